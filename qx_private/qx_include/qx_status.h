@@ -1,0 +1,44 @@
+#pragma once
+// The status every operation of the system returns. Bits 8 to 12 of a value name
+// its group (queues and waits, key-value store, settings, application manager,
+// files, application bundles); the low values are shared by every module.
+#include <cstdint>
+
+enum eQxStatus : int32_t {
+    kqx_ok = 0,
+    kqx_invalid_param = 1,
+    kqx_no_resources = 2,           // no free slot or no memory
+    kqx_error = 3,
+    kqx_not_found_handle = 4,       // unknown thread handle, no such name
+    kqx_nothing_there = 5,          // an empty list or the end of a walk
+    kqx_object_unavailable = 7,
+    kqx_nothing_to_do = 13,
+    kqx_not_found = 14,
+    kqx_no_registered_queue = 16,   // broken list head or no registered queue
+    kqx_busy = 17,                  // already taken, full, or a request still in flight
+    kqx_insufficient_space = 22,
+
+    // Queues and waits.
+    kqx_queue_full = 256,
+    kqx_queue_empty = 257,
+    kqx_timeout = 259,
+    kqx_semaphore_unavailable = 261,
+
+    // Key-value store.
+    kqx_kv_key_not_found = 768,
+    kqx_kv_invalid_length = 769,
+    kqx_kv_more_data_than_allocated = 770,
+
+    // Settings.
+    kqx_settings_not_newer = 832,
+    kqx_settings_unchanged = 833,
+
+    // Application manager.
+    kqx_appmgr_not_installed = 1280,
+    kqx_appmgr_no_room = 1281,
+    kqx_appmgr_busy = 1283,
+};
+
+// A status that a Part gives only as a number: keeps call sites honest about
+// returning a status rather than a bare int.
+constexpr eQxStatus QxStatus(int32_t value) { return static_cast<eQxStatus>(value); }
