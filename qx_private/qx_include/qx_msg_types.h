@@ -22,6 +22,7 @@ enum eQxMsgType : uint16_t {
     kqx_msg_appmgr = 35,
     kqx_msg_appfiletransfer = 43,
     kqx_msg_display = 45,
+    kqx_msg_button = 46,
     kqx_msg_payment = 47,
     kqx_msg_gyroscope = 49,
     kqx_msg_sleep_state = 51,

@@ -16,6 +16,7 @@ enum eQxStatus : int32_t {
     kqx_not_found = 14,
     kqx_no_registered_queue = 16,   // broken list head or no registered queue
     kqx_busy = 17,                  // already taken, full, or a request still in flight
+    kqx_not_available = 18,         // nothing left to subscribe to after filtering
     kqx_insufficient_space = 22,
 
     // Queues and waits.
@@ -37,6 +38,10 @@ enum eQxStatus : int32_t {
     kqx_appmgr_not_installed = 1280,
     kqx_appmgr_no_room = 1281,
     kqx_appmgr_busy = 1283,
+
+    // Files.
+    kqx_file_copy_source_failed = 2849,       // the copy's source did not open
+    kqx_file_copy_destination_failed = 2850,  // destination did not open, short write or read error
 };
 
 // A status that a Part gives only as a number: keeps call sites honest about

@@ -21,6 +21,9 @@ void Qx_DebugLogV(uint32_t level, const char* format, va_list args);
 void Qx_DebugLogVa(uint32_t level, const char* format, va_list args);
 void Qx_DebugLog_SetLevel(uint32_t threshold);
 uint32_t Qx_DebugLog_GetLevel();
+// Every line is written whole under the log's own lock from the start; this
+// creates "serial_logs" (a failure ends the process), under which every later
+// line is written too. A second call changes nothing.
 eQxStatus Qx_DebugLog_InitSerialMutex();
 void Qx_DebugLog_Puts(uint8_t level, const char* text);
 
@@ -33,6 +36,9 @@ void Qx_Print_HexBytes(const uint8_t* bytes, uint16_t count);
 void Qx_Print_HexDump(uint64_t address_shown, const uint8_t* bytes, uint64_t count);
 
 // Broken invariants end the process here; file and line are the caller's.
+// Prints six lines through the UI library's log sink and aborts. When standard
+// error is not a terminal the sink sends them to the host system log, so they are
+// then written to standard error as well.
 [[noreturn]] void QX_Assert_Fatal(const char* file, uint32_t line, const char* func = nullptr,
                                   const char* msg = nullptr, uint32_t lr = 0);
 [[noreturn]] void QX_Assert_FatalEx(const char* file, uint32_t line, const char* func, const char* msg,

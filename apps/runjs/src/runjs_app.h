@@ -1,0 +1,7 @@
+#pragma once
+// The JavaScript application runner, run on each application's own thread.
+#include <cstdint>
+
+// argv[0] is the application id as decimal text, argv[1..] its start arguments;
+// returns when the application ends.
+int32_t Qxapp_RunJs_Main(int32_t argc, char** argv);

@@ -1,0 +1,197 @@
+#include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace {
+uint16_t hf_volume_level = QX_HF_VOLUME_INITIAL;
+constexpr uint32_t kPasskeyUnset = 0xFFFFFFFFu;
+std::atomic<uint32_t> s_passkey{kPasskeyUnset};
+}  // namespace
+
+eQxStatus Qxpub_Bluetooth_HandsfreeConnect() { return kqx_stub_not_available; }
+eQxStatus Qxpub_Bluetooth_HandsfreeDisconnect() { return kqx_stub_not_available; }
+eQxStatus Qxpub_Bluetooth_HandsfreeAnswer() { return kqx_stub_not_available; }
+eQxStatus Qxpub_Bluetooth_HandsfreeAnswerWaiting() { return kqx_stub_not_available; }
+eQxStatus Qxpub_Bluetooth_HandsfreeHangup() { return kqx_stub_not_available; }
+eQxStatus Qxpub_Bluetooth_HandsfreeReleaseHeld() { return kqx_stub_not_available; }
+eQxStatus Qxpub_Bluetooth_HandsfreeMute() { return kqx_stub_not_available; }
+eQxStatus Qxpub_Bluetooth_HandsfreeUnmute() { return kqx_stub_not_available; }
+eQxStatus Qxpub_Bluetooth_HandsfreeGetActiveNumber(char* buffer) {
+    (void)buffer;
+    return kqx_stub_not_available;
+}
+eQxStatus Qxpub_Bluetooth_HandsfreeGetHeldNumber(char* buffer) {
+    (void)buffer;
+    return kqx_stub_not_available;
+}
+eQxStatus Qxpub_Bluetooth_HandsfreeGetIncomingNumber(char* buffer) {
+    (void)buffer;
+    return kqx_stub_not_available;
+}
+eQxStatus Qxpub_Bluetooth_HandsfreeGetCallState(uint8_t* out3) {
+    (void)out3;
+    return kqx_stub_not_available;
+}
+eQxStatus Qxpub_Bluetooth_HandsfreeIsConnected() { return kqx_ok; }
+
+eQxStatus Qxpub_Bluetooth_HandsfreeGetVolume(uint16_t* percent) {
+    if (percent != nullptr) {
+        *percent = static_cast<uint16_t>(hf_volume_level * 100u / 15u);
+    }
+    return kqx_ok;
+}
+
+eQxStatus Qxpub_Bluetooth_HandsfreeVolumeUp() {
+    if (hf_volume_level <= 15) {
+        ++hf_volume_level;
+    }
+    return kqx_ok;
+}
+
+eQxStatus Qxpub_Bluetooth_HandsfreeVolumeDown() {
+    if (hf_volume_level > 0) {
+        --hf_volume_level;
+    }
+    return kqx_ok;
+}
+
+void Qxpub_Bluetooth_HandsfreeReset() { hf_volume_level = QX_HF_VOLUME_INITIAL; }
+
+bool Qxpub_Bluetooth_IsPairingActive() { return true; }
+
+static uint32_t prv_initial_passkey() {
+    const char* text = getenv("QX_SIM_PAIRING_PASSKEY");
+    if (text != nullptr && strlen(text) == 4 && strspn(text, "0123456789") == 4) {
+        return static_cast<uint32_t>(atoi(text));
+    }
+    std::random_device entropy;
+    return entropy() % 10000u;
+}
+
+uint32_t Qxpub_Bluetooth_GetPairingPasskey() {
+    uint32_t passkey = s_passkey.load();
+    if (passkey == kPasskeyUnset) {
+        uint32_t expected = kPasskeyUnset;
+        s_passkey.compare_exchange_strong(expected, prv_initial_passkey());
+        passkey = s_passkey.load();
+    }
+    return passkey;
+}
+
+eQxStatus Qxpub_Bluetooth_SetPairingPasskey(uint32_t passkey) {
+    if (passkey > 9999) {
+        return kqx_invalid_param;
+    }
+    s_passkey.store(passkey);
+    return kqx_ok;
+}
+
+uint32_t Qx_GfxDriver_AllocPrimitive(uint32_t kind, uint32_t mode) {
+    (void)kind;
+    (void)mode;
+    return 1;
+}
+eQxStatus Qx_GfxDriver_FreePrimitive(uint32_t primitive) {
+    (void)primitive;
+    return kqx_ok;
+}
+eQxStatus Qx_GfxDriver_AddCommands(uint32_t primitive, const void* commands, uint32_t count, uint32_t command_size) {
+    (void)primitive;
+    (void)commands;
+    (void)count;
+    (void)command_size;
+    return kqx_ok;
+}
+eQxStatus Qx_GfxDriver_FreeSurface(uint32_t surface) {
+    (void)surface;
+    return kqx_ok;
+}
+uint32_t Qx_GfxDriver_AllocSurface(void* pixels, uint32_t width, uint32_t height, uint32_t stride_width,
+                                   uint32_t stride_height, uint32_t bits) {
+    (void)pixels;
+    (void)width;
+    (void)height;
+    (void)stride_width;
+    (void)stride_height;
+    (void)bits;
+    return 0;
+}
+int32_t Qx_GfxDriver_Execute() { return 0; }
+
+eQxStatus Qx_DisplayDriver_Init() { return kqx_ok; }
+eQxStatus Qx_DisplayDriver_RegisterEvent(uint32_t source, uint32_t queue, uint32_t type, uint32_t subtype,
+                                         int32_t* handle) {
+    (void)source;
+    (void)queue;
+    (void)type;
+    (void)subtype;
+    if (handle != nullptr) {
+        *handle = -1;
+    }
+    return kqx_ok;
+}
+void Qx_DisplayDriver_SelectPanel(uint32_t panel, uint32_t mode) {
+    (void)panel;
+    (void)mode;
+}
+void Qx_DisplayDriver_SetPower(uint32_t on) { (void)on; }
+
+eQxStatus Qxsys_Vibration_Play(uint32_t pattern) {
+    (void)pattern;
+    return kqx_ok;
+}
+eQxStatus Qxsys_Vibration_Stop() { return kqx_ok; }
+
+eQxStatus Qxpub_Ecg_Unregister() { return kqx_stub_not_available; }
+
+eQxStatus Qxpub_SleepService_Register() { return kqx_ok; }
+eQxStatus Qxpub_SleepService_Unregister() { return kqx_ok; }
+eQxStatus Qxpub_SleepService_RegisterSmartWake() { return kqx_ok; }
+eQxStatus Qxpub_SleepService_GetState(uint32_t* state) {
+    if (state != nullptr) {
+        *state = 0;
+    }
+    return kqx_ok;
+}
+
+eQxStatus Qx_Swb_SendToMobile(const void* data, uint32_t length) {
+    (void)data;
+    (void)length;
+    return kqx_stub_not_implemented;
+}
+eQxStatus Qxsys_NotifDismiss_SendToPhone(uint32_t record_id) {
+    (void)record_id;
+    return kqx_ok;
+}
+eQxStatus Qx_Swb_RecordStore_LogRefEvent() { return kqx_ok; }
+eQxStatus Qx_Swb_RecordStore_LogFailure() { return kqx_ok; }
+
+eQxStatus Qxsys_FileTransfer_RequestConnection(uint32_t interval) {
+    (void)interval;
+    return kqx_ok;
+}
+
+eQxStatus Qxsys_RunDetect_NotifyDismissed() { return kqx_ok; }
+eQxStatus Qxsys_RunDetect_NotifyExerciseStarted() { return kqx_ok; }
+
+void* Qxutil_Malloc(size_t size) { return malloc(size); }
+void* Qxsys_Appmgr_Malloc(size_t size) { return malloc(size); }
+eQxStatus Qxutil_Free(void* block) {
+    free(block);
+    return kqx_ok;
+}
+
+eQxStatus Qx_Gui_AllocWorkBuffer(uint32_t size, void** out_buffer, uint32_t* out_size) {
+    const uint32_t wanted = size == UINT32_MAX ? QX_GUI_WORK_BUFFER_DEFAULT : size;
+    void* block = malloc(static_cast<size_t>(wanted));
+    if (out_buffer != nullptr) {
+        *out_buffer = block;
+    }
+    if (out_size != nullptr) {
+        *out_size = block != nullptr ? wanted : 0;
+    }
+    return block != nullptr ? kqx_ok : kqx_no_resources;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Watch facilities the desktop has no counterpart for (hands-free calls, the
+// drawing engine, the panel driver, vibration, ECG, sleep, the phone-side record
+// transport): each answers with a fixed result so that its callers take their
+// ordinary path for a facility that is absent or has finished.
+#include <cstddef>
+#include <cstdint>
+
+#include "qx_private/qx_include/qx_status.h"
+
+// Status of a facility the simulator does not have.
+constexpr eQxStatus kqx_stub_not_available = QxStatus(18);
+constexpr eQxStatus kqx_stub_not_implemented = QxStatus(9);
+// Hands-free volume steps: 0 to 16, starting at 7.
+constexpr uint16_t QX_HF_VOLUME_MAX = 16;
+constexpr uint16_t QX_HF_VOLUME_INITIAL = 7;
+// Size the work buffer takes when asked for all ones.
+constexpr uint32_t QX_GUI_WORK_BUFFER_DEFAULT = 0x100000;
+
+// Hands-free calls: no phone link, so every call action is unavailable.
+eQxStatus Qxpub_Bluetooth_HandsfreeConnect();
+eQxStatus Qxpub_Bluetooth_HandsfreeDisconnect();
+eQxStatus Qxpub_Bluetooth_HandsfreeAnswer();
+eQxStatus Qxpub_Bluetooth_HandsfreeAnswerWaiting();
+eQxStatus Qxpub_Bluetooth_HandsfreeHangup();
+eQxStatus Qxpub_Bluetooth_HandsfreeReleaseHeld();
+eQxStatus Qxpub_Bluetooth_HandsfreeMute();
+eQxStatus Qxpub_Bluetooth_HandsfreeUnmute();
+eQxStatus Qxpub_Bluetooth_HandsfreeGetActiveNumber(char* buffer);
+eQxStatus Qxpub_Bluetooth_HandsfreeGetHeldNumber(char* buffer);
+eQxStatus Qxpub_Bluetooth_HandsfreeGetIncomingNumber(char* buffer);
+eQxStatus Qxpub_Bluetooth_HandsfreeGetCallState(uint8_t* out3);
+eQxStatus Qxpub_Bluetooth_HandsfreeIsConnected();
+// Percent of the volume level (level x 100 / 15).
+eQxStatus Qxpub_Bluetooth_HandsfreeGetVolume(uint16_t* percent);
+eQxStatus Qxpub_Bluetooth_HandsfreeVolumeUp();
+eQxStatus Qxpub_Bluetooth_HandsfreeVolumeDown();
+// Back to the initial volume (a fresh start of the simulated link).
+void Qxpub_Bluetooth_HandsfreeReset();
+
+// Pairing popup. The passkey is a setting of the simulated platform: taken from
+// "QX_SIM_PAIRING_PASSKEY" (four digits) when set, else drawn at random once per
+// run; never printed.
+bool Qxpub_Bluetooth_IsPairingActive();
+uint32_t Qxpub_Bluetooth_GetPairingPasskey();
+// kqx_invalid_param unless 0 to 9999.
+eQxStatus Qxpub_Bluetooth_SetPairingPasskey(uint32_t passkey);
+
+// Drawing engine: callers fall back to software drawing.
+uint32_t Qx_GfxDriver_AllocPrimitive(uint32_t kind, uint32_t mode);
+eQxStatus Qx_GfxDriver_FreePrimitive(uint32_t primitive);
+eQxStatus Qx_GfxDriver_AddCommands(uint32_t primitive, const void* commands, uint32_t count, uint32_t command_size);
+eQxStatus Qx_GfxDriver_FreeSurface(uint32_t surface);
+// 0: no surface.
+uint32_t Qx_GfxDriver_AllocSurface(void* pixels, uint32_t width, uint32_t height, uint32_t stride_width,
+                                   uint32_t stride_height, uint32_t bits);
+// 0 or less: nothing drawn.
+int32_t Qx_GfxDriver_Execute();
+
+// Display panel driver.
+eQxStatus Qx_DisplayDriver_Init();
+// Writes -1 to the handle.
+eQxStatus Qx_DisplayDriver_RegisterEvent(uint32_t source, uint32_t queue, uint32_t type, uint32_t subtype,
+                                         int32_t* handle);
+void Qx_DisplayDriver_SelectPanel(uint32_t panel, uint32_t mode);
+void Qx_DisplayDriver_SetPower(uint32_t on);
+
+// Vibration and haptics do nothing.
+eQxStatus Qxsys_Vibration_Play(uint32_t pattern);
+eQxStatus Qxsys_Vibration_Stop();
+
+// ECG sensor: unavailable.
+eQxStatus Qxpub_Ecg_Unregister();
+
+// Sleep service: always awake.
+eQxStatus Qxpub_SleepService_Register();
+eQxStatus Qxpub_SleepService_Unregister();
+eQxStatus Qxpub_SleepService_RegisterSmartWake();
+eQxStatus Qxpub_SleepService_GetState(uint32_t* state);
+
+// Phone-side transport of notification records: there is no phone.
+eQxStatus Qx_Swb_SendToMobile(const void* data, uint32_t length);
+eQxStatus Qxsys_NotifDismiss_SendToPhone(uint32_t record_id);
+eQxStatus Qx_Swb_RecordStore_LogRefEvent();
+eQxStatus Qx_Swb_RecordStore_LogFailure();
+
+// Application file transfer.
+eQxStatus Qxsys_FileTransfer_RequestConnection(uint32_t interval);
+
+// Run detection and exercise popups.
+eQxStatus Qxsys_RunDetect_NotifyDismissed();
+eQxStatus Qxsys_RunDetect_NotifyExerciseStarted();
+
+// Memory: the C library's heap.
+void* Qxutil_Malloc(size_t size);
+void* Qxsys_Appmgr_Malloc(size_t size);
+eQxStatus Qxutil_Free(void* block);
+// size all ones asks for 1 MiB; out_size gets what was obtained (0 on failure);
+// kqx_no_resources when the allocation failed.
+eQxStatus Qx_Gui_AllocWorkBuffer(uint32_t size, void** out_buffer, uint32_t* out_size);

@@ -1,0 +1,222 @@
+#include "products/common/src/vimo_stubs/qx_halvon_asst_override.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "qx_private/qx_system/qx_debug_log.h"
+
+static_assert(sizeof(tQxHalvonAsstOverride) == 32, "the override record is 32 bytes");
+static_assert(sizeof(tQxHalvonAsstSuggestionChips) == 48, "the chips record is 48 bytes");
+
+// Process-wide and unlocked: the console thread and the system application
+// thread both use it, one field at a time.
+static tQxHalvonAsstOverride* s_override = nullptr;
+static uint8_t s_screen_turn = 0;
+static uint8_t s_transcription_turn = 0;
+
+static const char* const kScreenTexts[] = {
+    "Giant pandas spend up to fourteen hours a day eating, mostly bamboo.",
+    "Bucharest is administered by a general mayor and a general council, with six sectors "
+    "that each have a mayor of their own.",
+    "The first wristwatches were worn by women; men carried pocket watches until the early 1900s.",
+};
+static const char* const kTranscriptions[] = {"Tell me", "Tell me a fact", "Tell me a fact about pandas"};
+static const char* const kChips[QX_HALVON_ASST_CHIP_COUNT] = {
+    "Tell me a fact about pandas.", "What is the weather in Bucharest?", "Who painted the Mona Lisa?",
+    "Start a run.",                 "Set a timer for 10 minutes.",
+};
+static const char* const kStateNames[] = {"session_inactive", "idle",       "start_listening",
+                                          "active_listening", "processing", "responding"};
+static const char* const kErrorNames[] = {"none",    "general",          "voice_disabled", "comms",
+                                          "timeout", "no_voice_timeout", "no_internet"};
+
+static const uint8_t kAlarmPayloadHead[] = {0x01, 0x05, 0x1E, 0x00, 0x01, 0x00, 0x00, 0x00, 0xE4, 0x07,
+                                            0x09, 0x0F, 0x01, 0x00, 0x00, 0x00, 0x58, 0x51, 0x60, 0x5F};
+
+eQxStatus Qx_HalvonAsstOverride_Enable(uint8_t on) {
+    if (!on) {
+        free(s_override);
+        s_override = nullptr;
+        return kqx_ok;
+    }
+    if (s_override == nullptr) {
+        s_override = static_cast<tQxHalvonAsstOverride*>(calloc(1, sizeof(tQxHalvonAsstOverride)));
+        if (s_override == nullptr) {
+            return kqx_no_resources;
+        }
+        // A fresh override starts its conversation from the first turn.
+        s_screen_turn = 0;
+        s_transcription_turn = 0;
+    }
+    return kqx_ok;
+}
+
+bool Qx_HalvonAsstOverride_IsEnabled() { return s_override != nullptr; }
+
+void Qx_HalvonAsstOverride_SetState(int32_t state) {
+    if (s_override) s_override->state = state;
+}
+void Qx_HalvonAsstOverride_SetError(int32_t error) {
+    if (s_override) s_override->error = error;
+}
+void Qx_HalvonAsstOverride_SetTimerAction(uint8_t on) {
+    if (s_override) s_override->timer_action = on;
+}
+void Qx_HalvonAsstOverride_SetAlarmAction(uint8_t on) {
+    if (s_override) s_override->alarm_action = on;
+}
+void Qx_HalvonAsstOverride_SetFitnessAction(uint8_t on) {
+    if (s_override) s_override->fitness_action = on;
+}
+void Qx_HalvonAsstOverride_SetSuggestionChips(uint8_t on) {
+    if (s_override) s_override->suggestion_chips = on;
+}
+
+tQxHalvonAsstOverride* Qx_HalvonAsstOverride_RegisterCallback(tQxHalvonAsstCallback callback, void* user) {
+    if (s_override == nullptr) {
+        return nullptr;
+    }
+    s_override->callback = callback;
+    s_override->user = user;
+    return s_override;
+}
+
+void Qx_HalvonAsstOverride_UnregisterCallback() {
+    if (s_override) {
+        s_override->callback = nullptr;
+        s_override->user = nullptr;
+    }
+}
+
+void Qx_HalvonAsstOverride_NotifyState(uint8_t flag) {
+    if (s_override == nullptr || s_override->callback == nullptr) return;
+    tQxHalvonAsstStateEvent event = {s_override->state, s_override->error, flag};
+    s_override->callback(kqx_halvon_asst_event_state, &event, s_override->user);
+}
+
+void Qx_HalvonAsstOverride_NotifyResponse() {
+    if (s_override == nullptr || s_override->callback == nullptr) return;
+    static const uint8_t kEmptyResponse[16] = {};
+    s_override->callback(kqx_halvon_asst_event_response, kEmptyResponse, s_override->user);
+}
+
+void Qx_HalvonAsstOverride_NotifyEnd() {
+    if (s_override == nullptr || s_override->callback == nullptr) return;
+    s_override->callback(kqx_halvon_asst_event_end, nullptr, s_override->user);
+}
+
+const char* Qx_HalvonAsstOverride_StateToString(int32_t state) {
+    return state >= 0 && state < 6 ? kStateNames[state] : "INVALID";
+}
+
+const char* Qx_HalvonAsstOverride_ErrorToString(int32_t error) {
+    return error >= 0 && error < 7 ? kErrorNames[error] : "INVALID";
+}
+
+#define QX_HALVON_CLIENT_STUB(name)                                   \
+    eQxStatus name() {                                                \
+        Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__); \
+        return kqx_ok;                                                \
+    }
+
+QX_HALVON_CLIENT_STUB(Qx_HalvonAsstOverride_StartSession)
+QX_HALVON_CLIENT_STUB(Qx_HalvonAsstOverride_StartTextQuery)
+QX_HALVON_CLIENT_STUB(Qx_HalvonAsstOverride_StartListening)
+QX_HALVON_CLIENT_STUB(Qx_HalvonAsstOverride_EndListeningContinueStreaming)
+QX_HALVON_CLIENT_STUB(Qx_HalvonAsstOverride_AbortQuery)
+QX_HALVON_CLIENT_STUB(Qx_HalvonAsstOverride_EndSession)
+
+int32_t Qx_HalvonAsstOverride_GetState(int32_t* error) {
+    Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
+    int32_t state = 1;  // idle while off
+    int32_t err = 0;
+    if (s_override) {
+        state = s_override->state;
+        err = s_override->error;
+    }
+    if (error) *error = err;
+    return state;
+}
+
+// Every call takes the next text, whether or not it fits, so the turn moves on
+// just as it would with the real service.
+static eQxStatus prv_next_text(const char* func, const char* const* texts, uint8_t* turn, char* buffer,
+                               uint32_t size, uint32_t* length) {
+    const char* text = texts[*turn];
+    *turn = static_cast<uint8_t>((*turn + 1) % 3);
+    uint32_t len = static_cast<uint32_t>(strlen(text));
+    if (length) *length = len;
+    if (buffer != nullptr && len < size) {
+        memcpy(buffer, text, len + 1);
+        return kqx_ok;
+    }
+    Qx_DebugLog(kQxDebugLogLevel_Error, "%s: insufficient space", func);
+    return kqx_not_found;  // 14: the text does not fit
+}
+
+eQxStatus Qx_HalvonAsstOverride_GetScreenOut(const void* session, char* buffer, uint32_t size, uint32_t* length) {
+    (void)session;
+    Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
+    return prv_next_text(__func__, kScreenTexts, &s_screen_turn, buffer, size, length);
+}
+
+eQxStatus Qx_HalvonAsstOverride_GetTranscription(char* buffer, uint32_t size, uint32_t* length) {
+    Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
+    return prv_next_text(__func__, kTranscriptions, &s_transcription_turn, buffer, size, length);
+}
+
+const tQxHalvonAsstAlarmAction* Qx_HalvonAsstOverride_GetAlarmAction() {
+    static const tQxHalvonAsstAlarmAction kEmpty = {};
+    static tQxHalvonAsstAlarmAction s_action;
+    Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
+    if (s_override == nullptr || !s_override->alarm_action) {
+        return &kEmpty;
+    }
+    Qx_DebugLog(kQxDebugLogLevel_Always, "Sending alarm action payload");
+    memset(&s_action, 0, sizeof(s_action));
+    s_action.kind = 1;
+    memcpy(s_action.payload, kAlarmPayloadHead, sizeof(kAlarmPayloadHead));
+    s_action.next = 0;
+    s_action.valid = 1;
+    return &s_action;
+}
+
+const tQxHalvonAsstFitnessAction* Qx_HalvonAsstOverride_GetFitnessAction() {
+    static const tQxHalvonAsstFitnessAction kNone = {0, 0};
+    static const tQxHalvonAsstFitnessAction kStartRun = {1, 2};
+    Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
+    if (s_override == nullptr || !s_override->fitness_action) {
+        return &kNone;
+    }
+    Qx_DebugLog(kQxDebugLogLevel_Always, "Sending fitness action payload");
+    return &kStartRun;
+}
+
+const tQxHalvonAsstTimerAction* Qx_HalvonAsstOverride_GetTimerAction() {
+    static const tQxHalvonAsstTimerAction kEmpty = {};
+    static const tQxHalvonAsstTimerAction kShow = {3, 0, {0, 0, 0}, 1};
+    Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
+    if (s_override == nullptr || !s_override->timer_action) {
+        return &kEmpty;
+    }
+    Qx_DebugLog(kQxDebugLogLevel_Always, "Sending timer action payload");
+    return &kShow;
+}
+
+tQxHalvonAsstSuggestionChips* Qx_HalvonAsstOverride_GetSuggestionChips(tQxHalvonAsstSuggestionChips* chips) {
+    Qx_DebugLog(kQxDebugLogLevel_Always, "%s called", __func__);
+    if (chips == nullptr) {
+        return chips;
+    }
+    memset(chips, 0, sizeof(*chips));
+    if (s_override != nullptr && s_override->suggestion_chips) {
+        Qx_DebugLog(kQxDebugLogLevel_Always, "Returning suggestion chips");
+        for (uint32_t i = 0; i < QX_HALVON_ASST_CHIP_COUNT; ++i) {
+            chips->chips[i] = kChips[i];
+        }
+        chips->count = QX_HALVON_ASST_CHIP_COUNT;
+    }
+    return chips;
+}
+
+void Qx_HalvonAsstOverride_FreeResponseMemory() { Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__); }

@@ -1,0 +1,770 @@
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "products/common/src/vimo_stubs/qx_drivers_button_sim.h"
+#include "products/common/src/vimo_stubs/qx_sim_control_server.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_flags.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+
+static constexpr char kQxSource[] = "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl";
+
+tQxServiceSdlGlFunctions Qx_ServiceSdl_GlFunctions;
+
+namespace {
+
+struct tQxSdlGlEntry {
+    const char* name;
+    size_t offset;
+};
+
+#define QX_GL_ENTRY(fn) {#fn, offsetof(tQxServiceSdlGlFunctions, fn)}
+constexpr tQxSdlGlEntry kGlEntries[QX_SDL_GL_FUNCTION_COUNT] = {
+    QX_GL_ENTRY(glTexSubImage2D),       QX_GL_ENTRY(glReadBuffer),
+    QX_GL_ENTRY(glReadPixels),          QX_GL_ENTRY(glDeleteTextures),
+    QX_GL_ENTRY(glClear),               QX_GL_ENTRY(glClearColor),
+    QX_GL_ENTRY(glGetError),            QX_GL_ENTRY(glGetString),
+    QX_GL_ENTRY(glPixelStorei),         QX_GL_ENTRY(glBlendFunc),
+    QX_GL_ENTRY(glBlendFuncSeparate),   QX_GL_ENTRY(glEnable),
+    QX_GL_ENTRY(glDisable),             QX_GL_ENTRY(glTexParameteri),
+    QX_GL_ENTRY(glTexImage2D),          QX_GL_ENTRY(glBindTexture),
+    QX_GL_ENTRY(glGenTextures),         QX_GL_ENTRY(glGetIntegerv),
+    QX_GL_ENTRY(glViewport),            QX_GL_ENTRY(glActiveTexture),
+    QX_GL_ENTRY(glBindBuffer),          QX_GL_ENTRY(glUniform1f),
+    QX_GL_ENTRY(glUniform2f),           QX_GL_ENTRY(glUniform3f),
+    QX_GL_ENTRY(glUniform4f),           QX_GL_ENTRY(glUniform4fv),
+    QX_GL_ENTRY(glUniform1i),           QX_GL_ENTRY(glUniform2i),
+    QX_GL_ENTRY(glUniform3i),           QX_GL_ENTRY(glUniform4i),
+    QX_GL_ENTRY(glVertexAttribPointer), QX_GL_ENTRY(glEnableVertexAttribArray),
+    QX_GL_ENTRY(glDisableVertexAttribArray), QX_GL_ENTRY(glBufferData),
+    QX_GL_ENTRY(glDrawArrays),          QX_GL_ENTRY(glDrawElements),
+    QX_GL_ENTRY(glUniformMatrix3fv),    QX_GL_ENTRY(glUniformMatrix4fv),
+    QX_GL_ENTRY(glFrontFace),           QX_GL_ENTRY(glGenBuffers),
+    QX_GL_ENTRY(glDeleteShader),        QX_GL_ENTRY(glDeleteProgram),
+    QX_GL_ENTRY(glDeleteBuffers),       QX_GL_ENTRY(glCreateShader),
+    QX_GL_ENTRY(glShaderSource),        QX_GL_ENTRY(glCompileShader),
+    QX_GL_ENTRY(glGetShaderInfoLog),    QX_GL_ENTRY(glCreateProgram),
+    QX_GL_ENTRY(glAttachShader),        QX_GL_ENTRY(glDetachShader),
+    QX_GL_ENTRY(glLinkProgram),         QX_GL_ENTRY(glGetProgramInfoLog),
+    QX_GL_ENTRY(glGetUniformLocation),  QX_GL_ENTRY(glGetAttribLocation),
+    QX_GL_ENTRY(glUseProgram),          QX_GL_ENTRY(glGetProgramiv),
+    QX_GL_ENTRY(glGetShaderiv),         QX_GL_ENTRY(glFlush),
+    QX_GL_ENTRY(glGetBooleanv),         QX_GL_ENTRY(glPixelMapfv),
+    QX_GL_ENTRY(glCheckFramebufferStatus), QX_GL_ENTRY(glBindFramebuffer),
+    QX_GL_ENTRY(glFramebufferTexture2D), QX_GL_ENTRY(glGenFramebuffers),
+    QX_GL_ENTRY(glDeleteFramebuffers),  QX_GL_ENTRY(glColorMask),
+};
+#undef QX_GL_ENTRY
+
+enum eQxSdlCursor : uint32_t {
+    kqx_sdl_cursor_hand = 0,
+    kqx_sdl_cursor_wait = 1,
+    kqx_sdl_cursor_ibeam = 2,
+    kqx_sdl_cursor_arrow = 3,
+    kqx_sdl_cursor_count = 4,
+};
+
+struct tQxSdlShell {
+    tQxSdlTouchCallback touch_cb;
+    tQxSdlKeyCallback key_cb;
+    tQxSdlTouchObserver touch_observer;
+    tQxSdlRedrawCallback redraw_cb;
+
+    tQxVosMutex display_mutex;  // "qx_service_sdl": display-on flag and presentation
+    tQxVosMutex gl_mutex;       // "qx_service_sdl_gl": the holder has the context current
+    tQxVosEventFlags ss_flags;  // "qx_service_sdl_ss": screenshot hand-shake
+    bool locks_made;
+    uint32_t gl_depth;  // levels the GL lock's holder has taken; written only by it
+
+    bool display_on;
+    int32_t width;
+    int32_t height;
+    bool headless;
+
+    char title[QX_SDL_TITLE_MAX + 1];
+    SDL_Window* window;
+    SDL_GLContext gl_context;
+    bool gl_loaded;
+    bool failed;
+
+    void* gui_context;
+    SDL_Cursor* cursors[kqx_sdl_cursor_count];
+
+    tQxSdlFrame* stream_frame;
+    tQxSdlFrame* screenshot_frame;
+    tQxSdlFrame* readback_frame;  // 4 x width by 4 x height device pixels
+};
+
+struct tQxSdlGesture {
+    bool finger_active;
+    SDL_FingerID finger;
+    int32_t offset_x;  // window pixels
+    int32_t offset_y;
+    SDL_TimerID wheel_timer;  // 0 when no wheel gesture is pending
+    bool quit_seen;
+};
+
+tQxSdlShell s_shell = {};
+tQxSdlGesture s_gesture = {};
+tQxTouchEvent s_touch = {};
+tQxSdlGlProcLoader s_gl_loader = nullptr;
+tQxSdlFingerCountFn s_finger_count = nullptr;
+
+}  // namespace
+
+static void* prv_load_gl(const char* name) {
+    return s_gl_loader != nullptr ? s_gl_loader(name) : SDL_GL_GetProcAddress(name);
+}
+
+static int prv_finger_count(SDL_TouchID device) {
+    return s_finger_count != nullptr ? s_finger_count(device) : SDL_GetNumTouchFingers(device);
+}
+
+static void prv_lock(tQxVosMutex* mutex, uint32_t line) {
+    if (Qx_Vos_MutexLock(mutex, QX_VOS_WAIT_FOREVER) != kqx_ok) {
+        QX_FATAL_AT(kQxSource, line);
+    }
+}
+
+static void prv_unlock(tQxVosMutex* mutex, uint32_t line) {
+    if (Qx_Vos_MutexUnlock(mutex) != kqx_ok) {
+        QX_FATAL_AT(kQxSource, line);
+    }
+}
+
+static tQxSdlFrame* prv_make_frame(int32_t width, int32_t height) {
+    return SDL_CreateRGBSurface(0, width, height, 32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u);
+}
+
+// Mesa hands out a dispatch stub for any name, so only a null answer counts as missing.
+static bool prv_load_gl_functions() {
+    bool all_found = true;
+    auto* table = reinterpret_cast<unsigned char*>(&Qx_ServiceSdl_GlFunctions);
+    for (const tQxSdlGlEntry& entry : kGlEntries) {
+        void* fn = prv_load_gl(entry.name);
+        if (fn == nullptr) {
+            printf("Couldn't load GL function %s: %s\n", entry.name, SDL_GetError());
+            all_found = false;
+        }
+        memcpy(table + entry.offset, &fn, sizeof(fn));
+    }
+    return all_found;
+}
+
+static bool prv_have_display() {
+    const char* x11 = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+static void prv_destroy_window() {
+    for (tQxSdlFrame** frame : {&s_shell.stream_frame, &s_shell.screenshot_frame, &s_shell.readback_frame}) {
+        if (*frame != nullptr) {
+            SDL_FreeSurface(*frame);
+            *frame = nullptr;
+        }
+    }
+    if (s_shell.gl_context != nullptr) {
+        SDL_GL_DeleteContext(s_shell.gl_context);
+        s_shell.gl_context = nullptr;
+    }
+    if (s_shell.window != nullptr) {
+        SDL_DestroyWindow(s_shell.window);
+        s_shell.window = nullptr;
+    }
+    for (SDL_Cursor*& cursor : s_shell.cursors) {
+        if (cursor != nullptr) {
+            SDL_FreeCursor(cursor);
+            cursor = nullptr;
+        }
+    }
+}
+
+const char* Qx_ServiceSdl_GlFunctionName(uint32_t index) {
+    return index < QX_SDL_GL_FUNCTION_COUNT ? kGlEntries[index].name : nullptr;
+}
+
+void Qx_ServiceSdl_SetGlProcLoader(tQxSdlGlProcLoader loader) { s_gl_loader = loader; }
+
+void Qx_ServiceSdl_SetFingerCountSource(tQxSdlFingerCountFn source) { s_finger_count = source; }
+
+bool Qx_ServiceSdl_HasFailed() { return s_shell.failed; }
+
+eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, bool headless) {
+    // A second start (tests open the window more than once) begins from a clean window.
+    prv_destroy_window();
+    s_shell.failed = false;
+    s_shell.width = width;
+    s_shell.height = height;
+    s_shell.headless = headless;
+    s_shell.gl_loaded = false;
+    if (title != nullptr) {
+        snprintf(s_shell.title, sizeof(s_shell.title), "%s", title);
+    } else {
+        s_shell.title[0] = '\0';
+    }
+
+    const char* resources = SDL_getenv("RESOURCES_DIRECTORY");
+    if (resources != nullptr) {
+        printf("Resources Path: %s\n", resources);
+    }
+
+    if (SDL_Init(SDL_INIT_TIMER) != 0) {
+        printf("Error initializing SDL:  %s\n", SDL_GetError());
+        s_shell.failed = true;
+        return kqx_error;
+    }
+    // Without a display only the hidden offscreen window (EGL over the software
+    // rasteriser) can exist, and only a headless run asks for no visible window.
+    const char* driver = nullptr;
+    if (!prv_have_display()) {
+        if (!headless) {
+            printf("Error initializing SDL video:  no display to open the window on (DISPLAY is not set); "
+                   "run with --headless\n");
+            s_shell.failed = true;
+            return kqx_error;
+        }
+        const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+        if (chosen == nullptr || *chosen == '\0') {
+            driver = "offscreen";
+        }
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_VideoInit(driver) != 0) {
+        printf("Error initializing SDL video:  %s\n", SDL_GetError());
+        s_shell.failed = true;
+        return kqx_error;
+    }
+
+    s_shell.cursors[kqx_sdl_cursor_hand] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    s_shell.cursors[kqx_sdl_cursor_wait] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    s_shell.cursors[kqx_sdl_cursor_ibeam] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+    s_shell.cursors[kqx_sdl_cursor_arrow] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+
+    if (!s_shell.locks_made) {
+        QX_CHECK_AT(Qx_Vos_MutexCreate(&s_shell.display_mutex, "qx_service_sdl") == kqx_ok, kQxSource, 1321);
+        QX_CHECK_AT(Qx_Vos_MutexCreate(&s_shell.gl_mutex, "qx_service_sdl_gl") == kqx_ok, kQxSource, 1322);
+        QX_CHECK_AT(Qx_Vos_EventFlagsCreate(&s_shell.ss_flags, "qx_service_sdl_ss") == kqx_ok, kQxSource, 1323);
+        s_shell.locks_made = true;
+    }
+    QX_CHECK_AT(Qx_Vos_EventFlagsSet(&s_shell.ss_flags, QX_SDL_SS_READY, 1) == kqx_ok, kQxSource, 1324);
+    s_shell.display_on = true;
+
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_BUFFER_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    // The offscreen driver sizes its surface once, at creation, so the window is
+    // made at its final device size rather than grown to it afterwards.
+    const int32_t device_w = width * QX_SDL_DEVICE_SCALE;
+    const int32_t device_h = height * QX_SDL_DEVICE_SCALE;
+    uint32_t flags = SDL_WINDOW_OPENGL;
+    if (headless) {
+        flags |= SDL_WINDOW_HIDDEN;
+    }
+    s_shell.window = SDL_CreateWindow(s_shell.title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, device_w,
+                                      device_h, flags);
+    if (s_shell.window == nullptr) {
+        printf("Error creating SDL window:  %s\n", SDL_GetError());
+        s_shell.failed = true;
+        return kqx_error;
+    }
+    s_shell.gl_context = SDL_GL_CreateContext(s_shell.window);
+    if (s_shell.gl_context == nullptr) {
+        printf("Error creating GL Context:  %s\n", SDL_GetError());
+        s_shell.failed = true;
+        return kqx_error;
+    }
+
+    Qx_ServiceSdl_GlContextAcquire();
+    bool all_found = prv_load_gl_functions();
+    if (!all_found) {
+        printf("Error on load!!\n");
+        s_shell.failed = true;
+    }
+    s_shell.gl_loaded = true;
+    SDL_SetWindowSize(s_shell.window, device_w, device_h);
+    if (s_shell.cursors[kqx_sdl_cursor_arrow] != nullptr) {
+        SDL_SetCursor(s_shell.cursors[kqx_sdl_cursor_arrow]);
+        SDL_ShowCursor(SDL_ENABLE);
+    } else {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+    if (all_found) {
+        Qx_ServiceSdl_GlFunctions.glViewport(0, 0, device_w, device_h);
+    }
+    Qx_ServiceSdl_GlContextRelease();
+
+    s_shell.stream_frame = prv_make_frame(width, height);
+    s_shell.screenshot_frame = prv_make_frame(width, height);
+    s_shell.readback_frame = prv_make_frame(device_w, device_h);
+    if (s_shell.stream_frame == nullptr || s_shell.screenshot_frame == nullptr || s_shell.readback_frame == nullptr) {
+        printf("Error creating SDL window:  %s\n", SDL_GetError());
+        s_shell.failed = true;
+        return kqx_error;
+    }
+    // Code that cannot draw must not start: a missing entry point is a failed start.
+    return all_found ? kqx_ok : kqx_error;
+}
+
+void Qx_ServiceSdl_GlContextAcquire() {
+    prv_lock(&s_shell.gl_mutex, 1337);
+    if (++s_shell.gl_depth == 1) {
+        SDL_GL_MakeCurrent(s_shell.window, s_shell.gl_context);
+    }
+}
+
+void Qx_ServiceSdl_GlContextRelease() {
+    // Only the outermost release gives the context up: an inner one (a present
+    // made while drawing) must leave the holder able to go on drawing.
+    if (s_shell.gl_depth > 0 && --s_shell.gl_depth == 0) {
+        SDL_GL_MakeCurrent(s_shell.window, nullptr);
+    }
+    prv_unlock(&s_shell.gl_mutex, 1353);
+}
+
+// The panel is 4x4 device pixels per display pixel, so read-back averages each
+// block. GL rows run bottom-up; the frame's rows run from the top.
+static void prv_read_back(tQxSdlFrame* frame) {
+    const int32_t w = frame->w;
+    const int32_t h = frame->h;
+    const int32_t dw = w * QX_SDL_DEVICE_SCALE;
+    const int32_t dh = h * QX_SDL_DEVICE_SCALE;
+    tQxSdlFrame* src = s_shell.readback_frame;
+    Qx_ServiceSdl_GlFunctions.glFlush();
+    Qx_ServiceSdl_GlFunctions.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    Qx_ServiceSdl_GlFunctions.glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, src->pixels);
+
+    const auto* base = static_cast<const uint8_t*>(src->pixels);
+    const int32_t src_pitch = src->pitch;
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* rows[QX_SDL_DEVICE_SCALE];
+        for (int32_t k = 0; k < QX_SDL_DEVICE_SCALE; ++k) {
+            rows[k] = base + static_cast<ptrdiff_t>(dh - 1 - (y * QX_SDL_DEVICE_SCALE + k)) * src_pitch;
+        }
+        uint8_t* out = static_cast<uint8_t*>(frame->pixels) + static_cast<ptrdiff_t>(y) * frame->pitch;
+        for (int32_t x = 0; x < w; ++x) {
+            uint32_t r = 0;
+            uint32_t g = 0;
+            uint32_t b = 0;
+            const int32_t col = x * QX_SDL_DEVICE_SCALE * 4;
+            for (const uint8_t* row : rows) {
+                const uint8_t* p = row + col;
+                r += p[0] + p[4] + p[8] + p[12];
+                g += p[1] + p[5] + p[9] + p[13];
+                b += p[2] + p[6] + p[10] + p[14];
+            }
+            out[0] = static_cast<uint8_t>(r >> 4);
+            out[1] = static_cast<uint8_t>(g >> 4);
+            out[2] = static_cast<uint8_t>(b >> 4);
+            out[3] = 255;
+            out += 4;
+        }
+    }
+}
+
+void Qx_ServiceSdl_UpdateDisplay(void* unused) {
+    (void)unused;
+    prv_lock(&s_shell.display_mutex, 1194);
+    Qx_ServiceSdl_GlContextAcquire();
+    if (!s_shell.failed && s_shell.readback_frame != nullptr) {
+        if (Qx_SimControlServer_GetChannelState() == kqx_simctl_streaming_frames) {
+            prv_read_back(s_shell.stream_frame);
+            Qx_SimControlServer_SendFrame(static_cast<const uint8_t*>(s_shell.stream_frame->pixels),
+                                          static_cast<uint64_t>(s_shell.stream_frame->pitch) *
+                                              static_cast<uint64_t>(s_shell.stream_frame->h));
+        }
+        uint32_t actual = 0;
+        if (Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_REQUESTED, &actual, 0, 1, 0) == kqx_ok) {
+            prv_read_back(s_shell.screenshot_frame);
+            QX_CHECK_AT(Qx_Vos_EventFlagsSet(&s_shell.ss_flags, QX_SDL_SS_DONE, 1) == kqx_ok, kQxSource, 1207);
+        }
+        SDL_GL_SwapWindow(s_shell.window);
+    }
+    Qx_ServiceSdl_GlContextRelease();
+    prv_unlock(&s_shell.display_mutex, 1216);
+}
+
+void Qx_ServiceSdl_ReadPixels(uint8_t* buffer) {
+    uint32_t actual = 0;
+    QX_CHECK_AT(Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_READY, &actual, 0, 1, QX_VOS_WAIT_FOREVER) ==
+                    kqx_ok,
+                kQxSource, 1383);
+    QX_CHECK_AT(Qx_Vos_EventFlagsSet(&s_shell.ss_flags, QX_SDL_SS_REQUESTED, 1) == kqx_ok, kQxSource, 1384);
+    if (s_shell.gui_context != nullptr) {
+        gluePostRedisplay(static_cast<PELUglueContext*>(s_shell.gui_context));
+    }
+    QX_CHECK_AT(Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_DONE, &actual, 0, 1, QX_VOS_WAIT_FOREVER) ==
+                    kqx_ok,
+                kQxSource, 1390);
+    memcpy(buffer, s_shell.screenshot_frame->pixels,
+           static_cast<size_t>(s_shell.screenshot_frame->pitch) * static_cast<size_t>(s_shell.screenshot_frame->h));
+    QX_CHECK_AT(Qx_Vos_EventFlagsSet(&s_shell.ss_flags, QX_SDL_SS_READY, 1) == kqx_ok, kQxSource, 1392);
+}
+
+eQxStatus Qx_ServiceSdl_GetFrameSize(int32_t* width, int32_t* height, int32_t* bytes_per_row) {
+    const tQxSdlFrame* frame = s_shell.screenshot_frame;
+    if (width != nullptr) {
+        *width = frame != nullptr ? frame->w : s_shell.width;
+    }
+    if (height != nullptr) {
+        *height = frame != nullptr ? frame->h : s_shell.height;
+    }
+    if (bytes_per_row != nullptr) {
+        *bytes_per_row = frame != nullptr ? frame->pitch : s_shell.width * 4;
+    }
+    return kqx_ok;
+}
+
+eQxStatus Qx_ServiceSdl_SetGuiContext(void* glue_context) {
+    s_shell.gui_context = glue_context;
+    return kqx_ok;
+}
+
+eQxStatus Qx_ServiceSdl_DisplayOn(uint32_t display_id) {
+    if (display_id == 1) {
+        prv_lock(&s_shell.display_mutex, 1237);
+        s_shell.display_on = true;
+        prv_unlock(&s_shell.display_mutex, 1239);
+    }
+    return kqx_ok;
+}
+
+eQxStatus Qx_ServiceSdl_DisplayOff(uint32_t display_id) {
+    if (display_id == 1) {
+        prv_lock(&s_shell.display_mutex, 1247);
+        s_shell.display_on = false;
+        prv_unlock(&s_shell.display_mutex, 1249);
+    }
+    return kqx_ok;
+}
+
+bool Qx_ServiceSdl_IsDisplayOn() {
+    prv_lock(&s_shell.display_mutex, 489);
+    bool on = s_shell.display_on;
+    prv_unlock(&s_shell.display_mutex, 491);
+    return on;
+}
+
+bool Qx_ServiceSdl_IsDisplayReady() { return true; }
+
+void Qx_ServiceSdl_DisplayInitHook() {}
+
+uint32_t Qx_ServiceSdl_GetFrameBuffer() { return 0; }
+
+uint32_t Qx_ServiceSdl_GetFrameFormat() { return 0; }
+
+eQxStatus Qx_ServiceSdl_RegisterTouchCallback(tQxSdlTouchCallback callback) {
+    s_shell.touch_cb = callback;
+    return kqx_ok;
+}
+
+eQxStatus Qx_ServiceSdl_GetTouchCallback(tQxSdlTouchCallback* out) {
+    if (out != nullptr) {
+        *out = s_shell.touch_cb;
+    }
+    return kqx_ok;
+}
+
+eQxStatus Qx_ServiceSdl_RegisterKeyCallback(tQxSdlKeyCallback callback) {
+    s_shell.key_cb = callback;
+    return kqx_ok;
+}
+
+eQxStatus Qx_ServiceSdl_RegisterTouchObserver(tQxSdlTouchObserver observer) {
+    s_shell.touch_observer = observer;
+    return kqx_ok;
+}
+
+eQxStatus Qx_ServiceSdl_RegisterRedrawCallback(tQxSdlRedrawCallback callback) {
+    s_shell.redraw_cb = callback;
+    return kqx_ok;
+}
+
+uint32_t Qx_ServiceSdl_GetWindowId() {
+    return s_shell.window != nullptr ? SDL_GetWindowID(s_shell.window) : 0;
+}
+
+// ---- input ----
+
+static void prv_send_touch(uint16_t phase, int32_t window_x, int32_t window_y, uint32_t time_ms) {
+    s_touch.flags = phase;
+    s_touch.x = static_cast<uint16_t>(window_x / QX_SDL_DEVICE_SCALE);
+    s_touch.y = static_cast<uint16_t>(window_y / QX_SDL_DEVICE_SCALE);
+    if (s_shell.touch_cb == nullptr) {
+        printf("touch event cb not registered yet, ignore\n");
+        return;
+    }
+    s_shell.touch_cb(&s_touch, 0, 0, time_ms);
+}
+
+static void prv_observe(uint32_t time_ms, int32_t window_x, int32_t window_y) {
+    if (s_shell.touch_observer != nullptr) {
+        s_shell.touch_observer(time_ms, static_cast<uint16_t>(window_x / QX_SDL_DEVICE_SCALE),
+                               static_cast<uint16_t>(window_y / QX_SDL_DEVICE_SCALE));
+    }
+}
+
+static void prv_redraw() {
+    if (s_shell.redraw_cb != nullptr) {
+        s_shell.redraw_cb(1);
+    }
+}
+
+static constexpr uint32_t kQxMouseButtons = SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK;
+
+static Uint32 prv_wheel_timer_fired(Uint32 interval, void* param) {
+    (void)interval;
+    (void)param;
+    SDL_Event end = {};
+    end.type = SDL_USEREVENT;
+    end.user.code = QX_SDL_USER_EVENT_WHEEL_END;
+    SDL_PushEvent(&end);
+    return 0;  // one shot
+}
+
+static void prv_mouse_button(const SDL_MouseButtonEvent& ev, uint32_t time_ms) {
+    if (ev.button != SDL_BUTTON_LEFT && ev.button != SDL_BUTTON_MIDDLE && ev.button != SDL_BUTTON_RIGHT) {
+        return;
+    }
+    const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+    prv_send_touch(down ? QX_TOUCH_PHASE_DOWN : QX_TOUCH_PHASE_UP, ev.x, ev.y, time_ms);
+    SDL_CaptureMouse(down ? SDL_TRUE : SDL_FALSE);
+}
+
+static void prv_mouse_wheel(const SDL_MouseWheelEvent& ev, uint32_t time_ms) {
+    int px = 0;
+    int py = 0;
+    SDL_GetMouseState(&px, &py);
+    if (s_gesture.wheel_timer == 0) {
+        prv_send_touch(QX_TOUCH_PHASE_DOWN, px, py, time_ms);
+    } else {
+        SDL_RemoveTimer(s_gesture.wheel_timer);
+        s_gesture.wheel_timer = 0;
+    }
+    // A wheel step moves the content with the wheel, so the finger moves against it.
+    const int32_t step = ev.direction == SDL_MOUSEWHEEL_FLIPPED ? QX_SDL_WHEEL_STEP_PIXELS : -QX_SDL_WHEEL_STEP_PIXELS;
+    s_gesture.offset_x += ev.x * step;
+    s_gesture.offset_y += ev.y * step;
+    prv_send_touch(QX_TOUCH_PHASE_MOVE, s_gesture.offset_x + px, s_gesture.offset_y + py, time_ms);
+    s_gesture.wheel_timer = SDL_AddTimer(QX_SDL_WHEEL_END_MS, prv_wheel_timer_fired, nullptr);
+}
+
+static void prv_wheel_end(uint32_t time_ms) {
+    int px = 0;
+    int py = 0;
+    SDL_GetMouseState(&px, &py);
+    prv_send_touch(QX_TOUCH_PHASE_UP, s_gesture.offset_x + px, s_gesture.offset_y + py, time_ms);
+    prv_observe(time_ms, px, py);
+    s_gesture.offset_x = 0;
+    s_gesture.offset_y = 0;
+    s_gesture.wheel_timer = 0;
+}
+
+static void prv_finger(const SDL_TouchFingerEvent& ev, uint32_t time_ms) {
+    if (!s_gesture.finger_active && (SDL_GetMouseState(nullptr, nullptr) & kQxMouseButtons) != 0) {
+        return;
+    }
+    uint16_t phase = 0;
+    switch (ev.type) {
+        case SDL_FINGERDOWN:
+            if (prv_finger_count(ev.touchId) != 2) {
+                return;
+            }
+            s_gesture.finger_active = true;
+            s_gesture.finger = ev.fingerId;
+            s_gesture.offset_x = 0;
+            s_gesture.offset_y = 0;
+            phase = QX_TOUCH_PHASE_DOWN;
+            break;
+        case SDL_FINGERMOTION:
+            if (!s_gesture.finger_active || ev.fingerId != s_gesture.finger) {
+                return;
+            }
+            phase = QX_TOUCH_PHASE_MOVE;
+            break;
+        case SDL_FINGERUP:
+            if (!s_gesture.finger_active ||
+                (ev.fingerId != s_gesture.finger && prv_finger_count(ev.touchId) > 1)) {
+                return;
+            }
+            s_gesture.finger_active = false;
+            phase = QX_TOUCH_PHASE_UP;
+            break;
+        default:
+            return;
+    }
+    // Finger deltas are fractions of the trackpad; these scales make a two-finger
+    // drag across it sweep about the whole window.
+    s_gesture.offset_x = static_cast<int32_t>(static_cast<float>(s_gesture.offset_x) + ev.dx * 1000.0f);
+    s_gesture.offset_y = static_cast<int32_t>(static_cast<float>(s_gesture.offset_y) + ev.dy * 700.0f);
+    int px = 0;
+    int py = 0;
+    SDL_GetMouseState(&px, &py);
+    prv_send_touch(phase, s_gesture.offset_x + px, s_gesture.offset_y + py, time_ms);
+}
+
+struct tQxKeyMapRow {
+    SDL_Keycode sdl;
+    int32_t code;
+};
+
+static constexpr tQxKeyMapRow kKeyMap[] = {
+    {SDLK_F1, 4030},     {SDLK_F2, 4031},     {SDLK_F3, 4032},       {SDLK_F4, 4033},        {SDLK_F5, 4034},
+    {SDLK_F6, 4035},     {SDLK_F7, 4036},     {SDLK_F8, 4037},       {SDLK_HOME, 3920},      {SDLK_LEFT, 3921},
+    {SDLK_UP, 3922},     {SDLK_RIGHT, 3923},  {SDLK_DOWN, 3924},     {SDLK_PAGEUP, 3925},    {SDLK_PAGEDOWN, 3926},
+    {SDLK_END, 3927},    {SDLK_DELETE, 127},
+};
+
+void HandleButtonEvent(const SDL_KeyboardEvent* event) {
+    int32_t code = event->keysym.sym;
+    for (const tQxKeyMapRow& row : kKeyMap) {
+        if (row.sdl == event->keysym.sym) {
+            code = row.code;
+            break;
+        }
+    }
+    int32_t modifiers = 0;
+    if ((event->keysym.mod & KMOD_SHIFT) != 0) {
+        modifiers |= QX_SDL_KEY_MOD_SHIFT;
+    }
+    if ((event->keysym.mod & KMOD_CTRL) != 0) {
+        modifiers |= QX_SDL_KEY_MOD_CONTROL;
+    }
+    if ((event->keysym.mod & KMOD_ALT) != 0) {
+        modifiers |= QX_SDL_KEY_MOD_ALT;
+    }
+
+    if (code == SDLK_ESCAPE || code == SDLK_x) {
+        Qx_ButtonDriver_Inject(1, event->type == SDL_KEYDOWN ? 1 : 0);
+        return;
+    }
+    if (s_shell.key_cb == nullptr) {
+        printf("service key callback NULL, key press ignored\n");
+        return;
+    }
+    if (code == QX_SDL_KEY_WINDOW_CLOSED) {
+        s_shell.key_cb(0, code, modifiers);
+        return;
+    }
+    int32_t key_event = 0;
+    if (event->type == SDL_KEYDOWN) {
+        key_event = QX_SDL_KEY_EVENT_PRESS;
+    } else if (event->type == SDL_KEYUP) {
+        key_event = QX_SDL_KEY_EVENT_RELEASE;
+    } else {
+        printf("unexpected event type in HandleButtonEvent: %d, ignored\n", static_cast<int>(event->type));
+        return;
+    }
+    s_shell.key_cb(key_event, code, modifiers);
+}
+
+static void prv_window_event(const SDL_WindowEvent& ev) {
+    switch (ev.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+            prv_redraw();
+            break;
+        case SDL_WINDOWEVENT_CLOSE: {
+            SDL_KeyboardEvent closed = {};
+            closed.type = SDL_KEYDOWN;
+            closed.keysym.sym = QX_SDL_KEY_WINDOW_CLOSED;
+            HandleButtonEvent(&closed);
+            break;
+        }
+        case SDL_WINDOWEVENT_RESIZED: {
+            // The frames and read-back are made for the panel's fixed size, so the
+            // window goes back to it instead of adopting the new drawable size.
+            const int32_t device_w = s_shell.width * QX_SDL_DEVICE_SCALE;
+            const int32_t device_h = s_shell.height * QX_SDL_DEVICE_SCALE;
+            int dw = 0;
+            int dh = 0;
+            SDL_GL_GetDrawableSize(s_shell.window, &dw, &dh);
+            if (dw != device_w || dh != device_h) {
+                SDL_SetWindowSize(s_shell.window, device_w, device_h);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Qx_ServiceSdl_HandleEvent(const SDL_Event* event, uint32_t time_ms) {
+    switch (event->type) {
+        case SDL_QUIT:
+            s_gesture.quit_seen = true;
+            break;
+        case SDL_WINDOWEVENT:
+            prv_window_event(event->window);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            HandleButtonEvent(&event->key);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (!s_gesture.finger_active) {
+                prv_mouse_button(event->button, time_ms);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (!s_gesture.finger_active) {
+                if ((event->motion.state & kQxMouseButtons) != 0) {
+                    prv_send_touch(QX_TOUCH_PHASE_MOVE, event->motion.x, event->motion.y, time_ms);
+                } else {
+                    prv_observe(time_ms, event->motion.x, event->motion.y);
+                }
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (!s_gesture.finger_active) {
+                prv_mouse_wheel(event->wheel, time_ms);
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            prv_finger(event->tfinger, time_ms);
+            break;
+        case SDL_USEREVENT:
+            if (event->user.code == QX_SDL_USER_EVENT_WHEEL_END) {
+                prv_wheel_end(time_ms);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+eQxStatus Qx_ServiceSdl_RunEventLoop() {
+    s_gesture.quit_seen = false;
+    while (!s_shell.failed) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, QX_SDL_EVENT_WAIT_MS) == 0) {
+            prv_redraw();
+            if (s_gesture.quit_seen) {
+                break;
+            }
+            continue;
+        }
+        Qx_ServiceSdl_HandleEvent(&event, Qx_Vos_GetTimeMs());
+        if (s_shell.redraw_cb != nullptr && Qx_ServiceSdl_IsDisplayOn()) {
+            s_shell.redraw_cb(1);
+        }
+    }
+    return kqx_ok;
+}

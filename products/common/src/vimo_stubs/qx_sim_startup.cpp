@@ -1,0 +1,539 @@
+#include "products/common/src/vimo_stubs/qx_sim_startup.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "products/common/src/qx_gui/qx_gui_thread.h"
+#include "products/common/src/vimo_stubs/qx_activity_sim.h"
+#include "products/common/src/vimo_stubs/qx_app_comm_sim.h"
+#include "products/common/src/vimo_stubs/qx_kv_sim.h"
+#include "products/common/src/vimo_stubs/qx_service_sensorhub_sim.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_sim_control_server.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "products/common/src/vimo_stubs/qx_websocket_sim.h"
+#include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimXmlTable.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
+#include "qx_private/qx_app_data/qx_app_data.h"
+#include "qx_private/qx_app_file_transfer/qx_app_file_transfer.h"
+#include "qx_private/qx_include/qx_app_ids.h"
+#include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_service/qx_service_button.h"
+#include "qx_private/qx_service/qx_service_display.h"
+#include "qx_private/qx_service/qx_service_location.h"
+#include "qx_private/qx_service/qx_service_stdio.h"
+#include "qx_private/qx_service/qx_service_user_tutorial.h"
+#include "qx_private/qx_settings/qx_settings_mgr.h"
+#include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
+#include "qx_private/qx_switchboard/qx_switchboard_router.h"
+#include "qx_private/qx_switchboard/qx_switchboard_scheduler.h"
+#include "qx_private/qx_switchboard/qx_switchboard_snooze.h"
+#include "qx_private/qx_switchboard/qx_switchboard_ttl.h"
+#include "qx_private/qx_system/qx_alarm_mgr.h"
+#include "qx_private/qx_system/qx_alarms.h"
+#include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_system/qxsys_app_idle.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_cluster_storage.h"
+#include "qx_private/qx_system/qxsys_devbridge.h"
+#include "qx_private/qx_system/qxsys_exercise_history.h"
+#include "qx_private/qx_system/qxsys_goals.h"
+#include "qx_private/qx_system/qxsys_init_tracking.h"
+#include "qx_private/qx_system/qxsys_mftest.h"
+#include "qx_private/qx_system/qxsys_notification.h"
+#include "qx_private/qx_system/qxsys_pkg_mgr.h"
+#include "qx_private/qx_system/qxsys_service_launcher.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
+#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "source/pelu/libpelu/pelulib/strlcat.h"
+
+// Fatal lines name the entry point's source, which is what the logs have always shown.
+static constexpr char kQxSource[] = "qx_app_entry_point_sim.cpp";
+static constexpr char kMain[] = "main";
+// Restart request of the alarm manager; no named message type carries it.
+static constexpr uint16_t kAlarmRestartMsgType = 22;
+
+int simulator_app_autotest = 0;
+tQxSimOptions qx_sim_options = {};
+char qx_sim_autotest_input[QX_SIM_AUTOTEST_INPUT_SIZE] = {};
+
+#define QX_SIM_THREAD_ROW(name, entry, stack, priority) \
+    { 0, name, entry, stack, priority, 0, static_cast<uint8_t>(QXAPPID_SYSTEM), 1, {} }
+
+// Names are kept to the 11 characters the thread table compares.
+const tQxVosThreadDesc qx_sim_thread_table[QX_SIM_THREAD_COUNT] = {
+    QX_SIM_THREAD_ROW("VOSTimers", Qx_VosTimers_Service, 256, 10),
+    QX_SIM_THREAD_ROW("MftestRxDri", Qx_Mftest_RunRxThread, 7000, 18),
+    QX_SIM_THREAD_ROW("MftestTxDri", Qx_Mftest_RunTxThread, 1536, 14),
+    QX_SIM_THREAD_ROW("SerialPoll", Qx_SerialPoll_Thread, 1536, 14),
+    QX_SIM_THREAD_ROW("Display", Qx_ServiceDisplay_thread, 1536, 14),
+    QX_SIM_THREAD_ROW("ServiceThre", Qx_ServiceThread_Thread, 2048, 14),
+    QX_SIM_THREAD_ROW("GUI", Qx_Gui_ThreadMain, 1408, 14),
+    QX_SIM_THREAD_ROW("DeveloperBr", Qx_DeveloperBridge_Thread, 4000, 14),
+    QX_SIM_THREAD_ROW("SimWebSocke", Qx_WebSocket_Thread, 4000, 14),
+    QX_SIM_THREAD_ROW("SimControlS", Qx_SimControlServer_Thread, 4000, 14),
+    QX_SIM_THREAD_ROW("SimControlS", Qx_SimControlServer_NotifyThread, 4000, 14),
+    QX_SIM_THREAD_ROW("JsServices", Qx_JsServices_Thread, 3000, 14),
+};
+
+static tQxVosMsgQueueHandle s_service_queue = 0;
+static tQxVosBytePool s_byte_pool;
+static std::atomic<tQxSimStepHook> s_step_hook{nullptr};
+static std::atomic<tQxServiceDispatchHook> s_dispatch_hook{nullptr};
+
+void Qx_Sim_SetStepHook(tQxSimStepHook hook) { s_step_hook.store(hook); }
+
+static void prv_step(uint32_t step) {
+    tQxSimStepHook hook = s_step_hook.load();
+    if (hook != nullptr) {
+        hook(step);
+    }
+}
+
+static void prv_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void prv_print(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+    fflush(stdout);
+}
+
+// ---- command line ----
+
+static int prv_find(int argc, char** argv, const char* option) {
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], option) == 0) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// The option's value, or null (with the expects-an-argument line when asked) when
+// the option is absent or stands last.
+static const char* prv_value(int argc, char** argv, const char* option, bool report_missing, bool* present) {
+    int i = prv_find(argc, argv, option);
+    if (present != nullptr) {
+        *present = i != 0;
+    }
+    if (i == 0) {
+        return nullptr;
+    }
+    if (i + 1 >= argc) {
+        if (report_missing) {
+            prv_print("%s: %s expects an argument\r\n", kMain, option);
+        }
+        return nullptr;
+    }
+    return argv[i + 1];
+}
+
+eQxStatus Qx_Sim_ParseOptions(int argc, char** argv, tQxSimOptions* out) {
+    if (out == nullptr || argv == nullptr) {
+        return kqx_invalid_param;
+    }
+    *out = tQxSimOptions{};
+    out->script_delay_ms = QX_SIM_DEFAULT_SCRIPT_DELAY_MS;
+    out->control_port = QX_SIM_DEFAULT_CONTROL_PORT;
+
+    if (prv_find(argc, argv, "--simulator-app-autotest") != 0) {
+        out->app_autotest = 1;
+        prv_print("%s: running app in app autotest mode\n", kMain);
+    }
+    // Processed after app autotest so that it wins when both are given.
+    if (prv_find(argc, argv, "--simulator-autotest") != 0) {
+        out->app_autotest = 0;
+        prv_print("%s: running app in autotest mode\r\n", kMain);
+    }
+    const char* value = prv_value(argc, argv, "--simulator-script", true, nullptr);
+    if (value != nullptr) {
+        out->script = value;
+    }
+    value = prv_value(argc, argv, "--simulator-alias-script", true, nullptr);
+    if (value != nullptr) {
+        out->alias_script = value;
+    }
+    value = prv_value(argc, argv, "--simulator-script-delay", true, nullptr);
+    if (value != nullptr) {
+        int delay = atoi(value);
+        if (delay >= 1) {
+            out->script_delay_ms = delay;
+        } else {
+            prv_print("%s: invalid --simulator-script-delay argument (%s)\r\n", kMain, value);
+        }
+    }
+    out->script_abort_on_error = prv_find(argc, argv, "--simulator-script-abort-on-error") != 0;
+    value = prv_value(argc, argv, "--simulator-locale", true, nullptr);
+    if (value != nullptr) {
+        out->locale = value;
+    }
+    value = prv_value(argc, argv, "--simulator-autotest-input", true, nullptr);
+    if (value != nullptr) {
+        out->autotest_input = value;
+    }
+    // The tail after the last "--args" that still has something after it.
+    for (int i = argc - 2; i >= 1; --i) {
+        if (strcmp(argv[i], "--args") == 0) {
+            out->app_args = &argv[i + 1];
+            out->app_arg_count = argc - i - 1;
+            break;
+        }
+    }
+    out->vfs_overlay_root = prv_value(argc, argv, "--vfs-overlay-root", false, nullptr);
+    out->headless = prv_find(argc, argv, "--headless") != 0;
+
+    bool host_given = false;
+    bool port_given = false;
+    const char* host = prv_value(argc, argv, "--simulator-control-host", false, &host_given);
+    const char* port = prv_value(argc, argv, "--simulator-control-port", false, &port_given);
+    out->control_host = host != nullptr ? host : "127.0.0.1";
+    out->control_server = host_given || port_given;
+    if (port != nullptr) {
+        // Cutting a bad port to 16 bits would quietly serve some other port; a
+        // test tool must not end up talking to whatever listens there.
+        long long number = strtoll(port, nullptr, 10);
+        if (number >= 1 && number <= 65535) {
+            out->control_port = static_cast<uint16_t>(number);
+        } else {
+            prv_print("%s: invalid --simulator-control-port argument (%s)\r\n", kMain, port);
+            out->control_server = false;
+        }
+    }
+    return kqx_ok;
+}
+
+// ---- start-up ----
+
+static void prv_set_autotest_input(const tQxSimOptions* options) {
+    if (options->autotest_input != nullptr) {
+        pelu_strlcpy(qx_sim_autotest_input, options->autotest_input, sizeof(qx_sim_autotest_input));
+    } else {
+        char root[256] = {};
+        Qx_Vfs_GetRootPath(root);
+        pelu_strlcpy(qx_sim_autotest_input, root, sizeof(qx_sim_autotest_input));
+        size_t len = strlen(qx_sim_autotest_input);
+        if (len == 0 || qx_sim_autotest_input[len - 1] != '/') {
+            pelu_strlcat(qx_sim_autotest_input, "/", sizeof(qx_sim_autotest_input));
+        }
+        pelu_strlcat(qx_sim_autotest_input, "apps", sizeof(qx_sim_autotest_input));
+    }
+    DIR* dir = opendir(qx_sim_autotest_input);
+    if (dir == nullptr) {
+        prv_print("%s(ERROR): AUTOTEST_INPUT path %s does not exist or is not a directory\r\n", kMain,
+                  qx_sim_autotest_input);
+        return;
+    }
+    closedir(dir);
+    Qx_Vfs_SetAutotestInputDir(qx_sim_autotest_input);
+    if (setenv("AUTOTEST_INPUT", qx_sim_autotest_input, 1) == 0) {
+        prv_print("%s(%d): AUTOTEST_INPUT=%s\r\n", kMain, 585, qx_sim_autotest_input);
+    } else {
+        prv_print("%s(ERROR): failed to defined AUTOTEST_INPUT\r\n", kMain);
+    }
+}
+
+void Qxsys_ServiceThread_CreateQueue() {
+    s_service_queue = Qx_Vos_MsgQueueCreate("srvThrQ", QX_SIM_SERVICE_QUEUE_DEPTH, QX_SIM_SERVICE_QUEUE_MSG_SIZE);
+    QX_CHECK_AT(s_service_queue >= 1, kQxSource, 289);
+}
+
+tQxVosMsgQueueHandle Qxsys_ServiceThread_GetQueue(uint32_t selector) { return selector == 0 ? s_service_queue : 0; }
+
+eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
+    prv_step(1);
+    Qx_MfgSimXml_Init();
+    prv_step(2);
+    srand(Qx_Vos_GetTicksMs());
+    prv_step(3);
+    Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
+    prv_step(4);
+    if (options->vfs_overlay_root != nullptr) {
+        Qx_Vfs_SetOverlayRoot(options->vfs_overlay_root);
+    }
+    prv_step(5);
+    Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+    prv_step(6);
+    prv_set_autotest_input(options);
+    prv_step(7);
+    QX_CHECK_AT(Qx_Vos_Init(nullptr) == kqx_ok, kQxSource, 7);
+    prv_step(8);
+    Qxsys_InitTracking_Init();
+    prv_step(9);
+    Qx_Vos_BytePoolCreate(&s_byte_pool, "byte pool 0", nullptr, 0xFFFFFFFFu);
+    prv_step(10);
+    Qx_Kv_Init();
+    prv_step(11);
+    Qx_ServiceDisplay_Init();
+    prv_step(12);
+    Qxsys_PkgMgr_Init();
+    Qxsys_PkgMgr_LoadInstallResults();
+    prv_step(13);
+    Qx_SettingsMgr_Init();
+    prv_step(14);
+    Qxsys_Appmgr_Init();
+    prv_step(15);
+    Qx_UserAlarms_Init();
+    prv_step(16);
+    Qx_ServiceUserTutorial_Init();
+    prv_step(17);
+    Qx_ServiceLocation_Init();
+    prv_step(18);
+    Qx_ServiceSensorHub_Init();
+    prv_step(19);
+    Qx_JsRepl_Init();
+    prv_step(20);
+    Qx_DeveloperBridgeProtocol_Init();
+    prv_step(21);
+    Qx_AppData_Init();
+    prv_step(22);
+    Qx_AppComm_Init();
+    prv_step(23);
+    Qx_AppFileTransfer_Init();
+    prv_step(24);
+    Qxsys_Goals_Init();
+    prv_step(25);
+    Qx_HeartRateZones_Init();
+    prv_step(26);
+    Qxsys_ExerciseHistory_Init();
+    prv_step(27);
+    Qxsys_Notif_Init();
+    prv_step(28);
+    Qx_ServiceKey_Init();
+    prv_step(29);
+    Qxsys_ServiceThread_CreateQueue();
+    prv_step(30);
+    Qx_Switchboard_Router_Init();
+    Qx_Switchboard_Init();
+    Qxsys_ClusterStorage_Init();
+    prv_step(31);
+    eQxStatus rc = Qx_ServiceSdl_Init("Quorix Simulator", 336, 336, options->headless);
+    if (rc != kqx_ok) {
+        return rc;
+    }
+    prv_step(32);
+    tQxVosThreadHandle handles[QX_SIM_THREAD_COUNT] = {};
+    for (uint32_t i = 0; i < QX_SIM_THREAD_COUNT; ++i) {
+        Qx_Vos_ThreadCreate(&qx_sim_thread_table[i], nullptr, &handles[i]);
+    }
+    for (uint32_t i = 0; i < QX_SIM_THREAD_COUNT; ++i) {
+        Qx_Vos_ThreadStart(handles[i]);
+    }
+    prv_step(33);
+    Qxsys_InitTracking_SetStage(kqx_init_stage_main);
+    Qxsys_InitTracking_SetStage(kqx_init_stage_location);
+    return kqx_ok;
+}
+
+int Qx_Sim_Main(int argc, char** argv) {
+    Qx_Sim_ParseOptions(argc, argv, &qx_sim_options);
+    simulator_app_autotest = qx_sim_options.app_autotest;
+    eQxStatus rc = Qx_Sim_Startup(&qx_sim_options);
+    if (rc != kqx_ok) {
+        return static_cast<int>(rc);
+    }
+    prv_step(34);
+    Qxsys_InitTracking_WaitAll();
+    prv_step(35);
+    if (qx_sim_options.control_server) {
+        Qx_DebugLog(kQxDebugLogLevel_Info, "Simulator control server starting on %s:%d", qx_sim_options.control_host,
+                    qx_sim_options.control_port);
+        Qx_SimControlServer_Start(qx_sim_options.control_host, qx_sim_options.control_port);
+    }
+    prv_step(36);
+    Qxsys_AppIdle_SystemUp();
+    prv_step(37);
+    Qx_ServiceSdl_RunEventLoop();
+    prv_step(38);
+    Qx_Vos_Sleep(500);
+    Qx_ServiceKey_Deinit();
+    return 0;
+}
+
+// ---- "SerialPoll" ----
+
+// Bytes stdio has already taken from the descriptor but nobody has read yet.
+static bool prv_stdin_has_buffered() {
+#ifdef __GLIBC__
+    return stdin->_IO_read_ptr < stdin->_IO_read_end;
+#else
+    return false;
+#endif
+}
+
+// Whether standard input has reached its end without taking anything from it:
+// a reader that hit the end, or a pipe, socket or terminal that hung up with
+// nothing left to read.
+static bool prv_stdin_ended() {
+    if (feof(stdin)) {
+        return true;
+    }
+    struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&pfd, 1, 0) <= 0) {
+        return false;
+    }
+    if ((pfd.revents & (POLLHUP | POLLNVAL)) == 0) {
+        return false;
+    }
+    if ((pfd.revents & POLLNVAL) != 0) {
+        return true;
+    }
+    int pending = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &pending) != 0) {
+        pending = 0;
+    }
+    return pending == 0 && !prv_stdin_has_buffered();
+}
+
+void Qx_SerialPoll_Thread(void* arg) {
+    bool ended_at_start = false;
+    struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN) != 0) {
+        int c = getc(stdin);
+        if (c == EOF) {
+            ended_at_start = true;
+        } else {
+            ungetc(c, stdin);
+        }
+    } else if (poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLNVAL) != 0) {
+        // No standard input at all reads as input that ended before we started.
+        ended_at_start = true;
+    }
+    for (;;) {
+        Qx_Vos_Sleep(10);
+        Qx_ServiceStdio_Poll();
+        if (!ended_at_start && prv_stdin_ended()) {
+            fflush(nullptr);
+            // Other threads are still running: leave without running destructors
+            // under them. Persistent state is already on disk.
+            _exit(0);
+        }
+    }
+}
+
+// ---- "ServiceThread" ----
+
+static constexpr uint32_t kAnySubtype = 0xFFFFFFFFu;
+
+struct tQxServiceMsg {
+    uint16_t type;
+    uint16_t subtype;
+    uint32_t time;
+    const uint8_t* payload;
+    uint32_t length;
+};
+
+typedef void (*tQxServiceHandlerFn)(const tQxServiceMsg* msg);
+
+struct tQxServiceDispatchRow {
+    uint16_t type;
+    uint32_t subtype;  // kAnySubtype for every subtype
+    const char* name;
+    tQxServiceHandlerFn handler;
+};
+
+static uint64_t prv_payload_word(const tQxServiceMsg* msg) {
+    uint64_t word = 0;
+    memcpy(&word, msg->payload, msg->length < sizeof(word) ? msg->length : sizeof(word));
+    return word;
+}
+
+static uint32_t prv_payload_u32(const tQxServiceMsg* msg) {
+    uint32_t value = 0;
+    memcpy(&value, msg->payload, msg->length < sizeof(value) ? msg->length : sizeof(value));
+    return value;
+}
+
+static void prv_button(const tQxServiceMsg* m) { Qx_ServiceButton_HandleMsg(m->type, m->subtype, m->time, m->payload); }
+static void prv_app_idle(const tQxServiceMsg* m) {
+    Qxsys_AppIdle_HandleAppIdleMsg(static_cast<int16_t>(m->subtype), prv_payload_u32(m));
+}
+static void prv_settings_changed(const tQxServiceMsg* m) {
+    Qx_SettingsMgr_HandleChangeMsg(static_cast<uint16_t>(prv_payload_u32(m) & 0xFFFF));
+}
+static void prv_endpoint(const tQxServiceMsg* m) {
+    Qx_Switchboard_ServiceEndpointMsg(m->type, m->subtype, m->time, m->payload);
+}
+static void prv_record_store(const tQxServiceMsg* m) {
+    Qx_Switchboard_RecordStore_HandleMsg(m->type, m->subtype, m->time, m->payload);
+}
+static void prv_alarm(const tQxServiceMsg* m) {
+    Qx_AlarmMgr_driver_service(m->type, m->subtype, m->time, prv_payload_word(m));
+}
+static void prv_scheduler(const tQxServiceMsg* m) {
+    Qx_Switchboard_Scheduler_HandleTimer(m->type, m->subtype, m->time, m->payload);
+}
+static void prv_snooze(const tQxServiceMsg* m) {
+    Qx_Switchboard_Snooze_HandleTimer(m->type, m->subtype, m->time, prv_payload_word(m));
+}
+static void prv_ttl(const tQxServiceMsg* m) { Qx_Switchboard_Ttl_HandleTimer(m->type, m->subtype, m->time, m->payload); }
+
+static const tQxServiceDispatchRow kServiceDispatch[] = {
+    {kqx_msg_button, kAnySubtype, "Qx_ServiceButton_HandleMsg", prv_button},
+    {kqx_msg_app_idle, kAnySubtype, "Qxsys_AppIdle_HandleAppIdleMsg", prv_app_idle},
+    {kqx_msg_settings_changed, kAnySubtype, "Qx_SettingsMgr_HandleChangeMsg", prv_settings_changed},
+    {kqx_msg_switchboard, kAnySubtype, "Qx_Switchboard_ServiceEndpointMsg", prv_endpoint},
+    {kqx_msg_switchboard_scheduler, kAnySubtype, "Qx_Switchboard_RecordStore_HandleMsg", prv_record_store},
+    {kqx_msg_timer, 5, "Qx_ServiceButton_HandleMsg", prv_button},
+    {kqx_msg_timer, 23, "Qx_AlarmMgr_driver_service", prv_alarm},
+    {kqx_msg_timer, 91, "Qx_Switchboard_Scheduler_HandleTimer", prv_scheduler},
+    {kqx_msg_timer, 95, "Qx_Switchboard_RecordStore_HandleMsg", prv_record_store},
+    {kqx_msg_timer, 117, "Qx_Switchboard_Snooze_HandleTimer", prv_snooze},
+    {kqx_msg_timer, 122, "Qx_Switchboard_Ttl_HandleTimer", prv_ttl},
+    {kAlarmRestartMsgType, 24, "Qx_AlarmMgr_driver_service", prv_alarm},
+};
+
+static const tQxServiceDispatchRow* prv_find_row(uint16_t type, uint16_t subtype) {
+    for (const tQxServiceDispatchRow& row : kServiceDispatch) {
+        if (row.type == type && (row.subtype == kAnySubtype || row.subtype == subtype)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+const char* Qx_ServiceThread_FindHandler(uint16_t type, uint16_t subtype) {
+    const tQxServiceDispatchRow* row = prv_find_row(type, subtype);
+    return row != nullptr ? row->name : nullptr;
+}
+
+void Qx_ServiceThread_SetDispatchHook(tQxServiceDispatchHook hook) { s_dispatch_hook.store(hook); }
+
+void Qx_ServiceThread_Thread(void* arg) {
+    tQxVosMsgQueueHandle queue = Qxsys_ServiceThread_GetQueue(0);
+    Qx_AlarmMgr_Init(QXAPPID_SWITCHER, queue);
+    Qx_ServiceButton_Init(Qx_Vos_GetCurrentProcessId(), queue);
+    Qxsys_AppIdle_Init(queue);
+    for (;;) {
+        uint8_t payload[QX_SIM_SERVICE_QUEUE_MSG_SIZE] = {};
+        tQxServiceMsg msg = {};
+        msg.payload = payload;
+        eQxStatus rc = Qx_Vos_MsgQueueReceive(queue, -1, &msg.type, &msg.subtype, &msg.time, payload, sizeof(payload),
+                                              &msg.length);
+        if (rc != kqx_ok) {
+            continue;
+        }
+        const tQxServiceDispatchRow* row = prv_find_row(msg.type, msg.subtype);
+        tQxServiceDispatchHook hook = s_dispatch_hook.load();
+        if (hook != nullptr) {
+            hook(msg.type, msg.subtype, row != nullptr ? row->name : nullptr);
+        }
+        if (row != nullptr) {
+            row->handler(&msg);
+        }
+    }
+}
+
+int peluStart(...) {
+    prv_print("peluStart now a no-op");
+    return 0;
+}

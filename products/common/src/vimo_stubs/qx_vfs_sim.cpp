@@ -1,0 +1,1057 @@
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <ftw.h>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qxutil_filesystem_sim.h"
+#include "qx_private/qx_include/qx_app_ids.h"
+#include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport_libc.h"
+
+static constexpr char kQxSource[] = "products/common/src/vimo_stubs/qx_vfs_sim";
+
+const tQxVfsMountRow qx_vfs_mount_table[kQxVfsMountRowCount] = {
+    {"/system/cache", "cache", 0, 0, kqx_vfs_access_read_only},
+    {"/system/staging", "staging", 0, 0, kqx_vfs_access_read_only},
+    {"/system/switchboard", "Resources/switchboard", 0, 0, kqx_vfs_access_read_only},
+    {"/system/apps", "apps", 0, 0, kqx_vfs_access_read_only},
+    {"/system/approot", "apps", 0, 0, kqx_vfs_access_read_only},
+    {"/system/clusterstorage", "clusterstorage", 0, 0, kqx_vfs_access_read_write},
+    {"/mnt/sysassets", "Resources", 0, 0, kqx_vfs_access_read_only},
+    {"/Resources", "Resources", 0, 0, kqx_vfs_access_read_only},
+    {"/mnt/assets/Resources/shared", "Resources/shared", 0, 0, kqx_vfs_access_read_only},
+    {"/mnt/assets/Resources/switcher", "Resources/switcher", 0, 0, kqx_vfs_access_read_only},
+    {"/mnt/assets/Resources/widget_tray", "Resources/widget_tray", 0, 0, kqx_vfs_access_read_only},
+    {"/mnt/assets/Resources/popups", "Resources/popups", 0, 0, kqx_vfs_access_read_only},
+    {"/mnt/assets/Resources/gps", "Resources/gps", 0, 0, kqx_vfs_access_read_only},
+    {"/mnt/assets/Resources/research", "Resources/research", 0, 0, kqx_vfs_access_read_only},
+    {"/mnt/assets/Resources/fwup", "Resources/fwup", 0, 0, kqx_vfs_access_read_only},
+    {"/mnt/assets/Resources/fonts", "Resources/fonts", 0, 0, kqx_vfs_access_read_only},
+    {"/private/data/Resources/fonts", "Resources/fonts", 0, 0, kqx_vfs_access_read_only},
+    {"/mnt/assets", "assets", 1, 0, kqx_vfs_access_read_only},
+    {"/mnt/cache", "assets/cache", 1, 0, kqx_vfs_access_read_write},
+    {"/private/data", "private/data", 1, 0, kqx_vfs_access_read_write},
+    {"/transfer", "transfer", 1, 0, kqx_vfs_access_read_only},
+    {"/stage", "stage", 1, 0, kqx_vfs_access_read_only},
+    {"/pending", "pending", 1, 0, kqx_vfs_access_read_write},
+    {"/outgoing/stage", "outgoing/stage", 1, 0, kqx_vfs_access_read_only},
+    {"/outgoing/pending", "outgoing/pending", 1, 0, kqx_vfs_access_read_write},
+};
+
+// Rows 17 to 24 are the per-application rows.
+static constexpr uint32_t kQxVfsFirstPerAppRow = 17;
+
+const tQxVfsMountRow qx_vfs_resource_gen1_rows[1] = {
+    {"/mnt/sysassets", "Resources/v1", 0, 0, kqx_vfs_access_read_only},
+};
+const tQxVfsMountRow qx_vfs_resource_gen2_rows[1] = {
+    {"/mnt/sysassets", "Resources/v2", 0, 0, kqx_vfs_access_read_only},
+};
+
+// One record per process id: every thread of an application shares it.
+static constexpr uint32_t kQxVfsProcessCount = 128;
+
+static std::mutex s_vfs_mutex;  // guards every static below
+static char s_root[kQxVfsPathMax];
+static char s_overlay_root[kQxVfsPathMax];
+static char s_autotest_dir[kQxVfsPathMax];
+static tQxVfsThreadCtx s_ctx[kQxVfsProcessCount];
+static FILE* s_gl_file;  // the ".png" being written while it holds the GL context
+
+static uint32_t prv_current_process() {
+    uint32_t pid = Qx_Vos_GetCurrentProcessId();
+    return pid < kQxVfsProcessCount ? pid : QXAPPID_SYSTEM;
+}
+
+// Applications never reach host paths outside the mount table; system processes
+// keep their host-path conveniences (autotest input, literal host paths).
+static bool prv_is_app_process(uint32_t pid) { return Qx_AppId_IsApp(pid); }
+
+static void prv_copy_text(char* dst, size_t size, const char* src) {
+    if (src == nullptr) {
+        dst[0] = '\0';
+        return;
+    }
+    size_t n = strnlen(src, size - 1);
+    memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+static bool prv_starts_with(const char* text, const char* prefix) {
+    return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// True when path is folder itself or lies below it, comparing whole components.
+static bool prv_inside(const std::string& path, const std::string& folder) {
+    if (folder.empty()) {
+        return false;
+    }
+    if (path.compare(0, folder.size(), folder) != 0) {
+        return false;
+    }
+    return path.size() == folder.size() || path[folder.size()] == '/' || folder.back() == '/';
+}
+
+static void prv_normalize(std::string& text) {
+    std::string out;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i <= n) {
+        size_t j = i;
+        while (j < n && text[j] != '/' && text[j] != '\\') {
+            ++j;
+        }
+        std::string seg = text.substr(i, j - i);
+        if (seg.empty() || seg == ".") {
+            // dropped
+        } else if (seg == "..") {
+            size_t cut = out.rfind('/');
+            out.erase(cut == std::string::npos ? 0 : cut);
+        } else {
+            out += '/';
+            out += seg;
+        }
+        i = j + 1;
+    }
+    text.swap(out);
+}
+
+eQxStatus Qx_Vfs_NormalizePath(char* path) {
+    if (path == nullptr) {
+        return kqx_invalid_param;
+    }
+    // Normalising in place never lengthens the text: a relative text whose first
+    // segment is a name would gain a leading "/" that the caller's buffer may not
+    // hold, so it stays relative and keeps every segment.
+    const size_t first = strcspn(path, "/\\");
+    const bool name_first = first > 0 && !(first == 1 && path[0] == '.') &&
+                            !(first == 2 && path[0] == '.' && path[1] == '.');
+    std::string text(path);
+    prv_normalize(text);
+    if (name_first && !text.empty()) {
+        text.erase(0, 1);
+    }
+    memcpy(path, text.c_str(), text.size() + 1);
+    return kqx_ok;
+}
+
+static void prv_compute_root_locked() {
+    std::string root;
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    if (n > 0) {
+        exe[n] = '\0';
+        std::string dir(exe);
+        size_t cut = dir.rfind('/');
+        dir.erase(cut == std::string::npos ? 0 : cut);
+        std::string contents = dir + "/Contents";
+        struct stat st;
+        if (contents.size() <= 255 && stat(contents.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            chdir(contents.c_str()) == 0) {
+            root = contents;
+        }
+    }
+    if (root.empty()) {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof(cwd)) == nullptr) {
+            QX_FATAL_AT(kQxSource, 214);
+        }
+        root = cwd;
+    }
+    prv_normalize(root);
+    root += '/';
+    if (root.size() >= kQxVfsPathMax) {
+        QX_FATAL_AT(kQxSource, 221);
+    }
+    memcpy(s_root, root.c_str(), root.size() + 1);
+}
+
+eQxStatus Qx_Vfs_SetOverlayRoot(const char* path) {
+    std::lock_guard<std::mutex> lock(s_vfs_mutex);
+    if (path == nullptr || path[0] == '\0') {
+        s_overlay_root[0] = '\0';
+        return kqx_ok;
+    }
+    std::string text(path);
+    prv_normalize(text);
+    text += '/';
+    if (text.size() >= kQxVfsPathMax) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Overlay root too long: %s", path);
+        s_overlay_root[0] = '\0';
+        return kqx_invalid_param;
+    }
+    memcpy(s_overlay_root, text.c_str(), text.size() + 1);
+    return kqx_ok;
+}
+
+eQxStatus Qx_Vfs_SetAutotestInputDir(const char* path) {
+    std::lock_guard<std::mutex> lock(s_vfs_mutex);
+    prv_copy_text(s_autotest_dir, sizeof(s_autotest_dir), path);
+    return kqx_ok;
+}
+
+eQxStatus Qx_Vfs_GetRootPath(char* out) {
+    if (out == nullptr) {
+        return kqx_invalid_param;
+    }
+    std::lock_guard<std::mutex> lock(s_vfs_mutex);
+    if (s_root[0] == '\0') {
+        prv_compute_root_locked();
+    }
+    prv_copy_text(out, kQxVfsPathMax, s_root);
+    return kqx_ok;
+}
+
+const tQxVfsMountRow* Qx_Vfs_GetGenerationRows(uint32_t generation, uint64_t* count) {
+    const tQxVfsMountRow* rows = nullptr;
+    if (generation == 1) {
+        rows = qx_vfs_resource_gen1_rows;
+    } else if (generation == 2) {
+        rows = qx_vfs_resource_gen2_rows;
+    }
+    if (count != nullptr) {
+        *count = rows != nullptr ? 1 : 0;
+    }
+    return rows;
+}
+
+// A consistent copy of what resolution needs, so no lock is held across host calls.
+struct tQxVfsView {
+    std::string root;
+    std::string overlay;
+    tQxVfsThreadCtx ctx;
+};
+
+static tQxVfsView prv_view(uint32_t pid) {
+    std::lock_guard<std::mutex> lock(s_vfs_mutex);
+    if (s_root[0] == '\0') {
+        prv_compute_root_locked();
+    }
+    tQxVfsView view;
+    view.root = s_root;
+    view.overlay = s_overlay_root;
+    view.ctx = s_ctx[pid];
+    return view;
+}
+
+static std::string prv_make_absolute(const tQxVfsView& view, const char* path) {
+    std::string text;
+    if (!view.root.empty() && prv_starts_with(path, view.root.c_str())) {
+        text = std::string("/mnt/assets/") + (path + view.root.size());
+    } else if (path[0] != '/' && path[0] != '\\') {
+        const char* cwd = view.ctx.cwd;
+        if (cwd[0] != '\0') {
+            text = cwd;
+            if (text.back() != '/') {
+                text += '/';
+            }
+        }
+        text += path;
+    } else {
+        text = path;
+    }
+    prv_normalize(text);
+    if (text.size() > kQxVfsAbsPathChars) {
+        text.clear();
+    }
+    return text;
+}
+
+char* Qx_Vfs_MakeAbsolutePath(const char* path, char* out) {
+    if (out == nullptr) {
+        return nullptr;
+    }
+    out[0] = '\0';
+    if (path == nullptr) {
+        return out;
+    }
+    tQxVfsView view = prv_view(prv_current_process());
+    std::string text = prv_make_absolute(view, path);
+    memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+// Resolves symbolic links on the longest leading part that exists and appends
+// the rest again. Empty when nothing resolves, or when the first part that does
+// not exist is itself a dangling link (creating through it would land anywhere).
+static std::string prv_resolve_links(const std::string& path) {
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real) != nullptr) {
+        return real;
+    }
+    size_t cut = path.size();
+    while (cut != std::string::npos && cut > 0) {
+        cut = path.rfind('/', cut - 1);
+        if (cut == std::string::npos) {
+            break;
+        }
+        std::string head = cut == 0 ? std::string("/") : path.substr(0, cut);
+        if (realpath(head.c_str(), real) == nullptr) {
+            continue;
+        }
+        std::string rest = path.substr(cut + 1);
+        if (rest.size() > 256) {
+            return std::string();
+        }
+        std::string first = rest.substr(0, rest.find('/'));
+        std::string probe = std::string(real) + "/" + first;
+        struct stat st;
+        if (lstat(probe.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            return std::string();
+        }
+        std::string out = std::string(real) + "/" + rest;
+        prv_normalize(out);
+        return out;
+    }
+    return std::string();
+}
+
+// Joins part onto out with exactly one "/" between; false when the whole would
+// exceed a host path.
+static bool prv_join(std::string& out, const char* part) {
+    std::string add(part);
+    while (!add.empty() && add.front() == '/') {
+        add.erase(0, 1);
+    }
+    if (add.empty()) {
+        return true;
+    }
+    std::string next = out;
+    if (!next.empty() && next.back() != '/') {
+        next += '/';
+    }
+    next += add;
+    if (next.size() > kQxVfsHostPathMax - 1) {
+        return false;
+    }
+    out.swap(next);
+    return true;
+}
+
+static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, const char* path,
+                        std::string& host, eQxVfsAccess& access) {
+    host.clear();
+    access = kqx_vfs_access_none;
+    if (base == nullptr || path == nullptr || base[0] == '\0') {
+        return;
+    }
+    std::string abs = prv_make_absolute(view, path);
+    if (abs.empty()) {
+        return;
+    }
+    const tQxVfsMountRow* row = nullptr;
+    uint32_t index = 0;
+    for (; index < kQxVfsMountRowCount; ++index) {
+        if (prv_starts_with(abs.c_str(), qx_vfs_mount_table[index].prefix)) {
+            row = &qx_vfs_mount_table[index];
+            break;
+        }
+    }
+    if (row == nullptr) {
+        return;
+    }
+    const uint8_t per_app = index >= kQxVfsFirstPerAppRow ? 1 : 0;
+    for (uint64_t k = 0; k < view.ctx.override_count && view.ctx.override_rows != nullptr; ++k) {
+        const tQxVfsMountRow& over = view.ctx.override_rows[k];
+        if (over.prefix != nullptr && strcmp(over.prefix, row->prefix) == 0 && over.per_app == per_app &&
+            over.access == row->access) {
+            row = &over;
+            break;
+        }
+    }
+    std::string out(base);
+    if (out.size() > kQxVfsHostPathMax - 1) {
+        return;
+    }
+    if (per_app) {
+        if (view.ctx.app_dir[0] == '\0') {
+            // A process without an application folder asking for a per-app path
+            // (a console line, a peer) is refused, not a reason to end the program.
+            Qx_DebugLog(kQxDebugLogLevel_Error, "No application folder for %s (process %u)", abs.c_str(),
+                        pid);
+            return;
+        }
+        if (!prv_join(out, view.ctx.app_dir)) {
+            return;
+        }
+    }
+    const char* rest = abs.c_str() + strlen(row->prefix);
+    bool has_folder = row->host_folder != nullptr && row->host_folder[0] != '\0';
+    if (has_folder) {
+        if (!prv_join(out, row->host_folder)) {
+            return;
+        }
+    } else {
+        rest = abs.c_str();
+    }
+    std::string folder = out;
+    prv_normalize(folder);
+    if (!prv_join(out, rest)) {
+        return;
+    }
+    prv_normalize(out);
+
+    std::string real = prv_resolve_links(out);
+    std::string real_folder = prv_resolve_links(folder);
+    if (real.empty() || !prv_inside(real, real_folder)) {
+        return;
+    }
+    if (prv_is_app_process(pid)) {
+        // An application reads its own application folder through /system/apps,
+        // never another application's.
+        std::string apps = std::string(base) + "apps";
+        prv_normalize(apps);
+        std::string real_apps = prv_resolve_links(apps);
+        std::string own;
+        if (view.ctx.app_dir[0] != '\0') {
+            own = std::string(base) + view.ctx.app_dir;
+            prv_normalize(own);
+            own = prv_resolve_links(own);
+        }
+        if (!real_apps.empty() && prv_inside(real, real_apps) && real != real_apps &&
+            (own.empty() || !prv_inside(real, own))) {
+            return;
+        }
+    }
+    if (real.size() > kQxVfsHostPathMax - 1) {
+        return;
+    }
+    host.swap(real);
+    access = static_cast<eQxVfsAccess>(row->access);
+}
+
+static void prv_emit(const std::string& host, eQxVfsAccess access, char* host_out, eQxVfsAccess* access_out) {
+    if (host_out != nullptr) {
+        memcpy(host_out, host.c_str(), host.size() + 1);
+    }
+    if (access_out != nullptr) {
+        *access_out = access;
+    }
+}
+
+eQxStatus Qx_Vfs_ResolvePath(const char* base, const char* path, char* host_out, eQxVfsAccess* access) {
+    uint32_t pid = prv_current_process();
+    tQxVfsView view = prv_view(pid);
+    std::string host;
+    eQxVfsAccess acc;
+    prv_resolve(view, pid, base, path, host, acc);
+    prv_emit(host, acc, host_out, access);
+    return kqx_ok;
+}
+
+static void prv_resolve_host(uint32_t pid, const char* path, std::string& host, eQxVfsAccess& access) {
+    tQxVfsView view = prv_view(pid);
+    prv_resolve(view, pid, view.root.c_str(), path, host, access);
+    if (!view.overlay.empty() && (host.empty() || ::access(host.c_str(), R_OK) != 0)) {
+        int saved = errno;
+        prv_resolve(view, pid, view.overlay.c_str(), path, host, access);
+        errno = saved;
+    }
+}
+
+eQxStatus Qx_Vfs_ResolveHostPathAs(uint32_t process_id, const char* path, char* host_out,
+                                   eQxVfsAccess* access) {
+    uint32_t pid = process_id < kQxVfsProcessCount ? process_id : QXAPPID_SYSTEM;
+    std::string host;
+    eQxVfsAccess acc;
+    prv_resolve_host(pid, path, host, acc);
+    prv_emit(host, acc, host_out, access);
+    return kqx_ok;
+}
+
+eQxStatus Qx_Vfs_ResolveHostPath(const char* path, char* host_out, eQxVfsAccess* access) {
+    return Qx_Vfs_ResolveHostPathAs(prv_current_process(), path, host_out, access);
+}
+
+int Qx_Vfs_Access(const char* path, int which, int mode, char* host_out, eQxVfsAccess* access) {
+    if (host_out != nullptr) {
+        host_out[0] = '\0';
+    }
+    if (which != 0 && which != 1) {
+        errno = EINVAL;
+        return -1;
+    }
+    uint32_t pid = prv_current_process();
+    tQxVfsView view = prv_view(pid);
+    const std::string& base = which == 0 ? view.root : view.overlay;
+    if (base.empty()) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    std::string host;
+    eQxVfsAccess acc;
+    prv_resolve(view, pid, base.c_str(), path, host, acc);
+    prv_emit(host, acc, host_out, access);
+    return ::access(host.c_str(), mode);
+}
+
+// ---------------------------------------------------------------------------
+// Autotest input and ".png" writes.
+
+static bool prv_under_mount_prefix(const char* path) {
+    for (const tQxVfsMountRow& row : qx_vfs_mount_table) {
+        if (prv_starts_with(path, row.prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+static bool prv_is_autotest_input_file(const tQxVfsView& view, const char* path, const char* mode) {
+    if (strcmp(mode, "rb") != 0 || view.root.empty() || !prv_starts_with(path, view.root.c_str()) ||
+        strstr(path, "/./") != nullptr) {
+        return false;
+    }
+    const char* last = strrchr(path, '/');
+    if (strchr(last != nullptr ? last + 1 : path, '.') == nullptr) {
+        printf("%s(ERROR): autotest filename is truncated (\"%s\")\r\n", "prv_is_autotest_input_file", path);
+    }
+    return true;
+}
+
+static FILE* prv_rewrite_autotest_path(const char* path, const char* mode) {
+    if (prv_is_app_process(prv_current_process()) || prv_under_mount_prefix(path)) {
+        return nullptr;
+    }
+    tQxVfsView view = prv_view(prv_current_process());
+    const bool png_write = strstr(path, ".png") != nullptr && strchr(mode, 'w') != nullptr;
+    const bool input_file = prv_is_autotest_input_file(view, path, mode);
+    if (!png_write) {
+        bool zip_read = false;
+        if (strchr(mode, 'r') != nullptr && strstr(path, ".zip") != nullptr) {
+            FILE* probe = fopen(path, "r");
+            if (probe != nullptr) {
+                fclose(probe);
+                zip_read = true;
+            }
+        }
+        if (!zip_read && !input_file && strstr(path, "autotest") == nullptr &&
+            strstr(path, ".cli") == nullptr) {
+            return nullptr;
+        }
+    }
+    std::string name = path;
+    if (input_file) {
+        std::lock_guard<std::mutex> lock(s_vfs_mutex);
+        std::string mapped = s_autotest_dir[0] != '\0' ? std::string(s_autotest_dir) : view.root;
+        if (mapped.empty() || mapped.back() != '/') {
+            mapped += '/';
+        }
+        mapped += path + view.root.size();
+        if (mapped.size() > 255) {
+            mapped.resize(255);
+        }
+        if (::access(mapped.c_str(), R_OK) != 0 && strstr(mapped.c_str(), ".txi") == nullptr) {
+            printf("%s(ERROR): autotest remapping error (\"%s\" => \"%s\")\r\n", "prv_rewrite_autotest_path", path,
+                   mapped.c_str());
+        }
+        name = mapped;
+    }
+    FILE* file = fopen(name.c_str(), mode);
+    if (file != nullptr && png_write && strstr(path, "Screen Shot") == nullptr) {
+        Qx_ServiceSdl_GlContextAcquire();
+        std::lock_guard<std::mutex> lock(s_vfs_mutex);
+        s_gl_file = file;
+    }
+    return file;
+}
+
+// ---------------------------------------------------------------------------
+// Unchecked operations.
+
+static std::string prv_host(const char* path) {
+    std::string host;
+    eQxVfsAccess acc;
+    if (path != nullptr) {
+        prv_resolve_host(prv_current_process(), path, host, acc);
+    }
+    return host;
+}
+
+FILE* Qx_Vfs_Fopen(const char* path, const char* mode) {
+    if (path == nullptr || mode == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    FILE* file = prv_rewrite_autotest_path(path, mode);
+    if (file != nullptr) {
+        return file;
+    }
+    std::string host = prv_host(path);
+    if (!host.empty()) {
+        file = fopen(host.c_str(), mode);
+        if (file != nullptr) {
+            return file;
+        }
+    }
+    if (prv_is_app_process(prv_current_process())) {
+        if (host.empty()) {
+            errno = EACCES;
+        }
+        return nullptr;
+    }
+    // System callers may hand a host path straight in.
+    return fopen(path, mode);
+}
+
+int Qx_Vfs_Fclose(FILE* file) {
+    if (file == nullptr) {
+        errno = EINVAL;
+        return EOF;
+    }
+    bool release = false;
+    {
+        std::lock_guard<std::mutex> lock(s_vfs_mutex);
+        if (s_gl_file == file) {
+            s_gl_file = nullptr;
+            release = true;
+        }
+    }
+    if (release) {
+        Qx_ServiceSdl_GlContextRelease();
+    }
+    return fclose(file);
+}
+
+int Qx_Vfs_Fstat(int fd, struct stat* st) { return fstat(fd, st); }
+
+int Qx_Vfs_Open(const char* path, int flags, mode_t mode) { return open(prv_host(path).c_str(), flags, mode); }
+
+DIR* Qx_Vfs_Opendir(const char* path) { return opendir(prv_host(path).c_str()); }
+
+int Qx_Vfs_Mkdir(const char* path, mode_t mode) { return mkdir(prv_host(path).c_str(), mode); }
+
+int Qx_Vfs_Rename(const char* from, const char* to) {
+    return rename(prv_host(from).c_str(), prv_host(to).c_str());
+}
+
+int Qx_Vfs_Remove(const char* path) {
+    Qx_Vfs_RemoveXattrs(path);
+    return remove(prv_host(path).c_str());
+}
+
+int Qx_Vfs_Unlink(const char* path) {
+    Qx_Vfs_RemoveXattrs(path);
+    return unlink(prv_host(path).c_str());
+}
+
+int Qx_Vfs_Rmdir(const char* path) {
+    Qx_Vfs_RemoveXattrs(path);
+    return rmdir(prv_host(path).c_str());
+}
+
+int Qx_Vfs_Stat(const char* path, struct stat* st) { return stat(prv_host(path).c_str(), st); }
+
+// ---------------------------------------------------------------------------
+// Checked operations.
+
+static eQxVfsAccess prv_access_of(const char* path) {
+    std::string host;
+    eQxVfsAccess acc = kqx_vfs_access_none;
+    if (path != nullptr) {
+        prv_resolve_host(prv_current_process(), path, host, acc);
+    }
+    return acc;
+}
+
+static bool prv_readable(eQxVfsAccess a) { return a == kqx_vfs_access_read_only || a == kqx_vfs_access_read_write; }
+static bool prv_writable(eQxVfsAccess a) { return a == kqx_vfs_access_write_only || a == kqx_vfs_access_read_write; }
+
+static bool prv_granted(const char* path, bool read, bool write) {
+    eQxVfsAccess a = prv_access_of(path);
+    bool ok = (!read || prv_readable(a)) && (!write || prv_writable(a));
+    if (!ok) {
+        errno = EACCES;
+    }
+    return ok;
+}
+
+int Qx_Vfs_CheckAccess(const char* path, bool want_write) {
+    return prv_granted(path, !want_write, want_write) ? 0 : -1;
+}
+
+FILE* Qx_Vfs_FopenChecked(const char* path, const char* mode) {
+    if (path == nullptr || mode == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    FILE* file = prv_rewrite_autotest_path(path, mode);
+    if (file != nullptr) {
+        return file;
+    }
+    bool plus = strchr(mode, '+') != nullptr;
+    bool read = true;
+    bool write = true;
+    if (!plus && mode[0] == 'r') {
+        write = false;
+    } else if (!plus && (mode[0] == 'w' || mode[0] == 'a')) {
+        read = false;
+    }
+    if (!prv_granted(path, read, write)) {
+        return nullptr;
+    }
+    return Qx_Vfs_Fopen(path, mode);
+}
+
+int Qx_Vfs_OpenChecked(const char* path, int flags, mode_t mode) {
+    int acc = flags & O_ACCMODE;
+    bool read = acc == O_RDONLY || acc == O_RDWR;
+    bool write = acc == O_WRONLY || acc == O_RDWR;
+    if (!prv_granted(path, read, write)) {
+        return -1;
+    }
+    return Qx_Vfs_Open(path, flags, mode);
+}
+
+DIR* Qx_Vfs_OpendirChecked(const char* path) {
+    if (!prv_granted(path, true, false)) {
+        return nullptr;
+    }
+    return Qx_Vfs_Opendir(path);
+}
+
+int Qx_Vfs_ExistsChecked(const char* path) {
+    if (!prv_granted(path, true, false)) {
+        return -1;
+    }
+    return ::access(prv_host(path).c_str(), F_OK);
+}
+
+int Qx_Vfs_StatChecked(const char* path, struct stat* st) {
+    if (!prv_granted(path, true, false)) {
+        return -1;
+    }
+    return Qx_Vfs_Stat(path, st);
+}
+
+int Qx_Vfs_RenameChecked(const char* from, const char* to) {
+    if (!prv_granted(from, false, true) || !prv_granted(to, false, true)) {
+        return -1;
+    }
+    return Qx_Vfs_Rename(from, to);
+}
+
+int Qx_Vfs_RemoveChecked(const char* path) {
+    return prv_granted(path, false, true) ? Qx_Vfs_Remove(path) : -1;
+}
+
+int Qx_Vfs_UnlinkChecked(const char* path) {
+    return prv_granted(path, false, true) ? Qx_Vfs_Unlink(path) : -1;
+}
+
+int Qx_Vfs_MkdirChecked(const char* path, mode_t mode) {
+    return prv_granted(path, false, true) ? Qx_Vfs_Mkdir(path, mode) : -1;
+}
+
+int Qx_Vfs_RmdirChecked(const char* path) {
+    return prv_granted(path, false, true) ? Qx_Vfs_Rmdir(path) : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Extended attributes.
+
+static bool prv_xattr_name(const char* path, const char* name, std::string& out) {
+    if (path == nullptr || name == nullptr || strnlen(name, 1024) >= 1024) {
+        return false;
+    }
+    std::string base(path);
+    if (!base.empty() && base.back() == '/') {
+        base.pop_back();
+    }
+    out = base + ".xattr/" + name;
+    return true;
+}
+
+int Qx_Vfs_SetXattr(const char* path, const char* name, const void* data, uint32_t len) {
+    std::string side;
+    if (!prv_xattr_name(path, name, side) || (data == nullptr && len > 0)) {
+        return -1;
+    }
+    Qxutil_FileSystem_EnsureParentDir(side.c_str());
+    FILE* file = Qx_Vfs_Fopen(side.c_str(), "w");
+    if (file == nullptr) {
+        return -1;
+    }
+    size_t written = len > 0 ? fwrite(data, 1, len, file) : 0;
+    if (Qx_Vfs_Fclose(file) != 0) {
+        return -1;
+    }
+    return static_cast<int>(written);
+}
+
+int Qx_Vfs_GetXattr(const char* path, const char* name, void* buf, uint32_t len) {
+    std::string side;
+    if (!prv_xattr_name(path, name, side) || (buf == nullptr && len > 0)) {
+        return -1;
+    }
+    FILE* file = Qx_Vfs_Fopen(side.c_str(), "r");
+    if (file == nullptr) {
+        return -1;
+    }
+    size_t got = len > 0 ? fread(buf, 1, len, file) : 0;
+    bool failed = ferror(file) != 0;
+    Qx_Vfs_Fclose(file);
+    return failed ? -1 : static_cast<int>(got);
+}
+
+int Qx_Vfs_RemoveXattrs(const char* path) {
+    if (path == nullptr) {
+        return -1;
+    }
+    std::string side = std::string(path) + ".xattr/";
+    return qx_vfs_rm_r(side.c_str()) == kqx_ok ? 0 : -1;
+}
+
+int Qx_Vfs_GetAttrVolume() { return 0; }
+
+int Qx_Vfs_SetVersionAttr(int volume, const char* path, uint16_t value) {
+    return Qx_Vfs_SetXattr(path, "version", &value, sizeof(value)) == 2 ? 0 : -1;
+}
+
+int Qx_Vfs_GetVersionAttr(int volume, const char* path, uint16_t* value) {
+    uint16_t v = 0;
+    if (value == nullptr || Qx_Vfs_GetXattr(path, "version", &v, sizeof(v)) != 2) {
+        return -1;
+    }
+    *value = v;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Trees and copies.
+
+eQxStatus Qx_Vfs_MkdirRecursive(const char* path, mode_t mode) {
+    if (path == nullptr) {
+        return kqx_invalid_param;
+    }
+    std::string host = prv_host(path);
+    if (host.empty()) {
+        return kqx_ok;
+    }
+    host += '/';
+    for (size_t i = 1; i < host.size(); ++i) {
+        if (host[i] == '/') {
+            std::string part = host.substr(0, i);
+            mkdir(part.c_str(), 0777);
+        }
+    }
+    return kqx_ok;
+}
+
+eQxStatus Qx_Vfs_RemoveWithParents(const char* path) {
+    if (path == nullptr) {
+        return kqx_invalid_param;
+    }
+    size_t len = Qx_strnlen(path, kQxVfsHostPathMax);
+    if (len == 0 || len >= kQxVfsHostPathMax) {
+        return kqx_object_unavailable;
+    }
+    char abs[kQxVfsPathMax];
+    Qx_Vfs_MakeAbsolutePath(path, abs);
+    std::string text(abs);
+    if (text.empty()) {
+        return kqx_object_unavailable;
+    }
+    if (text.back() == '/') {
+        text.pop_back();
+    }
+    while (!text.empty()) {
+        if (Qx_Vfs_Remove(text.c_str()) != 0) {
+            return kqx_error;
+        }
+        size_t cut = text.rfind('/');
+        text.erase(cut == std::string::npos ? 0 : cut);
+    }
+    return kqx_ok;
+}
+
+static int prv_rm_entry(const char* fpath, const struct stat* st, int type, struct FTW* ftw) {
+    int rc = (type == FTW_DP || type == FTW_D) ? rmdir(fpath) : remove(fpath);
+    if (rc != 0) {
+        printf("Failed to remove %s during recursive rm: %s\n", fpath, strerror(errno));
+        fflush(stdout);
+        return 1;
+    }
+    return 0;
+}
+
+eQxStatus qx_vfs_rm_r(const char* path) {
+    std::string host = prv_host(path);
+    struct stat st;
+    if (host.empty() || lstat(host.c_str(), &st) != 0) {
+        return kqx_error;
+    }
+    // Links are removed, never followed: a tree may hold a link to anywhere.
+    return nftw(host.c_str(), prv_rm_entry, 10, FTW_DEPTH | FTW_PHYS) == 0 ? kqx_ok : kqx_error;
+}
+
+eQxStatus Qx_Vfs_RemoveRecursive(const char* path) { return qx_vfs_rm_r(path); }
+
+eQxStatus Qx_Vfs_SlashifyPath(char* buf, uint32_t len) {
+    if (buf == nullptr) {
+        return kqx_invalid_param;
+    }
+    for (uint32_t i = 0; i < len; ++i) {
+        if (buf[i] == '\0') {
+            return kqx_error;
+        }
+        if (buf[i] == '\\') {
+            buf[i] = '/';
+        }
+    }
+    return kqx_ok;
+}
+
+eQxStatus Qx_Vfs_CopyHostFile(const char* src_host_path, const char* dst_host_path) {
+    if (src_host_path == nullptr || dst_host_path == nullptr) {
+        return kqx_file_copy_source_failed;
+    }
+    FILE* src = fopen(src_host_path, "rb");
+    if (src == nullptr) {
+        return kqx_file_copy_source_failed;
+    }
+    FILE* dst = fopen(dst_host_path, "wb");
+    if (dst == nullptr) {
+        fclose(src);
+        return kqx_file_copy_destination_failed;
+    }
+    eQxStatus status = kqx_ok;
+    char piece[512];
+    for (;;) {
+        size_t got = fread(piece, 1, sizeof(piece), src);
+        if (got > 0 && fwrite(piece, 1, got, dst) != got) {
+            status = kqx_file_copy_destination_failed;
+            break;
+        }
+        if (got < sizeof(piece)) {
+            break;
+        }
+    }
+    if (status == kqx_ok && !feof(src)) {
+        status = kqx_file_copy_destination_failed;
+    }
+    fclose(src);
+    if (fclose(dst) != 0 && status == kqx_ok) {
+        status = kqx_file_copy_destination_failed;
+    }
+    return status;
+}
+
+eQxStatus Qx_Vfs_CopyFile(const char* src, const char* dst) {
+    std::string from = prv_host(src);
+    std::string to = prv_host(dst);
+    if (from.empty()) {
+        return kqx_file_copy_source_failed;
+    }
+    if (to.empty()) {
+        return kqx_file_copy_destination_failed;
+    }
+    return Qx_Vfs_CopyHostFile(from.c_str(), to.c_str());
+}
+
+eQxStatus Qx_Vfs_PathAppend(char* dst, uint32_t dst_size, const char* src, uint32_t src_size) {
+    if (dst == nullptr || src == nullptr) {
+        return kqx_invalid_param;
+    }
+    size_t dlen = Qx_strnlen(dst, dst_size);
+    size_t slen = Qx_strnlen(src, src_size);
+    if (dlen > kQxVfsHostPathMax - 1 || slen > kQxVfsHostPathMax - 1) {
+        return kqx_invalid_param;
+    }
+    if (slen == 0) {
+        return kqx_ok;
+    }
+    std::string out(dst, dlen);
+    std::string add(src, slen);
+    if (!out.empty()) {
+        if (add.front() == '/') {
+            add.erase(0, 1);
+        }
+        if (out.back() != '/') {
+            out += '/';
+        }
+    }
+    out += add;
+    if (out.size() > kQxVfsHostPathMax - 1 || out.size() + 1 > dst_size) {
+        return kqx_no_resources;
+    }
+    memcpy(dst, out.c_str(), out.size() + 1);
+    return kqx_ok;
+}
+
+static eQxStatus prv_disk_usage(const char* path, uint64_t& total, bool top) {
+    struct stat st;
+    if (Qx_Vfs_Stat(path, &st) != 0) {
+        return top ? kqx_error : kqx_ok;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        total += (static_cast<uint64_t>(st.st_size) + 4095) / 4096 * 4096;
+        return kqx_ok;
+    }
+    DIR* dir = Qx_Vfs_Opendir(path);
+    if (dir == nullptr) {
+        return top ? kqx_error : kqx_ok;
+    }
+    eQxStatus status = kqx_ok;
+    while (struct dirent* entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) {
+            continue;
+        }
+        char child[kQxVfsHostPathMax];
+        prv_copy_text(child, sizeof(child), path);
+        status = Qx_Vfs_PathAppend(child, sizeof(child), entry->d_name, sizeof(entry->d_name));
+        if (status != kqx_ok) {
+            break;
+        }
+        status = prv_disk_usage(child, total, false);
+        if (status != kqx_ok) {
+            break;
+        }
+    }
+    closedir(dir);
+    return status;
+}
+
+eQxStatus Qx_Vfs_GetDiskUsage(const char* path, uint64_t* bytes) {
+    if (path == nullptr || bytes == nullptr) {
+        return kqx_error;
+    }
+    uint64_t total = 0;
+    eQxStatus status = prv_disk_usage(path, total, true);
+    *bytes = total;
+    return status;
+}
+
+// ---------------------------------------------------------------------------
+// Set-up.
+
+eQxStatus Qx_Vfs_Init(const char* app_dir, const char* cwd, const tQxVfsMountRow* override_rows,
+                      uint64_t override_count) {
+    const uint32_t pid = prv_current_process();
+    {
+        std::lock_guard<std::mutex> lock(s_vfs_mutex);
+        prv_compute_root_locked();
+        tQxVfsThreadCtx& ctx = s_ctx[pid];
+        prv_copy_text(ctx.cwd, sizeof(ctx.cwd), cwd);
+        prv_copy_text(ctx.app_dir, sizeof(ctx.app_dir), app_dir);
+        ctx.override_rows = override_rows;
+        ctx.override_count = override_rows != nullptr ? override_count : 0;
+    }
+    const bool with_app = app_dir != nullptr && app_dir[0] != '\0';
+    for (uint32_t i = 0; i < kQxVfsMountRowCount; ++i) {
+        if (i >= kQxVfsFirstPerAppRow && !with_app) {
+            break;
+        }
+        Qx_Vfs_MkdirRecursive(qx_vfs_mount_table[i].prefix, 0777);
+    }
+    return kqx_ok;
+}

@@ -1,0 +1,136 @@
+#include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "apps/runjs/src/runjs_app.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "qx_private/qx_include/qx_app_ids.h"
+#include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_resource_mgr.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+
+static constexpr char kQxSource[] = "products/common/src/vimo_stubs/qxsys_process_mgr_sim";
+
+namespace {
+
+struct tQxProcessRecord {
+    uint32_t app_id;
+    uint32_t argc;
+    char** argv;
+};
+
+constexpr uint32_t kAppIdTextSize = 4;  // ids up to 999
+
+void prv_process_main(void* arg);
+
+tQxVosThreadDesc s_simapp_desc = {0, "SIMAPP", prv_process_main, 1408, 14, 0, QXAPPID_INVALID, 1, {}};
+// Written at start-up by the two users and read by ending application threads.
+std::array<std::atomic<tQxVosMsgQueueHandle>, QX_PROCESS_EXIT_QUEUE_SLOTS> s_exit_queues = {};
+
+void prv_free_record(tQxProcessRecord* record) {
+    for (uint32_t i = 0; i < record->argc; ++i) {
+        free(record->argv[i]);
+    }
+    free(record->argv);
+    free(record);
+}
+
+void prv_process_main(void* arg) {
+    auto* record = static_cast<tQxProcessRecord*>(arg);
+    const uint32_t app_id = record->app_id;
+    srand(static_cast<unsigned>(time(nullptr)));
+
+    tQxAppApiVersion api = {};
+    QX_CHECK_AT(Qxsys_Appmgr_GetApiVersion(app_id, &api) == kqx_ok, kQxSource, 90);
+    char app_dir[32];
+    snprintf(app_dir, sizeof(app_dir), "apps/%u/", app_id);
+    uint64_t override_count = 0;
+    const tQxVfsMountRow* overrides = Qx_Vfs_GetGenerationRows(api.generation, &override_count);
+    Qx_Vfs_Init(app_dir, "/private/data/", overrides, override_count);
+
+    Qxapp_RunJs_Main(static_cast<int32_t>(record->argc), record->argv);
+
+    // The application's queues, channels and other handles die with it, so its
+    // quotas are free for its next start.
+    Qxsys_ResourceMgr_CleanupApp(app_id);
+
+    for (auto& slot : s_exit_queues) {
+        const tQxVosMsgQueueHandle queue = slot.load();
+        if (queue != 0) {
+            QX_CHECK_AT(Qx_Vos_MsgQueueSend(queue, kqx_msg_proc_state_change, QX_PROCESS_STATE_EXIT,
+                                            Qx_Vos_GetTicksMs(), &app_id, sizeof(app_id)) == kqx_ok,
+                        kQxSource, 113);
+        }
+    }
+    prv_free_record(record);
+}
+
+}  // namespace
+
+eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const char* const* args, uint16_t* pid) {
+    (void)kind;
+    uint32_t given = 0;
+    while (args != nullptr && args[given] != nullptr) {
+        ++given;
+    }
+    auto* record = static_cast<tQxProcessRecord*>(calloc(1, sizeof(tQxProcessRecord)));
+    QX_CHECK_AT(record != nullptr, kQxSource, 134);
+    record->app_id = app_id;
+    record->argc = given + 1;
+    record->argv = static_cast<char**>(calloc(record->argc + 1, sizeof(char*)));
+    QX_CHECK_AT(record->argv != nullptr, kQxSource, 134);
+    record->argv[0] = static_cast<char*>(calloc(1, kAppIdTextSize));
+    QX_CHECK_AT(record->argv[0] != nullptr, kQxSource, 134);
+    snprintf(record->argv[0], kAppIdTextSize, "%u", app_id);
+    for (uint32_t i = 0; i < given; ++i) {
+        record->argv[i + 1] = strdup(args[i]);
+        QX_CHECK_AT(record->argv[i + 1] != nullptr, kQxSource, 134);
+    }
+
+    s_simapp_desc.process_id = static_cast<uint8_t>(app_id);
+    tQxVosThreadHandle thread = 0;
+    QX_CHECK_AT(Qx_Vos_ThreadCreate(&s_simapp_desc, record, &thread) == kqx_ok, kQxSource, 148);
+    QX_CHECK_AT(Qx_Vos_ThreadStart(thread) == kqx_ok, kQxSource, 149);
+    if (pid != nullptr) {
+        *pid = static_cast<uint16_t>(app_id);
+    }
+    return kqx_ok;
+}
+
+eQxStatus Qxsys_ProcessMgr_RegisterExitQueue(tQxVosMsgQueueHandle queue) {
+    for (auto& slot : s_exit_queues) {
+        tQxVosMsgQueueHandle empty = 0;
+        if (slot.compare_exchange_strong(empty, queue)) {
+            return kqx_ok;
+        }
+    }
+    QX_FATAL_AT(kQxSource, 165);
+}
+
+eQxStatus Qxsys_ProcessMgr_UnregisterExitQueue(tQxVosMsgQueueHandle queue) {
+    for (auto& slot : s_exit_queues) {
+        tQxVosMsgQueueHandle held = queue;
+        if (queue != 0 && slot.compare_exchange_strong(held, 0)) {
+            return kqx_ok;
+        }
+    }
+    QX_FATAL_AT(kQxSource, 172);
+}
+
+eQxStatus Qxsys_ProcessMgr_ReleaseProcess(uint32_t process) {
+    (void)process;
+    return kqx_ok;
+}
+
+eQxStatus Qxsys_ProcessMgr_KillProcess(uint32_t process) {
+    (void)process;
+    return kqx_ok;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Application processes: each application runs on its own thread whose process
+// id is the application's id, with its own view of the file system; when it
+// ends, the registered exit queues are told.
+#include <cstdint>
+
+#include "qx_private/qx_include/qx_status.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
+
+constexpr uint32_t QX_PROCESS_EXIT_QUEUE_SLOTS = 2;
+// Subtype of the process-state message that reports an ended process.
+constexpr uint16_t QX_PROCESS_STATE_EXIT = 0;
+// Kinds of process (not used).
+constexpr uint32_t QX_PROCESS_KIND_GUI_APP = 1;
+constexpr uint32_t QX_PROCESS_KIND_JS_SERVICE = 2;
+
+// Starts the application's thread; pid gets the application id. args is a
+// null-terminated list (or null). An exhausted heap or thread table ends the process.
+eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const char* const* args, uint16_t* pid);
+// A third registration ends the process.
+eQxStatus Qxsys_ProcessMgr_RegisterExitQueue(tQxVosMsgQueueHandle queue);
+// A queue in neither slot ends the process.
+eQxStatus Qxsys_ProcessMgr_UnregisterExitQueue(tQxVosMsgQueueHandle queue);
+// The thread frees its own record: nothing to release.
+eQxStatus Qxsys_ProcessMgr_ReleaseProcess(uint32_t process);
+// An application ends when its runner returns: nothing to do.
+eQxStatus Qxsys_ProcessMgr_KillProcess(uint32_t process);

@@ -1,0 +1,281 @@
+// The key-value store: slot layout on disk, length rules, partial reads,
+// ownership of handles, sharing of one store file, and crash survival.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "products/common/src/vimo_stubs/qx_kv_sim.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "tests/support/qx_test_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string StoreFile(uint32_t id, const char* folder = "Resources") {
+    char root[kQxVfsPathMax];
+    Qx_Vfs_GetRootPath(root);
+    return std::string(root) + folder + "/vimo_em_kv_" + std::to_string(id) + ".bin";
+}
+
+std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) {
+        v[i] = static_cast<uint8_t>(seed + i * 7);
+    }
+    return v;
+}
+
+class KvTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Qx_Vos_SetDefaultProcessId(112);
+        Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+        Qx_Kv_Init();
+    }
+    // Each test uses its own store id so tests sharing one process never meet.
+    tQxHandle Open(uint32_t id) {
+        tQxHandle h = 0;
+        EXPECT_EQ(Qx_Kv_Open(id, &h), kqx_ok);
+        EXPECT_GT(h, 0);
+        return h;
+    }
+};
+
+}  // namespace
+
+TEST_F(KvTest, NewStoreIsEmptyAndSlotsAreFixed) {
+    tQxHandle h = Open(20);
+    EXPECT_EQ(fs::file_size(StoreFile(20)), 0u);
+    std::vector<uint8_t> value = Pattern(6, 1);
+    ASSERT_EQ(Qx_Kv_Write(h, 3, 6, value.data()), kqx_ok);
+    EXPECT_EQ(fs::file_size(StoreFile(20)), 3u * 2930 + 10);
+    uint8_t buf[16];
+    uint16_t len = 0;
+    for (uint16_t key : {0, 1, 2, 4, 500}) {
+        EXPECT_EQ(Qx_Kv_Read(h, key, sizeof(buf), &len, buf), kqx_kv_key_not_found) << "key " << key;
+    }
+    ASSERT_EQ(Qx_Kv_Read(h, 3, sizeof(buf), &len, buf), kqx_ok);
+    EXPECT_EQ(len, 6);
+    EXPECT_EQ(memcmp(buf, value.data(), 6), 0);
+    EXPECT_EQ(Qx_Kv_Close(h), kqx_ok);
+}
+
+TEST_F(KvTest, LengthRules) {
+    tQxHandle h = Open(21);
+    std::vector<uint8_t> big = Pattern(2928, 3);
+    struct Case {
+        uint16_t length;
+        eQxStatus status;
+    } cases[] = {
+        {2926, kqx_ok},
+        {2928, kqx_kv_invalid_length},
+        {5, kqx_kv_invalid_length},
+        {1, kqx_kv_invalid_length},
+        {2, kqx_ok},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Qx_Kv_Write(h, 7, c.length, big.data()), c.status) << "length " << c.length;
+    }
+    std::vector<uint8_t> out(2926);
+    uint16_t len = 0;
+    ASSERT_EQ(Qx_Kv_Write(h, 8, 2926, big.data()), kqx_ok);
+    ASSERT_EQ(Qx_Kv_Read(h, 8, 2926, &len, out.data()), kqx_ok);
+    EXPECT_EQ(len, 2926);
+    EXPECT_EQ(memcmp(out.data(), big.data(), 2926), 0);
+    Qx_Kv_Close(h);
+}
+
+TEST_F(KvTest, ZeroLengthWriteKeepsValue) {
+    tQxHandle h = Open(22);
+    std::vector<uint8_t> value = Pattern(10, 9);
+    ASSERT_EQ(Qx_Kv_Write(h, 1, 10, value.data()), kqx_ok);
+    EXPECT_EQ(Qx_Kv_Write(h, 1, 0, value.data()), kqx_invalid_param);
+    uint8_t buf[10];
+    uint16_t len = 0;
+    ASSERT_EQ(Qx_Kv_Read(h, 1, sizeof(buf), &len, buf), kqx_ok);
+    EXPECT_EQ(len, 10);
+    EXPECT_EQ(memcmp(buf, value.data(), 10), 0);
+    Qx_Kv_Close(h);
+}
+
+TEST_F(KvTest, PartialReadsAndOffsets) {
+    tQxHandle h = Open(23);
+    std::vector<uint8_t> value = Pattern(100, 5);
+    ASSERT_EQ(Qx_Kv_Write(h, 2, 100, value.data()), kqx_ok);
+    uint8_t buf[100];
+    uint16_t len = 0;
+    EXPECT_EQ(Qx_Kv_Read(h, 2, 40, &len, buf), kqx_kv_more_data_than_allocated);
+    EXPECT_EQ(len, 40);
+    EXPECT_EQ(memcmp(buf, value.data(), 40), 0);
+    EXPECT_EQ(Qx_Kv_ReadAt(h, 2, 40, 60, &len, buf), kqx_ok);
+    EXPECT_EQ(len, 60);
+    EXPECT_EQ(memcmp(buf, value.data() + 40, 60), 0);
+    EXPECT_EQ(Qx_Kv_ReadAt(h, 2, 100, 10, &len, buf), kqx_error);
+    EXPECT_EQ(Qx_Kv_Read(h, 2, 10, &len, nullptr), kqx_invalid_param);
+    Qx_Kv_Close(h);
+}
+
+TEST_F(KvTest, DeleteThenReadIsNotFound) {
+    tQxHandle h = Open(24);
+    std::vector<uint8_t> value = Pattern(4, 2);
+    ASSERT_EQ(Qx_Kv_Write(h, 9, 4, value.data()), kqx_ok);
+    ASSERT_EQ(Qx_Kv_Delete(h, 9), kqx_ok);
+    uint8_t buf[4];
+    uint16_t len = 0;
+    EXPECT_EQ(Qx_Kv_Read(h, 9, sizeof(buf), &len, buf), kqx_kv_key_not_found);
+    Qx_Kv_Close(h);
+}
+
+TEST_F(KvTest, HandleOfOneApplicationRefusedToAnother) {
+    tQxHandle h = 0;
+    QxTest_RunAsProcess(5, [&] {
+        Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
+        ASSERT_EQ(Qx_Kv_Open(5, &h), kqx_ok);
+        std::vector<uint8_t> value = Pattern(2, 1);
+        ASSERT_EQ(Qx_Kv_Write(h, 0, 2, value.data()), kqx_ok);
+    });
+    QxTest_RunAsProcess(6, [&] {
+        uint8_t buf[2];
+        uint16_t len = 0;
+        EXPECT_EQ(Qx_Kv_Read(h, 0, 2, &len, buf), kqx_invalid_param);
+        EXPECT_EQ(Qx_Kv_Write(h, 0, 2, buf), kqx_invalid_param);
+        EXPECT_EQ(Qx_Kv_Delete(h, 0), kqx_invalid_param);
+        EXPECT_NE(Qx_Kv_Close(h), kqx_ok);
+    });
+    QxTest_RunAsProcess(5, [&] { EXPECT_EQ(Qx_Kv_Close(h), kqx_ok); });
+}
+
+TEST_F(KvTest, ValuesSurviveCloseAndReopen) {
+    tQxHandle h = Open(25);
+    std::vector<uint8_t> a = Pattern(30, 1);
+    std::vector<uint8_t> b = Pattern(64, 2);
+    ASSERT_EQ(Qx_Kv_Write(h, 10, 30, a.data()), kqx_ok);
+    ASSERT_EQ(Qx_Kv_Write(h, 4, 64, b.data()), kqx_ok);
+    ASSERT_EQ(Qx_Kv_Close(h), kqx_ok);
+    h = Open(25);
+    uint8_t buf[64];
+    uint16_t len = 0;
+    ASSERT_EQ(Qx_Kv_Read(h, 10, sizeof(buf), &len, buf), kqx_ok);
+    EXPECT_EQ(len, 30);
+    EXPECT_EQ(memcmp(buf, a.data(), 30), 0);
+    ASSERT_EQ(Qx_Kv_Read(h, 4, sizeof(buf), &len, buf), kqx_ok);
+    EXPECT_EQ(memcmp(buf, b.data(), 64), 0);
+    Qx_Kv_Close(h);
+}
+
+// Two opens of one store share one file: the first close must not take the
+// file from the second, and neither loses the other's writes.
+TEST_F(KvTest, OneFileSharedByEveryHandle) {
+    tQxHandle first = Open(26);
+    tQxHandle second = Open(26);
+    ASSERT_NE(first, second);
+    std::vector<uint8_t> a = Pattern(8, 1);
+    std::vector<uint8_t> b = Pattern(8, 2);
+    ASSERT_EQ(Qx_Kv_Write(first, 1, 8, a.data()), kqx_ok);
+    ASSERT_EQ(Qx_Kv_Write(second, 2, 8, b.data()), kqx_ok);
+    ASSERT_EQ(Qx_Kv_Close(first), kqx_ok);
+    uint8_t buf[8];
+    uint16_t len = 0;
+    ASSERT_EQ(Qx_Kv_Read(second, 1, sizeof(buf), &len, buf), kqx_ok);
+    EXPECT_EQ(memcmp(buf, a.data(), 8), 0);
+    ASSERT_EQ(Qx_Kv_Read(second, 2, sizeof(buf), &len, buf), kqx_ok);
+    EXPECT_EQ(memcmp(buf, b.data(), 8), 0);
+    EXPECT_EQ(Qx_Kv_Read(first, 1, sizeof(buf), &len, buf), kqx_invalid_param);
+    EXPECT_EQ(Qx_Kv_Close(second), kqx_ok);
+}
+
+TEST_F(KvTest, SystemStoreIsOneFileWhateverTheGeneration) {
+    tQxHandle h = Open(kqx_kv_store_system);
+    std::vector<uint8_t> value = Pattern(12, 4);
+    ASSERT_EQ(Qx_Kv_Write(h, 40, 12, value.data()), kqx_ok);
+    QxTest_RunAsProcess(7, [&] {
+        uint64_t count = 0;
+        const tQxVfsMountRow* rows = Qx_Vfs_GetGenerationRows(2, &count);
+        Qx_Vfs_Init("apps/7/", "/private/data/", rows, count);
+        for (uint32_t store : {kqx_kv_store_system, kqx_kv_store_appmgr}) {
+            tQxHandle mine = 0;
+            ASSERT_EQ(Qx_Kv_Open(store, &mine), kqx_ok);
+            if (store == kqx_kv_store_system) {
+                uint8_t buf[12];
+                uint16_t len = 0;
+                ASSERT_EQ(Qx_Kv_Read(mine, 40, sizeof(buf), &len, buf), kqx_ok);
+                EXPECT_EQ(memcmp(buf, value.data(), 12), 0);
+            }
+            EXPECT_EQ(Qx_Kv_Close(mine), kqx_ok);
+        }
+        // An application's own store follows its generation's rows.
+        tQxHandle own = 0;
+        ASSERT_EQ(Qx_Kv_Open(7, &own), kqx_ok);
+        Qx_Kv_Close(own);
+    });
+    EXPECT_FALSE(fs::exists(StoreFile(kqx_kv_store_system, "Resources/v2")));
+    EXPECT_FALSE(fs::exists(StoreFile(kqx_kv_store_appmgr, "Resources/v2")));
+    EXPECT_TRUE(fs::exists(StoreFile(kqx_kv_store_appmgr)));
+    EXPECT_TRUE(fs::exists(StoreFile(7, "Resources/v2")));
+    Qx_Kv_Close(h);
+}
+
+TEST_F(KvTest, OpenRejectsNullHandle) { EXPECT_EQ(Qx_Kv_Open(27, nullptr), kqx_invalid_param); }
+
+// A process killed while it rewrites one key leaves every other key intact.
+TEST_F(KvTest, KillDuringWriteKeepsOtherKeys) {
+    constexpr uint16_t kKeys = 12;
+    constexpr uint16_t kBusyKey = 5;
+    tQxHandle h = Open(28);
+    for (uint16_t k = 0; k < kKeys; ++k) {
+        std::vector<uint8_t> v = Pattern(200, static_cast<uint8_t>(k));
+        ASSERT_EQ(Qx_Kv_Write(h, k, 200, v.data()), kqx_ok);
+    }
+    ASSERT_EQ(Qx_Kv_Close(h), kqx_ok);
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        tQxHandle mine = 0;
+        if (Qx_Kv_Open(28, &mine) != kqx_ok) {
+            _exit(2);
+        }
+        std::vector<uint8_t> v(2926);
+        for (uint32_t round = 0;; ++round) {
+            memset(v.data(), static_cast<int>(round), v.size());
+            Qx_Kv_Write(mine, kBusyKey, static_cast<uint16_t>(v.size()), v.data());
+            if (round == 10) {
+                (void)!write(ready[1], "r", 1);
+            }
+        }
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    usleep(20000);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    h = Open(28);
+    for (uint16_t k = 0; k < kKeys; ++k) {
+        if (k == kBusyKey) {
+            continue;
+        }
+        std::vector<uint8_t> want = Pattern(200, static_cast<uint8_t>(k));
+        uint8_t buf[200];
+        uint16_t len = 0;
+        ASSERT_EQ(Qx_Kv_Read(h, k, sizeof(buf), &len, buf), kqx_ok) << "key " << k;
+        EXPECT_EQ(len, 200);
+        EXPECT_EQ(memcmp(buf, want.data(), 200), 0) << "key " << k;
+    }
+    Qx_Kv_Close(h);
+}

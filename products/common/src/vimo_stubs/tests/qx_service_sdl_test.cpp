@@ -1,0 +1,350 @@
+// The window shell on a real (hidden, offscreen when there is no display) GL
+// window: start-up, the GL table, presentation, read-back and screenshots.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "products/common/src/vimo_stubs/qx_display_sim.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "source/pelu/libpelu/graphics/save_graphics_image.h"
+#include "tests/support/qx_test_dirs.h"
+
+namespace {
+
+constexpr int32_t kW = 336;
+constexpr int32_t kH = 336;
+constexpr int32_t kDeviceH = kH * QX_SDL_DEVICE_SCALE;
+
+typedef void(APIENTRY* tScissorFn)(GLint, GLint, GLsizei, GLsizei);
+
+struct tRgb {
+    uint8_t r, g, b;
+};
+
+class ServiceSdl : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        static bool os_ready = false;
+        if (!os_ready) {
+            Qx_Vos_Init(nullptr);
+            os_ready = true;
+        }
+        Qx_ServiceSdl_SetGlProcLoader(nullptr);
+        ASSERT_EQ(Qx_ServiceSdl_Init("Quorix Simulator", kW, kH, true), kqx_ok);
+        scissor_ = reinterpret_cast<tScissorFn>(SDL_GL_GetProcAddress("glScissor"));
+        ASSERT_NE(scissor_, nullptr);
+    }
+
+    // Fills a rectangle of device pixels given from the top of the display.
+    void Fill(int32_t x, int32_t y_from_top, int32_t w, int32_t h, tRgb c) {
+        const auto& gl = Qx_ServiceSdl_GlFunctions;
+        gl.glEnable(GL_SCISSOR_TEST);
+        scissor_(x, kDeviceH - y_from_top - h, w, h);
+        gl.glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        gl.glDisable(GL_SCISSOR_TEST);
+    }
+
+    void Clear(tRgb c) {
+        Qx_ServiceSdl_GlContextAcquire();
+        Qx_ServiceSdl_GlFunctions.glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
+        Qx_ServiceSdl_GlFunctions.glClear(GL_COLOR_BUFFER_BIT);
+        Qx_ServiceSdl_GlContextRelease();
+    }
+
+    // A frame with recognisable corners: the top-left block half white (its top
+    // two device rows) and half black, the top-right block white, the
+    // bottom-left block red, the rest (10, 20, 30).
+    void DrawCorners() {
+        Qx_ServiceSdl_GlContextAcquire();
+        Fill(0, 0, kW * 4, kDeviceH, {10, 20, 30});
+        Fill(0, 0, 4, 4, {0, 0, 0});
+        Fill(0, 0, 4, 2, {255, 255, 255});
+        Fill((kW - 1) * 4, 0, 4, 4, {255, 255, 255});
+        Fill(0, (kH - 1) * 4, 4, 4, {255, 0, 0});
+        Qx_ServiceSdl_GlContextRelease();
+    }
+
+    // Presents frames (each drawn by draw, if given) until done is set.
+    std::thread Presenter(std::atomic<bool>& done, std::function<void(int)> draw = nullptr) {
+        return std::thread([&done, draw] {
+            for (int i = 0; !done.load(); ++i) {
+                if (draw) {
+                    draw(i);
+                }
+                Qx_ServiceSdl_UpdateDisplay(nullptr);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+
+    tScissorFn scissor_ = nullptr;
+};
+
+std::array<uint8_t, 4> PixelAt(const std::vector<uint8_t>& frame, int32_t x, int32_t y) {
+    const uint8_t* p = frame.data() + (static_cast<size_t>(y) * kW + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+std::vector<uint8_t> TakeScreenshot() {
+    std::vector<uint8_t> frame(static_cast<size_t>(kW) * kH * 4);
+    Qx_ServiceSdl_ReadPixels(frame.data());
+    return frame;
+}
+
+TEST_F(ServiceSdl, StartsHeadlessWithEveryGlEntryPoint) {
+    EXPECT_FALSE(Qx_ServiceSdl_HasFailed());
+    const auto* table = reinterpret_cast<void* const*>(&Qx_ServiceSdl_GlFunctions);
+    for (uint32_t i = 0; i < QX_SDL_GL_FUNCTION_COUNT; ++i) {
+        EXPECT_NE(table[i], nullptr) << Qx_ServiceSdl_GlFunctionName(i);
+    }
+    EXPECT_STREQ(Qx_ServiceSdl_GlFunctionName(0), "glTexSubImage2D");
+    EXPECT_STREQ(Qx_ServiceSdl_GlFunctionName(65), "glColorMask");
+    EXPECT_EQ(Qx_ServiceSdl_GlFunctionName(66), nullptr);
+
+    int32_t w = 0, h = 0, pitch = 0;
+    Qx_ServiceSdl_GetFrameSize(&w, &h, &pitch);
+    EXPECT_EQ(w, 336);
+    EXPECT_EQ(h, 336);
+    EXPECT_EQ(pitch, 1344);
+    int dw = 0, dh = 0;
+    SDL_Window* window = SDL_GetWindowFromID(Qx_ServiceSdl_GetWindowId());
+    ASSERT_NE(window, nullptr);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    EXPECT_EQ(dw, 1344);
+    EXPECT_EQ(dh, 1344);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Quorix Simulator");
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN, 0u);
+}
+
+TEST_F(ServiceSdl, MissingGlEntryPointFailsTheStart) {
+    Qx_ServiceSdl_SetGlProcLoader([](const char* name) -> void* {
+        return strcmp(name, "glPixelMapfv") == 0 ? nullptr : SDL_GL_GetProcAddress(name);
+    });
+    testing::internal::CaptureStdout();
+    eQxStatus status = Qx_ServiceSdl_Init("Quorix Simulator", kW, kH, true);
+    fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    Qx_ServiceSdl_SetGlProcLoader(nullptr);
+    EXPECT_NE(status, kqx_ok);
+    EXPECT_TRUE(Qx_ServiceSdl_HasFailed());
+    EXPECT_NE(out.find("Couldn't load GL function glPixelMapfv"), std::string::npos) << out;
+    EXPECT_NE(out.find("Error on load!!"), std::string::npos);
+    // A failed shell runs no event loop.
+    EXPECT_EQ(Qx_ServiceSdl_RunEventLoop(), kqx_ok);
+}
+
+TEST_F(ServiceSdl, ReadBackAveragesEachDeviceBlockTopRowFirst) {
+    std::atomic<bool> done{false};
+    std::thread presenter = Presenter(done, [this](int) { DrawCorners(); });
+    std::vector<uint8_t> frame = TakeScreenshot();
+    done = true;
+    presenter.join();
+
+    const std::array<uint8_t, 4> half = {127, 127, 127, 255};
+    const std::array<uint8_t, 4> white = {255, 255, 255, 255};
+    const std::array<uint8_t, 4> red = {255, 0, 0, 255};
+    const std::array<uint8_t, 4> body = {10, 20, 30, 255};
+    EXPECT_EQ(PixelAt(frame, 0, 0), half);
+    EXPECT_EQ(PixelAt(frame, kW - 1, 0), white);
+    EXPECT_EQ(PixelAt(frame, 0, kH - 1), red);
+    EXPECT_EQ(PixelAt(frame, 1, 0), body);
+    EXPECT_EQ(PixelAt(frame, kW / 2, kH / 2), body);
+}
+
+TEST_F(ServiceSdl, ConcurrentScreenshotsAreServedOneAfterTheOther) {
+    // Every presented frame has its own red level, so two requests served by
+    // one frame would read the same level.
+    std::atomic<bool> done{false};
+    std::thread presenter = Presenter(done, [this](int i) { Clear({static_cast<uint8_t>(1 + i % 250), 0, 0}); });
+    std::vector<uint8_t> a, b;
+    std::thread first([&a] { a = TakeScreenshot(); });
+    std::thread second([&b] { b = TakeScreenshot(); });
+    first.join();
+    second.join();
+    done = true;
+    presenter.join();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_NE(PixelAt(a, 5, 5)[0], 0);
+    EXPECT_NE(PixelAt(b, 5, 5)[0], 0);
+    EXPECT_NE(PixelAt(a, 5, 5)[0], PixelAt(b, 5, 5)[0]);
+    // The hand-shake is ready again: a third request is served too.
+    std::atomic<bool> done2{false};
+    std::thread presenter2 = Presenter(done2, [this](int) { Clear({7, 7, 7}); });
+    std::vector<uint8_t> c = TakeScreenshot();
+    done2 = true;
+    presenter2.join();
+    EXPECT_EQ(c.size(), a.size());
+}
+
+TEST_F(ServiceSdl, DisplayOnOffActsOnDisplayOneOnly) {
+    struct {
+        bool on;
+        uint32_t id;
+        bool expected;
+    } const cases[] = {
+        {false, 2, true}, {false, 1, false}, {true, 2, false}, {true, 1, true},
+    };
+    for (const auto& c : cases) {
+        if (c.on) {
+            Qx_ServiceSdl_DisplayOn(c.id);
+        } else {
+            Qx_ServiceSdl_DisplayOff(c.id);
+        }
+        EXPECT_EQ(Qx_ServiceSdl_IsDisplayOn(), c.expected) << (c.on ? "on " : "off ") << c.id;
+    }
+}
+
+TEST_F(ServiceSdl, NestedGlAcquireKeepsTheContextCurrent) {
+    Qx_ServiceSdl_GlContextAcquire();
+    Qx_ServiceSdl_GlContextAcquire();
+    Qx_ServiceSdl_GlContextRelease();
+    EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr) << "an inner release must not take the context away";
+    Qx_ServiceSdl_GlContextRelease();
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+}
+
+// ---- the raw screenshot file ----
+
+std::vector<uint8_t> ReadAll(FILE* file) {
+    std::vector<uint8_t> bytes;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), file)) > 0) {
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    return bytes;
+}
+
+TEST_F(ServiceSdl, RawScreenshotHasHeaderAndRgbPixels) {
+    Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+    std::atomic<bool> done{false};
+    std::thread presenter = Presenter(done, [this](int) { Clear({200, 100, 50}); });
+    FILE* reopened = nullptr;
+    eQxStatus status = Qx_Display_WriteRawScreenshot("/system/clusterstorage/bridge_screenshot.dat", &reopened);
+    done = true;
+    presenter.join();
+    ASSERT_EQ(status, kqx_ok);
+    ASSERT_NE(reopened, nullptr);
+    std::vector<uint8_t> bytes = ReadAll(reopened);
+    ASSERT_EQ(bytes.size(), 10u + 338688u);
+    const uint8_t header[] = {0xED, 0xFE, 0xCE, 0xFA, 0x50, 0x01, 0x50, 0x01, 0x18, 0x00};
+    EXPECT_EQ(memcmp(bytes.data(), header, sizeof(header)), 0);
+    EXPECT_EQ(bytes[10], 200);
+    EXPECT_EQ(bytes[11], 100);
+    EXPECT_EQ(bytes[12], 50);
+    EXPECT_EQ(bytes[bytes.size() - 3], 200);
+
+    rewind(reopened);
+    uint16_t w = 0, h = 0;
+    EXPECT_EQ(Qx_Display_ReadRawScreenshotHeader(reopened, &w, &h), kqx_ok);
+    EXPECT_EQ(w, 336);
+    EXPECT_EQ(h, 336);
+    EXPECT_EQ(ftell(reopened), 10);
+    fclose(reopened);
+}
+
+TEST(RawScreenshotHeader, RefusesWhatIsNotA24BitScreenshot) {
+    struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        eQxStatus expected;
+    } const cases[] = {
+        {"valid", {0xED, 0xFE, 0xCE, 0xFA, 0x02, 0x00, 0x03, 0x00, 0x18, 0x00}, kqx_ok},
+        {"32 bits per pixel", {0xED, 0xFE, 0xCE, 0xFA, 0x02, 0x00, 0x03, 0x00, 0x20, 0x00}, kqx_invalid_param},
+        {"other magic", {0xEE, 0xFE, 0xCE, 0xFA, 0x02, 0x00, 0x03, 0x00, 0x18, 0x00}, kqx_invalid_param},
+        {"zero width", {0xED, 0xFE, 0xCE, 0xFA, 0x00, 0x00, 0x03, 0x00, 0x18, 0x00}, kqx_invalid_param},
+        {"zero height", {0xED, 0xFE, 0xCE, 0xFA, 0x02, 0x00, 0x00, 0x00, 0x18, 0x00}, kqx_invalid_param},
+        {"short", {0xED, 0xFE, 0xCE, 0xFA, 0x02, 0x00, 0x03}, kqx_invalid_param},
+    };
+    for (const auto& c : cases) {
+        FILE* file = tmpfile();
+        ASSERT_NE(file, nullptr);
+        fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+        rewind(file);
+        uint16_t w = 0, h = 0;
+        EXPECT_EQ(Qx_Display_ReadRawScreenshotHeader(file, &w, &h), c.expected) << c.what;
+        if (c.expected == kqx_ok) {
+            EXPECT_EQ(w, 2);
+            EXPECT_EQ(h, 3);
+        }
+        fclose(file);
+    }
+}
+
+TEST_F(ServiceSdl, ClearScreenIsOpaqueBlack) {
+    std::atomic<bool> done{false};
+    std::thread presenter = Presenter(done, [this](int) {
+        Clear({90, 90, 90});
+        Qx_Display_ClearScreen();
+    });
+    std::vector<uint8_t> frame = TakeScreenshot();
+    done = true;
+    presenter.join();
+    const std::array<uint8_t, 4> black = {0, 0, 0, 255};
+    EXPECT_EQ(PixelAt(frame, 100, 100), black);
+}
+
+// ---- the display as PNG ----
+
+struct tFakeGlue {
+    uint32_t magic = PELU_GLUE_MAGIC;
+    uint8_t rest[60] = {};
+};
+
+TEST_F(ServiceSdl, SavedPngIsTheDisplayInRgbTopRowFirst) {
+    DrawCorners();
+    Qx_ServiceSdl_UpdateDisplay(nullptr);
+
+    tFakeGlue glue;
+    PELUgraphics graphics = {reinterpret_cast<PELUglueContext*>(&glue), kW, kH};
+    const std::string path = QxTest_WorkDir() + "/display.png";
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    Qx_ServiceSdl_GlContextAcquire();
+    int32_t status = save_graphics_image(&graphics, file);
+    Qx_ServiceSdl_GlContextRelease();
+    fclose(file);
+    ASSERT_EQ(status, 0);
+
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << image.message;
+    EXPECT_EQ(image.width, 336u);
+    EXPECT_EQ(image.height, 336u);
+    EXPECT_EQ(image.format & PNG_FORMAT_FLAG_COLOR, static_cast<png_uint_32>(PNG_FORMAT_FLAG_COLOR));
+    EXPECT_EQ(image.format & PNG_FORMAT_FLAG_ALPHA, 0u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << image.message;
+    auto at = [&](int x, int y) {
+        const uint8_t* p = pixels.data() + (static_cast<size_t>(y) * kW + x) * 3;
+        return std::array<uint8_t, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(0, 0), (std::array<uint8_t, 3>{127, 127, 127}));
+    EXPECT_EQ(at(kW - 1, 0), (std::array<uint8_t, 3>{255, 255, 255}));
+    EXPECT_EQ(at(0, kH - 1), (std::array<uint8_t, 3>{255, 0, 0}));
+    EXPECT_EQ(at(kW / 2, kH / 2), (std::array<uint8_t, 3>{10, 20, 30}));
+}
+
+TEST_F(ServiceSdl, SaveGraphicsImageRefusesAMissingRendererOrFile) {
+    tFakeGlue glue;
+    PELUgraphics graphics = {reinterpret_cast<PELUglueContext*>(&glue), kW, kH};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(save_graphics_image(nullptr, stdout), 22);
+    EXPECT_EQ(save_graphics_image(&graphics, nullptr), 22);
+    fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("save_graphics_image"), std::string::npos);
+}
+
+}  // namespace

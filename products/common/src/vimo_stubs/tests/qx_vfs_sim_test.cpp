@@ -1,0 +1,373 @@
+// The virtual file system: path mapping per process, overlay, refusals of the
+// checked calls, attributes, trees. Each test process runs in a fresh working
+// folder, which is the file-system root.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "products/common/src/vimo_stubs/qxutil_filesystem_sim.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "tests/support/qx_test_dirs.h"
+#include "tests/support/qx_test_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Root() {
+    char root[kQxVfsPathMax];
+    Qx_Vfs_GetRootPath(root);
+    return root;
+}
+
+// What a resolved host path must be: the root-relative path with links resolved.
+std::string Expected(const std::string& rel) {
+    if (rel.empty()) {
+        return "";
+    }
+    return fs::weakly_canonical(fs::path(Root()) / rel).string();
+}
+
+std::string Resolve(const char* path) {
+    char host[kQxVfsHostPathMax];
+    eQxVfsAccess access;
+    Qx_Vfs_ResolveHostPath(path, host, &access);
+    return host;
+}
+
+void WriteHostFile(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadVirtual(const char* path) {
+    FILE* f = Qx_Vfs_Fopen(path, "rb");
+    if (f == nullptr) {
+        return "<none>";
+    }
+    std::string text;
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) {
+        text.append(buf, n);
+    }
+    Qx_Vfs_Fclose(f);
+    return text;
+}
+
+// Runs body as application id with the view its process start gives it.
+void AsApp(uint8_t id, uint32_t generation, const std::function<void()>& body) {
+    QxTest_RunAsProcess(id, [&] {
+        std::string dir = "apps/" + std::to_string(id) + "/";
+        uint64_t count = 0;
+        const tQxVfsMountRow* rows = Qx_Vfs_GetGenerationRows(generation, &count);
+        Qx_Vfs_Init(dir.c_str(), "/private/data/", rows, count);
+        body();
+    });
+}
+
+class VfsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Qx_Vos_SetDefaultProcessId(112);
+        Qx_Vfs_SetOverlayRoot(nullptr);
+        Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+    }
+    void TearDown() override { Qx_Vfs_SetOverlayRoot(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(VfsTest, RootIsTheWorkingFolderWithoutABundle) {
+    EXPECT_EQ(fs::weakly_canonical(Root()), fs::weakly_canonical(QxTest_WorkDir()));
+    EXPECT_EQ(Root().back(), '/');
+}
+
+TEST_F(VfsTest, NormalizeCases) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"/", ""},
+        {"/a/..", ""},
+        {"/a/./b", "/a/b"},
+        {"/a//b", "/a/b"},
+        {"/a/c/../b", "/a/b"},
+        {"/a/b/", "/a/b"},
+        {"./Resources/x", "/Resources/x"},
+        {"\\a\\b", "/a/b"},
+        {"/../../a", "/a"},
+        // In place the text never grows: a relative path keeps every segment.
+        {"x/y", "x/y"},
+        {"ab/./c", "ab/c"},
+    };
+    for (const Case& c : cases) {
+        char buf[64];
+        snprintf(buf, sizeof(buf), "%s", c.in);
+        Qx_Vfs_NormalizePath(buf);
+        EXPECT_STREQ(buf, c.out) << "input " << c.in;
+    }
+}
+
+TEST_F(VfsTest, PathMappingTable) {
+    const std::string longname(300, 'n');
+    const std::string too_long = "/private/data/" + longname;
+    struct Case {
+        uint8_t process;  // 112: main
+        uint32_t generation;
+        std::string path;
+        std::string host;  // relative to the root; empty: unmapped
+    } cases[] = {
+        {112, 0, "/system/cachefoo/x", "cache/foo/x"},
+        {112, 0, "/mnt/sysassets/a.png", "Resources/a.png"},
+        {112, 0, "/mnt/assets/Resources/fonts/f.ttf", "Resources/fonts/f.ttf"},
+        {112, 0, "/system/clusterstorage/k", "clusterstorage/k"},
+        {112, 0, "/etc/passwd", ""},
+        {7, 2, "/mnt/sysassets/a.png", "Resources/v2/a.png"},
+        {7, 1, "/mnt/sysassets/a.png", "Resources/v1/a.png"},
+        {5, 0, "/mnt/sysassets/a.png", "Resources/a.png"},
+        {5, 0, "notes.txt", "apps/5/private/data/notes.txt"},
+        {5, 0, "./Resources/fonts/x.ttf", "Resources/fonts/x.ttf"},
+        {5, 0, "/mnt/cache/v.cache", "apps/5/assets/cache/v.cache"},
+        {5, 0, "/mnt/assets/img.png", "apps/5/assets/img.png"},
+        {5, 0, "/outgoing/pending/f", "apps/5/outgoing/pending/f"},
+        {5, 0, "/system/apps/5/bin/app.bundle", "apps/5/bin/app.bundle"},
+        {5, 0, "../../x.png", ""},
+        {5, 0, "/private/data/../../../etc/passwd", ""},
+        {5, 0, "/system/apps/6/private/data/secret", ""},
+        {5, 0, "/system/approot/6/private/data/secret", ""},
+        {5, 0, too_long, ""},
+    };
+    for (const Case& c : cases) {
+        std::string got;
+        auto body = [&] { got = Resolve(c.path.c_str()); };
+        if (c.process == 112) {
+            body();
+        } else {
+            AsApp(c.process, c.generation, body);
+        }
+        EXPECT_EQ(got, Expected(c.host)) << "process " << int(c.process) << " path " << c.path.substr(0, 60);
+    }
+}
+
+TEST_F(VfsTest, HostPathInsideTheTreeReadsAsAssets) {
+    std::string host = Root() + "Resources/a.png";
+    char out[kQxVfsPathMax];
+    EXPECT_STREQ(Qx_Vfs_MakeAbsolutePath(host.c_str(), out), "/mnt/assets/Resources/a.png");
+}
+
+TEST_F(VfsTest, InitCreatesTheMountFolders) {
+    EXPECT_TRUE(fs::is_directory(Root() + "cache"));
+    EXPECT_TRUE(fs::is_directory(Root() + "Resources/fonts"));
+    EXPECT_FALSE(fs::exists(Root() + "apps/9"));
+    AsApp(9, 2, [] {});
+    EXPECT_TRUE(fs::is_directory(Root() + "apps/9/private/data"));
+    EXPECT_TRUE(fs::is_directory(Root() + "apps/9/outgoing/pending"));
+    EXPECT_TRUE(fs::is_directory(Root() + "Resources/v2"));
+}
+
+TEST_F(VfsTest, OverlaySuppliesWhatTheRootLacks) {
+    std::string overlay = QxTest_MakeTempDir("overlay");
+    ASSERT_EQ(Qx_Vfs_SetOverlayRoot(overlay.c_str()), kqx_ok);
+    WriteHostFile(overlay + "/Resources/only_overlay.txt", "overlay");
+    WriteHostFile(overlay + "/Resources/both.txt", "overlay copy");
+    WriteHostFile(Root() + "Resources/both.txt", "root");
+
+    EXPECT_EQ(ReadVirtual("/mnt/sysassets/only_overlay.txt"), "overlay");
+    EXPECT_EQ(ReadVirtual("/mnt/sysassets/both.txt"), "root");
+
+    struct Seen {
+        int both = 0;
+        off_t both_size = -1;
+        bool overlay_only = false;
+    } seen;
+    auto cb = [](const tQxutilDirEntry* e, void* ctx) {
+        Seen* s = static_cast<Seen*>(ctx);
+        if (strcmp(e->name, "both.txt") == 0) {
+            ++s->both;
+            s->both_size = e->st.st_size;
+        }
+        if (strcmp(e->name, "only_overlay.txt") == 0) {
+            s->overlay_only = true;
+        }
+        return true;
+    };
+    EXPECT_EQ(Qxutil_FileSystem_ForEachEntry("/mnt/sysassets", cb, &seen), 0);
+    EXPECT_EQ(seen.both, 1);
+    EXPECT_EQ(seen.both_size, static_cast<off_t>(strlen("overlay copy"))) << "a name in both comes from the overlay";
+    EXPECT_TRUE(seen.overlay_only);
+}
+
+TEST_F(VfsTest, InitWithOverlayCreatesMissingFoldersThere) {
+    std::string overlay = QxTest_MakeTempDir("overlay");
+    ASSERT_EQ(Qx_Vfs_SetOverlayRoot(overlay.c_str()), kqx_ok);
+    fs::remove_all(Root() + "staging");
+    Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+    EXPECT_TRUE(fs::is_directory(overlay + "/staging"));
+    EXPECT_FALSE(fs::exists(Root() + "staging"));
+}
+
+// An application never reaches a host path outside its mount rows.
+TEST_F(VfsTest, ApplicationRefusals) {
+    const fs::path escape = fs::weakly_canonical(fs::path(Root()) / "../../x.png");
+    const bool existed = fs::exists(escape);
+    WriteHostFile(Root() + "apps/6/private/data/secret.txt", "app 6 only");
+    AsApp(6, 0, [] {});
+    AsApp(5, 0, [&] {
+        struct Case {
+            const char* path;
+            const char* mode;
+        } cases[] = {
+            {"../../x.png", "wb"},
+            {"/etc/passwd", "r"},
+            {"/system/apps/6/private/data/secret.txt", "r"},
+            {"/system/approot/6/private/data/secret.txt", "rb"},
+            {"/mnt/assets/x", "w"},
+            {"/mnt/sysassets/vimo_em_kv_112.bin", "r+"},
+        };
+        for (const Case& c : cases) {
+            errno = 0;
+            FILE* f = Qx_Vfs_FopenChecked(c.path, c.mode);
+            EXPECT_EQ(f, nullptr) << c.path;
+            EXPECT_EQ(errno, EACCES) << c.path;
+            if (f != nullptr) {
+                Qx_Vfs_Fclose(f);
+            }
+        }
+        // The unchecked open gives an application no literal host path either.
+        EXPECT_EQ(Qx_Vfs_Fopen("../../x.png", "wb"), nullptr);
+        EXPECT_EQ(Qx_Vfs_Fopen("/etc/passwd", "r"), nullptr);
+        FILE* own = Qx_Vfs_FopenChecked("/private/data/mine.txt", "w");
+        EXPECT_NE(own, nullptr);
+        if (own != nullptr) {
+            Qx_Vfs_Fclose(own);
+        }
+    });
+    EXPECT_EQ(fs::exists(escape), existed);
+    EXPECT_TRUE(fs::exists(Root() + "apps/5/private/data/mine.txt"));
+}
+
+TEST_F(VfsTest, SystemProcessKeepsHostPaths) {
+    std::string outside = QxTest_MakeTempDir("host") + "/plain.txt";
+    WriteHostFile(outside, "host file");
+    EXPECT_EQ(ReadVirtual(outside.c_str()), "host file");
+}
+
+TEST_F(VfsTest, LinksOutOfTheApplicationFolderResolveToNothing) {
+    std::string outside = QxTest_MakeTempDir("outside");
+    AsApp(5, 0, [] {});
+    std::string data = Root() + "apps/5/private/data";
+    fs::create_directories(Root() + "apps/5/private/data2");
+    fs::create_symlink(outside, data + "/out");
+    fs::create_symlink(Root() + "apps/5/private/data2", data + "/sibling");
+    fs::create_symlink(outside + "/not_there", data + "/dangling");
+    AsApp(5, 0, [&] {
+        for (const char* path : {"/private/data/out", "/private/data/out/f.txt", "/private/data/sibling/f.txt",
+                                 "/private/data/dangling"}) {
+            EXPECT_EQ(Resolve(path), "") << path;
+            errno = 0;
+            EXPECT_EQ(Qx_Vfs_FopenChecked(path, "w"), nullptr) << path;
+            EXPECT_EQ(errno, EACCES) << path;
+        }
+    });
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_TRUE(fs::is_empty(Root() + "apps/5/private/data2"));
+}
+
+TEST_F(VfsTest, CheckedRemoveAndItsSideFolder) {
+    AsApp(5, 0, [] {
+        errno = 0;
+        EXPECT_EQ(Qx_Vfs_RemoveChecked("/mnt/assets/x"), -1);
+        EXPECT_EQ(errno, EACCES);
+
+        FILE* f = Qx_Vfs_FopenChecked("/private/data/x", "w");
+        ASSERT_NE(f, nullptr);
+        Qx_Vfs_Fclose(f);
+        ASSERT_EQ(Qx_Vfs_SetVersionAttr(Qx_Vfs_GetAttrVolume(), "/private/data/x", 0x1234), 0);
+        uint16_t version = 0;
+        EXPECT_EQ(Qx_Vfs_GetVersionAttr(0, "/private/data/x", &version), 0);
+        EXPECT_EQ(version, 0x1234);
+        EXPECT_EQ(Qx_Vfs_RemoveChecked("/private/data/x"), 0);
+    });
+    EXPECT_FALSE(fs::exists(Root() + "apps/5/private/data/x"));
+    EXPECT_FALSE(fs::exists(Root() + "apps/5/private/data/x.xattr"));
+}
+
+TEST_F(VfsTest, CheckedRightsFollowTheOpenMode) {
+    AsApp(5, 0, [] {
+        // /mnt/assets is read-only for its application: reading is granted, any writing is not.
+        FILE* w = Qx_Vfs_FopenChecked("/mnt/assets/x", "r+");
+        EXPECT_EQ(w, nullptr);
+        EXPECT_EQ(Qx_Vfs_MkdirChecked("/mnt/assets/d", 0777), -1);
+        EXPECT_EQ(Qx_Vfs_RenameChecked("/private/data/a", "/mnt/assets/a"), -1);
+        EXPECT_EQ(errno, EACCES);
+    });
+    WriteHostFile(Root() + "apps/5/assets/readme.txt", "asset");
+    AsApp(5, 0, [] {
+        FILE* r = Qx_Vfs_FopenChecked("/mnt/assets/readme.txt", "r");
+        EXPECT_NE(r, nullptr);
+        if (r != nullptr) {
+            Qx_Vfs_Fclose(r);
+        }
+        EXPECT_EQ(Qx_Vfs_ExistsChecked("/mnt/assets/readme.txt"), 0);
+    });
+}
+
+TEST_F(VfsTest, DiskUsageRoundsEachFileToBlocks) {
+    WriteHostFile(Root() + "clusterstorage/du/one", std::string(1, 'a'));
+    WriteHostFile(Root() + "clusterstorage/du/sub/big", std::string(4097, 'b'));
+    uint64_t bytes = 0;
+    EXPECT_EQ(Qx_Vfs_GetDiskUsage("/system/clusterstorage/du", &bytes), kqx_ok);
+    EXPECT_EQ(bytes, 12288u);
+    EXPECT_EQ(Qx_Vfs_GetDiskUsage("/system/clusterstorage/none", &bytes), kqx_error);
+}
+
+TEST_F(VfsTest, PathAppendCases) {
+    struct Case {
+        const char* dst;
+        const char* src;
+        uint32_t size;
+        eQxStatus status;
+        const char* out;
+    } cases[] = {
+        {"a", "b", 64, kqx_ok, "a/b"},
+        {"a/", "/b", 64, kqx_ok, "a/b"},
+        {"", "/b", 64, kqx_ok, "/b"},
+        {"a", "", 64, kqx_ok, "a"},
+        {"abc", "def", 7, kqx_no_resources, "abc"},
+        {"abc", "def", 8, kqx_ok, "abc/def"},
+    };
+    for (const Case& c : cases) {
+        char buf[64];
+        snprintf(buf, sizeof(buf), "%s", c.dst);
+        EXPECT_EQ(Qx_Vfs_PathAppend(buf, c.size, c.src, 64), c.status) << c.dst << " + " << c.src;
+        EXPECT_STREQ(buf, c.out);
+    }
+    EXPECT_EQ(Qx_Vfs_PathAppend(nullptr, 4, "a", 4), kqx_invalid_param);
+}
+
+TEST_F(VfsTest, RecursiveRemoveAndCopy) {
+    WriteHostFile(Root() + "clusterstorage/tree/a/b/c.txt", "deep");
+    EXPECT_EQ(Qx_Vfs_CopyFile("/system/clusterstorage/tree/a/b/c.txt", "/system/clusterstorage/copy.txt"), kqx_ok);
+    EXPECT_EQ(ReadVirtual("/system/clusterstorage/copy.txt"), "deep");
+    EXPECT_EQ(Qx_Vfs_CopyFile("/system/clusterstorage/missing", "/system/clusterstorage/c2"),
+              kqx_file_copy_source_failed);
+    EXPECT_EQ(qx_vfs_rm_r("/system/clusterstorage/tree"), kqx_ok);
+    EXPECT_FALSE(fs::exists(Root() + "clusterstorage/tree"));
+}
+
+TEST_F(VfsTest, AutotestInputRemapsOnlyForSystemProcesses) {
+    std::string input = QxTest_MakeTempDir("autotest");
+    WriteHostFile(input + "/scripts/run.cli", "remapped");
+    ASSERT_EQ(Qx_Vfs_SetAutotestInputDir(input.c_str()), kqx_ok);
+    std::string asked = Root() + "scripts/run.cli";
+    EXPECT_EQ(ReadVirtual(asked.c_str()), "remapped");
+    AsApp(5, 0, [&] { EXPECT_EQ(ReadVirtual(asked.c_str()), "<none>"); });
+    Qx_Vfs_SetAutotestInputDir(nullptr);
+}

@@ -1,0 +1,18 @@
+#include "qx_private/qx_gui/qx_gui_app_launcher.h"
+
+#include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+
+namespace {
+tQxVosMsgQueueHandle s_owner_queue = 0;
+}
+
+eQxStatus Qx_Gui_Launcher_Init(tQxVosMsgQueueHandle owner_queue) {
+    s_owner_queue = owner_queue;
+    return kqx_ok;
+}
+
+eQxStatus Qx_Gui_Launcher_RequestStop() {
+    return Qx_Vos_MsgQueueSend(s_owner_queue, kqx_msg_launcher, kqx_launcher_msg_stop, Qx_Vos_GetTicksMs(), nullptr,
+                               0);
+}

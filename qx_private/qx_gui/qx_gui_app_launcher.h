@@ -1,0 +1,15 @@
+#pragma once
+// The application launcher: decides which application runs; its messages are
+// handled on the system application's thread (the owner queue).
+#include <cstdint>
+
+#include "qx_private/qx_include/qx_status.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
+
+// Launcher message: stop launching and end the current application (reason 5).
+constexpr uint16_t kqx_launcher_msg_stop = 102;
+
+// Makes the launcher's state on the system application's queue.
+eQxStatus Qx_Gui_Launcher_Init(tQxVosMsgQueueHandle owner_queue);
+// Posts the stop request to the owner queue; the post's status.
+eQxStatus Qx_Gui_Launcher_RequestStop();

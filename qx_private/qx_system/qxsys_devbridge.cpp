@@ -1,0 +1,21 @@
+#include "qx_private/qx_system/qxsys_devbridge.h"
+
+#include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_system/qxsys_init_tracking.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+
+eQxStatus Qx_DeveloperBridgeProtocol_Init() { return kqx_ok; }
+void Qx_DeveloperBridge_Thread(void* arg) {
+    tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("DBridge", 64, 56);
+    QX_CHECK_AT(queue > 0, "qxsys_devbridge.cpp", __LINE__);
+    Qxsys_InitTracking_SetStage(kqx_init_stage_devbridge);
+    for (;;) {
+        uint8_t payload[56];
+        uint16_t type = 0;
+        uint16_t subtype = 0;
+        uint32_t time = 0;
+        Qx_Vos_MsgQueueReceive(queue, -1, &type, &subtype, &time, payload, sizeof(payload), nullptr);
+    }
+}

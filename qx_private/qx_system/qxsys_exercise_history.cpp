@@ -1,0 +1,3 @@
+#include "qx_private/qx_system/qxsys_exercise_history.h"
+
+eQxStatus Qxsys_ExerciseHistory_Init() { return kqx_ok; }

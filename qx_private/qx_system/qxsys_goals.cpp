@@ -1,0 +1,3 @@
+#include "qx_private/qx_system/qxsys_goals.h"
+
+eQxStatus Qxsys_Goals_Init() { return kqx_ok; }

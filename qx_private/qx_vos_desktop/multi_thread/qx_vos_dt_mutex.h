@@ -1,0 +1,41 @@
+#pragma once
+// Named recursive mutexes taken with a time limit, and the one timed condition
+// wait that queues, event flags, semaphores and timers are built on.
+#include <pthread.h>
+
+#include <cstdint>
+
+#include "qx_private/qx_include/qx_status.h"
+
+// A time limit of this value waits without end.
+constexpr uint32_t QX_VOS_WAIT_FOREVER = 0xFFFFFFFFu;
+// Timed waits treat a shorter limit as this, and count the last this-many
+// milliseconds before a deadline as already elapsed.
+constexpr uint32_t QX_VOS_WAIT_STEP_MS = 5;
+// Bytes kept of a mutex's name, the terminating NUL included.
+constexpr uint32_t QX_VOS_MUTEX_NAME_SIZE = 20;
+
+// Caller-owned; initialised and destroyed in place.
+struct tQxVosMutex {
+    pthread_mutex_t host;               // recursive
+    uint32_t depth;                     // levels currently held by the owner
+    char name[QX_VOS_MUTEX_NAME_SIZE];  // identification only
+};
+
+eQxStatus Qx_Vos_MutexCreate(tQxVosMutex* mutex, const char* name);
+eQxStatus Qx_Vos_MutexDelete(tQxVosMutex* mutex);
+// 0 when taken (depth + 1), kqx_timeout when the limit passed, kqx_error when the host refused.
+eQxStatus Qx_Vos_MutexLock(tQxVosMutex* mutex, uint32_t timeout_ms);
+// Releases one level; unlocking a mutex that is not held ends the process.
+eQxStatus Qx_Vos_MutexUnlock(tQxVosMutex* mutex);
+// Releases every level the caller holds; returns how many (0 for a null mutex).
+uint32_t Qx_Vos_MutexUnlockAll(tQxVosMutex* mutex);
+// Takes the mutex count times (pairs with Qx_Vos_MutexUnlockAll); 0 or the first failing lock's status.
+eQxStatus Qx_Vos_MutexRelock(tQxVosMutex* mutex, uint32_t timeout_ms, uint32_t count);
+
+// Waits on cond, whose mutex the caller holds, for at most timeout_ms (measured on
+// the monotonic clock, so a host clock change neither stretches nor cuts it).
+// 0 when signalled or when *stop (optional) became non-zero, kqx_timeout otherwise.
+// Callers recheck their own condition after 0.
+eQxStatus Qx_Vos_CondTimedWait(pthread_cond_t* cond, pthread_mutex_t* mutex, uint32_t timeout_ms,
+                               const volatile uint8_t* stop);

@@ -1,0 +1,256 @@
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+
+#include <pthread.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "qx_private/qx_include/qx_app_ids.h"
+#include "qx_private/qx_system/qx_debug_log.h"
+
+static constexpr char kQxSource[] = "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread";
+
+struct tQxVosThreadSlot {
+    uint8_t in_use;
+    uint32_t process_id;
+    bool has_thread;     // thread_id is valid (kept after the thread ends, until the slot is reused)
+    pthread_t thread_id;
+    char name[QX_VOS_THREAD_NAME_LEN + 1];
+};
+
+struct tQxVosThreadStart {
+    tQxVosThreadEntry entry;
+    void* arg;
+    uint32_t slot;
+};
+
+static pthread_mutex_t s_table_mutex = PTHREAD_MUTEX_INITIALIZER;
+static std::array<tQxVosThreadSlot, QX_VOS_MAX_THREADS> s_slots{};
+// Threads outside the table (the main thread, threads of the window system or
+// libraries) are the system's own.
+static std::atomic<uint32_t> s_default_process_id{QXAPPID_SYSTEM};
+
+static tQxVosThreadHandle prv_handle_of(pthread_t thread_id) {
+    return static_cast<tQxVosThreadHandle>(reinterpret_cast<uintptr_t>(reinterpret_cast<void*>(thread_id)));
+}
+
+// The host reuses the ids of ended threads, so a handle may name an ended slot
+// and a live one at once: the live one wins. Called under the table mutex.
+static tQxVosThreadSlot* prv_find_by_handle(tQxVosThreadHandle handle) {
+    tQxVosThreadSlot* ended = nullptr;
+    if (handle == 0) {
+        return nullptr;
+    }
+    for (tQxVosThreadSlot& slot : s_slots) {
+        if (slot.has_thread && prv_handle_of(slot.thread_id) == handle) {
+            if (slot.in_use) {
+                return &slot;
+            }
+            if (ended == nullptr) {
+                ended = &slot;
+            }
+        }
+    }
+    return ended;
+}
+
+// Called under the table mutex.
+static tQxVosThreadSlot* prv_find_current() {
+    const pthread_t self = pthread_self();
+    for (tQxVosThreadSlot& slot : s_slots) {
+        if (slot.in_use && slot.has_thread && pthread_equal(slot.thread_id, self)) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+static void prv_table_lock() { QX_CHECK_AT(pthread_mutex_lock(&s_table_mutex) == 0, kQxSource, 60); }
+static void prv_table_unlock() { QX_CHECK_AT(pthread_mutex_unlock(&s_table_mutex) == 0, kQxSource, 62); }
+
+static void* prv_thread_trampoline(void* raw) {
+    tQxVosThreadStart* start = static_cast<tQxVosThreadStart*>(raw);
+    const tQxVosThreadEntry entry = start->entry;
+    void* const arg = start->arg;
+    const uint32_t slot = start->slot;
+    delete start;
+
+    // The creator stores our id into the slot while it holds the table; passing
+    // through the lock means our own process id is visible before the body runs.
+    prv_table_lock();
+    s_slots[slot].thread_id = pthread_self();
+    s_slots[slot].has_thread = true;
+    prv_table_unlock();
+
+    entry(arg);
+
+    prv_table_lock();
+    s_slots[slot].in_use = 0;
+    prv_table_unlock();
+    return nullptr;
+}
+
+eQxStatus Qx_Vos_ThreadCreate(const tQxVosThreadDesc* desc, void* arg, tQxVosThreadHandle* out) {
+    if (desc == nullptr || desc->entry == nullptr) {
+        return kqx_invalid_param;
+    }
+    tQxVosThreadStart* start = new (std::nothrow) tQxVosThreadStart{desc->entry, arg, 0};
+    if (start == nullptr) {
+        return kqx_no_resources;
+    }
+
+    prv_table_lock();
+    uint32_t index = 0;
+    while (index < QX_VOS_MAX_THREADS && s_slots[index].in_use) {
+        index++;
+    }
+    if (index == QX_VOS_MAX_THREADS) {
+        prv_table_unlock();
+        delete start;
+        return kqx_no_resources;
+    }
+    tQxVosThreadSlot& slot = s_slots[index];
+    slot.in_use = 1;
+    slot.process_id = desc->process_id;
+    slot.has_thread = false;
+    memset(slot.name, 0, sizeof(slot.name));
+    if (desc->name != nullptr) {
+        strncpy(slot.name, desc->name, QX_VOS_THREAD_NAME_LEN);
+    }
+    start->slot = index;
+
+    pthread_t thread_id;
+    if (pthread_create(&thread_id, nullptr, prv_thread_trampoline, start) != 0) {
+        // Give the slot back, or every refusal would lose one of the 30 for good.
+        slot.in_use = 0;
+        prv_table_unlock();
+        delete start;
+        return kqx_error;
+    }
+    slot.thread_id = thread_id;
+    slot.has_thread = true;
+    // Threads are never joined; detached, an ended thread's stack goes back to the host.
+    pthread_detach(thread_id);
+    prv_table_unlock();
+
+    if (out != nullptr) {
+        *out = prv_handle_of(thread_id);
+    }
+    return kqx_ok;
+}
+
+eQxStatus Qx_Vos_ThreadStart(tQxVosThreadHandle handle) {
+    (void)handle;
+    return kqx_ok;
+}
+
+eQxStatus Qx_Vos_ThreadDelete(tQxVosThreadHandle handle) {
+    (void)handle;
+    fputs("Qx_Vos_ThreadDelete is currently a no-op!", stdout);
+    fflush(stdout);
+    return kqx_ok;
+}
+
+tQxVosThreadHandle Qx_Vos_ThreadGetCurrent() {
+    prv_table_lock();
+    const tQxVosThreadSlot* slot = prv_find_current();
+    const tQxVosThreadHandle handle = slot != nullptr ? prv_handle_of(slot->thread_id) : 0;
+    prv_table_unlock();
+    return handle;
+}
+
+eQxStatus Qx_Vos_ThreadFindByName(const char* name, tQxVosThreadHandle* out) {
+    if (name == nullptr || out == nullptr) {
+        return kqx_invalid_param;
+    }
+    eQxStatus status = kqx_not_found_handle;
+    prv_table_lock();
+    for (const tQxVosThreadSlot& slot : s_slots) {
+        if (slot.in_use && slot.has_thread && strncmp(slot.name, name, QX_VOS_THREAD_NAME_LEN) == 0) {
+            *out = prv_handle_of(slot.thread_id);
+            status = kqx_ok;
+            break;
+        }
+    }
+    prv_table_unlock();
+    return status;
+}
+
+static eQxStatus prv_slot_in_use(tQxVosThreadHandle handle, bool* in_use) {
+    prv_table_lock();
+    const tQxVosThreadSlot* slot = prv_find_by_handle(handle);
+    if (slot != nullptr) {
+        *in_use = slot->in_use != 0;
+    }
+    prv_table_unlock();
+    return slot != nullptr ? kqx_ok : kqx_not_found_handle;
+}
+
+eQxStatus Qx_Vos_ThreadIsRunning(tQxVosThreadHandle handle, bool* out) {
+    if (out == nullptr) {
+        return kqx_invalid_param;
+    }
+    return prv_slot_in_use(handle, out);
+}
+
+eQxStatus Qx_Vos_ThreadIsTerminated(tQxVosThreadHandle handle, bool* out) {
+    if (out == nullptr) {
+        return kqx_invalid_param;
+    }
+    bool in_use = false;
+    const eQxStatus status = prv_slot_in_use(handle, &in_use);
+    if (status == kqx_ok) {
+        *out = !in_use;
+    }
+    return status;
+}
+
+uint32_t Qx_Vos_GetCurrentProcessId() {
+    prv_table_lock();
+    const tQxVosThreadSlot* slot = prv_find_current();
+    const uint32_t process_id = slot != nullptr ? slot->process_id : s_default_process_id.load();
+    prv_table_unlock();
+    return process_id;
+}
+
+void Qx_Vos_SetDefaultProcessId(uint32_t process_id) { s_default_process_id.store(process_id); }
+
+eQxStatus Qx_Vos_ThreadGetCurrentName(const char** text, int32_t* width) {
+    if (text != nullptr) {
+        *text = "";
+    }
+    if (width != nullptr) {
+        *width = 0;
+    }
+    return kqx_ok;
+}
+
+void Qx_Vos_ThreadIdleHook() {}
+
+eQxStatus Qx_Vos_ThreadCheckIn() { return kqx_ok; }
+
+eQxStatus Qx_Vos_Sleep(uint32_t ms) {
+    // An absolute deadline on the monotonic clock: an interrupted sleep resumes
+    // for exactly the time left, and a host clock change does not move it.
+    struct timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += static_cast<time_t>(ms / 1000u);
+    deadline.tv_nsec += static_cast<long>(ms % 1000u) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec++;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    int rc;
+    do {
+        rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+    } while (rc == EINTR);
+    QX_CHECK_AT(rc == 0, kQxSource, 179);
+    return kqx_ok;
+}
+
+eQxStatus Qx_Vos_Yield() { return Qx_Vos_Sleep(1); }

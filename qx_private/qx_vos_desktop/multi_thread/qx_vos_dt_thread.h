@@ -1,0 +1,62 @@
+#pragma once
+// The OS layer's threads: every component runs on a host thread that carries a
+// process id, the application on whose behalf it runs. That id is what every
+// ownership check of the system uses.
+#include <cstdint>
+
+#include "qx_private/qx_include/qx_status.h"
+
+constexpr uint32_t QX_VOS_MAX_THREADS = 30;
+// Characters of a thread's name the table keeps and compares.
+constexpr uint32_t QX_VOS_THREAD_NAME_LEN = 11;
+
+typedef void (*tQxVosThreadEntry)(void* arg);
+
+// One row of a thread table (40 bytes, shared with the static descriptors of the
+// application start and the GUI core). Only name, entry and process_id are used.
+struct tQxVosThreadDesc {
+    uint64_t reserved0;
+    const char* name;
+    tQxVosThreadEntry entry;
+    uint16_t stack_size;
+    uint8_t priority;
+    uint8_t reserved1;
+    uint8_t process_id;
+    uint8_t one;  // 1 in every row
+    uint8_t reserved2[10];
+};
+static_assert(sizeof(tQxVosThreadDesc) == 40, "thread descriptor rows are 40 bytes");
+
+// The low 32 bits of the host thread id; 0 is no thread.
+typedef uint32_t tQxVosThreadHandle;
+
+// Starts the thread at once in the first free slot: 0, kqx_no_resources when all
+// slots are used or memory is short, kqx_error when the host refuses. out may be null.
+eQxStatus Qx_Vos_ThreadCreate(const tQxVosThreadDesc* desc, void* arg, tQxVosThreadHandle* out);
+// Threads run from creation: no effect.
+eQxStatus Qx_Vos_ThreadStart(tQxVosThreadHandle handle);
+// Prints a notice and does nothing else.
+eQxStatus Qx_Vos_ThreadDelete(tQxVosThreadHandle handle);
+// 0 for a thread outside the table.
+tQxVosThreadHandle Qx_Vos_ThreadGetCurrent();
+// Compares the first 11 characters; the lowest slot wins; kqx_not_found_handle when none.
+eQxStatus Qx_Vos_ThreadFindByName(const char* name, tQxVosThreadHandle* out);
+// True while the thread's slot is in use; kqx_invalid_param for a null out,
+// kqx_not_found_handle for an unknown handle.
+eQxStatus Qx_Vos_ThreadIsRunning(tQxVosThreadHandle handle, bool* out);
+eQxStatus Qx_Vos_ThreadIsTerminated(tQxVosThreadHandle handle, bool* out);
+
+// The calling thread's process id; the default process id outside the table.
+uint32_t Qx_Vos_GetCurrentProcessId();
+void Qx_Vos_SetDefaultProcessId(uint32_t process_id);
+// The desktop gives the empty text and width 0.
+eQxStatus Qx_Vos_ThreadGetCurrentName(const char** text, int32_t* width);
+
+// Called by service threads before they block; nothing to do on the desktop.
+void Qx_Vos_ThreadIdleHook();
+eQxStatus Qx_Vos_ThreadCheckIn();
+
+// Sleeps at least ms milliseconds (monotonic clock).
+eQxStatus Qx_Vos_Sleep(uint32_t ms);
+// Sleeps 1 ms.
+eQxStatus Qx_Vos_Yield();

@@ -1,0 +1,303 @@
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_flags.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_semaphore.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t prv_elapsed_ms(Clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
+
+// Holds a mutex on its own thread until told to let go.
+struct Holder {
+    explicit Holder(tQxVosMutex* m) : mutex(m) {
+        thread = std::thread([this] {
+            EXPECT_EQ(Qx_Vos_MutexLock(mutex, QX_VOS_WAIT_FOREVER), kqx_ok);
+            held = true;
+            while (!release) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_EQ(Qx_Vos_MutexUnlock(mutex), kqx_ok);
+        });
+        while (!held) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~Holder() {
+        release = true;
+        thread.join();
+    }
+    tQxVosMutex* mutex;
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread thread;
+};
+
+// Another thread's view: whether it can take the mutex within 10 ms.
+eQxStatus prv_lock_from_other_thread(tQxVosMutex* mutex) {
+    eQxStatus status = kqx_error;
+    std::thread other([&] {
+        status = Qx_Vos_MutexLock(mutex, 10);
+        if (status == kqx_ok) {
+            Qx_Vos_MutexUnlock(mutex);
+        }
+    });
+    other.join();
+    return status;
+}
+
+TEST(VosMutex, CreateKeepsNineteenCharactersOfTheName) {
+    tQxVosMutex mutex;
+    ASSERT_EQ(Qx_Vos_MutexCreate(&mutex, "a-name-much-longer-than-nineteen"), kqx_ok);
+    EXPECT_STREQ(mutex.name, "a-name-much-longer-");
+    EXPECT_EQ(mutex.depth, 0u);
+    EXPECT_EQ(Qx_Vos_MutexDelete(&mutex), kqx_ok);
+}
+
+TEST(VosMutex, TimedLockOfMutexHeldElsewhereTimesOut) {
+    struct Case {
+        uint32_t timeout_ms;
+        int64_t min_elapsed_ms;  // the last 5 ms before the deadline count as elapsed
+    };
+    const Case cases[] = {{0, 4}, {1, 4}, {10, 4}, {100, 90}};
+    tQxVosMutex mutex;
+    ASSERT_EQ(Qx_Vos_MutexCreate(&mutex, "held"), kqx_ok);
+    {
+        Holder holder(&mutex);
+        for (const Case& c : cases) {
+            const auto start = Clock::now();
+            EXPECT_EQ(Qx_Vos_MutexLock(&mutex, c.timeout_ms), kqx_timeout) << c.timeout_ms;
+            const int64_t elapsed = prv_elapsed_ms(start);
+            EXPECT_GE(elapsed, c.min_elapsed_ms) << c.timeout_ms;
+            EXPECT_LT(elapsed, 2000) << c.timeout_ms;
+        }
+        EXPECT_EQ(mutex.depth, 1u) << "a timed-out lock must not count a level";
+    }
+    Qx_Vos_MutexDelete(&mutex);
+}
+
+TEST(VosMutex, TimedLockSucceedsOnceTheHolderLetsGo) {
+    tQxVosMutex mutex;
+    ASSERT_EQ(Qx_Vos_MutexCreate(&mutex, "handover"), kqx_ok);
+    eQxStatus status = kqx_error;
+    uint32_t depth = 0;
+    {
+        Holder holder(&mutex);
+        std::thread taker([&] {
+            status = Qx_Vos_MutexLock(&mutex, 5000);
+            depth = mutex.depth;
+            if (status == kqx_ok) {
+                Qx_Vos_MutexUnlock(&mutex);
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        holder.release = true;
+        taker.join();
+    }
+    EXPECT_EQ(status, kqx_ok);
+    EXPECT_EQ(depth, 1u);
+    EXPECT_EQ(Qx_Vos_MutexDelete(&mutex), kqx_ok);
+}
+
+TEST(VosMutex, RecursiveLockNeedsAsManyUnlocks) {
+    tQxVosMutex mutex;
+    ASSERT_EQ(Qx_Vos_MutexCreate(&mutex, "recursive"), kqx_ok);
+    ASSERT_EQ(Qx_Vos_MutexLock(&mutex, 100), kqx_ok);
+    ASSERT_EQ(Qx_Vos_MutexLock(&mutex, QX_VOS_WAIT_FOREVER), kqx_ok);
+    EXPECT_EQ(mutex.depth, 2u);
+
+    EXPECT_EQ(Qx_Vos_MutexUnlock(&mutex), kqx_ok);
+    EXPECT_EQ(prv_lock_from_other_thread(&mutex), kqx_timeout) << "one level is still held";
+    EXPECT_EQ(Qx_Vos_MutexUnlock(&mutex), kqx_ok);
+    EXPECT_EQ(prv_lock_from_other_thread(&mutex), kqx_ok);
+    EXPECT_EQ(Qx_Vos_MutexDelete(&mutex), kqx_ok);
+}
+
+TEST(VosMutexDeathTest, ThirdUnlockOfTwiceLockedMutexIsFatal) {
+    tQxVosMutex mutex;
+    ASSERT_EQ(Qx_Vos_MutexCreate(&mutex, "twice"), kqx_ok);
+    Qx_Vos_MutexLock(&mutex, QX_VOS_WAIT_FOREVER);
+    Qx_Vos_MutexLock(&mutex, QX_VOS_WAIT_FOREVER);
+    Qx_Vos_MutexUnlock(&mutex);
+    Qx_Vos_MutexUnlock(&mutex);
+    EXPECT_DEATH(Qx_Vos_MutexUnlock(&mutex), "qx_vos_dt_mutex");
+}
+
+TEST(VosMutexDeathTest, NullMutexIsFatal) {
+    EXPECT_DEATH(Qx_Vos_MutexLock(nullptr, 10), "qx_vos_dt_mutex");
+    EXPECT_DEATH(Qx_Vos_MutexCreate(nullptr, "x"), "qx_vos_dt_mutex");
+}
+
+TEST(VosMutex, UnlockAllReleasesEveryLevelAndRelockRestoresThem) {
+    tQxVosMutex mutex;
+    ASSERT_EQ(Qx_Vos_MutexCreate(&mutex, "across a call"), kqx_ok);
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(Qx_Vos_MutexLock(&mutex, 100), kqx_ok);
+    }
+
+    EXPECT_EQ(Qx_Vos_MutexUnlockAll(&mutex), 3u);
+    EXPECT_EQ(mutex.depth, 0u);
+    EXPECT_EQ(prv_lock_from_other_thread(&mutex), kqx_ok) << "unlock-all must leave the mutex free";
+
+    EXPECT_EQ(Qx_Vos_MutexRelock(&mutex, 100, 3), kqx_ok);
+    EXPECT_EQ(mutex.depth, 3u);
+    EXPECT_EQ(prv_lock_from_other_thread(&mutex), kqx_timeout);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(Qx_Vos_MutexUnlock(&mutex), kqx_ok);
+    }
+    EXPECT_EQ(Qx_Vos_MutexUnlockAll(&mutex), 0u) << "nothing held";
+    EXPECT_EQ(Qx_Vos_MutexUnlockAll(nullptr), 0u);
+    EXPECT_EQ(Qx_Vos_MutexDelete(&mutex), kqx_ok);
+}
+
+TEST(VosMutex, RelockReportsTheFailingLock) {
+    tQxVosMutex mutex;
+    ASSERT_EQ(Qx_Vos_MutexCreate(&mutex, "relock"), kqx_ok);
+    {
+        Holder holder(&mutex);
+        EXPECT_EQ(Qx_Vos_MutexRelock(&mutex, 10, 2), kqx_timeout);
+    }
+    EXPECT_EQ(Qx_Vos_MutexDelete(&mutex), kqx_ok);
+}
+
+// A host condition and mutex as the queues use them.
+struct CondFixture {
+    CondFixture() {
+        pthread_mutex_init(&mutex, nullptr);
+        pthread_cond_init(&cond, nullptr);
+    }
+    ~CondFixture() {
+        pthread_cond_destroy(&cond);
+        pthread_mutex_destroy(&mutex);
+    }
+    pthread_mutex_t mutex;
+    pthread_cond_t cond;
+};
+
+TEST(VosCondTimedWait, TimeoutZeroReturnsAtOnce) {
+    CondFixture f;
+    pthread_mutex_lock(&f.mutex);
+    const auto start = Clock::now();
+    EXPECT_EQ(Qx_Vos_CondTimedWait(&f.cond, &f.mutex, 0, nullptr), kqx_timeout);
+    EXPECT_LT(prv_elapsed_ms(start), 5);
+    pthread_mutex_unlock(&f.mutex);
+}
+
+TEST(VosCondTimedWait, UnsignalledWaitTimesOutAfterItsLimit) {
+    CondFixture f;
+    pthread_mutex_lock(&f.mutex);
+    const auto start = Clock::now();
+    EXPECT_EQ(Qx_Vos_CondTimedWait(&f.cond, &f.mutex, 20, nullptr), kqx_timeout);
+    const int64_t elapsed = prv_elapsed_ms(start);
+    EXPECT_GE(elapsed, 14);
+    EXPECT_LT(elapsed, 2000);
+    pthread_mutex_unlock(&f.mutex);
+}
+
+TEST(VosCondTimedWait, SignalOrStopFlagEndsTheWait) {
+    struct Case {
+        uint32_t timeout_ms;
+        bool use_stop_flag;
+    };
+    const Case cases[] = {{5000, false}, {5000, true}, {QX_VOS_WAIT_FOREVER, false}};
+    for (const Case& c : cases) {
+        CondFixture f;
+        volatile uint8_t stop = 0;
+        std::atomic<bool> waiting{false};
+        std::thread signaller([&] {
+            while (!waiting) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            pthread_mutex_lock(&f.mutex);
+            stop = 1;
+            pthread_cond_signal(&f.cond);
+            pthread_mutex_unlock(&f.mutex);
+        });
+        pthread_mutex_lock(&f.mutex);
+        waiting = true;
+        const auto start = Clock::now();
+        eQxStatus status = kqx_ok;
+        do {
+            // A spurious wake-up may return 0 early: recheck, as callers do.
+            status = Qx_Vos_CondTimedWait(&f.cond, &f.mutex, c.timeout_ms, c.use_stop_flag ? &stop : nullptr);
+        } while (status == kqx_ok && stop == 0);
+        pthread_mutex_unlock(&f.mutex);
+        signaller.join();
+        EXPECT_EQ(status, kqx_ok) << c.timeout_ms << " " << c.use_stop_flag;
+        EXPECT_LT(prv_elapsed_ms(start), 2000);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Deadlines are kept on the monotonic clock: a wall clock that leaps forward an
+// hour at every reading must neither end a wait early nor make it hang.
+
+std::atomic<int64_t> s_leaping_seconds{1767225600};
+
+void prv_leaping_wall_clock(struct timespec* out) {
+    out->tv_sec = static_cast<time_t>(s_leaping_seconds.fetch_add(3600));
+    out->tv_nsec = 0;
+}
+
+TEST(VosTimedWait, WallClockLeapsDoNotMoveDeadlines) {
+    tQxVosMutex held;
+    ASSERT_EQ(Qx_Vos_MutexCreate(&held, "held"), kqx_ok);
+    tQxVosSemaphore empty;
+    ASSERT_EQ(Qx_Vos_SemaphoreCreate(&empty, "empty", 0), kqx_ok);
+    tQxVosEventFlags group;
+    ASSERT_EQ(Qx_Vos_EventFlagsCreate(&group, "quiet"), kqx_ok);
+    CondFixture f;
+
+    struct Case {
+        const char* what;
+        std::function<eQxStatus()> wait;
+        eQxStatus expected;
+        int64_t min_elapsed_ms;
+    };
+    const Case cases[] = {
+        {"mutex lock", [&] { return Qx_Vos_MutexLock(&held, 50); }, kqx_timeout, 40},
+        {"semaphore take", [&] { return Qx_Vos_SemaphoreTake(&empty, 50); }, kqx_timeout, 45},
+        {"event flags wait", [&] { return Qx_Vos_EventFlagsWait(&group, 0x1, nullptr, 0, 0, 50); }, kqx_timeout, 40},
+        {"condition wait",
+         [&] {
+             pthread_mutex_lock(&f.mutex);
+             const eQxStatus status = Qx_Vos_CondTimedWait(&f.cond, &f.mutex, 50, nullptr);
+             pthread_mutex_unlock(&f.mutex);
+             return status;
+         },
+         kqx_timeout, 40},
+        {"sleep", [] { return Qx_Vos_Sleep(50); }, kqx_ok, 50},
+    };
+
+    Holder holder(&held);
+    Qx_Vos_SetTimeSource(prv_leaping_wall_clock);
+    for (const Case& c : cases) {
+        const auto start = Clock::now();
+        EXPECT_EQ(c.wait(), c.expected) << c.what;
+        const int64_t elapsed = prv_elapsed_ms(start);
+        EXPECT_GE(elapsed, c.min_elapsed_ms) << c.what;
+        EXPECT_LT(elapsed, 2000) << c.what;
+    }
+    Qx_Vos_SetTimeSource(nullptr);
+
+    Qx_Vos_EventFlagsDelete(&group);
+    Qx_Vos_SemaphoreDelete(&empty);
+}
+
+}  // namespace

@@ -1,0 +1,6 @@
+#pragma once
+// Stands in for the switcher's system string bundle: texts by string id.
+#include <cstdint>
+
+void FakeSwitcherStrings_Set(uint32_t string_id, const char* text);
+void FakeSwitcherStrings_Clear();
