@@ -51,4 +51,7 @@ function(qx_area_library name)
   endif()
   add_library(${name} STATIC ${QA_SOURCES})
   target_link_libraries(${name} PUBLIC ${QA_LIBS} Threads::Threads)
+  # The platform's libraries form one long cycle; two passes over it leave
+  # symbols that a late library pulls in from an early one unresolved.
+  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()

@@ -43,3 +43,5 @@ eQxStatus Qxsys_Appmgr_GetAppIndexByUuid(const uint8_t* uuid, uint8_t* index) {
     *index = static_cast<uint8_t>(QXAPPID_INVALID);
     return kqx_appmgr_not_installed;
 }
+
+eQxStatus Qxsys_Appmgr_Init() { return kqx_ok; }

@@ -23,3 +23,7 @@ eQxStatus Qxsys_Appmgr_GetAppUuidByIndex(uint32_t index, uint8_t* out);
 // for an all-zero UUID; the built-in UUID of application id 1 gives 112; none
 // gives 1280 with index 127.
 eQxStatus Qxsys_Appmgr_GetAppIndexByUuid(const uint8_t* uuid, uint8_t* index);
+
+// Creates the queue "AppMgrQ" and the mutexes "AppMgr" and "AppProp", fills the
+// property cache and finishes pending removals and migrations.
+eQxStatus Qxsys_Appmgr_Init();

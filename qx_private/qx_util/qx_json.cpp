@@ -490,8 +490,7 @@ eQxStatus Qx_Json_ForEachElement(char* buf, int32_t size, int32_t filled, char* 
                                  int32_t start, tQxJsonReadFn read, void* user, tQxJsonElementFn on_element,
                                  void* ctx)
 {
-    if (buf == nullptr || size < 2 || filled < 0 || filled > size || start < 0 || start > filled ||
-        element == nullptr || element_size <= 0 || on_element == nullptr) {
+    if (buf == nullptr || size < 2 || filled < 0 || filled > size || start < 0 || element == nullptr || element_size <= 0 || on_element == nullptr) {
         return kqx_json_no_room;
     }
     const int32_t window = size & ~1;
@@ -503,6 +502,9 @@ eQxStatus Qx_Json_ForEachElement(char* buf, int32_t size, int32_t filled, char* 
         }
     }
     buf[filled] = '\0';
+    if (start > filled) {
+        return kqx_json_malformed;
+    }
 
     int32_t pos = start;
     for (;;) {

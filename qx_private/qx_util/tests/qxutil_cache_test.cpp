@@ -41,7 +41,10 @@ void prv_free(void* ctx, void* block) {
     std::free(block);
 }
 
+int g_compares = 0;
+
 int32_t prv_compare(const void* a, const void* b) {
+    g_compares++;
     uint32_t ka = static_cast<const tEntry*>(a)->key;
     uint32_t kb = static_cast<const tEntry*>(b)->key;
     return ka < kb ? -1 : (ka > kb ? 1 : 0);
@@ -230,6 +233,20 @@ TEST_F(Cache, EvictBeforeLastFoundKeepsItsEntry) {
     ASSERT_EQ(Qxutil_Cache_Evict(cache_), kqx_ok);  // 10, at index 0
     EXPECT_EQ(cache_->last_found, 1u);
     EXPECT_EQ(index_keys()[cache_->last_found], 30u);
+}
+
+TEST_F(Cache, RepeatedLookupTakesTheShortcut) {
+    make(16, 1);
+    for (uint32_t k = 1; k <= 15; k++) {
+        insert(k * 2);
+    }
+    insert(17);
+    g_compares = 0;
+    ASSERT_NE(find(17), nullptr);  // the entry just inserted
+    EXPECT_EQ(g_compares, 1);
+    g_compares = 0;
+    ASSERT_NE(find(17), nullptr);
+    EXPECT_EQ(g_compares, 1);
 }
 
 TEST_F(Cache, EvictOnEmptyCacheFindsNothing) {

@@ -431,6 +431,39 @@ TEST_F(MsgQueue, ConcurrentSendersLoseNothingAndKeepTheirOrder) {
     EXPECT_EQ(prv_receive(q, 0).status, kqx_queue_empty);
 }
 
+TEST_F(MsgQueue, SendersRacingADeleteGetAnErrorAndNeverTheFreedQueue) {
+    for (int round = 0; round < 20; ++round) {
+        tQxVosMsgQueueHandle q = Qx_Vos_MsgQueueCreate("doomed", 4, 8);
+        ASSERT_GT(q, 0);
+        std::atomic<int> started{0};
+        std::vector<std::thread> senders;
+        std::vector<eQxStatus> last(3, kqx_ok);
+        for (int s = 0; s < 3; ++s) {
+            senders.emplace_back([&, s] {
+                started++;
+                eQxStatus status;
+                do {
+                    status = Qx_Vos_MsgQueueSend(q, 1, 0, 0, "payload", 7);
+                    if (status == kqx_queue_full) {
+                        uint32_t used = 0;
+                        Qx_Vos_MsgQueueGetCounts(q, &used, nullptr);
+                    }
+                } while (status == kqx_ok || status == kqx_queue_full);
+                last[s] = status;
+            });
+        }
+        while (started < 3) {
+            std::this_thread::yield();
+        }
+        prv_receive(q, 0);
+        ASSERT_EQ(Qx_Vos_MsgQueueDelete(q), kqx_ok);
+        for (std::thread& s : senders) {
+            s.join();
+        }
+        EXPECT_EQ(last, std::vector<eQxStatus>(3, kqx_invalid_param));
+    }
+}
+
 using MsgQueueDeathTest = MsgQueue;
 
 TEST_F(MsgQueueDeathTest, MisuseByTheOwnerEndsTheProcess) {

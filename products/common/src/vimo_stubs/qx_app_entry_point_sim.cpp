@@ -1,6 +1,4 @@
 // The simulator's process entry point.
-int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    return 0;
-}
+#include "products/common/src/vimo_stubs/qx_sim_startup.h"
+
+int main(int argc, char** argv) { return Qx_Sim_Main(argc, argv); }

@@ -65,7 +65,11 @@ static char s_root[kQxVfsPathMax];
 static char s_overlay_root[kQxVfsPathMax];
 static char s_autotest_dir[kQxVfsPathMax];
 static tQxVfsThreadCtx s_ctx[kQxVfsProcessCount];
-static FILE* s_gl_file;  // the ".png" being written while it holds the GL context
+// The ".png" files being written, each holding one level of the GL context. More
+// than one may be open on a thread (the context is recursive); remembering only
+// the last would leave the context held for ever after the first one's close.
+static constexpr uint32_t kQxVfsGlFileCount = 8;
+static FILE* s_gl_files[kQxVfsGlFileCount];
 
 static uint32_t prv_current_process() {
     uint32_t pid = Qx_Vos_GetCurrentProcessId();
@@ -560,7 +564,12 @@ static FILE* prv_rewrite_autotest_path(const char* path, const char* mode) {
     if (file != nullptr && png_write && strstr(path, "Screen Shot") == nullptr) {
         Qx_ServiceSdl_GlContextAcquire();
         std::lock_guard<std::mutex> lock(s_vfs_mutex);
-        s_gl_file = file;
+        uint32_t i = 0;
+        while (i < kQxVfsGlFileCount && s_gl_files[i] != nullptr) {
+            ++i;
+        }
+        QX_CHECK_AT(i < kQxVfsGlFileCount, kQxSource, 498);
+        s_gl_files[i] = file;
     }
     return file;
 }
@@ -611,9 +620,12 @@ int Qx_Vfs_Fclose(FILE* file) {
     bool release = false;
     {
         std::lock_guard<std::mutex> lock(s_vfs_mutex);
-        if (s_gl_file == file) {
-            s_gl_file = nullptr;
-            release = true;
+        for (FILE*& held : s_gl_files) {
+            if (held == file) {
+                held = nullptr;
+                release = true;
+                break;
+            }
         }
     }
     if (release) {

@@ -25,6 +25,20 @@ std::string StoreFile(uint32_t id, const char* folder = "Resources") {
     return std::string(root) + folder + "/vimo_em_kv_" + std::to_string(id) + ".bin";
 }
 
+// How many descriptors of this process have the file open.
+int OpenCount(const std::string& file) {
+    int n = 0;
+    const fs::path want = fs::weakly_canonical(file);
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        fs::path target = fs::read_symlink(fd.path(), ec);
+        if (!ec && target == want) {
+            ++n;
+        }
+    }
+    return n;
+}
+
 std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
     std::vector<uint8_t> v(n);
     for (size_t i = 0; i < n; ++i) {
@@ -177,6 +191,7 @@ TEST_F(KvTest, OneFileSharedByEveryHandle) {
     tQxHandle first = Open(26);
     tQxHandle second = Open(26);
     ASSERT_NE(first, second);
+    EXPECT_EQ(OpenCount(StoreFile(26)), 1);
     std::vector<uint8_t> a = Pattern(8, 1);
     std::vector<uint8_t> b = Pattern(8, 2);
     ASSERT_EQ(Qx_Kv_Write(first, 1, 8, a.data()), kqx_ok);
@@ -190,6 +205,52 @@ TEST_F(KvTest, OneFileSharedByEveryHandle) {
     EXPECT_EQ(memcmp(buf, b.data(), 8), 0);
     EXPECT_EQ(Qx_Kv_Read(first, 1, sizeof(buf), &len, buf), kqx_invalid_param);
     EXPECT_EQ(Qx_Kv_Close(second), kqx_ok);
+    EXPECT_EQ(OpenCount(StoreFile(26)), 0);
+}
+
+// Each write is in the host file when the call returns, so a crash right after it loses nothing.
+TEST_F(KvTest, WriteIsInTheFileAtOnce) {
+    tQxHandle h = Open(31);
+    std::vector<uint8_t> value = Pattern(6, 42);
+    ASSERT_EQ(Qx_Kv_Write(h, 2, 6, value.data()), kqx_ok);
+    FILE* raw = fopen(StoreFile(31).c_str(), "rb");
+    ASSERT_NE(raw, nullptr);
+    uint8_t slot[10] = {};
+    fseek(raw, 2 * 2930, SEEK_SET);
+    ASSERT_EQ(fread(slot, 1, sizeof(slot), raw), sizeof(slot));
+    fclose(raw);
+    EXPECT_EQ(slot[0], 6);
+    EXPECT_EQ(slot[1], 0);
+    EXPECT_EQ(memcmp(slot + 4, value.data(), 6), 0);
+    ASSERT_EQ(Qx_Kv_Delete(h, 2), kqx_ok);
+    raw = fopen(StoreFile(31).c_str(), "rb");
+    ASSERT_NE(raw, nullptr);
+    fseek(raw, 2 * 2930, SEEK_SET);
+    ASSERT_EQ(fread(slot, 1, 2, raw), 2u);
+    fclose(raw);
+    EXPECT_EQ(slot[0], 0xFF);
+    EXPECT_EQ(slot[1], 0xFF);
+    Qx_Kv_Close(h);
+}
+
+// A value read through one handle, rewritten through another, reads new.
+TEST_F(KvTest, WriteThroughOneHandleIsSeenByAnother) {
+    tQxHandle reader = Open(29);
+    tQxHandle writer = Open(29);
+    std::vector<uint8_t> old_value = Pattern(16, 1);
+    std::vector<uint8_t> new_value = Pattern(16, 200);
+    ASSERT_EQ(Qx_Kv_Write(writer, 1, 16, old_value.data()), kqx_ok);
+    uint8_t buf[16];
+    uint16_t len = 0;
+    ASSERT_EQ(Qx_Kv_Read(reader, 1, sizeof(buf), &len, buf), kqx_ok);
+    ASSERT_EQ(Qx_Kv_Write(writer, 1, 16, new_value.data()), kqx_ok);
+    ASSERT_EQ(Qx_Kv_Write(reader, 2, 16, old_value.data()), kqx_ok);
+    ASSERT_EQ(Qx_Kv_Read(reader, 1, sizeof(buf), &len, buf), kqx_ok);
+    EXPECT_EQ(memcmp(buf, new_value.data(), 16), 0);
+    ASSERT_EQ(Qx_Kv_Read(writer, 2, sizeof(buf), &len, buf), kqx_ok);
+    EXPECT_EQ(memcmp(buf, old_value.data(), 16), 0);
+    Qx_Kv_Close(reader);
+    Qx_Kv_Close(writer);
 }
 
 TEST_F(KvTest, SystemStoreIsOneFileWhateverTheGeneration) {

@@ -227,16 +227,17 @@ TEST_F(WindowInput, WheelStepsSwipeFromThePointerAndLiftAfterThePause) {
 
 TEST_F(WindowInput, TrackpadDragNeedsTwoFingersAndFollowsTheActiveOne) {
     PointAt(400, 800);
+    // The first finger lands while the trackpad still counts one finger: ignored.
     g_fingers = 1;
-    Run({Finger(SDL_FINGERDOWN, 7, 0, 0), Finger(SDL_FINGERMOTION, 7, 0.1f, 0), Finger(SDL_FINGERUP, 7, 0, 0)});
+    Run({Finger(SDL_FINGERDOWN, 7, 0, 0), Finger(SDL_FINGERMOTION, 7, 0.1f, 0)});
     EXPECT_TRUE(Touches().empty()) << "a one-finger drag is ignored";
 
+    // The second finger makes two: it starts the touch at the pointer and is
+    // the only one followed; a mouse click meanwhile changes nothing.
     g_fingers = 2;
-    Run({Finger(SDL_FINGERDOWN, 7, 0, 0), Finger(SDL_FINGERDOWN, 8, 0, 0), Finger(SDL_FINGERMOTION, 8, 0.5f, 0.5f),
-         Finger(SDL_FINGERMOTION, 7, 0.04f, 0.1f), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 0, 0),
-         Finger(SDL_FINGERUP, 8, 0, 0), Finger(SDL_FINGERUP, 7, 0, 0)});
-    // Finger 7 is the active one: the second finger down, the other finger's
-    // moves and lift, and the mouse click while it is down change nothing.
+    Run({Finger(SDL_FINGERDOWN, 8, 0, 0), Finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f),
+         Finger(SDL_FINGERMOTION, 8, 0.04f, 0.1f), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 0, 0),
+         Finger(SDL_FINGERUP, 7, 0, 0), Finger(SDL_FINGERUP, 8, 0, 0)});
     EXPECT_EQ(Touches(), (std::vector<tTouch>{{kDown, 100, 200}, {kMove, 110, 217}, {kUp, 110, 217}}));
 }
 

@@ -1,0 +1,108 @@
+// What every file access pays for mapping a watch path onto the host, and what
+// the key-value store costs per key: the settings, the application table and
+// every application's data go through it.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "products/common/src/vimo_stubs/qx_kv_sim.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+
+static std::atomic<bool> s_app_ready{false};
+
+static void prv_app_init(void*) {
+    Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
+    s_app_ready = true;
+}
+
+static void BM_VfsResolveSystemPath(benchmark::State& state) {
+    char host[kQxVfsHostPathMax];
+    for (auto _ : state) {
+        Qx_Vfs_ResolveHostPath("/mnt/sysassets/fonts/Regular.ttf", host, nullptr);
+        benchmark::DoNotOptimize(host);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_VfsResolveSystemPath);
+
+// An application's relative path: working folder, per-app row, own-folder check.
+static void BM_VfsResolveAppRelativePath(benchmark::State& state) {
+    char host[kQxVfsHostPathMax];
+    for (auto _ : state) {
+        Qx_Vfs_ResolveHostPathAs(5, "notes/today.txt", host, nullptr);
+        benchmark::DoNotOptimize(host);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_VfsResolveAppRelativePath);
+
+// 1,000 keys of 64 bytes written then read back; the counters give µs per operation.
+static void BM_KvWriteRead1000Keys(benchmark::State& state) {
+    tQxHandle h = 0;
+    if (Qx_Kv_Open(30, &h) != kqx_ok) {
+        state.SkipWithError("store did not open");
+        return;
+    }
+    uint8_t value[64];
+    uint8_t back[64];
+    for (size_t i = 0; i < sizeof(value); ++i) {
+        value[i] = static_cast<uint8_t>(i);
+    }
+    double write_us = 0;
+    double read_us = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (uint16_t k = 0; k < 1000; ++k) {
+            Qx_Kv_Write(h, k, sizeof(value), value);
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        for (uint16_t k = 0; k < 1000; ++k) {
+            uint16_t len = 0;
+            Qx_Kv_Read(h, k, sizeof(back), &len, back);
+        }
+        auto t2 = std::chrono::steady_clock::now();
+        write_us += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        read_us += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    }
+    const double ops = 1000.0 * static_cast<double>(state.iterations());
+    state.counters["write_us_per_key"] = write_us / ops;
+    state.counters["read_us_per_key"] = read_us / ops;
+    Qx_Kv_Close(h);
+}
+BENCHMARK(BM_KvWriteRead1000Keys)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    // The file-system root is the working folder: keep it out of the tree.
+    char tmpl[] = "/tmp/qxbench.XXXXXX";
+    char* dir = mkdtemp(tmpl);
+    if (dir == nullptr || chdir(dir) != 0) {
+        perror("qx_vfs_bench: temporary folder");
+        return 2;
+    }
+    Qx_Vos_SetDefaultProcessId(112);
+    Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+    Qx_Kv_Init();
+    tQxVosThreadDesc desc{};
+    desc.name = "BenchApp";
+    desc.entry = prv_app_init;
+    desc.process_id = 5;
+    desc.one = 1;
+    Qx_Vos_ThreadCreate(&desc, nullptr, nullptr);
+    while (!s_app_ready) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return 0;
+}

@@ -1,0 +1,92 @@
+// The real build/quorix-sim, headless: how standard input ends it, the refused
+// control port, the autotest input folder and a window that cannot open.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+#include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_test_dirs.h"
+
+namespace {
+
+const char kStarted[] = "AUTOTEST_INPUT";
+const char kFatal[] = "Calling QX_Assert_Fatal";
+
+TEST(SimProcess, EmptyStandardInputKeepsItRunning) {
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kEmptyFile));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kStarted, 5000)) << sim.output;
+    QxSim_Drain(&sim, 1500);
+    EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << "status " << sim.status << "\n" << sim.output;
+    EXPECT_EQ(std::string::npos, sim.output.find(kFatal)) << sim.output;
+}
+
+TEST(SimProcess, PipeThatClosesEndsItWithStatusZero) {
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kStarted, 5000)) << sim.output;
+    QxSim_Drain(&sim, 1000);
+    ASSERT_FALSE(QxSim_WaitExit(&sim, 0)) << sim.output;
+    QxSim_CloseStdin(&sim);
+    ASSERT_TRUE(QxSim_WaitExit(&sim, 3000)) << sim.output;
+    EXPECT_EQ(0, sim.status) << sim.output;
+}
+
+bool SomethingListensOn(uint16_t port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    close(fd);
+    return ok;
+}
+
+TEST(SimProcess, ControlPortBeyondSixteenBitsIsReportedAndNotServed) {
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless", "--simulator-control-port", "70000"}, QxSimStdin::kEmptyFile));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "main: invalid --simulator-control-port argument (70000)\r\n", 5000))
+        << sim.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kStarted, 5000)) << sim.output;
+    QxSim_Drain(&sim, 300);
+    EXPECT_FALSE(SomethingListensOn(70000 & 0xFFFF));
+    EXPECT_EQ(std::string::npos, sim.output.find("Simulator control server starting")) << sim.output;
+    EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << sim.output;
+}
+
+TEST(SimProcess, AutotestInputFolderIsReportedAsStartUpFindsIt) {
+    std::string dir = QxTest_MakeTempDir("autotest");
+    struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--simulator-autotest-input", dir}, "main(585): AUTOTEST_INPUT=" + dir + "\r\n"},
+        {{"--simulator-autotest-input", dir + "/missing"},
+         "main(ERROR): AUTOTEST_INPUT path " + dir + "/missing does not exist or is not a directory\r\n"},
+        {{}, "/apps\r\n"},  // the file system root's "apps" folder
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        QxSimProcess sim;
+        std::vector<std::string> args = c.args;
+        args.push_back("--headless");
+        ASSERT_TRUE(QxSim_Start(&sim, args, QxSimStdin::kEmptyFile));
+        EXPECT_TRUE(QxSim_WaitForOutput(&sim, c.line, 5000)) << sim.output;
+    }
+}
+
+TEST(SimProcess, WindowThatCannotOpenEndsWithStatusThree) {
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {}, QxSimStdin::kEmptyFile, {"SDL_VIDEODRIVER=no-such-driver"}));
+    ASSERT_TRUE(QxSim_WaitExit(&sim, 5000)) << sim.output;
+    EXPECT_EQ(3, sim.status) << sim.output;
+}
+
+}  // namespace

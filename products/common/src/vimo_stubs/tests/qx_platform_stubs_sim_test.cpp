@@ -1,0 +1,169 @@
+// The canned device and service stubs and the OS-layer text forwarders: the few
+// that keep state or compute, as one table of cases.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
+#include "products/common/src/vimo_stubs/qx_drivers_button_sim.h"
+#include "products/common/src/vimo_stubs/qx_flash_ring_sim.h"
+#include "products/common/src/vimo_stubs/qx_switchboard_local_id_generator_sim.h"
+#include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
+#include "tests/support/fake_switcher_strings.h"
+
+namespace {
+
+struct tStubCase {
+    const char* what;
+    std::function<void()> check;
+};
+
+TEST(PlatformStubs, PairingPasskeyComesFromTheSetting) {
+    // First in this file: read before anything else asks, so the environment decides.
+    setenv("QX_SIM_PAIRING_PASSKEY", "0417", 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Qxpub_Bluetooth_GetPairingPasskey(), 417u);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("0417"), std::string::npos) << "never printed";
+}
+
+TEST(PlatformStubs, AnswerAsTheSimulatedPlatformDoes) {
+    const tStubCase cases[] = {
+        {"local ids come in blocks with bit 30 set",
+         [] {
+             Qx_Swb_LocalIdGen_Init();
+             EXPECT_EQ(Qx_Swb_LocalIdGen_Next(8), 0x40000000u);
+             EXPECT_EQ(Qx_Swb_LocalIdGen_Next(8), 0x40000008u);
+             EXPECT_EQ(Qx_Swb_LocalIdGen_Next(8), 0x40000010u);
+             EXPECT_EQ(Qx_Swb_LocalIdGen_NextOne(), 0x40000018u);
+         }},
+        {"block sizes outside 1..0x40000000 reserve nothing",
+         [] {
+             Qx_Swb_LocalIdGen_Init();
+             EXPECT_EQ(Qx_Swb_LocalIdGen_Next(0), 0u);
+             EXPECT_EQ(Qx_Swb_LocalIdGen_Next(0x40000001u), 0u);
+             EXPECT_EQ(Qx_Swb_LocalIdGen_Next(1), 0x40000000u);
+         }},
+        {"the counter restarts instead of running into bit 30",
+         [] {
+             Qx_Swb_LocalIdGen_Init();
+             EXPECT_EQ(Qx_Swb_LocalIdGen_Next(0x3FFFFFFCu), 0x40000000u);
+             EXPECT_EQ(Qx_Swb_LocalIdGen_Next(8), 0x40000000u);
+             EXPECT_EQ(Qx_Swb_LocalIdGen_Next(8), 0x40000008u);
+         }},
+        {"a whole span fits exactly once",
+         [] {
+             Qx_Swb_LocalIdGen_Init();
+             EXPECT_EQ(Qx_Swb_LocalIdGen_Next(0x40000000u), 0x40000000u);
+             EXPECT_EQ(Qx_Swb_LocalIdGen_NextOne(), 0x40000000u);
+         }},
+        {"hands-free volume starts at 46 percent and stops at level 16",
+         [] {
+             Qxpub_Bluetooth_HandsfreeReset();
+             uint16_t percent = 0;
+             Qxpub_Bluetooth_HandsfreeGetVolume(&percent);
+             EXPECT_EQ(percent, 46);
+             for (int i = 0; i < 16; ++i) {
+                 Qxpub_Bluetooth_HandsfreeVolumeUp();
+             }
+             Qxpub_Bluetooth_HandsfreeGetVolume(&percent);
+             EXPECT_EQ(percent, 106);
+             for (int i = 0; i < 20; ++i) {
+                 Qxpub_Bluetooth_HandsfreeVolumeDown();
+             }
+             Qxpub_Bluetooth_HandsfreeGetVolume(&percent);
+             EXPECT_EQ(percent, 0);
+             Qxpub_Bluetooth_HandsfreeReset();
+         }},
+        {"call actions and numbers are unavailable and leave the buffer",
+         [] {
+             char number[8] = "keep";
+             EXPECT_EQ(Qxpub_Bluetooth_HandsfreeAnswer(), 18);
+             EXPECT_EQ(Qxpub_Bluetooth_HandsfreeGetIncomingNumber(number), 18);
+             EXPECT_STREQ(number, "keep");
+             EXPECT_EQ(Qxpub_Bluetooth_HandsfreeIsConnected(), kqx_ok);
+         }},
+        {"the pairing passkey is a four-digit setting",
+         [] {
+             const uint32_t drawn = Qxpub_Bluetooth_GetPairingPasskey();
+             EXPECT_LE(drawn, 9999u);
+             EXPECT_EQ(Qxpub_Bluetooth_GetPairingPasskey(), drawn) << "stable within a run";
+             EXPECT_EQ(Qxpub_Bluetooth_SetPairingPasskey(10000), kqx_invalid_param);
+             EXPECT_EQ(Qxpub_Bluetooth_GetPairingPasskey(), drawn);
+             EXPECT_EQ(Qxpub_Bluetooth_SetPairingPasskey(2468), kqx_ok);
+             EXPECT_EQ(Qxpub_Bluetooth_GetPairingPasskey(), 2468u);
+         }},
+        {"an injected press without a callback is stored",
+         [] {
+             Qx_ButtonDriver_Init();
+             EXPECT_EQ(Qx_ButtonDriver_Inject(1, 1), kqx_ok);
+             EXPECT_EQ(Qx_ButtonDriver_IsReleased(1), 0);
+             EXPECT_EQ(Qx_ButtonDriver_IsReleased(0), 1);
+             EXPECT_EQ(Qx_ButtonDriver_Inject(1, 0), kqx_ok);
+             EXPECT_EQ(Qx_ButtonDriver_IsReleased(1), 1);
+         }},
+        {"a button number from outside is range-checked",
+         [] {
+             Qx_ButtonDriver_Init();
+             EXPECT_EQ(Qx_ButtonDriver_InjectChecked(3, 1), kqx_invalid_param);
+             EXPECT_EQ(Qx_ButtonDriver_InjectChecked(2, 1), kqx_ok);
+             EXPECT_EQ(Qx_ButtonDriver_IsReleased(2), 0);
+         }},
+        {"only ring 1 exists",
+         [] {
+             const uint8_t bytes[2] = {1, 2};
+             EXPECT_EQ(Qx_FlashRing_Write(2, bytes, 2), kqx_invalid_param);
+             EXPECT_EQ(Qx_FlashRing_Close(2), kqx_invalid_param);
+             EXPECT_EQ(Qx_FlashRing_Write(1, bytes, 2), kqx_error) << "no ring is open";
+         }},
+        {"locale codes print as xx_yy",
+         [] {
+             char text[6] = {};
+             EXPECT_EQ(Qx_Vos_I18n_LocaleToString(UIFWK_I18N_LOCALE_ENUS, text), kqx_ok);
+             EXPECT_STREQ(text, "en_us");
+             EXPECT_EQ(Qx_Vos_I18n_LocaleToString(UIFWK_I18N_LOCALE_ENUS, nullptr), kqx_invalid_param);
+         }},
+        {"a system string is cut to a short buffer",
+         [] {
+             FakeSwitcherStrings_Set(3, "hello");
+             char buffer[4] = {'x', 'x', 'x', 'x'};
+             EXPECT_EQ(Qx_Vos_I18n_SysCopyText(3, sizeof(buffer), buffer), kqx_no_resources);
+             EXPECT_STREQ(buffer, "hel");
+             char roomy[6] = {};
+             EXPECT_EQ(Qx_Vos_I18n_SysCopyText(3, sizeof(roomy), roomy), kqx_ok);
+             EXPECT_STREQ(roomy, "hello");
+             FakeSwitcherStrings_Clear();
+         }},
+        {"an unknown system string leaves the buffer",
+         [] {
+             char buffer[4] = {'a', 'b', 'c', '\0'};
+             EXPECT_EQ(Qx_Vos_I18n_SysCopyText(99, sizeof(buffer), buffer), kqx_object_unavailable);
+             EXPECT_STREQ(buffer, "abc");
+             EXPECT_EQ(Qx_Vos_I18n_SysTextCount(), 155u);
+         }},
+        {"the work buffer defaults to 1 MiB",
+         [] {
+             void* block = nullptr;
+             uint32_t size = 0;
+             EXPECT_EQ(Qx_Gui_AllocWorkBuffer(0xFFFFFFFFu, &block, &size), kqx_ok);
+             EXPECT_EQ(size, 0x100000u);
+             EXPECT_NE(block, nullptr);
+             free(block);
+         }},
+    };
+    for (const tStubCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.check();
+    }
+}
+
+TEST(ButtonDriverDeath, ButtonAboveTwoIsFatal) {
+    EXPECT_DEATH(Qx_ButtonDriver_Inject(3, 1), "");
+    EXPECT_DEATH(Qx_ButtonDriver_IsReleased(3), "");
+    EXPECT_DEATH(Qx_ButtonDriver_IsValidButton(3), "");
+}
+
+}  // namespace

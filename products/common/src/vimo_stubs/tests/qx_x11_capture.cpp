@@ -1,0 +1,61 @@
+// An X-level capture of a top-level window found by its title: prints the
+// window's size and the colour of its centre pixel as "W H R G B".
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstring>
+
+static Window prv_find(Display* display, Window window, const char* title) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        const bool match = strcmp(name, title) == 0;
+        XFree(name);
+        if (match) {
+            return window;
+        }
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count && found == 0; ++i) {
+            found = prv_find(display, children[i], title);
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+    return found;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s TITLE\n", argv[0]);
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        fprintf(stderr, "no display\n");
+        return 2;
+    }
+    Window window = prv_find(display, DefaultRootWindow(display), argv[1]);
+    if (window == 0) {
+        fprintf(stderr, "no window titled %s\n", argv[1]);
+        return 1;
+    }
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        fprintf(stderr, "capture failed\n");
+        return 1;
+    }
+    const unsigned long pixel = XGetPixel(image, attributes.width / 2, attributes.height / 2);
+    printf("%d %d %lu %lu %lu\n", attributes.width, attributes.height, (pixel & image->red_mask) >> 16,
+           (pixel & image->green_mask) >> 8, pixel & image->blue_mask);
+    XDestroyImage(image);
+    XCloseDisplay(display);
+    return 0;
+}

@@ -1,0 +1,119 @@
+// Application processes: their own thread, process id and file view, the exit
+// message to the registered queues, and the release of what they held.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
+#include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/fake_app_runner.h"
+
+namespace {
+
+class ProcessMgr : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        static bool os_ready = false;
+        if (!os_ready) {
+            Qx_Vos_Init(nullptr);
+            Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+            os_ready = true;
+        }
+        FakeAppRunner_Reset();
+        exit_a_ = Qx_Vos_MsgQueueCreate("exitA", 8, 16);
+        exit_b_ = Qx_Vos_MsgQueueCreate("exitB", 8, 16);
+        ASSERT_GT(exit_a_, 0);
+        ASSERT_GT(exit_b_, 0);
+    }
+
+    void TearDown() override {
+        Qx_Vos_MsgQueueDelete(exit_a_);
+        Qx_Vos_MsgQueueDelete(exit_b_);
+    }
+
+    // Waits (generously) for the exit message of app_id on queue.
+    static void ExpectExit(tQxVosMsgQueueHandle queue, uint32_t app_id) {
+        uint16_t type = 0, subtype = 0;
+        uint32_t time = 0, length = 0, payload = 0;
+        ASSERT_EQ(Qx_Vos_MsgQueueReceive(queue, 10000, &type, &subtype, &time, &payload, sizeof(payload), &length),
+                  kqx_ok);
+        EXPECT_EQ(type, kqx_msg_proc_state_change);
+        EXPECT_EQ(subtype, QX_PROCESS_STATE_EXIT);
+        EXPECT_EQ(length, 4u);
+        EXPECT_EQ(payload, app_id);
+    }
+
+    tQxVosMsgQueueHandle exit_a_ = 0;
+    tQxVosMsgQueueHandle exit_b_ = 0;
+};
+
+TEST_F(ProcessMgr, RunsTheRunnerOnItsOwnProcessAndTellsBothExitQueues) {
+    ASSERT_EQ(Qxsys_ProcessMgr_RegisterExitQueue(exit_a_), kqx_ok);
+    ASSERT_EQ(Qxsys_ProcessMgr_RegisterExitQueue(exit_b_), kqx_ok);
+    const char* args[] = {"a", "b", nullptr};
+    uint16_t pid = 0;
+    ASSERT_EQ(Qxsys_ProcessMgr_CreateProcess(5, QX_PROCESS_KIND_GUI_APP, args, &pid), kqx_ok);
+    EXPECT_EQ(pid, 5);
+    ExpectExit(exit_a_, 5);
+    ExpectExit(exit_b_, 5);
+
+    std::vector<tFakeAppRun> runs = FakeAppRunner_Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"5", "a", "b"}));
+    EXPECT_EQ(runs[0].process_id, 5u);
+    char root[kQxVfsPathMax] = {};
+    Qx_Vfs_GetRootPath(root);
+    EXPECT_EQ(runs[0].notes_host_path, std::string(root) + "apps/5/private/data/notes.txt");
+
+    Qxsys_ProcessMgr_UnregisterExitQueue(exit_a_);
+    Qxsys_ProcessMgr_UnregisterExitQueue(exit_b_);
+}
+
+TEST_F(ProcessMgr, NullArgumentsGiveTheIdAlone) {
+    ASSERT_EQ(Qxsys_ProcessMgr_RegisterExitQueue(exit_a_), kqx_ok);
+    uint16_t pid = 0;
+    ASSERT_EQ(Qxsys_ProcessMgr_CreateProcess(42, QX_PROCESS_KIND_JS_SERVICE, nullptr, &pid), kqx_ok);
+    ExpectExit(exit_a_, 42);
+    std::vector<tFakeAppRun> runs = FakeAppRunner_Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"42"}));
+    Qxsys_ProcessMgr_UnregisterExitQueue(exit_a_);
+}
+
+TEST_F(ProcessMgr, EndedApplicationReleasesItsQueue) {
+    // An application may own one queue: a second run can make its queue only
+    // if the first run's queue was released when it ended.
+    ASSERT_EQ(Qxsys_ProcessMgr_RegisterExitQueue(exit_a_), kqx_ok);
+    std::vector<tQxVosMsgQueueHandle> made;
+    std::mutex made_mutex;
+    FakeAppRunner_SetBody([&](int32_t, char**) {
+        std::lock_guard<std::mutex> lock(made_mutex);
+        made.push_back(Qx_Vos_MsgQueueCreate("appq9", 4, 16));
+    });
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(Qxsys_ProcessMgr_CreateProcess(9, QX_PROCESS_KIND_GUI_APP, nullptr, nullptr), kqx_ok);
+        ExpectExit(exit_a_, 9);
+    }
+    std::lock_guard<std::mutex> lock(made_mutex);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_GT(made[0], 0);
+    EXPECT_GT(made[1], 0) << "the first run's queue was never released";
+    Qxsys_ProcessMgr_UnregisterExitQueue(exit_a_);
+}
+
+TEST_F(ProcessMgr, SameQueueTwiceTakesBothSlotsAndAThirdIsFatal) {
+    ASSERT_EQ(Qxsys_ProcessMgr_RegisterExitQueue(exit_a_), kqx_ok);
+    ASSERT_EQ(Qxsys_ProcessMgr_RegisterExitQueue(exit_a_), kqx_ok);
+    EXPECT_DEATH(Qxsys_ProcessMgr_RegisterExitQueue(exit_b_), "");
+    Qxsys_ProcessMgr_UnregisterExitQueue(exit_a_);
+    Qxsys_ProcessMgr_UnregisterExitQueue(exit_a_);
+}
+
+TEST_F(ProcessMgr, UnregisteringAnUnknownQueueIsFatal) {
+    EXPECT_DEATH(Qxsys_ProcessMgr_UnregisterExitQueue(exit_b_), "");
+}
+
+}  // namespace

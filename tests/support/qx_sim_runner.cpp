@@ -1,0 +1,162 @@
+#include "tests/support/qx_sim_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/support/qx_test_dirs.h"
+
+extern char** environ;
+
+namespace {
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Reads whatever is available within wait_ms; false at end of output.
+bool ReadSome(QxSimProcess* sim, int wait_ms) {
+    if (sim->output_fd < 0) {
+        return false;
+    }
+    struct pollfd pfd = {sim->output_fd, POLLIN, 0};
+    if (poll(&pfd, 1, wait_ms) <= 0) {
+        return true;
+    }
+    char buf[4096];
+    ssize_t n = read(sim->output_fd, buf, sizeof(buf));
+    if (n <= 0) {
+        close(sim->output_fd);
+        sim->output_fd = -1;
+        return false;
+    }
+    sim->output.append(buf, static_cast<size_t>(n));
+    return true;
+}
+
+bool Reap(QxSimProcess* sim, int options) {
+    if (sim->exited || sim->pid <= 0) {
+        return sim->exited;
+    }
+    int wstatus = 0;
+    pid_t r = waitpid(sim->pid, &wstatus, options);
+    if (r != sim->pid) {
+        return false;
+    }
+    sim->exited = true;
+    sim->status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -WTERMSIG(wstatus);
+    return true;
+}
+
+}  // namespace
+
+QxSimProcess::~QxSimProcess() {
+    QxSim_Kill(this);
+    if (stdin_fd >= 0) close(stdin_fd);
+    if (output_fd >= 0) close(output_fd);
+}
+
+bool QxSim_Start(QxSimProcess* sim, const std::vector<std::string>& args, QxSimStdin input,
+                 const std::vector<std::string>& env) {
+    std::string binary = QxTest_SimBinary();
+    int out_pipe[2];
+    int in_pipe[2] = {-1, -1};
+    if (pipe2(out_pipe, O_CLOEXEC) != 0) {
+        return false;
+    }
+    if (input == QxSimStdin::kPipe && pipe2(in_pipe, O_CLOEXEC) != 0) {
+        return false;
+    }
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0) {
+            env_text.emplace_back(*e);
+        }
+    }
+    env_text.emplace_back("SDL_VIDEODRIVER=offscreen");
+    for (const std::string& e : env) {
+        std::string name = e.substr(0, e.find('=') + 1);
+        for (auto it = env_text.begin(); it != env_text.end();) {
+            it = it->compare(0, name.size(), name) == 0 ? env_text.erase(it) : it + 1;
+        }
+        env_text.push_back(e);
+    }
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0) {
+        return false;
+    }
+    if (pid == 0) {
+        int in = input == QxSimStdin::kPipe ? in_pipe[0] : open("/dev/null", O_RDONLY);
+        dup2(in, STDIN_FILENO);
+        dup2(out_pipe[1], STDOUT_FILENO);
+        dup2(out_pipe[1], STDERR_FILENO);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    sim->output_fd = out_pipe[0];
+    if (input == QxSimStdin::kPipe) {
+        close(in_pipe[0]);
+        sim->stdin_fd = in_pipe[1];
+    }
+    sim->pid = pid;
+    return true;
+}
+
+bool QxSim_WaitForOutput(QxSimProcess* sim, const std::string& text, int timeout_ms) {
+    int64_t deadline = NowMs() + timeout_ms;
+    while (sim->output.find(text) == std::string::npos) {
+        int64_t left = deadline - NowMs();
+        if (left <= 0 || !ReadSome(sim, static_cast<int>(left < 50 ? left : 50))) {
+            return sim->output.find(text) != std::string::npos;
+        }
+    }
+    return true;
+}
+
+void QxSim_Drain(QxSimProcess* sim, int ms) {
+    int64_t deadline = NowMs() + ms;
+    while (NowMs() < deadline && ReadSome(sim, 20)) {
+    }
+}
+
+void QxSim_CloseStdin(QxSimProcess* sim) {
+    if (sim->stdin_fd >= 0) {
+        close(sim->stdin_fd);
+        sim->stdin_fd = -1;
+    }
+}
+
+bool QxSim_WaitExit(QxSimProcess* sim, int timeout_ms) {
+    int64_t deadline = NowMs() + timeout_ms;
+    while (!Reap(sim, WNOHANG)) {
+        if (NowMs() >= deadline) {
+            return false;
+        }
+        if (!ReadSome(sim, 20)) {
+            usleep(10000);
+        }
+    }
+    return true;
+}
+
+void QxSim_Kill(QxSimProcess* sim) {
+    if (sim->pid > 0 && !sim->exited) {
+        kill(sim->pid, SIGKILL);
+        Reap(sim, 0);
+    }
+}
