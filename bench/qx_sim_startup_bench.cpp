@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
         }
         ms.push_back(atof(buf) / 1000.0);
     }
+    if (chdir("/") == 0) {
+        std::system((std::string("rm -rf ") + dir).c_str());
+    }
     std::sort(ms.begin(), ms.end());
     printf("start-up to stage mask 0x1FF, headless, %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n", kRuns,
            ms[ms.size() / 2], ms.front(), ms.back());

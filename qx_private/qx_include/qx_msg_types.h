@@ -5,6 +5,7 @@
 #include <cstdint>
 
 enum eQxMsgType : uint16_t {
+    kqx_msg_mftest_output = 0,
     kqx_msg_altimeter = 3,
     kqx_msg_bt = 4,
     kqx_msg_charger = 6,
@@ -53,6 +54,7 @@ enum eQxMsgType : uint16_t {
     kqx_msg_switchboard = 94,
     kqx_msg_switchboard_scheduler = 95,
     kqx_msg_js_jobs = 97,
+    kqx_msg_user_tutorial = 98,
     kqx_msg_hr_ppg = 103,
     kqx_msg_dictation = 104,
     kqx_msg_voice_assistant = 105,

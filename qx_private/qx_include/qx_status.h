@@ -12,6 +12,7 @@ enum eQxStatus : int32_t {
     kqx_not_found_handle = 4,       // unknown thread handle, no such name
     kqx_nothing_there = 5,          // an empty list or the end of a walk
     kqx_object_unavailable = 7,
+    kqx_not_implemented = 9,
     kqx_nothing_to_do = 13,
     kqx_not_found = 14,
     kqx_no_registered_queue = 16,   // broken list head or no registered queue
@@ -42,6 +43,10 @@ enum eQxStatus : int32_t {
     // Files.
     kqx_file_copy_source_failed = 2849,       // the copy's source did not open
     kqx_file_copy_destination_failed = 2850,  // destination did not open, short write or read error
+    kqx_file_destination_open_failed = 2857,  // a copy's destination could not be opened
+
+    // Application bundles.
+    kqx_bundle_malformed_value = 3106,  // a package value (UUID, build id, JSON text) does not parse
 };
 
 // A status that a Part gives only as a number: keeps call sites honest about

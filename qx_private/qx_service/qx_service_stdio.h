@@ -1,9 +1,23 @@
 #pragma once
-// The standard I/O service: tells the console reader that input is waiting.
+// The standard I/O service: the byte transport of the test console. It reads and
+// writes the process's standard input and output, and tells the console reader
+// through its event flags when input may be waiting.
 #include <cstdint>
 
 #include "qx_private/qx_include/qx_status.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_flags.h"
 
-// Called every 10 ms by "SerialPoll": sets the registered console input bit
-// while standard input is not at its end.
+// Registers the console's event-flag group and the bit that means "input may be
+// waiting"; a bit of 0 registers nothing.
+void Qx_ServiceStdio_SetInputFlag(tQxVosEventFlags* flags, uint32_t bit);
+void Qx_ServiceStdio_ClearInputFlag();
+// Called every 10 ms by "SerialPoll": sets the registered bit unless standard
+// input has reached its end.
 void Qx_ServiceStdio_Poll();
+// Sets the registered bit without looking at standard input.
+void Qx_ServiceStdio_Signal();
+// Reads up to count bytes, one at a time, as long as input is waiting: 0 at end
+// of file or when nothing is waiting. Never blocks.
+uint32_t Qx_ServiceStdio_Read(uint8_t* buffer, uint32_t count);
+// Writes to standard output and flushes at once; the bytes written.
+uint32_t Qx_ServiceStdio_Write(const void* data, uint32_t length);

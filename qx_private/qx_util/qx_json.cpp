@@ -557,14 +557,14 @@ void Qx_Json_PrintLong(const char* text)
     }
     char line[kQxJsonPrintPiece + 1];
     uint32_t depth = 0;
+    uint32_t indent = 0;
     uint32_t used = 0;
     auto start_piece = [&]() {
-        const uint32_t indent = depth < kQxJsonPrintMaxIndent ? depth : kQxJsonPrintMaxIndent;
+        indent = depth < kQxJsonPrintMaxIndent ? depth : kQxJsonPrintMaxIndent;
         std::memset(line, ' ', indent);
         used = indent;
     };
     auto flush = [&]() {
-        const uint32_t indent = depth < kQxJsonPrintMaxIndent ? depth : kQxJsonPrintMaxIndent;
         if (used > indent) {
             line[used] = '\0';
             Qx_DebugLog(kQxDebugLogLevel_Debug, "%s", line);
@@ -575,11 +575,10 @@ void Qx_Json_PrintLong(const char* text)
     for (const char* p = text; *p != '\0'; ++p) {
         const char c = *p;
         if (c == '}' || c == ']') {
-            flush();
             if (depth > 0) {
                 --depth;
             }
-            start_piece();
+            flush();
         }
         if (used == kQxJsonPrintPiece) {
             flush();

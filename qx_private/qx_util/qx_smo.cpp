@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qx_private/qx_system/qx_debug_log.h"
+
 namespace {
 
 // Node storage starts on an 8-byte boundary so the inline text or bytes that
@@ -1005,6 +1007,9 @@ eQxStatus Qx_Smo_Deserialize_CBOR(tQxSmoAllocator* tree_allocator, tQxSmoAllocat
     }
     if (status != QX_SMO_SUCCESS) {
         Qx_Smo_Delete(d.root);
+        Qx_DebugLog(kQxDebugLogLevel_Debug, "Qx_Smo: CBOR refused at byte %u of %u: status %d",
+                    static_cast<unsigned>(length - remaining), static_cast<unsigned>(length),
+                    static_cast<int>(status));
         return status;
     }
     *root = d.root;

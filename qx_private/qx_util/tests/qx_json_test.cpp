@@ -423,3 +423,40 @@ TEST(JsonWriter, EscapeStringWritesAndMeasures)
 }
 
 }  // namespace
+
+namespace {
+
+// Message parts of the log lines Qx_Json_PrintLong printed ("[D][time][] " cut off).
+std::vector<std::string> PrintedPieces(const std::string& text)
+{
+    testing::internal::CaptureStdout();
+    Qx_Json_PrintLong(text.c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::vector<std::string> pieces;
+    size_t pos = 0;
+    while ((pos = out.find("] ", pos)) != std::string::npos) {
+        size_t end = out.find("\r\n", pos);
+        // Every line ends by resetting the colour.
+        const size_t reset = out.rfind("\x1b[0m", end);
+        if (reset != std::string::npos && reset > pos) {
+            end = reset;
+        }
+        pieces.push_back(out.substr(pos + 2, end - pos - 2));
+        pos = end;
+    }
+    return pieces;
+}
+
+TEST(JsonPrintLong, OnePiecePerCommaOrBracketIndentedByDepth)
+{
+    const std::vector<std::string> pieces = PrintedPieces(R"({"a":1,"b":[2,3]})");
+    const std::vector<std::string> expected = {"{", " \"a\":1,", " \"b\":[", "  2,", "  3", " ]", "}"};
+    EXPECT_EQ(pieces, expected);
+
+    const std::string long_value(1000, 'x');
+    for (const std::string& piece : PrintedPieces("{\"k\":\"" + long_value + "\"}")) {
+        EXPECT_LE(piece.size(), 198u);
+    }
+}
+
+}  // namespace

@@ -61,7 +61,7 @@ eQxStatus Qx_Display_WriteRawScreenshot(const char* path, FILE** reopened) {
     int32_t height = 0;
     int32_t pitch = 0;
     Qx_ServiceSdl_GetFrameSize(&width, &height, &pitch);
-    auto* pixels = static_cast<uint8_t*>(malloc(static_cast<size_t>(pitch) * static_cast<size_t>(height)));
+    auto* pixels = static_cast<uint8_t*>(calloc(static_cast<size_t>(height), static_cast<size_t>(pitch)));
     if (pixels == nullptr) {
         return kqx_no_resources;
     }

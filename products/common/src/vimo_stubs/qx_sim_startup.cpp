@@ -265,7 +265,7 @@ eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
     prv_step(6);
     prv_set_autotest_input(options);
     prv_step(7);
-    QX_CHECK_AT(Qx_Vos_Init(nullptr) == kqx_ok, kQxSource, 7);
+    Qx_Vos_Init(nullptr);  // ends the process itself when its tables cannot be made
     prv_step(8);
     Qxsys_InitTracking_Init();
     prv_step(9);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "apps/runjs/src/runjs_app.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -32,6 +33,9 @@ constexpr uint32_t kAppIdTextSize = 4;  // ids up to 999
 void prv_process_main(void* arg);
 
 tQxVosThreadDesc s_simapp_desc = {0, "SIMAPP", prv_process_main, 1408, 14, 0, QXAPPID_INVALID, 1, {}};
+// The descriptor's process id is rewritten for every creation; two launchers
+// starting applications at once must not start one under the other's id.
+std::mutex s_create_mutex;
 // Written at start-up by the two users and read by ending application threads.
 std::array<std::atomic<tQxVosMsgQueueHandle>, QX_PROCESS_EXIT_QUEUE_SLOTS> s_exit_queues = {};
 
@@ -95,9 +99,12 @@ eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const c
         QX_CHECK_AT(record->argv[i + 1] != nullptr, kQxSource, 134);
     }
 
-    s_simapp_desc.process_id = static_cast<uint8_t>(app_id);
     tQxVosThreadHandle thread = 0;
-    QX_CHECK_AT(Qx_Vos_ThreadCreate(&s_simapp_desc, record, &thread) == kqx_ok, kQxSource, 148);
+    {
+        std::lock_guard<std::mutex> lock(s_create_mutex);
+        s_simapp_desc.process_id = static_cast<uint8_t>(app_id);
+        QX_CHECK_AT(Qx_Vos_ThreadCreate(&s_simapp_desc, record, &thread) == kqx_ok, kQxSource, 148);
+    }
     QX_CHECK_AT(Qx_Vos_ThreadStart(thread) == kqx_ok, kQxSource, 149);
     if (pid != nullptr) {
         *pid = static_cast<uint16_t>(app_id);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 
 #include "products/common/src/vimo_stubs/qx_drivers_button_sim.h"
 #include "products/common/src/vimo_stubs/qx_sim_control_server.h"
@@ -80,7 +81,6 @@ struct tQxSdlShell {
     tQxVosMutex display_mutex;  // "qx_service_sdl": display-on flag and presentation
     tQxVosMutex gl_mutex;       // "qx_service_sdl_gl": the holder has the context current
     tQxVosEventFlags ss_flags;  // "qx_service_sdl_ss": screenshot hand-shake
-    bool locks_made;
     uint32_t gl_depth;  // levels the GL lock's holder has taken; written only by it
 
     bool display_on;
@@ -127,7 +127,20 @@ static int prv_finger_count(SDL_TouchID device) {
     return s_finger_count != nullptr ? s_finger_count(device) : SDL_GetNumTouchFingers(device);
 }
 
+// The locks exist from first use, so drawing code (a PNG written through the
+// file system, a present) that runs before or without the window still
+// serialises instead of touching uninitialised mutexes.
+static void prv_make_locks() {
+    static std::once_flag made;
+    std::call_once(made, [] {
+        QX_CHECK_AT(Qx_Vos_MutexCreate(&s_shell.display_mutex, "qx_service_sdl") == kqx_ok, kQxSource, 1321);
+        QX_CHECK_AT(Qx_Vos_MutexCreate(&s_shell.gl_mutex, "qx_service_sdl_gl") == kqx_ok, kQxSource, 1322);
+        QX_CHECK_AT(Qx_Vos_EventFlagsCreate(&s_shell.ss_flags, "qx_service_sdl_ss") == kqx_ok, kQxSource, 1323);
+    });
+}
+
 static void prv_lock(tQxVosMutex* mutex, uint32_t line) {
+    prv_make_locks();
     if (Qx_Vos_MutexLock(mutex, QX_VOS_WAIT_FOREVER) != kqx_ok) {
         QX_FATAL_AT(kQxSource, line);
     }
@@ -247,12 +260,7 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
     s_shell.cursors[kqx_sdl_cursor_ibeam] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
     s_shell.cursors[kqx_sdl_cursor_arrow] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
 
-    if (!s_shell.locks_made) {
-        QX_CHECK_AT(Qx_Vos_MutexCreate(&s_shell.display_mutex, "qx_service_sdl") == kqx_ok, kQxSource, 1321);
-        QX_CHECK_AT(Qx_Vos_MutexCreate(&s_shell.gl_mutex, "qx_service_sdl_gl") == kqx_ok, kQxSource, 1322);
-        QX_CHECK_AT(Qx_Vos_EventFlagsCreate(&s_shell.ss_flags, "qx_service_sdl_ss") == kqx_ok, kQxSource, 1323);
-        s_shell.locks_made = true;
-    }
+    prv_make_locks();
     QX_CHECK_AT(Qx_Vos_EventFlagsSet(&s_shell.ss_flags, QX_SDL_SS_READY, 1) == kqx_ok, kQxSource, 1324);
     s_shell.display_on = true;
 
@@ -323,7 +331,7 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
 
 void Qx_ServiceSdl_GlContextAcquire() {
     prv_lock(&s_shell.gl_mutex, 1337);
-    if (++s_shell.gl_depth == 1) {
+    if (++s_shell.gl_depth == 1 && s_shell.gl_context != nullptr) {
         SDL_GL_MakeCurrent(s_shell.window, s_shell.gl_context);
     }
 }
@@ -331,7 +339,7 @@ void Qx_ServiceSdl_GlContextAcquire() {
 void Qx_ServiceSdl_GlContextRelease() {
     // Only the outermost release gives the context up: an inner one (a present
     // made while drawing) must leave the holder able to go on drawing.
-    if (s_shell.gl_depth > 0 && --s_shell.gl_depth == 0) {
+    if (s_shell.gl_depth > 0 && --s_shell.gl_depth == 0 && s_shell.gl_context != nullptr) {
         SDL_GL_MakeCurrent(s_shell.window, nullptr);
     }
     prv_unlock(&s_shell.gl_mutex, 1353);
@@ -347,7 +355,9 @@ static void prv_read_back(tQxSdlFrame* frame) {
     tQxSdlFrame* src = s_shell.readback_frame;
     Qx_ServiceSdl_GlFunctions.glFlush();
     Qx_ServiceSdl_GlFunctions.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    Qx_ServiceSdl_GlFunctions.glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, src->pixels);
+    // BGRA is the surface's own layout, so the read is a plain copy; the bytes in
+    // memory are then blue, green, red, alpha, as ARGB8888 words would be.
+    Qx_ServiceSdl_GlFunctions.glReadPixels(0, 0, dw, dh, GL_BGRA, GL_UNSIGNED_BYTE, src->pixels);
 
     const auto* base = static_cast<const uint8_t*>(src->pixels);
     const int32_t src_pitch = src->pitch;
@@ -364,9 +374,9 @@ static void prv_read_back(tQxSdlFrame* frame) {
             const int32_t col = x * QX_SDL_DEVICE_SCALE * 4;
             for (const uint8_t* row : rows) {
                 const uint8_t* p = row + col;
-                r += p[0] + p[4] + p[8] + p[12];
+                b += p[0] + p[4] + p[8] + p[12];
                 g += p[1] + p[5] + p[9] + p[13];
-                b += p[2] + p[6] + p[10] + p[14];
+                r += p[2] + p[6] + p[10] + p[14];
             }
             out[0] = static_cast<uint8_t>(r >> 4);
             out[1] = static_cast<uint8_t>(g >> 4);
@@ -400,6 +410,12 @@ void Qx_ServiceSdl_UpdateDisplay(void* unused) {
 }
 
 void Qx_ServiceSdl_ReadPixels(uint8_t* buffer) {
+    // No window means no presentation will ever answer: do not wait for one.
+    if (s_shell.screenshot_frame == nullptr || s_shell.failed) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "screenshot refused: the window is not open");
+        return;
+    }
+    prv_make_locks();
     uint32_t actual = 0;
     QX_CHECK_AT(Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_READY, &actual, 0, 1, QX_VOS_WAIT_FOREVER) ==
                     kqx_ok,

@@ -16,6 +16,7 @@
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "source/pelu/libpelu/graphics/save_graphics_image.h"
+#include "tests/support/fake_sim_control_server.h"
 #include "tests/support/qx_test_dirs.h"
 
 namespace {
@@ -184,6 +185,24 @@ TEST_F(ServiceSdl, ConcurrentScreenshotsAreServedOneAfterTheOther) {
     done2 = true;
     presenter2.join();
     EXPECT_EQ(c.size(), a.size());
+}
+
+TEST_F(ServiceSdl, StreamedFrameMatchesAScreenshotOfTheSameFrame) {
+    FakeSimControl_SetStreaming(true);
+    const uint32_t sent_before = FakeSimControl_FramesSent();
+    std::atomic<bool> done{false};
+    std::thread presenter = Presenter(done, [this](int) { DrawCorners(); });
+    std::vector<uint8_t> shot = TakeScreenshot();
+    done = true;
+    presenter.join();
+    FakeSimControl_SetStreaming(false);
+    EXPECT_GT(FakeSimControl_FramesSent(), sent_before);
+    EXPECT_EQ(FakeSimControl_LastByteCount(), 336u * 336u * 4u);
+    EXPECT_EQ(FakeSimControl_LastFrame(), shot);
+    // Without a streaming client nothing is read back for plain presentation.
+    const uint32_t sent = FakeSimControl_FramesSent();
+    Qx_ServiceSdl_UpdateDisplay(nullptr);
+    EXPECT_EQ(FakeSimControl_FramesSent(), sent);
 }
 
 TEST_F(ServiceSdl, DisplayOnOffActsOnDisplayOneOnly) {

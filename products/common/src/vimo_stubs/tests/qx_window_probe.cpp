@@ -28,13 +28,13 @@ int main(int argc, char** argv) {
     printf("window shown\n");
     fflush(stdout);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    // SDL turns SIGTERM into a quit request.
+    while (std::chrono::steady_clock::now() < end && !SDL_QuitRequested()) {
         Qx_ServiceSdl_GlContextAcquire();
         Qx_ServiceSdl_GlFunctions.glClearColor(30 / 255.0f, 60 / 255.0f, 90 / 255.0f, 1.0f);
         Qx_ServiceSdl_GlFunctions.glClear(GL_COLOR_BUFFER_BIT);
         Qx_ServiceSdl_GlContextRelease();
         Qx_ServiceSdl_UpdateDisplay(nullptr);
-        SDL_PumpEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     return 0;

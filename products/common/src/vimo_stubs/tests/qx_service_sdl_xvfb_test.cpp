@@ -1,0 +1,79 @@
+// The window as a user sees it: a real X window under a virtual X server, and
+// the refusal to open a visible window where there is no display.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/qx_test_dirs.h"
+
+namespace {
+
+bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+struct tRun {
+    int status;
+    std::string out;
+};
+
+tRun RunShell(const std::string& command) {
+    tRun run = {-1, ""};
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) {
+        run.out.append(buf, n);
+    }
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+std::string Probe() { return QxTest_BuildDir() + "/tests/qx_window_probe"; }
+
+TEST(WindowWithoutDisplay, OnlyHeadlessStarts) {
+    ASSERT_TRUE(Executable(Probe())) << Probe();
+    tRun visible = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" + Probe() + "' 0");
+    EXPECT_EQ(visible.status, 3) << visible.out;
+    EXPECT_NE(visible.out.find("--headless"), std::string::npos) << visible.out;
+    tRun headless = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" + Probe() + "' --headless 0");
+    EXPECT_EQ(headless.status, 0) << headless.out;
+    EXPECT_NE(headless.out.find("window shown"), std::string::npos) << headless.out;
+}
+
+TEST(WindowUnderXvfb, RealWindowHasTitleSizeAndClearedDisplay) {
+    const std::string capture = QxTest_BuildDir() + "/tests/qx_x11_capture";
+    if (!Executable("/usr/bin/xvfb-run") || !Executable("/usr/bin/xwininfo") || !Executable(capture)) {
+        GTEST_SKIP() << "xvfb-run, xwininfo or the X capture helper is missing";
+    }
+    // The probe shows the window until it is stopped; xwininfo waits for it.
+    const std::string script_path = QxTest_WorkDir() + "/xvfb_window.sh";
+    FILE* script = fopen(script_path.c_str(), "w");
+    ASSERT_NE(script, nullptr);
+    fputs("P=\"$1\"; C=\"$2\"\n"
+          "\"$P\" 60 & pid=$!\n"
+          "for i in $(seq 200); do xwininfo -name 'Quorix Simulator' >/dev/null 2>&1 && break; sleep 0.1; done\n"
+          "sleep 0.3\n"
+          "xwininfo -name 'Quorix Simulator'\n"
+          "echo CAPTURE $(\"$C\" 'Quorix Simulator')\n"
+          "kill $pid; wait $pid\n",
+          script);
+    fclose(script);
+    tRun run = RunShell("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1600x1600x24' sh '" +
+                   script_path + "' '" + Probe() + "' '" + capture + "'");
+    EXPECT_NE(run.out.find("\"Quorix Simulator\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Width: 1344"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Height: 1344"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Map State: IsViewable"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("CAPTURE 1344 1344 30 60 90"), std::string::npos) << run.out;
+}
+
+}  // namespace
