@@ -64,3 +64,6 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry);
 uint32_t Qx_Zip_ReadEntry(tQxZipReader* reader, tQxZipEntry* entry, uint32_t offset, uint32_t length,
                           void* buffer);
 void Qx_Zip_EndInflate(tQxZipReader* reader);
+// True for a name that stays inside the folder it is unpacked into: not empty,
+// not absolute, no ".." component, no backslash, no NUL among its length bytes.
+bool Qx_Zip_IsSafeName(const char* name, uint32_t length);

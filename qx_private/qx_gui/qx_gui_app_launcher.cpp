@@ -16,3 +16,24 @@ eQxStatus Qx_Gui_Launcher_RequestStop() {
     return Qx_Vos_MsgQueueSend(s_owner_queue, kqx_msg_launcher, kqx_launcher_msg_stop, Qx_Vos_GetTicksMs(), nullptr,
                                0);
 }
+
+// Nothing is launched yet: the slot stays idle.
+uint8_t Qx_Gui_Launcher_GetForegroundAppId() { return 127; }
+
+eQxStatus Qx_Gui_Launcher_GetRunningAppId(uint8_t reserved, uint8_t* app_id) {
+    if (app_id == nullptr) {
+        return kqx_error;
+    }
+    if (reserved != 0) {
+        return kqx_invalid_param;
+    }
+    return QxStatus(8);
+}
+
+eQxStatus Qx_Gui_Launcher_GetAppQueue(uint32_t app_id, tQxVosMsgQueueHandle* queue) {
+    (void)app_id;
+    if (queue != nullptr) {
+        *queue = 0;
+    }
+    return kqx_object_unavailable;
+}

@@ -13,3 +13,10 @@ constexpr uint16_t kqx_launcher_msg_stop = 102;
 eQxStatus Qx_Gui_Launcher_Init(tQxVosMsgQueueHandle owner_queue);
 // Posts the stop request to the owner queue; the post's status.
 eQxStatus Qx_Gui_Launcher_RequestStop();
+// The application in the foreground; 127 when none.
+uint8_t Qx_Gui_Launcher_GetForegroundAppId();
+// The running slot's application: 3 for a null out, 1 for a non-zero reserved
+// byte, 8 while the slot is idle or ended.
+eQxStatus Qx_Gui_Launcher_GetRunningAppId(uint8_t reserved, uint8_t* app_id);
+// The running application's queue; 7 when it is not running.
+eQxStatus Qx_Gui_Launcher_GetAppQueue(uint32_t app_id, tQxVosMsgQueueHandle* queue);

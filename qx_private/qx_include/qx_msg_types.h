@@ -28,6 +28,7 @@ enum eQxMsgType : uint16_t {
     kqx_msg_gyroscope = 49,
     kqx_msg_sleep_state = 51,
     kqx_msg_offwrist = 52,
+    kqx_msg_wifi = 53,
     kqx_msg_proc_state_change = 54,
     kqx_msg_orientation = 55,
     kqx_msg_app_idle = 56,

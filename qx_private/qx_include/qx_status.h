@@ -43,6 +43,8 @@ enum eQxStatus : int32_t {
     // Files.
     kqx_file_copy_source_failed = 2849,       // the copy's source did not open
     kqx_file_copy_destination_failed = 2850,  // destination did not open, short write or read error
+    kqx_file_write_incomplete = 2851,         // a file or record could not be written whole
+    kqx_file_create_failed = 2854,            // a folder or file could not be created
     kqx_file_destination_open_failed = 2857,  // a copy's destination could not be opened
 
     // Application bundles.

@@ -1,5 +1,6 @@
 #include "qx_private/qx_system/qxsys_service_launcher.h"
 
+#include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_init_tracking.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
@@ -18,4 +19,30 @@ void Qx_JsServices_Thread(void* arg) {
         uint32_t time = 0;
         Qx_Vos_MsgQueueReceive(queue, -1, &type, &subtype, &time, payload, sizeof(payload), nullptr);
     }
+}
+
+// Service processes cannot be created yet.
+eQxStatus Qxsys_ServiceLauncher_Start(uint32_t app_id, const char* const* args, uint32_t arg_count) {
+    (void)app_id;
+    (void)args;
+    (void)arg_count;
+    return kqx_not_implemented;
+}
+
+eQxStatus Qxsys_ServiceLauncher_RequestStop(uint32_t app_id) {
+    tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueFind("service");
+    if (queue == QX_VOS_MSG_QUEUE_NOT_FOUND) {
+        return kqx_object_unavailable;
+    }
+    int32_t id = static_cast<int32_t>(app_id);
+    return Qx_Vos_MsgQueueSend(queue, kqx_msg_launcher, QXSYS_SERVICE_MSG_STOP, 0, &id, sizeof(id));
+}
+
+// No application is known to be a service yet.
+eQxStatus Qxsys_ServiceLauncher_IsRunning(uint32_t app_id, bool* running) {
+    (void)app_id;
+    if (running != nullptr) {
+        *running = false;
+    }
+    return kqx_invalid_param;
 }

@@ -28,3 +28,22 @@ eQxStatus Qx_Gui_Launcher_RequestStop() {
     }
     return Qx_Vos_MsgQueueSend(queue, kqx_msg_launcher, kqx_launcher_msg_stop, Qx_Vos_GetTicksMs(), nullptr, 0);
 }
+
+// No application runs under the fake: the same answers as an idle launcher, kept
+// here so the real launcher's object is never pulled in beside this one.
+uint8_t Qx_Gui_Launcher_GetForegroundAppId() { return 127; }
+
+eQxStatus Qx_Gui_Launcher_GetRunningAppId(uint8_t reserved, uint8_t* app_id) {
+    if (app_id == nullptr) {
+        return kqx_error;
+    }
+    return reserved != 0 ? kqx_invalid_param : QxStatus(8);
+}
+
+eQxStatus Qx_Gui_Launcher_GetAppQueue(uint32_t app_id, tQxVosMsgQueueHandle* queue) {
+    (void)app_id;
+    if (queue != nullptr) {
+        *queue = 0;
+    }
+    return kqx_object_unavailable;
+}

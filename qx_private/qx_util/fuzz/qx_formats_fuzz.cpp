@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_util/qx_field_reader.h"
 #include "qx_private/qx_util/qx_json.h"
 #include "qx_private/qx_util/qx_smo.h"
@@ -36,6 +37,14 @@ bool prv_element(char*, void*)
 }
 
 }  // namespace
+
+// Refused messages log a debug line each; at fuzzing rates that is all the
+// fuzzer would do.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Qx_DebugLog_SetLevel(kQxDebugLogLevel_Error);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -76,15 +76,6 @@ struct tQxBtLock {
     tQxBtLock& operator=(const tQxBtLock&) = delete;
 };
 
-static bool prv_is_zero(const tQxBtAddress& address) {
-    for (uint8_t b : address.bytes) {
-        if (b != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 static eQxStatus prv_map_result(int32_t result) {
     for (const tQxBtResultMap& row : kResultMap) {
         if (row.result == result) {
@@ -96,7 +87,7 @@ static eQxStatus prv_map_result(int32_t result) {
 
 static uint32_t prv_set_size(uint32_t set) {
     uint32_t n = 0;
-    while (n < QX_BT_SCAN_SET_SIZE && !prv_is_zero(kCannedResults[set][n].address)) {
+    while (n < QX_BT_SCAN_SET_SIZE && !Qx_BtClassicSim_IsEmptyAddress(&kCannedResults[set][n].address)) {
         ++n;
     }
     return n;
@@ -149,6 +140,15 @@ bool Qxpub_BtClassic_AddressEqual(const tQxBtAddress* a, const tQxBtAddress* b) 
         return false;
     }
     return memcmp(a->bytes, b->bytes, sizeof(a->bytes)) == 0;
+}
+
+bool Qx_BtClassicSim_IsEmptyAddress(const tQxBtAddress* address) {
+    for (uint8_t b : address->bytes) {
+        if (b != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Qx_BtClassicSim_FormatAddress(const tQxBtAddress* address, char text[QX_BT_ADDRESS_TEXT_SIZE]) {
@@ -319,6 +319,16 @@ eQxStatus Qx_BtClassicSim_ClearPaired() {
     tQxBtLock lock;
     s_paired.fill(tQxBtClassicDevice{});
     s_paired_count = 0;
+    return kqx_ok;
+}
+
+eQxStatus Qx_BtClassicSim_Reset() {
+    tQxBtLock lock;
+    s_paired.fill(tQxBtClassicDevice{});
+    s_paired_count = 0;
+    s_scan_queue = -1;
+    s_scan_set = QX_BT_SCAN_SETS - 1;
+    s_delivered = 0;
     return kqx_ok;
 }
 

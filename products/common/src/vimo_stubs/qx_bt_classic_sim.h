@@ -49,6 +49,8 @@ constexpr uint16_t QX_BT_EVENT_DEVICE_FOUND = 13;
 constexpr uint16_t QX_BT_EVENT_SCAN_COMPLETE = 14;
 
 bool Qxpub_BtClassic_AddressEqual(const tQxBtAddress* a, const tQxBtAddress* b);
+// True for the all-zero address, which ends a list.
+bool Qx_BtClassicSim_IsEmptyAddress(const tQxBtAddress* address);
 // Writes the address as text into a buffer of QX_BT_ADDRESS_TEXT_SIZE bytes.
 void Qx_BtClassicSim_FormatAddress(const tQxBtAddress* address, char text[QX_BT_ADDRESS_TEXT_SIZE]);
 
@@ -75,6 +77,8 @@ eQxStatus Qxpub_BtClassic_GetLinkParams(uint16_t* first, tQxBtLinkParams* params
 eQxStatus Qxpub_BtClassic_GetConnectedCount(uint32_t* out);
 
 eQxStatus Qx_BtClassicSim_ClearPaired();
+// The paired list, the scan queue and the scan back to their start-up state, for test tools.
+eQxStatus Qx_BtClassicSim_Reset();
 // Adds or overwrites a paired entry; an empty name lists the device under its
 // address text. kqx_error when nine devices are listed already.
 eQxStatus Qx_BtClassicSim_AddPaired(const char* name, const tQxBtAddress* address);

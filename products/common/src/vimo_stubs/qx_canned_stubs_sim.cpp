@@ -39,7 +39,9 @@ eQxStatus Qxpub_Bluetooth_HandsfreeIsConnected() { return kqx_ok; }
 
 eQxStatus Qxpub_Bluetooth_HandsfreeGetVolume(uint16_t* percent) {
     if (percent != nullptr) {
-        *percent = static_cast<uint16_t>(hf_volume_level * 100u / 15u);
+        // The level may step one past full scale (16); a percentage never reads above 100.
+        uint32_t value = hf_volume_level * 100u / 15u;
+        *percent = static_cast<uint16_t>(value > 100u ? 100u : value);
     }
     return kqx_ok;
 }
@@ -172,6 +174,14 @@ eQxStatus Qx_Swb_RecordStore_LogFailure() { return kqx_ok; }
 eQxStatus Qxsys_FileTransfer_RequestConnection(uint32_t interval) {
     (void)interval;
     return kqx_ok;
+}
+
+void Qxsys_FileTransferPort_Init() {}
+
+eQxStatus Qxsys_FileTransferPort_CheckPath(const char* path, uint32_t* process_id) {
+    (void)path;
+    (void)process_id;
+    return kqx_stub_not_implemented;
 }
 
 eQxStatus Qxsys_RunDetect_NotifyDismissed() { return kqx_ok; }

@@ -86,6 +86,9 @@ eQxStatus Qx_Swb_RecordStore_LogFailure();
 
 // Application file transfer.
 eQxStatus Qxsys_FileTransfer_RequestConnection(uint32_t interval);
+// The transport's start-up hook does nothing; its check refuses every path (9).
+void Qxsys_FileTransferPort_Init();
+eQxStatus Qxsys_FileTransferPort_CheckPath(const char* path, uint32_t* process_id);
 
 // Run detection and exercise popups.
 eQxStatus Qxsys_RunDetect_NotifyDismissed();

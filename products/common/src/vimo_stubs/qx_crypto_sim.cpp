@@ -78,12 +78,12 @@ eQxStatus Qxpub_Crypto_GetRandom(void* buffer, size_t length) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     // RAND_bytes takes an int count.
     while (length > 0) {
-        size_t piece = length > static_cast<size_t>(INT_MAX) ? static_cast<size_t>(INT_MAX) : length;
-        if (RAND_bytes(bytes, static_cast<int>(piece)) != 1) {
+        size_t chunk = length > static_cast<size_t>(INT_MAX) ? static_cast<size_t>(INT_MAX) : length;
+        if (RAND_bytes(bytes, static_cast<int>(chunk)) != 1) {
             return kqx_error;
         }
-        bytes += piece;
-        length -= piece;
+        bytes += chunk;
+        length -= chunk;
     }
     return kqx_ok;
 }
@@ -128,8 +128,8 @@ static eQxStatus prv_gcm_check(const uint8_t* input, const uint8_t* output, size
 // One pass of GCM in either direction; for decrypting the expected tag is set
 // before the final step, which then verifies it.
 static eQxStatus prv_gcm_run(bool encrypt, const EVP_CIPHER* cipher, const uint8_t* input, uint8_t* output,
-                             size_t length, const uint8_t* key, const uint8_t* iv, size_t iv_length,
-                             const uint8_t* aad, size_t aad_length, uint8_t* tag, size_t tag_length) {
+                             size_t length, const uint8_t* key, const uint8_t* iv, size_t iv_length, const uint8_t* aad,
+                             size_t aad_length, uint8_t* tag, size_t tag_length) {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     if (ctx == nullptr) {
         return kqx_error;
@@ -164,8 +164,8 @@ eQxStatus Qxpub_Crypto_Encrypt_AesGcm(const uint8_t* input, uint8_t* output, siz
                                       size_t key_length, const uint8_t* iv, size_t iv_length, const uint8_t* aad,
                                       size_t aad_length, uint8_t* tag, size_t tag_length) {
     const EVP_CIPHER* cipher = nullptr;
-    eQxStatus status = prv_gcm_check(input, output, length, key, key_length, iv, iv_length, aad, aad_length, tag,
-                                     tag_length, &cipher);
+    eQxStatus status =
+        prv_gcm_check(input, output, length, key, key_length, iv, iv_length, aad, aad_length, tag, tag_length, &cipher);
     if (status != kqx_ok) {
         return status;
     }
@@ -176,8 +176,8 @@ eQxStatus Qxpub_Crypto_Decrypt_AesGcm(const uint8_t* input, uint8_t* output, siz
                                       size_t key_length, const uint8_t* iv, size_t iv_length, const uint8_t* aad,
                                       size_t aad_length, const uint8_t* tag, size_t tag_length) {
     const EVP_CIPHER* cipher = nullptr;
-    eQxStatus status = prv_gcm_check(input, output, length, key, key_length, iv, iv_length, aad, aad_length, tag,
-                                     tag_length, &cipher);
+    eQxStatus status =
+        prv_gcm_check(input, output, length, key, key_length, iv, iv_length, aad, aad_length, tag, tag_length, &cipher);
     if (status != kqx_ok) {
         return status;
     }
@@ -186,8 +186,7 @@ eQxStatus Qxpub_Crypto_Decrypt_AesGcm(const uint8_t* input, uint8_t* output, siz
     for (size_t i = 0; i < tag_length; ++i) {
         expected[i] = tag[i];
     }
-    return prv_gcm_run(false, cipher, input, output, length, key, iv, iv_length, aad, aad_length, expected,
-                       tag_length);
+    return prv_gcm_run(false, cipher, input, output, length, key, iv, iv_length, aad, aad_length, expected, tag_length);
 }
 
 static eQxStatus prv_hmac(const EVP_MD* md, const void* data, size_t length, const void* key, size_t key_length,

@@ -28,15 +28,14 @@ eQxStatus Qxpub_Crypto_GetRandom(void* buffer, size_t length);
 // empty and the tag must be 4, 8 or 12 to 16 bytes. aad and aad_length are given
 // together or not at all. The output has the input's length.
 eQxStatus Qxpub_Crypto_Encrypt_AesGcm(const uint8_t* input, uint8_t* output, size_t length, const uint8_t* key,
-                                            size_t key_length, const uint8_t* iv, size_t iv_length,
-                                            const uint8_t* aad, size_t aad_length, uint8_t* tag, size_t tag_length);
+                                      size_t key_length, const uint8_t* iv, size_t iv_length, const uint8_t* aad,
+                                      size_t aad_length, uint8_t* tag, size_t tag_length);
 // The same checks; kqx_error when the tag does not match.
 eQxStatus Qxpub_Crypto_Decrypt_AesGcm(const uint8_t* input, uint8_t* output, size_t length, const uint8_t* key,
-                                            size_t key_length, const uint8_t* iv, size_t iv_length,
-                                            const uint8_t* aad, size_t aad_length, const uint8_t* tag,
-                                            size_t tag_length);
+                                      size_t key_length, const uint8_t* iv, size_t iv_length, const uint8_t* aad,
+                                      size_t aad_length, const uint8_t* tag, size_t tag_length);
 
 eQxStatus Qxpub_Crypto_Sign_HmacSha256(const void* data, size_t length, const void* key, size_t key_length,
-                                             uint8_t out[QX_CRYPTO_SHA256_SIZE]);
+                                       uint8_t out[QX_CRYPTO_SHA256_SIZE]);
 eQxStatus Qxpub_Crypto_Sign_HmacSha1(const void* data, size_t length, const void* key, size_t key_length,
-                                           uint8_t out[QX_CRYPTO_SHA1_SIZE]);
+                                     uint8_t out[QX_CRYPTO_SHA1_SIZE]);

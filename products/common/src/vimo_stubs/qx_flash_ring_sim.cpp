@@ -17,8 +17,15 @@ uint32_t Qx_FlashRing_Open() {
     if (s_ring != nullptr) {
         return 1;
     }
+    // Whether the ring exists is asked of the same open that then appends to it:
+    // a status check that resolves the name differently from the open (the open
+    // falls back to the literal name) would start a fresh ring over the old one.
     struct stat st;
-    if (Qx_Vfs_Stat(kRingPath, &st) == 0) {
+    FILE* existing = Qx_Vfs_Fopen(kRingPath, "rb");
+    if (existing != nullptr || Qx_Vfs_Stat(kRingPath, &st) == 0) {
+        if (existing != nullptr) {
+            Qx_Vfs_Fclose(existing);
+        }
         s_ring = Qx_Vfs_Fopen(kRingPath, "ab");
         return s_ring != nullptr ? 1 : 0;
     }

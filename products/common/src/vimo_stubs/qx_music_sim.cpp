@@ -130,23 +130,40 @@ static int32_t prv_find_output(const tQxBtAddress* address, uint32_t limit) {
     return -1;
 }
 
-static bool prv_is_zero(const tQxBtAddress& address) {
-    for (uint8_t b : address.bytes) {
-        if (b != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 static eQxStatus prv_handle_op(int32_t handle) { return handle < 1 ? kqx_invalid_param : kqx_error; }
+
+eQxStatus Qx_MusicSim_Reset() {
+    tQxMusicLock lock;
+    s_source = {1, 1};
+    s_enumerators.fill(kFree);
+    s_listeners.fill(tQxMusicListener{});
+    s_shuffle = 0;
+    s_repeat = 0;
+    s_volume_level = QX_AUDIO_VOLUME_INITIAL_LEVEL;
+    s_active_stream = 0;
+    s_muted = 0;
+    s_outputs.fill(tQxAudioOutput{});
+    s_output_count = 0;
+    s_active_output = -1;
+    s_transfer_busy = 0;
+    s_transfer_source = 0;
+    s_transfer_progress = 0;
+    s_transfer_duration_ms = 0;
+    s_transfer_start_ms = 0;
+    s_transfer_mark_ms = 0;
+    s_wifi_missing = 0;
+    s_wifi_missing_source = 0;
+    return kqx_ok;
+}
 
 // ---- Music ----
 
 eQxStatus Qxpub_Music_Register(tQxVosMsgQueueHandle queue, uint32_t mask) {
     tQxMusicLock lock;
+    // A queue already registered keeps its slot, so it never holds both and
+    // gets every event twice.
     uint32_t slot;
-    if (s_listeners[0].queue == 0 || s_listeners[0].queue == queue) {
+    if (s_listeners[0].queue == queue || (s_listeners[0].queue == 0 && s_listeners[1].queue != queue)) {
         slot = 0;
     } else if (s_listeners[1].queue == 0 || s_listeners[1].queue == queue) {
         slot = 1;
@@ -237,9 +254,7 @@ eQxStatus Qxpub_Music_PlaylistRelease(int32_t playlist) { return prv_handle_op(p
 
 eQxStatus Qxpub_Music_PlayTrack(int32_t playlist, uint32_t track) { return prv_handle_op(playlist); }
 
-eQxStatus Qxpub_Music_LoadPlaylist(int32_t playlist, uint32_t track, uint32_t flag) {
-    return prv_handle_op(playlist);
-}
+eQxStatus Qxpub_Music_LoadPlaylist(int32_t playlist, uint32_t track, uint32_t flag) { return prv_handle_op(playlist); }
 
 eQxStatus Qxpub_Music_SelectPlaylist(int32_t playlist, uint32_t track) { return prv_handle_op(playlist); }
 
@@ -445,7 +460,8 @@ eQxStatus Qxpub_AudioOutput_GetDevices(tQxBtClassicDevice* devices, uint32_t* co
     uint32_t n = 0;
     {
         tQxMusicLock lock;
-        while (n < s_output_count && n < QX_AUDIO_OUTPUTS_MAX && !prv_is_zero(s_outputs[n].address)) {
+        while (n < s_output_count && n < QX_AUDIO_OUTPUTS_MAX &&
+               !Qx_BtClassicSim_IsEmptyAddress(&s_outputs[n].address)) {
             devices[n] = tQxBtClassicDevice{};
             prv_copy_name(devices[n].name, sizeof(devices[n].name), s_outputs[n].name);
             devices[n].address = s_outputs[n].address;
@@ -542,8 +558,9 @@ eQxStatus Qxsys_MusicTransfer_GetState(uint32_t source, tQxMusicTransferState* o
     if (s_transfer_busy != 0) {
         out->state = kTransferRunning;
     } else {
-        uint32_t end = s_transfer_start_ms + s_transfer_duration_ms;
-        out->state = static_cast<int32_t>(now - end) < 0 ? kTransferRunning : kTransferFinished;
+        // Elapsed time, not the end instant, is compared: the millisecond clock
+        // wraps every 49 days.
+        out->state = now - s_transfer_start_ms < s_transfer_duration_ms ? kTransferRunning : kTransferFinished;
     }
     out->flags = s_wifi_missing == 1 ? 1u : s_wifi_missing_source;
     return kqx_ok;

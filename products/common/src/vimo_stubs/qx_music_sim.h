@@ -53,6 +53,9 @@ constexpr uint32_t QX_AUDIO_OUTPUTS_MAX = 9;
 // kqx_msg_bt subtype telling the music listeners that an output became active.
 constexpr uint16_t QX_BT_EVENT_OUTPUT_ACTIVE = 4;
 
+// Every field back to its start-up value, for test tools.
+eQxStatus Qx_MusicSim_Reset();
+
 // Music.
 // Slot 0 when empty or already holding the queue, else slot 1 likewise;
 // kqx_no_resources when both hold other queues; kqx_error for a negative queue

@@ -127,8 +127,8 @@ int32_t Qx_Pay_Get_Card_Balance_Text(uint32_t index, char* buffer, uint32_t size
 int32_t Qx_Pay_Get_Card_Issuer_Name(uint32_t index, char buffer[QX_PAY_ISSUER_NAME_SIZE]);
 int32_t Qx_Pay_Is_Balance_Low(uint32_t index, bool* out);
 int32_t Qx_Pay_Get_Card_Art(uint32_t index, char* buffer, uint32_t size);
-// out may be null.
-uint8_t Qx_Pay_Get_Default_Card(uint8_t* out);
+// The index of the card activated last; out may be null. 0.
+int32_t Qx_Pay_Get_Default_Card(uint8_t* out);
 bool Qx_Pay_Is_Default_Card_Ready();
 int32_t Qx_Pay_Get_Session_State(uint32_t* out);
 bool Qx_Pay_Is_Payment_Ready();
@@ -156,5 +156,8 @@ eQxStatus Qx_Pay_Stub_Set_Busy(uint32_t value);
 eQxStatus Qx_Pay_Stub_Set_Tries_Left(uint8_t value);
 eQxStatus Qx_Pay_Stub_Lock();
 eQxStatus Qx_Pay_Stub_Unlock();
+// The wallet back to its start-up state (locked, 10 tries, no cards, no queue,
+// the PIN read again from the setting), for test tools.
+eQxStatus Qx_Pay_Stub_Reset();
 // Sets the wallet PIN: four digits 0 to 9, else kqx_invalid_param.
 eQxStatus Qx_Pay_Stub_Set_Pin(const uint8_t digits[QX_PAY_PIN_DIGITS]);

@@ -35,3 +35,11 @@ static void prv_serve(const char* name, uint32_t stage) {
 void Qx_SimControlServer_Thread(void* arg) { prv_serve("SimControl", kqx_init_stage_sim_control); }
 
 void Qx_SimControlServer_NotifyThread(void* arg) { prv_serve("SimControlNotif", kqx_init_stage_sim_control_notif); }
+
+void Qx_SimControlServer_NotifyAppCommFile(uint32_t app_id, uint32_t file_id, const char* path,
+                                           const char* file_name) {
+    (void)app_id;
+    (void)file_id;
+    (void)path;
+    (void)file_name;
+}

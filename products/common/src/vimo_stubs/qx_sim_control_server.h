@@ -24,3 +24,7 @@ eQxStatus Qx_SimControlServer_Start(const char* host, uint16_t port);
 void Qx_SimControlServer_Thread(void* arg);
 // Body of "SimControlServerNotification": queue "SimControlNotif", stage 7, then sends notifications.
 void Qx_SimControlServer_NotifyThread(void* arg);
+
+// An application staged a file for the phone: the control client is offered it
+// as an "appcomm.file" request. Until a client can be served nothing is sent.
+void Qx_SimControlServer_NotifyAppCommFile(uint32_t app_id, uint32_t file_id, const char* path, const char* file_name);

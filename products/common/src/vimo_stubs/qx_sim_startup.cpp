@@ -41,6 +41,7 @@
 #include "qx_private/qx_system/qx_alarms.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_idle.h"
+#include "qx_private/qx_system/qxsys_app_mgr_install.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_cluster_storage.h"
 #include "qx_private/qx_system/qxsys_devbridge.h"
@@ -280,7 +281,7 @@ eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
     prv_step(13);
     Qx_SettingsMgr_Init();
     prv_step(14);
-    Qxsys_Appmgr_Init();
+    Qxsys_Appmgr_Startup();
     prv_step(15);
     Qx_UserAlarms_Init();
     prv_step(16);

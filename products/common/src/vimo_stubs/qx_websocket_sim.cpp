@@ -1,13 +1,842 @@
 #include "products/common/src/vimo_stubs/qx_websocket_sim.h"
 
+#include <libwebsockets.h>
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "products/common/src/vimo_stubs/qx_assistant_sim.h"
+#include "qx_private/qx_http/qx_http_utils.h"
+#include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
-#include "qx_private/qx_system/qxsys_init_tracking.h"
-#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
+#include "qx_private/qx_util/qxutil_version.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+
+#ifndef QX_SOURCE_REVISION
+#define QX_SOURCE_REVISION "0000000000"
+#endif
+
+static constexpr char kQxSource[] = "products/common/src/vimo_stubs/qx_websocket_sim";
+static constexpr char kProtocolName[] = "generic";
+static constexpr char kCaFile[] = "Resources/cacert.pem";
+static constexpr uint32_t QX_WS_HEADER_VALUE_SIZE = 128;
+static constexpr uint32_t QX_WS_AUTH_SIZE = 1024;
+static constexpr uint8_t kFrameText = 0;
+static constexpr uint8_t kFrameBinary = 1;
+static_assert(LWS_PRE <= QX_WS_FRAME_HEADROOM, "the library's headroom fits in front of a frame's data");
+
+enum eQxWsState : uint32_t { kWsClosed = 0, kWsConnecting = 1, kWsOpen = 2 };
+
+struct tQxWsMessage {
+    tQxWsMessage* next;
+    uint64_t length;
+    uint8_t* bytes;
+};
+
+struct tQxWsFrame {
+    tQxWsFrame* next;
+    uint8_t type;
+    uint64_t length;
+    uint64_t sent;
+    // data follows at QX_WS_FRAME_HEADROOM bytes from the frame's start
+};
+
+struct sQxWebSocket {
+    sQxWebSocket* next;
+    uint32_t state;
+    char* url;
+    char* text1;
+    char* text2;
+    tQxVosMsgQueueHandle owner;
+    uint64_t user_value;
+    struct lws* wsi;
+    tQxVosMutex mutex;  // "WSMtx"
+    uint8_t* assembly;
+    uint64_t assembly_length;
+    tQxWsMessage* received;
+    tQxWsFrame* frames;
+    uint32_t frame_count;
+    uint8_t close_requested;
+    // Below: the transport's own bookkeeping.
+    uint32_t max_message_size;
+    bool is_client;
+    bool is_listener;
+    bool owner_gone;       // the owner closed it: nothing more is posted
+    bool connect_pending;  // the service thread still has to ask the library
+    bool want_write;
+    bool kill_pending;
+    char host[QX_WS_URL_PART_SIZE];
+    char path[QX_WS_URL_PART_SIZE];
+    uint16_t port;
+    bool tls;
+};
+
+// A server request handed to the service thread, which alone may touch the library.
+struct tQxWsServerOp {
+    tQxWebSocketServerRequest request;
+    sQxWebSocket* listener;
+    bool done;
+    eQxStatus result;
+};
+
+static std::atomic<struct lws_context*> s_context{nullptr};
+static struct lws_vhost* s_client_vhost = nullptr;
+static pthread_mutex_t s_create_lock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t s_ops_cond = PTHREAD_COND_INITIALIZER;
+static tQxVosMutex s_sys_mutex;  // "WSSysMtx": the lists and the pending operations
+static sQxWebSocket* s_live = nullptr;
+static sQxWebSocket* s_to_free = nullptr;
+// Server creations waiting for the service thread; CreateServer waits for its own.
+static constexpr uint32_t QX_WS_MAX_SERVER_OPS = 4;
+static tQxWsServerOp* s_server_ops[QX_WS_MAX_SERVER_OPS];
+static uint32_t s_server_op_count = 0;
+static std::atomic<bool> s_writes_held{false};
+static std::atomic<bool> s_service_running{false};
+
+int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len);
+
+static const struct lws_protocols kProtocols[] = {
+    {kProtocolName, Qx_WebSocket_Callback, 0, QX_WS_RX_BUFFER_SIZE, 0, nullptr, 0},
+    {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+};
+
+static void prv_lock(tQxVosMutex* m) { QX_CHECK_AT(Qx_Vos_MutexLock(m, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, 1); }
+static void prv_unlock(tQxVosMutex* m) { Qx_Vos_MutexUnlock(m); }
+
+static char* prv_strdup(const char* text) {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    size_t n = strlen(text) + 1;
+    char* copy = static_cast<char*>(malloc(n));
+    if (copy != nullptr) {
+        memcpy(copy, text, n);
+    }
+    return copy;
+}
+
+static void prv_wake() {
+    struct lws_context* ctx = s_context.load();
+    if (ctx != nullptr) {
+        lws_cancel_service(ctx);
+    }
+}
+
+// ---- context ----
+
+eQxStatus Qx_WebSocket_Init() {
+    if (s_context.load() != nullptr) {
+        return kqx_ok;
+    }
+    pthread_mutex_lock(&s_create_lock);
+    eQxStatus rc = kqx_ok;
+    if (s_context.load() == nullptr) {
+        Qx_Vos_MutexCreate(&s_sys_mutex, "WSSysMtx");
+        // The library's own chatter would reach the log with every header it
+        // handles, credentials included: only its warnings and errors.
+        lws_set_log_level(LLL_ERR | LLL_WARN, nullptr);
+        struct lws_context_creation_info info;
+        memset(&info, 0, sizeof(info));
+        info.port = CONTEXT_PORT_NO_LISTEN;
+        info.protocols = kProtocols;
+        info.gid = -1;
+        info.uid = -1;
+        info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
+        struct stat st;
+        if (stat(kCaFile, &st) == 0) {
+            info.client_ssl_ca_filepath = kCaFile;
+        }
+        struct lws_context* ctx = lws_create_context(&info);
+        if (ctx == nullptr) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket context creation failed");
+            rc = kqx_error;
+        } else {
+            info.vhost_name = "client";
+            s_client_vhost = lws_create_vhost(ctx, &info);
+            if (s_client_vhost == nullptr) {
+                Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket client host creation failed");
+            }
+            s_context.store(ctx);
+            pthread_cond_broadcast(&s_ops_cond);
+        }
+    }
+    pthread_mutex_unlock(&s_create_lock);
+    return rc;
+}
+
+// ---- records ----
+
+static void prv_push(sQxWebSocket** list, sQxWebSocket* ws) {
+    ws->next = *list;
+    *list = ws;
+}
+
+static bool prv_unlink(sQxWebSocket** list, sQxWebSocket* ws) {
+    for (sQxWebSocket** p = list; *p != nullptr; p = &(*p)->next) {
+        if (*p == ws) {
+            *p = ws->next;
+            ws->next = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+static sQxWebSocket* prv_new_record(tQxVosMsgQueueHandle owner, uint32_t state, uint32_t max_size) {
+    sQxWebSocket* ws = static_cast<sQxWebSocket*>(calloc(1, sizeof(sQxWebSocket)));
+    if (ws == nullptr) {
+        return nullptr;
+    }
+    ws->state = state;
+    ws->owner = owner;
+    ws->max_message_size = max_size;
+    Qx_Vos_MutexCreate(&ws->mutex, "WSMtx");
+    return ws;
+}
+
+static void prv_free_record(sQxWebSocket* ws) {
+    if (ws->wsi != nullptr) {
+        lws_set_wsi_user(ws->wsi, nullptr);
+        ws->wsi = nullptr;
+    }
+    for (tQxWsFrame* f = ws->frames; f != nullptr;) {
+        tQxWsFrame* next = f->next;
+        free(f);
+        f = next;
+    }
+    for (tQxWsMessage* m = ws->received; m != nullptr;) {
+        tQxWsMessage* next = m->next;
+        free(m->bytes);
+        free(m);
+        m = next;
+    }
+    free(ws->assembly);
+    Qx_Vos_MutexDelete(&ws->mutex);
+    free(ws->url);
+    free(ws->text1);
+    free(ws->text2);
+    free(ws);
+}
+
+// Events go to the owner until it closes the record.
+static eQxStatus prv_post(sQxWebSocket* ws, uint16_t subtype, const void* data, uint32_t length) {
+    if (ws->owner_gone) {
+        return kqx_ok;
+    }
+    return Qx_Vos_MsgQueueSend(ws->owner, kqx_msg_websocket, subtype, 0, data, length);
+}
+
+// The first closing event wins; later ones post nothing.
+static void prv_post_closed(sQxWebSocket* ws, uint32_t reason, uint16_t code, uint32_t retry_at) {
+    if (ws->state == kWsClosed) {
+        return;
+    }
+    ws->state = kWsClosed;
+    tQxWebSocketClose record = {reason, code, 0, retry_at};
+    prv_post(ws, kqx_ws_event_closed, &record, sizeof(record));
+}
+
+// ---- public operations ----
+
+sQxWebSocket* Qx_WebSocket_Connect(const tQxWebSocketConnectRequest* request) {
+    if (request == nullptr || request->url == nullptr || Qx_WebSocket_Init() != kqx_ok) {
+        return nullptr;
+    }
+    sQxWebSocket* ws = prv_new_record(request->owner, kWsConnecting, request->max_message_size);
+    if (ws == nullptr) {
+        return nullptr;
+    }
+    ws->is_client = true;
+    ws->user_value = request->user_value;
+    ws->url = prv_strdup(request->url);
+    ws->text1 = prv_strdup(request->text1);
+    ws->text2 = prv_strdup(request->text2);
+    char scheme[QX_WS_URL_PART_SIZE] = {};
+    if (ws->url == nullptr ||
+        Qx_Http_ParseUrl(ws->url, scheme, ws->host, &ws->port, ws->path, sizeof(ws->path)) != kqx_ok ||
+        ws->host[0] == '\0') {
+        prv_free_record(ws);
+        return nullptr;
+    }
+    ws->tls = strcmp(scheme, "wss") == 0;
+    ws->connect_pending = true;
+    prv_lock(&s_sys_mutex);
+    prv_push(&s_live, ws);
+    prv_unlock(&s_sys_mutex);
+    prv_wake();
+    return ws;
+}
+
+eQxStatus Qx_WebSocket_CreateServer(const tQxWebSocketServerRequest* request) {
+    if (request == nullptr || Qx_WebSocket_Init() != kqx_ok) {
+        return kqx_error;
+    }
+    sQxWebSocket* listener = prv_new_record(request->owner, kWsClosed, request->max_message_size);
+    if (listener == nullptr) {
+        return kqx_no_resources;
+    }
+    listener->is_listener = true;
+    tQxWsServerOp op = {*request, listener, false, kqx_error};
+    pthread_mutex_lock(&s_create_lock);
+    while (s_server_op_count >= QX_WS_MAX_SERVER_OPS) {
+        pthread_cond_wait(&s_ops_cond, &s_create_lock);
+    }
+    s_server_ops[s_server_op_count++] = &op;
+    prv_wake();
+    while (!op.done) {
+        pthread_cond_wait(&s_ops_cond, &s_create_lock);
+    }
+    pthread_mutex_unlock(&s_create_lock);
+    if (op.result != kqx_ok) {
+        prv_free_record(listener);
+        return op.result;
+    }
+    prv_lock(&s_sys_mutex);
+    prv_push(&s_live, listener);
+    prv_unlock(&s_sys_mutex);
+    return kqx_ok;
+}
+
+void Qx_WebSocket_Close(sQxWebSocket* ws) {
+    if (ws == nullptr) {
+        return;
+    }
+    prv_lock(&ws->mutex);
+    ws->owner_gone = true;
+    if (ws->wsi != nullptr && ws->state != kWsClosed && ws->close_requested == 0) {
+        ws->close_requested = 1;
+        ws->want_write = true;
+    }
+    prv_unlock(&ws->mutex);
+    prv_lock(&s_sys_mutex);
+    prv_unlink(&s_live, ws);
+    prv_push(&s_to_free, ws);
+    prv_unlock(&s_sys_mutex);
+    prv_wake();
+}
+
+static uint32_t prv_send(sQxWebSocket* ws, uint8_t type, const void* bytes, uint32_t length) {
+    if (ws == nullptr || (bytes == nullptr && length != 0)) {
+        return 0;
+    }
+    prv_lock(&ws->mutex);
+    uint32_t result = 0;
+    if (ws->state == kWsOpen && ws->wsi != nullptr && ws->frame_count < QX_WS_MAX_PENDING_FRAMES) {
+        tQxWsFrame* frame = static_cast<tQxWsFrame*>(calloc(1, QX_WS_FRAME_HEADROOM + static_cast<size_t>(length)));
+        if (frame != nullptr) {
+            frame->type = type;
+            frame->length = length;
+            if (length != 0) {
+                memcpy(reinterpret_cast<uint8_t*>(frame) + QX_WS_FRAME_HEADROOM, bytes, length);
+            }
+            tQxWsFrame** tail = &ws->frames;
+            while (*tail != nullptr) {
+                tail = &(*tail)->next;
+            }
+            *tail = frame;
+            ++ws->frame_count;
+            ws->want_write = true;
+            result = length;
+        }
+    }
+    prv_unlock(&ws->mutex);
+    if (result != 0 || length == 0) {
+        prv_wake();
+    }
+    return result;
+}
+
+uint32_t Qx_WebSocket_SendText(sQxWebSocket* ws, const void* bytes, uint32_t length) {
+    return prv_send(ws, kFrameText, bytes, length);
+}
+
+uint32_t Qx_WebSocket_SendBinary(sQxWebSocket* ws, const void* bytes, uint32_t length) {
+    return prv_send(ws, kFrameBinary, bytes, length);
+}
+
+uint32_t Qx_WebSocket_Read(sQxWebSocket* ws, void* buffer, uint32_t size) {
+    if (ws == nullptr || buffer == nullptr) {
+        return 0;
+    }
+    prv_lock(&ws->mutex);
+    uint32_t copied = 0;
+    tQxWsMessage* m = ws->received;
+    if (ws->state == kWsOpen && m != nullptr) {
+        ws->received = m->next;
+        copied = m->length < size ? static_cast<uint32_t>(m->length) : size;
+        memcpy(buffer, m->bytes, copied);
+        free(m->bytes);
+        free(m);
+    }
+    prv_unlock(&ws->mutex);
+    return copied;
+}
+
+uint64_t Qx_WebSocket_GetUserValue(const sQxWebSocket* ws) { return ws != nullptr ? ws->user_value : 0; }
+
+void Qx_WebSocket_SetWritesHeld(bool held) {
+    s_writes_held.store(held);
+    prv_wake();
+}
+
+// ---- service thread ----
+
+static void prv_issue_connect(sQxWebSocket* ws) {
+    struct lws_client_connect_info info;
+    memset(&info, 0, sizeof(info));
+    info.context = s_context.load();
+    info.vhost = s_client_vhost;
+    info.address = ws->host;
+    info.host = ws->host;
+    info.port = ws->port;
+    info.path = ws->path;
+    info.ssl_connection = ws->tls ? LCCSCF_USE_SSL : 0;
+    info.userdata = ws;
+    struct lws* wsi = nullptr;
+    info.pwsi = &wsi;
+    lws_client_connect_via_info(&info);
+    prv_lock(&ws->mutex);
+    if (wsi == nullptr) {
+        // Refused at once: tell the owner rather than leaving it waiting for ever.
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket client connection to %s refused", ws->host);
+        ws->wsi = nullptr;
+        prv_post_closed(ws, QX_WS_REASON_CLOSED, 0, 0);
+    } else if (ws->state != kWsClosed) {
+        // pwsi is cleared by the library when the connection died during the call.
+        ws->wsi = wsi;
+    }
+    prv_unlock(&ws->mutex);
+}
+
+static void prv_run_server_ops() {
+    pthread_mutex_lock(&s_create_lock);
+    for (uint32_t i = 0; i < s_server_op_count; ++i) {
+        tQxWsServerOp* op = s_server_ops[i];
+        struct lws_context_creation_info info;
+        memset(&info, 0, sizeof(info));
+        info.port = op->request.port;
+        info.iface = op->request.address;
+        info.protocols = kProtocols;
+        info.gid = -1;
+        info.uid = -1;
+        info.options = LWS_SERVER_OPTION_VALIDATE_UTF8;
+        info.vhost_name = "server";
+        info.user = op->listener;
+        struct lws_vhost* vh = lws_create_vhost(s_context.load(), &info);
+        op->result = vh != nullptr ? kqx_ok : kqx_error;
+        op->done = true;
+    }
+    s_server_op_count = 0;
+    pthread_cond_broadcast(&s_ops_cond);
+    pthread_mutex_unlock(&s_create_lock);
+}
+
+// Work the owners asked for from their threads, done here where the library lives.
+static void prv_run_pending() {
+    prv_run_server_ops();
+    std::vector<sQxWebSocket*> work;
+    prv_lock(&s_sys_mutex);
+    for (sQxWebSocket* ws = s_live; ws != nullptr; ws = ws->next) {
+        work.push_back(ws);
+    }
+    for (sQxWebSocket* ws = s_to_free; ws != nullptr; ws = ws->next) {
+        work.push_back(ws);
+    }
+    prv_unlock(&s_sys_mutex);
+    // Only this thread frees records, so the pointers stay valid without the list lock.
+    for (sQxWebSocket* ws : work) {
+        prv_lock(&ws->mutex);
+        bool connect = ws->connect_pending && !ws->owner_gone;
+        ws->connect_pending = false;
+        if (ws->owner_gone && ws->wsi != nullptr && ws->state == kWsConnecting && !ws->kill_pending) {
+            // A handshake still in flight has no writable turn to close in.
+            ws->kill_pending = true;
+            lws_set_timeout(ws->wsi, PENDING_TIMEOUT_CLOSE_SEND, LWS_TO_KILL_ASYNC);
+        } else if (ws->want_write && ws->wsi != nullptr && (!s_writes_held.load() || ws->close_requested != 0)) {
+            ws->want_write = false;
+            lws_callback_on_writable(ws->wsi);
+        }
+        prv_unlock(&ws->mutex);
+        if (connect) {
+            prv_issue_connect(ws);
+        }
+    }
+}
+
+static void prv_free_closed() {
+    prv_lock(&s_sys_mutex);
+    for (sQxWebSocket** p = &s_to_free; *p != nullptr;) {
+        sQxWebSocket* ws = *p;
+        prv_lock(&ws->mutex);
+        bool done = ws->close_requested == 0;
+        prv_unlock(&ws->mutex);
+        if (done) {
+            *p = ws->next;
+            prv_free_record(ws);
+        } else {
+            p = &ws->next;
+        }
+    }
+    prv_unlock(&s_sys_mutex);
+}
 
 void Qx_WebSocket_Thread(void* arg) {
-    for (;;) {
-        Qx_Vos_Sleep(1000);
+    (void)arg;
+    pthread_mutex_lock(&s_create_lock);
+    while (s_context.load() == nullptr) {
+        struct timespec until;
+        clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_sec += 1;
+        pthread_cond_timedwait(&s_ops_cond, &s_create_lock, &until);
     }
+    pthread_mutex_unlock(&s_create_lock);
+    s_service_running.store(true);
+    struct lws_context* ctx = s_context.load();
+    for (;;) {
+        prv_run_pending();
+        lws_service(ctx, 10);
+        prv_free_closed();
+    }
+}
+
+// ---- library callback ----
+
+static sQxWebSocket* prv_find_record(struct lws* wsi, bool want_listener) {
+    if (want_listener) {
+        return static_cast<sQxWebSocket*>(lws_get_vhost_user(lws_get_vhost(wsi)));
+    }
+    sQxWebSocket* ws = static_cast<sQxWebSocket*>(lws_wsi_user(wsi));
+    if (ws != nullptr) {
+        return ws;
+    }
+    prv_lock(&s_sys_mutex);
+    for (sQxWebSocket* p = s_live; p != nullptr; p = p->next) {
+        if (p->wsi == wsi) {
+            ws = p;
+            break;
+        }
+    }
+    prv_unlock(&s_sys_mutex);
+    return ws;
+}
+
+static uint32_t prv_retry_at(struct lws* wsi) {
+    char text[QX_WS_HEADER_VALUE_SIZE] = {};
+    if (lws_hdr_copy(wsi, text, sizeof(text), WSI_TOKEN_HTTP_RETRY_AFTER) <= 0) {
+        return 0;
+    }
+    const char* p = text;
+    while (*p == ' ') {
+        ++p;
+    }
+    if (*p >= '0' && *p <= '9') {
+        errno = 0;
+        unsigned long long seconds = strtoull(p, nullptr, 10);
+        unsigned long long at = static_cast<unsigned long long>(Qx_Vos_GetRtcSeconds(nullptr)) + seconds;
+        if (errno != 0 || at > 0xFFFFFFFFull) {
+            return QX_WS_RETRY_AT_OVERFLOW;
+        }
+        return static_cast<uint32_t>(at);
+    }
+    return Qx_Http_ParseDate(p);
+}
+
+static void prv_source_revision(char* out, size_t size) { snprintf(out, size, "%.10s", QX_SOURCE_REVISION); }
+
+static bool prv_add_header(struct lws* wsi, const char* name, const char* value, unsigned char** p,
+                           unsigned char* end) {
+    return lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>(name),
+                                       reinterpret_cast<const unsigned char*>(value),
+                                       static_cast<int>(strlen(value)), p, end) == 0;
+}
+
+static int prv_append_headers(struct lws* wsi, void* in, size_t len) {
+    unsigned char** p = static_cast<unsigned char**>(in);
+    unsigned char* end = *p + len;
+    prv_add_header(wsi, "X-Relay-Host-Roles:", "APP_HOST", p, end);
+    prv_add_header(wsi, "X-Relay-Host-ID:", "Arvok Simulator", p, end);
+    prv_add_header(wsi, "X-Relay-Host-Display-Name:", "Arvok Simulator", p, end);
+    tQxutilVersion version = QXUTIL_VERSION_DEFAULT;
+    Qxutil_Version_Get(&version);
+    char revision[16] = {};
+    prv_source_revision(revision, sizeof(revision));
+    char agent[QX_WS_HEADER_VALUE_SIZE] = {};
+    snprintf(agent, sizeof(agent), "Quorix Kestar/%d.%d.%d.%d-sim-%s", QXUTIL_VERSION_PRODUCT_CODE, version.major,
+             version.minor, version.patch, revision);
+    prv_add_header(wsi, "User-Agent:", agent, p, end);
+    char auth[QX_WS_AUTH_SIZE] = {};
+    bool have = Qx_DevBridge_GetAuthorization(auth, sizeof(auth)) && auth[0] != '\0';
+    if (!have) {
+        const char* env = getenv("QX_DEVBRIDGE_AUTHORIZATION");
+        if (env != nullptr && env[0] != '\0' && strlen(env) < sizeof(auth)) {
+            snprintf(auth, sizeof(auth), "%s", env);
+            have = true;
+        }
+    }
+    if (have) {
+        prv_add_header(wsi, "Authorization:", auth, p, end);
+        memset(auth, 0, sizeof(auth));
+    } else {
+        Qx_DebugLog(kQxDebugLogLevel_Error,
+                    "QX_DEVBRIDGE_AUTHORIZATION not set - developer bridge connection will fail!");
+    }
+    return 0;
+}
+
+// Appends one fragment; false when the message outgrew the owner's limit (or memory).
+static bool prv_append_fragment(sQxWebSocket* ws, const void* in, size_t len) {
+    uint64_t total = ws->assembly_length + len;
+    if (ws->max_message_size != 0 && total > ws->max_message_size) {
+        Qx_DebugLog(kQxDebugLogLevel_Error,
+                    "Websocket message longer than %u bytes from the peer: closing the connection",
+                    ws->max_message_size);
+        return false;
+    }
+    if (len == 0) {
+        return true;
+    }
+    uint8_t* grown = static_cast<uint8_t*>(realloc(ws->assembly, static_cast<size_t>(total)));
+    if (grown == nullptr) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket message of %llu bytes does not fit in memory",
+                    static_cast<unsigned long long>(total));
+        return false;
+    }
+    memcpy(grown + ws->assembly_length, in, len);
+    ws->assembly = grown;
+    ws->assembly_length = total;
+    return true;
+}
+
+// The message is complete: queue it and tell the owner. False when the owner's
+// queue is full, so the connection is dropped.
+static bool prv_finish_message(sQxWebSocket* ws) {
+    tQxWsMessage* m = static_cast<tQxWsMessage*>(calloc(1, sizeof(tQxWsMessage)));
+    if (m == nullptr) {
+        return false;
+    }
+    m->length = ws->assembly_length;
+    m->bytes = ws->assembly;
+    ws->assembly = nullptr;
+    ws->assembly_length = 0;
+    tQxWsMessage** tail = &ws->received;
+    while (*tail != nullptr) {
+        tail = &(*tail)->next;
+    }
+    *tail = m;
+    if (prv_post(ws, kqx_ws_event_data, nullptr, 0) != kqx_ok) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket owner queue full: dropping the connection");
+        return false;
+    }
+    return true;
+}
+
+static void prv_discard_assembly(sQxWebSocket* ws) {
+    free(ws->assembly);
+    ws->assembly = nullptr;
+    ws->assembly_length = 0;
+}
+
+// Closing from a callback: mark it, tell the owner, let the library hang up.
+static int prv_drop(sQxWebSocket* ws, struct lws* wsi, uint16_t status) {
+    prv_discard_assembly(ws);
+    prv_post_closed(ws, QX_WS_REASON_CLOSED, 0, 0);
+    lws_close_reason(wsi, static_cast<enum lws_close_status>(status), nullptr, 0);
+    return -1;
+}
+
+static int prv_writable(sQxWebSocket* ws, struct lws* wsi) {
+    if (ws->close_requested != 0) {
+        lws_set_wsi_user(wsi, nullptr);
+        ws->wsi = nullptr;
+        ws->close_requested = 0;
+        lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
+        return -1;
+    }
+    tQxWsFrame* frame = ws->frames;
+    if (frame == nullptr) {
+        return 0;
+    }
+    if (lws_send_pipe_choked(wsi)) {
+        lws_callback_on_writable(wsi);
+        return 0;
+    }
+    uint64_t rest = frame->length - frame->sent;
+    uint64_t piece = rest;
+    if (ws->is_client && piece > QX_WS_CLIENT_PIECE_SIZE) {
+        piece = QX_WS_CLIENT_PIECE_SIZE;
+    }
+    int flags = frame->sent == 0 ? (frame->type == kFrameBinary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT)
+                                 : LWS_WRITE_CONTINUATION;
+    if (piece < rest) {
+        flags |= LWS_WRITE_NO_FIN;
+    }
+    uint8_t* data = reinterpret_cast<uint8_t*>(frame) + QX_WS_FRAME_HEADROOM + frame->sent;
+    int n = lws_write(wsi, data, static_cast<size_t>(piece), static_cast<enum lws_write_protocol>(flags));
+    if (n < 0) {
+        return prv_drop(ws, wsi, LWS_CLOSE_STATUS_ABNORMAL_CLOSE);
+    }
+    frame->sent += piece;
+    if (frame->sent >= frame->length) {
+        ws->frames = frame->next;
+        --ws->frame_count;
+        free(frame);
+    }
+    if (ws->frames != nullptr) {
+        lws_callback_on_writable(wsi);
+    }
+    return 0;
+}
+
+static int prv_accept(sQxWebSocket* listener, struct lws* wsi) {
+    sQxWebSocket* client = prv_new_record(listener->owner, kWsOpen, listener->max_message_size);
+    if (client == nullptr) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Could not allocate sQxWebSocket for new client");
+        return -1;
+    }
+    client->wsi = wsi;
+    lws_set_wsi_user(wsi, client);
+    prv_lock(&s_sys_mutex);
+    prv_push(&s_live, client);
+    prv_unlock(&s_sys_mutex);
+    if (prv_post(client, kqx_ws_event_connected, &client, sizeof(client)) != kqx_ok) {
+        // The owner will never hear of this client: hand it straight to the free list.
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket owner queue full: refusing the new client");
+        lws_set_wsi_user(wsi, nullptr);
+        client->wsi = nullptr;
+        client->owner_gone = true;
+        prv_lock(&s_sys_mutex);
+        prv_unlink(&s_live, client);
+        prv_push(&s_to_free, client);
+        prv_unlock(&s_sys_mutex);
+        return -1;
+    }
+    return 0;
+}
+
+static int prv_filter_uri(struct lws* wsi) {
+    const char* expected = getenv("QX_SIMCONTROL_URI");
+    if (expected == nullptr) {
+        return 0;
+    }
+    char uri[QX_WS_URL_PART_SIZE] = {};
+    lws_hdr_copy(wsi, uri, sizeof(uri), WSI_TOKEN_GET_URI);
+    if (strcmp(uri, expected) != 0) {
+        Qx_DebugLog(kQxDebugLogLevel_Warning, "WS connection with incorrect URI: %s (expected %s)", uri, expected);
+        return 1;
+    }
+    return 0;
+}
+
+int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
+    (void)user;
+    switch (reason) {
+        case LWS_CALLBACK_GET_THREAD_ID:
+            return static_cast<int>(Qx_Vos_ThreadGetCurrent());
+        case LWS_CALLBACK_CLIENT_APPEND_HANDSHAKE_HEADER:
+        case LWS_CALLBACK_ESTABLISHED:
+        case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+        case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
+        case LWS_CALLBACK_CLIENT_ESTABLISHED:
+        case LWS_CALLBACK_RECEIVE:
+        case LWS_CALLBACK_CLIENT_RECEIVE:
+        case LWS_CALLBACK_CLIENT_WRITEABLE:
+        case LWS_CALLBACK_SERVER_WRITEABLE:
+        case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
+        case LWS_CALLBACK_CLIENT_CLOSED:
+        case LWS_CALLBACK_CLOSED:
+        case LWS_CALLBACK_WSI_DESTROY:
+            break;
+        default:
+            return 0;
+    }
+    if (wsi == nullptr) {
+        return 0;
+    }
+    bool listener_side = reason == LWS_CALLBACK_ESTABLISHED || reason == LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION;
+    sQxWebSocket* ws = prv_find_record(wsi, listener_side);
+    if (ws == nullptr) {
+        QX_CHECK_AT(reason != LWS_CALLBACK_ESTABLISHED, kQxSource, 4);
+        return 0;
+    }
+    prv_lock(&ws->mutex);
+    int rc = 0;
+    switch (reason) {
+        case LWS_CALLBACK_CLIENT_APPEND_HANDSHAKE_HEADER:
+            rc = prv_append_headers(wsi, in, len);
+            break;
+        case LWS_CALLBACK_ESTABLISHED:
+            rc = prv_accept(ws, wsi);
+            break;
+        case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+            rc = prv_filter_uri(wsi);
+            break;
+        case LWS_CALLBACK_CLIENT_CONNECTION_ERROR: {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket client connection error: %s\n",
+                        in != nullptr ? static_cast<const char*>(in) : "(null)");
+            uint32_t retry_at = prv_retry_at(wsi);
+            uint32_t why = lws_http_client_http_response(wsi) == 401 ? QX_WS_REASON_UNAUTHORIZED : QX_WS_REASON_CLOSED;
+            prv_post_closed(ws, why, 0, retry_at);
+            break;
+        }
+        case LWS_CALLBACK_CLIENT_ESTABLISHED:
+            ws->state = kWsOpen;
+            prv_post(ws, kqx_ws_event_connected, nullptr, 0);
+            break;
+        case LWS_CALLBACK_RECEIVE:
+        case LWS_CALLBACK_CLIENT_RECEIVE:
+            if (ws->state != kWsOpen) {
+                break;
+            }
+            if (!prv_append_fragment(ws, in, len)) {
+                rc = prv_drop(ws, wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE);
+            } else if (lws_is_final_fragment(wsi) && lws_remaining_packet_payload(wsi) == 0 &&
+                       !prv_finish_message(ws)) {
+                rc = prv_drop(ws, wsi, LWS_CLOSE_STATUS_GOINGAWAY);
+            }
+            break;
+        case LWS_CALLBACK_CLIENT_WRITEABLE:
+        case LWS_CALLBACK_SERVER_WRITEABLE:
+            rc = prv_writable(ws, wsi);
+            break;
+        case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE: {
+            const uint8_t* payload = static_cast<const uint8_t*>(in);
+            uint16_t code = 0;
+            if (len >= 2) {
+                code = static_cast<uint16_t>((payload[0] << 8) | payload[1]);
+                Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket peer initiated close - reason: %.*s\n",
+                            static_cast<int>(len - 2), reinterpret_cast<const char*>(payload + 2));
+            } else {
+                Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket peer initiated close - no close code given!");
+            }
+            prv_post_closed(ws, QX_WS_REASON_CLOSED, code, 0);
+            break;
+        }
+        case LWS_CALLBACK_CLIENT_CLOSED:
+        case LWS_CALLBACK_CLOSED:
+        case LWS_CALLBACK_WSI_DESTROY:
+            if (ws->wsi == wsi || ws->wsi == nullptr) {
+                if (reason == LWS_CALLBACK_WSI_DESTROY && ws->state != kWsClosed) {
+                    Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket client destroyed: %s\n",
+                                ws->url != nullptr ? ws->url : "(server client)");
+                }
+                ws->wsi = nullptr;
+                // Nothing is left to close: the record may be freed.
+                ws->close_requested = 0;
+                lws_set_wsi_user(wsi, nullptr);
+                prv_post_closed(ws, QX_WS_REASON_CLOSED, 0, 0);
+            }
+            break;
+        default:
+            break;
+    }
+    prv_unlock(&ws->mutex);
+    return rc;
 }

@@ -103,7 +103,7 @@ int32_t save_graphics_image(PELUgraphics* graphics, FILE* file) {
     const tQxServiceSdlGlFunctions& gl = Qx_ServiceSdl_GlFunctions;
     GLint read_buffer = GL_BACK;
     gl.glGetIntegerv(GL_READ_BUFFER, &read_buffer);
-    gl.glReadBuffer(GL_FRONT);
+    gl.glReadBuffer(Qx_ServiceSdl_PresentedBuffer());
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (int32_t y = 0; y < height; ++y) {
         // GL rows count from the bottom: logical row y covers device rows

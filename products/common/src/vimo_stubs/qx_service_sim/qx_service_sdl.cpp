@@ -108,6 +108,7 @@ struct tQxSdlGesture {
     int32_t offset_x;  // window pixels
     int32_t offset_y;
     SDL_TimerID wheel_timer;  // 0 when no wheel gesture is pending
+    uintptr_t wheel_generation;  // names the timer whose end event may lift the gesture
     bool quit_seen;
 };
 
@@ -446,6 +447,15 @@ eQxStatus Qx_ServiceSdl_GetFrameSize(int32_t* width, int32_t* height, int32_t* b
     return kqx_ok;
 }
 
+GLenum Qx_ServiceSdl_PresentedBuffer() {
+    if (s_shell.window == nullptr || (SDL_GetWindowFlags(s_shell.window) & SDL_WINDOW_HIDDEN) == 0) {
+        return GL_FRONT;
+    }
+    // The offscreen driver's surface has a single buffer, the front one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && strcmp(driver, "offscreen") == 0 ? GL_FRONT : GL_BACK;
+}
+
 eQxStatus Qx_ServiceSdl_SetGuiContext(void* glue_context) {
     s_shell.gui_context = glue_context;
     return kqx_ok;
@@ -545,10 +555,10 @@ static constexpr uint32_t kQxMouseButtons = SDL_BUTTON_LMASK | SDL_BUTTON_MMASK 
 
 static Uint32 prv_wheel_timer_fired(Uint32 interval, void* param) {
     (void)interval;
-    (void)param;
     SDL_Event end = {};
     end.type = SDL_USEREVENT;
     end.user.code = QX_SDL_USER_EVENT_WHEEL_END;
+    end.user.data1 = param;
     SDL_PushEvent(&end);
     return 0;  // one shot
 }
@@ -577,10 +587,17 @@ static void prv_mouse_wheel(const SDL_MouseWheelEvent& ev, uint32_t time_ms) {
     s_gesture.offset_x += ev.x * step;
     s_gesture.offset_y += ev.y * step;
     prv_send_touch(QX_TOUCH_PHASE_MOVE, s_gesture.offset_x + px, s_gesture.offset_y + py, time_ms);
-    s_gesture.wheel_timer = SDL_AddTimer(QX_SDL_WHEEL_END_MS, prv_wheel_timer_fired, nullptr);
+    // A timer that fired just before it was cancelled has already queued its end
+    // event; the generation lets that stale event pass without lifting the finger.
+    ++s_gesture.wheel_generation;
+    s_gesture.wheel_timer = SDL_AddTimer(QX_SDL_WHEEL_END_MS, prv_wheel_timer_fired,
+                                         reinterpret_cast<void*>(s_gesture.wheel_generation));
 }
 
-static void prv_wheel_end(uint32_t time_ms) {
+static void prv_wheel_end(const SDL_UserEvent& ev, uint32_t time_ms) {
+    if (s_gesture.wheel_timer == 0 || reinterpret_cast<uintptr_t>(ev.data1) != s_gesture.wheel_generation) {
+        return;
+    }
     int px = 0;
     int py = 0;
     SDL_GetMouseState(&px, &py);
@@ -758,7 +775,7 @@ void Qx_ServiceSdl_HandleEvent(const SDL_Event* event, uint32_t time_ms) {
             break;
         case SDL_USEREVENT:
             if (event->user.code == QX_SDL_USER_EVENT_WHEEL_END) {
-                prv_wheel_end(time_ms);
+                prv_wheel_end(event->user, time_ms);
             }
             break;
         default:

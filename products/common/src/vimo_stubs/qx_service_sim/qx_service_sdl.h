@@ -164,6 +164,9 @@ void Qx_ServiceSdl_UpdateDisplay(void* unused);
 void Qx_ServiceSdl_ReadPixels(uint8_t* buffer);
 // Size of the screenshot frame.
 eQxStatus Qx_ServiceSdl_GetFrameSize(int32_t* width, int32_t* height, int32_t* bytes_per_row);
+// The GL buffer that holds the last presented frame: the front buffer, except
+// for a hidden window on a window system, whose front buffer is never drawn.
+GLenum Qx_ServiceSdl_PresentedBuffer();
 // The UI context whose window is redrawn when a screenshot is requested.
 eQxStatus Qx_ServiceSdl_SetGuiContext(void* glue_context);
 // For display id 1 only; other ids are ignored.

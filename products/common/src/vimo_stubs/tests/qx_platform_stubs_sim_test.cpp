@@ -12,7 +12,9 @@
 #include "products/common/src/vimo_stubs/qx_flash_ring_sim.h"
 #include "products/common/src/vimo_stubs/qx_switchboard_local_id_generator_sim.h"
 #include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "tests/support/fake_switcher_strings.h"
+#include "tests/support/qx_test_dirs.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ TEST(PlatformStubs, AnswerAsTheSimulatedPlatformDoes) {
              EXPECT_EQ(Qx_Swb_LocalIdGen_Next(0x40000000u), 0x40000000u);
              EXPECT_EQ(Qx_Swb_LocalIdGen_NextOne(), 0x40000000u);
          }},
-        {"hands-free volume starts at 46 percent and stops at level 16",
+        {"hands-free volume starts at 46 percent and never reads above 100",
          [] {
              Qxpub_Bluetooth_HandsfreeReset();
              uint16_t percent = 0;
@@ -70,7 +72,10 @@ TEST(PlatformStubs, AnswerAsTheSimulatedPlatformDoes) {
                  Qxpub_Bluetooth_HandsfreeVolumeUp();
              }
              Qxpub_Bluetooth_HandsfreeGetVolume(&percent);
-             EXPECT_EQ(percent, 106);
+             EXPECT_EQ(percent, 100);
+             Qxpub_Bluetooth_HandsfreeVolumeDown();
+             Qxpub_Bluetooth_HandsfreeGetVolume(&percent);
+             EXPECT_EQ(percent, 100) << "level 15 is full scale";
              for (int i = 0; i < 20; ++i) {
                  Qxpub_Bluetooth_HandsfreeVolumeDown();
              }
@@ -158,6 +163,33 @@ TEST(PlatformStubs, AnswerAsTheSimulatedPlatformDoes) {
         SCOPED_TRACE(c.what);
         c.check();
     }
+}
+
+long FileSize(const std::string& path) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return -1;
+    }
+    fseek(file, 0, SEEK_END);
+    const long size = ftell(file);
+    fclose(file);
+    return size;
+}
+
+TEST(FlashRing, KeepsItsHeaderAndAppendsRecordsAcrossOpens) {
+    Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+    const std::string ring = QxTest_WorkDir() + "/ring.bin";
+    ASSERT_EQ(Qx_FlashRing_Open(), 1u);
+    const uint8_t record[3] = {7, 8, 9};
+    ASSERT_EQ(Qx_FlashRing_Write(1, record, 3), kqx_ok);
+    ASSERT_EQ(Qx_FlashRing_Close(1), kqx_ok);
+    EXPECT_EQ(FileSize(ring), 26 + 4 + 3);
+    // Opening again appends instead of starting a new ring.
+    ASSERT_EQ(Qx_FlashRing_Open(), 1u);
+    ASSERT_EQ(Qx_FlashRing_Write(1, record, 1), kqx_ok);
+    EXPECT_EQ(Qx_FlashRing_Write(1, record, 252), kqx_error) << "records are at most 251 bytes";
+    ASSERT_EQ(Qx_FlashRing_Close(1), kqx_ok);
+    EXPECT_EQ(FileSize(ring), 26 + 4 + 3 + 4 + 1);
 }
 
 TEST(ButtonDriverDeath, ButtonAboveTwoIsFatal) {

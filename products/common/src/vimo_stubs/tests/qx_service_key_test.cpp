@@ -60,8 +60,6 @@ class ServiceKey : public ::testing::Test {
 };
 
 TEST_F(ServiceKey, RegistersAsTheShellsKeyCallback) {
-    tQxSdlTouchCallback unused = nullptr;
-    Qx_ServiceSdl_GetTouchCallback(&unused);
     ASSERT_EQ(Qx_ServiceKey_Subscribe(app_a_), kqx_ok);
     // The window shell hands keys to whatever is registered: the service must be.
     SDL_KeyboardEvent key = {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -75,6 +76,10 @@ class WindowInput : public ::testing::Test {
         static bool os_ready = false;
         if (!os_ready) {
             Qx_Vos_Init(nullptr);
+            // The same hidden offscreen window whether or not the developer has a
+            // display, so pointer and pixel results do not depend on a window system.
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
             os_ready = true;
         }
         ASSERT_EQ(Qx_ServiceSdl_Init("Quorix Simulator", 336, 336, true), kqx_ok);

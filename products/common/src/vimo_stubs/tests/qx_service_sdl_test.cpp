@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <array>
+#include <cstdlib>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,10 @@ class ServiceSdl : public ::testing::Test {
         static bool os_ready = false;
         if (!os_ready) {
             Qx_Vos_Init(nullptr);
+            // The same hidden offscreen window whether or not the developer has a
+            // display, so pointer and pixel results do not depend on a window system.
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
             os_ready = true;
         }
         Qx_ServiceSdl_SetGlProcLoader(nullptr);
@@ -140,8 +145,12 @@ TEST_F(ServiceSdl, MissingGlEntryPointFailsTheStart) {
     EXPECT_TRUE(Qx_ServiceSdl_HasFailed());
     EXPECT_NE(out.find("Couldn't load GL function glPixelMapfv"), std::string::npos) << out;
     EXPECT_NE(out.find("Error on load!!"), std::string::npos);
-    // A failed shell runs no event loop.
+    // A failed shell runs no event loop, and a screenshot does not wait for a
+    // presentation that will never come.
     EXPECT_EQ(Qx_ServiceSdl_RunEventLoop(), kqx_ok);
+    std::vector<uint8_t> untouched(static_cast<size_t>(kW) * kH * 4, 0xAB);
+    Qx_ServiceSdl_ReadPixels(untouched.data());
+    EXPECT_EQ(untouched[0], 0xAB);
 }
 
 TEST_F(ServiceSdl, ReadBackAveragesEachDeviceBlockTopRowFirst) {

@@ -362,6 +362,17 @@ TEST_F(VfsTest, RecursiveRemoveAndCopy) {
     EXPECT_FALSE(fs::exists(Root() + "clusterstorage/tree"));
 }
 
+// Removal climbs while folders come out empty and stops at the first one that does not.
+TEST_F(VfsTest, RemoveWithParentsStopsAtTheFirstFailure) {
+    WriteHostFile(Root() + "clusterstorage/keep.txt", "stays");
+    WriteHostFile(Root() + "clusterstorage/rwp/a/b/f.txt", "gone");
+    EXPECT_EQ(Qx_Vfs_RemoveWithParents("/system/clusterstorage/rwp/a/b/f.txt"), kqx_error);
+    EXPECT_FALSE(fs::exists(Root() + "clusterstorage/rwp"));
+    EXPECT_TRUE(fs::exists(Root() + "clusterstorage/keep.txt"));
+    EXPECT_EQ(Qx_Vfs_RemoveWithParents(""), kqx_object_unavailable);
+    EXPECT_EQ(Qx_Vfs_RemoveWithParents(nullptr), kqx_invalid_param);
+}
+
 TEST_F(VfsTest, AutotestInputRemapsOnlyForSystemProcesses) {
     std::string input = QxTest_MakeTempDir("autotest");
     WriteHostFile(input + "/scripts/run.cli", "remapped");

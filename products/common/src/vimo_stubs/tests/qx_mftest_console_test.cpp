@@ -1,0 +1,236 @@
+// The test console of the real build/quorix-sim --headless, driven as its users
+// do: lines on a pipe to standard input (held open until the output is read,
+// since its end ends the process) and the records read back from standard output.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
+#include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_test_dirs.h"
+
+namespace {
+
+const char kBanner[] = "Press ? anytime for help";
+const char kPrompt[] = "\r\nmfgtst $ ";
+const int kStartMs = 15000;
+const int kReplyMs = 10000;
+
+void Type(QxSimProcess* sim, const std::string& bytes) {
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(sim->stdin_fd, bytes.data(), bytes.size()));
+}
+
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// Starts the simulator and waits for its first root prompt.
+void StartConsole(QxSimProcess* sim, const std::vector<std::string>& extra = {},
+                  const std::vector<std::string>& env = {}) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(QxSim_Start(sim, args, QxSimStdin::kPipe, env));
+    ASSERT_TRUE(QxSim_WaitForOutput(sim, kBanner, kStartMs)) << sim->output;
+    ASSERT_TRUE(QxSim_WaitForOutput(sim, kPrompt, kStartMs)) << sim->output;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+TEST(Console, QuestionMarkListsTheRootRowsInTableOrder) {
+    QxSimProcess sim;
+    StartConsole(&sim);
+    Type(&sim, "?\n");
+    std::string expected = "\r\n";
+    for (const tQxMftestCmd* row = qxsys_mfgCmdTable; row->name != nullptr; ++row) {
+        expected += std::string(row->name) + "\t" + row->help + "\r\n";
+    }
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "quit\t\tExit the simulator\r\n", kReplyMs)) << sim.output;
+    EXPECT_NE(std::string::npos, sim.output.find(expected)) << sim.output;
+}
+
+TEST(Console, HelpPrintsTheSortedAlignedListing) {
+    QxSimProcess sim;
+    StartConsole(&sim);
+    Type(&sim, "help\n");
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "xmltap         \t<href>", kReplyMs)) << sim.output;
+    const char* in_order[] = {"<Enter>\treturn to previous menu\r\n",
+                              "?              \tPrints this table\r\n",
+                              "alarms         \tAlarms Commands\r\n",
+                              "alias          \tname string (intended for scripts)\r\n",
+                              "script-comments\t<0|1> disable/enable comment output\r\n",
+                              "xmltap         \t<href>"};
+    size_t at = 0;
+    for (const char* line : in_order) {
+        size_t found = sim.output.find(line, at);
+        ASSERT_NE(std::string::npos, found) << line << "\n" << sim.output;
+        at = found;
+    }
+}
+
+TEST(Console, RecordsForUnknownFailingAndWrongCountLines) {
+    QxSimProcess sim;
+    StartConsole(&sim);
+    Type(&sim, "nosuch thing\n");
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "\r\n*hdr,result|*dat,UNKNOWN COMMAND\r\n", kReplyMs)) << sim.output;
+    Type(&sim, "script-debug 7\n");
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "argument must be 0 or 1 (instead of \"7\")\r\n"
+                                          "*hdr,result,error_code|*dat,FAIL,1\r\n",
+                                    kReplyMs))
+        << sim.output;
+    Type(&sim, "sleep\n");
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "sleep: missing required argument(s), got 1, need between 2 and 2 args",
+                                    kReplyMs))
+        << sim.output;
+    EXPECT_NE(std::string::npos, sim.output.find("Help: \t<MS> (intended for scripts)")) << sim.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "*hdr,result,error_code|*dat,FAIL,1\r\n", kReplyMs));
+    Type(&sim, "app-autotest 2\n");
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "*hdr,result|*dat,PASS\r\n", kReplyMs)) << sim.output;
+}
+
+TEST(Console, EditorCutsAtTheCursorAndRecallsHistory) {
+    QxSimProcess sim;
+    StartConsole(&sim);
+    // "laliasx", left arrow, Enter: the x right of the cursor is not part of the line.
+    Type(&sim, "LALIASx\x1b[D\n");
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "LALIAS: none defined\r\n", kReplyMs)) << sim.output;
+    Type(&sim, "\x1b[A\n");
+    for (int i = 0; i < 100 && Count(sim.output, "LALIAS: none defined\r\n") < 2; ++i) {
+        QxSim_Drain(&sim, 100);
+    }
+    EXPECT_EQ(2u, Count(sim.output, "LALIAS: none defined\r\n")) << sim.output;
+}
+
+TEST(Console, RecalledLongLineEchoesWholeThroughTheOutputQueue) {
+    QxSimProcess sim;
+    StartConsole(&sim);
+    std::string line = "echoed";
+    for (int i = 0; i < 30; ++i) {
+        line += "-" + std::to_string(1000 + i);
+    }
+    Type(&sim, line + "\n");
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "UNKNOWN COMMAND", kReplyMs)) << sim.output;
+    // Only the recall echoes the line: the terminal, not the console, echoes typing.
+    Type(&sim, "\x1b[A");
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, line, kReplyMs)) << sim.output;
+    Type(&sim, "\x1b[B\n");
+}
+
+TEST(Console, SubMenuPromptKeepsTheWordAsTyped) {
+    QxSimProcess sim;
+    StartConsole(&sim);
+    Type(&sim, "ALARMS\n");
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "\r\nALARMS $ ", kReplyMs)) << sim.output;
+    Type(&sim, "list\n");
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "UNKNOWN COMMAND\r\n", kReplyMs)) << sim.output;
+    size_t before = Count(sim.output, kPrompt);
+    Type(&sim, "\n");
+    QxSim_Drain(&sim, 300);
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kPrompt, kReplyMs));
+    for (int i = 0; i < 50 && Count(sim.output, kPrompt) == before; ++i) {
+        QxSim_Drain(&sim, 100);
+    }
+    EXPECT_GT(Count(sim.output, kPrompt), before) << sim.output;
+}
+
+TEST(Console, StartupScriptsRunAfterTheDelayAliasScriptFirst) {
+    QxSimProcess sim;
+    std::string dir = QxTest_MakeTempDir("scripts");
+    Write(dir + "/a.cli", "alias hi lalias\n");
+    Write(dir + "/s.cli", "hi\n");
+    ASSERT_TRUE(QxSim_Start(&sim,
+                            {"--headless", "--simulator-alias-script", dir + "/a.cli", "--simulator-script",
+                             dir + "/s.cli"},
+                            QxSimStdin::kPipe));
+    // The default delay of 2000 ms comes first ("sleep 2000"); a busy machine can
+    // only make the gap longer.
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kBanner, kStartMs)) << sim.output;
+    auto banner_at = std::chrono::steady_clock::now();
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "executing script", kStartMs)) << sim.output;
+    auto gap = std::chrono::steady_clock::now() - banner_at;
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(gap).count(), 1500);
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kPrompt, kStartMs)) << sim.output;
+    const std::string in_order[] = {
+        kBanner,
+        "Qx_Mftest_RunRxThread: executing script " + dir + "/a.cli\n",
+        "[" + dir + "/a.cli:1] alias hi lalias\r\n",
+        "Qx_Mftest_RunRxThread: executing script " + dir + "/s.cli\n",
+        "[" + dir + "/s.cli:1] hi => lalias\r\nhi\t\t= lalias\r\n1 out of 100 defined\r\n",
+        "*hdr,result|*dat,PASS\r\n",
+        kPrompt,
+    };
+    size_t at = 0;
+    for (const std::string& text : in_order) {
+        size_t found = sim.output.find(text, at);
+        ASSERT_NE(std::string::npos, found) << text << "\n" << sim.output;
+        at = found;
+    }
+}
+
+TEST(Console, LocaleOptionRunsTheLocaleCommandWithoutASleep) {
+    QxSimProcess sim;
+    StartConsole(&sim, {"--simulator-locale", "fr_FR"});
+    EXPECT_NE(std::string::npos,
+              sim.output.find("Qx_Mftest_RunRxThread: setting locale using \"apps locale fr_FR\"\n"))
+        << sim.output;
+    EXPECT_EQ(std::string::npos, sim.output.find("executing")) << sim.output;
+}
+
+TEST(Console, AbortOnErrorEndsTheRunAtTheFirstFailingLine) {
+    QxSimProcess sim;
+    std::string dir = QxTest_MakeTempDir("scripts");
+    Write(dir + "/bad.cli", "sleep 0\nnot-a-command\nlalias\n");
+    ASSERT_TRUE(QxSim_Start(&sim,
+                            {"--headless", "--simulator-script", dir + "/bad.cli", "--simulator-script-delay", "1",
+                             "--simulator-script-abort-on-error"},
+                            QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitExit(&sim, kStartMs)) << sim.output;
+    QxSim_Drain(&sim, 200);
+    EXPECT_NE(0, sim.status);
+    EXPECT_NE(std::string::npos, sim.output.find("script: aborting script\r\n\r\nCrashing the simulator\r\n"))
+        << sim.output;
+    EXPECT_NE(std::string::npos, sim.output.find("Calling QX_Assert_Fatal")) << sim.output;
+    EXPECT_EQ(std::string::npos, sim.output.find("none defined")) << sim.output;
+}
+
+TEST(Console, DebugModePausesBeforeEachLineAndDoesNotAbort) {
+    QxSimProcess sim;
+    std::string dir = QxTest_MakeTempDir("scripts");
+    Write(dir + "/d.cli", "script-debug 1\nscript-debug 9\npause 2\nlalias\n");
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless", "--simulator-script", dir + "/d.cli", "--simulator-script-delay",
+                                   "1"},
+                            QxSimStdin::kPipe));
+    // One empty line ends each pause; the debug prompt runs before lines 2, 3 and 4.
+    for (int pause = 1; pause <= 3; ++pause) {
+        for (int i = 0; i < 100 && Count(sim.output, ">> ") < static_cast<size_t>(pause); ++i) {
+            QxSim_Drain(&sim, 100);
+        }
+        ASSERT_EQ(static_cast<size_t>(pause), Count(sim.output, ">> ")) << sim.output;
+        Type(&sim, "\n");
+    }
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "lalias: none defined\r\n", kReplyMs)) << sim.output;
+    EXPECT_NE(std::string::npos, sim.output.find("FAIL,1")) << sim.output;
+    EXPECT_EQ(std::string::npos, sim.output.find("aborting")) << sim.output;
+}
+
+TEST(Console, QuitPrintsPassAndEndsTheProcess) {
+    QxSimProcess sim;
+    StartConsole(&sim);
+    Type(&sim, "quit\n");
+    ASSERT_TRUE(QxSim_WaitExit(&sim, kReplyMs)) << sim.output;
+    QxSim_Drain(&sim, 100);
+    EXPECT_EQ(0, sim.status);
+    EXPECT_NE(std::string::npos, sim.output.find("*hdr,result|*dat,PASS\r\n")) << sim.output;
+}
+
+}  // namespace

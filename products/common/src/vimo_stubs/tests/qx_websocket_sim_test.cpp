@@ -1,0 +1,293 @@
+// The websocket transport against a real peer (Python's websockets): events to
+// the owner's queue, whole messages out of fragments, large frames in pieces,
+// the owner's size limit, the send-queue cap and refused handshakes.
+#include "products/common/src/vimo_stubs/qx_websocket_sim.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_util/qxutil_string.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/qx_ws_relay.h"
+
+namespace {
+
+struct Event {
+    eQxStatus rc = kqx_timeout;
+    uint16_t type = 0;
+    uint16_t subtype = 0;
+    uint32_t length = 0;
+    uint8_t payload[16] = {};
+    tQxWebSocketClose close() const {
+        tQxWebSocketClose c = {};
+        memcpy(&c, payload, sizeof(c));
+        return c;
+    }
+};
+
+class WebSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Qx_Vos_SetDefaultProcessId(112);
+        ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
+        queue_ = Qx_Vos_MsgQueueCreate("wsTestQ", 64, 16);
+        ASSERT_GT(queue_, 0);
+        ASSERT_EQ(Qx_WebSocket_Init(), kqx_ok);
+        // The service thread runs until the process ends, as in the simulator.
+        std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
+        ASSERT_TRUE(relay_.Start());
+    }
+
+    Event Wait(int32_t timeout_ms = 10000) {
+        Event e;
+        uint32_t time = 0;
+        e.rc = Qx_Vos_MsgQueueReceive(queue_, timeout_ms, &e.type, &e.subtype, &time, e.payload, sizeof(e.payload),
+                                      &e.length);
+        return e;
+    }
+
+    sQxWebSocket* Open(uint32_t max_size, const std::string& url = "") {
+        std::string target = url.empty() ? relay_.Url() : url;
+        tQxWebSocketConnectRequest req = {target.c_str(), nullptr, nullptr, queue_, 42, max_size};
+        sQxWebSocket* ws = Qx_WebSocket_Connect(&req);
+        EXPECT_NE(ws, nullptr);
+        return ws;
+    }
+
+    sQxWebSocket* OpenConnected(uint32_t max_size) {
+        sQxWebSocket* ws = Open(max_size);
+        Event e = Wait();
+        EXPECT_EQ(e.rc, kqx_ok);
+        EXPECT_EQ(e.type, kqx_msg_websocket);
+        EXPECT_EQ(e.subtype, kqx_ws_event_connected);
+        EXPECT_FALSE(relay_.WaitEvent("open").empty());
+        return ws;
+    }
+
+    tQxVosMsgQueueHandle queue_ = 0;
+    QxWsRelay relay_;
+};
+
+std::string Pattern(size_t n) {
+    std::string s(n, 'a');
+    for (size_t i = 0; i < n; ++i) {
+        s[i] = static_cast<char>('a' + i % 26);
+    }
+    return s;
+}
+
+TEST_F(WebSocketTest, FragmentsArriveAsOneMessageAndOneRead) {
+    sQxWebSocket* ws = OpenConnected(8192);
+    EXPECT_EQ(Qx_WebSocket_GetUserValue(ws), 42u);
+    relay_.Command(R"({"cmd":"sendfrags","parts":["ab","cd","ef"]})");
+    Event e = Wait();
+    ASSERT_EQ(e.rc, kqx_ok);
+    EXPECT_EQ(e.subtype, kqx_ws_event_data);
+    char buf[64] = {};
+    EXPECT_EQ(Qx_WebSocket_Read(ws, buf, sizeof(buf)), 6u);
+    EXPECT_STREQ(buf, "abcdef");
+    EXPECT_EQ(Wait(300).rc, kqx_timeout) << "one event per message, not per fragment";
+    EXPECT_EQ(Qx_WebSocket_Read(ws, buf, sizeof(buf)), 0u);
+    Qx_WebSocket_Close(ws);
+}
+
+TEST_F(WebSocketTest, LargeClientFrameReachesThePeerWhole) {
+    sQxWebSocket* ws = OpenConnected(8192);
+    std::string text = Pattern(130000);
+    ASSERT_EQ(Qx_WebSocket_SendText(ws, text.data(), static_cast<uint32_t>(text.size())), 130000u);
+    std::string msg = relay_.WaitEvent("msg");
+    EXPECT_EQ(QxWsRelay::Field(msg, "len"), "130000");
+    EXPECT_EQ(QxWsRelay::Field(msg, "pattern"), "true");
+    Qx_WebSocket_Close(ws);
+}
+
+TEST_F(WebSocketTest, BinaryFrameKeepsItsBytes) {
+    sQxWebSocket* ws = OpenConnected(8192);
+    const uint8_t bytes[] = {0x00, 0xff, 0x10, 0x80};
+    ASSERT_EQ(Qx_WebSocket_SendBinary(ws, bytes, sizeof(bytes)), 4u);
+    EXPECT_EQ(QxWsRelay::Field(relay_.WaitEvent("msg"), "hex"), "00ff1080");
+    Qx_WebSocket_Close(ws);
+}
+
+TEST_F(WebSocketTest, MessageOverTheOwnersLimitClosesThatConnectionOnly) {
+    sQxWebSocket* ws = OpenConnected(8192);
+    relay_.Command(R"({"cmd":"sendsize","size":9000})");
+    Event e = Wait();
+    ASSERT_EQ(e.rc, kqx_ok);
+    ASSERT_EQ(e.subtype, kqx_ws_event_closed);
+    EXPECT_EQ(e.close().reason, QX_WS_REASON_CLOSED);
+    EXPECT_EQ(QxWsRelay::Field(relay_.WaitEvent("closed"), "code"), "1009");
+    EXPECT_EQ(Wait(300).rc, kqx_timeout) << "one closed event per connection";
+    Qx_WebSocket_Close(ws);
+    // The transport goes on serving new connections.
+    sQxWebSocket* again = OpenConnected(8192);
+    relay_.Command(R"({"cmd":"sendsize","size":8192})");
+    EXPECT_EQ(Wait().subtype, kqx_ws_event_data);
+    std::string buf(9000, '\0');
+    EXPECT_EQ(Qx_WebSocket_Read(again, &buf[0], static_cast<uint32_t>(buf.size())), 8192u);
+    Qx_WebSocket_Close(again);
+}
+
+TEST_F(WebSocketTest, HundredFirstPendingFrameIsRefused) {
+    sQxWebSocket* ws = OpenConnected(8192);
+    Qx_WebSocket_SetWritesHeld(true);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(Qx_WebSocket_SendText(ws, "x", 1), 1u) << i;
+    }
+    EXPECT_EQ(Qx_WebSocket_SendText(ws, "y", 1), 0u);
+    Qx_WebSocket_SetWritesHeld(false);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(QxWsRelay::Field(relay_.WaitEvent("msg"), "text"), "x") << i;
+    }
+    Qx_WebSocket_Close(ws);
+}
+
+TEST_F(WebSocketTest, ClosedRecordRefusesSendsAndPostsNothingMore) {
+    sQxWebSocket* ws = OpenConnected(8192);
+    Qx_WebSocket_Close(ws);
+    EXPECT_FALSE(relay_.WaitEvent("closed").empty());
+    EXPECT_EQ(Wait(300).rc, kqx_timeout);
+}
+
+struct RefusalCase {
+    const char* name;
+    int status;
+    const char* retry_after;  // null: no header
+    uint32_t reason;
+    int64_t retry_in_s;  // -1: none; -2: the date below
+};
+
+TEST_F(WebSocketTest, RefusedHandshakeGivesOneCloseWithReasonAndRetryTime) {
+    const RefusalCase cases[] = {
+        {"unauthorized", 401, nullptr, QX_WS_REASON_UNAUTHORIZED, -1},
+        {"busy, seconds", 503, "30", QX_WS_REASON_CLOSED, 30},
+        {"busy, date", 503, "Sun, 06 Nov 2044 08:49:37 GMT", QX_WS_REASON_CLOSED, -2},
+        {"overflowing seconds", 503, "99999999999", QX_WS_REASON_CLOSED, -3},
+        {"refused without a hint", 500, nullptr, QX_WS_REASON_CLOSED, -1},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string cmd = std::string(R"({"cmd":"reject","status":)") + std::to_string(c.status);
+        if (c.retry_after != nullptr) {
+            cmd += std::string(R"(,"retry_after":")") + c.retry_after + "\"";
+        }
+        relay_.Command(cmd + "}");
+        relay_.WaitEvent("done");
+        sQxWebSocket* ws = Open(8192);
+        uint32_t now = Qx_Vos_GetRtcSeconds(nullptr);
+        Event e = Wait();
+        ASSERT_EQ(e.rc, kqx_ok);
+        ASSERT_EQ(e.subtype, kqx_ws_event_closed);
+        tQxWebSocketClose close = e.close();
+        EXPECT_EQ(close.reason, c.reason);
+        EXPECT_EQ(close.close_code, 0);
+        if (c.retry_in_s == -1) {
+            EXPECT_EQ(close.retry_at, 0u);
+        } else if (c.retry_in_s == -2) {
+            EXPECT_EQ(close.retry_at, 2362034977u);
+        } else if (c.retry_in_s == -3) {
+            EXPECT_EQ(close.retry_at, QX_WS_RETRY_AT_OVERFLOW);
+        } else {
+            EXPECT_GE(close.retry_at, now + c.retry_in_s - 1);
+            EXPECT_LE(close.retry_at, now + c.retry_in_s + 2);
+        }
+        EXPECT_EQ(Wait(300).rc, kqx_timeout) << "exactly one closed event";
+        Qx_WebSocket_Close(ws);
+    }
+}
+
+TEST_F(WebSocketTest, NobodyListeningGivesAClosedEvent) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    socklen_t len = sizeof(addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    int port = ntohs(addr.sin_port);
+    close(fd);  // the port is free and nobody listens on it
+    sQxWebSocket* ws = Open(8192, "ws://127.0.0.1:" + std::to_string(port) + "/x");
+    Event e = Wait();
+    ASSERT_EQ(e.rc, kqx_ok);
+    EXPECT_EQ(e.subtype, kqx_ws_event_closed);
+    EXPECT_EQ(e.close().reason, QX_WS_REASON_CLOSED);
+    Qx_WebSocket_Close(ws);
+}
+
+int FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    socklen_t len = sizeof(addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+TEST_F(WebSocketTest, ServerAcceptsOnlyTheConfiguredUriAndServesItsClient) {
+    setenv("QX_SIMCONTROL_URI", "/control", 1);
+    tQxVosMsgQueueHandle server_q = Qx_Vos_MsgQueueCreate("wsServerQ", 16, 16);
+    ASSERT_GT(server_q, 0);
+    int port = FreePort();
+    tQxWebSocketServerRequest server = {"127.0.0.1", static_cast<uint16_t>(port), server_q, 524288};
+    ASSERT_EQ(Qx_WebSocket_CreateServer(&server), kqx_ok);
+    std::string base = "ws://127.0.0.1:" + std::to_string(port);
+
+    sQxWebSocket* wrong = Open(8192, base + "/contro1");
+    Event refused = Wait();
+    ASSERT_EQ(refused.rc, kqx_ok);
+    EXPECT_EQ(refused.subtype, kqx_ws_event_closed);
+    uint16_t type = 0, subtype = 0;
+    uint32_t time = 0;
+    uint8_t payload[16] = {};
+    EXPECT_EQ(Qx_Vos_MsgQueueReceive(server_q, 200, &type, &subtype, &time, payload, sizeof(payload), nullptr),
+              kqx_timeout)
+        << "a refused client never reaches the owner";
+    Qx_WebSocket_Close(wrong);
+
+    sQxWebSocket* client = Open(0, base + "/control");
+    ASSERT_EQ(Qx_Vos_MsgQueueReceive(server_q, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
+              kqx_ok);
+    ASSERT_EQ(subtype, kqx_ws_event_connected);
+    sQxWebSocket* accepted = nullptr;
+    memcpy(&accepted, payload, sizeof(accepted));
+    ASSERT_NE(accepted, nullptr);
+    EXPECT_EQ(Wait().subtype, kqx_ws_event_connected);
+    // Both directions, with a server frame far longer than a client piece.
+    ASSERT_EQ(Qx_WebSocket_SendText(client, "hello", 5), 5u);
+    ASSERT_EQ(Qx_Vos_MsgQueueReceive(server_q, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
+              kqx_ok);
+    EXPECT_EQ(subtype, kqx_ws_event_data);
+    char hello[16] = {};
+    EXPECT_EQ(Qx_WebSocket_Read(accepted, hello, sizeof(hello)), 5u);
+    EXPECT_STREQ(hello, "hello");
+    std::string big = Pattern(200000);
+    ASSERT_EQ(Qx_WebSocket_SendText(accepted, big.data(), static_cast<uint32_t>(big.size())), 200000u);
+    Event e = Wait();
+    ASSERT_EQ(e.rc, kqx_ok);
+    ASSERT_EQ(e.subtype, kqx_ws_event_data);
+    std::string got(300000, '\0');
+    ASSERT_EQ(Qx_WebSocket_Read(client, &got[0], static_cast<uint32_t>(got.size())), 200000u);
+    got.resize(200000);
+    EXPECT_EQ(got, big);
+    Qx_WebSocket_Close(client);
+    Qx_WebSocket_Close(accepted);
+}
+
+TEST_F(WebSocketTest, UnparsableUrlGivesNoRecord) {
+    tQxWebSocketConnectRequest req = {"ws://", nullptr, nullptr, queue_, 0, 8192};
+    EXPECT_EQ(Qx_WebSocket_Connect(&req), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,372 @@
+#include "qx_private/qx_app_bundle/qx_zip.h"
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+
+static_assert(sizeof(z_stream) <= QX_ZIP_STREAM_STORAGE, "the reader's stream storage must hold zlib's record");
+
+namespace {
+
+constexpr uint32_t kEocdSignature = 0x06054B50u;
+constexpr uint32_t kCdhSignature = 0x02014B50u;
+constexpr uint32_t kLfhSignature = 0x04034B50u;
+constexpr uint16_t kFlagUtf8Names = 0x0800;
+constexpr int kRawDeflateWindowBits = -15;
+
+// One pool for every reader of the process, so decompression never touches the
+// heap. The pool itself has no lock; readers on different threads meet here.
+std::mutex s_pool_mutex;
+tQxVosBytePool s_pool;
+bool s_pool_created = false;
+
+uint16_t prv_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t prv_u32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+z_stream* prv_stream(tQxZipReader* reader) { return reinterpret_cast<z_stream*>(reader->stream); }
+
+voidpf prv_pool_alloc(voidpf opaque, uInt items, uInt size) {
+    (void)opaque;
+    const uint64_t bytes = static_cast<uint64_t>(items) * size;
+    std::lock_guard<std::mutex> lock(s_pool_mutex);
+    return Qx_Vos_ByteAllocate(&s_pool, bytes);
+}
+
+void prv_pool_free(voidpf opaque, voidpf block) {
+    (void)opaque;
+    std::lock_guard<std::mutex> lock(s_pool_mutex);
+    Qx_Vos_ByteRelease(block);
+}
+
+void prv_ensure_pool() {
+    std::lock_guard<std::mutex> lock(s_pool_mutex);
+    if (!s_pool_created) {
+        Qx_Vos_BytePoolCreate(&s_pool, "zlib_pool", nullptr, QX_ZIP_POOL_SIZE);
+        s_pool_created = true;
+    }
+}
+
+bool prv_seek(FILE* file, uint64_t offset) { return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0; }
+
+// Walks a member name one character at a time: refuses what could leave the
+// package's folder once the name becomes a path (an absolute name, a ".."
+// component, a backslash that some hosts treat as a separator, an embedded NUL,
+// an empty name).
+struct tPrvNameCheck {
+    uint32_t seen;
+    uint32_t component_length;
+    uint32_t component_dots;
+    bool unsafe;
+};
+
+void prv_name_check_char(tPrvNameCheck* check, char c) {
+    if (check->seen == 0 && c == '/') {
+        check->unsafe = true;
+    }
+    if (c == '\\' || c == '\0') {
+        check->unsafe = true;
+    }
+    if (c == '/') {
+        if (check->component_length == 2 && check->component_dots == 2) {
+            check->unsafe = true;
+        }
+        check->component_length = 0;
+        check->component_dots = 0;
+    } else {
+        ++check->component_length;
+        if (c == '.') {
+            ++check->component_dots;
+        }
+    }
+    ++check->seen;
+}
+
+bool prv_name_check_end(const tPrvNameCheck* check) {
+    const bool dot_dot = check->component_length == 2 && check->component_dots == 2;
+    return check->seen > 0 && !check->unsafe && !dot_dot;
+}
+
+bool prv_name_is_safe(const char* name, uint32_t length) {
+    tPrvNameCheck check = {};
+    for (uint32_t i = 0; i < length; ++i) {
+        prv_name_check_char(&check, name[i]);
+    }
+    return prv_name_check_end(&check);
+}
+
+// The distance from the local header to the data; false when the header is not one.
+bool prv_data_distance(FILE* file, tQxZipEntry* entry) {
+    if (entry->data_distance != 0) {
+        return true;
+    }
+    uint8_t header[QX_ZIP_LFH_SIZE];
+    if (!prv_seek(file, entry->local_header_offset) || fread(header, 1, sizeof(header), file) != sizeof(header) ||
+        prv_u32(header) != kLfhSignature) {
+        return false;
+    }
+    entry->data_distance = QX_ZIP_LFH_SIZE + prv_u16(header + 26) + prv_u16(header + 28);
+    return true;
+}
+
+bool prv_stored_crc_matches(FILE* file, tQxZipEntry* entry) {
+    if (!prv_data_distance(file, entry)) {
+        return false;
+    }
+    if (!prv_seek(file, static_cast<uint64_t>(entry->local_header_offset) + entry->data_distance)) {
+        return false;
+    }
+    uLong crc = crc32(0L, Z_NULL, 0);
+    uint8_t piece[QX_ZIP_CRC_PIECE];
+    uint32_t left = entry->size;
+    while (left > 0) {
+        const uint32_t want = left < sizeof(piece) ? left : static_cast<uint32_t>(sizeof(piece));
+        if (fread(piece, 1, want, file) != want) {
+            return false;
+        }
+        crc = crc32(crc, piece, want);
+        left -= want;
+    }
+    return static_cast<uint32_t>(crc) == entry->crc;
+}
+
+uint32_t prv_read_stored(tQxZipReader* reader, tQxZipEntry* entry, uint32_t offset, uint32_t length, void* buffer) {
+    if (!prv_data_distance(reader->file, entry)) {
+        return 0;
+    }
+    const uint64_t at = static_cast<uint64_t>(entry->local_header_offset) + entry->data_distance + offset;
+    if (!prv_seek(reader->file, at)) {
+        return 0;
+    }
+    return static_cast<uint32_t>(fread(buffer, 1, length, reader->file));
+}
+
+uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t offset, uint32_t length,
+                           void* buffer) {
+    prv_ensure_pool();
+    z_stream* stream = prv_stream(reader);
+    if (!reader->inflating) {
+        std::memset(stream, 0, sizeof(*stream));
+        stream->zalloc = prv_pool_alloc;
+        stream->zfree = prv_pool_free;
+        // A failure leaves a stream that inflate refuses, so every read gives 0.
+        (void)inflateInit2(stream, kRawDeflateWindowBits);
+        reader->inflating = 1;
+    }
+    if (offset != entry->produced || !prv_data_distance(reader->file, entry)) {
+        return 0;
+    }
+    auto* input = static_cast<uint8_t*>(std::malloc(QX_ZIP_INPUT_PIECE));
+    if (input == nullptr) {
+        return 0;
+    }
+    const uint64_t data = static_cast<uint64_t>(entry->local_header_offset) + entry->data_distance;
+    stream->next_out = static_cast<Bytef*>(buffer);
+    stream->avail_out = length;
+    bool failed = false;
+    bool ended = false;
+    for (;;) {
+        const uint32_t left = entry->compressed_size > entry->consumed ? entry->compressed_size - entry->consumed : 0;
+        const uint32_t want = left < QX_ZIP_INPUT_PIECE ? left : QX_ZIP_INPUT_PIECE;
+        if (want == 0 || !prv_seek(reader->file, data + entry->consumed)) {
+            failed = true;
+            break;
+        }
+        const uint32_t got = static_cast<uint32_t>(fread(input, 1, want, reader->file));
+        if (got == 0) {
+            failed = true;
+            break;
+        }
+        stream->next_in = input;
+        stream->avail_in = got;
+        const int result = inflate(stream, Z_NO_FLUSH);
+        entry->consumed += got - stream->avail_in;
+        if (result == Z_OK) {
+            // A full buffer is a finished call: asking for input again could find
+            // none left while the last bytes are already out.
+            if (stream->avail_out == 0) {
+                break;
+            }
+            continue;
+        }
+        if (result == Z_STREAM_END) {
+            ended = true;
+            break;
+        }
+        if (result != Z_BUF_ERROR) {
+            failed = true;
+        }
+        break;
+    }
+    std::free(input);
+    if (failed) {
+        return 0;
+    }
+    const uint32_t produced = length - stream->avail_out;
+    entry->running_crc = static_cast<uint32_t>(crc32(entry->running_crc, static_cast<const Bytef*>(buffer), produced));
+    entry->produced += produced;
+    // A corrupted member must not pass as its file: the read that completes it
+    // (or ends the stream) compares the whole output with the directory's CRC.
+    if (entry->produced >= entry->size || ended) {
+        // The entry is done: give the decompressor back to the pool so other
+        // bundles (the pool holds one) can inflate before this one closes.
+        Qx_Zip_EndInflate(reader);
+        if (entry->produced != entry->size || entry->running_crc != entry->crc) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "zip: member %s fails its CRC or size check", entry->name);
+            return 0;
+        }
+    }
+    return produced;
+}
+
+}  // namespace
+
+eQxStatus Qx_Zip_Open(FILE* file, tQxZipReader* reader) {
+    uint8_t eocd[QX_ZIP_EOCD_SIZE];
+    if (fseeko(file, -static_cast<off_t>(QX_ZIP_EOCD_SIZE), SEEK_END) != 0) {
+        return kqx_zip_seek_failed;
+    }
+    if (fread(eocd, 1, sizeof(eocd), file) != sizeof(eocd)) {
+        return kqx_zip_short_read;
+    }
+    if (prv_u32(eocd) != kEocdSignature) {
+        return kqx_zip_bad_signature;
+    }
+    const uint16_t disk = prv_u16(eocd + 4);
+    const uint16_t directory_disk = prv_u16(eocd + 6);
+    const uint16_t disk_entries = prv_u16(eocd + 8);
+    const uint16_t total_entries = prv_u16(eocd + 10);
+    if (disk != 0 || directory_disk != 0 || disk_entries != total_entries) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Unsupported feature. Disk number %d, Dir Disk Number %d, Num Entries %d",
+                    disk, directory_disk, disk_entries);
+        return kqx_zip_unsupported;
+    }
+    std::memset(reader, 0, sizeof(*reader));
+    reader->file = file;
+    reader->central_directory = prv_u32(eocd + 16);
+    reader->cursor = reader->central_directory;
+    tQxZipEntry entry;
+    for (;;) {
+        const eQxStatus status = Qx_Zip_NextEntry(reader, &entry);
+        if (status == kqx_zip_end_of_directory) {
+            return kqx_ok;
+        }
+        if (status != kqx_ok) {
+            return status;
+        }
+        ++reader->file_count;
+        reader->total_size += entry.size;
+    }
+}
+
+void Qx_Zip_Rewind(tQxZipReader* reader) { reader->cursor = reader->central_directory; }
+
+eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
+    FILE* file = reader->file;
+    for (;;) {
+        const uint64_t at = reader->cursor;
+        if (!prv_seek(file, at)) {
+            return kqx_zip_seek_failed;
+        }
+        uint8_t header[QX_ZIP_CDH_SIZE];
+        if (fread(header, 1, 4, file) != 4) {
+            return kqx_zip_short_read;
+        }
+        const uint32_t signature = prv_u32(header);
+        if (signature == kEocdSignature) {
+            return kqx_zip_end_of_directory;
+        }
+        if (signature != kCdhSignature) {
+            return kqx_zip_bad_entry;
+        }
+        if (fread(header + 4, 1, QX_ZIP_CDH_SIZE - 4, file) != QX_ZIP_CDH_SIZE - 4) {
+            return kqx_zip_short_read;
+        }
+        const uint16_t flags = prv_u16(header + 8);
+        const uint16_t method = prv_u16(header + 10);
+        // Encrypted, patched and data-descriptor members are not supported.
+        if ((flags & ~kFlagUtf8Names) != 0 || (method != QX_ZIP_METHOD_STORED && method != QX_ZIP_METHOD_DEFLATED)) {
+            return kqx_zip_unsupported;
+        }
+        std::memset(entry, 0, sizeof(*entry));
+        entry->method = method;
+        entry->crc = prv_u32(header + 16);
+        entry->compressed_size = prv_u32(header + 20);
+        entry->size = prv_u32(header + 24);
+        entry->local_header_offset = prv_u32(header + 42);
+        const uint16_t name_length = prv_u16(header + 28);
+        const uint16_t extra_length = prv_u16(header + 30);
+        const uint16_t comment_length = prv_u16(header + 32);
+
+        // The whole name is read, not only the part kept, so that nothing past
+        // the kept bytes can smuggle a path component in.
+        tPrvNameCheck check = {};
+        char piece[QX_ZIP_CRC_PIECE];
+        char last = '\0';
+        uint32_t done = 0;
+        while (done < name_length) {
+            const uint32_t want = name_length - done < sizeof(piece) ? name_length - done : sizeof(piece);
+            if (fread(piece, 1, want, file) != want) {
+                return kqx_zip_short_read;
+            }
+            for (uint32_t i = 0; i < want; ++i) {
+                prv_name_check_char(&check, piece[i]);
+                if (done + i < QX_ZIP_ENTRY_NAME_SIZE - 1) {
+                    entry->name[done + i] = piece[i];
+                }
+            }
+            last = piece[want - 1];
+            done += want;
+        }
+        const uint32_t kept = name_length < QX_ZIP_ENTRY_NAME_SIZE - 1 ? name_length : QX_ZIP_ENTRY_NAME_SIZE - 1;
+        if (!prv_name_check_end(&check) || !prv_name_is_safe(entry->name, kept)) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "zip: refusing member name \"%s\"", entry->name);
+            return kqx_zip_unsafe_name;
+        }
+        const bool is_folder = last == '/';
+
+        if (method == QX_ZIP_METHOD_STORED && !is_folder && !prv_stored_crc_matches(file, entry)) {
+            return kqx_zip_crc_mismatch;
+        }
+        if (method == QX_ZIP_METHOD_DEFLATED && reader->inflating) {
+            if (inflateReset(prv_stream(reader)) != Z_OK) {
+                return kqx_zip_inflate_reset;
+            }
+        }
+        reader->cursor = static_cast<uint32_t>(at + QX_ZIP_CDH_SIZE + name_length + extra_length + comment_length);
+        if (!is_folder) {
+            return kqx_ok;
+        }
+    }
+}
+
+uint32_t Qx_Zip_ReadEntry(tQxZipReader* reader, tQxZipEntry* entry, uint32_t offset, uint32_t length, void* buffer) {
+    if (reader == nullptr || entry == nullptr || buffer == nullptr || offset > entry->size ||
+        length > entry->size - offset) {
+        return 0;
+    }
+    if (entry->method == QX_ZIP_METHOD_STORED) {
+        return prv_read_stored(reader, entry, offset, length, buffer);
+    }
+    if (entry->method == QX_ZIP_METHOD_DEFLATED) {
+        return prv_read_deflated(reader, entry, offset, length, buffer);
+    }
+    return 0;
+}
+
+bool Qx_Zip_IsSafeName(const char* name, uint32_t length) { return name != nullptr && prv_name_is_safe(name, length); }
+
+void Qx_Zip_EndInflate(tQxZipReader* reader) {
+    if (reader->inflating) {
+        inflateEnd(prv_stream(reader));
+        reader->inflating = 0;
+    }
+}

@@ -1,0 +1,68 @@
+// The root command table's own rows: word limits and "quit".
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "qx_private/qx_include/qx_app_ids.h"
+#include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "tests/support/fake_launcher.h"
+
+namespace {
+
+std::string Console(const std::string& line) {
+    std::vector<char> buf(line.begin(), line.end());
+    buf.resize(QX_MFTEST_LINE_LIMIT, '\0');
+    testing::internal::CaptureStdout();
+    Qx_Mftest_Dispatch(qxsys_mfgCmdTable, static_cast<uint32_t>(buf.size()), buf.data());
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(MfgRootTable, WordLimitsOfTheFixedRows) {
+    struct Case {
+        const char* name;
+        uint8_t spec;
+    } cases[] = {
+        {"?", 0x00},        {"app-autotest", 0x22}, {"sshot", 0x32},        {"script", 0x22},
+        {"pause", 0x21},    {"sleep", 0x22},        {"alias", 0x32},        {"lalias", 0x11},
+        {"script-debug", 0x22}, {"script-comments", 0x22}, {"xml", 0x31}, {"xmlautotest", 0x21},
+        {"xmlelem", 0x42},  {"xmlevent", 0x73},     {"xmlget", 0x43},       {"xmlset", 0x54},
+        {"xmltap", 0x52},   {"quit", 0x00},         {"alarms", 0x00},       {"outft", 0x00},
+    };
+    for (const Case& c : cases) {
+        eQxMftestOutcome outcome = kqx_mftest_not_found;
+        const tQxMftestCmd* row = Qx_Mftest_FindCommand(qxsys_mfgCmdTable, c.name, &outcome);
+        ASSERT_NE(nullptr, row) << c.name;
+        EXPECT_EQ(c.spec, row->spec) << c.name;
+    }
+}
+
+TEST(MfgRootTable, QuitAsksTheLauncherToStop) {
+    Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueInit());
+    tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("launchq", 4, 8);
+    ASSERT_GT(queue, 0);
+    FakeLauncher_SetQueue(queue);
+    EXPECT_EQ("*hdr,result|*dat,PASS\r\n", Console("QUIT"));
+    uint16_t type = 0, subtype = 0;
+    uint32_t time = 0, length = 0;
+    uint8_t payload[8] = {};
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueReceive(queue, 0, &type, &subtype, &time, payload, sizeof(payload), &length));
+    EXPECT_EQ(kqx_msg_launcher, type);
+    EXPECT_EQ(1u, FakeLauncher_StopRequests());
+    EXPECT_EQ("*hdr,USAGE|*dat,quit\r\n*hdr,result,error_code|*dat,FAIL,1\r\n", Console("quit now"));
+    EXPECT_EQ(1u, FakeLauncher_StopRequests());
+}
+
+TEST(MfgRootTable, EmptyMenusAnswerUnknownCommand) {
+    for (const char* line : {"apps list", "gfx td 1", "swb rs refcount list"}) {
+        EXPECT_EQ("\r\n*hdr,result|*dat,UNKNOWN COMMAND\r\n", Console(line)) << line;
+    }
+}
+
+}  // namespace

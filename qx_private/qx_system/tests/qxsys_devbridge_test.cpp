@@ -1,0 +1,373 @@
+// The developer bridge against a real relay (Python's websockets): handshake,
+// state notices, the host's requests and the device's answers, the keep-alive
+// and inactivity timers, the serialization switch and the reconnect back-off.
+#include "qx_private/qx_system/qxsys_devbridge.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "products/common/src/vimo_stubs/qx_websocket_sim.h"
+#include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_system/qxsys_devbridge_protocol.h"
+#include "qx_private/qx_system/qxsys_init_tracking.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
+#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/qx_ws_relay.h"
+
+namespace {
+
+std::mutex g_delays_mutex;
+std::vector<uint32_t> g_delays;
+std::atomic<uint32_t> g_retry_ms{20};
+
+// Records each back-off step and lets the retry come (almost) at once.
+uint32_t RecordDelay(uint32_t seconds) {
+    std::lock_guard<std::mutex> lock(g_delays_mutex);
+    g_delays.push_back(seconds);
+    return g_retry_ms.load();
+}
+
+std::vector<uint32_t> Delays() {
+    std::lock_guard<std::mutex> lock(g_delays_mutex);
+    return g_delays;
+}
+
+class DevBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QX_DEVBRIDGE_AUTHORIZATION", "Bearer test-token-123", 1);
+        Qx_Vos_SetDefaultProcessId(112);
+        ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
+        Qxsys_InitTracking_Init();
+        // The platform's threads run until the process ends, as in the simulator.
+        std::thread([] { Qx_VosTimers_Service(nullptr); }).detach();
+        std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
+        std::thread([] { Qx_DeveloperBridge_Thread(nullptr); }).detach();
+        for (int i = 0; i < 500 && Qx_Vos_MsgQueueFind("DBridge") == QX_VOS_MSG_QUEUE_NOT_FOUND; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        client_ = Qx_Vos_MsgQueueCreate("bridgeClient", 64, 8);
+        ASSERT_GT(client_, 0);
+        ASSERT_EQ(Qxpub_DeveloperBridge_Register(client_), kqx_ok);
+        ASSERT_TRUE(relay_.Start());
+    }
+
+    bool WaitState(int32_t want, int timeout_ms = 10000) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        int32_t state = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            Qxpub_DeveloperBridge_GetState(&state);
+            if (state == want) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    int32_t State() {
+        int32_t s = 0;
+        Qxpub_DeveloperBridge_GetState(&s);
+        return s;
+    }
+
+    void ConnectToRelay() {
+        ASSERT_EQ(Qxpub_DeveloperBridge_SetUrl(relay_.Url().c_str()), kqx_ok);
+        ASSERT_EQ(Qxpub_DeveloperBridge_Connect(), kqx_ok);
+        ASSERT_FALSE(relay_.WaitEvent("open").empty());
+        ASSERT_TRUE(WaitState(kqx_devbridge_connected));
+    }
+
+    // Sends one text from the relay and gives the next message the bridge sends.
+    std::string Ask(const std::string& text, int timeout_ms = 5000) {
+        relay_.Command(std::string(R"({"cmd":"send","text":)") + Quote(text) + "}");
+        return QxWsRelay::Field(relay_.WaitEvent("msg", timeout_ms), "text");
+    }
+
+    void Initialize() {
+        Ask(R"({"jsonrpc":"2.0","method":"initialize","params":{"additionalEncodings":["none"]},"id":1})");
+        ASSERT_TRUE(WaitState(kqx_devbridge_initialized));
+    }
+
+    void PostTimer(eQxDevBridgeTimer which) {
+        ASSERT_EQ(Qx_Vos_MsgQueueSend(Qx_Vos_MsgQueueFind("DBridge"), kqx_msg_timer, which, 0, nullptr, 0), kqx_ok);
+    }
+
+    static std::string Quote(const std::string& s) {
+        std::string out = "\"";
+        for (char c : s) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+            }
+            out += c;
+        }
+        return out + "\"";
+    }
+
+    tQxVosMsgQueueHandle client_ = 0;
+    QxWsRelay relay_;
+};
+
+TEST_F(DevBridgeTest, ConnectSendsRelayHeadersAndTellsTheClientOfEachState) {
+    ConnectToRelay();
+    // Each state change reached the registered client; the last one read is Connected.
+    uint32_t notices = 0;
+    uint16_t type = 0, subtype = 0;
+    uint32_t time = 0;
+    uint8_t payload[8] = {};
+    while (Qx_Vos_MsgQueueReceive(client_, 200, &type, &subtype, &time, payload, sizeof(payload), nullptr) ==
+           kqx_ok) {
+        EXPECT_EQ(type, kqx_msg_devbridge);
+        EXPECT_EQ(subtype, kqx_devbridge_msg_connect);
+        ++notices;
+    }
+    EXPECT_GE(notices, 3u) << "WifiConnecting, WebsocketConnecting, Connected";
+    EXPECT_EQ(State(), kqx_devbridge_connected);
+    EXPECT_EQ(Qxpub_DeveloperBridge_Register(client_), kqx_not_available);
+}
+
+TEST_F(DevBridgeTest, HandshakeCarriesTheRelayHeaders) {
+    ASSERT_EQ(Qxpub_DeveloperBridge_SetUrl(relay_.Url("/x").c_str()), kqx_ok);
+    ASSERT_EQ(Qxpub_DeveloperBridge_Connect(), kqx_ok);
+    std::string hs = relay_.WaitEvent("handshake");
+    ASSERT_FALSE(hs.empty());
+    EXPECT_EQ(QxWsRelay::Field(hs, "path"), "/x");
+    std::string headers = QxWsRelay::Field(hs, "headers");
+    EXPECT_EQ(QxWsRelay::Field(headers, "X-Relay-Host-Roles"), "APP_HOST");
+    EXPECT_EQ(QxWsRelay::Field(headers, "X-Relay-Host-ID"), "Arvok Simulator");
+    EXPECT_EQ(QxWsRelay::Field(headers, "X-Relay-Host-Display-Name"), "Arvok Simulator");
+    EXPECT_TRUE(std::regex_match(QxWsRelay::Field(headers, "User-Agent"),
+                                 std::regex("Quorix Kestar/44\\.255\\.2\\.9999-sim-[0-9a-f]{10}")))
+        << QxWsRelay::Field(headers, "User-Agent");
+    EXPECT_EQ(QxWsRelay::Field(headers, "Authorization"), "Bearer test-token-123");
+}
+
+TEST_F(DevBridgeTest, UrlMustBeWebsocketAndAtMost128Characters) {
+    const std::string base = "wss://";
+    struct Case {
+        std::string url;
+        eQxStatus rc;
+    } cases[] = {
+        {base + std::string(128 - base.size(), 'h'), kqx_ok},
+        {base + std::string(129 - base.size(), 'h'), kqx_invalid_param},
+        {"http://127.0.0.1/x", kqx_invalid_param},
+        {"ws://127.0.0.1:1/x", kqx_ok},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Qxpub_DeveloperBridge_SetUrl(c.url.c_str()), c.rc) << c.url.size();
+    }
+    char url[QX_DEVBRIDGE_URL_SIZE] = {};
+    Qxpub_DeveloperBridge_GetUrl(url, sizeof(url));
+    EXPECT_STREQ(url, "ws://127.0.0.1:1/x") << "a refused URL leaves the last good one";
+    ASSERT_EQ(Qxpub_DeveloperBridge_SetUrl(nullptr), kqx_ok);
+    Qxpub_DeveloperBridge_GetUrl(url, sizeof(url));
+    EXPECT_EQ(std::string(url).rfind("wss://", 0), 0u);
+}
+
+TEST_F(DevBridgeTest, InitializeAnswersTheCapabilitiesAndMovesToInitialized) {
+    ConnectToRelay();
+    std::string reply =
+        Ask(R"({"jsonrpc":"2.0","method":"initialize","params":{"additionalEncodings":["none"]},"id":1})");
+    char version[64] = {};
+    Qx_DeveloperBridge_VersionText(version, sizeof(version));
+    ASSERT_TRUE(std::regex_match(version, std::regex("255\\.2\\.9999-sim-[0-9a-f]{10}"))) << version;
+    const std::string v = version;
+    const std::string expected =
+        R"({"jsonrpc":"2.0","result":{"device":"Kestar 44.)" + v +
+        R"(","hostKind":"device","capabilities":{"protocol":{"batchRequest":false,"maxMessageSize":8192,)"
+        R"("additionalSerializations":["cbor-definite"]},"io":{"write":true,"additionalEncodings":["none"]},)"
+        R"("appHost":{"install":{"sideloadStream":true,"appBundle":true,"companionBundle":false,)"
+        R"("partialBundle":true,"appCompatibility":[{"family":"Kestar","version":")" +
+        v +
+        R"(","maxAPIVersion":"8.2.0"}]},"launch":{"appComponent":{"canLaunch":true}},)"
+        R"("screenshot":{"stream":true,"imageFormats":["P6.sRGB"]},"debug":{"app":{"evalToString":)"
+        R"({"supported":true},"heapSnapshot":{"supported":true,"formats":["jerryscript-1"]}}}},)"
+        R"("experimental":{"appLifecycle":true},"hardware":{"screenSize":{"width":336,"height":336}}}},"id":1})";
+    EXPECT_EQ(reply, expected);
+    EXPECT_TRUE(WaitState(kqx_devbridge_initialized));
+    EXPECT_EQ(Qx_DeveloperBridge_GetTimerDue(kqx_devbridge_timer_initialize), 0u) << "initialize timer cancelled";
+    uint32_t seconds = 99;
+    EXPECT_EQ(Qxpub_DeveloperBridge_GetTimestamp(&seconds, nullptr), kqx_ok);
+    EXPECT_LT(seconds, 5u);
+}
+
+TEST_F(DevBridgeTest, HostRequestsGetTheirAnswers) {
+    ConnectToRelay();
+    struct Case {
+        const char* name;
+        const char* send;
+        const char* reply;
+    } cases[] = {
+        {"initialize without params", R"({"jsonrpc":"2.0","method":"initialize","id":2})",
+         R"({"jsonrpc":"2.0","error":{"code":-32602,"message":"Invalid Params"},"id":2})"},
+        {"ping", R"({"jsonrpc":"2.0","method":"ping","id":3})", R"({"jsonrpc":"2.0","result":null,"id":3})"},
+        {"string id", R"({"jsonrpc":"2.0","method":"ping","id":"p-1"})",
+         R"({"jsonrpc":"2.0","result":null,"id":"p-1"})"},
+        {"unknown method", R"({"jsonrpc":"2.0","method":"app.fly","params":{},"id":4})",
+         R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method Not Found"},"id":4})"},
+        {"not JSON", "definitely not json",
+         R"({"jsonrpc":"2.0","error":{"code":-32700,"message":"Parse Error"},"id":null})"},
+        {"response without id", R"({"jsonrpc":"2.0","result":{}})",
+         R"({"jsonrpc":"2.0","error":{"code":-32603,"message":"Response missing id"},"id":null})"},
+        {"unknown notification", R"({"jsonrpc":"2.0","method":"what.ever"})",
+         R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method Not Found"},"id":null})"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Ask(c.send), c.reply) << c.name;
+    }
+    EXPECT_EQ(State(), kqx_devbridge_connected) << "a failed initialize leaves the bridge Connected";
+    // A wrong version is dropped without an answer: the next answer is the ping's.
+    relay_.Command(R"({"cmd":"send","text":"{\"jsonrpc\":\"2.00\",\"method\":\"ping\",\"id\":5}"})");
+    EXPECT_EQ(Ask(R"({"jsonrpc":"2.0","method":"ping","id":6})"), R"({"jsonrpc":"2.0","result":null,"id":6})");
+}
+
+TEST_F(DevBridgeTest, KeepAlivePingsOnlyWhileInitialized) {
+    ConnectToRelay();
+    uint32_t due = Qx_DeveloperBridge_GetTimerDue(kqx_devbridge_timer_keep_alive);
+    EXPECT_NE(due, 0u);
+    // The due time is milliseconds since 1970 cut to 32 bits: widen it again.
+    uint64_t now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::system_clock::now().time_since_epoch())
+                                             .count());
+    uint64_t full_due = now + static_cast<uint32_t>(due - static_cast<uint32_t>(now));
+    EXPECT_EQ(full_due % 30000u, 0u) << "aligned to the clock's 30 s boundary";
+    EXPECT_LE(full_due - now, 30000u);
+    uint32_t init_due = Qx_DeveloperBridge_GetTimerDue(kqx_devbridge_timer_initialize);
+    EXPECT_GE(init_due - Qx_Vos_GetTicksMs(), 25000u);
+    EXPECT_LE(init_due - Qx_Vos_GetTicksMs(), 30000u);
+    PostTimer(kqx_devbridge_timer_keep_alive);
+    EXPECT_TRUE(relay_.WaitEvent("msg", 500).empty()) << "no ping while only Connected";
+    Initialize();
+    PostTimer(kqx_devbridge_timer_keep_alive);
+    EXPECT_EQ(QxWsRelay::Field(relay_.WaitEvent("msg"), "text"), R"({"jsonrpc":"2.0","method":"ping","id":0})");
+    PostTimer(kqx_devbridge_timer_keep_alive);
+    EXPECT_EQ(QxWsRelay::Field(relay_.WaitEvent("msg"), "text"), R"({"jsonrpc":"2.0","method":"ping","id":1})");
+}
+
+TEST_F(DevBridgeTest, SilentHostAndMissingInitializeLeadToAReconnect) {
+    Qx_DeveloperBridge_SetRetryHook(RecordDelay);
+    ConnectToRelay();
+    Ask(R"({"jsonrpc":"2.0","method":"ping","id":1})");
+    uint32_t due = Qx_DeveloperBridge_GetTimerDue(kqx_devbridge_timer_inactivity);
+    EXPECT_GE(due - Qx_Vos_GetTicksMs(), 55000u);
+    EXPECT_LE(due - Qx_Vos_GetTicksMs(), 60000u);
+    PostTimer(kqx_devbridge_timer_inactivity);
+    EXPECT_FALSE(relay_.WaitEvent("closed").empty());
+    EXPECT_FALSE(relay_.WaitEvent("open").empty()) << "reconnected after the back-off";
+    ASSERT_TRUE(WaitState(kqx_devbridge_connected));
+    PostTimer(kqx_devbridge_timer_initialize);
+    EXPECT_FALSE(relay_.WaitEvent("closed").empty());
+    EXPECT_FALSE(relay_.WaitEvent("open").empty());
+    EXPECT_EQ(Delays(), (std::vector<uint32_t>{0, 1}));
+}
+
+TEST_F(DevBridgeTest, CborAfterTheSwitchIsReadAndAnswered) {
+    ConnectToRelay();
+    EXPECT_EQ(Ask(R"({"jsonrpc":"2.0","method":"protocol.serialization.change","params":{"serialization":"cbor"}})"),
+              R"({"jsonrpc":"2.0","error":{"code":-32602,"message":"Invalid Params"},"id":null})");
+    relay_.Command(R"({"cmd":"send","text":"{\"jsonrpc\":\"2.0\",\"method\":\"protocol.serialization.change\",)"
+                   R"(\"params\":{\"serialization\":\"cbor-definite\"}}"})");
+    relay_.WaitEvent("done");
+    // {"jsonrpc":"2.0","method":"ping","id":7} in CBOR
+    relay_.Command(R"({"cmd":"sendhex","hex":"a3676a736f6e72706363322e30666d6574686f646470696e6762696407"})");
+    EXPECT_EQ(QxWsRelay::Field(relay_.WaitEvent("msg"), "text"), R"({"jsonrpc":"2.0","result":null,"id":7})");
+}
+
+TEST_F(DevBridgeTest, RefusedHandshakesBackOffAndRetryAfterReplacesOneStep) {
+    Qx_DeveloperBridge_SetRetryHook(RecordDelay);
+    relay_.Command(R"({"cmd":"reject","status":503})");
+    relay_.WaitEvent("done");
+    ASSERT_EQ(Qxpub_DeveloperBridge_SetUrl(relay_.Url().c_str()), kqx_ok);
+    ASSERT_EQ(Qxpub_DeveloperBridge_Connect(), kqx_ok);
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_FALSE(relay_.WaitEvent("rejected").empty()) << i;
+    }
+    // The run so far: the seventh refusal's delay is scheduled once it is handled.
+    for (int i = 0; i < 100 && Delays().size() < 7; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<uint32_t> run = Delays();
+    run.resize(7);
+    EXPECT_EQ(run, (std::vector<uint32_t>{0, 1, 2, 4, 8, 15, 15}));
+
+    // A fresh connect starts a fresh run; Retry-After replaces one step only.
+    Qxpub_DeveloperBridge_Disconnect();
+    ASSERT_TRUE(WaitState(kqx_devbridge_disconnected));
+    {
+        std::lock_guard<std::mutex> lock(g_delays_mutex);
+        g_delays.clear();
+    }
+    relay_.Command(R"({"cmd":"reject","status":503,"retry_after":"30"})");
+    relay_.WaitEvent("done");
+    relay_.Clear();
+    g_retry_ms.store(500);  // time for the relay to drop the header before the retry
+    ASSERT_EQ(Qxpub_DeveloperBridge_Connect(), kqx_ok);
+    ASSERT_FALSE(relay_.WaitEvent("rejected").empty());
+    relay_.Command(R"({"cmd":"reject","status":503})");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_FALSE(relay_.WaitEvent("rejected").empty()) << i;
+    }
+    for (int i = 0; i < 100 && Delays().size() < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<uint32_t> delays = Delays();
+    ASSERT_GE(delays.size(), 3u);
+    EXPECT_GE(delays[0], 29u);
+    EXPECT_LE(delays[0], 30u);
+    EXPECT_EQ(delays[1], 1u) << "the back-off went on under the server's delay";
+    EXPECT_EQ(delays[2], 2u);
+}
+
+TEST_F(DevBridgeTest, UnauthorizedStopsRetryingUntilTheNextConnect) {
+    Qx_DeveloperBridge_SetRetryHook(RecordDelay);
+    relay_.Command(R"({"cmd":"reject","status":401})");
+    relay_.WaitEvent("done");
+    ASSERT_EQ(Qxpub_DeveloperBridge_SetUrl(relay_.Url().c_str()), kqx_ok);
+    ASSERT_EQ(Qxpub_DeveloperBridge_Connect(), kqx_ok);
+    ASSERT_FALSE(relay_.WaitEvent("rejected").empty());
+    EXPECT_TRUE(WaitState(kqx_devbridge_unauthorized));
+    EXPECT_TRUE(relay_.WaitEvent("handshake", 1000).empty()) << "no retry after 401";
+    EXPECT_TRUE(Delays().empty());
+    relay_.Command(R"({"cmd":"accept"})");
+    ASSERT_EQ(Qxpub_DeveloperBridge_Connect(), kqx_ok);
+    EXPECT_FALSE(relay_.WaitEvent("open").empty());
+    EXPECT_TRUE(WaitState(kqx_devbridge_connected));
+}
+
+TEST_F(DevBridgeTest, OversizedHostMessageDropsTheLinkAndTheBridgeReconnects) {
+    Qx_DeveloperBridge_SetRetryHook(RecordDelay);
+    ConnectToRelay();
+    relay_.Command(R"({"cmd":"sendsize","size":9000})");
+    EXPECT_EQ(QxWsRelay::Field(relay_.WaitEvent("closed"), "code"), "1009");
+    EXPECT_FALSE(relay_.WaitEvent("open").empty());
+    EXPECT_TRUE(WaitState(kqx_devbridge_connected));
+    EXPECT_EQ(Delays(), (std::vector<uint32_t>{0}));
+}
+
+TEST_F(DevBridgeTest, ConsoleMessagesNeedAnInitializedBridge) {
+    tQxDevBridgeConsoleMsg msg = {1, "app:///path/to/a/file.js", 17, 18, 0, "Test Message"};
+    EXPECT_EQ(Qxpub_DeveloperBridge_SendConsoleMessage(&msg), kqx_devbridge_not_initialized);
+    ConnectToRelay();
+    EXPECT_EQ(Qxpub_DeveloperBridge_SendConsoleMessage(&msg), kqx_devbridge_not_initialized);
+    Initialize();
+    ASSERT_EQ(Qxpub_DeveloperBridge_SendConsoleMessage(&msg), kqx_ok);
+    std::string text = QxWsRelay::Field(relay_.WaitEvent("msg"), "text");
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex(R"(\{"jsonrpc":"2\.0","method":"console\.message","params":\{"timestamp":\d+\.\d{3},)"
+                         R"("emittedBy":\{"uuid":"[0-9a-f-]{36}","buildID":"[0-9A-F]{16}","component":"app"\},)"
+                         R"("fromHost":true,"position":\{"source":"app:///app:///path/to/a/file\.js","line":17,)"
+                         R"("column":18\},"kind":"log","message":\["Test Message"\]\}\})")))
+        << text;
+    EXPECT_EQ(Qxpub_DeveloperBridge_NotifyLifecycle(5, 9), kqx_error);
+}
+
+}  // namespace

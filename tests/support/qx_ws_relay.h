@@ -1,0 +1,53 @@
+#pragma once
+// A real websocket peer for the tests: tests/support/qx_ws_relay.py, run with
+// Debian's /usr/bin/python3 and python3-websockets on a free loopback port. The
+// test sends it JSON commands and waits for its JSON event lines (see the
+// script for both). The process is killed when the record goes away.
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class QxWsRelay {
+public:
+    QxWsRelay() = default;
+    ~QxWsRelay();
+    QxWsRelay(const QxWsRelay&) = delete;
+    QxWsRelay& operator=(const QxWsRelay&) = delete;
+
+    // Starts the relay; false when it did not report its port within 10 s.
+    bool Start();
+    int port() const { return port_; }
+    std::string Url(const std::string& path = "/x") const;
+    // Writes one command line (a JSON object).
+    void Command(const std::string& json);
+    // Waits for the next event line (after the ones already taken) for which
+    // match holds, skipping the others; empty on timeout.
+    std::string WaitFor(const std::function<bool(const std::string&)>& match, int timeout_ms = 10000);
+    // Waits for the next event whose "ev" is ev.
+    std::string WaitEvent(const std::string& ev, int timeout_ms = 10000);
+    // The next event of any kind, or empty when none comes within timeout_ms.
+    std::string Next(int timeout_ms);
+    // Drops every event received so far.
+    void Clear();
+
+    // A member of an event line: strings unquoted, objects as text; empty when absent.
+    static std::string Field(const std::string& line, const std::string& key);
+
+private:
+    void ReadLoop();
+
+    pid_t pid_ = -1;
+    int to_child_ = -1;
+    int from_child_ = -1;
+    int port_ = 0;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::condition_variable cond_;
+    std::deque<std::string> lines_;
+    bool ended_ = false;
+};
