@@ -3,9 +3,14 @@
 // member inflates through the fixed decompression pool.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 #include <string>
 #include <vector>
+#include <algorithm>
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_app_bundle/qx_app_bundle.h"
@@ -105,4 +110,18 @@ BENCHMARK(BM_InflateThroughput)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The file-system root is the working folder: keep the packages out of the tree.
+    char tmpl[] = "/tmp/qxbundlebench.XXXXXX";
+    char* dir = mkdtemp(tmpl);
+    if (dir == nullptr || chdir(dir) != 0) {
+        perror("qx_app_bundle_bench: temporary folder");
+        return 2;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return 0;
+}

@@ -1,5 +1,6 @@
 #include "tests/support/fake_appmgr_listener.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -56,6 +57,13 @@ std::vector<uint16_t> FakeAppmgrListener::codes() {
         out.push_back(n.code);
     }
     return out;
+}
+
+std::vector<uint16_t> FakeAppmgrListener::codes_after(size_t n, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms && notices().size() < n; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return codes();
 }
 
 void FakeAppmgrListener::clear() {

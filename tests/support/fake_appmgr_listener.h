@@ -30,6 +30,8 @@ public:
     tQxVosMsgQueueHandle queue() const { return queue_; }
     std::vector<FakeAppmgrNotice> notices();
     std::vector<uint16_t> codes();
+    // The codes once at least n have arrived, or what came within timeout_ms.
+    std::vector<uint16_t> codes_after(size_t n, int timeout_ms = 5000);
     void clear();
 
 private:

@@ -263,6 +263,34 @@ TEST_F(AppBundleTest, OpenRangeArgumentsAndFormats) {
     EXPECT_TRUE(IsCleared(e));
 }
 
+TEST_F(AppBundleTest, NestedBundleNeedsAProgramDataSection) {
+    std::string image = "\x7f" "ELF";
+    image += std::string(60, '\0');
+    tQxAppBundle parent = {};
+    parent.path = Write(image);
+    parent.offset = 0;
+    struct Case {
+        const char* what;
+        uint32_t type;
+        uint32_t offset;
+        eQxStatus expected;
+    };
+    const std::vector<Case> cases = {
+        {"not program data", 8, 16, kqx_error},
+        {"offset 0", 1, 0, kqx_error},
+        {"program data that is no package", 1, 16, kqx_object_unavailable},
+        {"program data past the end", 1, 64, kqx_error},
+    };
+    for (const Case& c : cases) {
+        const uint32_t header[10] = {0, c.type, 0, 0, c.offset, 32, 0, 0, 0, 0};
+        tQxAppBundle nested = {};
+        EXPECT_EQ(Qx_AppBundle_OpenNested(&parent, header, &nested), c.expected) << c.what;
+        EXPECT_TRUE(IsCleared(nested)) << c.what;
+    }
+    tQxAppBundle nested = {};
+    EXPECT_EQ(Qx_AppBundle_OpenNested(nullptr, &nested, &nested), kqx_invalid_param);
+}
+
 TEST_F(AppBundleTest, OpeningIntoARecordHoldingAFileIsFatal) {
     const char* path = Write(QxTestZip_Build({{"manifest.json", "{}"}}));
     tQxAppBundle b = {};

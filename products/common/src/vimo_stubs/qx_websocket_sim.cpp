@@ -471,21 +471,35 @@ static void prv_run_pending() {
     }
 }
 
+// Takes the to-free list whole, so a record's lock is never taken under the
+// list lock; records whose close is still pending go back on the list.
 static void prv_free_closed() {
     prv_lock(&s_sys_mutex);
-    for (sQxWebSocket** p = &s_to_free; *p != nullptr;) {
-        sQxWebSocket* ws = *p;
+    sQxWebSocket* list = s_to_free;
+    s_to_free = nullptr;
+    prv_unlock(&s_sys_mutex);
+    sQxWebSocket* keep = nullptr;
+    while (list != nullptr) {
+        sQxWebSocket* ws = list;
+        list = ws->next;
         prv_lock(&ws->mutex);
         bool done = ws->close_requested == 0;
         prv_unlock(&ws->mutex);
         if (done) {
-            *p = ws->next;
             prv_free_record(ws);
         } else {
-            p = &ws->next;
+            prv_push(&keep, ws);
         }
     }
-    prv_unlock(&s_sys_mutex);
+    if (keep != nullptr) {
+        prv_lock(&s_sys_mutex);
+        while (keep != nullptr) {
+            sQxWebSocket* ws = keep;
+            keep = ws->next;
+            prv_push(&s_to_free, ws);
+        }
+        prv_unlock(&s_sys_mutex);
+    }
 }
 
 void Qx_WebSocket_Thread(void* arg) {

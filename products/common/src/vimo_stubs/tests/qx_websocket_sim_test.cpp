@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -283,6 +284,28 @@ TEST_F(WebSocketTest, ServerAcceptsOnlyTheConfiguredUriAndServesItsClient) {
     EXPECT_EQ(got, big);
     Qx_WebSocket_Close(client);
     Qx_WebSocket_Close(accepted);
+}
+
+TEST_F(WebSocketTest, ClosingDuringTheHandshakeAbandonsIt) {
+    // A peer that takes the TCP connection and never answers the upgrade.
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    socklen_t len = sizeof(addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::string url = "ws://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x";
+    sQxWebSocket* mute = Open(8192, url);
+    sQxWebSocket* instant = Open(8192, url);
+    Qx_WebSocket_Close(instant);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Qx_WebSocket_Close(mute);
+    EXPECT_EQ(Wait(500).rc, kqx_timeout) << "nothing is posted about a closed record";
+    close(fd);
+    sQxWebSocket* ws = OpenConnected(8192);
+    Qx_WebSocket_Close(ws);
 }
 
 TEST_F(WebSocketTest, UnparsableUrlGivesNoRecord) {

@@ -1,0 +1,532 @@
+// Installing packages end to end: validation refusals, the files and the assets
+// manifest, upgrades with their announcements, partial updates, removal, and
+// what start-up makes of the table it finds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "products/common/src/vimo_stubs/qx_crypto_sim.h"
+#include "products/common/src/vimo_stubs/qx_kv_sim.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "qx_private/qx_app_bundle/qx_app_bundle.h"
+#include "qx_private/qx_include/qx_app_ids.h"
+#include "qx_private/qx_system/qxsys_app_asset_manifest.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_app_mgr_install.h"
+#include "qx_private/qx_system/qxsys_app_mgr_notify.h"
+#include "qx_private/qx_system/qxsys_pkg_assets.h"
+#include "qx_private/qx_system/qxsys_pkg_mgr.h"
+#include "qx_private/qx_system/qxsys_pkg_results.h"
+#include "qx_private/qx_util/qx_uuid.h"
+#include "qx_private/qx_util/qxutil_app_info.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/fake_appmgr_listener.h"
+#include "tests/support/qx_test_zip.h"
+
+namespace {
+
+constexpr char kUuid[] = "0123abcd-0000-4000-8000-00000000beef";
+constexpr char kOtherUuid[] = "0123abcd-0000-4000-8000-00000000cafe";
+
+struct PkgSpec {
+    std::string uuid = kUuid;
+    std::string build = "1";
+    std::string type = "app";
+    std::string name = "Weather";
+    std::string extra;  // more manifest members, each with a leading comma
+};
+
+std::string Manifest(const PkgSpec& spec) {
+    std::string text = "{\"uuid\": \"" + spec.uuid + "\", \"name\": \"" + spec.name + "\", \"buildId\": \"" +
+                       spec.build + "\", \"apiVersion\": \"1.2.3\"";
+    if (!spec.type.empty()) {
+        text += ", \"appType\": \"" + spec.type + "\"";
+    }
+    return text + spec.extra + "}";
+}
+
+std::vector<QxTestZipMember> Files(const PkgSpec& spec, std::vector<QxTestZipMember> files) {
+    files.insert(files.begin(), QxTestZipMember{"manifest.json", Manifest(spec)});
+    return files;
+}
+
+std::string HostPath(const std::string& virtual_path) {
+    char host[kQxVfsHostPathMax];
+    eQxVfsAccess access = kqx_vfs_access_none;
+    Qx_Vfs_ResolveHostPath(virtual_path.c_str(), host, &access);
+    return host;
+}
+
+bool Exists(const std::string& virtual_path) {
+    struct stat st;
+    return Qx_Vfs_Stat(virtual_path.c_str(), &st) == 0;
+}
+
+std::string ReadAll(const std::string& virtual_path) {
+    std::ifstream in(HostPath(virtual_path), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Assets(uint32_t index) { return "/system/apps/" + std::to_string(index) + "/assets/"; }
+
+struct ManifestRecord {
+    std::string path;
+    std::string digest;
+};
+
+std::vector<ManifestRecord> ReadManifest(uint32_t index) {
+    std::vector<ManifestRecord> records;
+    tQxAppAssetManifest* manifest = nullptr;
+    if (Qxsys_AppAssetManifest_Open(index, &manifest) != kqx_ok) {
+        return records;
+    }
+    char path[QXSYS_ASSET_MANIFEST_PATH_SIZE];
+    uint8_t digest[QXSYS_ASSET_DIGEST_SIZE];
+    while (Qxsys_AppAssetManifest_Next(manifest, path, digest) == kqx_ok) {
+        records.push_back({path, std::string(reinterpret_cast<char*>(digest), sizeof(digest))});
+    }
+    Qxsys_AppAssetManifest_Close(manifest);
+    return records;
+}
+
+std::string Sha256(const std::string& data) {
+    uint8_t out[QX_CRYPTO_SHA256_SIZE] = {};
+    Qxpub_Crypto_Sha256(data.data(), data.size(), out);
+    return std::string(reinterpret_cast<char*>(out), sizeof(out));
+}
+
+uint8_t IndexOf(const char* uuid_text) {
+    uint8_t uuid[QX_UUID_SIZE];
+    Qx_Uuid_FromString(uuid_text, uuid);
+    uint8_t index = QXAPPID_INVALID;
+    Qxsys_Appmgr_GetAppIndexByUuid(uuid, &index);
+    return index;
+}
+
+bool Listed(uint32_t index) {
+    tQxBitset128 set;
+    return Qxsys_Appmgr_GetInstalledSet(&set) == kqx_ok && Qxutil_Bitset128_Test(&set, index) != 0;
+}
+
+// Raw keys of an index in store 114, as a restart would find them.
+uint32_t StoredKeys(uint32_t index) {
+    uint32_t count = 0;
+    for (uint32_t p = 0; p < QXSYS_APPMGR_KEYS_PER_INDEX; ++p) {
+        uint8_t buffer[kQxKvMaxValue];
+        uint16_t length = 0;
+        if (Qx_Kv_Read(Qxsys_Appmgr_GetKvHandle(), kqx_kv_key_app_property(index, p), sizeof(buffer), &length,
+                       buffer) == kqx_ok) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+uint16_t AppCount() {
+    tQxAppmanInfo info = {};
+    Qxsys_Appmgr_ReadInfo(&info);
+    return info.app_count;
+}
+
+// True when another thread can take the lock within a generous bound.
+bool FreeFromAnotherThread(void (*take_and_release)()) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread t([&] {
+        take_and_release();
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+        cv.notify_one();
+    });
+    std::unique_lock<std::mutex> lock(m);
+    const bool ok = cv.wait_for(lock, std::chrono::seconds(10), [&] { return done; });
+    lock.unlock();
+    if (ok) {
+        t.join();
+    } else {
+        t.detach();
+    }
+    return ok;
+}
+
+class PkgInstallTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
+        Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+        Qx_Vos_Init(nullptr);
+        Qx_Kv_Init();
+        Qxsys_PkgMgr_Init();
+        Qxsys_PkgMgr_InitResults();
+    }
+
+    void SetUp() override {
+        testing::internal::CaptureStdout();
+        Qxsys_Appmgr_Startup();
+        startup_output_ = testing::internal::GetCapturedStdout();
+    }
+
+    void TearDown() override { Qxsys_Appmgr_Deinit(); }
+
+    // A process restart as far as the table is concerned.
+    void Restart() {
+        Qxsys_Appmgr_Deinit();
+        testing::internal::CaptureStdout();
+        Qxsys_Appmgr_Startup();
+        startup_output_ = testing::internal::GetCapturedStdout();
+    }
+
+    eQxStatus Install(const std::vector<QxTestZipMember>& members) {
+        paths_.push_back("/system/cache/pkg" + std::to_string(paths_.size()) + ".zip");
+        EXPECT_TRUE(QxTestZip_WriteVirtual(paths_.back(), QxTestZip_Build(members)));
+        tQxAppBundle bundle;
+        std::memset(&bundle, 0, sizeof(bundle));
+        eQxStatus status = Qx_AppBundle_Open(paths_.back().c_str(), &bundle);
+        if (status != kqx_ok) {
+            return status;
+        }
+        Qxsys_PkgMgr_Lock();
+        status = Qxsys_PkgMgr_InstallBundle(&bundle, &qxsys_pkg_mgr_app_steps, QXSYS_PKG_CLIENT_NONE);
+        Qxsys_PkgMgr_Unlock();
+        Qx_AppBundle_Close(&bundle);
+        return status;
+    }
+
+    std::string startup_output_;
+    std::vector<std::string> paths_;
+};
+
+const std::vector<QxTestZipMember> kThreeFiles = {
+    {"a.js", "console.log('hello');"},
+    {"res/b.png", std::string(3000, '\x7f')},
+};
+
+TEST_F(PkgInstallTest, InstalledPackageIsListedWithFilesAndDigestsAndSurvivesRestart) {
+    PkgSpec spec;
+    spec.extra = ", \"iconFile\": \"res/b.png\"";
+    const uint16_t count = AppCount();
+    ASSERT_EQ(Install(Files(spec, kThreeFiles)), kqx_ok);
+    const uint8_t index = IndexOf(kUuid);
+    ASSERT_TRUE(Qx_AppId_IsApp(index));
+
+    char name[QXSYS_APPMGR_NAME_SIZE] = {};
+    uint64_t build = 0;
+    uint32_t type = 0;
+    EXPECT_EQ(Qxsys_Appmgr_GetAppName(index, name), kqx_ok);
+    EXPECT_STREQ(name, "Weather");
+    EXPECT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+    EXPECT_EQ(build, 1u);
+    EXPECT_EQ(Qxsys_Appmgr_GetAppType(index, &type), kqx_ok);
+    EXPECT_EQ(type, kqx_app_type_app);
+    EXPECT_EQ(AppCount(), count + 1);
+
+    // Archive order, manifest.json included, digests of the contents.
+    const std::vector<ManifestRecord> records = ReadManifest(index);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].path, "manifest.json");
+    EXPECT_EQ(records[1].path, "a.js");
+    EXPECT_EQ(records[2].path, "res/b.png");
+    EXPECT_EQ(records[1].digest, Sha256("console.log('hello');"));
+    EXPECT_EQ(ReadAll(Assets(index) + "res/b.png"), std::string(3000, '\x7f'));
+    EXPECT_EQ(records[2].digest, Sha256(std::string(3000, '\x7f')));
+    EXPECT_TRUE(Exists("/system/approot/" + std::to_string(index) + "/outgoing/pending"));
+
+    Restart();
+    EXPECT_EQ(IndexOf(kUuid), index);
+    EXPECT_TRUE(Listed(index));
+    EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "console.log('hello');");
+    EXPECT_EQ(ReadManifest(index).size(), 3u);
+    EXPECT_EQ(AppCount(), 2u);  // start-up counts the installed set: the built-in application and this one
+}
+
+TEST_F(PkgInstallTest, RemovalLeavesNothingForAnIndexUsedAgain) {
+    PkgSpec spec;
+    spec.extra =
+        ", \"iconFile\": \"res/b.png\", \"wipeColor\": \"#ff8800\", \"developerProfileId\": "
+        "\"fedcba98-7654-3210-0123-456789abcdef\", \"appClusters\": [\"c1\"], \"i18n\": {\"en\": {\"name\": \"W\"}}";
+    ASSERT_EQ(Install(Files(spec, kThreeFiles)), kqx_ok);
+    const uint8_t index = IndexOf(kUuid);
+    ASSERT_TRUE(Qx_AppId_IsApp(index));
+
+    const uint16_t count = AppCount();
+    FakeAppmgrListener listener;
+    ASSERT_EQ(Qxsys_Appmgr_RemoveApp(index), kqx_ok);
+    EXPECT_EQ(listener.codes_after(3), (std::vector<uint16_t>{3, 4, 5}));
+    EXPECT_FALSE(Listed(index));
+    EXPECT_FALSE(Exists("/system/apps/" + std::to_string(index)));
+    EXPECT_FALSE(Exists("/system/approot/" + std::to_string(index)));
+    EXPECT_EQ(StoredKeys(index), 0u);
+    EXPECT_EQ(AppCount(), count - 1);
+
+    PkgSpec other;
+    other.uuid = kOtherUuid;
+    other.name = "Plain";
+    ASSERT_EQ(Install(Files(other, {{"x.js", "1"}})), kqx_ok);
+    ASSERT_EQ(IndexOf(kOtherUuid), index);  // the lowest free index again
+    Restart();
+    char icon[QXSYS_APPMGR_ICON_FILE_SIZE] = {};
+    char wipe[QXSYS_APPMGR_WIPE_COLOR_SIZE] = {};
+    char clusters[QXSYS_APPMGR_CLUSTERS_SIZE] = {};
+    uint8_t developer[QX_UUID_SIZE] = {};
+    EXPECT_EQ(Qxsys_Appmgr_GetIconFile(index, icon), kqx_kv_key_not_found);
+    EXPECT_EQ(Qxsys_Appmgr_GetWipeColor(index, wipe), kqx_kv_key_not_found);
+    EXPECT_EQ(Qxsys_Appmgr_GetAppClusters(index, clusters), kqx_kv_key_not_found);
+    EXPECT_NE(Qxsys_Appmgr_GetDeveloperId(index, developer), kqx_ok);
+    char display[QXSYS_APPMGR_LOCALIZED_NAME_SIZE] = {};
+    EXPECT_NE(Qxsys_Appmgr_GetDisplayNameByLocale(index, 0x656e7573, display), kqx_ok);
+    EXPECT_FALSE(Exists(Assets(index) + "a.js"));
+}
+
+TEST_F(PkgInstallTest, SameBuildTwiceIsAlreadyInstalledAndTouchesNothing) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
+    const uint8_t index = IndexOf(kUuid);
+    FakeAppmgrListener listener;
+    EXPECT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_pkg_already_installed);
+    // No start, no on_error (code 8), no clean: no announcement at all.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(listener.codes().empty());
+    EXPECT_TRUE(Listed(index));
+    EXPECT_EQ(ReadManifest(index).size(), 3u);
+}
+
+TEST_F(PkgInstallTest, NewBuildUpgradesInPlaceWithItsAnnouncements) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
+    const uint8_t index = IndexOf(kUuid);
+    const uint16_t count = AppCount();
+    FakeAppmgrListener listener;
+    PkgSpec v2;
+    v2.build = "2";
+    v2.name = "Weather Two";
+    ASSERT_EQ(Install(Files(v2, {{"a.js", "v2"}})), kqx_ok);
+    EXPECT_EQ(listener.codes_after(3), (std::vector<uint16_t>{2, 6, 7}));
+    for (const FakeAppmgrNotice& n : listener.notices()) {
+        EXPECT_EQ(n.index, index);
+    }
+    EXPECT_EQ(IndexOf(kUuid), index);
+    EXPECT_EQ(AppCount(), count);
+    uint64_t build = 0;
+    Qxsys_Appmgr_GetBuildId(index, &build);
+    EXPECT_EQ(build, 2u);
+    // A full package replaces every file.
+    EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "v2");
+    EXPECT_FALSE(Exists(Assets(index) + "res/b.png"));
+    EXPECT_EQ(ReadManifest(index).size(), 2u);
+}
+
+TEST_F(PkgInstallTest, UpgradeRefusedAtStartKeepsTheOldVersionUntouched) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
+    const uint8_t index = IndexOf(kUuid);
+    const std::string old_file = ReadAll(Assets(index) + "res/b.png");
+    const std::string old_manifest = ReadAll("/system/apps/" + std::to_string(index) + "/assets.manifest");
+    // Another install is left incomplete while this one waits for its answer.
+    FakeAppmgrListener listener("FakeAppLsn", [](uint16_t code) {
+        if (code == kqx_appmgr_event_install_pending) {
+            const uint8_t other = 50;
+            Qxsys_Appmgr_MarkIncomplete(&other, 1);
+        }
+    });
+    PkgSpec v2;
+    v2.build = "2";
+    v2.name = "Broken";
+    EXPECT_EQ(Install(Files(v2, {{"a.js", "v2"}})), kqx_appmgr_busy);
+
+    EXPECT_TRUE(Listed(index));
+    EXPECT_EQ(IndexOf(kUuid), index);
+    uint64_t build = 0;
+    Qxsys_Appmgr_GetBuildId(index, &build);
+    EXPECT_EQ(build, 1u);
+    char name[QXSYS_APPMGR_NAME_SIZE] = {};
+    Qxsys_Appmgr_GetAppName(index, name);
+    EXPECT_STREQ(name, "Weather");
+    EXPECT_EQ(ReadAll(Assets(index) + "res/b.png"), old_file);
+    EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "console.log('hello');");
+    EXPECT_EQ(ReadAll("/system/apps/" + std::to_string(index) + "/assets.manifest"), old_manifest);
+    EXPECT_TRUE(Qxsys_Appmgr_IsInstalledAndIdle(index));
+    EXPECT_TRUE(FreeFromAnotherThread([] {
+        Qxsys_Appmgr_Lock();
+        Qxsys_Appmgr_Unlock();
+    }));
+}
+
+struct Refusal {
+    const char* what;
+    PkgSpec spec;
+    uint32_t total_bytes;  // of the package's files, manifest included
+    eQxStatus status;
+};
+
+TEST_F(PkgInstallTest, ValidationRefusalsLeaveNothingBehind) {
+    auto spec = [](const char* uuid, const char* type) {
+        PkgSpec s;
+        s.uuid = uuid;
+        s.type = type;
+        return s;
+    };
+    const Refusal cases[] = {
+        {"10 MiB exactly", spec(kUuid, "app"), 10485760, kqx_ok},
+        {"one byte over 10 MiB", spec(kUuid, "app"), 10485761, kqx_insufficient_space},
+        {"all-zero UUID", spec("00000000-0000-0000-0000-000000000000", "app"), 0, kqx_error},
+        {"UUID of application 1", spec("00000001-0000-4000-8000-0000005c0a93", "app"), 0, kqx_object_unavailable},
+        {"UUID of application 2", spec("00000002-0000-4000-8000-0000005c0a93", "app"), 0, kqx_object_unavailable},
+        {"unknown type", spec(kUuid, "watchface"), 0, kqx_error},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QxTestZipMember> members = Files(c.spec, {});
+        if (c.total_bytes != 0) {
+            members.push_back({"big.bin", std::string(c.total_bytes - members[0].data.size(), 'z')});
+        }
+        EXPECT_EQ(Install(members), c.status);
+        if (c.status == kqx_ok) {
+            const uint8_t index = IndexOf(c.spec.uuid.c_str());
+            ASSERT_TRUE(Qx_AppId_IsApp(index));
+            ASSERT_EQ(Qxsys_Appmgr_RemoveApp(index), kqx_ok);
+            continue;
+        }
+        for (uint32_t index = 1; index < QXAPPID_LAST_APP; ++index) {
+            EXPECT_FALSE(Exists("/system/apps/" + std::to_string(index))) << index;
+            EXPECT_EQ(StoredKeys(index), 0u) << index;
+        }
+        EXPECT_TRUE(FreeFromAnotherThread([] {
+            Qxsys_Appmgr_Lock();
+            Qxsys_Appmgr_Unlock();
+        }));
+        EXPECT_TRUE(FreeFromAnotherThread([] {
+            uint8_t uuid[QX_UUID_SIZE];
+            Qxsys_Appmgr_GetAppUuidByIndex(5, uuid);  // takes "AppProp"
+        }));
+    }
+}
+
+TEST_F(PkgInstallTest, PartialUpdateReplacesItsMembersAndDeletesOnlyTheListedNames) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, {{"a.js", "old"}, {"res/b.png", "png"}, {"keep.txt", "kept"}})), kqx_ok);
+    const uint8_t index = IndexOf(kUuid);
+    PkgSpec v2;
+    v2.build = "2";
+    ASSERT_EQ(Install(Files(v2, {{"a.js", "new"}, {".partial.json", R"({"delete": ["res/b.png"]})"}})), kqx_ok);
+    EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "new");
+    EXPECT_EQ(ReadAll(Assets(index) + "keep.txt"), "kept");
+    EXPECT_FALSE(Exists(Assets(index) + "res/b.png"));
+    EXPECT_FALSE(Exists(Assets(index) + "res"));
+    EXPECT_FALSE(Exists(Assets(index) + ".partial.json"));
+    std::vector<std::string> paths;
+    std::string a_digest;
+    for (const ManifestRecord& r : ReadManifest(index)) {
+        paths.push_back(r.path);
+        if (r.path == "a.js") {
+            a_digest = r.digest;
+        }
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"manifest.json", "a.js", "keep.txt"}));
+    EXPECT_EQ(a_digest, Sha256("new"));
+}
+
+TEST_F(PkgInstallTest, PartialListLeavingTheAssetsIsRefusedAndDeletesNothing) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, {{"a.js", "old"}, {"keep.txt", "kept"}})), kqx_ok);
+    const uint8_t index = IndexOf(kUuid);
+    ASSERT_TRUE(QxTestZip_WriteVirtual("/system/apps/x", "outside"));
+    PkgSpec v2;
+    v2.build = "2";
+    for (const char* list : {R"({"delete": ["keep.txt", "../x"]})", R"({"delete": ["/system/apps/x"]})"}) {
+        SCOPED_TRACE(list);
+        EXPECT_NE(Install(Files(v2, {{"a.js", "new"}, {".partial.json", list}})), kqx_ok);
+        EXPECT_TRUE(Exists("/system/apps/x"));
+        EXPECT_EQ(ReadAll(Assets(index) + "keep.txt"), "kept");
+        EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "old");
+        EXPECT_TRUE(Listed(index));
+    }
+}
+
+TEST_F(PkgInstallTest, PartialDeleteOfANameLeavingTheAssetsIsMalformed) {
+    ASSERT_TRUE(QxTestZip_WriteVirtual("/system/apps/x", "outside"));
+    ASSERT_TRUE(QxTestZip_WriteVirtual(Assets(5) + "x", "inside"));
+    tQxPkgPartialDeleteCtx ctx = {nullptr, 5, &qxsys_pkg_mgr_app_steps};
+    for (const char* name : {"../x", "../../x", "/system/apps/x", "a/../../x", "..\\x"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Qxsys_PkgMgr_DeletePartialAsset(name, &ctx), kqx_bundle_malformed_value);
+    }
+    EXPECT_TRUE(Exists("/system/apps/x"));
+    EXPECT_EQ(Qxsys_PkgMgr_DeletePartialAsset("x", &ctx), kqx_ok);
+    EXPECT_FALSE(Exists(Assets(5) + "x"));
+}
+
+TEST_F(PkgInstallTest, PartialListNamingAMissingFileFailsTheInstall) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, {{"a.js", "old"}})), kqx_ok);
+    PkgSpec v2;
+    v2.build = "2";
+    EXPECT_EQ(Install(Files(v2, {{"a.js", "new"}, {".partial.json", R"({"delete": ["gone.txt"]})"}})),
+              kqx_file_copy_destination_failed);
+}
+
+TEST_F(PkgInstallTest, FreshStartPrintsTheResetBannerAndRegistersTheBuiltinApplication) {
+    EXPECT_NE(startup_output_.find("new opportunity called _Appmgr_RemoveAllApps()."), std::string::npos);
+    EXPECT_NE(startup_output_.find("\rCompletion Percentage:  100%"), std::string::npos);
+    EXPECT_NE(startup_output_.find("\rCompletion Percentage:  111% (Pomel always gives 111%)"), std::string::npos);
+    EXPECT_NE(startup_output_.find("_Appmgr_RemoveAllApps() is complete."), std::string::npos);
+    uint8_t uuid[QX_UUID_SIZE];
+    char text[37];
+    ASSERT_EQ(Qxsys_Appmgr_GetAppUuidByIndex(111, uuid), kqx_ok);
+    Qx_Uuid_ToString(uuid, text);
+    EXPECT_STREQ(text, "000013ff-0000-4000-8000-0000005c0a93");
+    bool preinstalled = false;
+    EXPECT_EQ(Qxsys_Appmgr_IsPreinstalled(111, &preinstalled), kqx_ok);
+    EXPECT_TRUE(preinstalled);
+    EXPECT_TRUE(Listed(111));
+
+    Restart();
+    EXPECT_EQ(startup_output_.find("Congratulations"), std::string::npos);
+    EXPECT_TRUE(Listed(111));
+    EXPECT_EQ(AppCount(), 1u);
+}
+
+TEST_F(PkgInstallTest, InterruptedInstallsAndRemovalsAreCleanedAtTheNextStart) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
+    const uint8_t removed = IndexOf(kUuid);
+    // An install that stopped after writing some of its files and properties.
+    const uint8_t half = 60;
+    ASSERT_TRUE(QxTestZip_WriteVirtual(Assets(half) + "a.js", "half"));
+    ASSERT_EQ(Qxsys_Appmgr_SetAppName(half, "Half"), kqx_ok);
+    const uint8_t both[] = {removed, half};
+    ASSERT_EQ(Qxsys_Appmgr_MarkIncomplete(both, 2), kqx_ok);
+
+    Restart();
+    for (uint8_t index : both) {
+        EXPECT_FALSE(Listed(index));
+        EXPECT_FALSE(Exists("/system/apps/" + std::to_string(index)));
+        EXPECT_EQ(StoredKeys(index), 0u);
+    }
+    tQxBitset128 incomplete;
+    ASSERT_EQ(Qxsys_Appmgr_GetIncompleteSet(&incomplete), kqx_ok);
+    EXPECT_EQ(Qxutil_Bitset128_Count(&incomplete), 0u);
+    EXPECT_EQ(AppCount(), 1u);
+}
+
+TEST_F(PkgInstallTest, FailedInstallIsUndoneAndItsLocksReleased) {
+    // Developer id without clusters fails the register step.
+    PkgSpec spec;
+    spec.extra = ", \"developerProfileId\": \"fedcba98-7654-3210-0123-456789abcdef\"";
+    FakeAppmgrListener listener;
+    EXPECT_EQ(Install(Files(spec, kThreeFiles)), kqx_error);
+    EXPECT_EQ(IndexOf(kUuid), QXAPPID_INVALID);
+    EXPECT_EQ(listener.codes_after(6), (std::vector<uint16_t>{2, 0, 8, 3, 4, 5}));
+    EXPECT_EQ(StoredKeys(1), 0u);
+    EXPECT_FALSE(Exists("/system/apps/1"));
+    EXPECT_TRUE(FreeFromAnotherThread([] {
+        Qxsys_Appmgr_Lock();
+        Qxsys_Appmgr_Unlock();
+    }));
+}
+
+}  // namespace
