@@ -46,6 +46,8 @@ std::string QxTestZip_Build(const std::vector<QxTestZipMember>& members, const s
             body[body.size() / 2] = static_cast<char>(body[body.size() / 2] ^ 0x5A);
         }
         const uint16_t method = m.deflate ? 8 : 0;
+        const uint32_t size =
+            m.declared_size < 0 ? static_cast<uint32_t>(m.data.size()) : static_cast<uint32_t>(m.declared_size);
         const uint32_t offset = static_cast<uint32_t>(archive.size());
 
         prv_u32(&archive, 0x04034B50);
@@ -55,7 +57,7 @@ std::string QxTestZip_Build(const std::vector<QxTestZipMember>& members, const s
         prv_u32(&archive, 0);  // time and date
         prv_u32(&archive, crc);
         prv_u32(&archive, static_cast<uint32_t>(body.size()));
-        prv_u32(&archive, static_cast<uint32_t>(m.data.size()));
+        prv_u32(&archive, size);
         prv_u16(&archive, static_cast<uint32_t>(m.name.size()));
         prv_u16(&archive, 0);
         archive += m.name;
@@ -69,7 +71,7 @@ std::string QxTestZip_Build(const std::vector<QxTestZipMember>& members, const s
         prv_u32(&directory, 0);
         prv_u32(&directory, crc);
         prv_u32(&directory, static_cast<uint32_t>(body.size()));
-        prv_u32(&directory, static_cast<uint32_t>(m.data.size()));
+        prv_u32(&directory, size);
         prv_u16(&directory, static_cast<uint32_t>(m.name.size()));
         prv_u16(&directory, 0);  // extra
         prv_u16(&directory, 0);  // comment

@@ -13,6 +13,7 @@ struct QxTestZipMember {
     uint16_t flags = 0;          // general purpose flags written in both headers
     uint32_t crc_xor = 0;        // XORed into the CRC written
     bool damage_data = false;    // flips bits in the middle of the stored bytes
+    int64_t declared_size = -1;  // uncompressed size written in both headers; -1: the real one
 };
 
 // The whole archive.

@@ -582,6 +582,23 @@ TEST_F(AppBundleTest, FileWalkReadsStoredAndDeflatedFiles) {
     EXPECT_EQ(names, expected);
 }
 
+TEST_F(AppBundleTest, TotalSizeDoesNotWrap) {
+    // Declared sizes are only numbers until read: their sum must reach the
+    // installer's size check whole, not wrapped to something small.
+    QxTestZipMember first = {"a.bin", "x"};
+    first.declared_size = 0xF0000000;
+    QxTestZipMember second = {"b.bin", "y"};
+    second.declared_size = 0x20000000;
+    tQxAppBundle* b = nullptr;
+    ASSERT_EQ(Open({first, second}, &b), kqx_ok);
+    EXPECT_EQ(Qx_AppBundle_GetTotalSize(b), 0x110000000ull);
+    tQxAppBundleFileInfo info;
+    Qx_AppBundle_RewindFiles(b);
+    ASSERT_TRUE(Qx_AppBundle_NextFile(b, &info));
+    char out[16];
+    EXPECT_NE(Qx_AppBundle_ReadFile(b, &info, 0, sizeof(out), out), kqx_ok) << "the data is shorter than declared";
+}
+
 TEST_F(AppBundleTest, DecompressorPoolIsGivenBackOnClose) {
     // The process has one pool for one decompressor: a bundle that kept it
     // would starve every later one.

@@ -123,7 +123,11 @@ eQxStatus Qx_Kv_Open(uint32_t store_id, tQxHandle* handle) {
     if (store == nullptr) {
         return kqx_error;
     }
-    tQxHandle made = Qx_Handle_Create(&s_kv_table, store, pid, kqx_handle_type_any, 0, prv_release);
+    // The system and application-manager stores are opened once by system
+    // services, whose getters also run on application threads (permission and
+    // table lookups): their handles must answer every process.
+    const uint8_t shared = shared_store && Qx_AppId_IsSystem(pid) ? 1 : 0;
+    tQxHandle made = Qx_Handle_Create(&s_kv_table, store, pid, kqx_handle_type_any, shared, prv_release);
     if (!QX_HANDLE_IS_VALID(made)) {
         prv_release(store);
         *handle = made;

@@ -167,6 +167,24 @@ TEST_F(KvTest, HandleOfOneApplicationRefusedToAnother) {
     QxTest_RunAsProcess(5, [&] { EXPECT_EQ(Qx_Kv_Close(h), kqx_ok); });
 }
 
+TEST_F(KvTest, SystemStoreHandleAnswersApplicationThreads) {
+    // The application manager opens store 114 on a system thread; its getters
+    // run on application threads too (permission checks of a running app).
+    tQxHandle h = Open(kqx_kv_store_appmgr);
+    std::vector<uint8_t> value = Pattern(4, 9);
+    ASSERT_EQ(Qx_Kv_Write(h, 40, 4, value.data()), kqx_ok);
+    QxTest_RunAsProcess(7, [&] {
+        uint8_t buf[4] = {};
+        uint16_t len = 0;
+        EXPECT_EQ(Qx_Kv_Read(h, 40, sizeof(buf), &len, buf), kqx_ok);
+        EXPECT_EQ(len, 4);
+        EXPECT_EQ(std::vector<uint8_t>(buf, buf + 4), value);
+        EXPECT_NE(Qx_Kv_Close(h), kqx_ok) << "only its owner closes it";
+    });
+    EXPECT_EQ(Qx_Kv_Delete(h, 40), kqx_ok);
+    EXPECT_EQ(Qx_Kv_Close(h), kqx_ok);
+}
+
 TEST_F(KvTest, ValuesSurviveCloseAndReopen) {
     tQxHandle h = Open(25);
     std::vector<uint8_t> a = Pattern(30, 1);

@@ -1,0 +1,96 @@
+// Listener registration and announcements: the slots, the payload on each
+// listener's queue, waiting for an answer, and a wrong answer ending the process.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "products/common/src/vimo_stubs/qx_kv_sim.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "qx_private/qx_include/qx_app_ids.h"
+#include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_app_mgr_notify.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/qx_test_queue.h"
+
+namespace {
+
+class AppmgrNotifyTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
+        Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+        Qx_Vos_Init(nullptr);
+        Qx_Kv_Init();
+        Qxsys_Appmgr_Init();
+    }
+    void SetUp() override { Qxsys_Appmgr_InitNotifications(); }
+
+    tQxVosMsgQueueHandle Queue(const char* name) {
+        const tQxVosMsgQueueHandle q = Qx_Vos_MsgQueueCreate(name, 4, QXSYS_APPMGR_NOTICE_SIZE);
+        EXPECT_GT(q, 0);
+        return q;
+    }
+};
+
+TEST_F(AppmgrNotifyTest, SlotsHoldFourDistinctQueues) {
+    EXPECT_EQ(Qxsys_Appmgr_RegisterListener(0), kqx_invalid_param);
+    const tQxVosMsgQueueHandle queues[] = {Queue("L1"), Queue("L2"), Queue("L3"), Queue("L4"), Queue("L5")};
+    EXPECT_EQ(Qxsys_Appmgr_RegisterListener(queues[0]), kqx_ok);
+    EXPECT_EQ(Qxsys_Appmgr_RegisterListener(queues[0]), kqx_ok);  // one slot, not two
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(Qxsys_Appmgr_RegisterListener(queues[i]), kqx_ok);
+    }
+    EXPECT_EQ(Qxsys_Appmgr_RegisterListener(queues[4]), kqx_no_resources);
+    EXPECT_EQ(Qxsys_Appmgr_UnregisterListener(queues[2]), kqx_ok);
+    EXPECT_EQ(Qxsys_Appmgr_RegisterListener(queues[4]), kqx_ok);
+
+    // Every registered queue gets the announcement once, the unregistered none.
+    const uint8_t uuid[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    EXPECT_EQ(_Appmgr_SendMessages(kqx_appmgr_event_upgrade_begun, uuid, 42, 19, false), kqx_ok);
+    for (int i : {0, 1, 3, 4}) {
+        const std::vector<QxTestMsg> got = QxTest_Drain(queues[i]);
+        ASSERT_EQ(got.size(), 1u) << i;
+        EXPECT_EQ(got[0].type, kqx_msg_appmgr);
+        EXPECT_EQ(got[0].subtype, kqx_appmgr_event_upgrade_begun);
+        ASSERT_EQ(got[0].payload.size(), QXSYS_APPMGR_NOTICE_SIZE);
+        EXPECT_EQ(std::memcmp(got[0].payload.data(), uuid, 16), 0);
+        EXPECT_EQ(got[0].As<uint32_t>(16), 42u);
+        EXPECT_EQ(got[0].As<uint32_t>(20), 19u);
+    }
+    EXPECT_TRUE(QxTest_Drain(queues[2]).empty());
+}
+
+TEST_F(AppmgrNotifyTest, WaitingAnnouncementReturnsAtOnceWithoutListeners) {
+    EXPECT_EQ(Qxsys_Appmgr_BroadcastAppsChanged(), kqx_ok);
+    EXPECT_EQ(_Appmgr_SendMessages(kqx_appmgr_event_install_pending, nullptr, 3, 18, true), kqx_ok);
+}
+
+TEST_F(AppmgrNotifyTest, WaitingAnnouncementConsumesTheMatchingAnswer) {
+    const tQxVosMsgQueueHandle q = Queue("L6");
+    ASSERT_EQ(Qxsys_Appmgr_RegisterListener(q), kqx_ok);
+    ASSERT_EQ(Qx_Vos_MsgQueueSend(Qxsys_Appmgr_GetReplyQueue(), kqx_msg_internal, kqx_appmgr_event_apps_changed, 0,
+                                  nullptr, 0),
+              kqx_ok);
+    EXPECT_EQ(Qxsys_Appmgr_BroadcastAppsChanged(), kqx_ok);
+    const std::vector<QxTestMsg> got = QxTest_Drain(q);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].subtype, kqx_appmgr_event_apps_changed);
+    EXPECT_EQ(got[0].As<uint32_t>(16), QXAPPID_INVALID);
+    EXPECT_EQ(QxTest_Receive(Qxsys_Appmgr_GetReplyQueue()).status, kqx_queue_empty);
+}
+
+TEST_F(AppmgrNotifyTest, AnswerToAnotherAnnouncementEndsTheProcess) {
+    EXPECT_DEATH(
+        {
+            const tQxVosMsgQueueHandle q = Queue("L7");
+            Qxsys_Appmgr_RegisterListener(q);
+            Qx_Vos_MsgQueueSend(Qxsys_Appmgr_GetReplyQueue(), kqx_msg_internal, kqx_appmgr_event_removal_pending, 0,
+                                nullptr, 0);
+            _Appmgr_SendMessages(kqx_appmgr_event_install_pending, nullptr, 3, 18, true);
+        },
+        "");
+}
+
+}  // namespace
