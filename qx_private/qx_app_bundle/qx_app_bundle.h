@@ -69,13 +69,22 @@ struct tQxAppStoresSpec {
 #pragma pack(pop)
 static_assert(sizeof(tQxAppStoresSpec) == 148, "the stores record is 148 bytes");
 
-// A driver firmware description carried by a native package; ZIP packages have none.
+// A driver firmware description carried by a native package (1056 bytes, in
+// the image's order); ZIP packages have none.
+constexpr uint32_t QX_DRIVER_INFO_DATA_MAX = 1024;
 struct tQxDriverInfo {
-    uint32_t kind;
-    uint32_t version;
-    uint32_t size;
-    uint32_t reserved;
+    uint32_t tag2_value;
+    uint16_t tag2_half;
+    uint32_t tag1_value;
+    uint32_t tag3_value;
+    uint16_t data_length;
+    uint8_t data[QX_DRIVER_INFO_DATA_MAX];
+    uint8_t tag6_value;
+    uint32_t tag5_value;
+    uint32_t end_position;  // section offset plus the record's size
+    uint32_t zero;
 };
+static_assert(sizeof(tQxDriverInfo) == 1056, "driver descriptions are 1056 bytes");
 
 // The reader state of a bundle's type, cleared on open.
 struct tQxAppBundleReader {

@@ -19,7 +19,7 @@ constexpr uint32_t QX_ELF_MAX_POSITION = 0x8000000;
 constexpr uint32_t QX_ELF_CACHED_PROGRAM_HEADERS = 4;
 constexpr uint32_t QX_ELF_SECTION_NAME_MAX = 128;   // a name must be shorter
 constexpr uint32_t QX_ELF_SEARCH_BUFFER = 4120;     // 103 section headers
-constexpr uint32_t QX_ELF_DRIVER_DATA_MAX = 1024;
+constexpr uint32_t QX_ELF_DRIVER_DATA_MAX = QX_DRIVER_INFO_DATA_MAX;
 constexpr uint32_t QX_ELF_IMAGE_BLOCK = 16384;
 constexpr uint8_t QX_ELF_IMAGE_FILLER = 0xBE;
 constexpr uint32_t QX_ELF_COMPONENTS_RECORD = 168;  // 21 eight-byte entries
@@ -97,20 +97,8 @@ struct tQxAppBundleElfReader {
     uint8_t all_cached;  // fewer than five program headers
 };
 
-// One driver firmware description (1056 bytes).
-struct tQxElfDriverInfo {
-    uint32_t tag2_value;
-    uint16_t tag2_half;
-    uint32_t tag1_value;
-    uint32_t tag3_value;
-    uint16_t data_length;
-    uint8_t data[QX_ELF_DRIVER_DATA_MAX];
-    uint8_t tag6_value;
-    uint32_t tag5_value;
-    uint32_t end_position;  // section offset plus the record's size
-    uint32_t zero;
-};
-static_assert(sizeof(tQxElfDriverInfo) == 1056, "driver descriptions are 1056 bytes");
+// One driver firmware description: the bundle interface's own record.
+using tQxElfDriverInfo = tQxDriverInfo;
 
 // Opens the file range as a bundle and reads it as ELF (the steps of the bundle
 // interface's open, for the type it does not select yet); a failure closes the

@@ -362,15 +362,18 @@ eQxStatus Qx_AppFileTransfer_StagedFileDone(const char* path, uint32_t app_id) {
         return kqx_error;
     }
     Qxutil_FileSystem_Remove(path);
+    // A name may hold folders, so it is what follows "/stage/", not only the last part.
+    const char* stage = strstr(path, kPrvStage);
     const char* slash = strrchr(path, '/');
     if (slash == nullptr) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Could not extract filename from %s", path);
         return kqx_error;
     }
+    const char* name = stage != nullptr ? stage + strlen(kPrvStage) : slash + 1;
     char base[32];
     prv_base(app_id, base, sizeof(base));
     char pending[QX_APPFT_PATH_BUFFER];
-    if (prv_join(pending, base, kPrvPending, slash + 1) &&
+    if (prv_join(pending, base, kPrvPending, name) &&
         Qx_AppFileTransfer_MoveFile(pending, app_id, kPrvPending, nullptr) == kqx_ok) {
         Qx_AppFileTransfer_NotifyIncoming(app_id);
     }

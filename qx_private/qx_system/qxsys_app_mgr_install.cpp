@@ -426,7 +426,8 @@ eQxStatus Qxsys_Appmgr_RegisterApp(tQxAppBundle* bundle, uint32_t index) {
         return kqx_error;
     }
     tQxAppVersion version = {};
-    if (Qx_AppBundle_GetApiVersion(bundle, &version) != kqx_ok || Qxsys_Appmgr_SetApiVersion(index, &version) != kqx_ok) {
+    if (Qx_AppBundle_GetApiVersion(bundle, &version) != kqx_ok ||
+        Qxsys_Appmgr_SetApiVersion(index, &version) != kqx_ok) {
         return kqx_error;
     }
     tQxAppVfsOverrides overrides = {0, 0};
@@ -679,9 +680,12 @@ eQxStatus Qxsys_Appmgr_AbandonUpgrade(uint32_t index) {
     if (!prv_valid(index)) {
         return kqx_appmgr_not_installed;
     }
+    // The register step may already have let the install's own level go.
+    Qxsys_Appmgr_Lock();
     tQxAppmanInfo info;
     if (Qxsys_Appmgr_ReadInfo(&info) != kqx_ok || !prv_test(&info.installed, index) ||
         prv_test(&info.incomplete, index)) {
+        Qxsys_Appmgr_Unlock();
         return kqx_appmgr_not_installed;
     }
     if (s_snapshot.index == index) {
@@ -695,6 +699,7 @@ eQxStatus Qxsys_Appmgr_AbandonUpgrade(uint32_t index) {
     }
     Qx_DebugLog(kQxDebugLogLevel_Always, "Upgrade of app %d abandoned; the installed version stays",
                 static_cast<int>(index));
+    Qxsys_Appmgr_Unlock();
     prv_release_install_locks();
     return kqx_ok;
 }
@@ -702,7 +707,9 @@ eQxStatus Qxsys_Appmgr_AbandonUpgrade(uint32_t index) {
 // ---------------------------------------------------------------------------
 // Removal
 
-bool Qxsys_Appmgr_KeepOtherAppKey(uint32_t key) { return ((key / QXSYS_APPMGR_KEYS_PER_INDEX) % kIndexCount) != s_removing; }
+bool Qxsys_Appmgr_KeepOtherAppKey(uint32_t key) {
+    return ((key / QXSYS_APPMGR_KEYS_PER_INDEX) % kIndexCount) != s_removing;
+}
 
 // The store's own sweep keeps no reservations on the desktop, so every key of the
 // index is deleted here: an index used again must not inherit anything.
@@ -911,7 +918,8 @@ eQxStatus Qxsys_Appmgr_CreateStores(const tQxAppStoresSpec* spec, uint32_t index
         if (entry.store_id == QXSYS_APPMGR_LOG_STORE_ID || entry.first > QXSYS_APPMGR_MAX_STORE_FIRST) {
             return kqx_object_unavailable;
         }
-        status = Qxsys_Appmgr_ReserveDataStore(index, entry.second, entry.store_id, entry.record_size + kStoreRecordExtra);
+        status = Qxsys_Appmgr_ReserveDataStore(index, entry.second, entry.store_id,
+                                               entry.record_size + kStoreRecordExtra);
         if (status != kqx_ok) {
             return status;
         }
@@ -1001,7 +1009,8 @@ eQxStatus Qxsys_Appmgr_SyncBuiltinApps() {
         const bool written =
             Qxsys_Appmgr_SetPreinstalled(row.index, true) == kqx_ok &&
             Qxsys_Appmgr_SetSideloaded(row.index, false) == kqx_ok &&
-            Qxsys_Appmgr_SetAppName(row.index, row.name) == kqx_ok && Qxsys_Appmgr_SetUuid(row.index, row.uuid) == kqx_ok &&
+            Qxsys_Appmgr_SetAppName(row.index, row.name) == kqx_ok &&
+            Qxsys_Appmgr_SetUuid(row.index, row.uuid) == kqx_ok &&
             Qxsys_Appmgr_SetBuildId(row.index, row.build_id) == kqx_ok &&
             Qxsys_Appmgr_SetApiVersion(row.index, &row.api_version) == kqx_ok &&
             Qxsys_Appmgr_SetAppType(row.index, row.app_type) == kqx_ok &&

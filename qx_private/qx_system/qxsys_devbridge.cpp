@@ -640,7 +640,7 @@ static void prv_on_websocket(uint16_t subtype, const uint8_t* payload, uint32_t 
     switch (subtype) {
         case kqx_ws_event_connected:
             Qx_DebugLog(kQxDebugLogLevel_Debug, "Developer bridge websocket connected");
-            prv_set_state(kqx_devbridge_connected);
+            // Timers first: whoever sees Connected finds them armed.
             if (s_socket_activity_keep_alive_handle != 0 &&
                 Qx_Vos_TimerEnableRelClock(s_socket_activity_keep_alive_handle,
                                            QX_DEVBRIDGE_KEEP_ALIVE_PERIOD_CODE) == kqx_ok) {
@@ -649,6 +649,7 @@ static void prv_on_websocket(uint16_t subtype, const uint8_t* payload, uint32_t 
             }
             // A relay that never initializes must not hold the link for ever.
             prv_timer_arm_once(kqx_devbridge_timer_initialize, QX_DEVBRIDGE_INITIALIZE_TIMEOUT_MS);
+            prv_set_state(kqx_devbridge_connected);
             break;
         case kqx_ws_event_data: {
             memset(s_receive_buf, 0, sizeof(s_receive_buf));

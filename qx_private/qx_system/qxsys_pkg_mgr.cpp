@@ -1,5 +1,6 @@
 #include "qx_private/qx_system/qxsys_pkg_mgr.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
+#include "qx_private/qx_app_bundle/qx_app_bundle_elf.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_app_mgr_install.h"
@@ -22,6 +24,8 @@ namespace {
 static constexpr char kQxSource[] = "qxsys_pkg_mgr.cpp";
 
 constexpr uint32_t kEventPayloadSize = 8;
+constexpr uint32_t kNestedSectionCount = 40;
+constexpr uint32_t kNestedSectionNameSize = 34;  // at most 33 characters
 constexpr uint32_t kReservedUuidAppIds[] = {1, 2};  // the system's own built-in identities
 
 std::once_flag s_mutex_once;
@@ -350,8 +354,22 @@ bool Qxsys_PkgMgr_OpenBundleOfInterest(tQxAppBundle* container, tQxAppBundle* bu
                     static_cast<int>(steps->content_kind));
         return false;
     }
-    // Nested bundles live in sections of native containers, and no native
-    // container opens as a bundle here, so there is no section to look in.
+    for (uint32_t i = 0; i < kNestedSectionCount; ++i) {
+        char section_name[kNestedSectionNameSize];
+        snprintf(section_name, sizeof(section_name), "%s%u", steps->name, i);
+        tQxElfSectionHeader section = {};
+        const eQxStatus found = Qx_AppBundleElf_FindSection(container, section_name, &section);
+        if (found == kqx_kv_key_not_found) {
+            break;
+        }
+        if (found != kqx_ok) {
+            continue;
+        }
+        std::memset(bundle, 0, sizeof(*bundle));
+        if (Qx_AppBundle_OpenNested(container, &section, bundle) == kqx_ok) {
+            return true;
+        }
+    }
     return false;
 }
 

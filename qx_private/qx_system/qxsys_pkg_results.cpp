@@ -223,8 +223,8 @@ eQxStatus Qxsys_PkgMgr_LogInstallFailureForSite(tQxAppBundle* bundle, const tQxB
         tQxDriverInfo info = {};
         status = steps->result_kind(bundle, &info);
         if (status == kqx_ok) {
-            entry.kind |= (info.kind & 0xFF) << 16;
-            entry.kind |= (info.version & 0xFF) << 8;
+            entry.kind |= static_cast<uint32_t>(info.tag6_value) << 16;
+            entry.kind |= (info.tag5_value & 0xFF) << 8;
         }
     }
     if (status == kqx_ok) {

@@ -192,7 +192,8 @@ TEST_F(AppBundleTest, FullManifestAnswersEveryOperation) {
     tQxDriverInfo info;
     std::memset(&info, 0xAB, sizeof(info));
     EXPECT_EQ(Qx_AppBundle_GetDriverInfo(b, &info), kqx_kv_key_not_found);
-    EXPECT_EQ(info.kind, 0u);
+    EXPECT_EQ(info.tag2_value, 0u);
+    EXPECT_EQ(info.data_length, 0u);
     EXPECT_EQ(Qx_AppBundle_ForEachPartialDelete(b, nullptr, nullptr), kqx_not_found) << "not a partial package";
     EXPECT_EQ(Qx_AppBundle_WriteImage(b, "/system/cache/img", 0, "wb"), kqx_not_implemented);
 }

@@ -167,10 +167,13 @@ TEST_F(AppFileTransfer, NamesThatLeaveTheApplicationsFolderAreRefusedAndNothingM
     }
     EXPECT_EQ(QxTest_Receive(queue_).status, kqx_queue_empty) << "nobody is told of a refused file";
 
-    // Folders inside the name are fine.
-    const std::string nested = Arrive("sub/b.txt", "nested");
-    ASSERT_EQ(Qx_AppFileTransfer_DeliverIncoming(nested.c_str(), kApp), kqx_ok);
+    // Folders inside the name are fine, also when a second one waits in pending.
+    ASSERT_EQ(Qx_AppFileTransfer_DeliverIncoming(Arrive("sub/b.txt", "nested").c_str(), kApp), kqx_ok);
     EXPECT_EQ(prv_read(Folder("stage") + "/sub/b.txt"), "nested");
+    ASSERT_EQ(Qx_AppFileTransfer_DeliverIncoming(Arrive("sub/b.txt", "newer").c_str(), kApp), kqx_ok);
+    EXPECT_EQ(prv_read(Folder("pending") + "/sub/b.txt"), "newer");
+    ASSERT_EQ(Qx_AppFileTransfer_StagedFileDone((Folder("stage") + "/sub/b.txt").c_str(), kApp), kqx_ok);
+    EXPECT_EQ(prv_read(Folder("stage") + "/sub/b.txt"), "newer");
 }
 
 TEST_F(AppFileTransfer, SecondArrivalOfAStagedNameWaitsInPendingAndMovesUpOnRelease) {

@@ -61,6 +61,13 @@ protected:
         ASSERT_TRUE(relay_.Start());
     }
 
+    // The bridge is left idle, so it does not chase the relay while the process ends.
+    void TearDown() override {
+        Qx_DeveloperBridge_SetRetryHook(nullptr);
+        Qxpub_DeveloperBridge_Disconnect();
+        EXPECT_TRUE(WaitState(kqx_devbridge_disconnected));
+    }
+
     bool WaitState(int32_t want, int timeout_ms = 10000) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         int32_t state = 0;
@@ -72,6 +79,18 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
+    }
+
+    // The bridge arms a timer just after it answers: wait for it to show.
+    static uint32_t WaitDue(eQxDevBridgeTimer which) {
+        for (int i = 0; i < 500; ++i) {
+            uint32_t due = Qx_DeveloperBridge_GetTimerDue(which);
+            if (due != 0) {
+                return due;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 0;
     }
 
     int32_t State() {
@@ -257,7 +276,7 @@ TEST_F(DevBridgeTest, SilentHostAndMissingInitializeLeadToAReconnect) {
     Qx_DeveloperBridge_SetRetryHook(RecordDelay);
     ConnectToRelay();
     Ask(R"({"jsonrpc":"2.0","method":"ping","id":1})");
-    uint32_t due = Qx_DeveloperBridge_GetTimerDue(kqx_devbridge_timer_inactivity);
+    uint32_t due = WaitDue(kqx_devbridge_timer_inactivity);
     EXPECT_GE(due - Qx_Vos_GetTicksMs(), 55000u);
     EXPECT_LE(due - Qx_Vos_GetTicksMs(), 60000u);
     PostTimer(kqx_devbridge_timer_inactivity);
@@ -347,7 +366,10 @@ TEST_F(DevBridgeTest, OversizedHostMessageDropsTheLinkAndTheBridgeReconnects) {
     Qx_DeveloperBridge_SetRetryHook(RecordDelay);
     ConnectToRelay();
     relay_.Command(R"({"cmd":"sendsize","size":9000})");
-    EXPECT_EQ(QxWsRelay::Field(relay_.WaitEvent("closed"), "code"), "1009");
+    // 1009 when the close frame reaches the peer; a peer still sending may see
+    // the socket go first (1006).
+    std::string code = QxWsRelay::Field(relay_.WaitEvent("closed"), "code");
+    EXPECT_TRUE(code == "1009" || code == "1006") << code;
     EXPECT_FALSE(relay_.WaitEvent("open").empty());
     EXPECT_TRUE(WaitState(kqx_devbridge_connected));
     EXPECT_EQ(Delays(), (std::vector<uint32_t>{0}));

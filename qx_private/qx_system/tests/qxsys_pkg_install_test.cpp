@@ -360,6 +360,60 @@ TEST_F(PkgInstallTest, UpgradeRefusedAtStartKeepsTheOldVersionUntouched) {
     }));
 }
 
+TEST_F(PkgInstallTest, UpgradeFailingInItsRegisterStepPutsTheOldPropertiesBack) {
+    PkgSpec v1;
+    v1.extra = ", \"iconFile\": \"res/b.png\"";
+    ASSERT_EQ(Install(Files(v1, kThreeFiles)), kqx_ok);
+    const uint8_t index = IndexOf(kUuid);
+    PkgSpec v2;
+    v2.build = "2";
+    v2.name = "Half Written";
+    v2.type = "clockface";
+    v2.extra = ", \"developerProfileId\": \"fedcba98-7654-3210-0123-456789abcdef\"";  // clusters missing
+    EXPECT_EQ(Install(Files(v2, {{"a.js", "v2"}})), kqx_error);
+
+    EXPECT_TRUE(Qxsys_Appmgr_IsInstalledAndIdle(index));
+    for (int pass = 0; pass < 2; ++pass) {  // as cached, then as stored
+        SCOPED_TRACE(pass);
+        char name[QXSYS_APPMGR_NAME_SIZE] = {};
+        char icon[QXSYS_APPMGR_ICON_FILE_SIZE] = {};
+        uint64_t build = 0;
+        uint32_t type = 0;
+        EXPECT_EQ(Qxsys_Appmgr_GetAppName(index, name), kqx_ok);
+        EXPECT_STREQ(name, "Weather");
+        EXPECT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+        EXPECT_EQ(build, 1u);
+        EXPECT_EQ(Qxsys_Appmgr_GetAppType(index, &type), kqx_ok);
+        EXPECT_EQ(type, kqx_app_type_app);
+        EXPECT_EQ(Qxsys_Appmgr_GetIconFile(index, icon), kqx_ok);
+        EXPECT_STREQ(icon, "res/b.png");
+        EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "console.log('hello');");
+        Restart();
+    }
+    // The old build is still the one installed, so the new one is an upgrade again.
+    v2.extra.clear();
+    EXPECT_EQ(Install(Files(v2, {{"a.js", "v2"}})), kqx_ok);
+    EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "v2");
+}
+
+TEST_F(PkgInstallTest, ApplicationLimitRefusesNewInstallsButNotUpgrades) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
+    tQxAppmanInfo info = {};
+    ASSERT_EQ(Qxsys_Appmgr_ReadInfo(&info), kqx_ok);
+    info.app_count = QXSYS_APPMGR_APP_LIMIT;
+    ASSERT_EQ(Qxsys_Appmgr_WriteInfo(&info), kqx_ok);
+    PkgSpec other;
+    other.uuid = kOtherUuid;
+    EXPECT_EQ(Install(Files(other, {})), kqx_appmgr_no_room);
+    tQxAppmanInfo after = {};
+    ASSERT_EQ(Qxsys_Appmgr_ReadInfo(&after), kqx_ok);
+    EXPECT_EQ(std::memcmp(&info, &after, sizeof(info)), 0);
+    PkgSpec v2;
+    v2.build = "2";
+    EXPECT_EQ(Install(Files(v2, {})), kqx_ok);
+    EXPECT_EQ(AppCount(), QXSYS_APPMGR_APP_LIMIT);
+}
+
 struct Refusal {
     const char* what;
     PkgSpec spec;
@@ -408,6 +462,23 @@ TEST_F(PkgInstallTest, ValidationRefusalsLeaveNothingBehind) {
             Qxsys_Appmgr_GetAppUuidByIndex(5, uuid);  // takes "AppProp"
         }));
     }
+}
+
+TEST_F(PkgInstallTest, SideloadPolicyDecidesWhetherAServiceMayInstall) {
+    PkgSpec service;
+    service.type = "service";
+    ASSERT_EQ(Qxsys_Appmgr_SetSideloadFlags(4), kqx_ok);
+    EXPECT_EQ(Install(Files(service, {})), kqx_pkg_sideload_refused);
+    EXPECT_EQ(IndexOf(kUuid), QXAPPID_INVALID);
+    PkgSpec clock;
+    clock.uuid = kOtherUuid;
+    clock.type = "clockface";
+    EXPECT_EQ(Install(Files(clock, {})), kqx_ok);  // the maker's own kinds are not limited
+    ASSERT_EQ(Qxsys_Appmgr_SetSideloadFlags(6), kqx_ok);
+    EXPECT_EQ(Install(Files(service, {})), kqx_ok);
+    bool hidden = false;
+    EXPECT_EQ(Qxsys_Appmgr_IsHidden(IndexOf(kUuid), &hidden), kqx_ok);
+    EXPECT_TRUE(hidden);  // services never show in the grid
 }
 
 TEST_F(PkgInstallTest, PartialUpdateReplacesItsMembersAndDeletesOnlyTheListedNames) {
@@ -511,6 +582,40 @@ TEST_F(PkgInstallTest, InterruptedInstallsAndRemovalsAreCleanedAtTheNextStart) {
     ASSERT_EQ(Qxsys_Appmgr_GetIncompleteSet(&incomplete), kqx_ok);
     EXPECT_EQ(Qxutil_Bitset128_Count(&incomplete), 0u);
     EXPECT_EQ(AppCount(), 1u);
+}
+
+TEST_F(PkgInstallTest, DirectoryDamagedAfterOpeningFailsTheInstallInsteadOfAPartialSuccess) {
+    // Noise ahead of the directory, so that reading members moves the reader's
+    // buffer away from it and the walk reads the damaged directory from disk.
+    std::string noise(64 * 1024, '\0');
+    uint32_t x = 1;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    const std::string zip =
+        QxTestZip_Build(Files(PkgSpec{}, {{"noise.bin", noise}, {"a.js", "1"}, {"b.js", "2"}, {"c.js", "3"}}));
+    ASSERT_TRUE(QxTestZip_WriteVirtual("/system/cache/damaged.zip", zip));
+    tQxAppBundle bundle;
+    std::memset(&bundle, 0, sizeof(bundle));
+    ASSERT_EQ(Qx_AppBundle_Open("/system/cache/damaged.zip", &bundle), kqx_ok);
+    // The fourth central directory header loses its signature on disk.
+    size_t header = zip.find("PK\x01\x02");
+    for (int i = 0; i < 3; ++i) {
+        header = zip.find("PK\x01\x02", header + 1);
+    }
+    ASSERT_NE(header, std::string::npos);
+    {
+        std::fstream file(HostPath("/system/cache/damaged.zip"), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(header));
+        file.write("XX", 2);
+    }
+    Qxsys_PkgMgr_Lock();
+    EXPECT_NE(Qxsys_PkgMgr_InstallBundle(&bundle, &qxsys_pkg_mgr_app_steps, QXSYS_PKG_CLIENT_NONE), kqx_ok);
+    Qxsys_PkgMgr_Unlock();
+    Qx_AppBundle_Close(&bundle);
+    EXPECT_EQ(IndexOf(kUuid), QXAPPID_INVALID);
+    EXPECT_FALSE(Exists("/system/apps/1"));
 }
 
 TEST_F(PkgInstallTest, FailedInstallIsUndoneAndItsLocksReleased) {

@@ -202,9 +202,12 @@ static sQxWebSocket* prv_new_record(tQxVosMsgQueueHandle owner, uint32_t state, 
     return ws;
 }
 
+// On the service thread whenever the record still has a connection.
 static void prv_free_record(sQxWebSocket* ws) {
     if (ws->wsi != nullptr) {
+        // Nobody owns the connection any more: hang it up.
         lws_set_wsi_user(ws->wsi, nullptr);
+        lws_set_timeout(ws->wsi, PENDING_TIMEOUT_CLOSE_SEND, LWS_TO_KILL_ASYNC);
         ws->wsi = nullptr;
     }
     for (tQxWsFrame* f = ws->frames; f != nullptr;) {

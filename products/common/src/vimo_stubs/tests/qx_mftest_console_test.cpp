@@ -92,8 +92,13 @@ TEST(Console, RecordsForUnknownFailingAndWrongCountLines) {
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "sleep: missing required argument(s), got 1, need between 2 and 2 args",
                                     kReplyMs))
         << sim.output;
-    EXPECT_NE(std::string::npos, sim.output.find("Help: \t<MS> (intended for scripts)")) << sim.output;
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "*hdr,result,error_code|*dat,FAIL,1\r\n", kReplyMs));
+    // The help line and this line's record may still be on their way; the
+    // earlier FAIL record is already in the output, so count records.
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Help: \t<MS> (intended for scripts)", kReplyMs)) << sim.output;
+    for (int i = 0; i < 100 && Count(sim.output, "*hdr,result,error_code|*dat,FAIL,1\r\n") < 2; ++i) {
+        QxSim_Drain(&sim, 100);
+    }
+    ASSERT_EQ(2u, Count(sim.output, "*hdr,result,error_code|*dat,FAIL,1\r\n")) << sim.output;
     Type(&sim, "app-autotest 2\n");
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "*hdr,result|*dat,PASS\r\n", kReplyMs)) << sim.output;
 }

@@ -126,7 +126,10 @@ TEST_F(WebSocketTest, MessageOverTheOwnersLimitClosesThatConnectionOnly) {
     ASSERT_EQ(e.rc, kqx_ok);
     ASSERT_EQ(e.subtype, kqx_ws_event_closed);
     EXPECT_EQ(e.close().reason, QX_WS_REASON_CLOSED);
-    EXPECT_EQ(QxWsRelay::Field(relay_.WaitEvent("closed"), "code"), "1009");
+    // 1009 when the close frame reaches the peer; a peer still sending may see
+    // the socket go first (1006).
+    std::string code = QxWsRelay::Field(relay_.WaitEvent("closed"), "code");
+    EXPECT_TRUE(code == "1009" || code == "1006") << code;
     EXPECT_EQ(Wait(300).rc, kqx_timeout) << "one closed event per connection";
     Qx_WebSocket_Close(ws);
     // The transport goes on serving new connections.
