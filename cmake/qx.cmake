@@ -8,10 +8,14 @@ function(qx_add_test name)
   add_executable(${name} ${QT_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${QT_LIBS} qx_test_support GTest::gtest GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(_props)
+  if(QT_PROPERTIES)
+    set(_props PROPERTIES ${QT_PROPERTIES})
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QX_BUILD_DIR=${CMAKE_BINARY_DIR};QX_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${QT_PROPERTIES})
+    ${_props})
 endfunction()
 
 # qx_add_bench(NAME source.cpp LIBS lib...): built into build/bench, run by ./sim bench.

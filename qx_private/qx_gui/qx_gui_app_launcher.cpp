@@ -37,3 +37,21 @@ eQxStatus Qx_Gui_Launcher_GetAppQueue(uint32_t app_id, tQxVosMsgQueueHandle* que
     }
     return kqx_object_unavailable;
 }
+
+// Nothing can run an application yet: every valid launch finds the launcher stopped.
+eQxStatus Qx_Gui_Launcher_Launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t animation,
+                                 char** argv) {
+    (void)source;
+    (void)animation;
+    (void)argv;
+    if (app_id < 1 || app_id > 126 || mode > 1) {
+        return kqx_invalid_param;
+    }
+    return kqx_not_available;
+}
+
+eQxStatus Qx_Gui_Launcher_RequestTerminateApp(uint32_t app_id, uint32_t reason) {
+    uint32_t payload[2] = {app_id, reason};
+    return Qx_Vos_MsgQueueSend(s_owner_queue, kqx_msg_launcher, kqx_launcher_msg_terminate, Qx_Vos_GetTicksMs(),
+                               payload, sizeof(payload));
+}

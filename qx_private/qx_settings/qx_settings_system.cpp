@@ -14,6 +14,11 @@ struct tSetting {
 
 tSetting s_settings[] = {
     {49, 4, {1, 0, 0, 0}},  // speech output: 1 = on
+    // The locale ("enus" packed big-endian, stored little-endian) and its number format.
+    {1, 4, {'s', 'u', 'n', 'e'}},
+    {6, 4, {4, 0, 0, 0}},
+    {7, 4, {3, 0, 0, 0}},
+    {8, 2, {3, 0}},
 };
 std::mutex s_lock;
 

@@ -14,14 +14,16 @@ void QxTest_SetWorkDir(const std::string& dir) { g_work_dir = dir; }
 
 const std::string& QxTest_WorkDir() { return g_work_dir; }
 
+// The environment wins, so a test can be pointed at another tree; the folders
+// this support library was configured with are the default.
 std::string QxTest_BuildDir() {
     const char* dir = std::getenv("QX_BUILD_DIR");
-    return dir ? dir : "";
+    return dir && *dir ? dir : QX_TEST_BUILD_DIR;
 }
 
 std::string QxTest_SourceDir() {
     const char* dir = std::getenv("QX_SOURCE_DIR");
-    return dir ? dir : "";
+    return dir && *dir ? dir : QX_TEST_SOURCE_DIR;
 }
 
 std::string QxTest_SimBinary() { return QxTest_BuildDir() + "/quorix-sim"; }

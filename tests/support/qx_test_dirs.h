@@ -5,7 +5,8 @@
 
 // The temporary working folder this test process runs in (removed at exit).
 const std::string& QxTest_WorkDir();
-// build/ of the tree under test (QX_BUILD_DIR), and the source root (QX_SOURCE_DIR).
+// build/ of the tree under test and the source root (the environment variables
+// QX_BUILD_DIR and QX_SOURCE_DIR override them).
 std::string QxTest_BuildDir();
 std::string QxTest_SourceDir();
 // Path of build/quorix-sim.
