@@ -582,7 +582,12 @@ eQxStatus Qx_AppBundleZip_ForEachPartialDelete(tQxAppBundle* bundle, tQxAppBundl
     Qxutil_Free(window);
     // The walk may stop before the member's end; its decompressor is not needed again.
     Qx_Zip_EndInflate(&bundle->reader.zip);
-    if (walked != kqx_ok || walk.unsafe) {
+    // A name that could reach outside the application's folder makes the list
+    // malformed, like any other bad value of the package.
+    if (walk.unsafe) {
+        return kqx_bundle_malformed_value;
+    }
+    if (walked != kqx_ok) {
         return kqx_error;
     }
     return walk.result;

@@ -15,7 +15,7 @@ static constexpr tQxMftestCmd kEndRow = {nullptr, nullptr, nullptr, 0};
 const tQxMftestCmd qxsys_mfgAlarmsCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgAppCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgAppcommsCmdTable[] = {kEndRow};
-const tQxMftestCmd qxsys_mfgAppMgrCmdTable[] = {kEndRow};
+// qxsys_mfgAppMgrCmdTable: qx_private/qx_mfgtest/qxsys_mfgAppMgrCmdTable.cpp
 const tQxMftestCmd qxsys_mfgAppqaCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgChargerCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgClusterCmdTable[] = {kEndRow};

@@ -725,6 +725,9 @@ eQxStatus Qxsys_Appmgr_DeleteAppProperties(uint32_t index) {
             result = status;
         }
     }
+    // The table's cache must forget the index too, or it keeps answering with
+    // the removed application's values.
+    Qxsys_Appmgr_ClearCacheEntry(index);
     return result;
 }
 

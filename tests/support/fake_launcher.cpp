@@ -1,6 +1,7 @@
 #include "tests/support/fake_launcher.h"
 
 #include <atomic>
+#include <string>
 
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -9,6 +10,13 @@
 namespace {
 std::atomic<tQxVosMsgQueueHandle> s_queue{0};
 std::atomic<uint32_t> s_stops{0};
+std::atomic<int32_t> s_launch_result{18};
+std::atomic<uint32_t> s_launches{0};
+std::atomic<uint8_t> s_foreground{127};
+std::atomic<uint32_t> s_terminates{0};
+std::atomic<uint32_t> s_terminated_app{0};
+tFakeLauncherLaunch s_last_launch = {};
+std::string s_first_arg;
 }  // namespace
 
 void FakeLauncher_SetQueue(tQxVosMsgQueueHandle queue) { s_queue = queue; }
@@ -31,7 +39,7 @@ eQxStatus Qx_Gui_Launcher_RequestStop() {
 
 // No application runs under the fake: the same answers as an idle launcher, kept
 // here so the real launcher's object is never pulled in beside this one.
-uint8_t Qx_Gui_Launcher_GetForegroundAppId() { return 127; }
+uint8_t Qx_Gui_Launcher_GetForegroundAppId() { return s_foreground.load(); }
 
 eQxStatus Qx_Gui_Launcher_GetRunningAppId(uint8_t reserved, uint8_t* app_id) {
     if (app_id == nullptr) {
@@ -46,4 +54,30 @@ eQxStatus Qx_Gui_Launcher_GetAppQueue(uint32_t app_id, tQxVosMsgQueueHandle* que
         *queue = 0;
     }
     return kqx_object_unavailable;
+}
+
+void FakeLauncher_SetLaunchResult(eQxStatus status) { s_launch_result = static_cast<int32_t>(status); }
+uint32_t FakeLauncher_Launches() { return s_launches.load(); }
+tFakeLauncherLaunch FakeLauncher_LastLaunch() { return s_last_launch; }
+void FakeLauncher_SetForegroundApp(uint8_t app_id) { s_foreground = app_id; }
+uint32_t FakeLauncher_TerminateRequests() { return s_terminates.load(); }
+uint32_t FakeLauncher_LastTerminatedApp() { return s_terminated_app.load(); }
+
+eQxStatus Qx_Gui_Launcher_Launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t animation,
+                                 char** argv) {
+    uint32_t argc = 0;
+    while (argv != nullptr && argv[argc] != nullptr) {
+        ++argc;
+    }
+    s_first_arg = argc != 0 ? argv[0] : "";
+    s_last_launch = {app_id, mode, source, animation, argc, argc != 0 ? s_first_arg.c_str() : nullptr};
+    ++s_launches;
+    return static_cast<eQxStatus>(s_launch_result.load());
+}
+
+eQxStatus Qx_Gui_Launcher_RequestTerminateApp(uint32_t app_id, uint32_t reason) {
+    (void)reason;
+    ++s_terminates;
+    s_terminated_app = app_id;
+    return kqx_ok;
 }

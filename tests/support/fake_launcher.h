@@ -8,3 +8,21 @@
 // The queue that receives the launcher's messages (0: none, requests are only counted).
 void FakeLauncher_SetQueue(tQxVosMsgQueueHandle queue);
 uint32_t FakeLauncher_StopRequests();
+
+// Launches: the answer the fake gives (default 18, launcher stopped), and what the
+// last launch and terminate request asked for.
+struct tFakeLauncherLaunch {
+    uint32_t app_id;
+    uint32_t mode;
+    uint32_t source;
+    uint32_t animation;
+    uint32_t argc;  // words in the argument vector
+    const char* first_arg;  // the vector's first word, or null (valid until the next launch)
+};
+void FakeLauncher_SetLaunchResult(eQxStatus status);
+uint32_t FakeLauncher_Launches();
+tFakeLauncherLaunch FakeLauncher_LastLaunch();
+// The foreground application the fake reports (default 127: none).
+void FakeLauncher_SetForegroundApp(uint8_t app_id);
+uint32_t FakeLauncher_TerminateRequests();
+uint32_t FakeLauncher_LastTerminatedApp();

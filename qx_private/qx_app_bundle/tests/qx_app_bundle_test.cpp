@@ -646,7 +646,8 @@ TEST_F(AppBundleTest, PartialDeleteList) {
         {"callback stops the walk", list, 3, QxStatus(42), 3},
         {"empty list", R"({"delete":[]})", SIZE_MAX, kqx_bundle_malformed_value, 0},
         {"no delete key", R"({"keep":["a"]})", SIZE_MAX, kqx_bundle_malformed_value, 0},
-        {"a name reaching outside the folder", R"({"delete":["a.js","../../system/x"]})", SIZE_MAX, kqx_error, 1},
+        {"a name reaching outside the folder", R"({"delete":["a.js","../../system/x"]})", SIZE_MAX,
+         kqx_bundle_malformed_value, 1},
         {"a name over 126 characters", "{\"delete\":[\"" + std::string(127, 'x') + "\"]}", SIZE_MAX, kqx_error, 0},
     };
     for (const Case& c : cases) {

@@ -269,24 +269,31 @@ TEST_F(PkgInstallTest, RemovalLeavesNothingForAnIndexUsedAgain) {
     EXPECT_FALSE(Exists("/system/approot/" + std::to_string(index)));
     EXPECT_EQ(StoredKeys(index), 0u);
     EXPECT_EQ(AppCount(), count - 1);
+    uint8_t gone[QX_UUID_SIZE] = {};
+    EXPECT_NE(Qxsys_Appmgr_GetAppUuidByIndex(index, gone), kqx_ok) << "the cache forgot the index too";
 
     PkgSpec other;
     other.uuid = kOtherUuid;
     other.name = "Plain";
     ASSERT_EQ(Install(Files(other, {{"x.js", "1"}})), kqx_ok);
     ASSERT_EQ(IndexOf(kOtherUuid), index);  // the lowest free index again
-    Restart();
-    char icon[QXSYS_APPMGR_ICON_FILE_SIZE] = {};
-    char wipe[QXSYS_APPMGR_WIPE_COLOR_SIZE] = {};
-    char clusters[QXSYS_APPMGR_CLUSTERS_SIZE] = {};
-    uint8_t developer[QX_UUID_SIZE] = {};
-    EXPECT_EQ(Qxsys_Appmgr_GetIconFile(index, icon), kqx_kv_key_not_found);
-    EXPECT_EQ(Qxsys_Appmgr_GetWipeColor(index, wipe), kqx_kv_key_not_found);
-    EXPECT_EQ(Qxsys_Appmgr_GetAppClusters(index, clusters), kqx_kv_key_not_found);
-    EXPECT_NE(Qxsys_Appmgr_GetDeveloperId(index, developer), kqx_ok);
-    char display[QXSYS_APPMGR_LOCALIZED_NAME_SIZE] = {};
-    EXPECT_NE(Qxsys_Appmgr_GetDisplayNameByLocale(index, 0x656e7573, display), kqx_ok);
-    EXPECT_FALSE(Exists(Assets(index) + "a.js"));
+    // Neither the store nor the table's cache may answer with the removed
+    // application's values: checked before and after a restart.
+    for (const char* when : {"before a restart", "after a restart"}) {
+        SCOPED_TRACE(when);
+        char icon[QXSYS_APPMGR_ICON_FILE_SIZE] = {};
+        char wipe[QXSYS_APPMGR_WIPE_COLOR_SIZE] = {};
+        char clusters[QXSYS_APPMGR_CLUSTERS_SIZE] = {};
+        uint8_t developer[QX_UUID_SIZE] = {};
+        EXPECT_EQ(Qxsys_Appmgr_GetIconFile(index, icon), kqx_kv_key_not_found);
+        EXPECT_EQ(Qxsys_Appmgr_GetWipeColor(index, wipe), kqx_kv_key_not_found);
+        EXPECT_EQ(Qxsys_Appmgr_GetAppClusters(index, clusters), kqx_kv_key_not_found);
+        EXPECT_NE(Qxsys_Appmgr_GetDeveloperId(index, developer), kqx_ok);
+        char display[QXSYS_APPMGR_LOCALIZED_NAME_SIZE] = {};
+        EXPECT_NE(Qxsys_Appmgr_GetDisplayNameByLocale(index, 0x656e7573, display), kqx_ok);
+        EXPECT_FALSE(Exists(Assets(index) + "a.js"));
+        Restart();
+    }
 }
 
 TEST_F(PkgInstallTest, SameBuildTwiceIsAlreadyInstalledAndTouchesNothing) {
@@ -512,7 +519,7 @@ TEST_F(PkgInstallTest, PartialListLeavingTheAssetsIsRefusedAndDeletesNothing) {
     v2.build = "2";
     for (const char* list : {R"({"delete": ["keep.txt", "../x"]})", R"({"delete": ["/system/apps/x"]})"}) {
         SCOPED_TRACE(list);
-        EXPECT_NE(Install(Files(v2, {{"a.js", "new"}, {".partial.json", list}})), kqx_ok);
+        EXPECT_EQ(Install(Files(v2, {{"a.js", "new"}, {".partial.json", list}})), kqx_bundle_malformed_value);
         EXPECT_TRUE(Exists("/system/apps/x"));
         EXPECT_EQ(ReadAll(Assets(index) + "keep.txt"), "kept");
         EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "old");
