@@ -153,8 +153,22 @@ TEST_F(VosFlags, BitsTakenForAWaiterNearItsDeadlineAreNeverLost) {
     for (int round = 0; round < 120; round++) {
         Qx_Vos_EventFlagsSet(&group, 0, 0);
         eQxStatus status = kqx_error;
-        std::thread waiter([&] { status = Qx_Vos_EventFlagsWait(&group, 0x1, nullptr, 1, 1, 8); });
-        prv_wait_for_waiter(&group);
+        std::atomic<bool> done{false};
+        std::thread waiter([&] {
+            status = Qx_Vos_EventFlagsWait(&group, 0x1, nullptr, 1, 1, 8);
+            done = true;
+        });
+        // On a loaded machine the 8 ms wait may come and go before it is seen
+        // queued; then this round's race is already decided without a setter.
+        for (int i = 0; i < 5000 && !done; i++) {
+            pthread_mutex_lock(&group.mutex);
+            const bool queued = !Qxutil_List_IsEmpty(&group.waiters);
+            pthread_mutex_unlock(&group.mutex);
+            if (queued) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(500 * (round % 16)));
         Qx_Vos_EventFlagsSet(&group, 0x1, 1);
         waiter.join();
