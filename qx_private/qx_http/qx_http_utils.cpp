@@ -9,6 +9,7 @@
 
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_libc.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_util/qxutil_string.h"
 
 static const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -356,16 +357,7 @@ char Qx_Http_HexDigit(uint8_t value)
 
 int32_t Qx_Http_HexValue(char c)
 {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return Qxutil_String_HexValue(c);
 }
 
 int32_t Qx_Http_HexPairValue(char high, char low)

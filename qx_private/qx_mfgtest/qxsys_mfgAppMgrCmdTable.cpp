@@ -566,7 +566,11 @@ eQxStatus Qx_MfgCmd_apps_install(int32_t count, char** words) {
         Qx_Mftest_Result(rc);
         return rc;
     }
+    // The bridge installs on its own thread under "PkgMgr"; two installs at once
+    // would share the install steps' state.
+    Qxsys_PkgMgr_Lock();
     rc = Qxsys_PkgMgr_InstallBundle(&bundle, &qxsys_pkg_mgr_app_steps, QXSYS_PKG_CLIENT_NONE);
+    Qxsys_PkgMgr_Unlock();
     Qx_AppBundle_Close(&bundle);
     if (rc != kqx_ok) {
         Qx_Print_String("Failed to install bundle.\r");

@@ -10,6 +10,7 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qx_jsonrpc.h"
+#include "qx_private/qx_system/qxsys_devbridge_install.h"
 #include "qx_private/qx_system/qxsys_devbridge_protocol.h"
 #include "qx_private/qx_system/qxsys_init_tracking.h"
 #include "qx_private/qx_util/qxutil_string.h"
@@ -443,6 +444,8 @@ static int32_t prv_accept_error(tQxJsonRpcCtx*, const char*, int32_t, const char
 }
 
 static void prv_disconnect(int32_t new_state) {
+    // Uploads of this connection can never be finished: their staging files go.
+    Qx_DeveloperBridgeProtocol_DropStreams();
     if (s_websocket != nullptr) {
         Qx_WebSocket_Close(s_websocket);
         s_websocket = nullptr;
@@ -616,6 +619,14 @@ static void prv_on_bridge_msg(uint16_t subtype, uint8_t* payload, uint32_t lengt
             memcpy(&result, payload, sizeof(result));
             // Evaluation requests from the host are not served yet: nothing waits for it.
             free(result);
+            break;
+        }
+        case kqx_devbridge_msg_install_result: {
+            tQxDevBridgeInstallJob* job = nullptr;
+            memcpy(&job, payload, length < sizeof(job) ? length : sizeof(job));
+            // Answered only on the connection that is still initialized;
+            // otherwise the job is released without an answer.
+            Qx_DeveloperBridgeProtocol_SendInstallResult(&s_context, initialized ? s_endpoint : nullptr, job);
             break;
         }
         case kqx_devbridge_msg_lifecycle: {

@@ -139,6 +139,9 @@ int32_t Qx_DeveloperBridgeProtocol_InstallStreamBegin(tQxJsonRpcCtx* ep, const c
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to open staging file %s", path);
         return QX_JSONRPC_INTERNAL_ERROR;
     }
+    // Unbuffered: each "io.write" reaches the file in one write call, so what the
+    // host was told is written is on disk.
+    setvbuf(file, nullptr, _IONBF, 0);
     tQxDevBridgeInstallStream* stream =
         static_cast<tQxDevBridgeInstallStream*>(calloc(1, sizeof(tQxDevBridgeInstallStream)));
     if (stream == nullptr) {
@@ -406,9 +409,14 @@ eQxStatus Qx_DeveloperBridgeProtocol_SendInstallResult(tQxDevBridgeContext* cont
     tQxAppBundle* bundle = job->bundle;
     char* path = const_cast<char*>(bundle->path);
     eQxStatus status = kqx_ok;
+    // The answer is worked out first and sent only once the stream and its
+    // staging file are gone, so a host that begins again on the answer finds
+    // the stream count already down.
+    enum { kNoAnswer, kAnswerResult, kAnswerError, kAnswerInternal } answer = kNoAnswer;
+    const char* error_text = job->error_text;
+    char result[QX_DEVBRIDGE_INSTALL_RESULT_SIZE] = {};
     if (ep != nullptr && context != nullptr) {
         bool ok = job->installed != 0;
-        const char* error_text = job->error_text;
         uint8_t uuid[QX_UUID_SIZE] = {};
         uint64_t build_id = 0;
         if (ok) {
@@ -418,29 +426,23 @@ eQxStatus Qx_DeveloperBridgeProtocol_SendInstallResult(tQxDevBridgeContext* cont
                 error_text = nullptr;
             }
         }
-        bool current = job->generation == context->generation;
+        const bool current = job->generation == context->generation;
         if (!ok) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Error installing app: %s",
                         error_text != nullptr ? error_text : "unkown error");
             if (current) {
-                if (error_text != nullptr) {
-                    Qx_JsonRpc_SendError(ep, job->request_id, -1, error_text, nullptr);
-                } else {
-                    Qx_JsonRpc_SendError(ep, job->request_id, QX_JSONRPC_INTERNAL_ERROR,
-                                         Qx_JsonRpc_ErrorMessage(QX_JSONRPC_INTERNAL_ERROR), nullptr);
-                }
+                answer = error_text != nullptr ? kAnswerError : kAnswerInternal;
             }
         } else if (current) {
             char uuid_text[QX_UUID_STRING_SIZE] = {};
             Qx_Uuid_ToString(uuid, uuid_text);
             char build_text[QX_DEVBRIDGE_BUILD_ID_TEXT_SIZE] = {};
             snprintf(build_text, sizeof(build_text), "%016" PRIX64, build_id);
-            bool partial = Qx_AppBundle_ForEachPartialDelete(bundle, nullptr, nullptr) == kqx_ok;
-            char result[QX_DEVBRIDGE_INSTALL_RESULT_SIZE] = {};
+            const bool partial = Qx_AppBundle_ForEachPartialDelete(bundle, nullptr, nullptr) == kqx_ok;
             snprintf(result, sizeof(result),
                      "{\"app\":{\"uuid\":\"%s\",\"buildID\":\"%s\"},\"components\":[\"app\"],\"installType\":\"%s\"}",
                      uuid_text, build_text, partial ? "partial" : "full");
-            Qx_JsonRpc_SendResult(ep, job->request_id, result);
+            answer = kAnswerResult;
         }
         if (!current) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Install result for an earlier connection dropped");
@@ -449,9 +451,26 @@ eQxStatus Qx_DeveloperBridgeProtocol_SendInstallResult(tQxDevBridgeContext* cont
     } else {
         status = kqx_devbridge_not_initialized;
     }
+    char* request_id = job->request_id;
+    job->request_id = nullptr;
     tQxDevBridgeInstallStream* stream = job->stream;
     prv_job_free(job);
     prv_release(bundle, path, stream);
+    switch (answer) {
+        case kAnswerResult:
+            Qx_JsonRpc_SendResult(ep, request_id, result);
+            break;
+        case kAnswerError:
+            Qx_JsonRpc_SendError(ep, request_id, -1, error_text, nullptr);
+            break;
+        case kAnswerInternal:
+            Qx_JsonRpc_SendError(ep, request_id, QX_JSONRPC_INTERNAL_ERROR,
+                                 Qx_JsonRpc_ErrorMessage(QX_JSONRPC_INTERNAL_ERROR), nullptr);
+            break;
+        case kNoAnswer:
+            break;
+    }
+    free(request_id);
     return status;
 }
 
@@ -470,9 +489,9 @@ void Qx_DeveloperBridgeProtocol_DropStreams() {
     }
 }
 
-// The bridge's public functions own its queue; this post is the one the install
-// job needs, kept beside the job so the two cannot disagree on the payload.
-__attribute__((weak)) eQxStatus Qxpub_DeveloperBridge_SendInstallResult(tQxDevBridgeInstallJob* job) {
+// The post the install job needs. Weak: a definition among the bridge's own public
+// functions takes its place.
+eQxStatus Qxpub_DeveloperBridge_SendInstallResult(tQxDevBridgeInstallJob* job) {
     tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueFind(kBridgeQueueName);
     if (queue == QX_VOS_MSG_QUEUE_NOT_FOUND || queue == 0) {
         return kqx_object_unavailable;

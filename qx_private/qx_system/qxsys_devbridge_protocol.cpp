@@ -9,6 +9,7 @@
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_devbridge_install.h"
 #include "qx_private/qx_util/qx_json.h"
 #include "qx_private/qx_util/qx_uuid.h"
 #include "qx_private/qx_util/qxutil_app_info.h"
@@ -158,6 +159,12 @@ int32_t Qx_DeveloperBridge_HandleRequest(tQxJsonRpcCtx* ep, const char* id, cons
     }
     if (strcmp(method, "initialize") == 0) {
         return prv_initialize(ep, id, params, params_length, ctx);
+    }
+    bool handled = false;
+    const int32_t installed =
+        Qx_DeveloperBridgeProtocol_HandleInstallRequest(ep, id, method, params, params_length, context, &handled);
+    if (handled) {
+        return installed;
     }
     Qx_DebugLog(kQxDebugLogLevel_Debug, "Unknown method: %s %s", method, params != nullptr ? params : "");
     return QX_JSONRPC_METHOD_NOT_FOUND;

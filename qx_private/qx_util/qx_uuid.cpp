@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "qx_private/qx_util/qxutil_string.h"
+
 static const uint8_t kZeroUuid[QX_UUID_SIZE] = {};
 
 bool Qx_Uuid_IsEqual(const uint8_t* a, const uint8_t* b)
@@ -39,20 +41,6 @@ void Qx_Uuid_ToString(const uint8_t* uuid, char* buf)
     *p = '\0';
 }
 
-static int prv_hex_value(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 bool Qx_Uuid_FromString(const char* text, uint8_t* out)
 {
     if (out == nullptr) {
@@ -67,7 +55,7 @@ bool Qx_Uuid_FromString(const char* text, uint8_t* out)
         if (*p == '-') {
             continue;
         }
-        int v = prv_hex_value(*p);
+        int v = Qxutil_String_HexValue(*p);
         if (v < 0 || digits == 2 * QX_UUID_SIZE) {
             memset(out, 0, QX_UUID_SIZE);
             return false;

@@ -130,7 +130,7 @@ int32_t Qxutil_String_BytesToHex(const uint8_t* bytes, uint32_t count, char* buf
     return 0;
 }
 
-static int prv_hex_value(char c) {
+int32_t Qxutil_String_HexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -154,12 +154,12 @@ static uint32_t prv_hex_to_bytes(const char* text, uint8_t* buf, uint32_t capaci
     uint32_t count = static_cast<uint32_t>(length / 2);
     // Checked before writing, so a bad digit leaves the buffer as it was.
     for (size_t i = 0; i < length; i++) {
-        if (prv_hex_value(text[i]) < 0) {
+        if (Qxutil_String_HexValue(text[i]) < 0) {
             return 0;
         }
     }
     for (uint32_t i = 0; i < count; i++) {
-        uint8_t byte = static_cast<uint8_t>(prv_hex_value(text[2 * i]) << 4 | prv_hex_value(text[2 * i + 1]));
+        uint8_t byte = static_cast<uint8_t>(Qxutil_String_HexValue(text[2 * i]) << 4 | Qxutil_String_HexValue(text[2 * i + 1]));
         buf[reversed ? count - 1 - i : i] = byte;
     }
     return count;

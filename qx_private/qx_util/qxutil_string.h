@@ -21,6 +21,8 @@ uint32_t Qxutil_String_ParseFixedWidth(const char* text, uint8_t width, uint32_t
 // Automatic base (0x, leading 0 octal). 1 null argument; 7 no digit or overflow.
 eQxStatus Qxutil_String_ParseLong(const char* text, int64_t* out);
 
+// 0..15 for '0'..'9', 'a'..'f', 'A'..'F'; -1 for any other character.
+int32_t Qxutil_String_HexValue(char c);
 // Two upper-case digits per byte and a NUL; 0, or -1 for a null argument or a
 // buffer smaller than 2 x count + 1. The buffer is zeroed first.
 int32_t Qxutil_String_BytesToHex(const uint8_t* bytes, uint32_t count, char* buf, uint32_t size);

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <syslog.h>
+
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -188,9 +196,45 @@ TEST(PrintHelpers, HexDumpAdvancesAddressPerRow) {
 }
 
 TEST(FatalAssert, PrintsItsLinesToStandardErrorAndAborts) {
-    EXPECT_DEATH(QX_Assert_Fatal("qx_private/qx_util/qxutil_cache", 42, "Qxutil_Cache_Insert", "full", 0x1234),
-                 "Calling QX_Assert_Fatal:\r\n  file: qx_private/qx_util/qxutil_cache\r\n  line: 42\r\n"
-                 "  func: Qxutil_Cache_Insert\r\n  msg : full\r\n  LR  : 0x00001234\r\n");
+    // An exit with some status would also count as a death; the process must abort.
+    EXPECT_EXIT(QX_Assert_Fatal("qx_private/qx_util/qxutil_cache", 42, "Qxutil_Cache_Insert", "full", 0x1234),
+                testing::KilledBySignal(SIGABRT),
+                "Calling QX_Assert_Fatal:\r\n  file: qx_private/qx_util/qxutil_cache\r\n  line: 42\r\n"
+                "  func: Qxutil_Cache_Insert\r\n  msg : full\r\n  LR  : 0x00001234\r\n");
+}
+
+// The host system log as these tests see it: while QX_TEST_SYSLOG names a file,
+// every line handed to syslog is appended there instead.
+extern "C" void __wrap_syslog(int priority, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const char* path = std::getenv("QX_TEST_SYSLOG");
+    if (path == nullptr) {
+        vsyslog(priority, format, args);
+    } else if (FILE* f = std::fopen(path, "a")) {
+        std::vfprintf(f, format, args);
+        std::fputc('\n', f);
+        std::fclose(f);
+    }
+    va_end(args);
+}
+
+TEST(FatalAssert, LinesStillReachTheSystemLog) {
+    // The death test's child runs this body again in a working folder of its own,
+    // so it keeps the file its parent named.
+    if (std::getenv("QX_TEST_SYSLOG") == nullptr) {
+        setenv("QX_TEST_SYSLOG", (std::filesystem::current_path() / "syslog.txt").c_str(), 1);
+    }
+    const std::string path = std::getenv("QX_TEST_SYSLOG");
+    EXPECT_EXIT(QX_Assert_Fatal("qx_private/somewhere", 7, "fn", "m", 0x10), testing::KilledBySignal(SIGABRT),
+                "line: 7");
+    unsetenv("QX_TEST_SYSLOG");
+    std::ifstream in(path);
+    std::stringstream logged;
+    logged << in.rdbuf();
+    EXPECT_EQ(logged.str(),
+              "Calling QX_Assert_Fatal:\n  file: qx_private/somewhere\n  line: 7\n  func: fn\n  msg : m\n"
+              "  LR  : 0x00000010\n");
 }
 
 TEST(FatalAssert, AbsentTextsPrintAsNull) {

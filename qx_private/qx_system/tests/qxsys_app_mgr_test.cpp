@@ -87,23 +87,57 @@ protected:
 }  // namespace
 
 TEST_F(AppMgrTest, IndicesOutsideTheTable) {
+    // Values in the key blocks that 0, 127 and 128 (which wraps to 0) would
+    // reach: a getter that skipped the index check would answer with them.
+    for (uint32_t block : {0u, 127u}) {
+        for (uint16_t p = 1; p <= 35; ++p) {
+            std::vector<uint8_t> bytes(p == kqx_app_prop_components ? 164 : 40, 1);
+            std::memcpy(bytes.data(), "Stale", 6);
+            Qx_Kv_Write(Qxsys_Appmgr_GetKvHandle(), kqx_kv_key_app_property(block, p),
+                        static_cast<uint16_t>(bytes.size()), bytes.data());
+        }
+    }
     for (uint32_t index : {0u, 127u, 128u}) {
         SCOPED_TRACE(index);
-        char name[QXSYS_APPMGR_NAME_SIZE];
+        char text[256];
         uint8_t uuid[16];
         uint32_t type = 0;
+        uint64_t build_id = 0;
         bool flag = true;
+        tQxAppVersion version;
+        tQxAppComponent component;
+        tQxAppVfsOverrides overrides;
+        tQxPermissionSet granted;
         tQxPermissionRequest requested;
-        EXPECT_EQ(Qxsys_Appmgr_GetAppName(index, name), kqx_invalid_param);
-        EXPECT_EQ(Qxsys_Appmgr_GetAppUuidByIndex(index, uuid), kqx_invalid_param);
-        EXPECT_EQ(Qxsys_Appmgr_GetAppType(index, &type), kqx_invalid_param);
+        const std::vector<std::pair<const char*, eQxStatus>> refused = {
+            {"name", Qxsys_Appmgr_GetAppName(index, text)},
+            {"uuid", Qxsys_Appmgr_GetAppUuidByIndex(index, uuid)},
+            {"api version", Qxsys_Appmgr_GetApiVersion(index, &version)},
+            {"build id", Qxsys_Appmgr_GetBuildId(index, &build_id)},
+            {"type", Qxsys_Appmgr_GetAppType(index, &type)},
+            {"preinstalled", Qxsys_Appmgr_IsPreinstalled(index, &flag)},
+            {"all locales", Qxsys_Appmgr_GetAllLocalesFlag(index, &flag)},
+            {"component", Qxsys_Appmgr_GetComponent(index, 0, &component)},
+            {"icon", Qxsys_Appmgr_GetIconFile(index, text)},
+            {"wipe colour", Qxsys_Appmgr_GetWipeColor(index, text)},
+            {"hidden", Qxsys_Appmgr_IsHidden(index, &flag)},
+            {"vfs overrides", Qxsys_Appmgr_GetVfsOverrides(index, &overrides)},
+            {"developer id", Qxsys_Appmgr_GetDeveloperId(index, uuid)},
+            {"clusters", Qxsys_Appmgr_GetAppClusters(index, text)},
+            {"granted", Qxsys_Appmgr_GetGrantedPermissions(index, &granted)},
+            {"display name", Qxsys_Appmgr_GetDisplayNameByLocale(index, Loc("enus"), text)},
+            {"set name", Qxsys_Appmgr_SetAppName(index, "x")},
+        };
+        for (const auto& [what, status] : refused) {
+            EXPECT_EQ(status, kqx_invalid_param) << what;
+        }
+        flag = true;
         EXPECT_EQ(Qxsys_Appmgr_IsJsApp(index, &flag), kqx_ok);
         EXPECT_FALSE(flag);
         flag = true;
         EXPECT_EQ(Qxsys_Appmgr_IsSideloaded(index, &flag), kqx_ok);
         EXPECT_FALSE(flag);
         EXPECT_EQ(Qxsys_Appmgr_GetRequestedPermissions(index, &requested), kqx_kv_key_not_found);
-        EXPECT_EQ(Qxsys_Appmgr_SetAppName(index, "x"), kqx_invalid_param);
     }
 }
 

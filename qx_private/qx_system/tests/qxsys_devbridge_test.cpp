@@ -168,6 +168,14 @@ TEST_F(DevBridgeTest, HandshakeCarriesTheRelayHeaders) {
                                  std::regex("Quorix Kestar/44\\.255\\.2\\.9999-sim-[0-9a-f]{10}")))
         << QxWsRelay::Field(headers, "User-Agent");
     EXPECT_EQ(QxWsRelay::Field(headers, "Authorization"), "Bearer test-token-123");
+    size_t at = 0;
+    for (const char* name : {"X-Relay-Host-Roles", "X-Relay-Host-ID", "X-Relay-Host-Display-Name", "User-Agent",
+                             "Authorization"}) {
+        size_t found = headers.find(std::string("\"") + name + "\"");
+        ASSERT_NE(found, std::string::npos) << name;
+        EXPECT_GT(found, at) << name << " out of order in " << headers;
+        at = found;
+    }
 }
 
 TEST_F(DevBridgeTest, UrlMustBeWebsocketAndAtMost128Characters) {
@@ -190,6 +198,31 @@ TEST_F(DevBridgeTest, UrlMustBeWebsocketAndAtMost128Characters) {
     ASSERT_EQ(Qxpub_DeveloperBridge_SetUrl(nullptr), kqx_ok);
     Qxpub_DeveloperBridge_GetUrl(url, sizeof(url));
     EXPECT_EQ(std::string(url).rfind("wss://", 0), 0u);
+}
+
+// An unguarded swap shows here as a torn URL now and then, and as a data race
+// report whenever this runs in the thread sanitizer build.
+TEST_F(DevBridgeTest, UrlReplacedWhileReadIsNeverSeenHalfFreed) {
+    const std::string a = "ws://127.0.0.1:1111/first-relay-path";
+    const std::string b = "ws://127.0.0.1:2222/other-relay-path";
+    ASSERT_EQ(Qxpub_DeveloperBridge_SetUrl(a.c_str()), kqx_ok);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            Qxpub_DeveloperBridge_SetUrl((i % 2 == 0 ? a : b).c_str());
+        }
+    });
+    int torn = 0;
+    for (int i = 0; i < 20000; ++i) {
+        char url[QX_DEVBRIDGE_URL_SIZE] = {};
+        Qxpub_DeveloperBridge_GetUrl(url, sizeof(url));
+        if (url != a && url != b) {
+            ++torn;
+        }
+    }
+    stop.store(true);
+    writer.join();
+    EXPECT_EQ(torn, 0);
 }
 
 TEST_F(DevBridgeTest, InitializeAnswersTheCapabilitiesAndMovesToInitialized) {
@@ -328,10 +361,18 @@ TEST_F(DevBridgeTest, RefusedHandshakesBackOffAndRetryAfterReplacesOneStep) {
     relay_.Command(R"({"cmd":"reject","status":503,"retry_after":"30"})");
     relay_.WaitEvent("done");
     relay_.Clear();
-    g_retry_ms.store(500);  // time for the relay to drop the header before the retry
+    // The first retry waits until the relay has dropped the header; the test
+    // fires it by hand then.
+    g_retry_ms.store(600000);
     ASSERT_EQ(Qxpub_DeveloperBridge_Connect(), kqx_ok);
     ASSERT_FALSE(relay_.WaitEvent("rejected").empty());
     relay_.Command(R"({"cmd":"reject","status":503})");
+    relay_.WaitEvent("done");
+    for (int i = 0; i < 500 && Delays().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    g_retry_ms.store(20);
+    PostTimer(kqx_devbridge_timer_retry);
     for (int i = 0; i < 2; ++i) {
         ASSERT_FALSE(relay_.WaitEvent("rejected").empty()) << i;
     }

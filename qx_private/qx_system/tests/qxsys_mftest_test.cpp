@@ -1,5 +1,6 @@
 // The console's output thread and its wait for system start-up, in process.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -25,18 +26,16 @@ void StartTxThread() {
     Qx_Vos_Sleep(20);  // the ready flag follows the queue at once
 }
 
-void WaitQueueDrained() {
-    tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueFind("MftstTx");
-    for (int i = 0; i < 5000; ++i) {
-        uint32_t used = 1;
-        uint32_t free_slots = 0;
-        Qx_Vos_MsgQueueGetCounts(queue, &used, &free_slots);
-        if (used == 0) {
+// Standard output is captured to a file: wait until that many bytes reached it.
+// An empty queue is not enough, the last piece taken may still be on its way out.
+void WaitCapturedBytes(off_t bytes) {
+    for (int i = 0; i < 10000; ++i) {
+        struct stat st = {};
+        if (fstat(STDOUT_FILENO, &st) == 0 && st.st_size >= bytes) {
             break;
         }
         Qx_Vos_Sleep(1);
     }
-    Qx_Vos_Sleep(50);  // the last piece taken may still be on its way out
 }
 
 TEST(MftestTx, OutputLongerThanTheQueueArrivesWholeAndInOrder) {
@@ -48,7 +47,7 @@ TEST(MftestTx, OutputLongerThanTheQueueArrivesWholeAndInOrder) {
     testing::internal::CaptureStdout();
     Qx_Mftest_Write(static_cast<uint32_t>(text.size()), text.data());
     Qx_Mftest_PrintPrompt(nullptr);
-    WaitQueueDrained();
+    WaitCapturedBytes(static_cast<off_t>(text.size() + 4));
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(text + "\r\n $", out);
 }
@@ -60,7 +59,7 @@ TEST(MftestTx, MutedOutputIsDropped) {
     Qx_Mftest_Write(5, "lost!");
     Qx_Mftest_SetOutputEnabled(true);
     Qx_Mftest_Write(4, "kept");
-    WaitQueueDrained();
+    WaitCapturedBytes(4);
     EXPECT_EQ("kept", testing::internal::GetCapturedStdout());
 }
 
@@ -84,8 +83,9 @@ TEST(MftestRx, StartupThatNeverCompletesIsReportedAndFatal) {
             Qx_Mftest_SetStartupWaitMs(100);
             Qx_Mftest_RunRxThread(nullptr);
         },
-        "################.*\n.*Houston, we have a problem.*\n.*System thread initialization failed to complete in "
-        "100mS \\(status code 259\\).*\n.*################");
+        // Nothing before the four lines holds the banner's "?": no banner before start-up completes.
+        "^[^?]*################.*\n.*Houston, we have a problem.*\n"
+        ".*System thread initialization failed to complete in 100mS \\(status code 259\\).*\n.*################");
 }
 
 }  // namespace

@@ -123,9 +123,15 @@ TEST(Permissions, MigrationRules) {
         {0x04, {7, 0, 0, 0, 0}},    // remove (skipped)
         {0x04, {8, 0, 0, 0, 0}},    // remove
     };
-    // Version 1 -> 2: add 30.
-    const tQxPermissionRule row1[] = {{0x00, {30, 0, 0, 0, 0}}};
-    const tQxPermissionRuleRow rows[] = {{0, 6, row0}, {1, 1, row1}};
+    // Version 1 -> 2: conditions that do not skip: 7 and 21 are all held, so
+    // 21 is removed; none of 99 is held, so 30 is added.
+    const tQxPermissionRule row1[] = {
+        {0x01, {7, 21, 0, 0, 0}},  // condition: all held
+        {0x04, {21, 0, 0, 0, 0}},  // remove
+        {0x05, {99, 0, 0, 0, 0}},  // condition: any held
+        {0x00, {30, 0, 0, 0, 0}},  // add
+    };
+    const tQxPermissionRuleRow rows[] = {{0, 6, row0}, {1, 4, row1}};
     const tQxPermissionRuleTable table = {2, rows};
 
     tQxPermissionSet set;
@@ -134,7 +140,7 @@ TEST(Permissions, MigrationRules) {
     set.version = 0;
     EXPECT_TRUE(Qxsys_Permissions_Migrate(&table, 2, &set));
     EXPECT_EQ(set.version, 2u);
-    EXPECT_EQ(Members(set), (std::set<uint32_t>{7, 20, 21, 30}));
+    EXPECT_EQ(Members(set), (std::set<uint32_t>{7, 20, 30}));
 
     tQxPermissionSet current;
     Qxsys_Permissions_InitFromList(&current, start, 2);

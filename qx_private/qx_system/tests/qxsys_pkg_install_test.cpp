@@ -6,11 +6,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "products/common/src/vimo_stubs/qx_crypto_sim.h"
@@ -299,11 +302,19 @@ TEST_F(PkgInstallTest, RemovalLeavesNothingForAnIndexUsedAgain) {
 TEST_F(PkgInstallTest, SameBuildTwiceIsAlreadyInstalledAndTouchesNothing) {
     ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
     const uint8_t index = IndexOf(kUuid);
+    // Left-over work that a clean would remove, so that a clean would show.
+    const uint8_t left_over = 60;
+    ASSERT_EQ(Qxsys_Appmgr_SetAppName(left_over, "Left"), kqx_ok);
+    ASSERT_EQ(Qxsys_Appmgr_MarkIncomplete(&left_over, 1), kqx_ok);
     FakeAppmgrListener listener;
     EXPECT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_pkg_already_installed);
-    // No start, no on_error (code 8), no clean: no announcement at all.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(listener.codes().empty());
+    // Code 9 waits for its answer, so every earlier announcement has been read
+    // by then: no start (2), no on_error (8), no clean (3, 4).
+    Qxsys_Appmgr_BroadcastAppsChanged();
+    EXPECT_EQ(listener.codes(), (std::vector<uint16_t>{kqx_appmgr_event_apps_changed}));
+    tQxBitset128 incomplete;
+    ASSERT_EQ(Qxsys_Appmgr_GetIncompleteSet(&incomplete), kqx_ok);
+    EXPECT_TRUE(Qxutil_Bitset128_Test(&incomplete, left_over)) << "clean did not run";
     EXPECT_TRUE(Listed(index));
     EXPECT_EQ(ReadManifest(index).size(), 3u);
 }
@@ -317,9 +328,13 @@ TEST_F(PkgInstallTest, NewBuildUpgradesInPlaceWithItsAnnouncements) {
     v2.build = "2";
     v2.name = "Weather Two";
     ASSERT_EQ(Install(Files(v2, {{"a.js", "v2"}})), kqx_ok);
-    EXPECT_EQ(listener.codes_after(3), (std::vector<uint16_t>{2, 6, 7}));
+    // Code 9 waits for its answer: nothing the install announced is still unread.
+    Qxsys_Appmgr_BroadcastAppsChanged();
+    EXPECT_EQ(listener.codes(), (std::vector<uint16_t>{2, 6, 7, kqx_appmgr_event_apps_changed}));
     for (const FakeAppmgrNotice& n : listener.notices()) {
-        EXPECT_EQ(n.index, index);
+        if (n.code != kqx_appmgr_event_apps_changed) {
+            EXPECT_EQ(n.index, index);
+        }
     }
     EXPECT_EQ(IndexOf(kUuid), index);
     EXPECT_EQ(AppCount(), count);
@@ -330,6 +345,73 @@ TEST_F(PkgInstallTest, NewBuildUpgradesInPlaceWithItsAnnouncements) {
     EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "v2");
     EXPECT_FALSE(Exists(Assets(index) + "res/b.png"));
     EXPECT_EQ(ReadManifest(index).size(), 2u);
+}
+
+TEST_F(PkgInstallTest, NewBuildIsAnUpgradeWhateverTheStoredSideloadFlag) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
+    const uint8_t index = IndexOf(kUuid);
+    // Recorded as not sideloaded, unlike what this desktop reports for a bundle.
+    ASSERT_EQ(Qxsys_Appmgr_SetSideloaded(index, false), kqx_ok);
+    EXPECT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_pkg_already_installed) << "the same build";
+    PkgSpec v2;
+    v2.build = "2";
+    EXPECT_EQ(Install(Files(v2, {{"a.js", "v2"}})), kqx_ok);
+    uint64_t build = 0;
+    EXPECT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+    EXPECT_EQ(build, 2u) << "a new build is installed, not answered as already there";
+    EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "v2");
+}
+
+// A chain of folders under host_dir whose full path is longer than the host's
+// path limit, with a file at its end: a recursive removal reaches it but cannot
+// remove it by name.
+const std::string kDeepName(200, 'd');
+constexpr int kDeepLevels = 24;
+
+void MakeTooDeep(const std::string& host_dir) {
+    int fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < kDeepLevels; ++i) {
+        ASSERT_EQ(mkdirat(fd, kDeepName.c_str(), 0777), 0);
+        const int next = openat(fd, kDeepName.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    const int file = openat(fd, "old.js", O_CREAT | O_WRONLY, 0644);
+    EXPECT_GE(file, 0);
+    close(file);
+    close(fd);
+}
+
+// Removes what is left of the chain, folder by folder relative to its parent.
+void RemoveTooDeep(int dir_fd) {
+    unlinkat(dir_fd, "old.js", 0);
+    const int sub = openat(dir_fd, kDeepName.c_str(), O_RDONLY | O_DIRECTORY);
+    if (sub >= 0) {
+        RemoveTooDeep(sub);
+        close(sub);
+        unlinkat(dir_fd, kDeepName.c_str(), AT_REMOVEDIR);
+    }
+}
+
+TEST_F(PkgInstallTest, OldAssetsThatCannotBeDeletedFailTheUpgrade) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
+    const uint8_t index = IndexOf(kUuid);
+    const std::string assets = HostPath(Assets(index));
+    MakeTooDeep(assets);
+    PkgSpec v2;
+    v2.build = "2";
+    // An old file that stays would be served as part of the new version.
+    EXPECT_EQ(Install(Files(v2, {{"a.js", "v2"}})), kqx_file_copy_destination_failed);
+    // Old files were already gone, so the failed install is undone whole.
+    EXPECT_FALSE(Listed(index));
+    EXPECT_EQ(IndexOf(kUuid), QXAPPID_INVALID);
+    const int fd = open(assets.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        RemoveTooDeep(fd);
+        close(fd);
+    }
 }
 
 TEST_F(PkgInstallTest, UpgradeRefusedAtStartKeepsTheOldVersionUntouched) {
@@ -549,10 +631,20 @@ TEST_F(PkgInstallTest, PartialListNamingAMissingFileFailsTheInstall) {
 }
 
 TEST_F(PkgInstallTest, FreshStartPrintsTheResetBannerAndRegistersTheBuiltinApplication) {
-    EXPECT_NE(startup_output_.find("new opportunity called _Appmgr_RemoveAllApps()."), std::string::npos);
-    EXPECT_NE(startup_output_.find("\rCompletion Percentage:  100%"), std::string::npos);
-    EXPECT_NE(startup_output_.find("\rCompletion Percentage:  111% (Pomel always gives 111%)"), std::string::npos);
-    EXPECT_NE(startup_output_.find("_Appmgr_RemoveAllApps() is complete."), std::string::npos);
+    std::string banner =
+        "\nCongratulations!  Your Pomel has been selected to take part in an exciting\r\nnew opportunity called "
+        "_Appmgr_RemoveAllApps().\r\n\nThis may take a few minutes.  Thank you for your patience.\r\n\n";
+    for (int index = 1; index <= 111; ++index) {
+        banner += "\rCompletion Percentage:  " + std::to_string(index) + "%";
+        if (index > 100) {
+            banner += " (Pomel always gives 111%)";
+        }
+    }
+    banner += "\r" + std::string(59, ' ') + "\r_Appmgr_RemoveAllApps() is complete.\n";
+    // Log lines interleave with the progress lines on the same output.
+    static const std::regex log_line(R"(\[[A-Z]\]\[[^\]\n]*\]\[[^\]\n]*\][^\n]*\n)");
+    const std::string printed = std::regex_replace(startup_output_, log_line, "");
+    EXPECT_NE(printed.find(banner), std::string::npos) << printed;
     uint8_t uuid[QX_UUID_SIZE];
     char text[37];
     ASSERT_EQ(Qxsys_Appmgr_GetAppUuidByIndex(111, uuid), kqx_ok);

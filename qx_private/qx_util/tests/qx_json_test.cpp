@@ -32,11 +32,16 @@ TEST(JsonReader, GetValueTable)
         // Text inside string values never counts as a member name.
         {R"({"note":"\"id\":9","id":5})", "id", 0, kqx_ok, "5"},
         {R"({"note":"\"id\":9"})", "id", 0, kqx_json_key_not_found, nullptr},
+        // ...nor does the tail of a longer member name after an escaped quote.
+        {R"({"a\"id":9,"id":5})", "id", 0, kqx_ok, "5"},
         {R"({"a":"id","id" :  "v"})", "id", 0, kqx_ok, "v"},
         // Brackets inside strings neither cut a value short nor shift an index.
         {R"({"a":["x]y",2]})", "a", 1, kqx_ok, "2"},
         {R"({"a":{"s":"}"},"b":1})", "a", -1, kqx_ok, R"({"s":"}"})"},
         {R"({"a":[{"s":"]["},7]})", "a", 1, kqx_ok, "7"},
+        {R"({"a":[["]"],7]})", "a", 1, kqx_ok, "7"},
+        {R"({"a":[{"s":"}"},7]})", "a", 1, kqx_ok, "7"},
+        {R"({"a":[["[",1],7]})", "a", 1, kqx_ok, "7"},
         {R"({"a":"\\","b":2})", "b", 0, kqx_ok, "2"},  // an escaped backslash does not escape the quote
         // Literals and numbers.
         {R"({"v":12.50})", "v", 0, kqx_ok, "12.50"},
@@ -371,8 +376,13 @@ TEST(JsonWriter, KeysAreEscapedLikeValues)
     EXPECT_EQ(Qx_Json_WriteInt(buf, sizeof(buf), "a\"b", 1, false), 8u);
     EXPECT_STREQ(buf, "\"a\\\"b\":1");
     buf[0] = '\0';
-    Qx_Json_OpenObject(buf, sizeof(buf), "x\\", false);
+    EXPECT_EQ(Qx_Json_OpenObject(nullptr, 0, "x\\", false), 7u);
+    EXPECT_EQ(Qx_Json_OpenObject(buf, sizeof(buf), "x\\", false), 7u);
     EXPECT_STREQ(buf, "\"x\\\\\":{");
+    buf[0] = '\0';
+    EXPECT_EQ(Qx_Json_OpenArray(nullptr, 0, "q\"", false), 7u);
+    EXPECT_EQ(Qx_Json_OpenArray(buf, sizeof(buf), "q\"", false), 7u);
+    EXPECT_STREQ(buf, "\"q\\\"\":[");
 }
 
 TEST(JsonWriter, TimestampUsesTheIsoTime)

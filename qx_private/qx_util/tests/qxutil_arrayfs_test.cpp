@@ -1,10 +1,13 @@
 // The array file store: record layout, bounds, damaged files and write-back walks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_util/qxutil_arrayfs.h"
@@ -29,6 +32,34 @@ std::string AppFile(const char* name) {
     char root[kQxVfsPathMax];
     Qx_Vfs_GetRootPath(root);
     return std::string(root) + "apps/5/private/data/" + name;
+}
+
+// Assertion records reach stderr only when it is a terminal (the system log
+// otherwise), so a pseudo-terminal stands in for stderr while body runs.
+std::string StderrOfTerminal(const std::function<void()>& body) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return "";
+    }
+    int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    dup2(terminal, STDERR_FILENO);
+    body();
+    fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(terminal);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string out;
+    char buf[1024];
+    ssize_t n;
+    while ((n = read(master, buf, sizeof(buf))) > 0) {
+        out.append(buf, static_cast<size_t>(n));
+    }
+    close(master);
+    return out;
 }
 
 // The store goes through the public file interface, so it runs as an application.
@@ -78,7 +109,11 @@ TEST(ArrayFs, SizeNotAMultipleOfTheElementIsDamaged) {
         tQxUtilArrayFs array;
         ASSERT_EQ(QxUtil_ArrayFs_Init(&array, "/private/data/damaged.dat", 99), kqx_ok);
         uint64_t count = 0;
-        EXPECT_EQ(QxUtil_ArrayFs_Length(&array, &count), kqx_error);
+        const std::string record =
+            StderrOfTerminal([&] { EXPECT_EQ(QxUtil_ArrayFs_Length(&array, &count), kqx_error); });
+        EXPECT_NE(record.find("Type: 88"), std::string::npos) << record;
+        EXPECT_NE(record.find("func: QxUtil_ArrayFs_Length"), std::string::npos) << record;
+        EXPECT_NE(record.find("expr: false"), std::string::npos) << record;
         Record r{};
         EXPECT_EQ(QxUtil_ArrayFs_Read(&array, 0, &r), kqx_error);
         // Appending lands at the end whatever the count says.

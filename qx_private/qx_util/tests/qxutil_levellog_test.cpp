@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "qx_private/qx_system/qx_debug_log.h"
+
 namespace {
 template <typename F>
 std::string prv_stdout(F f) {
@@ -22,9 +24,16 @@ TEST(LevelLog, PrefixesByLevelAndFixedCutoff) {
         {40, "[E]:  x=3\n"}, {41, "[U]:  x=3\n"}, {99, "[U]:  x=3\n"},
         {100, "[Always  ] x=3\n"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(prv_stdout([&] { Qxutil_LevelLog(c.level, "x=%d", 3); }), c.expected) << c.level;
+    // The cut-off is fixed: the debug log's threshold moves neither way.
+    const uint32_t saved = Qx_DebugLog_GetLevel();
+    for (uint32_t threshold : {kQxDebugLogLevel_Verbose, kQxDebugLogLevel_Error, kQxDebugLogLevel_Always}) {
+        Qx_DebugLog_SetLevel(threshold);
+        for (const auto& c : cases) {
+            EXPECT_EQ(prv_stdout([&] { Qxutil_LevelLog(c.level, "x=%d", 3); }), c.expected)
+                << c.level << " with debug threshold " << threshold;
+        }
     }
+    Qx_DebugLog_SetLevel(saved);
 }
 
 TEST(LevelLog, HexDumpPadsTheLastLine) {

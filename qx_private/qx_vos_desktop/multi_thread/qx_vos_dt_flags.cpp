@@ -4,6 +4,7 @@
 
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_flags";
 
@@ -22,11 +23,7 @@ static bool prv_satisfied(uint32_t flags, uint32_t mask, uint8_t all) {
     return all ? (flags & mask) == mask : (flags & mask) != 0;
 }
 
-static uint64_t prv_now_ms() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-}
+static uint64_t prv_now_ms() { return Qx_Vos_MonotonicUs() / 1000u; }
 
 eQxStatus Qx_Vos_EventFlagsCreate(tQxVosEventFlags* group, const char* name) {
     (void)name;

@@ -11,6 +11,7 @@
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 
@@ -264,11 +265,7 @@ eQxStatus Qx_Vos_MsgQueueSend(tQxVosMsgQueueHandle handle, uint16_t type, uint16
     return kqx_ok;
 }
 
-static uint64_t prv_now_ms() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-}
+static uint64_t prv_now_ms() { return Qx_Vos_MonotonicUs() / 1000u; }
 
 // Waits, with the queue's mutex held, until a message is there: 0, kqx_queue_empty
 // for a poll, kqx_timeout. A wake-up that finds the queue still empty waits only

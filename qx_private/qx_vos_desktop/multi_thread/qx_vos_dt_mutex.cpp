@@ -6,17 +6,12 @@
 
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex";
 
 // Deadlines run on the monotonic clock: a host clock change must not stretch or
 // cut a time limit.
-static uint64_t prv_now_us() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
-}
-
 static struct timespec prv_timespec_from_us(uint64_t us) {
     struct timespec ts;
     ts.tv_sec = static_cast<time_t>(us / 1000000u);
@@ -69,7 +64,7 @@ eQxStatus Qx_Vos_MutexLock(tQxVosMutex* mutex, uint32_t timeout_ms) {
     if (timeout_ms < QX_VOS_WAIT_STEP_MS) {
         timeout_ms = QX_VOS_WAIT_STEP_MS;
     }
-    const uint64_t deadline_us = prv_now_us() + static_cast<uint64_t>(timeout_ms) * 1000u;
+    const uint64_t deadline_us = Qx_Vos_MonotonicUs() + static_cast<uint64_t>(timeout_ms) * 1000u;
     for (;;) {
         Qx_Vos_Sleep(QX_VOS_WAIT_STEP_MS);
         rc = pthread_mutex_trylock(&mutex->host);
@@ -80,7 +75,7 @@ eQxStatus Qx_Vos_MutexLock(tQxVosMutex* mutex, uint32_t timeout_ms) {
         if (rc != EBUSY) {
             return kqx_error;
         }
-        if (prv_now_us() + QX_VOS_WAIT_STEP_MS * 1000u >= deadline_us) {
+        if (Qx_Vos_MonotonicUs() + QX_VOS_WAIT_STEP_MS * 1000u >= deadline_us) {
             return kqx_timeout;
         }
     }
@@ -118,6 +113,16 @@ eQxStatus Qx_Vos_MutexRelock(tQxVosMutex* mutex, uint32_t timeout_ms, uint32_t c
     return kqx_ok;
 }
 
+void Qx_Vos_LazyMutexLock(tQxVosLazyMutex* lazy) {
+    QX_CHECK_AT(lazy != nullptr, kQxSource, __LINE__);
+    std::call_once(lazy->once, [lazy] { Qx_Vos_MutexCreate(&lazy->mutex, lazy->name); });
+    QX_CHECK_AT(Qx_Vos_MutexLock(&lazy->mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
+}
+
+void Qx_Vos_LazyMutexUnlock(tQxVosLazyMutex* lazy) {
+    QX_CHECK_AT(lazy != nullptr && Qx_Vos_MutexUnlock(&lazy->mutex) == kqx_ok, kQxSource, __LINE__);
+}
+
 eQxStatus Qx_Vos_CondTimedWait(pthread_cond_t* cond, pthread_mutex_t* mutex, uint32_t timeout_ms,
                                const volatile uint8_t* stop) {
     if (timeout_ms == QX_VOS_WAIT_FOREVER) {
@@ -130,14 +135,14 @@ eQxStatus Qx_Vos_CondTimedWait(pthread_cond_t* cond, pthread_mutex_t* mutex, uin
     if (timeout_ms < QX_VOS_WAIT_STEP_MS) {
         timeout_ms = QX_VOS_WAIT_STEP_MS;
     }
-    const uint64_t deadline_us = prv_now_us() + static_cast<uint64_t>(timeout_ms) * 1000u;
+    const uint64_t deadline_us = Qx_Vos_MonotonicUs() + static_cast<uint64_t>(timeout_ms) * 1000u;
     const struct timespec deadline = prv_timespec_from_us(deadline_us);
     for (;;) {
         const int rc = pthread_cond_clockwait(cond, mutex, CLOCK_MONOTONIC, &deadline);
         if (stop != nullptr && *stop != 0) {
             return kqx_ok;
         }
-        if (prv_now_us() + QX_VOS_WAIT_STEP_MS * 1000u >= deadline_us) {
+        if (Qx_Vos_MonotonicUs() + QX_VOS_WAIT_STEP_MS * 1000u >= deadline_us) {
             return kqx_timeout;
         }
         if (rc == 0) {

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <mutex>
 
 #include "qx_private/qx_include/qx_status.h"
 
@@ -32,6 +33,27 @@ eQxStatus Qx_Vos_MutexUnlock(tQxVosMutex* mutex);
 uint32_t Qx_Vos_MutexUnlockAll(tQxVosMutex* mutex);
 // Takes the mutex count times (pairs with Qx_Vos_MutexUnlockAll); 0 or the first failing lock's status.
 eQxStatus Qx_Vos_MutexRelock(tQxVosMutex* mutex, uint32_t timeout_ms, uint32_t count);
+
+// A module's mutex made on its first use, for modules that have no start-up call of
+// their own: static tQxVosLazyMutex s_lock = {{}, {}, "Name"};
+struct tQxVosLazyMutex {
+    std::once_flag once;
+    tQxVosMutex mutex;
+    const char* name;
+};
+// Creates the mutex on first use and takes it without a time limit; a lock or
+// unlock the host refuses ends the process.
+void Qx_Vos_LazyMutexLock(tQxVosLazyMutex* lazy);
+void Qx_Vos_LazyMutexUnlock(tQxVosLazyMutex* lazy);
+
+// Holds a module's lazy mutex for one scope: using tQxMyLock = tQxVosLazyLock<&s_lock>;
+template <tQxVosLazyMutex* kLazy>
+struct tQxVosLazyLock {
+    tQxVosLazyLock() { Qx_Vos_LazyMutexLock(kLazy); }
+    ~tQxVosLazyLock() { Qx_Vos_LazyMutexUnlock(kLazy); }
+    tQxVosLazyLock(const tQxVosLazyLock&) = delete;
+    tQxVosLazyLock& operator=(const tQxVosLazyLock&) = delete;
+};
 
 // Waits on cond, whose mutex the caller holds, for at most timeout_ms (measured on
 // the monotonic clock, so a host clock change neither stretches nor cuts it).

@@ -7,20 +7,10 @@
 
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_semaphore";
 
-static struct timespec prv_deadline_after_ms(uint32_t ms) {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    ts.tv_sec += static_cast<time_t>(ms / 1000u);
-    ts.tv_nsec += static_cast<long>(ms % 1000u) * 1000000L;
-    if (ts.tv_nsec >= 1000000000L) {
-        ts.tv_sec++;
-        ts.tv_nsec -= 1000000000L;
-    }
-    return ts;
-}
 
 eQxStatus Qx_Vos_SemaphoreCreate(tQxVosSemaphore* sem, const char* name, uint32_t initial_count) {
     if (sem == nullptr) {
@@ -74,7 +64,7 @@ eQxStatus Qx_Vos_SemaphoreTake(tQxVosSemaphore* sem, uint32_t timeout_ms) {
         sem->count--;
     } else {
         const struct timespec deadline =
-            prv_deadline_after_ms(timeout_ms < QX_VOS_WAIT_STEP_MS ? QX_VOS_WAIT_STEP_MS : timeout_ms);
+            Qx_Vos_MonotonicDeadlineMs(timeout_ms < QX_VOS_WAIT_STEP_MS ? QX_VOS_WAIT_STEP_MS : timeout_ms);
         for (;;) {
             if (sem->count > 0) {
                 sem->count--;

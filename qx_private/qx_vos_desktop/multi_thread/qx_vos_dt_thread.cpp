@@ -12,6 +12,7 @@
 
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread";
 
@@ -237,14 +238,7 @@ eQxStatus Qx_Vos_ThreadCheckIn() { return kqx_ok; }
 eQxStatus Qx_Vos_Sleep(uint32_t ms) {
     // An absolute deadline on the monotonic clock: an interrupted sleep resumes
     // for exactly the time left, and a host clock change does not move it.
-    struct timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += static_cast<time_t>(ms / 1000u);
-    deadline.tv_nsec += static_cast<long>(ms % 1000u) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec++;
-        deadline.tv_nsec -= 1000000000L;
-    }
+    const struct timespec deadline = Qx_Vos_MonotonicDeadlineMs(ms);
     int rc;
     do {
         rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);

@@ -13,6 +13,24 @@ static void prv_host_time(struct timespec* out) { clock_gettime(CLOCK_REALTIME, 
 
 void Qx_Vos_SetTimeSource(tQxVosTimeSourceFn source) { s_time_source.store(source); }
 
+uint64_t Qx_Vos_MonotonicUs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+struct timespec Qx_Vos_MonotonicDeadlineMs(uint32_t ms) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    ts.tv_sec += static_cast<time_t>(ms / 1000u);
+    ts.tv_nsec += static_cast<long>(ms % 1000u) * 1000000L;
+    if (ts.tv_nsec >= 1000000000L) {
+        ts.tv_sec++;
+        ts.tv_nsec -= 1000000000L;
+    }
+    return ts;
+}
+
 void Qx_Vos_GetTimeSpec(struct timespec* out) {
     tQxVosTimeSourceFn source = s_time_source.load();
     if (source != nullptr) {
@@ -67,36 +85,42 @@ static void prv_store_fields(const struct tm& t, uint16_t* year, uint8_t* month,
     if (second != nullptr) *second = static_cast<uint8_t>(t.tm_sec);
 }
 
-eQxStatus Qx_Vos_GetLocalDateTime(uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* hour, uint8_t* minute,
-                                  uint8_t* second) {
+typedef struct tm* (*tPrvHostConvertFn)(const time_t* seconds, struct tm* out);
+
+static struct tm prv_now_tm(tPrvHostConvertFn convert) {
     struct timespec now;
     Qx_Vos_GetTimeSpec(&now);
     time_t secs = now.tv_sec;
     struct tm t {};
-    localtime_r(&secs, &t);
-    prv_store_fields(t, year, month, day, hour, minute, second);
+    convert(&secs, &t);
+    return t;
+}
+
+// The broken-down time as seconds the way the device's two-digit-year clock counts them.
+static uint32_t prv_device_seconds(const struct tm& t) {
+    uint16_t year = 0;
+    uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    prv_store_fields(t, &year, &month, &day, &hour, &minute, &second);
+    return Qx_Vos_DateTimeToSeconds(year, month, day, hour, minute, second, nullptr);
+}
+
+eQxStatus Qx_Vos_GetLocalDateTime(uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* hour, uint8_t* minute,
+                                  uint8_t* second) {
+    prv_store_fields(prv_now_tm(localtime_r), year, month, day, hour, minute, second);
     return kqx_ok;
 }
 
 eQxStatus Qx_Vos_GetUtcDateTime(uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* hour, uint8_t* minute,
                                 uint8_t* second) {
-    struct timespec now;
-    Qx_Vos_GetTimeSpec(&now);
-    time_t secs = now.tv_sec;
-    struct tm t {};
-    gmtime_r(&secs, &t);
-    prv_store_fields(t, year, month, day, hour, minute, second);
+    prv_store_fields(prv_now_tm(gmtime_r), year, month, day, hour, minute, second);
     return kqx_ok;
 }
 
 uint32_t Qx_Vos_GetLocalSeconds(uint16_t* ms) {
-    uint16_t year = 0;
-    uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    Qx_Vos_GetLocalDateTime(&year, &month, &day, &hour, &minute, &second);
     if (ms != nullptr) {
         *ms = 0;
     }
-    return Qx_Vos_DateTimeToSeconds(year, month, day, hour, minute, second, nullptr);
+    return prv_device_seconds(prv_now_tm(localtime_r));
 }
 
 int32_t Qx_Vos_GetUtcOffsetSec() {
@@ -109,27 +133,10 @@ int32_t Qx_Vos_GetUtcOffsetSec() {
     struct tm utc {};
     localtime_r(&secs, &local);
     gmtime_r(&secs, &utc);
-    uint32_t local_secs = Qx_Vos_DateTimeToSeconds(static_cast<uint16_t>(2000 + local.tm_year % 100),
-                                                   static_cast<uint8_t>(local.tm_mon + 1),
-                                                   static_cast<uint8_t>(local.tm_mday),
-                                                   static_cast<uint8_t>(local.tm_hour),
-                                                   static_cast<uint8_t>(local.tm_min),
-                                                   static_cast<uint8_t>(local.tm_sec), nullptr);
-    uint32_t utc_secs = Qx_Vos_DateTimeToSeconds(static_cast<uint16_t>(2000 + utc.tm_year % 100),
-                                                 static_cast<uint8_t>(utc.tm_mon + 1), static_cast<uint8_t>(utc.tm_mday),
-                                                 static_cast<uint8_t>(utc.tm_hour), static_cast<uint8_t>(utc.tm_min),
-                                                 static_cast<uint8_t>(utc.tm_sec), nullptr);
-    return static_cast<int32_t>(local_secs - utc_secs);
+    return static_cast<int32_t>(prv_device_seconds(local) - prv_device_seconds(utc));
 }
 
-bool Qx_Vos_IsDst() {
-    struct timespec now;
-    Qx_Vos_GetTimeSpec(&now);
-    time_t secs = now.tv_sec;
-    struct tm local {};
-    localtime_r(&secs, &local);
-    return local.tm_isdst > 0;
-}
+bool Qx_Vos_IsDst() { return prv_now_tm(localtime_r).tm_isdst > 0; }
 
 eQxStatus Qx_Vos_SetRtcTime(uint32_t seconds, uint32_t precision, uint32_t flags) {
     // The host owns its clock. A console command reaches this, so refusing it is

@@ -14,6 +14,13 @@ void Qx_Vos_SetTimeSource(tQxVosTimeSourceFn source);
 // The raw wall-clock time every reading below is derived from.
 void Qx_Vos_GetTimeSpec(struct timespec* out);
 
+// Microseconds on the monotonic clock, which every time limit of the OS layer
+// runs on: a host clock change must not stretch or cut a wait. Not affected by
+// the time source above.
+uint64_t Qx_Vos_MonotonicUs();
+// The monotonic time ms milliseconds from now, as an absolute clock-wait deadline.
+struct timespec Qx_Vos_MonotonicDeadlineMs(uint32_t ms);
+
 // Seconds since 1970; ms (may be null) gets the milliseconds of the current second.
 uint32_t Qx_Vos_GetRtcSeconds(uint16_t* ms);
 // seconds x 1000 + microseconds / 1000, wrapping: the message and timer stamp.

@@ -8,9 +8,11 @@
 #include <thread>
 
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_flags.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_semaphore.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 
 namespace {
 
@@ -263,6 +265,9 @@ TEST(VosTimedWait, WallClockLeapsDoNotMoveDeadlines) {
     tQxVosEventFlags group;
     ASSERT_EQ(Qx_Vos_EventFlagsCreate(&group, "quiet"), kqx_ok);
     CondFixture f;
+    ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
+    const tQxVosMsgQueueHandle quiet_q = Qx_Vos_MsgQueueCreate("quietQ", 2, 8);
+    ASSERT_GT(quiet_q, 0);
 
     struct Case {
         const char* what;
@@ -283,6 +288,14 @@ TEST(VosTimedWait, WallClockLeapsDoNotMoveDeadlines) {
          },
          kqx_timeout, 40},
         {"sleep", [] { return Qx_Vos_Sleep(50); }, kqx_ok, 50},
+        {"queue receive",
+         [&] {
+             uint16_t type = 0, subtype = 0;
+             uint32_t time = 0;
+             char buffer[8];
+             return Qx_Vos_MsgQueueReceive(quiet_q, 50, &type, &subtype, &time, buffer, sizeof buffer, nullptr);
+         },
+         kqx_timeout, 40},
     };
 
     Holder holder(&held);
@@ -296,8 +309,40 @@ TEST(VosTimedWait, WallClockLeapsDoNotMoveDeadlines) {
     }
     Qx_Vos_SetTimeSource(nullptr);
 
+    Qx_Vos_MsgQueueDelete(quiet_q);
     Qx_Vos_EventFlagsDelete(&group);
     Qx_Vos_SemaphoreDelete(&empty);
+}
+
+tQxVosLazyMutex s_lazy = {{}, {}, "LazyTest"};
+using tLazyTestLock = tQxVosLazyLock<&s_lazy>;
+uint32_t s_lazy_guarded = 0;
+
+// Modules take their lazy mutex first from whichever thread calls them first: a
+// mutex made twice, or taken before it is made, lets two threads in at once.
+TEST(VosLazyMutex, FirstUseFromManyThreadsMakesOneMutexThatExcludes) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 2000;
+    std::atomic<bool> go{false};
+    std::thread threads[kThreads];
+    for (std::thread& t : threads) {
+        t = std::thread([&go] {
+            while (!go.load()) {
+            }
+            for (int i = 0; i < kRounds; ++i) {
+                tLazyTestLock lock;
+                tLazyTestLock again;  // recursive, as every mutex of the OS layer
+                s_lazy_guarded = s_lazy_guarded + 1;
+            }
+        });
+    }
+    go.store(true);
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(s_lazy_guarded, static_cast<uint32_t>(kThreads * kRounds));
+    EXPECT_STREQ(s_lazy.mutex.name, "LazyTest");
+    EXPECT_EQ(s_lazy.mutex.depth, 0u);
 }
 
 }  // namespace

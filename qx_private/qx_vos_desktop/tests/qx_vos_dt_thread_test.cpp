@@ -62,26 +62,28 @@ bool prv_terminated(tQxVosThreadHandle handle) {
 }
 
 TEST(VosThread, ThirtyFirstThreadIsRefusedUntilASlotFrees) {
-    std::vector<Parked> parked(QX_VOS_MAX_THREADS + 1);
-    std::vector<tQxVosThreadHandle> handles(QX_VOS_MAX_THREADS, 0);
+    // Written out rather than taken from the header, so a table of another size fails.
+    constexpr uint32_t kSlots = 30;
+    std::vector<Parked> parked(kSlots + 1);
+    std::vector<tQxVosThreadHandle> handles(kSlots, 0);
     const tQxVosThreadDesc desc = prv_desc("Worker", QXAPPID_SYSTEM);
-    for (uint32_t i = 0; i < QX_VOS_MAX_THREADS; i++) {
+    for (uint32_t i = 0; i < kSlots; i++) {
         ASSERT_EQ(Qx_Vos_ThreadCreate(&desc, &parked[i], &handles[i]), kqx_ok) << i;
     }
-    EXPECT_EQ(Qx_Vos_ThreadCreate(&desc, &parked[QX_VOS_MAX_THREADS], nullptr), kqx_no_resources);
+    EXPECT_EQ(Qx_Vos_ThreadCreate(&desc, &parked[kSlots], nullptr), kqx_no_resources);
 
     Qx_Vos_SemaphoreGive(&parked[7].go);
     ASSERT_TRUE(prv_wait_until([&] { return prv_terminated(handles[7]); }));
     tQxVosThreadHandle reused = 0;
-    EXPECT_EQ(Qx_Vos_ThreadCreate(&desc, &parked[QX_VOS_MAX_THREADS], &reused), kqx_ok);
+    EXPECT_EQ(Qx_Vos_ThreadCreate(&desc, &parked[kSlots], &reused), kqx_ok);
     EXPECT_NE(reused, 0u);
-    EXPECT_EQ(Qx_Vos_ThreadCreate(&desc, &parked[QX_VOS_MAX_THREADS], nullptr), kqx_no_resources)
+    EXPECT_EQ(Qx_Vos_ThreadCreate(&desc, &parked[kSlots], nullptr), kqx_no_resources)
         << "exactly the freed slot was taken again";
 
     for (Parked& p : parked) {
         Qx_Vos_SemaphoreGive(&p.go);
     }
-    for (uint32_t i = 0; i < QX_VOS_MAX_THREADS; i++) {
+    for (uint32_t i = 0; i < kSlots; i++) {
         // Slot 7 now belongs to the reused thread; the first holder's handle may be gone.
         if (i != 7) {
             EXPECT_TRUE(prv_wait_until([&] { return prv_terminated(handles[i]); })) << i;

@@ -80,4 +80,20 @@ TEST_F(TimeSourceTest, SettingTheClockIsRefusedWithoutEndingTheProcess) {
     EXPECT_EQ(kqx_ok, Qx_Vos_SetUtcOffset(3600, 10));
 }
 
+// Every timed wait of the OS layer hands this deadline to the host; a fraction
+// that is not carried into the seconds is refused there or waits a second short.
+TEST(MonotonicDeadline, CarriesTheFractionAndLiesTheLimitAhead) {
+    for (uint32_t ms : {0u, 1u, 999u, 1000u, 1999u, 123456u}) {
+        const uint64_t before_us = Qx_Vos_MonotonicUs();
+        const struct timespec deadline = Qx_Vos_MonotonicDeadlineMs(ms);
+        const uint64_t after_us = Qx_Vos_MonotonicUs();
+        EXPECT_GE(deadline.tv_nsec, 0) << ms;
+        EXPECT_LT(deadline.tv_nsec, 1000000000L) << ms;
+        const uint64_t deadline_us =
+            static_cast<uint64_t>(deadline.tv_sec) * 1000000u + static_cast<uint64_t>(deadline.tv_nsec) / 1000u;
+        EXPECT_GE(deadline_us, before_us + ms * 1000ull) << ms;
+        EXPECT_LE(deadline_us, after_us + ms * 1000ull) << ms;
+    }
+}
+
 }  // namespace

@@ -245,8 +245,10 @@ TEST_F(TimersTest, RefusedCallsReportTheirStatus) {
 TEST_F(TimersTest, TableHoldsOneHundredTenTimersAndIdsAreNotReused) {
     std::vector<tQxVosTimerHandle> ids;
     tQxVosTimerHandle id = 0;
-    // The fixture's kicker holds one slot already.
-    for (uint32_t i = 1; i < QX_VOS_MAX_TIMERS; ++i) {
+    // The fixture's kicker holds one slot already. The size is written out: a
+    // table of another size must fail here, not pass with its own constant.
+    constexpr uint32_t kTimerSlots = 110;
+    for (uint32_t i = 1; i < kTimerSlots; ++i) {
         ASSERT_EQ(kqx_ok, Qx_Vos_TimerCreate(&id, queue_, 1)) << i;
         ids.push_back(id);
     }

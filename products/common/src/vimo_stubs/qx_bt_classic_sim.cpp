@@ -3,15 +3,12 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "products/common/src/vimo_stubs/qx_music_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
-
-static constexpr char kQxSource[] = "qx_bt_classic_sim.cpp";
 
 struct tQxBtCannedResult {
     tQxBtAddress address;
@@ -53,8 +50,8 @@ struct tQxBtResultMap {
 static constexpr std::array<tQxBtResultMap, 4> kResultMap = {{{-2, 1}, {-1, 3}, {0, 0}, {1, 11}}};
 static constexpr int32_t kResultUnavailable = -3;
 
-static std::once_flag s_lock_once;
-static tQxVosMutex s_lock;  // "BtClassicSim": the paired list and the scan state
+static tQxVosLazyMutex s_lock = {{}, {}, "BtClassicSim"};  // the paired list and the scan state
+using tQxBtLock = tQxVosLazyLock<&s_lock>;
 
 static std::array<tQxBtClassicDevice, QX_BT_PAIRED_MAX> s_paired{};
 static uint32_t s_paired_count = 0;
@@ -62,19 +59,6 @@ static tQxVosMsgQueueHandle s_scan_queue = -1;
 static uint32_t s_scan_set = QX_BT_SCAN_SETS - 1;  // so the first scan plays set 0
 static uint32_t s_delivered = 0;
 
-static void prv_lock() {
-    std::call_once(s_lock_once, [] { Qx_Vos_MutexCreate(&s_lock, "BtClassicSim"); });
-    QX_CHECK_AT(Qx_Vos_MutexLock(&s_lock, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
-}
-
-static void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_lock) == kqx_ok, kQxSource, __LINE__); }
-
-struct tQxBtLock {
-    tQxBtLock() { prv_lock(); }
-    ~tQxBtLock() { prv_unlock(); }
-    tQxBtLock(const tQxBtLock&) = delete;
-    tQxBtLock& operator=(const tQxBtLock&) = delete;
-};
 
 static eQxStatus prv_map_result(int32_t result) {
     for (const tQxBtResultMap& row : kResultMap) {

@@ -3,14 +3,11 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
-
-static constexpr char kQxSource[] = "qx_music_sim.cpp";
 
 struct tQxMusicListener {
     tQxVosMsgQueueHandle queue;  // 0: empty
@@ -44,8 +41,8 @@ constexpr uint32_t kVolumeLevelsFor100 = 15;
 constexpr uint32_t kTransferRunning = 1;
 constexpr uint32_t kTransferFinished = 5;
 
-static std::once_flag s_lock_once;
-static tQxVosMutex s_lock;  // "MusicSim": every field below
+static tQxVosLazyMutex s_lock = {{}, {}, "MusicSim"};  // every field below
+using tQxMusicLock = tQxVosLazyLock<&s_lock>;
 
 static sQxMusicSource s_source = {1, 1};
 static std::array<int32_t, QX_MUSIC_ENUMERATORS> s_enumerators = {kFree, kFree};
@@ -70,19 +67,6 @@ static uint32_t s_transfer_mark_ms = 0;
 static uint8_t s_wifi_missing = 0;
 static uint32_t s_wifi_missing_source = 0;
 
-static void prv_lock() {
-    std::call_once(s_lock_once, [] { Qx_Vos_MutexCreate(&s_lock, "MusicSim"); });
-    QX_CHECK_AT(Qx_Vos_MutexLock(&s_lock, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
-}
-
-static void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_lock) == kqx_ok, kQxSource, __LINE__); }
-
-struct tQxMusicLock {
-    tQxMusicLock() { prv_lock(); }
-    ~tQxMusicLock() { prv_unlock(); }
-    tQxMusicLock(const tQxMusicLock&) = delete;
-    tQxMusicLock& operator=(const tQxMusicLock&) = delete;
-};
 
 // Caller holds the lock. Messages are posted after it is released.
 static std::array<tQxVosMsgQueueHandle, QX_MUSIC_LISTENERS> prv_listener_queues() {

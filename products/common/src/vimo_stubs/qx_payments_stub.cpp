@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <random>
 
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -28,8 +27,8 @@ static constexpr char kTransitArt[] = "./Resources/popups/payments/sample_mifare
 // The wallet UI's view of lock states 1..7.
 static constexpr std::array<uint32_t, 7> kUiStateOfLock = {1, 1, 2, 4, 5, 6, 3};
 
-static std::once_flag s_lock_once;
-static tQxVosMutex s_lock;  // "PayStub": the whole wallet
+static tQxVosLazyMutex s_lock = {{}, {}, "PayStub"};  // the whole wallet
+using tQxPayLock = tQxVosLazyLock<&s_lock>;
 
 static uint32_t s_lock_state = kqx_pay_lock_locked;
 static uint8_t s_tries_left = QX_PAY_MAX_TRIES;
@@ -44,19 +43,6 @@ static std::array<tQxPayCard, QX_PAY_MAX_CARDS> s_cards{};
 static uint32_t s_busy = 0;
 static uint32_t s_console_locked = 0;
 
-static void prv_lock() {
-    std::call_once(s_lock_once, [] { Qx_Vos_MutexCreate(&s_lock, "PayStub"); });
-    QX_CHECK_AT(Qx_Vos_MutexLock(&s_lock, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
-}
-
-static void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_lock) == kqx_ok, kQxSource, __LINE__); }
-
-struct tQxPayLock {
-    tQxPayLock() { prv_lock(); }
-    ~tQxPayLock() { prv_unlock(); }
-    tQxPayLock(const tQxPayLock&) = delete;
-    tQxPayLock& operator=(const tQxPayLock&) = delete;
-};
 
 static bool prv_parse_pin(const char* text, std::array<uint8_t, QX_PAY_PIN_DIGITS>* out) {
     if (text == nullptr || strlen(text) != QX_PAY_PIN_DIGITS || strspn(text, "0123456789") != QX_PAY_PIN_DIGITS) {

@@ -15,14 +15,17 @@
 
 namespace {
 
-const char kStarted[] = "AUTOTEST_INPUT";
+// The console prints its banner once every start-up stage is in, the moment the
+// main thread goes on past its own wait: "SerialPoll" is polling by then, and
+// the control server step follows at once.
+const char kAllStagesUp[] = "Houston, this is";
 const char kFatal[] = "Calling QX_Assert_Fatal";
 
 TEST(SimProcess, EmptyStandardInputKeepsItRunning) {
     QxSimProcess sim;
     ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kEmptyFile));
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kStarted, 5000)) << sim.output;
-    QxSim_Drain(&sim, 1500);
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kAllStagesUp, 10000)) << sim.output;
+    QxSim_Drain(&sim, 1000);
     EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << "status " << sim.status << "\n" << sim.output;
     EXPECT_EQ(std::string::npos, sim.output.find(kFatal)) << sim.output;
 }
@@ -30,8 +33,8 @@ TEST(SimProcess, EmptyStandardInputKeepsItRunning) {
 TEST(SimProcess, PipeThatClosesEndsItWithStatusZero) {
     QxSimProcess sim;
     ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kStarted, 5000)) << sim.output;
-    QxSim_Drain(&sim, 1000);
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kAllStagesUp, 10000)) << sim.output;
+    QxSim_Drain(&sim, 500);
     ASSERT_FALSE(QxSim_WaitExit(&sim, 0)) << sim.output;
     QxSim_CloseStdin(&sim);
     ASSERT_TRUE(QxSim_WaitExit(&sim, 3000)) << sim.output;
@@ -54,8 +57,8 @@ TEST(SimProcess, ControlPortBeyondSixteenBitsIsReportedAndNotServed) {
     ASSERT_TRUE(QxSim_Start(&sim, {"--headless", "--simulator-control-port", "70000"}, QxSimStdin::kEmptyFile));
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "main: invalid --simulator-control-port argument (70000)\r\n", 5000))
         << sim.output;
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kStarted, 5000)) << sim.output;
-    QxSim_Drain(&sim, 300);
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kAllStagesUp, 10000)) << sim.output;
+    QxSim_Drain(&sim, 1000);
     EXPECT_FALSE(SomethingListensOn(70000 & 0xFFFF));
     EXPECT_EQ(std::string::npos, sim.output.find("Simulator control server starting")) << sim.output;
     EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << sim.output;

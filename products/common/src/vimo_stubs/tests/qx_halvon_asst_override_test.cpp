@@ -111,6 +111,14 @@ TEST_F(HalvonAsstOverride, RegisteringThroughTheInterfaceTurnsItOn) {
     EXPECT_TRUE(Qx_HalvonAsstOverride_IsEnabled());
     Qx_HalvonAsstOverride_NotifyEnd();
     EXPECT_EQ(g_events.size(), 3u);
+
+    // A callback registered while on is not called once the override is off.
+    EXPECT_TRUE(Qx_HalvonAsst_RegisterCallback(prv_record, &user));
+    Qx_HalvonAsstOverride_Enable(0);
+    Qx_HalvonAsstOverride_NotifyState(1);
+    Qx_HalvonAsstOverride_NotifyResponse();
+    Qx_HalvonAsstOverride_NotifyEnd();
+    EXPECT_EQ(g_events.size(), 3u);
 }
 
 TEST_F(HalvonAsstOverride, EnableTwiceKeepsTheFirstRecordAndRestartStartsFresh) {
@@ -212,6 +220,22 @@ TEST(HalvonAsstClient, EachCallLogsItsName) {
         {"GetState", [] { Qx_HalvonAsst_GetState(nullptr); }, "Qx_HalvonAsstOverride_GetState called."},
         {"Free", [] { Qx_HalvonAsst_FreeResponseMemory(nullptr); },
          "Qx_HalvonAsstOverride_FreeResponseMemory called."},
+        {"ScreenOut",
+         [] {
+             uint32_t len = 0;
+             Qx_HalvonAsst_GetScreenOut(nullptr, nullptr, 0, &len);
+         },
+         "Qx_HalvonAsstOverride_GetScreenOut called."},
+        {"Transcription",
+         [] {
+             uint32_t len = 0;
+             Qx_HalvonAsst_GetTranscription(nullptr, 0, &len);
+         },
+         "Qx_HalvonAsstOverride_GetTranscription called."},
+        {"Alarm", [] { Qx_HalvonAsst_GetAlarmAction(nullptr); }, "Qx_HalvonAsstOverride_GetAlarmAction called."},
+        {"Fitness", [] { Qx_HalvonAsst_GetFitnessAction(nullptr); },
+         "Qx_HalvonAsstOverride_GetFitnessAction called."},
+        {"Timer", [] { Qx_HalvonAsst_GetTimerAction(nullptr); }, "Qx_HalvonAsstOverride_GetTimerAction called."},
         {"Chips",
          [] {
              tQxHalvonAsstSuggestionChips chips;

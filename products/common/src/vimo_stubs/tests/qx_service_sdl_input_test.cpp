@@ -246,6 +246,17 @@ TEST_F(WindowInput, TrackpadDragNeedsTwoFingersAndFollowsTheActiveOne) {
     EXPECT_EQ(Touches(), (std::vector<tTouch>{{kDown, 100, 200}, {kMove, 110, 217}, {kUp, 110, 217}}));
 }
 
+TEST_F(WindowInput, TrackpadLiftsOnAnyFingerOnceAtMostOneIsLeft) {
+    PointAt(400, 800);
+    g_fingers = 2;
+    Run({Finger(SDL_FINGERDOWN, 8, 0, 0), Finger(SDL_FINGERMOTION, 8, 0.04f, 0.1f)});
+    // Finger 7 was never followed, but with one finger left the gesture ends;
+    // after that no finger is active and a further lift is ignored.
+    g_fingers = 1;
+    Run({Finger(SDL_FINGERUP, 7, 0, 0), Finger(SDL_FINGERUP, 8, 0, 0)});
+    EXPECT_EQ(Touches(), (std::vector<tTouch>{{kDown, 100, 200}, {kMove, 110, 217}, {kUp, 110, 217}}));
+}
+
 TEST_F(WindowInput, KeysReachTheKeyCallbackWithMappedCodesAndModifiers) {
     struct {
         SDL_Event event;

@@ -344,6 +344,16 @@ TEST_F(ServiceSdl, SavedPngIsTheDisplayInRgbTopRowFirst) {
     fclose(file);
     ASSERT_EQ(status, 0);
 
+    // The header as stored: 8 bits per sample, colour type 2 (RGB, no alpha).
+    FILE* stored = fopen(path.c_str(), "rb");
+    ASSERT_NE(stored, nullptr);
+    uint8_t ihdr[26] = {};
+    ASSERT_EQ(fread(ihdr, 1, sizeof(ihdr), stored), sizeof(ihdr));
+    fclose(stored);
+    EXPECT_EQ(memcmp(ihdr + 12, "IHDR", 4), 0);
+    EXPECT_EQ(ihdr[24], 8) << "bit depth";
+    EXPECT_EQ(ihdr[25], 2) << "colour type";
+
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << image.message;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "products/common/src/vimo_stubs/qx_heart_rate_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_alt_sim.h"
@@ -122,6 +125,35 @@ TEST_F(DeviceReports, FullOrGoneNotifyQueueDropsReport) {
     ASSERT_GT(small, 0);
     EXPECT_EQ(Qx_SimDevice_Report(small, kqx_msg_accelerometer, 0, &frequency, sizeof(frequency), "test"), kqx_ok);
     EXPECT_TRUE(QxTest_Drain(small).empty());
+}
+
+// Every device, not only the shared helper: a report the notify queue cannot take
+// is dropped with a warning naming the device's source, and the device goes on.
+TEST_F(DeviceReports, EveryDeviceDropsWhatAFullNotifyQueueCannotTake) {
+    tQxVosMsgQueueHandle full = Qx_Vos_MsgQueueCreate("fullnotif", 1, 8);
+    ASSERT_GT(full, 0);
+    ASSERT_EQ(Qx_Vos_MsgQueueSend(full, kqx_msg_internal, 0, 0, nullptr, 0), kqx_ok);
+    const std::vector<DeviceCase> devices = prv_devices(app);
+    testing::internal::CaptureStdout();
+    for (const DeviceCase& device : devices) {
+        device.set_notify_queue(full);
+        device.start();
+        device.stop();
+    }
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t warnings = 0;
+    for (size_t at = out.find("dropped"); at != std::string::npos; at = out.find("dropped", at + 1)) {
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 2 * devices.size()) << out;
+    for (const char* source : {"qx_service_sensorhub_sim", "qx_service_alt_sim", "qx_service_conn_gps_sim",
+                               "qx_service_offwrist_sim", "qx_heart_rate_sim"}) {
+        EXPECT_NE(out.find(source), std::string::npos) << source << "\n" << out;
+    }
+    std::vector<QxTestMsg> kept = QxTest_Drain(full);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].type, kqx_msg_internal);
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qxsys_init_tracking.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
@@ -153,10 +157,19 @@ TEST(SimStartup, ReachesEveryStageInOrderAsTheSystemProcess) {
     ASSERT_NE(nullptr, freopen("/dev/null", "r", stdin));
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Qx_Sim_SetStepHook(RecordStep);
+    // The OS layer's own default is already 112: start from another id so that
+    // only start-up's own setting can make the threads' check below pass.
+    Qx_Vos_SetDefaultProcessId(0);
+    // Start-up puts the folder it found into the environment, over any old value.
+    setenv("AUTOTEST_INPUT", "stale", 1);
     Argv a({"--headless"});
     tQxSimOptions o;
     Qx_Sim_ParseOptions(a.argc(), a.argv(), &o);
     ASSERT_EQ(kqx_ok, Qx_Sim_Startup(&o));
+    const std::string folder = Str(getenv("AUTOTEST_INPUT"));
+    EXPECT_EQ("/apps", folder.substr(folder.size() < 5 ? 0 : folder.size() - 5)) << folder;
+    struct stat info {};
+    EXPECT_TRUE(stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) << folder;
     EXPECT_EQ(kqx_ok, Qxsys_InitTracking_WaitAllTimeout(2000));
     EXPECT_EQ(QXSYS_INIT_STAGES_ALL, Qxsys_InitTracking_GetStages());
     {
@@ -183,6 +196,27 @@ TEST(SimStartup, WindowThatCannotOpenEndsMainWithItsStatusBeforeAnyThread) {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     Argv a({});
     EXPECT_EQ(3, Qx_Sim_Main(a.argc(), a.argv()));
+    for (const tQxVosThreadDesc& row : qx_sim_thread_table) {
+        tQxVosThreadHandle h = 0;
+        EXPECT_EQ(kqx_not_found_handle, Qx_Vos_ThreadFindByName(row.name, &h)) << row.name;
+    }
+}
+
+// With an OpenGL entry point missing nothing could draw: start-up says which one,
+// ends main with a failure status and starts none of the system's threads.
+TEST(SimStartup, MissingGlEntryPointEndsMainWithAFailureBeforeAnyThread) {
+    ASSERT_NE(nullptr, freopen("/dev/null", "r", stdin));
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Qx_ServiceSdl_SetGlProcLoader([](const char* name) -> void* {
+        return strcmp(name, "glFlush") == 0 ? nullptr : SDL_GL_GetProcAddress(name);
+    });
+    Argv a({"--headless"});
+    testing::internal::CaptureStdout();
+    const int status = Qx_Sim_Main(a.argc(), a.argv());
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(0, status);
+    EXPECT_NE(out.find("Couldn't load GL function glFlush"), std::string::npos) << out;
     for (const tQxVosThreadDesc& row : qx_sim_thread_table) {
         tQxVosThreadHandle h = 0;
         EXPECT_EQ(kqx_not_found_handle, Qx_Vos_ThreadFindByName(row.name, &h)) << row.name;

@@ -293,6 +293,8 @@ TEST_F(VfsTest, CheckedRemoveAndItsSideFolder) {
         uint16_t version = 0;
         EXPECT_EQ(Qx_Vfs_GetVersionAttr(0, "/private/data/x", &version), 0);
         EXPECT_EQ(version, 0x1234);
+        // The side folder must exist first, or its absence afterwards proves nothing.
+        ASSERT_TRUE(fs::is_directory(Root() + "apps/5/private/data/x.xattr"));
         EXPECT_EQ(Qx_Vfs_RemoveChecked("/private/data/x"), 0);
     });
     EXPECT_FALSE(fs::exists(Root() + "apps/5/private/data/x"));

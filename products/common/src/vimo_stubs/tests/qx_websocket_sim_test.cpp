@@ -227,6 +227,44 @@ TEST_F(WebSocketTest, NobodyListeningGivesAClosedEvent) {
     Qx_WebSocket_Close(ws);
 }
 
+TEST_F(WebSocketTest, ConnectionRefusedAtOnceGivesOneClosedEvent) {
+    // A name that cannot resolve: the library gives no connection object at all.
+    sQxWebSocket* ws = Open(8192, "ws://no-such-relay.invalid/x");
+    Event e = Wait();
+    ASSERT_EQ(e.rc, kqx_ok);
+    EXPECT_EQ(e.subtype, kqx_ws_event_closed);
+    EXPECT_EQ(e.close().reason, QX_WS_REASON_CLOSED);
+    EXPECT_EQ(Wait(300).rc, kqx_timeout) << "exactly one closed event";
+    Qx_WebSocket_Close(ws);
+}
+
+TEST_F(WebSocketTest, FullOwnerQueueDropsTheConnectionNotTheProcess) {
+    tQxVosMsgQueueHandle small = Qx_Vos_MsgQueueCreate("wsSmallQ", 1, 16);
+    ASSERT_GT(small, 0);
+    std::string url = relay_.Url();
+    tQxWebSocketConnectRequest req = {url.c_str(), nullptr, nullptr, small, 0, 8192};
+    sQxWebSocket* ws = Qx_WebSocket_Connect(&req);
+    ASSERT_NE(ws, nullptr);
+    uint16_t type = 0, subtype = 0;
+    uint32_t time = 0;
+    uint8_t payload[16] = {};
+    ASSERT_EQ(Qx_Vos_MsgQueueReceive(small, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
+              kqx_ok);
+    ASSERT_EQ(subtype, kqx_ws_event_connected);
+    ASSERT_FALSE(relay_.WaitEvent("open").empty());
+    // The owner reads nothing: the first message fills its queue, the second has nowhere to go.
+    for (int i = 0; i < 3; ++i) {
+        relay_.Command(R"({"cmd":"send","text":"m"})");
+    }
+    EXPECT_FALSE(relay_.WaitEvent("closed").empty());
+    ASSERT_EQ(Qx_Vos_MsgQueueReceive(small, 1000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
+              kqx_ok);
+    EXPECT_EQ(subtype, kqx_ws_event_data);
+    Qx_WebSocket_Close(ws);
+    // The transport goes on serving new connections.
+    Qx_WebSocket_Close(OpenConnected(8192));
+}
+
 int FreePort() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr = {};
@@ -285,6 +323,35 @@ TEST_F(WebSocketTest, ServerAcceptsOnlyTheConfiguredUriAndServesItsClient) {
     ASSERT_EQ(Qx_WebSocket_Read(client, &got[0], static_cast<uint32_t>(got.size())), 200000u);
     got.resize(200000);
     EXPECT_EQ(got, big);
+    Qx_WebSocket_Close(client);
+    Qx_WebSocket_Close(accepted);
+}
+
+TEST_F(WebSocketTest, ServerClientOverTheServersLimitIsClosed) {
+    unsetenv("QX_SIMCONTROL_URI");
+    tQxVosMsgQueueHandle server_q = Qx_Vos_MsgQueueCreate("wsLimitQ", 16, 16);
+    ASSERT_GT(server_q, 0);
+    int port = FreePort();
+    tQxWebSocketServerRequest server = {"127.0.0.1", static_cast<uint16_t>(port), server_q, 1000};
+    ASSERT_EQ(Qx_WebSocket_CreateServer(&server), kqx_ok);
+    sQxWebSocket* client = Open(0, "ws://127.0.0.1:" + std::to_string(port) + "/any");
+    uint16_t type = 0, subtype = 0;
+    uint32_t time = 0;
+    uint8_t payload[16] = {};
+    ASSERT_EQ(Qx_Vos_MsgQueueReceive(server_q, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
+              kqx_ok);
+    ASSERT_EQ(subtype, kqx_ws_event_connected);
+    sQxWebSocket* accepted = nullptr;
+    memcpy(&accepted, payload, sizeof(accepted));
+    ASSERT_EQ(Wait().subtype, kqx_ws_event_connected);
+    std::string big = Pattern(1001);
+    ASSERT_EQ(Qx_WebSocket_SendText(client, big.data(), static_cast<uint32_t>(big.size())), 1001u);
+    ASSERT_EQ(Qx_Vos_MsgQueueReceive(server_q, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
+              kqx_ok);
+    EXPECT_EQ(subtype, kqx_ws_event_closed) << "no data event for a message over the limit";
+    Event e = Wait();
+    ASSERT_EQ(e.rc, kqx_ok);
+    EXPECT_EQ(e.subtype, kqx_ws_event_closed);
     Qx_WebSocket_Close(client);
     Qx_WebSocket_Close(accepted);
 }

@@ -58,6 +58,13 @@ TEST(JsConsole, BridgeConnectsToARelayAndReportsItsState) {
 
     Type(&sim, "js bridge connect\n");
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Already connected <4>", kReplyMs)) << sim.output;
+    // Everything the connect and the handshake logged is in by now.
+    EXPECT_EQ(sim.output.find("Bearer sim-test"), std::string::npos) << "the credential is never logged";
+    EXPECT_EQ(sim.output.find("APP_HOST"), std::string::npos) << "no handshake header is logged";
+    // The websocket library's own lines carry a level letter: only E and W may show.
+    for (const char* level : {"] N: ", "] I: ", "] D: ", "] H: "}) {
+        EXPECT_EQ(sim.output.find(level), std::string::npos) << level << "\n" << sim.output;
+    }
 
     Type(&sim, "js bridge log\n");
     std::string msg = relay.WaitEvent("msg");

@@ -1,0 +1,48 @@
+# Builds the JSON and CBOR reader fuzzer with clang in a build folder of its own
+# and runs it for a fixed time. A build made with another compiler cannot link
+# libFuzzer, so CI reaches the fuzzer through this script.
+#
+#   cmake -DQX_SOURCE=<tree> -DQX_FUZZ_BUILD=<folder> -DQX_CC=<clang> -DQX_CXX=<clang++>
+#         [-DQX_FUZZ_SECONDS=30] -P qx_formats_fuzz_run.cmake
+cmake_minimum_required(VERSION 3.25)
+
+foreach(_var QX_SOURCE QX_FUZZ_BUILD QX_CC QX_CXX)
+  if(NOT DEFINED ${_var})
+    message(FATAL_ERROR "${_var} is not set")
+  endif()
+endforeach()
+if(NOT DEFINED QX_FUZZ_SECONDS)
+  set(QX_FUZZ_SECONDS 30)
+endif()
+
+if(NOT EXISTS ${QX_FUZZ_BUILD}/build.ninja)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -G Ninja -S ${QX_SOURCE} -B ${QX_FUZZ_BUILD} -DCMAKE_BUILD_TYPE=RelWithDebInfo
+            -DCMAKE_C_COMPILER=${QX_CC} -DCMAKE_CXX_COMPILER=${QX_CXX}
+    OUTPUT_QUIET
+    RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "configuring the clang build in ${QX_FUZZ_BUILD} failed (${_rc})")
+  endif()
+endif()
+
+# A few jobs only: the rest of the test suite runs beside this build.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} --build ${QX_FUZZ_BUILD} --target qx_formats_fuzz -j 4
+  RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "building qx_formats_fuzz failed (${_rc})")
+endif()
+
+# Crash inputs land beside the build, never in the source tree; a single input
+# that runs for 10 s counts as a hang.
+set(_artifacts ${QX_FUZZ_BUILD}/fuzz-artifacts)
+file(MAKE_DIRECTORY ${_artifacts})
+execute_process(
+  COMMAND ${QX_FUZZ_BUILD}/qx_private/qx_util/qx_formats_fuzz -max_total_time=${QX_FUZZ_SECONDS} -timeout=10
+          -print_final_stats=1 -artifact_prefix=${_artifacts}/
+  WORKING_DIRECTORY ${_artifacts}
+  RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "qx_formats_fuzz found a fault (${_rc}); the input is in ${_artifacts}")
+endif()
