@@ -51,6 +51,6 @@ enum eQxStatus : int32_t {
     kqx_bundle_malformed_value = 3106,  // a package value (UUID, build id, JSON text) does not parse
 };
 
-// A status that a Part gives only as a number: keeps call sites honest about
+// A status known only by its number: keeps call sites honest about
 // returning a status rather than a bare int.
 constexpr eQxStatus QxStatus(int32_t value) { return static_cast<eQxStatus>(value); }
