@@ -19,18 +19,6 @@
 
 namespace {
 
-std::string prv_text(size_t n, uint32_t seed) {
-    std::string s;
-    s.reserve(n);
-    uint32_t x = seed * 2654435761u + 1;
-    for (size_t i = 0; i < n; ++i) {
-        x = x * 1103515245u + 12345u;
-        // Words from a small alphabet: compresses like source code and markup do.
-        s += static_cast<char>(" etaoinshrdlu{}();\n"[(x >> 16) % 19]);
-    }
-    return s;
-}
-
 const char* prv_setup() {
     static bool ready = false;
     static const char kMany[] = "/system/cache/bench_many.zip";
@@ -39,10 +27,10 @@ const char* prv_setup() {
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
         std::vector<QxTestZipMember> members = {{"manifest.json", R"({"name":"Bench","uuid":"0"})"}};
         for (uint32_t i = 0; i < 200; ++i) {
-            members.push_back({"assets/file_" + std::to_string(i) + ".js", prv_text(4096, i)});
+            members.push_back({"assets/file_" + std::to_string(i) + ".js", QxTestZip_Text(4096, i)});
         }
         QxTestZip_WriteVirtual(kMany, QxTestZip_Build(members));
-        QxTestZip_WriteVirtual("/system/cache/bench_big.zip", QxTestZip_Build({{"big.bin", prv_text(8 << 20, 7)}}));
+        QxTestZip_WriteVirtual("/system/cache/bench_big.zip", QxTestZip_Build({{"big.bin", QxTestZip_Text(8 << 20, 7)}}));
         ready = true;
     }
     return kMany;

@@ -4,28 +4,20 @@
 // install job and its answer. The websocket itself is measured by its own bench.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "products/common/src/vimo_stubs/qx_kv_sim.h"
-#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_app_mgr_install.h"
 #include "qx_private/qx_system/qxsys_devbridge_install.h"
-#include "qx_private/qx_system/qxsys_pkg_mgr.h"
-#include "qx_private/qx_system/qxsys_pkg_results.h"
 #include "qx_private/qx_util/qx_json.h"
 #include "qx_private/qx_util/qx_uuid.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
-#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
-#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_zip.h"
 
 namespace {
@@ -34,40 +26,6 @@ constexpr char kUuid[] = "0123abcd-0000-4000-8000-0000000b71d6";
 constexpr size_t kChunk = 6000;  // raw bytes per message: 8000 base64 characters plus the envelope
 constexpr uint32_t kFiles = 64;
 constexpr uint32_t kFileSize = 32768;
-
-struct tPrvQuiet {
-    int saved = -1;
-    tPrvQuiet() {
-        fflush(stdout);
-        saved = dup(1);
-        const int sink = open("/dev/null", O_WRONLY);
-        dup2(sink, 1);
-        close(sink);
-    }
-    ~tPrvQuiet() {
-        fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-};
-
-std::string prv_base64(const std::string& in) {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        uint32_t v = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8) | uint8_t(in[i + 2]);
-        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], kAlphabet[v & 63]};
-    }
-    if (i + 1 == in.size()) {
-        uint32_t v = uint8_t(in[i]) << 16;
-        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], '=', '='};
-    } else if (i + 2 == in.size()) {
-        uint32_t v = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8);
-        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], '='};
-    }
-    return out;
-}
 
 std::string prv_noise(size_t n, uint32_t seed) {
     std::string s(n, '\0');
@@ -105,14 +63,9 @@ tPrvHost* prv_host() {
     if (host != nullptr) {
         return host;
     }
-    tPrvQuiet quiet;
-    Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
-    Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
-    Qx_Vos_Init(nullptr);
-    Qx_Kv_Init();
-    Qxsys_PkgMgr_Init();
-    Qxsys_PkgMgr_InitResults();
-    Qxsys_Appmgr_Startup();
+    QxTestQuietStdout quiet;
+    QxTestPkgEnv_Init();
+    QxTestPkgEnv_StartAppmgr();
     host = new tPrvHost();
     host->queue = Qx_Vos_MsgQueueCreate("DBridge", QX_DEVBRIDGE_QUEUE_DEPTH, QX_DEVBRIDGE_MSG_SIZE);
     tQxJsonRpcTemplate tmpl = {prv_dispatch, nullptr, nullptr, nullptr, prv_capture, &host->ctx};
@@ -125,7 +78,7 @@ std::vector<std::string> prv_messages(const std::string& bytes) {
     std::vector<std::string> messages;
     for (size_t at = 0; at < bytes.size(); at += kChunk) {
         messages.push_back(R"({"jsonrpc":"2.0","method":"io.write","params":{"stream":0,"encoding":"base64","data":")" +
-                           prv_base64(bytes.substr(at, kChunk)) + R"("},"id":3})");
+                           QxTestPkgEnv_Base64(bytes.substr(at, kChunk)) + R"("},"id":3})");
     }
     return messages;
 }
@@ -143,7 +96,7 @@ void BM_UploadAndInstall2MiBOverInstallStream(benchmark::State& state) {
     const std::vector<std::string> messages = prv_messages(bytes);
     uint8_t uuid[QX_UUID_SIZE];
     Qx_Uuid_FromString(kUuid, uuid);
-    tPrvQuiet quiet;
+    QxTestQuietStdout quiet;
     for (auto _ : state) {
         host->send(R"({"jsonrpc":"2.0","method":"app.install.stream.begin","params":{"componentBundle":"app"},"id":1})");
         for (const std::string& m : messages) {

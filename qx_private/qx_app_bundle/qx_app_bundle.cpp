@@ -60,7 +60,7 @@ eQxStatus Qx_AppBundle_Open(const char* path, tQxAppBundle* bundle) {
     return Qx_AppBundle_OpenRange(path, 0, QX_APP_BUNDLE_MAX_LENGTH, bundle);
 }
 
-eQxStatus Qx_AppBundle_OpenRange(const char* path, uint32_t offset, uint32_t max_length, tQxAppBundle* bundle) {
+eQxStatus Qx_AppBundle_OpenFile(const char* path, uint32_t offset, uint32_t max_length, tQxAppBundle* bundle) {
     if (max_length > QX_APP_BUNDLE_MAX_LENGTH || path == nullptr || bundle == nullptr) {
         return kqx_invalid_param;
     }
@@ -80,7 +80,15 @@ eQxStatus Qx_AppBundle_OpenRange(const char* path, uint32_t offset, uint32_t max
     bundle->offset = offset;
     const uint64_t available = size - offset;
     bundle->length = static_cast<uint32_t>(available < max_length ? available : max_length);
+    return kqx_ok;
+}
 
+eQxStatus Qx_AppBundle_OpenRange(const char* path, uint32_t offset, uint32_t max_length, tQxAppBundle* bundle) {
+    const eQxStatus opened = Qx_AppBundle_OpenFile(path, offset, max_length, bundle);
+    if (opened != kqx_ok) {
+        return opened;
+    }
+    FILE* file = bundle->file;
     uint8_t magic[4];
     if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0 || fread(magic, 1, sizeof(magic), file) != sizeof(magic)) {
         prv_close_cleared(bundle);

@@ -149,6 +149,9 @@ struct tQxAppBundleOps {
 // record cleared and needs no close. Opening into a record that holds a file is fatal.
 eQxStatus Qx_AppBundle_Open(const char* path, tQxAppBundle* bundle);
 eQxStatus Qx_AppBundle_OpenRange(const char* path, uint32_t offset, uint32_t max_length, tQxAppBundle* bundle);
+// The first step of every open: path's file from offset, at most max_length bytes
+// of it, in a cleared record, before any format is read; errors as for opening.
+eQxStatus Qx_AppBundle_OpenFile(const char* path, uint32_t offset, uint32_t max_length, tQxAppBundle* bundle);
 // A bundle in a program-data section of a native container (section header:
 // u32 name, u32 type, u32 flags, u32 address, u32 offset, u32 size, ...).
 eQxStatus Qx_AppBundle_OpenNested(const tQxAppBundle* parent, const void* section_header, tQxAppBundle* bundle);

@@ -249,25 +249,11 @@ eQxStatus Qx_AppBundleElf_Open(tQxAppBundle* bundle) {
 }
 
 eQxStatus Qx_AppBundleElf_OpenPath(const char* path, uint32_t offset, uint32_t max_length, tQxAppBundle* bundle) {
-    if (max_length > QX_APP_BUNDLE_MAX_LENGTH || path == nullptr || bundle == nullptr) {
-        return kqx_invalid_param;
+    const eQxStatus opened = Qx_AppBundle_OpenFile(path, offset, max_length, bundle);
+    if (opened != kqx_ok) {
+        return opened;
     }
-    QX_CHECK_AT(bundle->file == nullptr, kQxSource, __LINE__);
-    FILE* file = Qx_Vfs_Fopen(path, "rb");
-    if (file == nullptr) {
-        return kqx_error;
-    }
-    uint64_t size = 0;
-    if (Qxutil_FileSystem_GetFileSizeStream(file, &size) != 0 || offset >= size) {
-        Qx_Vfs_Fclose(file);
-        return kqx_error;
-    }
-    memset(bundle, 0, sizeof(*bundle));
-    bundle->file = file;
-    bundle->path = path;
-    bundle->offset = offset;
-    const uint64_t available = size - offset;
-    bundle->length = static_cast<uint32_t>(available < max_length ? available : max_length);
+    FILE* file = bundle->file;
     const eQxStatus status = Qx_AppBundleElf_Open(bundle);
     if (status != kqx_ok) {
         Qx_Vfs_Fclose(file);

@@ -28,18 +28,11 @@ static tQxVosMutex s_mutex;  // "AppFileTransfer Mutex": the registrations
 static bool s_mutex_created = false;
 static std::array<tQxAppFileTransferReg, QX_APPFT_MAX_REGISTRATIONS> s_regs;
 
-static void prv_lock() { QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__); }
+tQxAppFtLock::tQxAppFtLock(tQxVosMutex* held) : mutex(held) {
+    QX_CHECK_AT(Qx_Vos_MutexLock(mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
+}
 
-static void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_mutex) == kqx_ok, kQxSource, __LINE__); }
-
-namespace {
-struct tPrvLock {
-    tPrvLock() { prv_lock(); }
-    ~tPrvLock() { prv_unlock(); }
-    tPrvLock(const tPrvLock&) = delete;
-    tPrvLock& operator=(const tPrvLock&) = delete;
-};
-}  // namespace
+tQxAppFtLock::~tQxAppFtLock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(mutex) == kqx_ok, kQxSource, __LINE__); }
 
 static void prv_free_reg(tQxAppFileTransferReg* reg) {
     reg->channel = 0;
@@ -50,7 +43,7 @@ static void prv_free_reg(tQxAppFileTransferReg* reg) {
 
 // Runs whenever a registration's channel closes, also when its application ends.
 static void prv_on_channel_closed(void* context) {
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     prv_free_reg(static_cast<tQxAppFileTransferReg*>(context));
 }
 
@@ -69,7 +62,7 @@ eQxStatus Qx_AppFileTransfer_Init() {
         s_mutex_created = true;
     }
     {
-        tPrvLock lock;
+        tQxAppFtLock lock(&s_mutex);
         for (tQxAppFileTransferReg& reg : s_regs) {
             prv_free_reg(&reg);
         }
@@ -83,7 +76,7 @@ eQxStatus Qx_AppFileTransfer_Deinit() {
     if (!s_mutex_created) {
         return kqx_ok;
     }
-    prv_lock();
+    QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
     s_mutex_created = false;
     Qx_Vos_MutexUnlockAll(&s_mutex);
     const eQxStatus status = Qx_Vos_MutexDelete(&s_mutex);
@@ -95,7 +88,7 @@ eQxStatus Qx_AppFileTransfer_Register(tQxVosMsgQueueHandle queue, uint32_t app_i
     if (queue < 1 || app_id < QXAPPID_FIRST_APP || app_id >= QXAPPID_INVALID) {
         return kqx_invalid_param;
     }
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     tQxAppFileTransferReg* reg = prv_find_by_queue(queue);
     if (reg != nullptr) {
         // A queue may serve several applications only when the system sets that up.
@@ -141,7 +134,7 @@ eQxStatus Qxpub_AppFileTransfer_Unregister(tQxVosMsgQueueHandle queue) {
     if (queue < 1) {
         return kqx_invalid_param;
     }
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     tQxAppFileTransferReg* reg = prv_find_by_queue(queue);
     if (reg == nullptr) {
         return kqx_object_unavailable;
@@ -152,7 +145,7 @@ eQxStatus Qxpub_AppFileTransfer_Unregister(tQxVosMsgQueueHandle queue) {
 }
 
 static eQxStatus prv_notify(uint32_t app_id, uint16_t subtype, const void* payload, uint32_t length) {
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     for (const tQxAppFileTransferReg& reg : s_regs) {
         if (reg.channel == 0) {
             continue;

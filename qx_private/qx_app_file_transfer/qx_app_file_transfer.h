@@ -10,6 +10,7 @@
 #include "qx_private/qx_include/qx_status.h"
 #include "qx_private/qx_system/qx_handle.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 constexpr uint32_t QX_APPFT_MAX_REGISTRATIONS = 10;
 constexpr uint32_t QX_APPFT_IDS_PER_REGISTRATION = 5;
@@ -35,6 +36,16 @@ struct tQxAppFileTransferOutgoingStatus {
     uint16_t reserved;
 };
 static_assert(sizeof(tQxAppFileTransferOutgoingStatus) == 8, "the status payload is 8 bytes");
+
+// Holds "AppFileTransfer Mutex" or "AppFileTransfer Outgoing Mutex" for a scope,
+// so every return path releases; a lock or unlock that fails ends the process.
+struct tQxAppFtLock {
+    explicit tQxAppFtLock(tQxVosMutex* held);
+    ~tQxAppFtLock();
+    tQxAppFtLock(const tQxAppFtLock&) = delete;
+    tQxAppFtLock& operator=(const tQxAppFtLock&) = delete;
+    tQxVosMutex* mutex;
+};
 
 // Creates "AppFileTransfer Mutex", frees every registration, runs the transport's
 // start hook and starts the outgoing transfer; failures are fatal.

@@ -39,19 +39,6 @@ static tQxVosMutex s_mutex;
 static bool s_mutex_created = false;
 static tQxOutgoingTransferState s_state;
 
-static void prv_lock() { QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__); }
-
-static void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_mutex) == kqx_ok, kQxSource, __LINE__); }
-
-namespace {
-struct tPrvLock {
-    tPrvLock() { prv_lock(); }
-    ~tPrvLock() { prv_unlock(); }
-    tPrvLock(const tPrvLock&) = delete;
-    tPrvLock& operator=(const tPrvLock&) = delete;
-};
-}  // namespace
-
 static bool prv_valid_id(uint32_t id) { return id >= 1 && id <= QX_APPFT_OUT_MAX_FILE_ID; }
 
 // Walks pass only names of at most 64 characters; the field is NUL-padded.
@@ -189,7 +176,7 @@ eQxStatus Qx_AppFileTransferOutgoing_ForEachStaged(tQxAppFtStagedFn visitor, voi
     if (visitor == nullptr) {
         return kqx_invalid_param;
     }
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     return prv_for_each_staged(visitor, context);
 }
 
@@ -269,7 +256,7 @@ eQxStatus Qx_AppFileTransferOutgoing_Init() {
         QX_CHECK_AT(Qx_Vos_MutexCreate(&s_mutex, "AppFileTransfer Outgoing Mutex") == kqx_ok, kQxSource, __LINE__);
         s_mutex_created = true;
     }
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     s_state = tQxOutgoingTransferState{};
     s_state.last_file_id = QX_APPFT_OUT_MAX_FILE_ID;
     tPrvRebuild rebuild{QXAPPID_INVALID + 1};
@@ -454,7 +441,7 @@ static eQxStatus prv_stage(const char* source, const char* name, uint32_t app_id
 
 eQxStatus Qx_AppFileTransferOutgoing_Stage(const char* source, const char* name, uint32_t app_id,
                                            uint16_t* file_id) {
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     return prv_stage(source, name, app_id, file_id);
 }
 
@@ -469,7 +456,7 @@ eQxStatus Qxpub_AppFileTransfer_UnstageOutbound(uint16_t file_id) {
     if (!prv_valid_id(file_id)) {
         return kqx_invalid_param;
     }
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     tPrvFind find = prv_new_find(file_id);
     if (prv_for_each_own(prv_find_visitor, &find) != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Unstage file scan failed unexpectedly");
@@ -511,7 +498,7 @@ eQxStatus Qxpub_AppFileTransfer_EnumerateOutbound(uint32_t capacity, tQxAppFtOut
     if (capacity < 1 || capacity > QX_APPFT_OUT_MAX_FILES_PER_APP || records == nullptr || count == nullptr) {
         return kqx_invalid_param;
     }
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     tPrvEnumerate list{records, capacity, 0};
     if (prv_for_each_own(prv_enumerate_visitor, &list) != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Enumerate scan failed unexpectedly");
@@ -575,7 +562,7 @@ static bool prv_freeze_visitor(const tQxutilDirEntry* entry, uint32_t app_id, ui
 }
 
 uint16_t Qx_AppFileTransferOutgoing_FreezeList(const char** path) {
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     tPrvFreeze freeze{nullptr, false, 0};
     eQxStatus status = prv_for_each_staged(prv_freeze_visitor, &freeze);
     if (freeze.file != nullptr && Qx_Vfs_Fclose(freeze.file) != 0) {
@@ -595,7 +582,7 @@ uint16_t Qx_AppFileTransferOutgoing_FreezeList(const char** path) {
 }
 
 uint32_t Qx_AppFileTransferOutgoing_Count() {
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     tPrvCount counted{};
     if (prv_for_each_staged(prv_count_visitor, &counted) != kqx_ok) {
         return 0;
@@ -607,7 +594,7 @@ uint32_t Qx_AppFileTransferOutgoing_Read(uint16_t file_id, uint32_t offset, void
     if (buffer == nullptr && size != 0) {
         return 0;
     }
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     tPrvFind find = prv_new_find(file_id);
     if (prv_for_each_staged(prv_find_visitor, &find) != kqx_ok) {
         return 0;
@@ -641,7 +628,7 @@ eQxStatus Qx_AppFileTransferOutgoing_GetDetails(uint16_t file_id, char* name, ui
     if (name == nullptr && size == nullptr) {
         return kqx_invalid_param;
     }
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     tPrvFind find = prv_new_find(file_id);
     if (prv_for_each_staged(prv_find_visitor, &find) != kqx_ok) {
         return kqx_error;
@@ -659,7 +646,7 @@ eQxStatus Qx_AppFileTransferOutgoing_GetDetails(uint16_t file_id, char* name, ui
 }
 
 eQxStatus Qx_AppFileTransferOutgoing_NotifyApp(uint16_t file_id, uint32_t event) {
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     tPrvFind find = prv_new_find(file_id);
     if (prv_for_each_staged(prv_find_visitor, &find) != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Notify application scan failed unexpectedly");
@@ -709,7 +696,7 @@ eQxStatus Qx_AppFileTransferOutgoing_OnPhoneAction(uint16_t file_id, uint32_t ac
 }
 
 eQxStatus Qx_AppFileTransferOutgoing_RequestConnection() {
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     if (s_state.connection_requested) {
         return kqx_ok;
     }
@@ -719,7 +706,7 @@ eQxStatus Qx_AppFileTransferOutgoing_RequestConnection() {
 }
 
 eQxStatus Qx_AppFileTransferOutgoing_ReleaseConnection() {
-    tPrvLock lock;
+    tQxAppFtLock lock(&s_mutex);
     QX_CHECK_AT(s_state.connection_requested, kQxSource, __LINE__);
     s_state.connection_requested = 0;
     return kqx_ok;

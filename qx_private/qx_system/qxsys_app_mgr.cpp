@@ -152,6 +152,85 @@ eQxStatus prv_write_flag(uint32_t index, uint16_t property, bool flag) {
     return prv_write_prop(index, property, &value, sizeof(value));
 }
 
+// A property kept in the cache as stored, under the property lock: the cached
+// copy when there is one, else the stored value, cached on the way.
+eQxStatus prv_read_cached(uint32_t index, uint16_t property, void* cached, uint16_t size, void* out) {
+    if (!prv_cached(index, property)) {
+        std::memset(cached, 0, size);  // a shorter stored value reads as zero-filled
+        const eQxStatus status = prv_read_prop(index, property, cached, size, nullptr);
+        if (status != kqx_ok) {
+            return status;
+        }
+        prv_mark_cached(index, property);
+    }
+    std::memcpy(out, cached, size);
+    return kqx_ok;
+}
+
+eQxStatus prv_write_cached(uint32_t index, uint16_t property, void* cached, uint16_t size, const void* value) {
+    const eQxStatus status = prv_write_prop(index, property, value, size);
+    if (status == kqx_ok) {
+        std::memcpy(cached, value, size);
+        prv_mark_cached(index, property);
+    }
+    return status;
+}
+
+// The cached flags: preinstalled, sideloaded, JavaScript and hidden share one pattern.
+uint8_t* prv_cached_flag(uint32_t index, uint16_t property) {
+    switch (property) {
+        case kqx_app_prop_preinstalled:
+            return &s_cache[index].preinstalled;
+        case kqx_app_prop_sideloaded:
+            return &s_cache[index].sideloaded;
+        case kqx_app_prop_is_js:
+            return &s_cache[index].is_js;
+        default:
+            return &s_cache[index].hidden;
+    }
+}
+
+eQxStatus prv_get_cached_flag(uint32_t index, uint16_t property, bool* flag) {
+    tPrvPropLock prop;
+    if (prv_cached(index, property)) {
+        *flag = *prv_cached_flag(index, property) != 0;
+        return kqx_ok;
+    }
+    bool value = false;
+    const eQxStatus status = prv_read_flag(index, property, &value);
+    if (status == kqx_ok) {
+        *prv_cached_flag(index, property) = value ? 1 : 0;
+        prv_mark_cached(index, property);
+        *flag = value;
+    }
+    return status;
+}
+
+// For the flags every caller asks about any index: what cannot be read is false.
+eQxStatus prv_get_flag_or_false(uint32_t index, uint16_t property, bool* flag) {
+    if (flag == nullptr) {
+        return kqx_invalid_param;
+    }
+    *flag = false;
+    if (prv_valid_index(index)) {
+        prv_get_cached_flag(index, property, flag);
+    }
+    return kqx_ok;
+}
+
+eQxStatus prv_set_cached_flag(uint32_t index, uint16_t property, bool flag) {
+    if (!prv_valid_index(index)) {
+        return kqx_invalid_param;
+    }
+    tPrvPropLock prop;
+    const eQxStatus status = prv_write_flag(index, property, flag);
+    if (status == kqx_ok) {
+        *prv_cached_flag(index, property) = flag ? 1 : 0;
+        prv_mark_cached(index, property);
+    }
+    return status;
+}
+
 const tQxBuiltinApp* prv_builtin_by_index(uint32_t index) {
     for (const tQxBuiltinApp& row : s_builtin_apps) {
         if (row.index == index) {
@@ -397,18 +476,8 @@ eQxStatus Qxsys_Appmgr_GetAppUuidByIndex(uint32_t index, uint8_t* out) {
         return Qxutil_AppInfo_AppIdToUuid(kBuiltinUuidAppId, out);
     }
     tPrvPropLock prop;
-    if (prv_cached(index, kqx_app_prop_uuid)) {
-        std::memcpy(out, s_cache[index].uuid, 16);
-        return kqx_ok;
-    }
-    uint8_t uuid[16];
-    eQxStatus status = prv_read_prop(index, kqx_app_prop_uuid, uuid, sizeof(uuid), nullptr);
-    if (status == kqx_ok) {
-        std::memcpy(s_cache[index].uuid, uuid, sizeof(uuid));
-        prv_mark_cached(index, kqx_app_prop_uuid);
-        std::memcpy(out, uuid, sizeof(uuid));
-        return kqx_ok;
-    }
+    eQxStatus status =
+        prv_read_cached(index, kqx_app_prop_uuid, s_cache[index].uuid, sizeof(s_cache[index].uuid), out);
     if (status != kqx_kv_key_not_found) {
         return status;
     }
@@ -428,12 +497,7 @@ eQxStatus Qxsys_Appmgr_SetUuid(uint32_t index, const uint8_t* uuid) {
         return kqx_object_unavailable;
     }
     tPrvPropLock prop;
-    const eQxStatus status = prv_write_prop(index, kqx_app_prop_uuid, uuid, 16);
-    if (status == kqx_ok) {
-        std::memcpy(s_cache[index].uuid, uuid, 16);
-        prv_mark_cached(index, kqx_app_prop_uuid);
-    }
-    return status;
+    return prv_write_cached(index, kqx_app_prop_uuid, s_cache[index].uuid, sizeof(s_cache[index].uuid), uuid);
 }
 
 eQxStatus Qxsys_Appmgr_GetApiVersion(uint32_t index, tQxAppVersion* version) {
@@ -445,18 +509,7 @@ eQxStatus Qxsys_Appmgr_GetApiVersion(uint32_t index, tQxAppVersion* version) {
         return kqx_ok;
     }
     tPrvPropLock prop;
-    if (prv_cached(index, kqx_app_prop_api_version)) {
-        *version = s_cache[index].api_version;
-        return kqx_ok;
-    }
-    tQxAppVersion stored = {};
-    const eQxStatus status = prv_read_prop(index, kqx_app_prop_api_version, &stored, sizeof(stored), nullptr);
-    if (status == kqx_ok) {
-        s_cache[index].api_version = stored;
-        prv_mark_cached(index, kqx_app_prop_api_version);
-        *version = stored;
-    }
-    return status;
+    return prv_read_cached(index, kqx_app_prop_api_version, &s_cache[index].api_version, sizeof(*version), version);
 }
 
 eQxStatus Qxsys_Appmgr_SetApiVersion(uint32_t index, const tQxAppVersion* version) {
@@ -464,12 +517,7 @@ eQxStatus Qxsys_Appmgr_SetApiVersion(uint32_t index, const tQxAppVersion* versio
         return kqx_invalid_param;
     }
     tPrvPropLock prop;
-    const eQxStatus status = prv_write_prop(index, kqx_app_prop_api_version, version, sizeof(*version));
-    if (status == kqx_ok) {
-        s_cache[index].api_version = *version;
-        prv_mark_cached(index, kqx_app_prop_api_version);
-    }
-    return status;
+    return prv_write_cached(index, kqx_app_prop_api_version, &s_cache[index].api_version, sizeof(*version), version);
 }
 
 eQxStatus Qxsys_Appmgr_GetApiVersion(uint32_t app_id, tQxAppApiVersion* out) {
@@ -488,38 +536,11 @@ eQxStatus Qxsys_Appmgr_GetApiVersion(uint32_t app_id, tQxAppApiVersion* out) {
 }
 
 eQxStatus Qxsys_Appmgr_IsJsApp(uint32_t index, bool* is_js) {
-    if (is_js == nullptr) {
-        return kqx_invalid_param;
-    }
-    *is_js = false;
-    if (!prv_valid_index(index)) {
-        return kqx_ok;
-    }
-    tPrvPropLock prop;
-    if (prv_cached(index, kqx_app_prop_is_js)) {
-        *is_js = s_cache[index].is_js != 0;
-        return kqx_ok;
-    }
-    bool flag = false;
-    if (prv_read_flag(index, kqx_app_prop_is_js, &flag) == kqx_ok) {
-        s_cache[index].is_js = flag ? 1 : 0;
-        prv_mark_cached(index, kqx_app_prop_is_js);
-        *is_js = flag;
-    }
-    return kqx_ok;
+    return prv_get_flag_or_false(index, kqx_app_prop_is_js, is_js);
 }
 
 eQxStatus Qxsys_Appmgr_SetJsApp(uint32_t index, bool is_js) {
-    if (!prv_valid_index(index)) {
-        return kqx_invalid_param;
-    }
-    tPrvPropLock prop;
-    const eQxStatus status = prv_write_flag(index, kqx_app_prop_is_js, is_js);
-    if (status == kqx_ok) {
-        s_cache[index].is_js = is_js ? 1 : 0;
-        prv_mark_cached(index, kqx_app_prop_is_js);
-    }
-    return status;
+    return prv_set_cached_flag(index, kqx_app_prop_is_js, is_js);
 }
 
 eQxStatus Qxsys_Appmgr_GetBuildId(uint32_t index, uint64_t* build_id) {
@@ -528,18 +549,8 @@ eQxStatus Qxsys_Appmgr_GetBuildId(uint32_t index, uint64_t* build_id) {
     }
     {
         tPrvPropLock prop;
-        if (prv_cached(index, kqx_app_prop_build_id)) {
-            *build_id = s_cache[index].build_id;
-            return kqx_ok;
-        }
-        uint64_t stored = 0;
-        const eQxStatus status = prv_read_prop(index, kqx_app_prop_build_id, &stored, sizeof(stored), nullptr);
-        if (status == kqx_ok) {
-            s_cache[index].build_id = stored;
-            prv_mark_cached(index, kqx_app_prop_build_id);
-            *build_id = stored;
-            return kqx_ok;
-        }
+        const eQxStatus status =
+            prv_read_cached(index, kqx_app_prop_build_id, &s_cache[index].build_id, sizeof(*build_id), build_id);
         if (status != kqx_kv_key_not_found) {
             return status;
         }
@@ -560,12 +571,7 @@ eQxStatus Qxsys_Appmgr_SetBuildId(uint32_t index, uint64_t build_id) {
         return kqx_invalid_param;
     }
     tPrvPropLock prop;
-    const eQxStatus status = prv_write_prop(index, kqx_app_prop_build_id, &build_id, sizeof(build_id));
-    if (status == kqx_ok) {
-        s_cache[index].build_id = build_id;
-        prv_mark_cached(index, kqx_app_prop_build_id);
-    }
-    return status;
+    return prv_write_cached(index, kqx_app_prop_build_id, &s_cache[index].build_id, sizeof(build_id), &build_id);
 }
 
 eQxStatus Qxsys_Appmgr_GetAppType(uint32_t index, uint32_t* type) {
@@ -601,51 +607,6 @@ eQxStatus Qxsys_Appmgr_SetAppType(uint32_t index, uint32_t type) {
     return status;
 }
 
-namespace {
-
-// The cached flags: preinstalled, sideloaded and hidden share one pattern.
-uint8_t* prv_cached_flag(uint32_t index, uint16_t property) {
-    switch (property) {
-        case kqx_app_prop_preinstalled:
-            return &s_cache[index].preinstalled;
-        case kqx_app_prop_sideloaded:
-            return &s_cache[index].sideloaded;
-        default:
-            return &s_cache[index].hidden;
-    }
-}
-
-eQxStatus prv_get_cached_flag(uint32_t index, uint16_t property, bool* flag) {
-    tPrvPropLock prop;
-    if (prv_cached(index, property)) {
-        *flag = *prv_cached_flag(index, property) != 0;
-        return kqx_ok;
-    }
-    bool value = false;
-    const eQxStatus status = prv_read_flag(index, property, &value);
-    if (status == kqx_ok) {
-        *prv_cached_flag(index, property) = value ? 1 : 0;
-        prv_mark_cached(index, property);
-        *flag = value;
-    }
-    return status;
-}
-
-eQxStatus prv_set_cached_flag(uint32_t index, uint16_t property, bool flag) {
-    if (!prv_valid_index(index)) {
-        return kqx_invalid_param;
-    }
-    tPrvPropLock prop;
-    const eQxStatus status = prv_write_flag(index, property, flag);
-    if (status == kqx_ok) {
-        *prv_cached_flag(index, property) = flag ? 1 : 0;
-        prv_mark_cached(index, property);
-    }
-    return status;
-}
-
-}  // namespace
-
 eQxStatus Qxsys_Appmgr_IsPreinstalled(uint32_t index, bool* preinstalled) {
     if (!prv_valid_index(index) || preinstalled == nullptr) {
         return kqx_invalid_param;
@@ -658,14 +619,7 @@ eQxStatus Qxsys_Appmgr_SetPreinstalled(uint32_t index, bool preinstalled) {
 }
 
 eQxStatus Qxsys_Appmgr_IsSideloaded(uint32_t index, bool* sideloaded) {
-    if (sideloaded == nullptr) {
-        return kqx_invalid_param;
-    }
-    *sideloaded = false;
-    if (prv_valid_index(index)) {
-        prv_get_cached_flag(index, kqx_app_prop_sideloaded, sideloaded);
-    }
-    return kqx_ok;
+    return prv_get_flag_or_false(index, kqx_app_prop_sideloaded, sideloaded);
 }
 
 eQxStatus Qxsys_Appmgr_SetSideloaded(uint32_t index, bool sideloaded) {
@@ -860,19 +814,8 @@ eQxStatus Qxsys_Appmgr_GetRequestedPermissions(uint32_t index, tQxPermissionRequ
         return kqx_kv_key_not_found;
     }
     tPrvPropLock prop;
-    if (prv_cached(index, kqx_app_prop_requested_permissions)) {
-        *requested = s_cache[index].requested;
-        return kqx_ok;
-    }
-    tQxPermissionRequest stored = {};
-    const eQxStatus status =
-        prv_read_prop(index, kqx_app_prop_requested_permissions, &stored, sizeof(stored), nullptr);
-    if (status == kqx_ok) {
-        s_cache[index].requested = stored;
-        prv_mark_cached(index, kqx_app_prop_requested_permissions);
-        *requested = stored;
-    }
-    return status;
+    return prv_read_cached(index, kqx_app_prop_requested_permissions, &s_cache[index].requested, sizeof(*requested),
+                           requested);
 }
 
 eQxStatus Qxsys_Appmgr_SetRequestedPermissions(uint32_t index, const tQxPermissionRequest* requested) {
@@ -880,11 +823,9 @@ eQxStatus Qxsys_Appmgr_SetRequestedPermissions(uint32_t index, const tQxPermissi
         return kqx_invalid_param;
     }
     tPrvPropLock prop;
-    const eQxStatus status = prv_write_prop(index, kqx_app_prop_requested_permissions, requested, sizeof(*requested));
-    if (status == kqx_ok) {
-        s_cache[index].requested = *requested;
-        prv_mark_cached(index, kqx_app_prop_requested_permissions);
-    } else {
+    const eQxStatus status = prv_write_cached(index, kqx_app_prop_requested_permissions, &s_cache[index].requested,
+                                              sizeof(*requested), requested);
+    if (status != kqx_ok) {
         prv_forget(index, kqx_app_prop_requested_permissions);
     }
     return status;
@@ -1093,38 +1034,53 @@ bool Qxsys_Appmgr_IsManagerKey(uint16_t key) {
 // ---------------------------------------------------------------------------
 // Sets and counts
 
-eQxStatus Qxsys_Appmgr_GetInstalledSet(tQxBitset128* set) {
+namespace {
+
+// The listing is the installed set without the incomplete members; the others are
+// appman_info's sets as stored.
+enum ePrvSet { kPrvListing, kPrvInstalled, kPrvUpgrading, kPrvIncomplete };
+
+eQxStatus prv_read_set(ePrvSet which, tQxBitset128* set) {
     if (set == nullptr) {
         return kqx_invalid_param;
     }
     tPrvMgrLock mgr;
     tQxAppmanInfo info;
     prv_read_info_or_die(&info);
-    *set = prv_listing(&info);
+    switch (which) {
+        case kPrvListing:
+            *set = prv_listing(&info);
+            break;
+        case kPrvInstalled:
+            *set = info.installed;
+            break;
+        case kPrvUpgrading:
+            *set = info.upgrading;
+            break;
+        case kPrvIncomplete:
+            *set = info.incomplete;
+            break;
+    }
     return kqx_ok;
 }
 
-eQxStatus Qxsys_Appmgr_GetIncompleteSet(tQxBitset128* set) {
-    if (set == nullptr) {
+eQxStatus prv_count_set_below_system(ePrvSet which, uint32_t* count) {
+    if (count == nullptr) {
         return kqx_invalid_param;
     }
-    tPrvMgrLock mgr;
-    tQxAppmanInfo info;
-    prv_read_info_or_die(&info);
-    *set = info.incomplete;
+    tQxBitset128 set;
+    prv_read_set(which, &set);
+    *count = prv_count_below_system(&set);
     return kqx_ok;
 }
 
-eQxStatus Qxsys_Appmgr_GetRawInstalledSet(tQxBitset128* set) {
-    if (set == nullptr) {
-        return kqx_invalid_param;
-    }
-    tPrvMgrLock mgr;
-    tQxAppmanInfo info;
-    prv_read_info_or_die(&info);
-    *set = info.installed;
-    return kqx_ok;
-}
+}  // namespace
+
+eQxStatus Qxsys_Appmgr_GetInstalledSet(tQxBitset128* set) { return prv_read_set(kPrvListing, set); }
+
+eQxStatus Qxsys_Appmgr_GetIncompleteSet(tQxBitset128* set) { return prv_read_set(kPrvIncomplete, set); }
+
+eQxStatus Qxsys_Appmgr_GetRawInstalledSet(tQxBitset128* set) { return prv_read_set(kPrvInstalled, set); }
 
 eQxStatus Qxsys_Appmgr_GetFirstInstalled(uint32_t* index) { return Qxsys_Appmgr_GetNextInstalled(0, index); }
 
@@ -1178,25 +1134,6 @@ eQxStatus Qxsys_Appmgr_CountJsApps(uint32_t* count) {
     }
     return kqx_ok;
 }
-
-namespace {
-
-enum ePrvSet { kPrvInstalled, kPrvUpgrading, kPrvIncomplete };
-
-eQxStatus prv_count_set_below_system(ePrvSet which, uint32_t* count) {
-    if (count == nullptr) {
-        return kqx_invalid_param;
-    }
-    tPrvMgrLock mgr;
-    tQxAppmanInfo info;
-    prv_read_info_or_die(&info);
-    const tQxBitset128* set =
-        which == kPrvInstalled ? &info.installed : (which == kPrvUpgrading ? &info.upgrading : &info.incomplete);
-    *count = prv_count_below_system(set);
-    return kqx_ok;
-}
-
-}  // namespace
 
 eQxStatus Qxsys_Appmgr_CountInstalledBelowSystem(uint32_t* count) {
     return prv_count_set_below_system(kPrvInstalled, count);

@@ -8,6 +8,7 @@
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_app_mgr_notify.h"
 #include "qx_private/qx_system/qxsys_pkg_mgr.h"
@@ -29,7 +30,10 @@ static constexpr char kTextNoRoom[] = "Too many applications installed; uninstal
 static constexpr char kTextQuota[] =
     "Exceeded filesystem quota while installing application; uninstall this application and try again.";
 
-// Bridge thread only.
+// The list of streams: the bridge thread edits it, and an install job that
+// cannot hand its result back releases its stream from the service thread.
+static tQxVosLazyMutex s_streams_lock = {{}, {}, "DBInstall"};
+using tPrvStreamsLock = tQxVosLazyLock<&s_streams_lock>;
 static tQxDevBridgeInstallStream* s_streams = nullptr;
 static uint32_t s_next_stream_id = 0;
 static uint32_t s_staging_limit = QX_DEVBRIDGE_STAGING_LIMIT;
@@ -60,6 +64,7 @@ static void prv_stream_free(tQxDevBridgeInstallStream* stream) {
     char path[QX_DEVBRIDGE_STAGING_PATH_SIZE] = {};
     prv_staging_path(stream->stream_id, path);
     Qx_Vfs_Remove(path);
+    tPrvStreamsLock lock;
     for (tQxDevBridgeInstallStream** link = &s_streams; *link != nullptr; link = &(*link)->next) {
         if (*link == stream) {
             *link = stream->next;
@@ -70,6 +75,7 @@ static void prv_stream_free(tQxDevBridgeInstallStream* stream) {
 }
 
 static uint32_t prv_stream_count() {
+    tPrvStreamsLock lock;
     uint32_t n = 0;
     for (tQxDevBridgeInstallStream* s = s_streams; s != nullptr; s = s->next) {
         ++n;
@@ -80,6 +86,7 @@ static uint32_t prv_stream_count() {
 // Streams whose install has started belong to the install job: requests that
 // name one find nothing.
 static tQxDevBridgeInstallStream* prv_find_stream(uint32_t stream_id) {
+    tPrvStreamsLock lock;
     for (tQxDevBridgeInstallStream* s = s_streams; s != nullptr; s = s->next) {
         if (s->stream_id == stream_id) {
             return s->being_installed != 0 ? nullptr : s;
@@ -159,8 +166,11 @@ int32_t Qx_DeveloperBridgeProtocol_InstallStreamBegin(tQxJsonRpcCtx* ep, const c
     stream->write = prv_stream_write;
     stream->free = prv_stream_free;
     stream->close = prv_stream_close;
-    stream->next = s_streams;
-    s_streams = stream;
+    {
+        tPrvStreamsLock lock;
+        stream->next = s_streams;
+        s_streams = stream;
+    }
     char result[QX_DEVBRIDGE_STREAM_RESULT_SIZE] = {};
     snprintf(result, sizeof(result), "{\"stream\":%u}", stream_id);
     Qx_JsonRpc_SendResult(ep, id, result);
@@ -475,6 +485,8 @@ eQxStatus Qx_DeveloperBridgeProtocol_SendInstallResult(tQxDevBridgeContext* cont
 }
 
 void Qx_DeveloperBridgeProtocol_DropStreams() {
+    // The mutex is recursive: freeing a stream takes it again to unlink it.
+    tPrvStreamsLock lock;
     tQxDevBridgeInstallStream* s = s_streams;
     while (s != nullptr) {
         tQxDevBridgeInstallStream* next = s->next;
@@ -489,8 +501,7 @@ void Qx_DeveloperBridgeProtocol_DropStreams() {
     }
 }
 
-// The post the install job needs. Weak: a definition among the bridge's own public
-// functions takes its place.
+// The post the install job needs.
 eQxStatus Qxpub_DeveloperBridge_SendInstallResult(tQxDevBridgeInstallJob* job) {
     tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueFind(kBridgeQueueName);
     if (queue == QX_VOS_MSG_QUEUE_NOT_FOUND || queue == 0) {

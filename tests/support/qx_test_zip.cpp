@@ -106,3 +106,14 @@ bool QxTestZip_WriteVirtual(const std::string& virtual_path, const std::string& 
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
+
+std::string QxTestZip_Text(size_t n, uint32_t seed) {
+    std::string s;
+    s.reserve(n);
+    uint32_t x = seed * 2654435761u + 1;
+    for (size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        s += static_cast<char>(" etaoinshrdlu{}();\n"[(x >> 16) % 19]);
+    }
+    return s;
+}

@@ -22,3 +22,6 @@ std::string QxTestZip_Build(const std::vector<QxTestZipMember>& members, const s
 bool QxTestZip_WriteVirtual(const std::string& virtual_path, const std::string& bytes);
 // Raw deflate of data, as a member stores it.
 std::string QxTestZip_Deflate(const std::string& data);
+// n bytes of words from a small alphabet, the same for the same seed: member data
+// that compresses like source code and markup do.
+std::string QxTestZip_Text(size_t n, uint32_t seed);

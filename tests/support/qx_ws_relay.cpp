@@ -82,6 +82,18 @@ void QxWsRelay::Command(const std::string& json) {
     }
 }
 
+void QxWsRelay::SendText(const std::string& text) {
+    // The texts sent are JSON themselves: quotes and backslashes are all that need escaping.
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    Command(R"({"cmd":"send","text":)" + quoted + "\"}");
+}
+
 void QxWsRelay::ReadLoop() {
     std::string partial;
     char buf[65536];

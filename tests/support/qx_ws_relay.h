@@ -25,6 +25,8 @@ public:
     std::string Url(const std::string& path = "/x") const;
     // Writes one command line (a JSON object).
     void Command(const std::string& json);
+    // Has the relay send text to the open connection as one text message.
+    void SendText(const std::string& text);
     // Waits for the next event line (after the ones already taken) for which
     // match holds, skipping the others; empty on timeout.
     std::string WaitFor(const std::function<bool(const std::string&)>& match, int timeout_ms = 10000);

@@ -339,7 +339,7 @@ TEST_F(ElfBundle, AccessorsReadTheirSectionsWithSizesAndDefaults) {
     EXPECT_EQ(granted.bits[0], 0x5);
     tQxAppStoresSpec got_stores{};
     ASSERT_EQ(Qx_AppBundleElf_GetStores(&bundle_, &got_stores), kqx_ok);
-    EXPECT_EQ(got_stores.entries[1].store_id, 9u);
+    EXPECT_EQ(+got_stores.entries[1].store_id, 9u);  // packed: read as a value
     ASSERT_EQ(Qx_AppBundleElf_GetIconFile(&bundle_, text), kqx_ok);
     EXPECT_STREQ(text, "icons/app.png");
     char clusters[QX_APP_BUNDLE_CLUSTERS_SIZE];

@@ -229,20 +229,21 @@ TEST_F(Outgoing, FrozenListHoldsEveryStagedFileWithSizeAndCrc) {
     ASSERT_EQ(list.size(), 198u);
     tQxAppFtListElement elements[2];
     memcpy(elements, list.data(), sizeof(elements));
+    // The records are packed: fields are read as values (+x), never bound by reference.
     // Application folders in name order: "10" before "5".
-    EXPECT_EQ(elements[0].file_id, big);
-    EXPECT_EQ(elements[0].size, 300u);
-    EXPECT_EQ(elements[0].build_id, 42u);
+    EXPECT_EQ(+elements[0].file_id, big);
+    EXPECT_EQ(+elements[0].size, 300u);
+    EXPECT_EQ(+elements[0].build_id, 42u);
     EXPECT_EQ(elements[0].uuid[0], 160);
     EXPECT_STREQ(elements[0].name, "big.bin");
-    EXPECT_EQ(elements[1].file_id, digits);
-    EXPECT_EQ(elements[1].size, 9u);
-    EXPECT_EQ(elements[1].crc, 0x373C5870u);
-    EXPECT_EQ(elements[1].build_id, 0x1122334455667788ull);
+    EXPECT_EQ(+elements[1].file_id, digits);
+    EXPECT_EQ(+elements[1].size, 9u);
+    EXPECT_EQ(+elements[1].crc, 0x373C5870u);
+    EXPECT_EQ(+elements[1].build_id, 0x1122334455667788ull);
     EXPECT_STREQ(elements[1].name, "digits.txt");
     uint32_t crc = 0;
     ASSERT_TRUE(Qx_Crc32_File(prv_staged(10, "big.bin").c_str(), &crc));
-    EXPECT_EQ(elements[0].crc, crc);
+    EXPECT_EQ(+elements[0].crc, crc);
 
     char name[QX_APPFT_OUT_NAME_FIELD];
     uint32_t size = 0;

@@ -10,19 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "products/common/src/vimo_stubs/qx_kv_sim.h"
-#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
-#include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_private/qx_system/qxsys_app_mgr_install.h"
 #include "qx_private/qx_system/qxsys_pkg_mgr.h"
 #include "qx_private/qx_system/qxsys_pkg_results.h"
 #include "qx_private/qx_util/qx_uuid.h"
-#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
-#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/qx_test_dirs.h"
+#include "tests/support/qx_test_mftest.h"
+#include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_zip.h"
 
 namespace {
@@ -35,13 +32,7 @@ std::string Fail(int code) { return "*hdr,result,error_code|*dat,FAIL," + std::t
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::string Console(const std::string& line) {
-    std::vector<char> buf(line.begin(), line.end());
-    buf.resize(QX_MFTEST_LINE_LIMIT, '\0');
-    testing::internal::CaptureStdout();
-    Qx_Mftest_Dispatch(qxsys_mfgCmdTable, static_cast<uint32_t>(buf.size()), buf.data());
-    return testing::internal::GetCapturedStdout();
-}
+std::string Console(const std::string& line) { return QxTest_MftestLine(qxsys_mfgCmdTable, line); }
 
 // The output without the log lines that the managers write on the way.
 std::string Quiet(const std::string& line) {
@@ -77,19 +68,8 @@ uint16_t Setting16(uint32_t id) {
 
 class MfgAppsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
-        Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
-        Qx_Vos_Init(nullptr);
-        Qx_Kv_Init();
-        Qxsys_PkgMgr_Init();
-        Qxsys_PkgMgr_InitResults();
-    }
-    void SetUp() override {
-        testing::internal::CaptureStdout();
-        Qxsys_Appmgr_Startup();
-        testing::internal::GetCapturedStdout();
-    }
+    static void SetUpTestSuite() { QxTestPkgEnv_Init(); }
+    void SetUp() override { QxTestPkgEnv_StartAppmgr(); }
     void TearDown() override { Qxsys_Appmgr_Deinit(); }
 };
 

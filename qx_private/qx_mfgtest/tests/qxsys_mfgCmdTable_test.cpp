@@ -12,16 +12,11 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "tests/support/fake_launcher.h"
+#include "tests/support/qx_test_mftest.h"
 
 namespace {
 
-std::string Console(const std::string& line) {
-    std::vector<char> buf(line.begin(), line.end());
-    buf.resize(QX_MFTEST_LINE_LIMIT, '\0');
-    testing::internal::CaptureStdout();
-    Qx_Mftest_Dispatch(qxsys_mfgCmdTable, static_cast<uint32_t>(buf.size()), buf.data());
-    return testing::internal::GetCapturedStdout();
-}
+std::string Console(const std::string& line) { return QxTest_MftestLine(qxsys_mfgCmdTable, line); }
 
 TEST(MfgRootTable, WordLimitsOfTheFixedRows) {
     struct Case {

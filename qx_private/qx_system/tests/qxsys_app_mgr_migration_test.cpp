@@ -106,9 +106,9 @@ TEST_F(Migration, Version0SlotsBecomeALocaleListAndEntries) {
     tQxDisplayNameHeader header{};
     uint16_t length = 0;
     ASSERT_EQ(Qx_Kv_Read(table_, Key(15), sizeof(header), &length, &header), kqx_ok);
-    EXPECT_EQ(header.signature, QXSYS_APPMGR_DISPLAY_SIGNATURE);
-    EXPECT_EQ(header.version, 1);
-    EXPECT_EQ(header.count, 2u);
+    EXPECT_EQ(+header.signature, QXSYS_APPMGR_DISPLAY_SIGNATURE);
+    EXPECT_EQ(+header.version, 1);
+    EXPECT_EQ(+header.count, 2u);
     uint8_t old[4];
     EXPECT_EQ(Qx_Kv_Read(table_, Key(17), sizeof(old), &length, old), kqx_kv_key_not_found);
     for (uint32_t property = 14; property <= 17; ++property) {

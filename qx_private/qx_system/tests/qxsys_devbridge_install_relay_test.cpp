@@ -9,55 +9,24 @@
 #include <string>
 #include <thread>
 
-#include "products/common/src/vimo_stubs/qx_kv_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qx_websocket_sim.h"
-#include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
-#include "qx_private/qx_system/qxsys_app_mgr_install.h"
 #include "qx_private/qx_system/qxsys_devbridge.h"
 #include "qx_private/qx_system/qxsys_devbridge_install.h"
 #include "qx_private/qx_system/qxsys_init_tracking.h"
-#include "qx_private/qx_system/qxsys_pkg_mgr.h"
-#include "qx_private/qx_system/qxsys_pkg_results.h"
-#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
-#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_zip.h"
 #include "tests/support/qx_ws_relay.h"
 
 namespace {
 
-std::string Base64(const std::string& in) {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        uint32_t v = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8) | uint8_t(in[i + 2]);
-        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], kAlphabet[v & 63]};
-    }
-    if (i + 1 == in.size()) {
-        uint32_t v = uint8_t(in[i]) << 16;
-        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], '=', '='};
-    } else if (i + 2 == in.size()) {
-        uint32_t v = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8);
-        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], '='};
-    }
-    return out;
-}
-
 class DevBridgeInstallRelayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
-        Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
-        ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
-        Qx_Kv_Init();
-        Qxsys_PkgMgr_Init();
-        Qxsys_PkgMgr_InitResults();
-        testing::internal::CaptureStdout();
-        Qxsys_Appmgr_Startup();
-        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(QxTestPkgEnv_Init(), kqx_ok);
+        QxTestPkgEnv_StartAppmgr();
         Qxsys_InitTracking_Init();
         std::thread([] { Qx_VosTimers_Service(nullptr); }).detach();
         std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
@@ -84,7 +53,7 @@ protected:
 
     // Sends one text from the host and gives the bridge's next answer to a request.
     std::string Ask(const std::string& text, int timeout_ms = 20000) {
-        relay_.Command(R"({"cmd":"send","text":)" + Quote(text) + "}");
+        relay_.SendText(text);
         std::string line = relay_.WaitFor(
             [](const std::string& l) {
                 std::string t = QxWsRelay::Field(l, "text");
@@ -92,17 +61,6 @@ protected:
             },
             timeout_ms);
         return QxWsRelay::Field(line, "text");
-    }
-
-    static std::string Quote(const std::string& s) {
-        std::string out = "\"";
-        for (char c : s) {
-            if (c == '"' || c == '\\') {
-                out += '\\';
-            }
-            out += c;
-        }
-        return out + "\"";
     }
 
     // Skips the test while the bridge does not route the install methods.
@@ -118,7 +76,7 @@ protected:
         for (size_t at = 0; at < bytes.size(); at += 6000) {
             std::string message = R"({"jsonrpc":"2.0","method":"io.write","params":{"stream":)" +
                                   std::to_string(stream) + R"(,"encoding":"base64","data":")" +
-                                  Base64(bytes.substr(at, 6000)) + R"("},"id":3})";
+                                  QxTestPkgEnv_Base64(bytes.substr(at, 6000)) + R"("},"id":3})";
             EXPECT_LE(message.size(), 8192u);
             std::string answer = Ask(message);
             if (answer != R"({"jsonrpc":"2.0","result":null,"id":3})") {

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "products/common/src/vimo_stubs/qx_kv_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -25,8 +24,7 @@
 #include "qx_private/qx_util/qx_json.h"
 #include "qx_private/qx_util/qx_uuid.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
-#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
-#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_zip.h"
 
 namespace {
@@ -40,24 +38,6 @@ int32_t Dispatch(tQxJsonRpcCtx* ep, const char* id, const char* method, const ch
                  void* user) {
     bool handled = false;
     return Qx_DeveloperBridgeProtocol_HandleInstallRequest(ep, id, method, params, length, user, &handled);
-}
-
-std::string Base64(const std::string& in) {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        uint32_t v = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8) | uint8_t(in[i + 2]);
-        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], kAlphabet[v & 63]};
-    }
-    if (i + 1 == in.size()) {
-        uint32_t v = uint8_t(in[i]) << 16;
-        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], '=', '='};
-    } else if (i + 2 == in.size()) {
-        uint32_t v = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8);
-        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], '='};
-    }
-    return out;
 }
 
 std::string Package(const std::string& build, const std::string& type = "app",
@@ -94,30 +74,13 @@ std::string Err(int code, const std::string& message, int id = 1) {
 
 std::string Staging(uint32_t stream) { return std::string(QX_DEVBRIDGE_STAGING_PREFIX) + std::to_string(stream); }
 
-uint8_t IndexOf(const char* uuid_text) {
-    uint8_t uuid[QX_UUID_SIZE];
-    Qx_Uuid_FromString(uuid_text, uuid);
-    uint8_t index = QXAPPID_INVALID;
-    Qxsys_Appmgr_GetAppIndexByUuid(uuid, &index);
-    return index;
-}
-
 class DevBridgeInstallTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
-        Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
-        Qx_Vos_Init(nullptr);
-        Qx_Kv_Init();
-        Qxsys_PkgMgr_Init();
-        Qxsys_PkgMgr_InitResults();
-    }
+    static void SetUpTestSuite() { QxTestPkgEnv_Init(); }
 
     void SetUp() override {
         g_sent.clear();
-        testing::internal::CaptureStdout();
-        Qxsys_Appmgr_Startup();
-        testing::internal::GetCapturedStdout();
+        QxTestPkgEnv_StartAppmgr();
         // Stands in for the bridge thread's queue: the install job posts its result here.
         queue_ = Qx_Vos_MsgQueueCreate("DBridge", QX_DEVBRIDGE_QUEUE_DEPTH, QX_DEVBRIDGE_MSG_SIZE);
         ASSERT_GT(queue_, 0);
@@ -159,7 +122,7 @@ protected:
     // The whole package in base64 chunks that keep each message within 8192 bytes.
     void Upload(uint32_t stream, const std::string& bytes) {
         for (size_t at = 0; at < bytes.size(); at += 6000) {
-            std::string chunk = Base64(bytes.substr(at, 6000));
+            std::string chunk = QxTestPkgEnv_Base64(bytes.substr(at, 6000));
             ASSERT_LE(chunk.size() + 80, QX_DEVBRIDGE_BUFFER_SIZE);
             ASSERT_EQ(Write(stream, chunk), Ok(R"(null)", 1));
         }
@@ -226,7 +189,7 @@ TEST_F(DevBridgeInstallTest, UploadedBundleInstallsSideloadedAndAnswersItsIdenti
     EXPECT_EQ(Result(), kFullResult);
     EXPECT_FALSE(Exists(Staging(0)));
     EXPECT_EQ(Qx_DeveloperBridgeProtocol_OpenStreamCount(), 0u);
-    uint8_t index = IndexOf(kUuid);
+    uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
     ASSERT_TRUE(index >= 1 && index <= 111);
     bool sideloaded = false;
     EXPECT_EQ(Qxsys_Appmgr_IsSideloaded(index, &sideloaded), kqx_ok);
@@ -255,7 +218,7 @@ TEST_F(DevBridgeInstallTest, GalleryApplicationIsNotReplaced) {
     ASSERT_EQ(Qx_AppBundle_Open("/system/cache/gallery.zip", &bundle), kqx_ok);
     ASSERT_EQ(Qxsys_PkgMgr_InstallBundle(&bundle, &qxsys_pkg_mgr_app_steps, QXSYS_PKG_CLIENT_NONE), kqx_ok);
     Qx_AppBundle_Close(&bundle);
-    uint8_t index = IndexOf(kUuid);
+    uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
     // Every bundle counts as sideloaded on the desktop; a gallery install is one whose flag is clear.
     ASSERT_EQ(Qxsys_Appmgr_SetSideloaded(index, false), kqx_ok);
 
@@ -288,7 +251,7 @@ TEST_F(DevBridgeInstallTest, InstallerRefusalsReachTheHostWithTheirTexts) {
         ASSERT_EQ(Qxsys_Appmgr_SetSideloadFlags(c.sideload_flags), kqx_ok);
         std::string answer = InstallOverBridge(c.bytes);
         EXPECT_EQ(answer, Err(-1, c.message, 7)) << c.what;
-        EXPECT_EQ(IndexOf(kUuid), QXAPPID_INVALID) << c.what;
+        EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID) << c.what;
     }
 }
 
@@ -356,8 +319,8 @@ TEST_F(DevBridgeInstallTest, EncodingsNoneBase64AndDefaultAppendInOrder) {
     ASSERT_EQ(Begin(), Ok(R"({"stream":0})", 1));
     const std::string kNull = Ok("null");
     EXPECT_EQ(Write(0, "raw \\\"text\\\"", "none"), kNull);
-    EXPECT_EQ(Write(0, Base64("|b64"), "base64"), kNull);
-    EXPECT_EQ(Write(0, Base64("|default"), ""), kNull);
+    EXPECT_EQ(Write(0, QxTestPkgEnv_Base64("|b64"), "base64"), kNull);
+    EXPECT_EQ(Write(0, QxTestPkgEnv_Base64("|default"), ""), kNull);
     EXPECT_EQ(Request("io.write", R"({"stream":0})"), kNull) << "no data appends nothing";
     EXPECT_EQ(ReadAll(Staging(0)), "raw \"text\"|b64|default");
     EXPECT_EQ(Request("app.install.stream.abort", R"({"stream":0})"), kNull);

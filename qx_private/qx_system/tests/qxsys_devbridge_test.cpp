@@ -108,7 +108,7 @@ protected:
 
     // Sends one text from the relay and gives the next message the bridge sends.
     std::string Ask(const std::string& text, int timeout_ms = 5000) {
-        relay_.Command(std::string(R"({"cmd":"send","text":)") + Quote(text) + "}");
+        relay_.SendText(text);
         return QxWsRelay::Field(relay_.WaitEvent("msg", timeout_ms), "text");
     }
 
@@ -119,17 +119,6 @@ protected:
 
     void PostTimer(eQxDevBridgeTimer which) {
         ASSERT_EQ(Qx_Vos_MsgQueueSend(Qx_Vos_MsgQueueFind("DBridge"), kqx_msg_timer, which, 0, nullptr, 0), kqx_ok);
-    }
-
-    static std::string Quote(const std::string& s) {
-        std::string out = "\"";
-        for (char c : s) {
-            if (c == '"' || c == '\\') {
-                out += '\\';
-            }
-            out += c;
-        }
-        return out + "\"";
     }
 
     tQxVosMsgQueueHandle client_ = 0;

@@ -9,6 +9,7 @@
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
 #include "qx_private/qx_system/qxsys_mftest_cli.h"
 #include "qx_private/qx_system/qxsys_mftest_records.h"
+#include "tests/support/qx_test_mftest.h"
 
 namespace {
 
@@ -64,11 +65,7 @@ protected:
 };
 
 // Runs one line through the dispatcher and gives back what it printed.
-std::string Dispatch(const tQxMftestCmd* table, std::string line) {
-    std::vector<char> buf(line.begin(), line.end());
-    buf.resize(QX_MFTEST_LINE_LIMIT, '\0');
-    return Printed([&] { Qx_Mftest_Dispatch(table, static_cast<uint32_t>(buf.size()), buf.data()); });
-}
+std::string Dispatch(const tQxMftestCmd* table, const std::string& line) { return QxTest_MftestLine(table, line); }
 
 TEST_F(MftestCli, ParserCutsWordsAsTheConsoleDoes) {
     struct Case {

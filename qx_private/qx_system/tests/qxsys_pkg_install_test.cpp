@@ -33,6 +33,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/fake_appmgr_listener.h"
+#include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_zip.h"
 
 namespace {
@@ -109,14 +110,6 @@ std::string Sha256(const std::string& data) {
     return std::string(reinterpret_cast<char*>(out), sizeof(out));
 }
 
-uint8_t IndexOf(const char* uuid_text) {
-    uint8_t uuid[QX_UUID_SIZE];
-    Qx_Uuid_FromString(uuid_text, uuid);
-    uint8_t index = QXAPPID_INVALID;
-    Qxsys_Appmgr_GetAppIndexByUuid(uuid, &index);
-    return index;
-}
-
 bool Listed(uint32_t index) {
     tQxBitset128 set;
     return Qxsys_Appmgr_GetInstalledSet(&set) == kqx_ok && Qxutil_Bitset128_Test(&set, index) != 0;
@@ -166,45 +159,22 @@ bool FreeFromAnotherThread(void (*take_and_release)()) {
 
 class PkgInstallTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
-        Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
-        Qx_Vos_Init(nullptr);
-        Qx_Kv_Init();
-        Qxsys_PkgMgr_Init();
-        Qxsys_PkgMgr_InitResults();
-    }
+    static void SetUpTestSuite() { QxTestPkgEnv_Init(); }
 
-    void SetUp() override {
-        testing::internal::CaptureStdout();
-        Qxsys_Appmgr_Startup();
-        startup_output_ = testing::internal::GetCapturedStdout();
-    }
+    void SetUp() override { startup_output_ = QxTestPkgEnv_StartAppmgr(); }
 
     void TearDown() override { Qxsys_Appmgr_Deinit(); }
 
     // A process restart as far as the table is concerned.
     void Restart() {
         Qxsys_Appmgr_Deinit();
-        testing::internal::CaptureStdout();
-        Qxsys_Appmgr_Startup();
-        startup_output_ = testing::internal::GetCapturedStdout();
+        startup_output_ = QxTestPkgEnv_StartAppmgr();
     }
 
     eQxStatus Install(const std::vector<QxTestZipMember>& members) {
         paths_.push_back("/system/cache/pkg" + std::to_string(paths_.size()) + ".zip");
         EXPECT_TRUE(QxTestZip_WriteVirtual(paths_.back(), QxTestZip_Build(members)));
-        tQxAppBundle bundle;
-        std::memset(&bundle, 0, sizeof(bundle));
-        eQxStatus status = Qx_AppBundle_Open(paths_.back().c_str(), &bundle);
-        if (status != kqx_ok) {
-            return status;
-        }
-        Qxsys_PkgMgr_Lock();
-        status = Qxsys_PkgMgr_InstallBundle(&bundle, &qxsys_pkg_mgr_app_steps, QXSYS_PKG_CLIENT_NONE);
-        Qxsys_PkgMgr_Unlock();
-        Qx_AppBundle_Close(&bundle);
-        return status;
+        return QxTestPkgEnv_Install(paths_.back());
     }
 
     std::string startup_output_;
@@ -221,7 +191,7 @@ TEST_F(PkgInstallTest, InstalledPackageIsListedWithFilesAndDigestsAndSurvivesRes
     spec.extra = ", \"iconFile\": \"res/b.png\"";
     const uint16_t count = AppCount();
     ASSERT_EQ(Install(Files(spec, kThreeFiles)), kqx_ok);
-    const uint8_t index = IndexOf(kUuid);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
     ASSERT_TRUE(Qx_AppId_IsApp(index));
 
     char name[QXSYS_APPMGR_NAME_SIZE] = {};
@@ -247,7 +217,7 @@ TEST_F(PkgInstallTest, InstalledPackageIsListedWithFilesAndDigestsAndSurvivesRes
     EXPECT_TRUE(Exists("/system/approot/" + std::to_string(index) + "/outgoing/pending"));
 
     Restart();
-    EXPECT_EQ(IndexOf(kUuid), index);
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), index);
     EXPECT_TRUE(Listed(index));
     EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "console.log('hello');");
     EXPECT_EQ(ReadManifest(index).size(), 3u);
@@ -260,7 +230,7 @@ TEST_F(PkgInstallTest, RemovalLeavesNothingForAnIndexUsedAgain) {
         ", \"iconFile\": \"res/b.png\", \"wipeColor\": \"#ff8800\", \"developerProfileId\": "
         "\"fedcba98-7654-3210-0123-456789abcdef\", \"appClusters\": [\"c1\"], \"i18n\": {\"en\": {\"name\": \"W\"}}";
     ASSERT_EQ(Install(Files(spec, kThreeFiles)), kqx_ok);
-    const uint8_t index = IndexOf(kUuid);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
     ASSERT_TRUE(Qx_AppId_IsApp(index));
 
     const uint16_t count = AppCount();
@@ -279,7 +249,7 @@ TEST_F(PkgInstallTest, RemovalLeavesNothingForAnIndexUsedAgain) {
     other.uuid = kOtherUuid;
     other.name = "Plain";
     ASSERT_EQ(Install(Files(other, {{"x.js", "1"}})), kqx_ok);
-    ASSERT_EQ(IndexOf(kOtherUuid), index);  // the lowest free index again
+    ASSERT_EQ(QxTestPkgEnv_IndexOf(kOtherUuid), index);  // the lowest free index again
     // Neither the store nor the table's cache may answer with the removed
     // application's values: checked before and after a restart.
     for (const char* when : {"before a restart", "after a restart"}) {
@@ -301,7 +271,7 @@ TEST_F(PkgInstallTest, RemovalLeavesNothingForAnIndexUsedAgain) {
 
 TEST_F(PkgInstallTest, SameBuildTwiceIsAlreadyInstalledAndTouchesNothing) {
     ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
-    const uint8_t index = IndexOf(kUuid);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
     // Left-over work that a clean would remove, so that a clean would show.
     const uint8_t left_over = 60;
     ASSERT_EQ(Qxsys_Appmgr_SetAppName(left_over, "Left"), kqx_ok);
@@ -321,7 +291,7 @@ TEST_F(PkgInstallTest, SameBuildTwiceIsAlreadyInstalledAndTouchesNothing) {
 
 TEST_F(PkgInstallTest, NewBuildUpgradesInPlaceWithItsAnnouncements) {
     ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
-    const uint8_t index = IndexOf(kUuid);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
     const uint16_t count = AppCount();
     FakeAppmgrListener listener;
     PkgSpec v2;
@@ -336,7 +306,7 @@ TEST_F(PkgInstallTest, NewBuildUpgradesInPlaceWithItsAnnouncements) {
             EXPECT_EQ(n.index, index);
         }
     }
-    EXPECT_EQ(IndexOf(kUuid), index);
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), index);
     EXPECT_EQ(AppCount(), count);
     uint64_t build = 0;
     Qxsys_Appmgr_GetBuildId(index, &build);
@@ -349,7 +319,7 @@ TEST_F(PkgInstallTest, NewBuildUpgradesInPlaceWithItsAnnouncements) {
 
 TEST_F(PkgInstallTest, NewBuildIsAnUpgradeWhateverTheStoredSideloadFlag) {
     ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
-    const uint8_t index = IndexOf(kUuid);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
     // Recorded as not sideloaded, unlike what this desktop reports for a bundle.
     ASSERT_EQ(Qxsys_Appmgr_SetSideloaded(index, false), kqx_ok);
     EXPECT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_pkg_already_installed) << "the same build";
@@ -397,7 +367,7 @@ void RemoveTooDeep(int dir_fd) {
 
 TEST_F(PkgInstallTest, OldAssetsThatCannotBeDeletedFailTheUpgrade) {
     ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
-    const uint8_t index = IndexOf(kUuid);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
     const std::string assets = HostPath(Assets(index));
     MakeTooDeep(assets);
     PkgSpec v2;
@@ -406,7 +376,7 @@ TEST_F(PkgInstallTest, OldAssetsThatCannotBeDeletedFailTheUpgrade) {
     EXPECT_EQ(Install(Files(v2, {{"a.js", "v2"}})), kqx_file_copy_destination_failed);
     // Old files were already gone, so the failed install is undone whole.
     EXPECT_FALSE(Listed(index));
-    EXPECT_EQ(IndexOf(kUuid), QXAPPID_INVALID);
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
     const int fd = open(assets.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
         RemoveTooDeep(fd);
@@ -416,7 +386,7 @@ TEST_F(PkgInstallTest, OldAssetsThatCannotBeDeletedFailTheUpgrade) {
 
 TEST_F(PkgInstallTest, UpgradeRefusedAtStartKeepsTheOldVersionUntouched) {
     ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
-    const uint8_t index = IndexOf(kUuid);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
     const std::string old_file = ReadAll(Assets(index) + "res/b.png");
     const std::string old_manifest = ReadAll("/system/apps/" + std::to_string(index) + "/assets.manifest");
     // Another install is left incomplete while this one waits for its answer.
@@ -432,7 +402,7 @@ TEST_F(PkgInstallTest, UpgradeRefusedAtStartKeepsTheOldVersionUntouched) {
     EXPECT_EQ(Install(Files(v2, {{"a.js", "v2"}})), kqx_appmgr_busy);
 
     EXPECT_TRUE(Listed(index));
-    EXPECT_EQ(IndexOf(kUuid), index);
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), index);
     uint64_t build = 0;
     Qxsys_Appmgr_GetBuildId(index, &build);
     EXPECT_EQ(build, 1u);
@@ -453,7 +423,7 @@ TEST_F(PkgInstallTest, UpgradeFailingInItsRegisterStepPutsTheOldPropertiesBack) 
     PkgSpec v1;
     v1.extra = ", \"iconFile\": \"res/b.png\"";
     ASSERT_EQ(Install(Files(v1, kThreeFiles)), kqx_ok);
-    const uint8_t index = IndexOf(kUuid);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
     PkgSpec v2;
     v2.build = "2";
     v2.name = "Half Written";
@@ -533,7 +503,7 @@ TEST_F(PkgInstallTest, ValidationRefusalsLeaveNothingBehind) {
         }
         EXPECT_EQ(Install(members), c.status);
         if (c.status == kqx_ok) {
-            const uint8_t index = IndexOf(c.spec.uuid.c_str());
+            const uint8_t index = QxTestPkgEnv_IndexOf(c.spec.uuid.c_str());
             ASSERT_TRUE(Qx_AppId_IsApp(index));
             ASSERT_EQ(Qxsys_Appmgr_RemoveApp(index), kqx_ok);
             continue;
@@ -558,7 +528,7 @@ TEST_F(PkgInstallTest, SideloadPolicyDecidesWhetherAServiceMayInstall) {
     service.type = "service";
     ASSERT_EQ(Qxsys_Appmgr_SetSideloadFlags(4), kqx_ok);
     EXPECT_EQ(Install(Files(service, {})), kqx_pkg_sideload_refused);
-    EXPECT_EQ(IndexOf(kUuid), QXAPPID_INVALID);
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
     PkgSpec clock;
     clock.uuid = kOtherUuid;
     clock.type = "clockface";
@@ -566,13 +536,13 @@ TEST_F(PkgInstallTest, SideloadPolicyDecidesWhetherAServiceMayInstall) {
     ASSERT_EQ(Qxsys_Appmgr_SetSideloadFlags(6), kqx_ok);
     EXPECT_EQ(Install(Files(service, {})), kqx_ok);
     bool hidden = false;
-    EXPECT_EQ(Qxsys_Appmgr_IsHidden(IndexOf(kUuid), &hidden), kqx_ok);
+    EXPECT_EQ(Qxsys_Appmgr_IsHidden(QxTestPkgEnv_IndexOf(kUuid), &hidden), kqx_ok);
     EXPECT_TRUE(hidden);  // services never show in the grid
 }
 
 TEST_F(PkgInstallTest, PartialUpdateReplacesItsMembersAndDeletesOnlyTheListedNames) {
     ASSERT_EQ(Install(Files(PkgSpec{}, {{"a.js", "old"}, {"res/b.png", "png"}, {"keep.txt", "kept"}})), kqx_ok);
-    const uint8_t index = IndexOf(kUuid);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
     PkgSpec v2;
     v2.build = "2";
     ASSERT_EQ(Install(Files(v2, {{"a.js", "new"}, {".partial.json", R"({"delete": ["res/b.png"]})"}})), kqx_ok);
@@ -595,7 +565,7 @@ TEST_F(PkgInstallTest, PartialUpdateReplacesItsMembersAndDeletesOnlyTheListedNam
 
 TEST_F(PkgInstallTest, PartialListLeavingTheAssetsIsRefusedAndDeletesNothing) {
     ASSERT_EQ(Install(Files(PkgSpec{}, {{"a.js", "old"}, {"keep.txt", "kept"}})), kqx_ok);
-    const uint8_t index = IndexOf(kUuid);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
     ASSERT_TRUE(QxTestZip_WriteVirtual("/system/apps/x", "outside"));
     PkgSpec v2;
     v2.build = "2";
@@ -663,7 +633,7 @@ TEST_F(PkgInstallTest, FreshStartPrintsTheResetBannerAndRegistersTheBuiltinAppli
 
 TEST_F(PkgInstallTest, InterruptedInstallsAndRemovalsAreCleanedAtTheNextStart) {
     ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
-    const uint8_t removed = IndexOf(kUuid);
+    const uint8_t removed = QxTestPkgEnv_IndexOf(kUuid);
     // An install that stopped after writing some of its files and properties.
     const uint8_t half = 60;
     ASSERT_TRUE(QxTestZip_WriteVirtual(Assets(half) + "a.js", "half"));
@@ -713,7 +683,7 @@ TEST_F(PkgInstallTest, DirectoryDamagedAfterOpeningFailsTheInstallInsteadOfAPart
     EXPECT_NE(Qxsys_PkgMgr_InstallBundle(&bundle, &qxsys_pkg_mgr_app_steps, QXSYS_PKG_CLIENT_NONE), kqx_ok);
     Qxsys_PkgMgr_Unlock();
     Qx_AppBundle_Close(&bundle);
-    EXPECT_EQ(IndexOf(kUuid), QXAPPID_INVALID);
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
     EXPECT_FALSE(Exists("/system/apps/1"));
 }
 
@@ -723,7 +693,7 @@ TEST_F(PkgInstallTest, FailedInstallIsUndoneAndItsLocksReleased) {
     spec.extra = ", \"developerProfileId\": \"fedcba98-7654-3210-0123-456789abcdef\"";
     FakeAppmgrListener listener;
     EXPECT_EQ(Install(Files(spec, kThreeFiles)), kqx_error);
-    EXPECT_EQ(IndexOf(kUuid), QXAPPID_INVALID);
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
     EXPECT_EQ(listener.codes_after(6), (std::vector<uint16_t>{2, 0, 8, 3, 4, 5}));
     EXPECT_EQ(StoredKeys(1), 0u);
     EXPECT_FALSE(Exists("/system/apps/1"));

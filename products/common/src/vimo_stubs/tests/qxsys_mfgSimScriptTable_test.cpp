@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,20 +10,11 @@
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
 #include "qx_private/qx_system/qxsys_mftest_cli.h"
 #include "tests/support/qx_test_dirs.h"
+#include "tests/support/qx_test_mftest.h"
 
 namespace {
 
-std::string Printed(const std::function<void()>& body) {
-    testing::internal::CaptureStdout();
-    body();
-    return testing::internal::GetCapturedStdout();
-}
-
-std::string Console(const std::string& line) {
-    std::vector<char> buf(line.begin(), line.end());
-    buf.resize(QX_MFTEST_LINE_LIMIT, '\0');
-    return Printed([&] { Qx_Mftest_Dispatch(qxsys_mfgCmdTable, static_cast<uint32_t>(buf.size()), buf.data()); });
-}
+std::string Console(const std::string& line) { return QxTest_MftestLine(qxsys_mfgCmdTable, line); }
 
 void Write(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
