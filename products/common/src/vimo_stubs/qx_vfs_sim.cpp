@@ -931,6 +931,15 @@ eQxStatus Qx_Vfs_CopyHostFile(const char* src_host_path, const char* dst_host_pa
     if (src == nullptr) {
         return kqx_file_copy_source_failed;
     }
+    // Two names may reach one host file (a relative and an absolute path, a
+    // link): opening it "wb" would empty the source before it is read.
+    struct stat from_st;
+    struct stat to_st;
+    if (fstat(fileno(src), &from_st) == 0 && stat(dst_host_path, &to_st) == 0 &&
+        from_st.st_dev == to_st.st_dev && from_st.st_ino == to_st.st_ino) {
+        fclose(src);
+        return kqx_ok;
+    }
     FILE* dst = fopen(dst_host_path, "wb");
     if (dst == nullptr) {
         fclose(src);

@@ -184,3 +184,18 @@ TEST_F(PubFileTest, RealpathIsTheAbsoluteVirtualPath) {
         EXPECT_STREQ(out, "/private/data/notes.txt");
     });
 }
+
+TEST_F(PubFileTest, CopyOntoItselfKeepsTheFile) {
+    AsApp(5, [] {
+        int fd = Qxpub_File_open("/private/data/notes.txt", O_WRONLY | O_CREAT);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(Qxpub_File_write(fd, "twelve bytes", 12), 12);
+        Qxpub_File_close(fd);
+        // The same host file reached by an absolute and a relative name.
+        EXPECT_EQ(Qxpub_File_copy("/private/data/notes.txt", "notes.txt"), 0);
+        EXPECT_EQ(Qxpub_File_copy("notes.txt", "notes.txt"), 0);
+    });
+    std::ifstream in(Root() + "apps/5/private/data/notes.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "twelve bytes");
+}
