@@ -141,22 +141,37 @@ eQxStatus Qx_Kv_Close(tQxHandle handle) {
     return Qx_Handle_Delete(&s_kv_table, handle, Qx_Vos_GetCurrentProcessId());
 }
 
-static tQxKvStore* prv_store(tQxHandle handle) {
-    return static_cast<tQxKvStore*>(
+// The handle's record with one more reference, held for one operation, so that
+// a close on another thread (the application-exit clean-up) cannot free the
+// record and its mutex under a transfer; null for a handle this process may
+// not use. The lookup and the reference are one step under the registry
+// mutex: a close has either already made the handle unknown, or its release
+// waits for the mutex and then leaves the record to this operation's release.
+static tQxKvStore* prv_use(tQxHandle handle) {
+    std::lock_guard<std::mutex> lock(s_kv_registry_mutex);
+    tQxKvStore* store = static_cast<tQxKvStore*>(
         Qx_Handle_Get(&s_kv_table, handle, Qx_Vos_GetCurrentProcessId(), kqx_handle_type_any));
+    if (store != nullptr) {
+        ++store->refs;
+    }
+    return store;
 }
 
 static bool prv_seek_slot(FILE* file, uint16_t key) {
     return fseeko(file, static_cast<off_t>(key) * kQxKvSlotSize, SEEK_SET) == 0;
 }
 
-// Holds a store's mutex for one seek-and-transfer sequence.
+// Holds a store's mutex for one seek-and-transfer sequence, and the reference
+// that prv_use took, given back after the mutex.
 class tQxKvLock {
 public:
     explicit tQxKvLock(tQxKvStore* store) : m_store(store) {
         QX_CHECK_AT(Qx_Vos_MutexLock(&m_store->mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, 163);
     }
-    ~tQxKvLock() { Qx_Vos_MutexUnlock(&m_store->mutex); }
+    ~tQxKvLock() {
+        Qx_Vos_MutexUnlock(&m_store->mutex);
+        prv_release(m_store);
+    }
     tQxKvLock(const tQxKvLock&) = delete;
     tQxKvLock& operator=(const tQxKvLock&) = delete;
 
@@ -169,7 +184,7 @@ eQxStatus Qx_Kv_ReadAt(tQxHandle handle, uint16_t key, uint16_t offset, uint16_t
     if (buffer == nullptr) {
         return kqx_invalid_param;
     }
-    tQxKvStore* store = prv_store(handle);
+    tQxKvStore* store = prv_use(handle);
     if (store == nullptr) {
         return kqx_invalid_param;
     }
@@ -219,7 +234,7 @@ eQxStatus Qx_Kv_Write(tQxHandle handle, uint16_t key, uint16_t length, const voi
     if (length == 0 || data == nullptr) {
         return kqx_invalid_param;
     }
-    tQxKvStore* store = prv_store(handle);
+    tQxKvStore* store = prv_use(handle);
     if (store == nullptr) {
         return kqx_invalid_param;
     }
@@ -243,7 +258,7 @@ eQxStatus Qx_Kv_Write(tQxHandle handle, uint16_t key, uint16_t length, const voi
 }
 
 eQxStatus Qx_Kv_Delete(tQxHandle handle, uint16_t key) {
-    tQxKvStore* store = prv_store(handle);
+    tQxKvStore* store = prv_use(handle);
     if (store == nullptr) {
         return kqx_invalid_param;
     }

@@ -2,11 +2,14 @@
 // ownership of handles, sharing of one store file, and crash survival.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -357,4 +360,65 @@ TEST_F(KvTest, KillDuringWriteKeepsOtherKeys) {
         EXPECT_EQ(memcmp(buf, want.data(), 200), 0) << "key " << k;
     }
     Qx_Kv_Close(h);
+}
+
+// The application-exit clean-up closes handles that another thread of the
+// application may still be reading through: the close must wait for the
+// transfer in progress, and later uses must be refused, not reach freed memory.
+// One reader thread serves every round; each round's close comes while it is
+// reading and writing through the round's handle.
+TEST_F(KvTest, CloseWhileAnotherThreadReadsIsSafe) {
+    constexpr int kRounds = 3000;
+    std::vector<uint8_t> value = Pattern(64, 9);
+    std::mutex mutex;
+    std::condition_variable changed;
+    tQxHandle handle = 0;
+    int started = -1;  // the round whose handle is published
+    int reading = -1;  // the round the reader has read through once
+    int ended = -1;    // the round whose handle the reader saw refused
+    eQxStatus last = kqx_ok;
+    std::thread reader([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            tQxHandle h = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return started == round; });
+                h = handle;
+            }
+            uint8_t buf[64];
+            uint16_t len = 0;
+            eQxStatus status = kqx_ok;
+            for (bool first = true; status == kqx_ok; first = false) {
+                status = Qx_Kv_Read(h, 1, sizeof(buf), &len, buf);
+                if (status == kqx_ok) {
+                    status = Qx_Kv_Write(h, 2, sizeof(buf), buf);
+                }
+                if (first) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    reading = round;
+                    changed.notify_all();
+                }
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            last = status;
+            ended = round;
+            changed.notify_all();
+        }
+    });
+    for (int round = 0; round < kRounds; ++round) {
+        tQxHandle h = Open(40);
+        ASSERT_EQ(Qx_Kv_Write(h, 1, static_cast<uint16_t>(value.size()), value.data()), kqx_ok);
+        std::unique_lock<std::mutex> lock(mutex);
+        handle = h;
+        started = round;
+        changed.notify_all();
+        changed.wait(lock, [&] { return reading == round; });
+        lock.unlock();
+        EXPECT_EQ(Qx_Kv_Close(h), kqx_ok);
+        lock.lock();
+        changed.wait(lock, [&] { return ended == round; });
+        EXPECT_EQ(last, kqx_invalid_param) << "round " << round;
+    }
+    reader.join();
+    EXPECT_EQ(OpenCount(StoreFile(40)), 0);
 }
