@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 
@@ -66,6 +67,24 @@ static tQxpubOpenFile* prv_find(uint32_t kind, int32_t id) {
     return nullptr;
 }
 
+// Descriptors are small host numbers that any thread could name: an application
+// reaches only those it opened through this interface; system processes keep
+// their reach over every descriptor. A refusal is the host's bad-descriptor
+// failure (-1, EBADF).
+static bool prv_refused(int fd) {
+    const uint32_t caller = Qx_Vos_GetCurrentProcessId();
+    if (!Qx_AppId_IsApp(caller)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(s_file_mutex);
+    const tQxpubOpenFile* rec = prv_find(kqx_pub_open_descriptor, fd);
+    if (rec != nullptr && rec->owner == caller) {
+        return false;
+    }
+    errno = EBADF;
+    return true;
+}
+
 int Qxpub_File_openMode(const char* path, int flags, mode_t mode) {
     int reduced = flags & (O_WRONLY | O_RDWR | O_APPEND | O_CREAT | O_TRUNC);
     int fd = Qx_Vfs_OpenChecked(path, reduced, mode);
@@ -78,17 +97,31 @@ int Qxpub_File_openMode(const char* path, int flags, mode_t mode) {
 
 int Qxpub_File_open(const char* path, int flags) { return Qxpub_File_openMode(path, flags, 0664); }
 
-int32_t Qxpub_File_read(int fd, void* buf, uint32_t size) { return static_cast<int32_t>(read(fd, buf, size)); }
+int32_t Qxpub_File_read(int fd, void* buf, uint32_t size) {
+    if (prv_refused(fd)) {
+        return -1;
+    }
+    return static_cast<int32_t>(read(fd, buf, size));
+}
 
 int32_t Qxpub_File_write(int fd, const void* buf, uint32_t len) {
+    if (prv_refused(fd)) {
+        return -1;
+    }
     return static_cast<int32_t>(write(fd, buf, len));
 }
 
 int32_t Qxpub_File_lseek(int fd, int32_t offset, int whence) {
+    if (prv_refused(fd)) {
+        return -1;
+    }
     return static_cast<int32_t>(lseek(fd, offset, whence));
 }
 
 int Qxpub_File_close(int fd) {
+    if (prv_refused(fd)) {
+        return -1;
+    }
     std::lock_guard<std::mutex> lock(s_file_mutex);
     int rc = close(fd);
     if (rc == 0) {
@@ -127,6 +160,9 @@ int Qxpub_File_stat(const char* path, tQxpubFileInfo* info) {
 }
 
 int Qxpub_File_fstat(int fd, tQxpubFileInfo* info) {
+    if (prv_refused(fd)) {
+        return -1;
+    }
     struct stat st;
     int rc = Qx_Vfs_Fstat(fd, &st);
     if (rc == 0 && info != nullptr) {

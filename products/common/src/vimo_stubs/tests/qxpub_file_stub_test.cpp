@@ -199,3 +199,50 @@ TEST_F(PubFileTest, CopyOntoItselfKeepsTheFile) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "twelve bytes");
 }
+
+// Descriptors are host numbers any thread could guess: each call must check that
+// the calling application opened the one it names.
+TEST_F(PubFileTest, AnotherApplicationsDescriptorIsRefused) {
+    int fd6 = -1;
+    AsApp(6, [&] {
+        fd6 = Qxpub_File_open("/private/data/secret", O_RDWR | O_CREAT);
+        ASSERT_GE(fd6, 0);
+        ASSERT_EQ(Qxpub_File_write(fd6, "secret", 6), 6);
+        ASSERT_EQ(Qxpub_File_lseek(fd6, 0, SEEK_SET), 0);
+    });
+    ASSERT_GE(fd6, 0);
+    struct Case {
+        const char* name;
+        std::function<int(int)> call;
+    };
+    const Case cases[] = {
+        {"read", [](int fd) { char buf[8]; return static_cast<int>(Qxpub_File_read(fd, buf, sizeof(buf))); }},
+        {"write", [](int fd) { return static_cast<int>(Qxpub_File_write(fd, "x", 1)); }},
+        {"lseek", [](int fd) { return static_cast<int>(Qxpub_File_lseek(fd, 3, SEEK_SET)); }},
+        {"fstat", [](int fd) { tQxpubFileInfo info; return Qxpub_File_fstat(fd, &info); }},
+        {"close", [](int fd) { return Qxpub_File_close(fd); }},
+    };
+    AsApp(5, [&] {
+        for (const Case& c : cases) {
+            errno = 0;
+            EXPECT_EQ(c.call(fd6), -1) << c.name;
+            EXPECT_EQ(errno, EBADF) << c.name;
+        }
+    });
+    EXPECT_TRUE(FdOpen(fd6));
+    AsApp(6, [&] {
+        char buf[8] = {};
+        EXPECT_EQ(Qxpub_File_read(fd6, buf, sizeof(buf)), 6) << "the owner's position must be where it left it";
+        EXPECT_STREQ(buf, "secret");
+        EXPECT_EQ(Qxpub_File_close(fd6), 0);
+    });
+    // A system process keeps its reach over every descriptor.
+    int fd5 = -1;
+    AsApp(5, [&] { fd5 = Qxpub_File_open("/private/data/mine", O_WRONLY | O_CREAT); });
+    ASSERT_GE(fd5, 0);
+    QxTest_RunAsProcess(112, [&] {
+        tQxpubFileInfo info;
+        EXPECT_EQ(Qxpub_File_fstat(fd5, &info), 0);
+        EXPECT_EQ(Qxpub_File_close(fd5), 0);
+    });
+}
