@@ -35,6 +35,8 @@ struct tQxVosMsgQueue {
     pthread_mutex_t mutex;
     pthread_cond_t cond;
     tQxVosMsgQueueHandle handle;
+    uint16_t waiters;       // receivers inside their wait, under mutex
+    volatile uint8_t gone;  // set by the delete; the last waiter out frees the record
 };
 
 // The first 12 bytes of a slot. Slots are message size + 12 bytes apart, so a
@@ -109,10 +111,19 @@ static eQxStatus prv_queue_release(void* object) {
         s_queues[queue->table_index] = nullptr;
     }
     pthread_mutex_unlock(&s_queue_table_mutex);
-    // A send that found the record before the handle went holds this mutex; let it finish.
+    // A send that found the record before the handle went holds this mutex; let it
+    // finish. Receivers still waiting are woken all at once; the condition cannot
+    // be destroyed under them, so the last one to leave frees the record.
     pthread_mutex_lock(&queue->mutex);
+    queue->gone = 1;
+    const bool idle = queue->waiters == 0;
+    if (!idle) {
+        pthread_cond_broadcast(&queue->cond);
+    }
     pthread_mutex_unlock(&queue->mutex);
-    prv_free_queue(queue);
+    if (idle) {
+        prv_free_queue(queue);
+    }
     return kqx_ok;
 }
 
@@ -267,9 +278,9 @@ eQxStatus Qx_Vos_MsgQueueSend(tQxVosMsgQueueHandle handle, uint16_t type, uint16
 
 static uint64_t prv_now_ms() { return Qx_Vos_MonotonicUs() / 1000u; }
 
-// Waits, with the queue's mutex held, until a message is there: 0, kqx_queue_empty
-// for a poll, kqx_timeout. A wake-up that finds the queue still empty waits only
-// for what is left of the limit.
+// Waits, with the queue's mutex held, until a message is there or the queue is
+// deleted (gone set): 0, kqx_queue_empty for a poll, kqx_timeout. A wake-up that
+// finds the queue still empty waits only for what is left of the limit.
 static eQxStatus prv_wait_non_empty(tQxVosMsgQueue* queue, int32_t timeout_ms) {
     if (queue->non_empty) {
         return kqx_ok;
@@ -279,18 +290,18 @@ static eQxStatus prv_wait_non_empty(tQxVosMsgQueue* queue, int32_t timeout_ms) {
     }
     uint32_t limit = static_cast<uint32_t>(timeout_ms);
     if (limit == QX_VOS_WAIT_FOREVER) {
-        while (!queue->non_empty) {
+        while (!queue->non_empty && !queue->gone) {
             Qx_Vos_CondTimedWait(&queue->cond, &queue->mutex, QX_VOS_WAIT_FOREVER, &queue->non_empty);
         }
         return kqx_ok;
     }
     uint64_t deadline = prv_now_ms() + limit;
     uint32_t wait_ms = limit;
-    while (!queue->non_empty) {
+    while (!queue->non_empty && !queue->gone) {
         if (Qx_Vos_CondTimedWait(&queue->cond, &queue->mutex, wait_ms, &queue->non_empty) == kqx_timeout) {
             return queue->non_empty ? kqx_ok : kqx_timeout;
         }
-        if (queue->non_empty) {
+        if (queue->non_empty || queue->gone) {
             break;
         }
         uint64_t now = prv_now_ms();
@@ -313,7 +324,18 @@ eQxStatus Qx_Vos_MsgQueueReceive(tQxVosMsgQueueHandle handle, int32_t timeout_ms
     tQxVosMsgQueue* queue = prv_lock_queue(handle);
     QX_CHECK_AT(queue != nullptr, kQxSource, 193);
 
+    ++queue->waiters;
     eQxStatus status = prv_wait_non_empty(queue, timeout_ms);
+    --queue->waiters;
+    if (queue->gone) {
+        // Deleted while this receiver waited: the queue is no longer there.
+        const bool last = queue->waiters == 0;
+        pthread_mutex_unlock(&queue->mutex);
+        if (last) {
+            prv_free_queue(queue);
+        }
+        return kqx_invalid_param;
+    }
     if (status != kqx_ok) {
         pthread_mutex_unlock(&queue->mutex);
         return status;

@@ -47,7 +47,8 @@ eQxStatus Qx_Vos_MsgQueueInit();
 // memory; otherwise the handle table's negative result (-2: this process already
 // has its queue).
 tQxVosMsgQueueHandle Qx_Vos_MsgQueueCreate(const char* name, int16_t depth, uint32_t message_size);
-// 0; kqx_error for handle 0. Only the owning thread deletes a queue.
+// 0; kqx_error for handle 0. Only the owning thread deletes a queue; receivers
+// still waiting on it are woken and get kqx_invalid_param.
 eQxStatus Qx_Vos_MsgQueueDelete(tQxVosMsgQueueHandle handle);
 // Never blocks: 0, kqx_queue_full, or kqx_invalid_param (bad handle, payload
 // longer than the queue's message size).
@@ -55,8 +56,8 @@ eQxStatus Qx_Vos_MsgQueueSend(tQxVosMsgQueueHandle handle, uint16_t type, uint16
                               const void* data, uint32_t length);
 // timeout_ms -1 waits without end, 0 polls. 0, kqx_queue_empty (timeout 0),
 // kqx_timeout, kqx_error (handle 0, or buffer shorter than the message, which
-// then stays queued), kqx_invalid_param (null outs). buffer_size 0 takes the
-// message without its payload. length (optional) gets the payload's length.
+// then stays queued), kqx_invalid_param (null outs, or the queue deleted during
+// the wait). buffer_size 0 takes the message without its payload. length (optional) gets the payload's length.
 eQxStatus Qx_Vos_MsgQueueReceive(tQxVosMsgQueueHandle handle, int32_t timeout_ms, uint16_t* type, uint16_t* subtype,
                                  uint32_t* time, void* buffer, uint32_t buffer_size, uint32_t* length);
 // Exact, case-sensitive; QX_VOS_MSG_QUEUE_NOT_FOUND when none.

@@ -5,9 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "qx_private/qx_include/qx_app_ids.h"
@@ -481,3 +484,53 @@ TEST_F(MsgQueueDeathTest, MisuseByTheOwnerEndsTheProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// True once the host thread is asleep in the kernel. A receiver on a queue that
+// nothing else touches sleeps only in its wait for a message.
+bool prv_thread_sleeps(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t end = text.rfind(')');
+    return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S';
+}
+
+}  // namespace
+
+// Delete wakes the receivers still waiting on the queue, whatever their time
+// limit, and each gets the status of a queue that is not there.
+TEST_F(MsgQueue, DeleteWakesEveryWaitingReceiver) {
+    tQxVosMsgQueueHandle q = Qx_Vos_MsgQueueCreate("waited", 4, 8);
+    ASSERT_GT(q, 0);
+    const int32_t limits[] = {-1, 1000, 60000};
+    std::vector<std::atomic<pid_t>> tids(3);
+    std::vector<eQxStatus> got(3, kqx_ok);
+    std::vector<std::thread> receivers;
+    for (size_t i = 0; i < 3; ++i) {
+        tids[i] = 0;
+        receivers.emplace_back([&, i] {
+            tids[i] = static_cast<pid_t>(syscall(SYS_gettid));
+            got[i] = prv_receive(q, limits[i]).status;
+        });
+    }
+    Clock::time_point start = Clock::now();
+    for (size_t i = 0; i < 3; ++i) {
+        while ((tids[i] == 0 || !prv_thread_sleeps(tids[i])) && prv_elapsed_ms(start) < 20000) {
+            std::this_thread::yield();
+        }
+    }
+    start = Clock::now();
+    ASSERT_EQ(Qx_Vos_MsgQueueDelete(q), kqx_ok);
+    EXPECT_LT(prv_elapsed_ms(start), 100);
+    for (std::thread& r : receivers) {
+        r.join();
+    }
+    EXPECT_EQ(got, std::vector<eQxStatus>(3, kqx_invalid_param));
+    EXPECT_EQ(Qx_Vos_MsgQueueFind("waited"), QX_VOS_MSG_QUEUE_NOT_FOUND);
+    // The table entry is free again for a queue of the same name.
+    tQxVosMsgQueueHandle again = Qx_Vos_MsgQueueCreate("waited", 4, 8);
+    EXPECT_GT(again, 0);
+    EXPECT_EQ(Qx_Vos_MsgQueueSend(again, 1, 0, 0, "x", 1), kqx_ok);
+    EXPECT_EQ(prv_receive(again, 0).payload, "x");
+}
