@@ -2,14 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "qx_private/qx_system/qx_debug_log.h"
 
 static_assert(sizeof(tQxHalvonAsstOverride) == 32, "the override record is 32 bytes");
 static_assert(sizeof(tQxHalvonAsstSuggestionChips) == 48, "the chips record is 48 bytes");
 
-// Process-wide and unlocked: the console thread and the system application
-// thread both use it, one field at a time.
+// Process-wide: the console thread turns it on and off and sets its fields while
+// the system application thread reads them, so every use of the record and of
+// the turn counters is under s_override_mutex. Callbacks run outside it.
+static std::mutex s_override_mutex;
 static tQxHalvonAsstOverride* s_override = nullptr;
 static uint8_t s_screen_turn = 0;
 static uint8_t s_transcription_turn = 0;
@@ -34,6 +37,7 @@ static const uint8_t kAlarmPayloadHead[] = {0x01, 0x05, 0x1E, 0x00, 0x01, 0x00, 
                                             0x09, 0x0F, 0x01, 0x00, 0x00, 0x00, 0x58, 0x51, 0x60, 0x5F};
 
 eQxStatus Qx_HalvonAsstOverride_Enable(uint8_t on) {
+    std::lock_guard<std::mutex> lock(s_override_mutex);
     if (!on) {
         free(s_override);
         s_override = nullptr;
@@ -51,28 +55,35 @@ eQxStatus Qx_HalvonAsstOverride_Enable(uint8_t on) {
     return kqx_ok;
 }
 
-bool Qx_HalvonAsstOverride_IsEnabled() { return s_override != nullptr; }
+bool Qx_HalvonAsstOverride_IsEnabled() {
+    std::lock_guard<std::mutex> lock(s_override_mutex);
+    return s_override != nullptr;
+}
 
-void Qx_HalvonAsstOverride_SetState(int32_t state) {
-    if (s_override) s_override->state = state;
+// Sets one field of the record; nothing while the override is off.
+template <typename tField, typename tValue>
+static void prv_set(tField tQxHalvonAsstOverride::*field, tValue value) {
+    std::lock_guard<std::mutex> lock(s_override_mutex);
+    if (s_override) s_override->*field = value;
 }
-void Qx_HalvonAsstOverride_SetError(int32_t error) {
-    if (s_override) s_override->error = error;
-}
-void Qx_HalvonAsstOverride_SetTimerAction(uint8_t on) {
-    if (s_override) s_override->timer_action = on;
-}
-void Qx_HalvonAsstOverride_SetAlarmAction(uint8_t on) {
-    if (s_override) s_override->alarm_action = on;
-}
-void Qx_HalvonAsstOverride_SetFitnessAction(uint8_t on) {
-    if (s_override) s_override->fitness_action = on;
-}
+
+void Qx_HalvonAsstOverride_SetState(int32_t state) { prv_set(&tQxHalvonAsstOverride::state, state); }
+void Qx_HalvonAsstOverride_SetError(int32_t error) { prv_set(&tQxHalvonAsstOverride::error, error); }
+void Qx_HalvonAsstOverride_SetTimerAction(uint8_t on) { prv_set(&tQxHalvonAsstOverride::timer_action, on); }
+void Qx_HalvonAsstOverride_SetAlarmAction(uint8_t on) { prv_set(&tQxHalvonAsstOverride::alarm_action, on); }
+void Qx_HalvonAsstOverride_SetFitnessAction(uint8_t on) { prv_set(&tQxHalvonAsstOverride::fitness_action, on); }
 void Qx_HalvonAsstOverride_SetSuggestionChips(uint8_t on) {
-    if (s_override) s_override->suggestion_chips = on;
+    prv_set(&tQxHalvonAsstOverride::suggestion_chips, on);
+}
+
+// One option of the record; false while the override is off.
+static bool prv_option(uint8_t tQxHalvonAsstOverride::*field) {
+    std::lock_guard<std::mutex> lock(s_override_mutex);
+    return s_override != nullptr && s_override->*field != 0;
 }
 
 tQxHalvonAsstOverride* Qx_HalvonAsstOverride_RegisterCallback(tQxHalvonAsstCallback callback, void* user) {
+    std::lock_guard<std::mutex> lock(s_override_mutex);
     if (s_override == nullptr) {
         return nullptr;
     }
@@ -82,27 +93,40 @@ tQxHalvonAsstOverride* Qx_HalvonAsstOverride_RegisterCallback(tQxHalvonAsstCallb
 }
 
 void Qx_HalvonAsstOverride_UnregisterCallback() {
+    std::lock_guard<std::mutex> lock(s_override_mutex);
     if (s_override) {
         s_override->callback = nullptr;
         s_override->user = nullptr;
     }
 }
 
+// A copy of the record taken under the mutex, so a callback runs without it (it
+// may set the override again); false while off or with no callback.
+static bool prv_snapshot(tQxHalvonAsstOverride* copy) {
+    std::lock_guard<std::mutex> lock(s_override_mutex);
+    if (s_override == nullptr || s_override->callback == nullptr) return false;
+    *copy = *s_override;
+    return true;
+}
+
 void Qx_HalvonAsstOverride_NotifyState(uint8_t flag) {
-    if (s_override == nullptr || s_override->callback == nullptr) return;
-    tQxHalvonAsstStateEvent event = {s_override->state, s_override->error, flag};
-    s_override->callback(kqx_halvon_asst_event_state, &event, s_override->user);
+    tQxHalvonAsstOverride copy;
+    if (!prv_snapshot(&copy)) return;
+    tQxHalvonAsstStateEvent event = {copy.state, copy.error, flag};
+    copy.callback(kqx_halvon_asst_event_state, &event, copy.user);
 }
 
 void Qx_HalvonAsstOverride_NotifyResponse() {
-    if (s_override == nullptr || s_override->callback == nullptr) return;
+    tQxHalvonAsstOverride copy;
+    if (!prv_snapshot(&copy)) return;
     static const uint8_t kEmptyResponse[16] = {};
-    s_override->callback(kqx_halvon_asst_event_response, kEmptyResponse, s_override->user);
+    copy.callback(kqx_halvon_asst_event_response, kEmptyResponse, copy.user);
 }
 
 void Qx_HalvonAsstOverride_NotifyEnd() {
-    if (s_override == nullptr || s_override->callback == nullptr) return;
-    s_override->callback(kqx_halvon_asst_event_end, nullptr, s_override->user);
+    tQxHalvonAsstOverride copy;
+    if (!prv_snapshot(&copy)) return;
+    copy.callback(kqx_halvon_asst_event_end, nullptr, copy.user);
 }
 
 const char* Qx_HalvonAsstOverride_StateToString(int32_t state) {
@@ -130,9 +154,12 @@ int32_t Qx_HalvonAsstOverride_GetState(int32_t* error) {
     Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
     int32_t state = 1;  // idle while off
     int32_t err = 0;
-    if (s_override) {
-        state = s_override->state;
-        err = s_override->error;
+    {
+        std::lock_guard<std::mutex> lock(s_override_mutex);
+        if (s_override) {
+            state = s_override->state;
+            err = s_override->error;
+        }
     }
     if (error) *error = err;
     return state;
@@ -142,8 +169,12 @@ int32_t Qx_HalvonAsstOverride_GetState(int32_t* error) {
 // just as it would with the real service.
 static eQxStatus prv_next_text(const char* func, const char* const* texts, uint8_t* turn, char* buffer,
                                uint32_t size, uint32_t* length) {
-    const char* text = texts[*turn];
-    *turn = static_cast<uint8_t>((*turn + 1) % 3);
+    const char* text = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_override_mutex);
+        text = texts[*turn];
+        *turn = static_cast<uint8_t>((*turn + 1) % 3);
+    }
     uint32_t len = static_cast<uint32_t>(strlen(text));
     if (length) *length = len;
     if (buffer != nullptr && len < size) {
@@ -169,7 +200,7 @@ const tQxHalvonAsstAlarmAction* Qx_HalvonAsstOverride_GetAlarmAction() {
     static const tQxHalvonAsstAlarmAction kEmpty = {};
     static tQxHalvonAsstAlarmAction s_action;
     Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
-    if (s_override == nullptr || !s_override->alarm_action) {
+    if (!prv_option(&tQxHalvonAsstOverride::alarm_action)) {
         return &kEmpty;
     }
     Qx_DebugLog(kQxDebugLogLevel_Always, "Sending alarm action payload");
@@ -185,7 +216,7 @@ const tQxHalvonAsstFitnessAction* Qx_HalvonAsstOverride_GetFitnessAction() {
     static const tQxHalvonAsstFitnessAction kNone = {0, 0};
     static const tQxHalvonAsstFitnessAction kStartRun = {1, 2};
     Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
-    if (s_override == nullptr || !s_override->fitness_action) {
+    if (!prv_option(&tQxHalvonAsstOverride::fitness_action)) {
         return &kNone;
     }
     Qx_DebugLog(kQxDebugLogLevel_Always, "Sending fitness action payload");
@@ -196,7 +227,7 @@ const tQxHalvonAsstTimerAction* Qx_HalvonAsstOverride_GetTimerAction() {
     static const tQxHalvonAsstTimerAction kEmpty = {};
     static const tQxHalvonAsstTimerAction kShow = {3, 0, {0, 0, 0}, 1};
     Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
-    if (s_override == nullptr || !s_override->timer_action) {
+    if (!prv_option(&tQxHalvonAsstOverride::timer_action)) {
         return &kEmpty;
     }
     Qx_DebugLog(kQxDebugLogLevel_Always, "Sending timer action payload");
@@ -209,7 +240,7 @@ tQxHalvonAsstSuggestionChips* Qx_HalvonAsstOverride_GetSuggestionChips(tQxHalvon
         return chips;
     }
     memset(chips, 0, sizeof(*chips));
-    if (s_override != nullptr && s_override->suggestion_chips) {
+    if (prv_option(&tQxHalvonAsstOverride::suggestion_chips)) {
         Qx_DebugLog(kQxDebugLogLevel_Always, "Returning suggestion chips");
         for (uint32_t i = 0; i < QX_HALVON_ASST_CHIP_COUNT; ++i) {
             chips->chips[i] = kChips[i];

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "products/common/src/vimo_stubs/qx_assistant_sim.h"
@@ -255,4 +257,37 @@ TEST(HalvonAsstClient, EachCallLogsItsName) {
     tQxHalvonAsstSuggestionChips chips;
     Qx_HalvonAsst_GetSuggestionChips(&chips);
     EXPECT_THAT(testing::internal::GetCapturedStdout(), Not(HasSubstr("GetSuggestionChips called.")));
+}
+
+// The console thread turns the override on and off while the system
+// application's thread drives it: no setter or notification may reach a record
+// that was freed (run it under the address or thread sanitizer).
+TEST_F(HalvonAsstOverride, EnableAndDisableRaceSettersSafely) {
+    static std::atomic<uint32_t> s_calls{0};
+    std::atomic<bool> stop{false};
+    std::thread driver([&] {
+        for (int32_t i = 0; !stop.load(); ++i) {
+            Qx_HalvonAsstOverride_SetState(i % 6);
+            Qx_HalvonAsstOverride_SetError(i % 7);
+            Qx_HalvonAsstOverride_SetTimerAction(1);
+            Qx_HalvonAsstOverride_SetSuggestionChips(1);
+            Qx_HalvonAsstOverride_RegisterCallback([](uint32_t, const void*, void*) { s_calls++; }, nullptr);
+            Qx_HalvonAsstOverride_NotifyState(0);
+            Qx_HalvonAsstOverride_UnregisterCallback();
+        }
+    });
+    for (int round = 0; round < 20000; ++round) {
+        ASSERT_EQ(Qx_HalvonAsstOverride_Enable(1), kqx_ok);
+        ASSERT_EQ(Qx_HalvonAsstOverride_Enable(0), kqx_ok);
+    }
+    stop = true;
+    driver.join();
+    // A setter on a disabled override does nothing: a new record starts from zero.
+    Qx_HalvonAsstOverride_SetState(4);
+    ASSERT_EQ(Qx_HalvonAsstOverride_Enable(1), kqx_ok);
+    int32_t error = -1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Qx_HalvonAsstOverride_GetState(&error), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(error, 0);
 }
