@@ -2,7 +2,11 @@
 
 #include <png.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
@@ -40,6 +44,29 @@ void prv_average_row(const uint8_t* device_rows, int32_t device_row_bytes, int32
         out[3 * x] = static_cast<uint8_t>(sum[0] >> 4);
         out[3 * x + 1] = static_cast<uint8_t>(sum[1] >> 4);
         out[3 * x + 2] = static_cast<uint8_t>(sum[2] >> 4);
+    }
+}
+
+// A failed write leaves a truncated picture that looks like a screenshot: the
+// regular file behind the stream is removed (found through the descriptor's
+// link, and only when that name still is this file). The caller's close then
+// leaves nothing; a device such as a pipe is left alone.
+void prv_remove_partial(FILE* file) {
+    struct stat open_st;
+    if (fstat(fileno(file), &open_st) != 0 || !S_ISREG(open_st.st_mode)) {
+        return;
+    }
+    char link[64];
+    snprintf(link, sizeof(link), "/proc/self/fd/%d", fileno(file));
+    char path[4096];
+    ssize_t n = readlink(link, path, sizeof(path) - 1);
+    if (n <= 0) {
+        return;
+    }
+    path[n] = '\0';
+    struct stat named_st;
+    if (stat(path, &named_st) == 0 && named_st.st_dev == open_st.st_dev && named_st.st_ino == open_st.st_ino) {
+        unlink(path);
     }
 }
 
@@ -92,6 +119,7 @@ int32_t save_graphics_image(PELUgraphics* graphics, FILE* file) {
         glueFreeMemory(glue, keep_device_rows);
         glueFreeMemory(glue, keep_row);
         png_destroy_write_struct(&png, &info);
+        prv_remove_partial(file);
         glueReportError(PELU_ERR_INVALID, "save_graphics_image", __LINE__);
         return PELU_ERR_INVALID;
     }
@@ -119,5 +147,12 @@ int32_t save_graphics_image(PELUgraphics* graphics, FILE* file) {
     png_destroy_write_struct(&png, &info);
     glueFreeMemory(glue, keep_device_rows);
     glueFreeMemory(glue, keep_row);
+    // The stream's buffer still holds the image's tail: a full device or a
+    // file-size limit shows only when it is written out.
+    if (fflush(file) != 0 || ferror(file) != 0) {
+        prv_remove_partial(file);
+        glueReportError(PELU_ERR_INVALID, "save_graphics_image", __LINE__);
+        return PELU_ERR_INVALID;
+    }
     return 0;
 }

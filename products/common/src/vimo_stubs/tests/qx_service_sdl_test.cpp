@@ -6,9 +6,12 @@
 #include <array>
 #include <cstdlib>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -383,6 +386,47 @@ TEST_F(ServiceSdl, SaveGraphicsImageRefusesAMissingRendererOrFile) {
     fflush(stdout);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("save_graphics_image"), std::string::npos);
+}
+
+// The encoder's writes land in the stream's buffer: a device that refuses them
+// shows only when the buffer is written out, and must not pass for a picture.
+TEST_F(ServiceSdl, SavedPngThatCannotBeWrittenFailsAndLeavesNoFile) {
+    DrawCorners();
+    Qx_ServiceSdl_UpdateDisplay(nullptr);
+    tFakeGlue glue;
+    PELUgraphics graphics = {reinterpret_cast<PELUglueContext*>(&glue), kW, kH};
+    struct Case {
+        const char* what;
+        std::string path;
+        rlim_t size_limit;  // RLIM_INFINITY: none
+        bool leaves_file;
+    };
+    const Case cases[] = {
+        {"a full device", "/dev/full", RLIM_INFINITY, true},
+        {"a file-size limit", QxTest_WorkDir() + "/limited.png", 64, false},
+    };
+    for (const Case& c : cases) {
+        FILE* file = fopen(c.path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << c.what;
+        struct rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit limit = saved;
+        limit.rlim_cur = c.size_limit;
+        void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        testing::internal::CaptureStdout();
+        Qx_ServiceSdl_GlContextAcquire();
+        int32_t status = save_graphics_image(&graphics, file);
+        Qx_ServiceSdl_GlContextRelease();
+        fclose(file);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, old_handler);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 22) << c.what;
+        EXPECT_NE(out.find("save_graphics_image"), std::string::npos) << c.what;
+        struct stat st;
+        EXPECT_EQ(stat(c.path.c_str(), &st) == 0, c.leaves_file) << c.what;
+    }
 }
 
 }  // namespace
