@@ -65,7 +65,12 @@ eQxStatus Qx_Display_WriteRawScreenshot(const char* path, FILE** reopened) {
     if (pixels == nullptr) {
         return kqx_no_resources;
     }
-    Qx_ServiceSdl_ReadPixels(pixels);
+    // With no window there is no frame: nothing is written, and no empty picture
+    // is left for the bridge to stream.
+    if (width <= 0 || height <= 0 || Qx_ServiceSdl_ReadPixels(pixels) != kqx_ok) {
+        free(pixels);
+        return kqx_error;
+    }
     eQxStatus result = prv_write_file(path, pixels, width, height, pitch);
     if (result == kqx_ok && reopened != nullptr) {
         *reopened = Qx_Vfs_Fopen(path, "rb");

@@ -410,11 +410,11 @@ void Qx_ServiceSdl_UpdateDisplay(void* unused) {
     prv_unlock(&s_shell.display_mutex, 1216);
 }
 
-void Qx_ServiceSdl_ReadPixels(uint8_t* buffer) {
+eQxStatus Qx_ServiceSdl_ReadPixels(uint8_t* buffer) {
     // No window means no presentation will ever answer: do not wait for one.
     if (s_shell.screenshot_frame == nullptr || s_shell.failed) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "screenshot refused: the window is not open");
-        return;
+        return kqx_object_unavailable;
     }
     prv_make_locks();
     uint32_t actual = 0;
@@ -431,6 +431,7 @@ void Qx_ServiceSdl_ReadPixels(uint8_t* buffer) {
     memcpy(buffer, s_shell.screenshot_frame->pixels,
            static_cast<size_t>(s_shell.screenshot_frame->pitch) * static_cast<size_t>(s_shell.screenshot_frame->h));
     QX_CHECK_AT(Qx_Vos_EventFlagsSet(&s_shell.ss_flags, QX_SDL_SS_READY, 1) == kqx_ok, kQxSource, 1392);
+    return kqx_ok;
 }
 
 eQxStatus Qx_ServiceSdl_GetFrameSize(int32_t* width, int32_t* height, int32_t* bytes_per_row) {

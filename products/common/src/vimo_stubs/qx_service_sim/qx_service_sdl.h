@@ -160,8 +160,9 @@ void Qx_ServiceSdl_GlContextRelease();
 // Presents the frame drawn so far, feeding the display stream and a pending screenshot.
 void Qx_ServiceSdl_UpdateDisplay(void* unused);
 // Takes a screenshot into buffer (width x height x 4 bytes, red, green, blue, 255);
-// blocks until the next presentation.
-void Qx_ServiceSdl_ReadPixels(uint8_t* buffer);
+// blocks until the next presentation. kqx_object_unavailable, buffer untouched,
+// when there is no window to present.
+eQxStatus Qx_ServiceSdl_ReadPixels(uint8_t* buffer);
 // Size of the screenshot frame.
 eQxStatus Qx_ServiceSdl_GetFrameSize(int32_t* width, int32_t* height, int32_t* bytes_per_row);
 // The GL buffer that holds the last presented frame: the front buffer, except

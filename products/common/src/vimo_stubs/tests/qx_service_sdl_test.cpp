@@ -429,4 +429,28 @@ TEST_F(ServiceSdl, SavedPngThatCannotBeWrittenFailsAndLeavesNoFile) {
     }
 }
 
+// With no window there is no frame to read: the bridge must get an error, not a
+// 0 x 0 picture, and no file may be left for it to stream.
+TEST_F(ServiceSdl, RawScreenshotWithoutAWindowFailsAndLeavesNoFile) {
+    Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+    Qx_ServiceSdl_SetGlProcLoader([](const char* name) -> void* {
+        return strcmp(name, "glPixelMapfv") == 0 ? nullptr : SDL_GL_GetProcAddress(name);
+    });
+    testing::internal::CaptureStdout();
+    eQxStatus init = Qx_ServiceSdl_Init("Quorix Simulator", kW, kH, true);
+    testing::internal::GetCapturedStdout();
+    Qx_ServiceSdl_SetGlProcLoader(nullptr);
+    EXPECT_NE(init, kqx_ok);
+    const char* path = "/system/clusterstorage/bridge_screenshot.dat";
+    char host[kQxVfsHostPathMax];
+    ASSERT_EQ(Qx_Vfs_ResolveHostPath(path, host, nullptr), kqx_ok);
+    remove(host);  // an earlier test's capture in this process
+    FILE* reopened = nullptr;
+    EXPECT_EQ(Qx_Display_WriteRawScreenshot(path, &reopened), kqx_error);
+    EXPECT_EQ(Qx_Display_WriteRawScreenshot(path, nullptr), kqx_error);
+    EXPECT_EQ(reopened, nullptr);
+    struct stat st;
+    EXPECT_NE(stat(host, &st), 0) << host;
+}
+
 }  // namespace
