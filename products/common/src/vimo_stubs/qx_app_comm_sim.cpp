@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qx_private/qx_app_data/qx_app_data.h"
+#include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
@@ -14,6 +15,7 @@ static constexpr char kQxSource[] = "qx_app_comm_sim.cpp";
 static tQxVosMutex s_mutex;  // "ICOMMtx": the flow-control state and who holds the link
 static bool s_initialised = false;
 static tQxVosMsgQueueHandle s_app_queue = 0;   // 0: no link open
+static uint32_t s_holder = 0;                  // process id that opened the link
 static tQxVosMsgQueueHandle s_peer_queue = 0;  // 0: the control server is not registered
 static uint64_t s_session_state = 0;
 static uint64_t s_in_flight = 0;
@@ -88,6 +90,7 @@ eQxStatus Qx_AppComm_Init() {
     }
     prv_lock();
     s_app_queue = 0;
+    s_holder = 0;
     s_peer_queue = 0;
     s_session_state = 0;
     s_in_flight = 0;
@@ -107,6 +110,7 @@ eQxStatus Qx_AppComm_Open(tQxVosMsgQueueHandle app_queue, int32_t* handle) {
         return kqx_busy;
     }
     s_app_queue = app_queue;
+    s_holder = Qx_Vos_GetCurrentProcessId();
     prv_unlock();
     *handle = QX_APPCOMM_HANDLE;
     return kqx_ok;
@@ -116,7 +120,17 @@ eQxStatus Qx_AppComm_Close(int32_t handle) {
     QX_CHECK_AT(handle == QX_APPCOMM_HANDLE, kQxSource, 83);
     prv_lock();
     QX_CHECK_AT(s_app_queue != 0, kQxSource, 84);
+    // Every application holds the same handle value, and one that was refused the
+    // link still closes it on its way out: only the holder, or a system process
+    // cleaning up for it, may cut the link.
+    const uint32_t caller = Qx_Vos_GetCurrentProcessId();
+    if (Qx_AppId_IsApp(caller) && caller != s_holder) {
+        prv_unlock();
+        Qx_DebugLog(kQxDebugLogLevel_Warning, "appcomm: application %u does not hold the phone link", caller);
+        return kqx_busy;
+    }
     s_app_queue = 0;
+    s_holder = 0;
     prv_unlock();
     return kqx_ok;
 }

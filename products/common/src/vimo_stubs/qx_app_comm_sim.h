@@ -45,7 +45,8 @@ eQxStatus Qx_AppComm_Init();
 // handle gets QX_APPCOMM_HANDLE; kqx_busy while another application holds the
 // link; kqx_invalid_param for a queue that is not one.
 eQxStatus Qx_AppComm_Open(tQxVosMsgQueueHandle app_queue, int32_t* handle);
-// A handle other than QX_APPCOMM_HANDLE, or no open link, ends the process.
+// A handle other than QX_APPCOMM_HANDLE, or no open link, ends the process;
+// kqx_busy, the link kept, when an application that does not hold it closes.
 eQxStatus Qx_AppComm_Close(int32_t handle);
 // The control server's queue; a second registration ends the process.
 eQxStatus Qx_AppComm_RegisterPeerQueue(tQxVosMsgQueueHandle queue);

@@ -191,4 +191,28 @@ TEST_F(AppCommDeathTest, BrokenInvariantsEndTheProcess) {
     EXPECT_DEATH(Qx_AppComm_RegisterPeerQueue(peer_), "") << "a second phone";
 }
 
+// An application that was refused the link still runs its clean-up, which
+// closes the link: that must not cut the holder's link.
+TEST_F(AppComm, OnlyTheHolderClosesTheLink) {
+    QxTest_RunAsProcess(1, [&] {
+        int32_t handle = 0;
+        EXPECT_EQ(Qx_AppComm_Open(app_, &handle), kqx_ok);
+    });
+    QxTest_RunAsProcess(2, [&] {
+        int32_t second = 0;
+        EXPECT_EQ(Qx_AppComm_Open(other_app_, &second), kqx_busy);
+        EXPECT_EQ(Qx_AppComm_Close(QX_APPCOMM_HANDLE), kqx_busy);
+    });
+    ASSERT_EQ(Qx_AppComm_Deliver(1, 1, "a"), kqx_ok) << "the holder's link is still open";
+    Expect(app_, QX_APPCOMM_MESSAGE);
+    QxTest_RunAsProcess(1, [&] { EXPECT_EQ(Qx_AppComm_Close(QX_APPCOMM_HANDLE), kqx_ok); });
+    EXPECT_EQ(Qx_AppComm_Deliver(1, 1, "a"), kqx_object_unavailable);
+    // A system process (the application-exit clean-up) may close on the holder's behalf.
+    QxTest_RunAsProcess(1, [&] {
+        int32_t handle = 0;
+        EXPECT_EQ(Qx_AppComm_Open(app_, &handle), kqx_ok);
+    });
+    EXPECT_EQ(Qx_AppComm_Close(QX_APPCOMM_HANDLE), kqx_ok);
+}
+
 }  // namespace
