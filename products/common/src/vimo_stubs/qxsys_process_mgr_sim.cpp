@@ -81,6 +81,12 @@ void prv_process_main(void* arg) {
 
 eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const char* const* args, uint16_t* pid) {
     (void)kind;
+    // The thread's process id is one byte and argv[0] holds three digits: an id
+    // outside the application and system range would run as another process.
+    if (!Qx_AppId_IsApp(app_id) && !Qx_AppId_IsSystem(app_id)) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "no process for application id %u: out of range", app_id);
+        return kqx_invalid_param;
+    }
     uint32_t given = 0;
     while (args != nullptr && args[given] != nullptr) {
         ++given;

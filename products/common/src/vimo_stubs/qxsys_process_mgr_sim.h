@@ -15,7 +15,8 @@ constexpr uint32_t QX_PROCESS_KIND_GUI_APP = 1;
 constexpr uint32_t QX_PROCESS_KIND_JS_SERVICE = 2;
 
 // Starts the application's thread; pid gets the application id. args is a
-// null-terminated list (or null). An exhausted heap or thread table ends the process.
+// null-terminated list (or null). kqx_invalid_param, nothing started, for an id
+// outside 1 to 126. An exhausted heap or thread table ends the process.
 eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const char* const* args, uint16_t* pid);
 // A third registration ends the process.
 eQxStatus Qxsys_ProcessMgr_RegisterExitQueue(tQxVosMsgQueueHandle queue);

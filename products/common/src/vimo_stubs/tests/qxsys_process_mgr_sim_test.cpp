@@ -116,4 +116,17 @@ TEST_F(ProcessMgr, UnregisteringAnUnknownQueueIsFatal) {
     EXPECT_DEATH(Qxsys_ProcessMgr_UnregisterExitQueue(exit_b_), "");
 }
 
+// The process id is a byte and argv[0] holds three digits: an id beyond the
+// application and system range would run under another id, or none.
+TEST_F(ProcessMgr, IdsOutsideTheProcessRangeAreRefused) {
+    for (uint32_t id : {0u, 127u, 255u, 256u, 261u, 1000u}) {
+        uint16_t pid = 77;
+        EXPECT_EQ(Qxsys_ProcessMgr_CreateProcess(id, QX_PROCESS_KIND_GUI_APP, nullptr, &pid), kqx_invalid_param)
+            << id;
+        EXPECT_EQ(pid, 77) << id;
+    }
+    EXPECT_TRUE(FakeAppRunner_Runs().empty());
+}
+
 }  // namespace
+
