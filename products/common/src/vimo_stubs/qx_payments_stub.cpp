@@ -1,6 +1,8 @@
 #include "products/common/src/vimo_stubs/qx_payments_stub.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -459,7 +461,18 @@ eQxStatus Qx_Pay_Stub_Add_Card(int32_t argc, const char* const* argv) {
         return kqx_no_resources;
     }
     bool transit = argc >= 2 && argv != nullptr && argv[1] != nullptr;
-    int32_t balance = transit ? static_cast<int32_t>(strtol(argv[1], nullptr, 10)) : 0;
+    int32_t balance = 0;
+    if (transit) {
+        // A number beyond the card's 32-bit balance would be stored as another amount.
+        errno = 0;
+        long long typed = strtoll(argv[1], nullptr, 10);
+        if (errno == ERANGE || typed < INT32_MIN || typed > INT32_MAX) {
+            printf("Balance %s does not fit a card\n", argv[1]);
+            fflush(stdout);
+            return kqx_invalid_param;
+        }
+        balance = static_cast<int32_t>(typed);
+    }
     prv_fill_card(&s_cards[s_card_count], s_card_count, transit, balance);
     if (s_session_state < kqx_pay_session_idle) {
         s_session_state = kqx_pay_session_idle;

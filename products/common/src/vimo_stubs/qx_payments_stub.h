@@ -143,7 +143,8 @@ int32_t Qx_Pay_Stub_Get_Card(uint32_t index, tQxPayCard* out);
 
 // Console operations: the reader and the phone. argv[0] is the command word.
 // kqx_no_resources when ten cards exist; a second word adds a transit card of
-// that balance, else a payment card.
+// that balance (kqx_invalid_param, no card added, when it does not fit 32 bits),
+// else a payment card.
 eQxStatus Qx_Pay_Stub_Add_Card(int32_t argc, const char* const* argv);
 eQxStatus Qx_Pay_Stub_Delete_Cards();
 // An optional index word; without one, the card the wallet asked to activate.

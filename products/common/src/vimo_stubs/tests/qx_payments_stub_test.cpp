@@ -309,4 +309,24 @@ TEST(WalletPin, ComesFromTheEnvironmentSetting) {
     EXPECT_EXIT(prv_unlock_with_env_pin(), ::testing::ExitedWithCode(0), "");
 }
 
+
+// A balance typed at the console that does not fit the card's 32-bit balance
+// must not be cut to another amount: the card is not added at all.
+TEST_F(Wallet, BalanceTooLargeForTheCardIsRefused) {
+    Add("700");
+    for (const char* text : {"99999999999", "2147483648", "-2147483649", "18446744073709551616"}) {
+        const char* argv[] = {"add", text};
+        EXPECT_EQ(Qx_Pay_Stub_Add_Card(2, argv), kqx_invalid_param) << text;
+    }
+    uint8_t count = 0;
+    ASSERT_EQ(Qx_Pay_Get_Card_Count(&count), 0);
+    EXPECT_EQ(count, 1);
+    char text[32];
+    ASSERT_EQ(Qx_Pay_Get_Card_Balance_Text(0, text, sizeof(text)), 0);
+    EXPECT_STREQ(text, "NT$700");
+    Add("2147483647");
+    ASSERT_EQ(Qx_Pay_Get_Card_Balance_Text(1, text, sizeof(text)), 0);
+    EXPECT_STREQ(text, "NT$2147483647");
+}
+
 }  // namespace
