@@ -358,10 +358,10 @@ eQxStatus Qxsys_Appmgr_InstallToFlash(tQxAppBundle* bundle, uint32_t index) {
             return kqx_error;
         }
         if (prv_exists(path)) {
-            Qxsys_PkgMgr_NoteOldFilesTouched();
             if (Qx_Vfs_Remove(path) != 0) {
-                return kqx_error;
+                return kqx_error;  // the old bundle is still in place
             }
+            Qxsys_PkgMgr_NoteOldFilesTouched();
         }
     }
     if (prv_dir_path("/system/apps/", index, "bin", path) != kqx_ok) {

@@ -212,11 +212,14 @@ eQxStatus Qxsys_PkgMgr_DeletePartialAsset(const char* name, void* context) {
     if (status != kqx_ok) {
         return status;
     }
-    Qxsys_PkgMgr_NoteOldFilesTouched();
+    // Only a file really removed changes the old version: a listed name that is
+    // not there (or could not go) leaves it whole, and the upgrade can be
+    // abandoned with the old version kept.
     if (Qx_Vfs_Remove(path) != 0) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Could not delete %s", path);
         return kPrvRemoveFailed;
     }
+    Qxsys_PkgMgr_NoteOldFilesTouched();
     // Folders the deletion left empty go too; the first one still in use stops it.
     char* slash = strrchr(path, '/');
     if (slash != nullptr && slash != path) {

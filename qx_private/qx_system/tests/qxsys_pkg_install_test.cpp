@@ -7,7 +7,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -701,6 +703,40 @@ TEST_F(PkgInstallTest, FailedInstallIsUndoneAndItsLocksReleased) {
         Qxsys_Appmgr_Lock();
         Qxsys_Appmgr_Unlock();
     }));
+}
+
+// Every file of an installed application, by path below its folder, with its bytes.
+std::map<std::string, std::string> AppFiles(uint32_t index) {
+    std::map<std::string, std::string> files;
+    const std::filesystem::path root = HostPath("/system/apps/" + std::to_string(index));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            files[std::filesystem::relative(entry.path(), root).string()] = bytes.str();
+        }
+    }
+    return files;
+}
+
+// A name in the deletion list that is not there removes nothing, so the failed
+// upgrade has touched none of the old version: it stays installed as it was.
+TEST_F(PkgInstallTest, PartialListNamingAMissingFileKeepsTheOldVersion) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, {{"a.js", "old"}, {"keep.txt", "kept"}})), kqx_ok);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+    const std::map<std::string, std::string> before = AppFiles(index);
+    ASSERT_EQ(before.at("assets/a.js"), "old");
+    PkgSpec v2;
+    v2.build = "2";
+    EXPECT_EQ(Install(Files(v2, {{"a.js", "new"}, {".partial.json", R"({"delete": ["gone.txt"]})"}})),
+              kqx_file_copy_destination_failed);
+    EXPECT_TRUE(Listed(index));
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), index);
+    EXPECT_EQ(AppFiles(index), before);
+    uint64_t build = 0;
+    ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+    EXPECT_EQ(build, 1u);
 }
 
 }  // namespace
