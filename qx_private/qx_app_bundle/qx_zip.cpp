@@ -332,6 +332,14 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
             return kqx_zip_unsafe_name;
         }
         const bool is_folder = last == '/';
+        // The record keeps 63 bytes: a longer file name would install under its
+        // cut form, where two such names meet and the second replaces the first.
+        if (!is_folder && name_length > QX_ZIP_ENTRY_NAME_SIZE - 1) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "zip: member name of %u bytes is too long (at most %u): \"%s...\"",
+                        static_cast<unsigned>(name_length), static_cast<unsigned>(QX_ZIP_ENTRY_NAME_SIZE - 1),
+                        entry->name);
+            return kqx_zip_name_too_long;
+        }
 
         if (method == QX_ZIP_METHOD_STORED && !is_folder && !prv_stored_crc_matches(file, entry)) {
             return kqx_zip_crc_mismatch;

@@ -17,6 +17,7 @@ constexpr eQxStatus kqx_zip_crc_mismatch = QxStatus(14);    // a stored member's
 constexpr eQxStatus kqx_zip_inflate_reset = QxStatus(15);
 constexpr eQxStatus kqx_zip_end_of_directory = QxStatus(16);
 constexpr eQxStatus kqx_zip_unsafe_name = QxStatus(17);     // a name that could leave the package's folder
+constexpr eQxStatus kqx_zip_name_too_long = QxStatus(18);   // a file name longer than the 63 bytes kept
 
 constexpr uint32_t QX_ZIP_EOCD_SIZE = 22;
 constexpr uint32_t QX_ZIP_CDH_SIZE = 46;

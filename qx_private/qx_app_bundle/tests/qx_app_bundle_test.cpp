@@ -544,7 +544,7 @@ TEST_F(AppBundleTest, FileWalkReadsStoredAndDeflatedFiles) {
     for (int i = 0; i < 20000; ++i) {
         big += static_cast<char>('a' + (i * 7) % 26);
     }
-    const std::string long_name = std::string(70, 'n');
+    const std::string long_name = std::string(63, 'n');
     tQxAppBundle* b = nullptr;
     ASSERT_EQ(Open({{"manifest.json", R"({"name":"x"})"},
                     {".partial.json", R"({"delete":["old.js"]})"},
@@ -681,4 +681,32 @@ TEST_F(AppBundleTest, CopyToFileCopiesAndVerifies) {
     EXPECT_EQ(copy.substr(0, zip.size()), zip);
     EXPECT_EQ(Qx_AppBundle_CopyToFile(&b, "/no/such/mount/x.bin", 0, "wb"), kqx_file_destination_open_failed);
     Qx_AppBundle_Close(&b);
+}
+
+// The entry record keeps 63 bytes of a name: two longer names that agree in
+// those bytes would install to one path, the second silently replacing the
+// first, so a file name that does not fit makes the package invalid.
+TEST_F(AppBundleTest, FileNamesLongerThanTheRecordAreRefused) {
+    const std::string m = R"({"name":"x"})";
+    const std::string stem(63, 'a');
+    struct Case {
+        const char* what;
+        std::vector<QxTestZipMember> members;
+        eQxStatus expected;
+    };
+    const std::vector<Case> cases = {
+        {"63 bytes fit", {{"manifest.json", m}, {stem, "x"}}, kqx_ok},
+        {"64 bytes", {{"manifest.json", m}, {stem + "b", "x"}}, kqx_error},
+        {"two names alike in their first 63 bytes", {{"manifest.json", m}, {stem + "1", "one"}, {stem + "2", "two"}},
+         kqx_error},
+        {"a long folder name with its file", {{"manifest.json", m}, {stem + "/", ""}, {stem + "/f", "x"}}, kqx_error},
+        {"stored", {{"manifest.json", m}, {stem + "bc", "x", false}}, kqx_error},
+    };
+    for (const Case& c : cases) {
+        tQxAppBundle* b = nullptr;
+        EXPECT_EQ(Open(c.members, &b), c.expected) << c.what;
+        if (c.expected != kqx_ok) {
+            EXPECT_TRUE(IsCleared(*b)) << c.what;
+        }
+    }
 }

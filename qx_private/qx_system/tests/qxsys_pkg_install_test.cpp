@@ -739,4 +739,13 @@ TEST_F(PkgInstallTest, PartialListNamingAMissingFileKeepsTheOldVersion) {
     EXPECT_EQ(build, 1u);
 }
 
+// Two files whose names agree in the 63 bytes a member record keeps would be
+// installed to one path: the package is invalid and nothing is installed.
+TEST_F(PkgInstallTest, NamesAlikeInTheirKeptBytesMakeThePackageInvalid) {
+    const std::string stem(63, 'a');
+    EXPECT_EQ(Install(Files(PkgSpec{}, {{stem + "1", "one"}, {stem + "2", "two"}})), kqx_error);
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
+}
+
 }  // namespace
+
