@@ -3,7 +3,9 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,9 +76,14 @@ static bool prv_parse_decimal(const char* text, uint32_t* value) {
     if (text == nullptr || text[0] == '\0') {
         return false;
     }
+    // A sign or a number past 32 bits would wrap onto some small id.
+    if (text[0] < '0' || text[0] > '9') {
+        return false;
+    }
     char* end = nullptr;
+    errno = 0;
     unsigned long v = strtoul(text, &end, 10);
-    if (end == nullptr || *end != '\0') {
+    if (end == nullptr || *end != '\0' || errno == ERANGE || v > UINT32_MAX) {
         return false;
     }
     *value = static_cast<uint32_t>(v);
@@ -470,7 +477,8 @@ static bool prv_removable(uint32_t index, bool* read_ok) {
 eQxStatus Qx_MfgCmd_apps_delete(int32_t count, char** words) {
     (void)count;
     uint32_t value = 0;
-    uint32_t id = prv_parse_decimal(words[1], &value) ? (value & 0xFFu) : 0;
+    // The whole number, not its low byte: 257 must not act on application 1.
+    uint32_t id = prv_parse_decimal(words[1], &value) ? value : 0;
     if (id < 1 || id > QX_MFG_APPS_LAST_USER_ID) {
         Qx_Print_String("App must be a valid local app id");
         Qx_Print_LineEnd();

@@ -267,4 +267,16 @@ TEST_F(MfgAppsTest, ClearEmptiesTheFailedInstalls) {
     EXPECT_FALSE(Contains(Quiet("apps list"), "BuildId: 77"));
 }
 
+// An id typed beyond the table must not wrap onto an installed application:
+// 257 is 1 in its low 8 bits, 4294967297 in its low 32.
+TEST_F(MfgAppsTest, DeleteRefusesIdsBeyondTheTableInsteadOfWrapping) {
+    std::string path = HostPackage(kUuid, "Weather", "0x1f");
+    ASSERT_TRUE(EndsWith(Console("apps install " + path), kPass));
+    for (const char* line : {"apps delete 257", "apps delete 256", "apps delete 4294967297", "apps delete -1"}) {
+        EXPECT_EQ(Quiet(line), "App must be a valid local app id\r\n") << line;
+    }
+    EXPECT_TRUE(Contains(Quiet("apps list"), "App: Weather Display Name: Weather Local ID: 1 "));
+}
+
 }  // namespace
+
