@@ -735,10 +735,16 @@ eQxStatus _Appmgr_StartAppRemoval(uint32_t index) {
     QX_CHECK_AT(prv_valid(index), kQxSource, 6);
     uint8_t uuid[QX_UUID_SIZE] = {};
     uint32_t type = 0;
-    if (Qxsys_Appmgr_GetAppUuidByIndex(index, uuid) != kqx_ok) {
+    // An index that is only incomplete may never have been registered (an
+    // install refused at registration, or cut short before it): having no
+    // identity is what it is, not a broken record, and its undo asserts nothing.
+    tQxAppmanInfo listed;
+    const bool registered = Qxsys_Appmgr_ReadInfo(&listed) != kqx_ok || prv_test(&listed.installed, index) ||
+                            prv_test(&listed.upgrading, index) || !prv_test(&listed.incomplete, index);
+    if (Qxsys_Appmgr_GetAppUuidByIndex(index, uuid) != kqx_ok && registered) {
         prv_assert_log("_Appmgr_StartAppRemoval", "Qxsys_Appmgr_GetAppUuidByIndex(index, uuid) == kqx_ok", __LINE__);
     }
-    if (Qxsys_Appmgr_GetAppType(index, &type) != kqx_ok) {
+    if (Qxsys_Appmgr_GetAppType(index, &type) != kqx_ok && registered) {
         prv_assert_log("_Appmgr_StartAppRemoval", "Qxsys_Appmgr_GetAppType(index, &type) == kqx_ok", __LINE__);
     }
     uint8_t looked_up = QXAPPID_INVALID;

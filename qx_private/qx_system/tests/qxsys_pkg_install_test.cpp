@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -745,6 +746,60 @@ TEST_F(PkgInstallTest, NamesAlikeInTheirKeptBytesMakeThePackageInvalid) {
     const std::string stem(63, 'a');
     EXPECT_EQ(Install(Files(PkgSpec{}, {{stem + "1", "one"}, {stem + "2", "two"}})), kqx_error);
     EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
+}
+
+// Runs body with standard error on a pseudo-terminal, where the log sink writes
+// its assertion records, and returns what reached the terminal.
+std::string StderrOnTerminal(const std::function<void()>& body) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(grantpt(master), 0);
+    EXPECT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    EXPECT_GE(terminal, 0);
+    static const std::string kEnd = "--end of body--";
+    std::string text;
+    std::thread reader([&] {
+        char piece[512];
+        while (text.find(kEnd) == std::string::npos) {
+            const ssize_t n = read(master, piece, sizeof(piece));
+            if (n <= 0) {
+                break;
+            }
+            text.append(piece, static_cast<size_t>(n));
+        }
+    });
+    fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(terminal, STDERR_FILENO);
+    body();
+    fprintf(stderr, "%s\n", kEnd.c_str());
+    fflush(stderr);
+    reader.join();
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(terminal);
+    close(master);
+    return text.substr(0, text.find(kEnd));
+}
+
+// A manifest refused at registration: the undo removes only what this install
+// made, and asserts nothing about the identity of an index never registered.
+TEST_F(PkgInstallTest, RegistrationRefusalIsUndoneWithoutAssertions) {
+    const std::string manifest = std::string("{\"uuid\": \"") + kUuid +
+                                 "\", \"name\": \"Weather\", \"buildId\": \"1\", \"apiVersion\": \"1.0\", "
+                                 "\"appType\": \"app\"}";
+    const uint16_t count = AppCount();
+    eQxStatus status = kqx_ok;
+    testing::internal::CaptureStdout();
+    const std::string records = StderrOnTerminal([&] { status = Install({{"manifest.json", manifest}, {"a.js", "x"}}); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, kqx_error);
+    EXPECT_EQ(records.find("ASSERT_Log"), std::string::npos) << records;
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
+    EXPECT_EQ(AppCount(), count);
+    // Nothing of the refused install is left in the way of a good one.
+    EXPECT_EQ(Install(Files(PkgSpec{}, {{"a.js", "x"}})), kqx_ok);
 }
 
 }  // namespace
