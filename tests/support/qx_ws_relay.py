@@ -8,6 +8,7 @@ command:
   {"cmd": "sendhex", "hex": "a1..."}         a binary message
   {"cmd": "sendfrags", "parts": ["a", "b"]}  one text message in fragments
   {"cmd": "sendsize", "size": 9000}          a text message of that many bytes
+  {"cmd": "flood", "text": "...", "count": 3000}  that many copies, back to back
   {"cmd": "reject", "status": 401, "retry_after": "30"}  refuse handshakes
   {"cmd": "accept"}                          take handshakes again
   {"cmd": "close"}                           close the open connection
@@ -89,6 +90,9 @@ async def commands():
                 await conn.send(iter(cmd["parts"]))
             elif kind == "sendsize":
                 await conn.send("".join(chr(97 + (i % 26)) for i in range(cmd["size"])))
+            elif kind == "flood":
+                for _ in range(cmd["count"]):
+                    await conn.send(cmd["text"])
             elif kind == "close":
                 await conn.close()
             emit({"ev": "done", "cmd": kind})

@@ -422,4 +422,30 @@ TEST_F(DevBridgeTest, ConsoleMessagesNeedAnInitializedBridge) {
     EXPECT_EQ(Qxpub_DeveloperBridge_NotifyLifecycle(5, 9), kqx_error);
 }
 
+// A host that floods the bridge fills its queue: the transport drops the link,
+// and its close must still reach the bridge, which leaves Initialized at once
+// and reconnects, instead of answering on a dead link until the inactivity timer.
+TEST_F(DevBridgeTest, FloodThatDropsTheLinkStillEndsInitializedAndReconnects) {
+    Qx_DeveloperBridge_SetRetryHook(RecordDelay);
+    ConnectToRelay();
+    Initialize();
+    relay_.Clear();
+    relay_.Command(R"({"cmd":"flood","text":"{\"jsonrpc\":\"2.0\",\"method\":\"ping\",\"id\":1}","count":3000})");
+    ASSERT_FALSE(relay_.WaitEvent("closed", 30000).empty()) << "the flood did not fill the bridge's queue";
+    const auto dropped = std::chrono::steady_clock::now();
+    auto left_initialized = [&] {
+        while (std::chrono::steady_clock::now() - dropped < std::chrono::seconds(2)) {
+            if (State() != kqx_devbridge_initialized) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    EXPECT_TRUE(left_initialized()) << "still Initialized 2 s after the drop";
+    EXPECT_FALSE(relay_.WaitEvent("open").empty()) << "no reconnect";
+    EXPECT_TRUE(WaitState(kqx_devbridge_connected));
+}
+
 }  // namespace
+

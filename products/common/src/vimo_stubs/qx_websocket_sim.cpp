@@ -73,6 +73,8 @@ struct sQxWebSocket {
     bool connect_pending;  // the service thread still has to ask the library
     bool want_write;
     bool kill_pending;
+    bool close_unsent;                // the closing event found the owner's queue full
+    tQxWebSocketClose unsent_close;   // ... and waits here for room
     char host[QX_WS_URL_PART_SIZE];
     char path[QX_WS_URL_PART_SIZE];
     uint16_t port;
@@ -100,6 +102,11 @@ static tQxWsServerOp* s_server_ops[QX_WS_MAX_SERVER_OPS];
 static uint32_t s_server_op_count = 0;
 static std::atomic<bool> s_writes_held{false};
 static std::atomic<bool> s_service_running{false};
+// The library's service call sleeps until its next event, whatever the time
+// asked: while a close waits for room in its owner's queue, this timer wakes
+// the service thread to try again. Service thread only.
+static lws_sorted_usec_list_t s_unsent_close_timer;
+static constexpr lws_usec_t QX_WS_UNSENT_CLOSE_RETRY_US = 10 * LWS_US_PER_MS;
 
 int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len);
 
@@ -237,14 +244,31 @@ static eQxStatus prv_post(sQxWebSocket* ws, uint16_t subtype, const void* data, 
     return Qx_Vos_MsgQueueSend(ws->owner, kqx_msg_websocket, subtype, 0, data, length);
 }
 
-// The first closing event wins; later ones post nothing.
+// The first closing event wins; later ones post nothing. A connection dropped
+// because the owner's queue is full would lose its close in that same queue,
+// and the owner would go on using a dead link: the close is kept aside and the
+// service thread delivers it once the queue has room (prv_post_unsent_close).
 static void prv_post_closed(sQxWebSocket* ws, uint32_t reason, uint16_t code, uint32_t retry_at) {
     if (ws->state == kWsClosed) {
         return;
     }
     ws->state = kWsClosed;
     tQxWebSocketClose record = {reason, code, 0, retry_at};
-    prv_post(ws, kqx_ws_event_closed, &record, sizeof(record));
+    if (prv_post(ws, kqx_ws_event_closed, &record, sizeof(record)) != kqx_ok) {
+        ws->unsent_close = record;
+        ws->close_unsent = true;
+    }
+}
+
+// Under the record's lock: a close kept aside is tried again.
+static void prv_post_unsent_close(sQxWebSocket* ws) {
+    if (!ws->close_unsent) {
+        return;
+    }
+    if (ws->owner_gone ||
+        prv_post(ws, kqx_ws_event_closed, &ws->unsent_close, sizeof(ws->unsent_close)) == kqx_ok) {
+        ws->close_unsent = false;
+    }
 }
 
 // ---- public operations ----
@@ -442,6 +466,8 @@ static void prv_run_server_ops() {
     pthread_mutex_unlock(&s_create_lock);
 }
 
+static void prv_unsent_close_timer_fired(lws_sorted_usec_list_t* sul) { (void)sul; }
+
 // Work the owners asked for from their threads, done here where the library lives.
 static void prv_run_pending() {
     prv_run_server_ops();
@@ -455,8 +481,11 @@ static void prv_run_pending() {
     }
     prv_unlock(&s_sys_mutex);
     // Only this thread frees records, so the pointers stay valid without the list lock.
+    bool close_waits = false;
     for (sQxWebSocket* ws : work) {
         prv_lock(&ws->mutex);
+        prv_post_unsent_close(ws);
+        close_waits = close_waits || ws->close_unsent;
         bool connect = ws->connect_pending && !ws->owner_gone;
         ws->connect_pending = false;
         if (ws->owner_gone && ws->wsi != nullptr && ws->state == kWsConnecting && !ws->kill_pending) {
@@ -471,6 +500,10 @@ static void prv_run_pending() {
         if (connect) {
             prv_issue_connect(ws);
         }
+    }
+    if (close_waits) {
+        lws_sul_schedule(s_context.load(), 0, &s_unsent_close_timer, prv_unsent_close_timer_fired,
+                         QX_WS_UNSENT_CLOSE_RETRY_US);
     }
 }
 
