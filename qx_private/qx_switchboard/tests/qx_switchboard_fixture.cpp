@@ -151,6 +151,16 @@ eQxStatus SwbTest::Store(uint32_t id, const std::string& bytes) {
                                                   kqx_swb_client_mfgcmd);
 }
 
+std::vector<QxTestMsg> SwbTest::PopupMessages() {
+    std::vector<QxTestMsg> msgs = QxTest_Drain(popup_queue_);
+    for (const QxTestMsg& m : msgs) {
+        if (m.subtype == QX_SWB_ENDPOINT_EVENT && m.As<uint32_t>(0) != 0) {
+            Qx_Switchboard_RecordStore_ReleaseReference(m.As<uint32_t>(0), kqx_swb_client_popup_mgr);
+        }
+    }
+    return msgs;
+}
+
 int32_t SwbTest::RefCount(uint32_t id) {
     int32_t count = -99;
     return RefCount_Query(id, &count) == kqx_ok ? count : -99;

@@ -42,7 +42,9 @@ protected:
     void Pump();
     eQxStatus Store(uint32_t id, const std::string& bytes);
     int32_t RefCount(uint32_t id);
-    std::vector<QxTestMsg> PopupMessages() { return QxTest_Drain(popup_queue_); }
+    // What reached the popup queue; like the popup catalogue, the test gives back
+    // the reference each routed event carries.
+    std::vector<QxTestMsg> PopupMessages();
     tQxVosMsgQueueHandle popup_queue_ = 0;
 };
 }  // namespace swbtest

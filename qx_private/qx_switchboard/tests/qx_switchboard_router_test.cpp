@@ -69,9 +69,14 @@ TEST_F(SwbRouter, FullServiceQueueLeavesTheReferenceCountUnchanged) {
 
 TEST_F(SwbRouter, KindZeroRoutesAtSaveAndKindOneThirtySecondsAfterTheFileTime) {
     const uint32_t R = kPhone | 100;
-    ASSERT_EQ(kqx_ok, Store(R, Record(R, {Section(R + 1, 32, Scheduler(0, {Event(48, 7)})),
-                                          Section(R + 2, 32, Scheduler(1, {Event(48, 8)}, 30000))},
-                                      {})));
+    // The record's timestamp is its file's time, set here before admission.
+    std::string bytes = Record(R, {Section(R + 1, 32, Scheduler(0, {Event(48, 7)})),
+                                   Section(R + 2, 32, Scheduler(1, {Event(48, 8)}, 30000))},
+                               {});
+    ASSERT_EQ(kqx_ok, Qx_Switchboard_RecordStore_CreateRecord(R));
+    ASSERT_EQ(kqx_ok, Qx_Switchboard_RecordStore_AppendRecord(R, bytes.data(), bytes.size()));
+    SetMtime(R, kStart);
+    ASSERT_EQ(kqx_ok, Qx_Switchboard_RecordStore_SaveRecord(R, kqx_swb_client_mfgcmd));
     EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{48, 7}}), PopupEvents());
     // The file was written at the fake clock's start; the timer is due 30 s after it.
     tQxVosTimerHandle timer = Qx_Switchboard_Scheduler_GetTimer();

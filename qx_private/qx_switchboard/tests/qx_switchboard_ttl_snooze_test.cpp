@@ -107,7 +107,6 @@ TEST_F(SwbEndpoints, ResponseOf250BytesGoesOutAs200Then50AndItsFailureEventsAreR
     ASSERT_EQ(1u, msgs.size()) << "the phone link never answers here, so the failure event goes out";
     EXPECT_EQ(48u, msgs[0].As<uint32_t>(4));
     EXPECT_EQ(77u, msgs[0].As<uint32_t>(8));
-    Qx_Switchboard_RecordStore_ReleaseReference(R, kqx_swb_client_popup_mgr);
     EXPECT_EQ(0, RefCount(R));
 }
 
