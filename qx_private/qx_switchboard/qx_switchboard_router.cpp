@@ -16,6 +16,7 @@
 #include "qx_private/qx_switchboard/qx_switchboard_ttl.h"
 #include "qx_private/qx_switchboard/qx_switchboard_util.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_system/qxsys_notification.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
@@ -367,5 +368,7 @@ eQxStatus Qx_Switchboard_Init() {
             return rc;
         }
     }
+    // The notification store's dismiss all reaches the dismiss-all endpoint here.
+    Qxsys_Notif_SetRouteHook(Qx_Switchboard_Router_SendEvent);
     return kqx_ok;
 }

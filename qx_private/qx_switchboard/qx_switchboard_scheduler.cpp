@@ -40,23 +40,25 @@ eQxStatus prv_trigger_time(uint32_t record_id, const tQxSwbSchedulerConfig& conf
     return kqx_not_found;
 }
 
+// The trigger time of a visited section: 0 when it is timed, 14 when not, else the failure.
+eQxStatus prv_visited_trigger(const tQxSwbSectionVisitor* v, uint64_t* trigger) {
+    tQxSwbSchedulerConfig config;
+    if (Qx_Switchboard_Scheduler_ParseConfig(v->section_id, &config) != kqx_ok) {
+        return kqx_error;
+    }
+    return prv_trigger_time(v->record_id, config, trigger);
+}
+
 struct tRearm {
     uint64_t smallest;
 };
 
 eQxStatus prv_rearm_visit(tQxSwbSectionVisitor* v) {
     tRearm* rearm = static_cast<tRearm*>(v->user_data);
-    tQxSwbSchedulerConfig config;
-    if (Qx_Switchboard_Scheduler_ParseConfig(v->section_id, &config) != kqx_ok) {
-        return kqx_error;
-    }
     uint64_t trigger = 0;
-    eQxStatus rc = prv_trigger_time(v->record_id, config, &trigger);
-    if (rc == kqx_not_found) {
-        return kqx_ok;
-    }
+    eQxStatus rc = prv_visited_trigger(v, &trigger);
     if (rc != kqx_ok) {
-        return rc;
+        return rc == kqx_not_found ? kqx_ok : rc;
     }
     uint64_t now = prv_now_ms();
     if (trigger <= s_last_dispatch_ms || now >= trigger) {
@@ -98,17 +100,10 @@ struct tPass {
 
 eQxStatus prv_due_visit(tQxSwbSectionVisitor* v) {
     tPass* pass = static_cast<tPass*>(v->user_data);
-    tQxSwbSchedulerConfig config;
-    if (Qx_Switchboard_Scheduler_ParseConfig(v->section_id, &config) != kqx_ok) {
-        return kqx_error;
-    }
     uint64_t trigger = 0;
-    eQxStatus rc = prv_trigger_time(v->record_id, config, &trigger);
-    if (rc == kqx_not_found) {
-        return kqx_ok;
-    }
+    eQxStatus rc = prv_visited_trigger(v, &trigger);
     if (rc != kqx_ok) {
-        return rc;
+        return rc == kqx_not_found ? kqx_ok : rc;
     }
     if (trigger > s_last_dispatch_ms && trigger <= pass->now &&
         Qx_Switchboard_Scheduler_DispatchSection(v->section_id) == kqx_ok) {

@@ -159,6 +159,7 @@ eQxStatus Qxpub_SleepService_GetState(uint32_t* state) {
     return kqx_ok;
 }
 
+uint32_t Qx_ConnectionGeneration = 0;
 static std::atomic<tQxSwbSendObserverFn> s_swb_send_observer{nullptr};
 
 eQxStatus Qx_Swb_SendToMobile(const void* data, uint32_t length) {

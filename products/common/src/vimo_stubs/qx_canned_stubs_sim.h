@@ -84,6 +84,8 @@ eQxStatus Qx_Swb_SendToMobile(const void* data, uint32_t length);
 typedef void (*tQxSwbSendObserverFn)(const void* data, uint32_t length);
 void Qx_Swb_SetSendObserver(tQxSwbSendObserverFn observer);
 eQxStatus Qxsys_NotifDismiss_SendToPhone(uint32_t record_id);
+// Raised by a new phone connection; there is none here, so it stays 0.
+extern uint32_t Qx_ConnectionGeneration;
 // -1: the phone's identifier of a record's notification is never known here.
 int32_t Qxsys_NotifDismiss_GetPhoneUid(uint32_t record_id);
 void Qxsys_NotifDismiss_SendBatch(uint32_t count, const uint32_t* uids, uint32_t flag);
