@@ -11,6 +11,7 @@
 #include "products/common/src/vimo_stubs/qx_sim_startup.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_switchboard/qx_switchboard_data_access.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_switchboard/qx_switchboard_router.h"
 #include "qx_private/qx_system/qx_debug_log.h"
@@ -82,11 +83,28 @@ void BM_SwbStartupScan30(benchmark::State& state) {
         Qx_Switchboard_RecordStore_StoreRecord(id, bytes.data(), bytes.size(), 4);
     }
     prv_drain();
+    uint32_t admitted = 0;
+    for (uint32_t i = 0; i < 30; ++i) {
+        admitted += RefCount_Query(0x80000000u | (50000 + i * 10), nullptr) == kqx_ok ? 1 : 0;
+    }
+    if (admitted != 30) {
+        state.SkipWithError("the store did not take 30 records");
+        return;
+    }
     for (auto _ : state) {
-        Qx_Switchboard_RecordStore_HandleMsg(kqx_msg_switchboard_scheduler, QX_SWB_MSG_STARTUP_SCAN, 0, nullptr);
+        // A restart: empty reference table and cache, then the scan it posts.
         state.PauseTiming();
-        prv_drain();
+        Qx_Switchboard_RecordStore_Init();
+        Qx_Switchboard_DataAccess_Init();
         state.ResumeTiming();
+        prv_drain();
+    }
+    admitted = 0;
+    for (uint32_t i = 0; i < 30; ++i) {
+        admitted += RefCount_Query(0x80000000u | (50000 + i * 10), nullptr) == kqx_ok ? 1 : 0;
+    }
+    if (admitted != 30) {
+        state.SkipWithError("the scan lost records");
     }
 }
 BENCHMARK(BM_SwbStartupScan30)->Unit(benchmark::kMillisecond);
