@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "qx_private/qx_switchboard/qx_switchboard_data_access.h"
 #include "qx_private/qx_switchboard/qx_switchboard_local_record.h"
@@ -96,4 +97,32 @@ TEST_F(SwbLocal, TooLongForOneThousandBytesGives4) {
     EXPECT_NE(0u, r);
     EXPECT_EQ("<missing>", ReadFile(RecordPath(r)));
     EXPECT_EQ(kqx_invalid_param, Qx_Switchboard_CreateLocalRecord(nullptr, &r));
+}
+
+TEST_F(SwbLocal, CreationsFromTwoThreadsTakeTurns) {
+    std::vector<uint32_t> ids[2];
+    auto make = [](std::vector<uint32_t>* out) {
+        for (int i = 0; i < 5; ++i) {
+            tQxSwbLocalNotif d = {};
+            d.ttl_seconds = 600;
+            d.title = T("Thread");
+            uint32_t r = 0;
+            if (Qx_Switchboard_CreateLocalRecord(&d, &r) == kqx_ok) {
+                out->push_back(r);
+            }
+        }
+    };
+    std::thread a(make, &ids[0]);
+    std::thread b(make, &ids[1]);
+    a.join();
+    b.join();
+    ASSERT_EQ(5u, ids[0].size());
+    ASSERT_EQ(5u, ids[1].size());
+    for (const auto& list : ids) {
+        for (uint32_t r : list) {
+            EXPECT_EQ(36u, TypeOf(r + 5)) << r;
+            std::string raw = DecodeRaw(r);
+            EXPECT_NE(std::string::npos, raw.find("5: \"Thread\"")) << raw;
+        }
+    }
 }

@@ -186,3 +186,22 @@ TEST_F(SwbEndpoints, SnoozeWithoutACountCannotBeSnoozed) {
     EXPECT_EQ(kqx_error, Qx_Switchboard_EndpointSnooze_Handle(&msg));
     EXPECT_TRUE(InCache(R + 1));
 }
+
+TEST_F(SwbEndpoints, SnoozeCountShrinkingAByteKeepsTheRecordsLength) {
+    const uint32_t R = kPhone | 100;
+    const uint32_t Z = R + 1;
+    std::string bytes = Record(R, {}, {Section(Z, 40, VarintField(2, 60) + VarintField(3, 128)),
+                                       Section(R + 2, 36, LenField(5, "after"))});
+    ASSERT_EQ(kqx_ok, Store(R, bytes));
+    ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_SendEvent(R, 58, Z));
+    Pump();
+    std::string after = ReadFile(RecordPath(R));
+    ASSERT_EQ(bytes.size(), after.size());
+    // 127 in two bytes (0xFF 0x00) where 128 was (0x80 0x01).
+    EXPECT_NE(std::string::npos, after.find(VarintField(2, 60) + Key(3, 0) + "\xFF" + std::string(1, '\0')));
+    EXPECT_EQ(kqx_ok, ValidateFile(R));
+    FakeClock_AdvanceMs(60000);
+    Qx_Switchboard_EndpointSnooze_HandleTimer(13, 117, 0, 0);
+    Pump();
+    EXPECT_TRUE(InCache(R + 2)) << "the section after the snooze body is read as before";
+}
