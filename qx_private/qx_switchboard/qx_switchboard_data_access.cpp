@@ -202,8 +202,9 @@ eQxStatus Qx_Switchboard_DataAccess_GetSectionById(uint32_t section_id, uint32_t
     return kqx_ok;
 }
 
-eQxStatus Qx_Switchboard_DataAccess_GetSectionType(uint32_t section_id, uint32_t* out_type) {
-    if (out_type == nullptr) {
+// A committed entry's field for a section id; 1 for no output, 14 when unknown.
+static eQxStatus prv_lookup(uint32_t section_id, uint32_t* out, bool want_type) {
+    if (out == nullptr) {
         return kqx_invalid_param;
     }
     tQxSwbStoreLock lock;
@@ -211,21 +212,16 @@ eQxStatus Qx_Switchboard_DataAccess_GetSectionType(uint32_t section_id, uint32_t
     if (e == nullptr) {
         return kqx_not_found;
     }
-    *out_type = e->section_type;
+    *out = want_type ? e->section_type : e->record_id;
     return kqx_ok;
 }
 
+eQxStatus Qx_Switchboard_DataAccess_GetSectionType(uint32_t section_id, uint32_t* out_type) {
+    return prv_lookup(section_id, out_type, true);
+}
+
 eQxStatus Qx_Switchboard_DataAccess_GetSectionRecordId(uint32_t section_id, uint32_t* out_record_id) {
-    if (out_record_id == nullptr) {
-        return kqx_invalid_param;
-    }
-    tQxSwbStoreLock lock;
-    const tQxSwbSectionCacheEntry* e = Qx_Switchboard_SectionCache_Find(section_id);
-    if (e == nullptr) {
-        return kqx_not_found;
-    }
-    *out_record_id = e->record_id;
-    return kqx_ok;
+    return prv_lookup(section_id, out_record_id, false);
 }
 
 eQxStatus Qx_Switchboard_DataAccess_RecordIterInit(tQxSwbRecordIter* iter, uint32_t type_filter) {

@@ -232,13 +232,14 @@ eQxStatus prv_register(uint32_t event_id) {
 }
 }  // namespace
 
-eQxStatus Qx_Switchboard_OpenSection(uint32_t section_id, uint32_t holder, tQxSwbOpenSection* out) {
+eQxStatus Qx_Switchboard_OpenSection(uint32_t section_id, uint32_t holder, tQxSwbOpenSection* out,
+                                     const char* failure_format) {
     memset(out, 0, sizeof(*out));
     out->holder = holder;
     eQxStatus rc = Qx_Switchboard_DataAccess_GetSectionById(section_id, &out->record_id, &out->file, &out->length,
                                                             holder);
     if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Error getting data by section ID= %u, err=%d", section_id, rc);
+        Qx_DebugLog(kQxDebugLogLevel_Error, failure_format, section_id, rc);
         out->file = nullptr;
     }
     return rc;
@@ -300,13 +301,11 @@ int32_t Qx_Switchboard_DecodeAppLaunch(FILE* file, uint32_t length, uint32_t rec
 
 eQxStatus Qx_Switchboard_Endpoint_SendResponseMessage(uint32_t section_id, const char* text, uint32_t length) {
     tQxSwbOpenSection open;
-    eQxStatus rc = Qx_Switchboard_DataAccess_GetSectionById(section_id, &open.record_id, &open.file, &open.length,
-                                                            kqx_swb_client_endpoint_generated_response);
+    eQxStatus rc = Qx_Switchboard_OpenSection(section_id, kqx_swb_client_endpoint_generated_response, &open,
+                                              "Error getting data by section ID=%u, err=%d");
     if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Error getting data by section ID=%u, err=%d", section_id, rc);
         return rc;
     }
-    open.holder = kqx_swb_client_endpoint_generated_response;
     Qx_DebugLog(kQxDebugLogLevel_Info, "Sending to record_id: %u, (%d chars) %s", open.record_id,
                 static_cast<int>(length), text != nullptr ? text : "");
     tTypedReply reply = {text, length};

@@ -45,5 +45,7 @@ struct tQxSwbOpenSection {
     uint32_t length;
     uint32_t holder;
 };
-eQxStatus Qx_Switchboard_OpenSection(uint32_t section_id, uint32_t holder, tQxSwbOpenSection* out);
+// failure_format logs a failed lookup with the section id and the status.
+eQxStatus Qx_Switchboard_OpenSection(uint32_t section_id, uint32_t holder, tQxSwbOpenSection* out,
+                                     const char* failure_format = "Error getting data by section ID= %u, err=%d");
 void Qx_Switchboard_CloseSection(tQxSwbOpenSection* section);

@@ -174,13 +174,10 @@ eQxStatus Qx_Switchboard_Scheduler_ParseConfig(uint32_t section_id, tQxSwbSchedu
         return kqx_invalid_param;
     }
     tQxSwbOpenSection open;
-    eQxStatus rc = Qx_Switchboard_DataAccess_GetSectionById(section_id, &open.record_id, &open.file, &open.length,
-                                                            kqx_swb_client_scheduler);
+    eQxStatus rc = Qx_Switchboard_OpenSection(section_id, kqx_swb_client_scheduler, &open, "Scheduler cannot get section_id 0x%x, status = %d");
     if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Scheduler cannot get section_id 0x%x, status = %d", section_id, rc);
         return rc;
     }
-    open.holder = kqx_swb_client_scheduler;
     Qx_DebugLog(kQxDebugLogLevel_Info, "Parsing Scheduler Configuration for record %u", open.record_id);
     pb_istream_t stream;
     prv_section_body_stream(open, &stream);
@@ -198,13 +195,10 @@ eQxStatus Qx_Switchboard_Scheduler_DispatchSection(uint32_t section_id) {
         return kqx_invalid_param;
     }
     tQxSwbOpenSection open;
-    eQxStatus rc = Qx_Switchboard_DataAccess_GetSectionById(section_id, &open.record_id, &open.file, &open.length,
-                                                            kqx_swb_client_scheduler);
+    eQxStatus rc = Qx_Switchboard_OpenSection(section_id, kqx_swb_client_scheduler, &open, "Scheduler cannot get section_id 0x%x, status = %d");
     if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Scheduler cannot get section_id 0x%x, status = %d", section_id, rc);
         return rc;
     }
-    open.holder = kqx_swb_client_scheduler;
     pb_istream_t stream;
     prv_section_body_stream(open, &stream);
     tQxSwbEventListRef ref;

@@ -248,13 +248,10 @@ eQxStatus Qx_Switchboard_Ttl_ParseConfig(uint32_t section_id, tQxSwbTtlConfig* o
         return kqx_invalid_param;
     }
     tQxSwbOpenSection open;
-    eQxStatus rc = Qx_Switchboard_DataAccess_GetSectionById(section_id, &open.record_id, &open.file, &open.length,
-                                                            kqx_swb_client_ttl);
+    eQxStatus rc = Qx_Switchboard_OpenSection(section_id, kqx_swb_client_ttl, &open, "TTL cannot get section_id 0x%x, status = %d");
     if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "TTL cannot get section_id 0x%x, status = %d", section_id, rc);
         return rc;
     }
-    open.holder = kqx_swb_client_ttl;
     pb_istream_t stream;
     Qx_Switchboard_Util_FileInputStream(open.file, open.length, &stream);
     *out = tQxSwbTtlConfig_init_default;
