@@ -74,6 +74,7 @@ eQxStatus prv_rearm_visit(tQxSwbSectionVisitor* v) {
 }
 
 eQxStatus prv_scheduler_rearm() {
+    tQxSwbStoreLock lock;
     tRearm rearm = {UINT64_MAX};
     tQxSwbSectionVisitor visitor = {prv_rearm_visit, 0, 0, 0, kqx_swb_section_scheduler_config, &rearm};
     eQxStatus rc = Qx_Switchboard_Util_ForEachSection(&visitor);
@@ -167,7 +168,10 @@ void Qx_Switchboard_Scheduler_Deinit() {
 }
 
 tQxVosTimerHandle Qx_Switchboard_Scheduler_GetTimer() { return s_timer; }
-uint64_t Qx_Switchboard_Scheduler_GetLastDispatchTime() { return s_last_dispatch_ms; }
+uint64_t Qx_Switchboard_Scheduler_GetLastDispatchTime() {
+    tQxSwbStoreLock lock;
+    return s_last_dispatch_ms;
+}
 
 eQxStatus Qx_Switchboard_Scheduler_ParseConfig(uint32_t section_id, tQxSwbSchedulerConfig* out) {
     if (out == nullptr) {

@@ -178,6 +178,8 @@ int32_t Qx_Switchboard_UpdateSnooze(uint64_t file_offset, const tQxSwbSnooze* bo
 
 eQxStatus Qx_Switchboard_EndpointSnooze_Handle(const tQxSwbEndpointMsg* msg) {
     QX_CHECK_AT(msg != nullptr, kQxSource, __LINE__);
+    // The slots are shared with record deletion on other threads, under the store's lock.
+    tQxSwbStoreLock lock;
     const uint32_t section_id = msg->context;
     tQxSwbOpenSection open = {};
     eQxStatus rc = kqx_ok;
@@ -279,6 +281,7 @@ eQxStatus Qx_Switchboard_EndpointSnooze_HandleTimer(uint16_t type, uint16_t subt
     if (type != kqx_msg_timer || subtype != QX_SWB_SNOOZE_TIMER_SUBTYPE) {
         return kqx_ok;
     }
+    tQxSwbStoreLock lock;
     for (;;) {
         uint64_t now = prv_now_ms();
         tQxutilListNode* first = nullptr;
@@ -304,6 +307,7 @@ void Qx_Switchboard_EndpointSnooze_RemoveRecord(uint32_t record_id) {
     if (record_id == 0) {
         return;
     }
+    tQxSwbStoreLock lock;
     for (tQxSwbSnoozeSlot& slot : s_slots) {
         if (slot.record_id == record_id) {
             prv_free(&slot);
@@ -312,6 +316,7 @@ void Qx_Switchboard_EndpointSnooze_RemoveRecord(uint32_t record_id) {
 }
 
 const tQxSwbSnoozeSlot* Qx_Switchboard_EndpointSnooze_GetFirst() {
+    tQxSwbStoreLock lock;
     tQxutilListNode* first = nullptr;
     if (s_list.links.next == nullptr || Qxutil_List_GetFirst(&s_list, &first) != kqx_ok) {
         return nullptr;
@@ -320,6 +325,7 @@ const tQxSwbSnoozeSlot* Qx_Switchboard_EndpointSnooze_GetFirst() {
 }
 
 void Qx_Switchboard_EndpointSnooze_ClearAll() {
+    tQxSwbStoreLock lock;
     for (tQxSwbSnoozeSlot& slot : s_slots) {
         prv_free(&slot);
     }

@@ -113,3 +113,12 @@ TEST_F(SwbRouter, ThirtyDaysAheadArmsNothingOnItsOwn) {
     ASSERT_EQ(kqx_ok, Store(S, Record(S, {Section(S + 1, 32, Scheduler(2, {Event(48, 2)}, -1, kStart + 10))}, {})));
     EXPECT_EQ(static_cast<uint32_t>((kStart + 10) * 1000), Qx_Vos_TimerGetExpiryMs(Qx_Switchboard_Scheduler_GetTimer()));
 }
+
+TEST_F(SwbRouter, BrokenInvariantsAreFatal) {
+    tQxSwbEndpointMsg msg = {0, 51, 0};
+    EXPECT_DEATH(Qx_Switchboard_ServiceEndpointMsg(94, 1, 0, &msg), "file: qx_private/qx_switchboard/qx_switchboard_router");
+    EXPECT_DEATH(Qx_Switchboard_ServiceEndpointMsg(95, 1, 0, &msg), "file: qx_private/qx_switchboard/qx_switchboard_router");
+    EXPECT_DEATH(Qx_Switchboard_Router_Register(200, popup_queue_, 4), "file: qx_private/qx_switchboard/qx_switchboard_router");
+    EXPECT_DEATH(Qx_Switchboard_RecordStore_HandleMsg(95, 102, 0, nullptr),
+                 "file: qx_private/qx_switchboard/qx_switchboard_record_store");
+}

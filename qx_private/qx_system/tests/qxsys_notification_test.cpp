@@ -273,3 +273,7 @@ TEST_F(NotifStore, InvalidHandlesChangeNothing) {
     EXPECT_EQ(kqx_invalid_param, Qxsys_Notif_SetCategory(h, 12));
     EXPECT_EQ(kqx_invalid_param, Qxsys_Notif_SetIconId(h, 23));
 }
+
+TEST_F(NotifStore, HasTextOnAnInvalidHandleIsFatal) {
+    EXPECT_DEATH(Qxsys_Notif_HasText(0x01000005u), "file: qxsys_notification");
+}
