@@ -277,3 +277,21 @@ TEST_F(NotifStore, InvalidHandlesChangeNothing) {
 TEST_F(NotifStore, HasTextOnAnInvalidHandleIsFatal) {
     EXPECT_DEATH(Qxsys_Notif_HasText(0x01000005u), "file: qxsys_notification");
 }
+
+TEST_F(NotifStore, ChecksumIsCrc16XmodemOfTheTextsAndTheDatetime) {
+    uint32_t h = Qxsys_Notif_NotificationGet(1);
+    std::string primary = "Title", secondary = "Body";
+    uint32_t a = primary.size(), b = secondary.size();
+    Qxsys_Notif_SetPrimaryMessage(h, a, primary.data(), &a, 0);
+    Qxsys_Notif_SetSecondaryMessage(h, b, secondary.data(), &b, 0);
+    Qxsys_Notif_SetDatetime(h, kStart);
+    Qxsys_Notif_SetSortTime(h, kStart);
+    Qxsys_Notif_Show(h);
+    testing::internal::CaptureStdout();
+    Qxsys_Notif_PrintAll();
+    std::string out = testing::internal::GetCapturedStdout();
+    // binascii.crc_hqx(b"Title" b"Body" + (1700000000).to_bytes(4, "little"), 0)
+    EXPECT_NE(std::string::npos, out.find("Notification CRC:          0x34ea")) << out;
+    EXPECT_NE(std::string::npos, out.find("Primary Message: Title")) << out;
+    EXPECT_NE(std::string::npos, out.find("Silent: false")) << out;
+}
