@@ -205,3 +205,33 @@ TEST_F(SwbEndpoints, SnoozeCountShrinkingAByteKeepsTheRecordsLength) {
     Pump();
     EXPECT_TRUE(InCache(R + 2)) << "the section after the snooze body is read as before";
 }
+
+TEST_F(SwbEndpoints, AppLaunchRoutesItsLastFailureEventAndCapacitiesHold) {
+    struct Case {
+        const char* what;
+        std::string target;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"uuid of 16 and name of 31", LenField(1, std::string(16, 'u')) + LenField(2, std::string(31, 'n')), true},
+        {"name of 32 bytes", LenField(2, std::string(32, 'n')), false},
+        {"uuid of 17 bytes", LenField(1, std::string(17, 'u')), false},
+    };
+    uint32_t R = kPhone | 100;
+    for (const Case& c : cases) {
+        std::string body = LenField(1, c.target) + LenField(2, Event(48, 1)) + LenField(2, Event(48, 2));
+        ASSERT_EQ(kqx_ok, Store(R, Record(R, {}, {Section(R + 1, 38, body)}))) << c.what;
+        PopupMessages();
+        ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_SendEvent(R, 56, R + 1));
+        Pump();
+        auto msgs = PopupMessages();
+        if (c.decodes) {
+            ASSERT_EQ(1u, msgs.size()) << c.what;
+            EXPECT_EQ(2u, msgs[0].As<uint32_t>(8)) << "only the last failure event: " << c.what;
+        } else {
+            EXPECT_TRUE(msgs.empty()) << c.what;
+        }
+        EXPECT_EQ(0, RefCount(R)) << c.what;
+        R += 100;
+    }
+}
