@@ -253,6 +253,26 @@ void Qx_Switchboard_CloseSection(tQxSwbOpenSection* section) {
     }
 }
 
+eQxStatus Qx_Switchboard_DecodeSection(uint32_t section_id, uint32_t holder, const pb_msgdesc_t* fields, void* dest,
+                                       const char* open_failure, const char* decode_failure, uint32_t* out_record_id) {
+    tQxSwbOpenSection open;
+    eQxStatus rc = Qx_Switchboard_OpenSection(section_id, holder, &open, open_failure);
+    if (rc != kqx_ok) {
+        return rc;
+    }
+    if (out_record_id != nullptr) {
+        *out_record_id = open.record_id;
+    }
+    pb_istream_t stream;
+    Qx_Switchboard_Util_FileInputStream(open.file, open.length, &stream);
+    if (!pb_decode(&stream, fields, dest)) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, decode_failure, Qx_Switchboard_Util_ErrText(&stream));
+        rc = kqx_error;
+    }
+    Qx_Switchboard_CloseSection(&open);
+    return rc;
+}
+
 int32_t Qx_Switchboard_DecodeResponseMessage(FILE* file, uint32_t length, uint32_t record_id, uint8_t* buffer,
                                              uint32_t capacity, tQxSwbSendFn send, void* user_data) {
     if (file == nullptr || buffer == nullptr || send == nullptr || capacity == 0) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <pb.h>
+
 #include "qx_private/qx_include/qx_status.h"
 #include "qx_private/qx_switchboard/qx_switchboard_router.h"
 
@@ -49,3 +51,9 @@ struct tQxSwbOpenSection {
 eQxStatus Qx_Switchboard_OpenSection(uint32_t section_id, uint32_t holder, tQxSwbOpenSection* out,
                                      const char* failure_format = "Error getting data by section ID= %u, err=%d");
 void Qx_Switchboard_CloseSection(tQxSwbOpenSection* section);
+// Opens a section, decodes its whole body into dest (zeroed by the caller, so
+// that unset callbacks skip their fields) and closes it; 3 when it does not
+// decode. out_record_id (optional) gets the section's record.
+eQxStatus Qx_Switchboard_DecodeSection(uint32_t section_id, uint32_t holder, const pb_msgdesc_t* fields, void* dest,
+                                       const char* open_failure, const char* decode_failure,
+                                       uint32_t* out_record_id = nullptr);

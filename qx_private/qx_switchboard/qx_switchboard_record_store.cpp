@@ -617,60 +617,56 @@ eQxStatus RefCount_Create(uint32_t id) {
     return kqx_no_resources;
 }
 
-eQxStatus RefCount_Delete(uint32_t id, uint32_t holder) {
+// Runs fn on the record's reference entry under the lock; 14 when it has none.
+template <typename Fn>
+static eQxStatus prv_with_ref(uint32_t id, Fn fn) {
     tQxSwbStoreLock lock;
     tRefEntry* e = prv_find_ref(id);
-    if (e == nullptr) {
-        return kqx_not_found;
-    }
-    *e = {0, 0};
-    prv_log_event(id, holder, kqx_swb_refcount_deleted);
-    return kqx_ok;
+    return e != nullptr ? fn(e) : kqx_not_found;
+}
+
+eQxStatus RefCount_Delete(uint32_t id, uint32_t holder) {
+    return prv_with_ref(id, [&](tRefEntry* e) {
+        *e = {0, 0};
+        prv_log_event(id, holder, kqx_swb_refcount_deleted);
+        return kqx_ok;
+    });
 }
 
 eQxStatus RefCount_Query(uint32_t id, int32_t* out_count) {
-    tQxSwbStoreLock lock;
-    tRefEntry* e = prv_find_ref(id);
-    if (e == nullptr) {
-        return kqx_not_found;
-    }
-    if (out_count != nullptr) {
-        *out_count = e->count;
-    }
-    return kqx_ok;
+    return prv_with_ref(id, [&](tRefEntry* e) {
+        if (out_count != nullptr) {
+            *out_count = e->count;
+        }
+        return kqx_ok;
+    });
 }
 
 eQxStatus Qx_Switchboard_RecordStore_TakeReference(uint32_t id, uint32_t holder) {
-    tQxSwbStoreLock lock;
-    tRefEntry* e = prv_find_ref(id);
-    if (e == nullptr) {
-        return kqx_not_found;
-    }
-    ++e->count;
-    prv_log_event(id, holder, kqx_swb_refcount_increased);
-    return kqx_ok;
+    return prv_with_ref(id, [&](tRefEntry* e) {
+        ++e->count;
+        prv_log_event(id, holder, kqx_swb_refcount_increased);
+        return kqx_ok;
+    });
 }
 
 eQxStatus Qx_Switchboard_RecordStore_ReleaseReference(uint32_t id, uint32_t holder) {
-    tQxSwbStoreLock lock;
-    tRefEntry* e = prv_find_ref(id);
-    if (e == nullptr) {
-        return kqx_not_found;
-    }
-    if (e->count <= 0) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Release of record %u by %s without a reference", id,
-                    Qx_Switchboard_ClientName(holder));
-        return kqx_error;
-    }
-    --e->count;
-    prv_log_event(id, holder, kqx_swb_refcount_decreased);
-    if (e->count == 0 && Qx_Switchboard_RecordStore_IsDeletePending(id)) {
-        eQxStatus rc = Qx_Switchboard_RecordStore_RequestCleanup();
-        if (rc != kqx_ok) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Unable to post cleanup message: status: %d", rc);
+    return prv_with_ref(id, [&](tRefEntry* e) {
+        if (e->count <= 0) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "Release of record %u by %s without a reference", id,
+                        Qx_Switchboard_ClientName(holder));
+            return kqx_error;
         }
-    }
-    return kqx_ok;
+        --e->count;
+        prv_log_event(id, holder, kqx_swb_refcount_decreased);
+        if (e->count == 0 && Qx_Switchboard_RecordStore_IsDeletePending(id)) {
+            eQxStatus rc = Qx_Switchboard_RecordStore_RequestCleanup();
+            if (rc != kqx_ok) {
+                Qx_DebugLog(kQxDebugLogLevel_Error, "Unable to post cleanup message: status: %d", rc);
+            }
+        }
+        return kqx_ok;
+    });
 }
 
 void Qx_Switchboard_RecordStore_DumpRefCounts() {

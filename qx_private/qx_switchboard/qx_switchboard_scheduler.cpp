@@ -145,10 +145,6 @@ eQxStatus prv_added_visit(tQxSwbSectionVisitor* v) {
     }
     return kqx_ok;
 }
-
-bool prv_section_body_stream(const tQxSwbOpenSection& open, pb_istream_t* stream) {
-    return Qx_Switchboard_Util_FileInputStream(open.file, open.length, stream) == kqx_ok;
-}
 }  // namespace
 
 eQxStatus Qx_Switchboard_Scheduler_Init() {
@@ -177,20 +173,14 @@ eQxStatus Qx_Switchboard_Scheduler_ParseConfig(uint32_t section_id, tQxSwbSchedu
     if (out == nullptr) {
         return kqx_invalid_param;
     }
-    tQxSwbOpenSection open;
-    eQxStatus rc = Qx_Switchboard_OpenSection(section_id, kqx_swb_client_scheduler, &open, "Scheduler cannot get section_id 0x%x, status = %d");
-    if (rc != kqx_ok) {
-        return rc;
-    }
-    Qx_DebugLog(kQxDebugLogLevel_Info, "Parsing Scheduler Configuration for record %u", open.record_id);
-    pb_istream_t stream;
-    prv_section_body_stream(open, &stream);
     *out = tQxSwbSchedulerConfig_init_zero;
-    if (!pb_decode(&stream, tQxSwbSchedulerConfig_fields, out)) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to parse record: [%s]", Qx_Switchboard_Util_ErrText(&stream));
-        rc = kqx_error;
+    uint32_t record_id = 0;
+    eQxStatus rc = Qx_Switchboard_DecodeSection(section_id, kqx_swb_client_scheduler, tQxSwbSchedulerConfig_fields, out,
+                                                "Scheduler cannot get section_id 0x%x, status = %d",
+                                                "Failed to parse record: [%s]", &record_id);
+    if (record_id != 0) {
+        Qx_DebugLog(kQxDebugLogLevel_Info, "Parsing Scheduler Configuration for record %u", record_id);
     }
-    Qx_Switchboard_CloseSection(&open);
     return rc;
 }
 
@@ -204,7 +194,7 @@ eQxStatus Qx_Switchboard_Scheduler_DispatchSection(uint32_t section_id) {
         return rc;
     }
     pb_istream_t stream;
-    prv_section_body_stream(open, &stream);
+    Qx_Switchboard_Util_FileInputStream(open.file, open.length, &stream);
     tQxSwbEventListRef ref;
     Qx_Switchboard_Util_GetEventListRef(&stream, 2, &ref);
     rc = Qx_Switchboard_DispatchEvents(open.record_id, &ref);

@@ -247,19 +247,8 @@ eQxStatus Qx_Switchboard_Ttl_ParseConfig(uint32_t section_id, tQxSwbTtlConfig* o
     if (out == nullptr) {
         return kqx_invalid_param;
     }
-    tQxSwbOpenSection open;
-    eQxStatus rc = Qx_Switchboard_OpenSection(section_id, kqx_swb_client_ttl, &open, "TTL cannot get section_id 0x%x, status = %d");
-    if (rc != kqx_ok) {
-        return rc;
-    }
-    pb_istream_t stream;
-    Qx_Switchboard_Util_FileInputStream(open.file, open.length, &stream);
     *out = tQxSwbTtlConfig_init_default;
-    if (!pb_decode(&stream, tQxSwbTtlConfig_fields, out)) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to parse TTL configuration: [%s]",
-                    Qx_Switchboard_Util_ErrText(&stream));
-        rc = kqx_error;
-    }
-    Qx_Switchboard_CloseSection(&open);
-    return rc;
+    return Qx_Switchboard_DecodeSection(section_id, kqx_swb_client_ttl, tQxSwbTtlConfig_fields, out,
+                                        "TTL cannot get section_id 0x%x, status = %d",
+                                        "Failed to parse TTL configuration: [%s]");
 }
