@@ -13,125 +13,91 @@ namespace {
 // Reads a length-delimited text into buffer (at most size - 1 bytes and a zero),
 // skipping the rest.
 bool prv_read_text(pb_istream_t* field_stream, char* buffer, uint32_t size) {
-    pb_istream_t sub;
-    if (!pb_make_string_substream(field_stream, &sub)) {
-        return false;
-    }
-    size_t keep = sub.bytes_left < size - 1 ? sub.bytes_left : size - 1;
-    bool ok = pb_read(&sub, reinterpret_cast<pb_byte_t*>(buffer), keep);
-    buffer[ok ? keep : 0] = '\0';
-    while (ok && sub.bytes_left > 0) {
-        pb_byte_t skip[64];
-        size_t n = sub.bytes_left < sizeof(skip) ? sub.bytes_left : sizeof(skip);
-        ok = pb_read(&sub, skip, n);
-    }
-    return pb_close_string_substream(field_stream, &sub) && ok;
+    return Qx_Switchboard_Util_InSubstream(field_stream, [&](pb_istream_t* sub) {
+        size_t keep = sub->bytes_left < size - 1 ? sub->bytes_left : size - 1;
+        bool ok = pb_read(sub, reinterpret_cast<pb_byte_t*>(buffer), keep);
+        buffer[ok ? keep : 0] = '\0';
+        while (ok && sub->bytes_left > 0) {
+            pb_byte_t skip[64];
+            ok = pb_read(sub, skip, sub->bytes_left < sizeof(skip) ? sub->bytes_left : sizeof(skip));
+        }
+        return ok;
+    });
 }
 
 // Calls fn for every length-delimited field with the given number; skips the rest.
 template <typename Fn>
 bool prv_each_field(pb_istream_t* stream, uint32_t field, Fn fn) {
-    while (stream->bytes_left > 0) {
-        pb_wire_type_t wire_type;
-        uint32_t tag = 0;
-        bool eof = false;
-        if (!pb_decode_tag(stream, &wire_type, &tag, &eof)) {
-            return eof;
+    return Qx_Switchboard_Util_WalkFields(stream, [&](uint32_t tag, pb_wire_type_t wire_type) {
+        if (tag != field || wire_type != PB_WT_STRING) {
+            return 0;
         }
-        if (tag == field && wire_type == PB_WT_STRING) {
-            if (!fn(stream)) {
-                return false;
-            }
-        } else if (!pb_skip_field(stream, wire_type)) {
-            return false;
+        return fn(stream) ? 1 : -1;
+    });
+}
+
+bool prv_in_sub(pb_istream_t* stream, bool (*fn)(pb_istream_t*, const tQxSwbButtonHandlers*),
+                const tQxSwbButtonHandlers* handlers) {
+    return Qx_Switchboard_Util_InSubstream(stream, [&](pb_istream_t* sub) { return fn(sub, handlers); });
+}
+
+bool prv_event(pb_istream_t* stream, const tQxSwbButtonHandlers* handlers) {
+    tQxSwbEvent event;
+    bool ok = Qx_Switchboard_Util_InSubstream(stream, [&](pb_istream_t* sub) {
+        bool decoded = Qx_Switchboard_Util_DecodeEvent(sub, &event);
+        if (!decoded) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "event stream decode error: %s", Qx_Switchboard_Util_ErrText(sub));
+        }
+        return decoded;
+    });
+    if (!ok) {
+        return false;
+    }
+    const tQxSwbEventHandler* h = handlers->event_handler;
+    if (h != nullptr && h->event_fn != nullptr) {
+        int32_t rc = h->event_fn(h->user_data, &event);
+        if (rc != 0) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "event post decode callback error: %d", rc);
+            PB_RETURN_ERROR(stream, "event callback failed");
         }
     }
     return true;
 }
 
-bool prv_in_sub(pb_istream_t* stream, bool (*fn)(pb_istream_t*, const tQxSwbButtonHandlers*),
-                const tQxSwbButtonHandlers* handlers) {
-    pb_istream_t sub;
-    if (!pb_make_string_substream(stream, &sub)) {
-        return false;
-    }
-    bool ok = fn(&sub, handlers);
-    if (!ok && stream->errmsg == nullptr) {
-        stream->errmsg = sub.errmsg;
-    }
-    return pb_close_string_substream(stream, &sub) && ok;
-}
-
-bool prv_button(pb_istream_t* stream, const tQxSwbButtonHandlers* handlers) {
-    char label[QX_SWB_LABEL_BUFFER] = {};
-    while (stream->bytes_left > 0) {
-        pb_wire_type_t wire_type;
-        uint32_t tag = 0;
-        bool eof = false;
-        if (!pb_decode_tag(stream, &wire_type, &tag, &eof)) {
-            return false;
-        }
-        if (tag == 1 && wire_type == PB_WT_STRING) {
-            if (!prv_read_text(stream, label, sizeof(label))) {
-                return false;
-            }
-        } else if (tag == 2 && wire_type == PB_WT_STRING) {
-            pb_istream_t sub;
-            if (!pb_make_string_substream(stream, &sub)) {
-                return false;
-            }
-            tQxSwbEvent event;
-            bool ok = Qx_Switchboard_Util_DecodeEvent(&sub, &event);
-            if (!ok) {
-                Qx_DebugLog(kQxDebugLogLevel_Error, "event stream decode error: %s", Qx_Switchboard_Util_ErrText(&sub));
-            }
-            if (!pb_close_string_substream(stream, &sub) || !ok) {
-                return false;
-            }
-            const tQxSwbEventHandler* h = handlers->event_handler;
-            if (h != nullptr && h->event_fn != nullptr) {
-                int32_t rc = h->event_fn(h->user_data, &event);
-                if (rc != 0) {
-                    Qx_DebugLog(kQxDebugLogLevel_Error, "event post decode callback error: %d", rc);
-                    PB_RETURN_ERROR(stream, "event callback failed");
-                }
-            }
-        } else if (!pb_skip_field(stream, wire_type)) {
-            return false;
-        }
-    }
+bool prv_label_done(pb_istream_t* stream, const tQxSwbButtonHandlers* handlers, const char* label) {
     if (handlers->label_fn != nullptr && handlers->label_fn(handlers->label_user_data, label) != 0) {
         PB_RETURN_ERROR(stream, "label callback failed");
     }
     return true;
 }
 
+// A button: its events go out in order, then its label.
+bool prv_button(pb_istream_t* stream, const tQxSwbButtonHandlers* handlers) {
+    char label[QX_SWB_LABEL_BUFFER] = {};
+    bool ok = Qx_Switchboard_Util_WalkFields(stream, [&](uint32_t tag, pb_wire_type_t wire_type) {
+        if (wire_type != PB_WT_STRING || (tag != 1 && tag != 2)) {
+            return 0;
+        }
+        bool done = tag == 1 ? prv_read_text(stream, label, sizeof(label)) : prv_event(stream, handlers);
+        return done ? 1 : -1;
+    });
+    return ok && prv_label_done(stream, handlers, label);
+}
+
+// A menu: only its label; its items are not visited.
 bool prv_menu(pb_istream_t* stream, const tQxSwbButtonHandlers* handlers) {
     char label[QX_SWB_LABEL_BUFFER] = {};
     bool ok = prv_each_field(stream, 1, [&](pb_istream_t* s) { return prv_read_text(s, label, sizeof(label)); });
-    if (ok && handlers->label_fn != nullptr && handlers->label_fn(handlers->label_user_data, label) != 0) {
-        PB_RETURN_ERROR(stream, "label callback failed");
-    }
-    return ok;
+    return ok && prv_label_done(stream, handlers, label);
 }
 
 bool prv_choice(pb_istream_t* stream, const tQxSwbButtonHandlers* handlers) {
-    while (stream->bytes_left > 0) {
-        pb_wire_type_t wire_type;
-        uint32_t tag = 0;
-        bool eof = false;
-        if (!pb_decode_tag(stream, &wire_type, &tag, &eof)) {
-            return false;
+    return Qx_Switchboard_Util_WalkFields(stream, [&](uint32_t tag, pb_wire_type_t wire_type) {
+        if (wire_type != PB_WT_STRING || (tag != 1 && tag != 2)) {
+            return 0;
         }
-        if ((tag == 1 || tag == 2) && wire_type == PB_WT_STRING) {
-            if (!prv_in_sub(stream, tag == 1 ? prv_button : prv_menu, handlers)) {
-                return false;
-            }
-        } else if (!pb_skip_field(stream, wire_type)) {
-            return false;
-        }
-    }
-    return true;
+        return prv_in_sub(stream, tag == 1 ? prv_button : prv_menu, handlers) ? 1 : -1;
+    });
 }
 
 bool prv_template(pb_istream_t* stream, const tQxSwbButtonHandlers* handlers) {

@@ -70,37 +70,19 @@ bool prv_dispatch_one(pb_istream_t* stream, tDispatchCtx* ctx) {
 }
 
 bool prv_dispatch_range(pb_istream_t* stream, uint16_t field_number, tDispatchCtx* ctx) {
-    while (stream->bytes_left > 0) {
-        pb_wire_type_t wire_type;
-        uint32_t tag = 0;
-        bool eof = false;
-        if (!pb_decode_tag(stream, &wire_type, &tag, &eof)) {
-            return !eof ? false : true;
-        }
+    return Qx_Switchboard_Util_WalkFields(stream, [&](uint32_t tag, pb_wire_type_t wire_type) {
         if (tag != field_number) {
-            if (!pb_skip_field(stream, wire_type)) {
-                return false;
-            }
-            continue;
+            return 0;
         }
         if (wire_type != PB_WT_STRING) {
-            PB_RETURN_ERROR(stream, "Unexpected wire type (expected WT_STRING)");
+            stream->errmsg = "Unexpected wire type (expected WT_STRING)";
+            return -1;
         }
-        pb_istream_t sub;
-        if (!pb_make_string_substream(stream, &sub)) {
-            return false;
-        }
-        bool ok = prv_dispatch_one(&sub, ctx);
-        if (!ok && stream->errmsg == nullptr) {
-            stream->errmsg = sub.errmsg;
-        }
-        if (!pb_close_string_substream(stream, &sub) || !ok) {
-            return false;
-        }
-    }
-    return true;
+        return Qx_Switchboard_Util_InSubstream(stream, [&](pb_istream_t* sub) { return prv_dispatch_one(sub, ctx); })
+                   ? 1
+                   : -1;
+    });
 }
-
 }  // namespace
 
 void Qx_Switchboard_Router_Init() {

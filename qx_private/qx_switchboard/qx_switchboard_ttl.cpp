@@ -84,38 +84,26 @@ struct tCheck {
 
 bool prv_check_configuration(pb_istream_t* stream, const pb_field_iter_t* field, void** arg) {
     tCheck* check = static_cast<tCheck*>(*arg);
-    while (stream->bytes_left > 0) {
-        pb_wire_type_t wire_type;
-        uint32_t tag = 0;
-        bool eof = false;
-        if (!pb_decode_tag(stream, &wire_type, &tag, &eof)) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to parse configuration: [%s]",
-                        Qx_Switchboard_Util_ErrText(stream));
-            return false;
-        }
+    bool ok = Qx_Switchboard_Util_WalkFields(stream, [&](uint32_t tag, pb_wire_type_t wire_type) {
         if (tag != kqx_swb_section_ttl_config || wire_type != PB_WT_STRING) {
-            if (!pb_skip_field(stream, wire_type)) {
-                return false;
-            }
-            continue;
-        }
-        pb_istream_t body;
-        if (!pb_make_string_substream(stream, &body)) {
-            return false;
+            return 0;
         }
         check->config = tQxSwbTtlConfig_init_default;
-        bool ok = pb_decode(&body, tQxSwbTtlConfig_fields, &check->config);
-        if (!ok) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to parse TTL configuration: [%s]",
-                        Qx_Switchboard_Util_ErrText(&body));
-            stream->errmsg = body.errmsg;
-        }
-        if (!pb_close_string_substream(stream, &body) || !ok) {
-            return false;
-        }
-        check->found = true;
+        bool decoded = Qx_Switchboard_Util_InSubstream(stream, [&](pb_istream_t* body) {
+            if (!pb_decode(body, tQxSwbTtlConfig_fields, &check->config)) {
+                Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to parse TTL configuration: [%s]",
+                            Qx_Switchboard_Util_ErrText(body));
+                return false;
+            }
+            return true;
+        });
+        check->found = check->found || decoded;
+        return decoded ? 1 : -1;
+    });
+    if (!ok) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to parse configuration: [%s]", Qx_Switchboard_Util_ErrText(stream));
     }
-    return true;
+    return ok;
 }
 
 uint64_t prv_now_ms() {

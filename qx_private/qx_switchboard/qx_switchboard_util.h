@@ -81,3 +81,37 @@ bool Qx_Switchboard_Util_ScanSection(pb_istream_t* stream, tQxSwbSectionScan* ou
 bool Qx_Switchboard_Util_DecodeEvent(pb_istream_t* stream, tQxSwbEvent* out);
 // The decoder's error text, or "(none)".
 const char* Qx_Switchboard_Util_ErrText(const pb_istream_t* stream);
+
+// Walks a message's fields in order: on_field(tag, wire_type) returns 1 when it
+// consumed the field, 0 to have it skipped, -1 to fail the walk.
+template <typename Fn>
+bool Qx_Switchboard_Util_WalkFields(pb_istream_t* stream, Fn on_field) {
+    while (stream->bytes_left > 0) {
+        pb_wire_type_t wire_type;
+        uint32_t tag = 0;
+        bool eof = false;
+        if (!pb_decode_tag(stream, &wire_type, &tag, &eof)) {
+            return false;
+        }
+        int handled = on_field(tag, wire_type);
+        if (handled < 0 || (handled == 0 && !pb_skip_field(stream, wire_type))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs fn over the substream of a length-delimited field; its error becomes the
+// stream's.
+template <typename Fn>
+bool Qx_Switchboard_Util_InSubstream(pb_istream_t* stream, Fn fn) {
+    pb_istream_t sub;
+    if (!pb_make_string_substream(stream, &sub)) {
+        return false;
+    }
+    bool ok = fn(&sub);
+    if (!ok && stream->errmsg == nullptr) {
+        stream->errmsg = sub.errmsg;
+    }
+    return pb_close_string_substream(stream, &sub) && ok;
+}
