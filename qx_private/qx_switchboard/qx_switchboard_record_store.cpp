@@ -445,24 +445,15 @@ eQxStatus Qx_Switchboard_RecordStore_OpenRecordNoRef(uint32_t id, FILE** out_fil
 }
 
 eQxStatus Qx_Switchboard_RecordStore_OpenRecord(uint32_t id, FILE** out_file, uint32_t* out_size, uint32_t holder) {
-    if (out_file == nullptr || out_size == nullptr) {
-        return kqx_invalid_param;
-    }
     tQxSwbStoreLock lock;
-    char path[QX_SWB_PATH_SIZE];
-    prv_record_path(id, path);
-    FILE* f = Qx_Vfs_Fopen(path, "rb");
-    if (f == nullptr || prv_file_size(f, out_size) != kqx_ok) {
-        if (f != nullptr) {
-            Qx_Vfs_Fclose(f);
-        }
-        return kqx_error;
+    if (Qx_Switchboard_RecordStore_OpenRecordNoRef(id, out_file, out_size) != kqx_ok) {
+        return out_file == nullptr || out_size == nullptr ? kqx_invalid_param : kqx_error;
     }
     if (Qx_Switchboard_RecordStore_TakeReference(id, holder) != kqx_ok) {
-        Qx_Vfs_Fclose(f);
+        Qx_Vfs_Fclose(*out_file);
+        *out_file = nullptr;
         return kqx_not_found;
     }
-    *out_file = f;
     return kqx_ok;
 }
 
