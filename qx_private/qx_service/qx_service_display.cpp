@@ -7,6 +7,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 
 eQxStatus Qx_ServiceDisplay_Init() { return kqx_ok; }
+bool Qxpub_Display_IsOn() { return true; }
 void Qx_ServiceDisplay_thread(void* arg) {
     static tQxVosMutex s_mutex;
     Qx_Vos_MutexCreate(&s_mutex, "DISPSVC");

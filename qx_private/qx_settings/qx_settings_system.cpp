@@ -19,6 +19,8 @@ tSetting s_settings[] = {
     {6, 4, {4, 0, 0, 0}},
     {7, 4, {3, 0, 0, 0}},
     {8, 2, {3, 0}},
+    // Notifications: on, and the second word 3.
+    {17, 8, {1, 0, 0, 0, 3, 0, 0, 0}},
 };
 std::mutex s_lock;
 

@@ -159,17 +159,55 @@ eQxStatus Qxpub_SleepService_GetState(uint32_t* state) {
     return kqx_ok;
 }
 
+uint32_t Qx_ConnectionGeneration = 0;
+static std::atomic<tQxSwbSendObserverFn> s_swb_send_observer{nullptr};
+
 eQxStatus Qx_Swb_SendToMobile(const void* data, uint32_t length) {
-    (void)data;
-    (void)length;
+    tQxSwbSendObserverFn observer = s_swb_send_observer.load();
+    if (observer != nullptr) {
+        observer(data, length);
+    }
     return kqx_stub_not_implemented;
 }
+void Qx_Swb_SetSendObserver(tQxSwbSendObserverFn observer) { s_swb_send_observer.store(observer); }
 eQxStatus Qxsys_NotifDismiss_SendToPhone(uint32_t record_id) {
     (void)record_id;
     return kqx_ok;
 }
-eQxStatus Qx_Swb_RecordStore_LogRefEvent() { return kqx_ok; }
-eQxStatus Qx_Swb_RecordStore_LogFailure() { return kqx_ok; }
+int32_t Qxsys_NotifDismiss_GetPhoneUid(uint32_t record_id) {
+    (void)record_id;
+    return -1;
+}
+void Qxsys_NotifDismiss_SendBatch(uint32_t count, const uint32_t* uids, uint32_t flag) {
+    (void)count;
+    (void)uids;
+    (void)flag;
+}
+eQxStatus Qx_Swb_DeleteAllOnMobile(const uint32_t* record_ids, uint32_t count) {
+    (void)record_ids;
+    (void)count;
+    return kqx_stub_not_implemented;
+}
+eQxStatus Qx_Swb_Init() { return kqx_ok; }
+void Qx_Swb_InitDone() {}
+eQxStatus Qx_Swb_RecordStore_LogRefEvent(uint32_t record_id, uint32_t holder, uint32_t event) {
+    (void)record_id;
+    (void)holder;
+    (void)event;
+    return kqx_ok;
+}
+eQxStatus Qx_Swb_RecordStore_LogFailure(uint32_t code, const void* data, uint32_t length) {
+    (void)code;
+    (void)data;
+    (void)length;
+    return kqx_ok;
+}
+eQxStatus Qx_Swb_RecordStore_LogSaved(uint32_t record_id, uint32_t holder, uint32_t section_count) {
+    (void)record_id;
+    (void)holder;
+    (void)section_count;
+    return kqx_ok;
+}
 
 eQxStatus Qxsys_FileTransfer_RequestConnection(uint32_t interval) {
     (void)interval;

@@ -78,11 +78,24 @@ eQxStatus Qxpub_SleepService_Unregister();
 eQxStatus Qxpub_SleepService_RegisterSmartWake();
 eQxStatus Qxpub_SleepService_GetState(uint32_t* state);
 
-// Phone-side transport of notification records: there is no phone.
+// Phone-side transport of notification records: there is no phone. Replies
+// answer 9 (not implemented) after being shown to the send observer, if any.
 eQxStatus Qx_Swb_SendToMobile(const void* data, uint32_t length);
+typedef void (*tQxSwbSendObserverFn)(const void* data, uint32_t length);
+void Qx_Swb_SetSendObserver(tQxSwbSendObserverFn observer);
 eQxStatus Qxsys_NotifDismiss_SendToPhone(uint32_t record_id);
-eQxStatus Qx_Swb_RecordStore_LogRefEvent();
-eQxStatus Qx_Swb_RecordStore_LogFailure();
+// Raised by a new phone connection; there is none here, so it stays 0.
+extern uint32_t Qx_ConnectionGeneration;
+// -1: the phone's identifier of a record's notification is never known here.
+int32_t Qxsys_NotifDismiss_GetPhoneUid(uint32_t record_id);
+void Qxsys_NotifDismiss_SendBatch(uint32_t count, const uint32_t* uids, uint32_t flag);
+eQxStatus Qx_Swb_DeleteAllOnMobile(const uint32_t* record_ids, uint32_t count);
+eQxStatus Qx_Swb_Init();
+void Qx_Swb_InitDone();
+// The record store's event, failure and save logs have no effect here.
+eQxStatus Qx_Swb_RecordStore_LogRefEvent(uint32_t record_id, uint32_t holder, uint32_t event);
+eQxStatus Qx_Swb_RecordStore_LogFailure(uint32_t code, const void* data, uint32_t length);
+eQxStatus Qx_Swb_RecordStore_LogSaved(uint32_t record_id, uint32_t holder, uint32_t section_count);
 
 // Application file transfer.
 eQxStatus Qxsys_FileTransfer_RequestConnection(uint32_t interval);

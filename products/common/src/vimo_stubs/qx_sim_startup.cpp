@@ -313,7 +313,7 @@ eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
     prv_step(29);
     Qxsys_ServiceThread_CreateQueue();
     prv_step(30);
-    Qx_Switchboard_Router_Init();
+    Qx_Switchboard_EarlyInit();
     Qx_Switchboard_Init();
     Qxsys_ClusterStorage_Init();
     prv_step(31);
@@ -474,7 +474,7 @@ static void prv_scheduler(const tQxServiceMsg* m) {
     Qx_Switchboard_Scheduler_HandleTimer(m->type, m->subtype, m->time, m->payload);
 }
 static void prv_snooze(const tQxServiceMsg* m) {
-    Qx_Switchboard_Snooze_HandleTimer(m->type, m->subtype, m->time, prv_payload_word(m));
+    Qx_Switchboard_EndpointSnooze_HandleTimer(m->type, m->subtype, m->time, prv_payload_word(m));
 }
 static void prv_ttl(const tQxServiceMsg* m) { Qx_Switchboard_Ttl_HandleTimer(m->type, m->subtype, m->time, m->payload); }
 
@@ -487,8 +487,7 @@ static const tQxServiceDispatchRow kServiceDispatch[] = {
     {kqx_msg_timer, 5, "Qx_ServiceButton_HandleMsg", prv_button},
     {kqx_msg_timer, 23, "Qx_AlarmMgr_driver_service", prv_alarm},
     {kqx_msg_timer, 91, "Qx_Switchboard_Scheduler_HandleTimer", prv_scheduler},
-    {kqx_msg_timer, 95, "Qx_Switchboard_RecordStore_HandleMsg", prv_record_store},
-    {kqx_msg_timer, 117, "Qx_Switchboard_Snooze_HandleTimer", prv_snooze},
+    {kqx_msg_timer, 117, "Qx_Switchboard_EndpointSnooze_HandleTimer", prv_snooze},
     {kqx_msg_timer, 122, "Qx_Switchboard_Ttl_HandleTimer", prv_ttl},
     {kAlarmRestartMsgType, 24, "Qx_AlarmMgr_driver_service", prv_alarm},
 };

@@ -1,0 +1,168 @@
+#include "qx_private/qx_switchboard/tests/qx_switchboard_fixture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "products/common/src/vimo_stubs/qx_sim_startup.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "products/common/src/vimo_stubs/qxutil_filesystem_sim.h"
+#include "qx_private/qx_include/qx_app_ids.h"
+#include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
+#include "qx_private/qx_switchboard/qx_switchboard_router.h"
+#include "qx_private/qx_switchboard/qx_switchboard_scheduler.h"
+#include "qx_private/qx_switchboard/qx_switchboard_snooze.h"
+#include "qx_private/qx_switchboard/qx_switchboard_ttl.h"
+#include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/fake_clock.h"
+
+namespace swbtest {
+
+std::string Varint(uint64_t v) {
+    std::string out;
+    do {
+        uint8_t b = v & 0x7F;
+        v >>= 7;
+        out.push_back(static_cast<char>(b | (v != 0 ? 0x80 : 0)));
+    } while (v != 0);
+    return out;
+}
+
+std::string Key(uint32_t field, uint32_t wire_type) { return Varint((field << 3) | wire_type); }
+std::string VarintField(uint32_t field, uint64_t v) { return Key(field, 0) + Varint(v); }
+
+std::string Fixed32Field(uint32_t field, uint32_t v) {
+    std::string out = Key(field, 5);
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    }
+    return out;
+}
+
+std::string LenField(uint32_t field, const std::string& bytes) { return Key(field, 2) + Varint(bytes.size()) + bytes; }
+std::string Event(uint32_t id, uint32_t context) { return VarintField(1, id) + Fixed32Field(2, context); }
+std::string Section(uint32_t id, uint32_t type, const std::string& body) {
+    return Fixed32Field(1, id) + LenField(type, body);
+}
+
+std::string Scheduler(uint32_t kind, const std::vector<std::string>& events, int64_t delay_ms, int64_t posix) {
+    std::string body = VarintField(1, kind);
+    for (const std::string& e : events) {
+        body += LenField(2, e);
+    }
+    if (delay_ms >= 0) {
+        body += VarintField(3, static_cast<uint64_t>(delay_ms));
+    }
+    if (posix >= 0) {
+        body += VarintField(4, static_cast<uint64_t>(posix));
+    }
+    return body;
+}
+
+std::string Ttl(uint32_t kind, int64_t expiry, int64_t priority) {
+    std::string body = VarintField(1, kind);
+    if (priority >= 0) {
+        body += VarintField(2, static_cast<uint64_t>(priority));
+    }
+    if (expiry >= 0) {
+        body += VarintField(3, static_cast<uint64_t>(expiry));
+    }
+    return body;
+}
+
+std::string Record(uint32_t id, const std::vector<std::string>& configs, const std::vector<std::string>& expressions,
+                   const std::string& version) {
+    std::string out = Fixed32Field(1, id) + LenField(2, version);
+    for (const std::string& s : configs) {
+        out += LenField(3, s);
+    }
+    for (const std::string& s : expressions) {
+        out += LenField(4, s);
+    }
+    return out;
+}
+
+std::string RecordPath(uint32_t id) { return std::string(QX_SWB_RECORD_FOLDER) + "/" + std::to_string(id); }
+
+std::string ReadFile(const std::string& virtual_path) {
+    std::vector<char> bytes(8192);
+    uint32_t size = 0;
+    if (Qxutil_FileSystem_ReadFile(virtual_path.c_str(), bytes.data(), bytes.size(), &size) != kqx_ok) {
+        return "<missing>";
+    }
+    return std::string(bytes.data(), size);
+}
+
+void SetMtime(uint32_t id, int64_t seconds) {
+    char host[1024];
+    eQxVfsAccess access;
+    ASSERT_EQ(kqx_ok, Qx_Vfs_ResolveHostPath(RecordPath(id).c_str(), host, &access));
+    struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, host, times, 0));
+}
+
+void SwbTest::SetUp() {
+    Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
+    ASSERT_EQ(kqx_ok, Qx_Vos_Init(nullptr));
+    Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+    Qx_DebugLog_SetLevel(kQxDebugLogLevel_Always);
+    FakeClock_Install(kStart, 0);
+    Qxsys_ServiceThread_CreateQueue();
+    Qx_Switchboard_EarlyInit();
+    ASSERT_EQ(kqx_ok, Qx_Switchboard_Init());
+    popup_queue_ = Qx_Vos_MsgQueueCreate("popupQ", 64, 16);
+    ASSERT_GT(popup_queue_, 0);
+    ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Register(48, popup_queue_, 3));
+    Pump();
+}
+
+void SwbTest::TearDown() { FakeClock_Uninstall(); }
+
+void SwbTest::Pump() {
+    tQxVosMsgQueueHandle queue = Qxsys_ServiceThread_GetQueue(0);
+    for (;;) {
+        QxTestMsg m = QxTest_Receive(queue, 0);
+        if (m.status != kqx_ok) {
+            return;
+        }
+        m.payload.resize(48);
+        switch (m.type) {
+            case kqx_msg_switchboard:
+                Qx_Switchboard_ServiceEndpointMsg(m.type, m.subtype, m.time, m.payload.data());
+                break;
+            case kqx_msg_switchboard_scheduler:
+                Qx_Switchboard_RecordStore_HandleMsg(m.type, m.subtype, m.time, m.payload.data());
+                break;
+            case kqx_msg_timer:
+                Qx_Switchboard_Scheduler_HandleTimer(m.type, m.subtype, m.time, m.payload.data());
+                Qx_Switchboard_Ttl_HandleTimer(m.type, m.subtype, m.time, m.payload.data());
+                Qx_Switchboard_EndpointSnooze_HandleTimer(m.type, m.subtype, m.time, 0);
+                break;
+            default:
+                ADD_FAILURE() << "unexpected message type " << m.type;
+        }
+    }
+}
+
+eQxStatus SwbTest::Store(uint32_t id, const std::string& bytes) {
+    return Qx_Switchboard_RecordStore_StoreRecord(id, bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                                  kqx_swb_client_mfgcmd);
+}
+
+std::vector<QxTestMsg> SwbTest::PopupMessages() {
+    std::vector<QxTestMsg> msgs = QxTest_Drain(popup_queue_);
+    for (const QxTestMsg& m : msgs) {
+        if (m.subtype == QX_SWB_ENDPOINT_EVENT && m.As<uint32_t>(0) != 0) {
+            Qx_Switchboard_RecordStore_ReleaseReference(m.As<uint32_t>(0), kqx_swb_client_popup_mgr);
+        }
+    }
+    return msgs;
+}
+
+int32_t SwbTest::RefCount(uint32_t id) {
+    int32_t count = -99;
+    return RefCount_Query(id, &count) == kqx_ok ? count : -99;
+}
+}  // namespace swbtest
