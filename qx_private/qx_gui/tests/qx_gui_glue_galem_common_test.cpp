@@ -410,6 +410,70 @@ TEST_F(GlueHost, NoViewSkipsPaintAndPassiveMotion) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"signal 4", "signal 5", "passive 3,4"}));
 }
 
+// A view list as the UI runtime keeps it, reduced to what the glue asks.
+struct FakeView {
+    FakeView* next;
+    uint32_t flags;
+    bool shown;
+    int resets;
+};
+int g_longtap_resets = 0;
+
+PELUview* AsView(FakeView* v) { return reinterpret_cast<PELUview*>(v); }
+FakeView* AsFake(PELUview* v) { return reinterpret_cast<FakeView*>(v); }
+
+const tQxGuiGlueViewHooks kFakeViews = {
+    [](PELUview* list) -> PELUview* {
+        for (FakeView* v = AsFake(list); v != nullptr; v = v->next) {
+            if (v->shown) {
+                return AsView(v);
+            }
+        }
+        return nullptr;
+    },
+    [](PELUview* view) { return AsView(AsFake(view)->next); },
+    [](PELUview* view) { return AsFake(view)->flags; },
+    [](PELUview* view) { AsFake(view)->resets++; },
+    [](PELUglueContext*) { g_longtap_resets++; },
+};
+
+TEST_F(GlueHost, TouchCancelResetsThePointerOfEveryViewNotBeingUnloaded) {
+    FakeView third = {nullptr, 0, false, 0};
+    FakeView second = {&third, 0x100, false, 0};
+    FakeView first = {&second, 0x4, false, 0};
+    QxGuiGlue_SetViewHooks(&kFakeViews);
+    g_longtap_resets = 0;
+    StartLoop();
+    glueSetSvgmlContext(ctx_, AsView(&first));
+    glueProcessEventTouchCancel(ctx_, 1);
+    EXPECT_EQ(g_longtap_resets, 0) << "no touch in progress";
+    glueProcessEventTouchDown(ctx_, 2, 1, 1);
+    glueProcessEventTouchCancel(ctx_, 3);
+    EXPECT_EQ(g_longtap_resets, 1);
+    EXPECT_EQ(first.resets, 1);
+    EXPECT_EQ(second.resets, 0);
+    EXPECT_EQ(third.resets, 1);
+    EXPECT_EQ(host_.glue.pointer_up, 1);
+    QxGuiGlue_SetViewHooks(nullptr);
+}
+
+TEST_F(GlueHost, SignalFindsWhetherAViewIsShown) {
+    FakeView only = {nullptr, 0, false, 0};
+    QxGuiGlue_SetViewHooks(&kFakeViews);
+    StartLoop();
+    glueSetSvgmlContext(ctx_, AsView(&only));
+    EXPECT_EQ(glueProcessEventSignal(ctx_, 4), 0);
+    EXPECT_EQ(host_.glue.no_view, 1);
+    glueProcessEventDisplay(ctx_);
+    EXPECT_TRUE(g_calls.empty()) << "nothing to paint";
+    only.shown = true;
+    EXPECT_EQ(glueProcessEventSignal(ctx_, 4), 1);
+    EXPECT_EQ(host_.glue.no_view, 0);
+    glueProcessEventDisplay(ctx_);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"display"});
+    QxGuiGlue_SetViewHooks(nullptr);
+}
+
 int32_t Twice(PELUglueContext*, void* argument) { return *static_cast<int32_t*>(argument) * 2; }
 
 TEST_F(GlueHost, ExecuteRunsThroughTheExecuteCallback) {
