@@ -21,53 +21,45 @@ static constexpr size_t kDocumentErrorSize = 128;
 static constexpr size_t kRootPathSize = 256;  // Qx_Vfs_GetRootPath's buffer
 static constexpr uint32_t kConsoleKindError = 3;
 
-static bool prv_check(const PELUglueContext* ctx, const char* name, int32_t line) {
-    if (glueIsValidContext(ctx)) {
-        return true;
-    }
-    glueReportError(PELU_ERR_INVALID, name, line);
-    return false;
-}
-
 // ---- files ----
 
 FILE* glueFileOpen(PELUglueContext* ctx, const char* path, const char* mode) {
-    if (!prv_check(ctx, "glueFileOpen", __LINE__) || path == nullptr || mode == nullptr) {
+    if (!glueCheckContext(ctx, "glueFileOpen", __LINE__) || path == nullptr || mode == nullptr) {
         return nullptr;
     }
     return Qx_Vfs_FopenChecked(path, mode);
 }
 
 int32_t glueFileClose(PELUglueContext* ctx, FILE* file) {
-    if (!prv_check(ctx, "glueFileClose", __LINE__) || file == nullptr) {
+    if (!glueCheckContext(ctx, "glueFileClose", __LINE__) || file == nullptr) {
         return PELU_ERR_INVALID;
     }
     return Qx_Vfs_Fclose(file);
 }
 
 size_t glueFileRead(PELUglueContext* ctx, void* buffer, size_t size, size_t count, FILE* file) {
-    if (!prv_check(ctx, "glueFileRead", __LINE__) || buffer == nullptr || file == nullptr) {
+    if (!glueCheckContext(ctx, "glueFileRead", __LINE__) || buffer == nullptr || file == nullptr) {
         return 0;
     }
     return fread(buffer, size, count, file);
 }
 
 size_t glueFileWrite(PELUglueContext* ctx, const void* data, size_t size, size_t count, FILE* file) {
-    if (!prv_check(ctx, "glueFileWrite", __LINE__) || data == nullptr || file == nullptr) {
+    if (!glueCheckContext(ctx, "glueFileWrite", __LINE__) || data == nullptr || file == nullptr) {
         return 0;
     }
     return fwrite(data, size, count, file);
 }
 
 int32_t glueFileSeek(PELUglueContext* ctx, FILE* file, long offset, int32_t whence) {
-    if (!prv_check(ctx, "glueFileSeek", __LINE__) || file == nullptr) {
+    if (!glueCheckContext(ctx, "glueFileSeek", __LINE__) || file == nullptr) {
         return -1;
     }
     return fseek(file, offset, whence);
 }
 
 long glueFileTell(PELUglueContext* ctx, FILE* file) {
-    if (!prv_check(ctx, "glueFileTell", __LINE__) || file == nullptr) {
+    if (!glueCheckContext(ctx, "glueFileTell", __LINE__) || file == nullptr) {
         return -1;
     }
     return ftell(file);
@@ -79,14 +71,14 @@ int32_t glueFileError(PELUglueContext* ctx) {
 }
 
 int32_t glueFileDelete(PELUglueContext* ctx, const char* path) {
-    if (!prv_check(ctx, "glueFileDelete", __LINE__) || path == nullptr) {
+    if (!glueCheckContext(ctx, "glueFileDelete", __LINE__) || path == nullptr) {
         return -1;
     }
     return Qx_Vfs_Unlink(path);
 }
 
 int64_t glueFileSize(PELUglueContext* ctx, FILE* file) {
-    if (!prv_check(ctx, "glueFileSize", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueFileSize", __LINE__)) {
         return -1;
     }
     tQxpubFileInfo info = {};

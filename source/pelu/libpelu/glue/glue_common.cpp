@@ -13,8 +13,7 @@ static constexpr char kGlueSource[] = "source/pelu/libpelu/glue/glue_common";
 
 bool glueIsValidContext(const PELUglueContext* ctx) { return ctx != nullptr && ctx->magic == PELU_GLUE_MAGIC; }
 
-// Reports a bad context under the caller's name; true when the context is good.
-static bool prv_check(const PELUglueContext* ctx, const char* name, int32_t line) {
+bool glueCheckContext(const PELUglueContext* ctx, const char* name, int32_t line) {
     if (glueIsValidContext(ctx)) {
         return true;
     }
@@ -26,14 +25,14 @@ static bool prv_check(const PELUglueContext* ctx, const char* name, int32_t line
 
 #define PELU_GLUE_SLOT(Name, field, Type)                               \
     int32_t glueSet##Name(PELUglueContext* ctx, Type value) {           \
-        if (!prv_check(ctx, "glueSet" #Name, __LINE__)) {               \
+        if (!glueCheckContext(ctx, "glueSet" #Name, __LINE__)) {               \
             return PELU_ERR_INVALID;                                    \
         }                                                               \
         ctx->field = value;                                             \
         return 0;                                                       \
     }                                                                   \
     Type glueGet##Name(PELUglueContext* ctx) {                          \
-        if (!prv_check(ctx, "glueGet" #Name, __LINE__)) {               \
+        if (!glueCheckContext(ctx, "glueGet" #Name, __LINE__)) {               \
             return nullptr;                                             \
         }                                                               \
         return ctx->field;                                              \
@@ -61,7 +60,7 @@ PELU_GLUE_SLOT(TypeHandleToTypeCallback, type_handle_to_type, PELUtypeHandleToTy
 #undef PELU_GLUE_SLOT
 
 int32_t glueSetSystemContext(PELUglueContext* ctx, void* system, void* value) {
-    if (!prv_check(ctx, "glueSetSystemContext", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueSetSystemContext", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     // The host record is bound once, when the application is set up.
@@ -75,7 +74,7 @@ int32_t glueSetSystemContext(PELUglueContext* ctx, void* system, void* value) {
 }
 
 void* glueGetSystemContext(PELUglueContext* ctx) {
-    if (!prv_check(ctx, "glueGetSystemContext", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueGetSystemContext", __LINE__)) {
         return nullptr;
     }
     return ctx->system;
@@ -84,7 +83,7 @@ void* glueGetSystemContext(PELUglueContext* ctx) {
 // ---- values and options ----
 
 int32_t glueSetValue(PELUglueContext* ctx, uint32_t id, uint32_t value) {
-    if (!prv_check(ctx, "glueSetValue", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueSetValue", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     switch (id) {
@@ -142,34 +141,31 @@ static float prv_scale(PELUglueContext* ctx) {
     return ctx->window_scale;
 }
 
-int32_t glueConvertCanvasSizeToWindowSize(PELUglueContext* ctx, int32_t w, int32_t h, int32_t* window_w,
-                                          int32_t* window_h) {
-    if (!prv_check(ctx, "glueConvertCanvasSizeToWindowSize", __LINE__)) {
+// Scales both sizes (or divides them) by the window scale, rounding half up.
+static int32_t prv_convert(PELUglueContext* ctx, int32_t w, int32_t h, int32_t* out_w, int32_t* out_h, bool to_window,
+                           const char* name, int32_t line) {
+    if (!glueCheckContext(ctx, name, line)) {
         return PELU_ERR_INVALID;
     }
     float scale = prv_scale(ctx);
-    if (window_w != nullptr) {
-        *window_w = static_cast<int32_t>(static_cast<float>(w) * scale + 0.5f);
+    float factor = to_window ? scale : 1.0f / scale;
+    if (out_w != nullptr) {
+        *out_w = static_cast<int32_t>(static_cast<float>(w) * factor + 0.5f);
     }
-    if (window_h != nullptr) {
-        *window_h = static_cast<int32_t>(static_cast<float>(h) * scale + 0.5f);
+    if (out_h != nullptr) {
+        *out_h = static_cast<int32_t>(static_cast<float>(h) * factor + 0.5f);
     }
     return 0;
 }
 
+int32_t glueConvertCanvasSizeToWindowSize(PELUglueContext* ctx, int32_t w, int32_t h, int32_t* window_w,
+                                          int32_t* window_h) {
+    return prv_convert(ctx, w, h, window_w, window_h, true, "glueConvertCanvasSizeToWindowSize", __LINE__);
+}
+
 int32_t glueConvertWindowSizeToCanvasSize(PELUglueContext* ctx, int32_t w, int32_t h, int32_t* canvas_w,
                                           int32_t* canvas_h) {
-    if (!prv_check(ctx, "glueConvertWindowSizeToCanvasSize", __LINE__)) {
-        return PELU_ERR_INVALID;
-    }
-    float scale = prv_scale(ctx);
-    if (canvas_w != nullptr) {
-        *canvas_w = static_cast<int32_t>(static_cast<float>(w) / scale + 0.5f);
-    }
-    if (canvas_h != nullptr) {
-        *canvas_h = static_cast<int32_t>(static_cast<float>(h) / scale + 0.5f);
-    }
-    return 0;
+    return prv_convert(ctx, w, h, canvas_w, canvas_h, false, "glueConvertWindowSizeToCanvasSize", __LINE__);
 }
 
 // ---- clocks ----
@@ -178,7 +174,7 @@ int64_t glueGetTime(PELUglueContext* ctx) {
     if (ctx == PELU_GLUE_WALL_CLOCK) {
         return static_cast<int64_t>(pelu_time_ms());
     }
-    if (!prv_check(ctx, "glueGetTime", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueGetTime", __LINE__)) {
         return 0;
     }
     return glueGetSystemTimeMs() + ctx->time_offset;
@@ -194,14 +190,14 @@ int32_t glueSetTime(PELUglueContext* ctx, int64_t ms) {
 }
 
 int64_t glueGetDebugTime(PELUglueContext* ctx) {
-    if (!prv_check(ctx, "glueGetDebugTime", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueGetDebugTime", __LINE__)) {
         return 0;
     }
     return ctx->debug_time;
 }
 
 int64_t glueSetDebugTime(PELUglueContext* ctx, int64_t steps) {
-    if (!prv_check(ctx, "glueSetDebugTime", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueSetDebugTime", __LINE__)) {
         return 0;
     }
     if (steps == 0) {
@@ -225,7 +221,7 @@ int64_t glueGetTestTime(PELUglueContext* ctx) {
 // The test clock and the pool statistics have no meaning on this host.
 #define PELU_GLUE_NOTHING(Name, Args)                 \
     int32_t Name Args {                               \
-        if (!prv_check(ctx, #Name, __LINE__)) {       \
+        if (!glueCheckContext(ctx, #Name, __LINE__)) {       \
             return PELU_ERR_INVALID;                  \
         }                                             \
         return 0;                                     \
@@ -250,7 +246,7 @@ int32_t glueGetEpochSeconds(int64_t* seconds) {
 // ---- disabled widget types ----
 
 int32_t glueClearDisabledWidgets(PELUglueContext* ctx) {
-    if (!prv_check(ctx, "glueClearDisabledWidgets", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueClearDisabledWidgets", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     if (ctx->disabled_widgets != nullptr) {
@@ -262,7 +258,7 @@ int32_t glueClearDisabledWidgets(PELUglueContext* ctx) {
 }
 
 int32_t glueSetDisabledWidgets(PELUglueContext* ctx, const char* const* names, uint32_t count) {
-    if (!prv_check(ctx, "glueSetDisabledWidgets", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueSetDisabledWidgets", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     glueClearDisabledWidgets(ctx);
@@ -287,7 +283,7 @@ int32_t glueSetDisabledWidgets(PELUglueContext* ctx, const char* const* names, u
 }
 
 const char* const* glueGetDisabledWidgets(PELUglueContext* ctx, uint32_t* count) {
-    if (!prv_check(ctx, "glueGetDisabledWidgets", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueGetDisabledWidgets", __LINE__)) {
         return nullptr;
     }
     if (count != nullptr) {
@@ -320,7 +316,7 @@ constexpr tGlueOptionRow kGlueOptions[] = {
 }  // namespace
 
 int32_t glueParseOptions(PELUglueContext* ctx, int32_t count, const char* const* arguments) {
-    if (!prv_check(ctx, "glueParseOptions", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueParseOptions", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     for (int32_t i = 0; arguments != nullptr && i < count; ++i) {
