@@ -147,7 +147,8 @@ int32_t glueGetValue(PELUglueContext* ctx, uint32_t id) {
 }
 
 int32_t glueIsWidgetEnabled(PELUglueContext* ctx, const char* name) {
-    if (!glueIsValidContext(ctx) || name == nullptr || ctx->disabled_widgets == nullptr) {
+    if (!glueCheckContext(ctx, "glueIsWidgetEnabled", __LINE__) || name == nullptr ||
+        ctx->disabled_widgets == nullptr) {
         return 1;
     }
     int64_t lo = 0;
@@ -167,14 +168,12 @@ int32_t glueIsWidgetEnabled(PELUglueContext* ctx, const char* name) {
     return 1;
 }
 
-int32_t glueResetPortRecord(PELUglueContext* ctx, tQxGuiVimoCtx* record) {
+int32_t glueResetPortRecord(PELUglueContext* ctx, tQxGuiGluePort* record) {
     if (!glueCheckContext(ctx, "glueResetPortRecord", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     if (record != nullptr) {
-        memset(record->pools, 0, sizeof(record->pools));
-        memset(record->pool_used, 0, sizeof(record->pool_used));
-        memset(record->pool_peak, 0, sizeof(record->pool_peak));
+        *record = tQxGuiGluePort{};
     }
     return 0;
 }
@@ -237,28 +236,22 @@ void* glueReallocMemory(PELUglueContext* ctx, int32_t kind, void* block, size_t 
 
 int32_t glueFreeMemory(PELUglueContext* ctx, void* block) { return glueFreeMemoryDebug(ctx, block, nullptr, 0); }
 
-int32_t glueCreateMemoryPool(PELUglueContext* ctx, int32_t kind, size_t size) {
-    (void)ctx;
-    (void)kind;
-    (void)size;
-    return 0;
+// This host has one heap: pools are accepted and have no size of their own.
+int32_t glueCreateMemoryPool(PELUglueContext* ctx, int32_t, size_t) {
+    return glueCheckContext(ctx, "glueCreateMemoryPool", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
-int32_t glueDeleteMemoryPool(PELUglueContext* ctx, int32_t kind) {
-    (void)ctx;
-    (void)kind;
-    return 0;
+int32_t glueDeleteMemoryPool(PELUglueContext* ctx, int32_t) {
+    return glueCheckContext(ctx, "glueDeleteMemoryPool", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
-uint32_t glueGetMemoryPoolSize(PELUglueContext* ctx, int32_t kind) {
-    (void)ctx;
-    (void)kind;
+uint32_t glueGetMemoryPoolSize(PELUglueContext* ctx, int32_t) {
+    glueCheckContext(ctx, "glueGetMemoryPoolSize", __LINE__);
     return 0x80000000u;
 }
 
-uint32_t glueGetMemoryPoolUsed(PELUglueContext* ctx, int32_t kind) {
-    (void)ctx;
-    (void)kind;
+uint32_t glueGetMemoryPoolUsed(PELUglueContext* ctx, int32_t) {
+    glueCheckContext(ctx, "glueGetMemoryPoolUsed", __LINE__);
     return 0x80000000u;
 }
 
@@ -629,7 +622,9 @@ constexpr char kVibePrefix[] = "vibe-";
 }  // namespace
 
 int32_t glueVibrate(PELUglueContext* ctx, const char* href) {
-    (void)ctx;
+    if (!glueCheckContext(ctx, "glueVibrate", __LINE__)) {
+        return PELU_ERR_INVALID;
+    }
     if (href == nullptr || href[0] == '\0') {
         return pelu_report_error(kGlueCommonSource, 422, PELU_ERR_INVALID, "Missing vibra pattern ",
                                  "('href' attribute missing or 'href=\"\"')", nullptr, PELU_ERR_INVALID);

@@ -214,7 +214,7 @@ int64_t glueSetDebugTime(PELUglueContext* ctx, int64_t steps) {
 }
 
 int64_t glueGetTestTime(PELUglueContext* ctx) {
-    (void)ctx;
+    glueCheckContext(ctx, "glueGetTestTime", __LINE__);
     return 0;
 }
 
