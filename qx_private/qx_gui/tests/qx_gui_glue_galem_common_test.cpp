@@ -15,6 +15,7 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/qx_test_queue.h"
 #include "tests/support/qx_test_syslog.h"
 
@@ -367,6 +368,31 @@ TEST_F(GlueHost, DebugTimeFiresEveryArmedTimer) {
     EXPECT_EQ(glueSetDebugTime(ctx_, 0), 0);
     EXPECT_EQ(glueGetDebugTime(ctx_), 0);
     EXPECT_EQ(ctx_->debug_steps, 0);
+}
+
+// The millisecond tick wraps at 2^32: due times and the earliest timer are
+// compared across the wrap. The clock starts 5 ms before it.
+TEST_F(GlueHost, TimersAreComparedAcrossTheTickWrap) {
+    FakeClock_Install(4294967, 291000000);  // 4294967291 ms = 2^32 - 5
+    ASSERT_EQ(glueGetTicks(), 0xFFFFFFFBu);
+    ASSERT_EQ(glueTimerFunc(ctx_, 10, OnTimer, 1), 0);  // due at tick 5, after the wrap
+    ASSERT_EQ(glueTimerFunc(ctx_, 3, OnTimer, 2), 0);   // due at 0xFFFFFFFE, before it
+    EXPECT_EQ(glueGetNextTimerDelay(ctx_), 3);
+    glueProcessTimers(ctx_);
+    EXPECT_TRUE(g_calls.empty()) << "a due time past the wrap is not already due";
+    FakeClock_AdvanceMs(4);
+    glueProcessTimers(ctx_);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"timer 2"});
+    EXPECT_EQ(glueGetNextTimerDelay(ctx_), 6);
+    FakeClock_AdvanceMs(5);
+    glueProcessTimers(ctx_);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"timer 2"});
+    EXPECT_EQ(glueGetNextTimerDelay(ctx_), 1);
+    FakeClock_AdvanceMs(1);
+    EXPECT_EQ(glueGetNextTimerDelay(ctx_), 0);
+    glueProcessTimers(ctx_);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"timer 2", "timer 1"}));
+    FakeClock_Uninstall();
 }
 
 // A callback that arms again: an earlier slot waits for the next pass.

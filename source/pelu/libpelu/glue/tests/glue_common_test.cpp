@@ -8,6 +8,7 @@
 #include <string>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
@@ -75,16 +76,31 @@ TEST_F(GlueCommon, SizesConvertWithTheScaleAndRoundHalfUp) {
 }
 
 TEST_F(GlueCommon, TimeOffsetMovesTheLibraryClock) {
-    int64_t wall = glueGetTime(PELU_GLUE_WALL_CLOCK);
-    EXPECT_GT(wall, 1600000000000);
+    FakeClock_Install(1700000000, 250000000);
+    EXPECT_EQ(glueGetTime(ctx_), 1700000000250);
     const int64_t target = 4102444800000;  // 2100-01-01
     ASSERT_EQ(glueSetTime(ctx_, target), 0);
-    int64_t now = glueGetTime(ctx_);
-    EXPECT_GE(now, target);
-    EXPECT_LT(now, target + 60000);
+    EXPECT_EQ(glueGetTime(ctx_), target);
+    FakeClock_AdvanceMs(1500);
+    EXPECT_EQ(glueGetTime(ctx_), target + 1500);
     testing::internal::CaptureStdout();
     EXPECT_EQ(glueSetTime(PELU_GLUE_WALL_CLOCK, target), 22);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("[glueSetTime:"), std::string::npos);
+    FakeClock_Uninstall();
+    // The pseudo context reads the host's own clock, which no offset moves.
+    int64_t wall = glueGetTime(PELU_GLUE_WALL_CLOCK);
+    EXPECT_GT(wall, 1600000000000);
+    EXPECT_LT(wall, target);
+}
+
+TEST_F(GlueCommon, DebugTimeStartsAtTheTickAndMovesInTenMsSteps) {
+    FakeClock_Install(1000, 0);
+    EXPECT_EQ(glueSetDebugTime(ctx_, 3), 1000000 + 30);
+    EXPECT_EQ(glueSetDebugTime(ctx_, -1), 1000000 + 20);
+    EXPECT_EQ(ctx_->debug_steps, 4);
+    EXPECT_EQ(glueSetDebugTime(ctx_, 0), 0);
+    EXPECT_EQ(glueGetDebugTime(ctx_), 0);
+    FakeClock_Uninstall();
 }
 
 TEST_F(GlueCommon, DisabledWidgetsMustBeStrictlyAscending) {
