@@ -63,22 +63,16 @@ int32_t OnPassive(PELUglueContext*, uint32_t, int32_t x, int32_t y) {
     Record("passive " + std::to_string(x) + "," + std::to_string(y));
     return 0;
 }
-int32_t OnKeyboard(PELUglueContext*, uint32_t, int32_t key, int32_t, int32_t) {
-    Record("keyboard " + std::to_string(key));
+// One recorder per key callback slot, named after it.
+template <const char* kSlot>
+int32_t OnKey(PELUglueContext*, uint32_t, int32_t key, int32_t, int32_t) {
+    Record(std::string(kSlot) + " " + std::to_string(key));
     return 0;
 }
-int32_t OnKeyboardUp(PELUglueContext*, uint32_t, int32_t key, int32_t, int32_t) {
-    Record("keyboard-up " + std::to_string(key));
-    return 0;
-}
-int32_t OnSpecial(PELUglueContext*, uint32_t, int32_t key, int32_t, int32_t) {
-    Record("special " + std::to_string(key));
-    return 0;
-}
-int32_t OnSpecialUp(PELUglueContext*, uint32_t, int32_t key, int32_t, int32_t) {
-    Record("special-up " + std::to_string(key));
-    return 0;
-}
+constexpr char kKeyboard[] = "keyboard";
+constexpr char kKeyboardUp[] = "keyboard-up";
+constexpr char kSpecial[] = "special";
+constexpr char kSpecialUp[] = "special-up";
 int32_t OnDisplay(PELUglueContext*, uint32_t) {
     Record("display");
     return 77;
@@ -141,10 +135,10 @@ protected:
         glueMouseFunc(ctx_, OnMouse);
         glueMotionFunc(ctx_, OnMotion);
         gluePassiveMotionFunc(ctx_, OnPassive);
-        glueKeyboardFunc(ctx_, OnKeyboard);
-        glueKeyboardUpFunc(ctx_, OnKeyboardUp);
-        glueSpecialFunc(ctx_, OnSpecial);
-        glueSpecialUpFunc(ctx_, OnSpecialUp);
+        glueKeyboardFunc(ctx_, OnKey<kKeyboard>);
+        glueKeyboardUpFunc(ctx_, OnKey<kKeyboardUp>);
+        glueSpecialFunc(ctx_, OnKey<kSpecial>);
+        glueSpecialUpFunc(ctx_, OnKey<kSpecialUp>);
         EXPECT_EQ(glueMainLoop(ctx_), 77);
         g_calls.clear();
     }
