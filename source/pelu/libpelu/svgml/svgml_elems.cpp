@@ -78,7 +78,8 @@ static constexpr PELUattributeHandle k_group_textbox[] = {
 };
 static constexpr uint16_t k_group_textbox_private[] = {67, 88, 90};
 
-// Own attribute lists of the kinds, style bits after the kind's groups.
+// Own attribute lists of the kinds, style bits after the kind's groups. The
+// viewport kinds (mask, svg, symbol, use, mask instance) share canvas's list.
 static constexpr PELUattributeHandle k_own_1[] = {
     prv_attr(kpelu_attr_actuate, kpelu_type_event, 7, 32, 10),
     prv_attr(kpelu_attr_target, kpelu_type_enum, 7, 29, 11),
@@ -227,21 +228,6 @@ static constexpr PELUattributeHandle k_own_18[] = {
     prv_attr(kpelu_attr_media, kpelu_type_enum, 7, 30, 11),
 };
 static constexpr uint16_t k_private_18[] = {31};
-static constexpr PELUattributeHandle k_own_19[] = {
-    prv_attr(kpelu_attr_width, kpelu_type_length, 7, 72, 27),
-    prv_attr(kpelu_attr_height, kpelu_type_length, 7, 76, 28),
-    prv_attr(kpelu_attr_x, kpelu_type_length, 7, 64, 29),
-    prv_attr(kpelu_attr_y, kpelu_type_length, 7, 68, 30),
-    prv_attr(kpelu_attr_data_size, kpelu_type_short, 7, 104, 31),
-    prv_attr(kpelu_attr_value, kpelu_type_int, 7, 84, 32),
-    prv_attr(kpelu_attr_mode, kpelu_type_int, 7, 80, 33),
-    prv_attr(kpelu_attr_overflow, kpelu_type_enum, 7, 60, 34),
-    prv_attr(kpelu_attr_viewport_fill, kpelu_type_color, 7, 92, 35),
-    prv_attr(kpelu_attr_viewport_orientation, kpelu_type_enum, 7, 61, 36),
-    prv_attr(kpelu_attr_data_binding, kpelu_type_name, 7, 102, 37),
-    prv_attr(kpelu_attr_filter, kpelu_type_name, 7, 62, 38),
-};
-static constexpr uint16_t k_private_19[] = {88, 96, 106, 112};
 static constexpr PELUattributeHandle k_own_20[] = {
     prv_attr(kpelu_attr_stroke_width, kpelu_type_length, 7, 48, 19),
     prv_attr(kpelu_attr_stroke_linecap, kpelu_type_enum, 7, 47, 20),
@@ -275,36 +261,6 @@ static constexpr PELUattributeHandle k_own_24[] = {
     prv_attr(kpelu_attr_selector, kpelu_type_name, 7, 14, 0),
 };
 static constexpr uint16_t k_private_24[] = {16, 18, 22, 20, 24, 28};
-static constexpr PELUattributeHandle k_own_25[] = {
-    prv_attr(kpelu_attr_width, kpelu_type_length, 7, 72, 27),
-    prv_attr(kpelu_attr_height, kpelu_type_length, 7, 76, 28),
-    prv_attr(kpelu_attr_x, kpelu_type_length, 7, 64, 29),
-    prv_attr(kpelu_attr_y, kpelu_type_length, 7, 68, 30),
-    prv_attr(kpelu_attr_data_size, kpelu_type_short, 7, 104, 31),
-    prv_attr(kpelu_attr_value, kpelu_type_int, 7, 84, 32),
-    prv_attr(kpelu_attr_mode, kpelu_type_int, 7, 80, 33),
-    prv_attr(kpelu_attr_overflow, kpelu_type_enum, 7, 60, 34),
-    prv_attr(kpelu_attr_viewport_fill, kpelu_type_color, 7, 92, 35),
-    prv_attr(kpelu_attr_viewport_orientation, kpelu_type_enum, 7, 61, 36),
-    prv_attr(kpelu_attr_data_binding, kpelu_type_name, 7, 102, 37),
-    prv_attr(kpelu_attr_filter, kpelu_type_name, 7, 62, 38),
-};
-static constexpr uint16_t k_private_25[] = {88, 96, 106, 112};
-static constexpr PELUattributeHandle k_own_26[] = {
-    prv_attr(kpelu_attr_width, kpelu_type_length, 7, 72, 27),
-    prv_attr(kpelu_attr_height, kpelu_type_length, 7, 76, 28),
-    prv_attr(kpelu_attr_x, kpelu_type_length, 7, 64, 29),
-    prv_attr(kpelu_attr_y, kpelu_type_length, 7, 68, 30),
-    prv_attr(kpelu_attr_data_size, kpelu_type_short, 7, 104, 31),
-    prv_attr(kpelu_attr_value, kpelu_type_int, 7, 84, 32),
-    prv_attr(kpelu_attr_mode, kpelu_type_int, 7, 80, 33),
-    prv_attr(kpelu_attr_overflow, kpelu_type_enum, 7, 60, 34),
-    prv_attr(kpelu_attr_viewport_fill, kpelu_type_color, 7, 92, 35),
-    prv_attr(kpelu_attr_viewport_orientation, kpelu_type_enum, 7, 61, 36),
-    prv_attr(kpelu_attr_data_binding, kpelu_type_name, 7, 102, 37),
-    prv_attr(kpelu_attr_filter, kpelu_type_name, 7, 62, 38),
-};
-static constexpr uint16_t k_private_26[] = {88, 96, 106, 112};
 static constexpr PELUattributeHandle k_own_27[] = {
     prv_attr(kpelu_attr_x, kpelu_type_length, 7, 72, 33),
     prv_attr(kpelu_attr_y, kpelu_type_length, 7, 76, 34),
@@ -335,21 +291,6 @@ static constexpr PELUattributeHandle k_own_29[] = {
     prv_attr(kpelu_attr_cached_rows, kpelu_type_short, 7, 100, 41),
 };
 static constexpr uint16_t k_private_29[] = {98, 112, 109};
-static constexpr PELUattributeHandle k_own_31[] = {
-    prv_attr(kpelu_attr_width, kpelu_type_length, 7, 72, 27),
-    prv_attr(kpelu_attr_height, kpelu_type_length, 7, 76, 28),
-    prv_attr(kpelu_attr_x, kpelu_type_length, 7, 64, 29),
-    prv_attr(kpelu_attr_y, kpelu_type_length, 7, 68, 30),
-    prv_attr(kpelu_attr_data_size, kpelu_type_short, 7, 104, 31),
-    prv_attr(kpelu_attr_value, kpelu_type_int, 7, 84, 32),
-    prv_attr(kpelu_attr_mode, kpelu_type_int, 7, 80, 33),
-    prv_attr(kpelu_attr_overflow, kpelu_type_enum, 7, 60, 34),
-    prv_attr(kpelu_attr_viewport_fill, kpelu_type_color, 7, 92, 35),
-    prv_attr(kpelu_attr_viewport_orientation, kpelu_type_enum, 7, 61, 36),
-    prv_attr(kpelu_attr_data_binding, kpelu_type_name, 7, 102, 37),
-    prv_attr(kpelu_attr_filter, kpelu_type_name, 7, 62, 38),
-};
-static constexpr uint16_t k_private_31[] = {88, 96, 106, 112};
 static constexpr PELUattributeHandle k_own_32[] = {
     prv_attr(kpelu_attr_value, kpelu_type_int, 7, 20, 3),
 };
@@ -424,21 +365,6 @@ static constexpr PELUattributeHandle k_own_42[] = {
 };
 static constexpr uint16_t k_private_42[] = {74, 71};
 static constexpr uint16_t k_private_43[] = {21};
-static constexpr PELUattributeHandle k_own_44[] = {
-    prv_attr(kpelu_attr_width, kpelu_type_length, 7, 72, 27),
-    prv_attr(kpelu_attr_height, kpelu_type_length, 7, 76, 28),
-    prv_attr(kpelu_attr_x, kpelu_type_length, 7, 64, 29),
-    prv_attr(kpelu_attr_y, kpelu_type_length, 7, 68, 30),
-    prv_attr(kpelu_attr_data_size, kpelu_type_short, 7, 104, 31),
-    prv_attr(kpelu_attr_value, kpelu_type_int, 7, 84, 32),
-    prv_attr(kpelu_attr_mode, kpelu_type_int, 7, 80, 33),
-    prv_attr(kpelu_attr_overflow, kpelu_type_enum, 7, 60, 34),
-    prv_attr(kpelu_attr_viewport_fill, kpelu_type_color, 7, 92, 35),
-    prv_attr(kpelu_attr_viewport_orientation, kpelu_type_enum, 7, 61, 36),
-    prv_attr(kpelu_attr_data_binding, kpelu_type_name, 7, 102, 37),
-    prv_attr(kpelu_attr_filter, kpelu_type_name, 7, 62, 38),
-};
-static constexpr uint16_t k_private_44[] = {88, 96, 106, 112};
 
 // Kind 37 animating a keycode: the same offsets, typed as keycodes.
 static constexpr PELUattributeHandle k_own_37_keycode[] = {
@@ -479,19 +405,19 @@ const PELUelementClass k_kinds[PELU_KIND_COUNT] = {
     {"keymap", k_own_16, k_private_16, 0xA1410, 36, 2, 1, {34, 35, 0, 0, 0, 0, 0, 0}},
     {"line", k_own_17, nullptr, 0x23411, 72, 6, 0, {68, 69, 70, 71, 0, 0, 0, 0}},
     {"link", k_own_18, k_private_18, 0x81412, 36, 2, 1, {34, 35, 0, 0, 0, 0, 0, 0}},
-    {"mask", k_own_19, k_private_19, 0x87413, 120, 12, 4, {97, 98, 99, 100, 101, 0, 0, 0}},
+    {"mask", k_own_7, k_private_7, 0x87413, 120, 12, 4, {97, 98, 99, 100, 101, 0, 0, 0}},
     {"path", k_own_20, k_private_20, 0x23414, 64, 4, 1, {54, 55, 56, 0, 0, 0, 0, 0}},
     {"rect", k_own_21, k_private_21, 0x23415, 76, 6, 1, {47, 72, 73, 74, 0, 0, 0, 0}},
     {"section", k_own_22, k_private_22, 0x20416, 40, 4, 1, {36, 0, 0, 0, 0, 0, 0, 0}},
     {"set", k_own_23, k_private_23, 0x81417, 680, 3, 4, {29, 30, 0, 0, 0, 0, 0, 0}},
     {"style", k_own_24, k_private_24, 0x80018, 152, 1, 6, {23, 0, 0, 0, 0, 0, 0, 0}},
-    {"svg", k_own_25, k_private_25, 0x27419, 120, 12, 4, {97, 98, 99, 100, 101, 0, 0, 0}},
-    {"symbol", k_own_26, k_private_26, 0x8741A, 120, 12, 4, {97, 98, 99, 100, 101, 0, 0, 0}},
+    {"svg", k_own_7, k_private_7, 0x27419, 120, 12, 4, {97, 98, 99, 100, 101, 0, 0, 0}},
+    {"symbol", k_own_7, k_private_7, 0x8741A, 120, 12, 4, {97, 98, 99, 100, 101, 0, 0, 0}},
     {"text", k_own_27, k_private_27, 0x6F41B, 108, 5, 4, {98, 99, 100, 101, 102, 0, 0, 0}},
     {"textArc", k_own_28, k_private_28, 0x6F41C, 116, 7, 4, {106, 107, 108, 109, 110, 0, 0, 0}},
     {"textArea", k_own_29, k_private_29, 0x6F41D, 116, 9, 3, {103, 104, 105, 106, 107, 108, 0, 0}},
     {"textarea", k_own_29, k_private_29, 0x6F41D, 116, 9, 3, {103, 104, 105, 106, 107, 108, 0, 0}},
-    {"use", k_own_31, k_private_31, 0x2741F, 120, 12, 4, {97, 98, 99, 100, 101, 0, 0, 0}},
+    {"use", k_own_7, k_private_7, 0x2741F, 120, 12, 4, {97, 98, 99, 100, 101, 0, 0, 0}},
     {"var", k_own_32, k_private_32, 0xA0420, 28, 1, 1, {24, 0, 0, 0, 0, 0, 0, 0}},
     {nullptr, k_own_33, k_private_33, 0x80D21, 88, 3, 3, {80, 81, 0, 0, 0, 0, 0, 0}},
     {nullptr, k_own_34, k_private_34, 0x80F22, 104, 4, 3, {100, 101, 0, 0, 0, 0, 0, 0}},
@@ -504,7 +430,7 @@ const PELUelementClass k_kinds[PELU_KIND_COUNT] = {
     {nullptr, k_own_41, k_private_41, 0x23429, 80, 4, 2, {47, 64, 65, 0, 0, 0, 0, 0}},
     {nullptr, k_own_42, k_private_42, 0xC742A, 76, 1, 2, {67, 68, 69, 70, 0, 0, 0, 0}},
     {nullptr, nullptr, k_private_43, 0x0042B, 24, 0, 1, {20, 0, 0, 0, 0, 0, 0, 0}},
-    {nullptr, k_own_44, k_private_44, 0x0742C, 120, 12, 4, {97, 98, 99, 100, 101, 0, 0, 0}},
+    {nullptr, k_own_7, k_private_7, 0x0742C, 120, 12, 4, {97, 98, 99, 100, 101, 0, 0, 0}},
 };
 constexpr uint32_t k_named_kinds = 32;
 
