@@ -113,6 +113,62 @@ TEST_F(SvgmlBuffer, InsertingInAFullBlockShiftsParentsSubtreesAndHandles) {
     EXPECT_NE(view_->flags_b & PELU_VIEW_B_FRAGMENTED, 0u);
 }
 
+// Marks of all records in document order.
+std::vector<uint32_t> marks_in_order(PELUview* view) {
+    std::vector<uint32_t> out;
+    for (svgmlbuffer* b = get_svgml_first_buffer(view); b != nullptr; b = b->next) {
+        for (uint32_t pos = 0; pos < b->used; pos += pelu_rec_own(b->data + pos)) out.push_back(pelu_rd32(b->data + pos + kMarkAt));
+    }
+    return out;
+}
+
+TEST_F(SvgmlBuffer, SpillsCascadeThroughFullBlocksAndStopWhereRecordsStayInPlace) {
+    struct Case {
+        uint32_t records;        // flat children of record 0
+        uint32_t removed_from;   // records [removed_from, removed_from + 50) removed first, 0 for none
+        uint32_t insert_before;
+        uint32_t blocks_after;
+        uint32_t moved;          // bytes the insertion moves, 0: not checked
+    } cases[] = {
+        // two full blocks: block 1 spills into 2, which spills into a new block 3
+        {200, 0, 30, 3, 0},
+        // block 2 has room: 69 records shift in block 1, one goes to block 2, whose
+        // 50 shift by its size; block 3 stays in place
+        {250, 150, 30, 3, 13800 + 200 + 10000},
+        // an insertion in block 2 leaves block 1 alone
+        {250, 0, 120, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.insert_before + 1000 * c.removed_from);
+        clear_svgml_buffer(view_);
+        svgml_test_open_editable(view_);
+        for (uint32_t i = 0; i < c.records; i++) raw_at(view_->end, kRec, i == 0 ? PELUundefined : at(0), i);
+        if (c.removed_from != 0) ASSERT_EQ(remove_svgml_block(view_, at(c.removed_from), at(0), 50 * kRec), 0);
+        svgmlbuffer* first = get_svgml_first_buffer(view_);
+        svgmlbuffer* last = first;
+        while (last->next != nullptr) last = last->next;
+        uint32_t keep = c.insert_before < 100 ? c.insert_before * kRec : 20000;  // bytes of block 1 before the point
+        std::vector<uint8_t> first_block(first->data + kRec, first->data + keep);
+        std::vector<uint8_t> last_block(last->data, last->data + last->used);
+        uint32_t moved = view_->data->bytes_moved;
+        raw_at(at(c.insert_before), 24, at(0), 9999);
+        std::vector<uint32_t> expected;
+        for (uint32_t i = 0; i < c.records; i++) {
+            if (c.removed_from != 0 && i >= c.removed_from && i < c.removed_from + 50) continue;
+            if (i == c.insert_before) expected.push_back(9999);
+            expected.push_back(i);
+        }
+        EXPECT_EQ(marks_in_order(view_), expected);
+        EXPECT_EQ(count_blocks(view_), c.blocks_after);
+        expect_blocks_hold_whole_records(view_);
+        EXPECT_EQ(std::vector<uint8_t>(first->data + kRec, first->data + keep), first_block);
+        if (c.moved != 0) {
+            EXPECT_EQ(view_->data->bytes_moved - moved, c.moved);
+            EXPECT_EQ(std::vector<uint8_t>(last->data, last->data + last->used), last_block);
+        }
+    }
+}
+
 TEST_F(SvgmlBuffer, ResizingARecordOfAFullBlockRelocatesItAndItsFollowers) {
     build_full_block();
     PELUelementHandle h = create_persistent_xml_elem_handle(view_, at(98));
