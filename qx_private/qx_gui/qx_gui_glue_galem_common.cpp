@@ -16,15 +16,6 @@
 static constexpr char kGlueCommonSource[] = "qx_private/qx_gui/qx_gui_glue_galem_common";
 static constexpr int16_t kDisplaySize = 336;
 
-// Reports a bad context under the caller's name; true when the context is good.
-static bool prv_check(const PELUglueContext* ctx, const char* name, int32_t line) {
-    if (glueIsValidContext(ctx)) {
-        return true;
-    }
-    glueReportError(PELU_ERR_INVALID, name, line);
-    return false;
-}
-
 // The host record of a good context, or null (22 reported under the caller's name).
 static tQxGuiVimoCtx* prv_host(PELUglueContext* ctx, const char* name, int32_t line) {
     if (!glueIsValidContext(ctx) || ctx->system == nullptr) {
@@ -97,7 +88,7 @@ PELUglueContext* glueCreateContext(tQxGuiVimoCtx* host) {
 }
 
 int32_t glueDeleteContext(PELUglueContext* ctx) {
-    if (!prv_check(ctx, "glueDeleteContext", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueDeleteContext", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     glueClearDisabledWidgets(ctx);
@@ -108,7 +99,7 @@ int32_t glueDeleteContext(PELUglueContext* ctx) {
 }
 
 int32_t glueGetValue(PELUglueContext* ctx, uint32_t id) {
-    if (!prv_check(ctx, "glueGetValue", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueGetValue", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     switch (id) {
@@ -156,7 +147,8 @@ int32_t glueGetValue(PELUglueContext* ctx, uint32_t id) {
 }
 
 int32_t glueIsWidgetEnabled(PELUglueContext* ctx, const char* name) {
-    if (!glueIsValidContext(ctx) || name == nullptr || ctx->disabled_widgets == nullptr) {
+    if (!glueCheckContext(ctx, "glueIsWidgetEnabled", __LINE__) || name == nullptr ||
+        ctx->disabled_widgets == nullptr) {
         return 1;
     }
     int64_t lo = 0;
@@ -176,68 +168,54 @@ int32_t glueIsWidgetEnabled(PELUglueContext* ctx, const char* name) {
     return 1;
 }
 
-int32_t glueResetPortRecord(PELUglueContext* ctx, tQxGuiVimoCtx* record) {
-    if (!prv_check(ctx, "glueResetPortRecord", __LINE__)) {
+int32_t glueResetPortRecord(PELUglueContext* ctx, tQxGuiGluePort* record) {
+    if (!glueCheckContext(ctx, "glueResetPortRecord", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     if (record != nullptr) {
-        memset(record->pools, 0, sizeof(record->pools));
-        memset(record->pool_used, 0, sizeof(record->pool_used));
-        memset(record->pool_peak, 0, sizeof(record->pool_peak));
+        *record = tQxGuiGluePort{};
     }
     return 0;
 }
 
 // ---- memory ----
 
-void* glueAllocMemoryDebug(PELUglueContext* ctx, int32_t kind, size_t size, const char* file, int32_t line) {
-    (void)kind;
-    (void)file;
-    (void)line;
-    if (!prv_check(ctx, "glueAllocMemory", __LINE__)) {
-        return nullptr;
-    }
-    void* block = malloc(size);
+// The host C library's block, or null with the out-of-memory report. The kind,
+// file and line of the debug forms are accepted and not used on this host.
+static void* prv_block(void* block, const char* name, int32_t line) {
     if (block == nullptr) {
-        glueReportError(PELU_ERR_NO_MEMORY, "glueAllocMemory", __LINE__);
+        glueReportError(PELU_ERR_NO_MEMORY, name, line);
     }
     return block;
 }
 
-void* glueCallocMemoryDebug(PELUglueContext* ctx, int32_t kind, size_t count, size_t size, const char* file,
-                            int32_t line) {
-    (void)kind;
-    (void)file;
-    (void)line;
-    if (!prv_check(ctx, "glueCallocMemory", __LINE__)) {
+void* glueAllocMemoryDebug(PELUglueContext* ctx, int32_t, size_t size, const char*, int32_t) {
+    if (!glueCheckContext(ctx, "glueAllocMemory", __LINE__)) {
         return nullptr;
     }
-    void* block = calloc(count, size);
-    if (block == nullptr) {
-        glueReportError(PELU_ERR_NO_MEMORY, "glueCallocMemory", __LINE__);
-    }
-    return block;
+    return prv_block(malloc(size), "glueAllocMemory", __LINE__);
 }
 
-void* glueReallocMemoryDebug(PELUglueContext* ctx, int32_t kind, void* block, size_t size, const char* file,
-                             int32_t line) {
-    (void)kind;
-    (void)file;
-    (void)line;
-    if (!prv_check(ctx, "glueReallocMemory", __LINE__)) {
+void* glueCallocMemoryDebug(PELUglueContext* ctx, int32_t, size_t count, size_t size, const char*, int32_t) {
+    if (!glueCheckContext(ctx, "glueCallocMemory", __LINE__)) {
         return nullptr;
     }
-    void* moved = realloc(block, size);
-    if (moved == nullptr && size != 0) {
-        glueReportError(PELU_ERR_NO_MEMORY, "glueReallocMemory", __LINE__);
-    }
-    return moved;
+    return prv_block(calloc(count, size), "glueCallocMemory", __LINE__);
 }
 
-int32_t glueFreeMemoryDebug(PELUglueContext* ctx, void* block, const char* file, int32_t line) {
-    (void)file;
-    (void)line;
-    if (!prv_check(ctx, "glueFreeMemory", __LINE__)) {
+void* glueReallocMemoryDebug(PELUglueContext* ctx, int32_t, void* block, size_t size, const char*, int32_t) {
+    if (!glueCheckContext(ctx, "glueReallocMemory", __LINE__)) {
+        return nullptr;
+    }
+    if (size == 0) {
+        free(block);  // realloc to nothing frees the block and gives nothing
+        return nullptr;
+    }
+    return prv_block(realloc(block, size), "glueReallocMemory", __LINE__);
+}
+
+int32_t glueFreeMemoryDebug(PELUglueContext* ctx, void* block, const char*, int32_t) {
+    if (!glueCheckContext(ctx, "glueFreeMemory", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     free(block);
@@ -258,28 +236,22 @@ void* glueReallocMemory(PELUglueContext* ctx, int32_t kind, void* block, size_t 
 
 int32_t glueFreeMemory(PELUglueContext* ctx, void* block) { return glueFreeMemoryDebug(ctx, block, nullptr, 0); }
 
-int32_t glueCreateMemoryPool(PELUglueContext* ctx, int32_t kind, size_t size) {
-    (void)ctx;
-    (void)kind;
-    (void)size;
-    return 0;
+// This host has one heap: pools are accepted and have no size of their own.
+int32_t glueCreateMemoryPool(PELUglueContext* ctx, int32_t, size_t) {
+    return glueCheckContext(ctx, "glueCreateMemoryPool", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
-int32_t glueDeleteMemoryPool(PELUglueContext* ctx, int32_t kind) {
-    (void)ctx;
-    (void)kind;
-    return 0;
+int32_t glueDeleteMemoryPool(PELUglueContext* ctx, int32_t) {
+    return glueCheckContext(ctx, "glueDeleteMemoryPool", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
-uint32_t glueGetMemoryPoolSize(PELUglueContext* ctx, int32_t kind) {
-    (void)ctx;
-    (void)kind;
+uint32_t glueGetMemoryPoolSize(PELUglueContext* ctx, int32_t) {
+    glueCheckContext(ctx, "glueGetMemoryPoolSize", __LINE__);
     return 0x80000000u;
 }
 
-uint32_t glueGetMemoryPoolUsed(PELUglueContext* ctx, int32_t kind) {
-    (void)ctx;
-    (void)kind;
+uint32_t glueGetMemoryPoolUsed(PELUglueContext* ctx, int32_t) {
+    glueCheckContext(ctx, "glueGetMemoryPoolUsed", __LINE__);
     return 0x80000000u;
 }
 
@@ -388,28 +360,28 @@ QX_GUI_GLUE_CALLBACK(glueExecuteFunc, execute, PELUexecuteFunc)
 // counterpart on this host: the window manager owns the window.
 int32_t glueOpenFunc(PELUglueContext* ctx, PELUopenFunc callback) {
     (void)callback;
-    return prv_check(ctx, "glueOpenFunc", __LINE__) ? 0 : PELU_ERR_INVALID;
+    return glueCheckContext(ctx, "glueOpenFunc", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
 int32_t glueOrientationFunc(PELUglueContext* ctx, PELUorientationFunc callback) {
     (void)callback;
-    return prv_check(ctx, "glueOrientationFunc", __LINE__) ? 0 : PELU_ERR_INVALID;
+    return glueCheckContext(ctx, "glueOrientationFunc", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
 int32_t glueInitWindowPosition(PELUglueContext* ctx, int32_t x, int32_t y) {
     (void)x;
     (void)y;
-    return prv_check(ctx, "glueInitWindowPosition", __LINE__) ? 0 : PELU_ERR_INVALID;
+    return glueCheckContext(ctx, "glueInitWindowPosition", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
 int32_t glueInitWindowSize(PELUglueContext* ctx, int32_t w) {
     (void)w;
-    return prv_check(ctx, "glueInitWindowSize", __LINE__) ? 0 : PELU_ERR_INVALID;
+    return glueCheckContext(ctx, "glueInitWindowSize", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
 int32_t glueCreateWindow(PELUglueContext* ctx, const char* name) {
     (void)name;
-    return prv_check(ctx, "glueCreateWindow", __LINE__) ? 0 : PELU_ERR_INVALID;
+    return glueCheckContext(ctx, "glueCreateWindow", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
 // ---- main loop and events ----
@@ -650,7 +622,9 @@ constexpr char kVibePrefix[] = "vibe-";
 }  // namespace
 
 int32_t glueVibrate(PELUglueContext* ctx, const char* href) {
-    (void)ctx;
+    if (!glueCheckContext(ctx, "glueVibrate", __LINE__)) {
+        return PELU_ERR_INVALID;
+    }
     if (href == nullptr || href[0] == '\0') {
         return pelu_report_error(kGlueCommonSource, 422, PELU_ERR_INVALID, "Missing vibra pattern ",
                                  "('href' attribute missing or 'href=\"\"')", nullptr, PELU_ERR_INVALID);

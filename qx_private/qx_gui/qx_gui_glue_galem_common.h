@@ -76,6 +76,16 @@ struct tQxGuiGlueState {
 
 struct tQxGuiVimoCtx;
 
+// The host's display port: the drawing target the host would hand the library on
+// a device with its own frame buffer; nothing reads it on this host.
+struct tQxGuiGluePort {
+    void* surface;
+    int16_t width;
+    int16_t height;
+    uint32_t flags;
+    uint64_t reserved[2];
+};
+
 // One block pool of the port record (32 bytes).
 struct tQxGuiVimoPool {
     int8_t index;
@@ -97,6 +107,7 @@ struct tQxGuiVimoCtx {
     tQxVosMsgQueueHandle queue;  // the application's "appq%x"
     uint32_t process_id;
     tQxGuiGlueState glue;
+    tQxGuiGluePort display_port;
     PELUglueContext* glue_context;
     uint32_t language_code;  // the loaded language's locale, packed like the locale setting
     void* language_block;
@@ -116,8 +127,8 @@ int32_t glueDeleteContext(PELUglueContext* ctx);
 int32_t glueGetValue(PELUglueContext* ctx, uint32_t id);
 // 0 when the name is in the disabled list, else 1 (also for null arguments).
 int32_t glueIsWidgetEnabled(PELUglueContext* ctx, const char* name);
-// Zero-fills the host's port record.
-int32_t glueResetPortRecord(PELUglueContext* ctx, tQxGuiVimoCtx* record);
+// Zero-fills the host's display port record.
+int32_t glueResetPortRecord(PELUglueContext* ctx, tQxGuiGluePort* record);
 // Ends the library's use of the context: reports a non-zero code, calls the exit
 // callback, clears the callback slots exit to reshape and all timers.
 int32_t glueExit(PELUglueContext* ctx, int32_t code);

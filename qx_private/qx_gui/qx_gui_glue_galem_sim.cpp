@@ -21,72 +21,64 @@ static constexpr size_t kDocumentErrorSize = 128;
 static constexpr size_t kRootPathSize = 256;  // Qx_Vfs_GetRootPath's buffer
 static constexpr uint32_t kConsoleKindError = 3;
 
-static bool prv_check(const PELUglueContext* ctx, const char* name, int32_t line) {
-    if (glueIsValidContext(ctx)) {
-        return true;
-    }
-    glueReportError(PELU_ERR_INVALID, name, line);
-    return false;
-}
-
 // ---- files ----
 
 FILE* glueFileOpen(PELUglueContext* ctx, const char* path, const char* mode) {
-    if (!prv_check(ctx, "glueFileOpen", __LINE__) || path == nullptr || mode == nullptr) {
+    if (!glueCheckContext(ctx, "glueFileOpen", __LINE__) || path == nullptr || mode == nullptr) {
         return nullptr;
     }
     return Qx_Vfs_FopenChecked(path, mode);
 }
 
 int32_t glueFileClose(PELUglueContext* ctx, FILE* file) {
-    if (!prv_check(ctx, "glueFileClose", __LINE__) || file == nullptr) {
+    if (!glueCheckContext(ctx, "glueFileClose", __LINE__) || file == nullptr) {
         return PELU_ERR_INVALID;
     }
     return Qx_Vfs_Fclose(file);
 }
 
 size_t glueFileRead(PELUglueContext* ctx, void* buffer, size_t size, size_t count, FILE* file) {
-    if (!prv_check(ctx, "glueFileRead", __LINE__) || buffer == nullptr || file == nullptr) {
+    if (!glueCheckContext(ctx, "glueFileRead", __LINE__) || buffer == nullptr || file == nullptr) {
         return 0;
     }
     return fread(buffer, size, count, file);
 }
 
 size_t glueFileWrite(PELUglueContext* ctx, const void* data, size_t size, size_t count, FILE* file) {
-    if (!prv_check(ctx, "glueFileWrite", __LINE__) || data == nullptr || file == nullptr) {
+    if (!glueCheckContext(ctx, "glueFileWrite", __LINE__) || data == nullptr || file == nullptr) {
         return 0;
     }
     return fwrite(data, size, count, file);
 }
 
 int32_t glueFileSeek(PELUglueContext* ctx, FILE* file, long offset, int32_t whence) {
-    if (!prv_check(ctx, "glueFileSeek", __LINE__) || file == nullptr) {
+    if (!glueCheckContext(ctx, "glueFileSeek", __LINE__) || file == nullptr) {
         return -1;
     }
     return fseek(file, offset, whence);
 }
 
 long glueFileTell(PELUglueContext* ctx, FILE* file) {
-    if (!prv_check(ctx, "glueFileTell", __LINE__) || file == nullptr) {
+    if (!glueCheckContext(ctx, "glueFileTell", __LINE__) || file == nullptr) {
         return -1;
     }
     return ftell(file);
 }
 
 int32_t glueFileError(PELUglueContext* ctx) {
-    (void)ctx;
-    return errno;
+    int error = errno;  // before the check, which may print
+    return glueCheckContext(ctx, "glueFileError", __LINE__) ? error : PELU_ERR_INVALID;
 }
 
 int32_t glueFileDelete(PELUglueContext* ctx, const char* path) {
-    if (!prv_check(ctx, "glueFileDelete", __LINE__) || path == nullptr) {
+    if (!glueCheckContext(ctx, "glueFileDelete", __LINE__) || path == nullptr) {
         return -1;
     }
     return Qx_Vfs_Unlink(path);
 }
 
 int64_t glueFileSize(PELUglueContext* ctx, FILE* file) {
-    if (!prv_check(ctx, "glueFileSize", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueFileSize", __LINE__)) {
         return -1;
     }
     tQxpubFileInfo info = {};
@@ -97,22 +89,17 @@ int64_t glueFileSize(PELUglueContext* ctx, FILE* file) {
     return info.size;
 }
 
-void* glueFileMap(PELUglueContext* ctx, size_t size, int32_t mode) {
-    (void)ctx;
-    (void)size;
-    (void)mode;
+void* glueFileMap(PELUglueContext* ctx, size_t, int32_t) {
+    glueCheckContext(ctx, "glueFileMap", __LINE__);
     return nullptr;
 }
 
-int32_t glueFileUnmap(PELUglueContext* ctx, void* data, size_t size) {
-    (void)ctx;
-    (void)data;
-    (void)size;
-    return 0;
+int32_t glueFileUnmap(PELUglueContext* ctx, void*, size_t) {
+    return glueCheckContext(ctx, "glueFileUnmap", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
-int32_t glueGetWorkPath(PELUglueContext* ctx, char* buffer, size_t length) {
-    (void)ctx;
+// The root path into the buffer; the document error report needs it without a context.
+static int32_t prv_work_path(char* buffer, size_t length) {
     if (buffer == nullptr || length == 0) {
         return PELU_ERR_INVALID;
     }
@@ -125,6 +112,13 @@ int32_t glueGetWorkPath(PELUglueContext* ctx, char* buffer, size_t length) {
         return PELU_ERR_IO;
     }
     return 0;
+}
+
+int32_t glueGetWorkPath(PELUglueContext* ctx, char* buffer, size_t length) {
+    if (!glueCheckContext(ctx, "glueGetWorkPath", __LINE__)) {
+        return PELU_ERR_INVALID;
+    }
+    return prv_work_path(buffer, length);
 }
 
 // ---- locale and strings ----
@@ -145,7 +139,7 @@ uint32_t glueGetLocaleCode() {
 }
 
 uint32_t glueGetLanguageCode(PELUglueContext* ctx) {
-    if (!glueIsValidContext(ctx) || ctx->system == nullptr) {
+    if (!glueCheckContext(ctx, "glueGetLanguageCode", __LINE__) || ctx->system == nullptr) {
         return QX_GUI_GLUE_DEFAULT_LOCALE;
     }
     return static_cast<tQxGuiVimoCtx*>(ctx->system)->language_code;
@@ -207,7 +201,7 @@ int32_t glueReportDocumentError(const char* file, int32_t line, int32_t code, co
     // A path under the file-system root is shown as the watch sees it.
     if (text != nullptr) {
         char root[kRootPathSize] = {};
-        if (glueGetWorkPath(nullptr, root, sizeof(root)) != 0) {
+        if (prv_work_path(root, sizeof(root)) != 0) {
             glueReportError(PELU_ERR_IO, "glueGetWorkPath", __LINE__);
         } else {
             size_t n = strlen(root);
@@ -249,44 +243,30 @@ int32_t glueReportCriticalError(int32_t code) {
 
 // ---- hooks that do nothing on this host ----
 
-int32_t glueNotifyImageResized(PELUglueContext* ctx, const char* path, int32_t width, int32_t height) {
-    (void)ctx;
-    (void)path;
-    (void)width;
-    (void)height;
-    return 0;
+int32_t glueNotifyImageResized(PELUglueContext* ctx, const char*, int32_t, int32_t) {
+    return glueCheckContext(ctx, "glueNotifyImageResized", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
-int32_t glueNotifyUiEvent(PELUglueContext* ctx, int32_t event, void* argument) {
-    (void)ctx;
-    (void)event;
-    (void)argument;
-    return 0;
+int32_t glueNotifyUiEvent(PELUglueContext* ctx, int32_t, void*) {
+    return glueCheckContext(ctx, "glueNotifyUiEvent", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
-int32_t glueResourceReload(PELUglueContext* ctx, uint64_t mapping) {
-    (void)ctx;
-    (void)mapping;
-    return 0;
+int32_t glueResourceReload(PELUglueContext* ctx, uint64_t) {
+    return glueCheckContext(ctx, "glueResourceReload", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
-int32_t glueTimerArmedHook(PELUglueContext* ctx, uint32_t delay_ms) {
-    (void)ctx;
-    (void)delay_ms;
-    return 0;
+int32_t glueTimerArmedHook(PELUglueContext* ctx, uint32_t) {
+    return glueCheckContext(ctx, "glueTimerArmedHook", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
 int32_t glueExitHook(PELUglueContext* ctx) {
-    (void)ctx;
-    return 0;
+    return glueCheckContext(ctx, "glueExitHook", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
 int32_t glueGraphicsCreatedHook(PELUglueContext* ctx) {
-    (void)ctx;
-    return 0;
+    return glueCheckContext(ctx, "glueGraphicsCreatedHook", __LINE__) ? 0 : PELU_ERR_INVALID;
 }
 
 int32_t glueReleasePortRecord(PELUglueContext* ctx) {
-    (void)ctx;
-    return 0;
+    return glueCheckContext(ctx, "glueReleasePortRecord", __LINE__) ? 0 : PELU_ERR_INVALID;
 }

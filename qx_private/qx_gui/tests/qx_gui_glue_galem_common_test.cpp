@@ -15,6 +15,7 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/qx_test_queue.h"
 #include "tests/support/qx_test_syslog.h"
 
@@ -62,22 +63,16 @@ int32_t OnPassive(PELUglueContext*, uint32_t, int32_t x, int32_t y) {
     Record("passive " + std::to_string(x) + "," + std::to_string(y));
     return 0;
 }
-int32_t OnKeyboard(PELUglueContext*, uint32_t, int32_t key, int32_t, int32_t) {
-    Record("keyboard " + std::to_string(key));
+// One recorder per key callback slot, named after it.
+template <const char* kSlot>
+int32_t OnKey(PELUglueContext*, uint32_t, int32_t key, int32_t, int32_t) {
+    Record(std::string(kSlot) + " " + std::to_string(key));
     return 0;
 }
-int32_t OnKeyboardUp(PELUglueContext*, uint32_t, int32_t key, int32_t, int32_t) {
-    Record("keyboard-up " + std::to_string(key));
-    return 0;
-}
-int32_t OnSpecial(PELUglueContext*, uint32_t, int32_t key, int32_t, int32_t) {
-    Record("special " + std::to_string(key));
-    return 0;
-}
-int32_t OnSpecialUp(PELUglueContext*, uint32_t, int32_t key, int32_t, int32_t) {
-    Record("special-up " + std::to_string(key));
-    return 0;
-}
+constexpr char kKeyboard[] = "keyboard";
+constexpr char kKeyboardUp[] = "keyboard-up";
+constexpr char kSpecial[] = "special";
+constexpr char kSpecialUp[] = "special-up";
 int32_t OnDisplay(PELUglueContext*, uint32_t) {
     Record("display");
     return 77;
@@ -140,10 +135,10 @@ protected:
         glueMouseFunc(ctx_, OnMouse);
         glueMotionFunc(ctx_, OnMotion);
         gluePassiveMotionFunc(ctx_, OnPassive);
-        glueKeyboardFunc(ctx_, OnKeyboard);
-        glueKeyboardUpFunc(ctx_, OnKeyboardUp);
-        glueSpecialFunc(ctx_, OnSpecial);
-        glueSpecialUpFunc(ctx_, OnSpecialUp);
+        glueKeyboardFunc(ctx_, OnKey<kKeyboard>);
+        glueKeyboardUpFunc(ctx_, OnKey<kKeyboardUp>);
+        glueSpecialFunc(ctx_, OnKey<kSpecial>);
+        glueSpecialUpFunc(ctx_, OnKey<kSpecialUp>);
         EXPECT_EQ(glueMainLoop(ctx_), 77);
         g_calls.clear();
     }
@@ -226,6 +221,40 @@ TEST_F(GlueHost, WrongMagicIsReportedAs22ByEveryContextCall) {
         {"glueDeleteContext", [&] { return glueDeleteContext(b); }, 22},
         {"glueFileOpen", [&] { return glueFileOpen(b, "/private/data/x", "rb") == nullptr ? 0 : 1; }, 0},
         {"glueFileSize", [&] { return glueFileSize(b, stdin); }, -1},
+        {"glueFileError", [&] { return glueFileError(b); }, 22},
+        {"glueFileMap", [&] { return glueFileMap(b, 8, 0) == nullptr ? 0 : 1; }, 0},
+        {"glueFileUnmap", [&] { return glueFileUnmap(b, nullptr, 8); }, 22},
+        {"glueFileSeek", [&] { return glueFileSeek(b, stdin, 0, SEEK_SET); }, -1},
+        {"glueFileDelete", [&] { return glueFileDelete(b, "/private/data/x"); }, -1},
+        {"glueGetWorkPath", [&] {
+             char path[64];
+             return glueGetWorkPath(b, path, sizeof path);
+         }, 22},
+        {"glueGetLanguageCode", [&] { return glueGetLanguageCode(b); }, 0x656E7573},
+        {"glueVibrate", [&] { return glueVibrate(b, "vibe-alert"); }, 22},
+        {"glueIsWidgetEnabled", [&] { return glueIsWidgetEnabled(b, "list"); }, 1},
+        {"glueGetDisabledWidgets", [&] { return glueGetDisabledWidgets(b, nullptr) == nullptr ? 0 : 1; }, 0},
+        {"glueClearDisabledWidgets", [&] { return glueClearDisabledWidgets(b); }, 22},
+        {"glueParseOptions", [&] { return glueParseOptions(b, 0, nullptr); }, 22},
+        {"glueGetDebugTime", [&] { return glueGetDebugTime(b); }, 0},
+        {"glueGetTestTime", [&] { return glueGetTestTime(b); }, 0},
+        {"glueSetTestTime", [&] { return glueSetTestTime(b, 5); }, 22},
+        {"gluePrintMemoryUsage", [&] { return gluePrintMemoryUsage(b); }, 22},
+        {"glueCreateMemoryPool", [&] { return glueCreateMemoryPool(b, 1, 64); }, 22},
+        {"glueGetMemoryPoolUsed", [&] { return glueGetMemoryPoolUsed(b, 1); }, 0x80000000},
+        {"glueResetPortRecord", [&] { return glueResetPortRecord(b, &host_.display_port); }, 22},
+        {"glueGetNextTimerDelay", [&] { return glueGetNextTimerDelay(b); }, -1},
+        {"glueOpenFunc", [&] { return glueOpenFunc(b, nullptr); }, 22},
+        {"glueCreateWindow", [&] { return glueCreateWindow(b, "x"); }, 22},
+        {"glueProcessEventDisplay", [&] { return glueProcessEventDisplay(b); }, 22},
+        {"glueProcessEventSignal", [&] { return glueProcessEventSignal(b, 4); }, 0},
+        {"glueProcessEventExecute", [&] { return glueProcessEventExecute(b, nullptr, nullptr); }, 22},
+        {"glueProcessEventTouchCancel", [&] { return glueProcessEventTouchCancel(b, 0); }, 22},
+        {"glueProcessEventPassiveMotion", [&] { return glueProcessEventPassiveMotion(b, 0, 1, 1); }, 22},
+        {"glueProcessEventKeyUp", [&] { return glueProcessEventKeyUp(b, 0x41, 0); }, 22},
+        {"glueGetModifiers", [&] { return glueGetModifiers(b); }, 0},
+        {"glueNotifyUiEvent", [&] { return glueNotifyUiEvent(b, 1, nullptr); }, 22},
+        {"glueResourceReload", [&] { return glueResourceReload(b, 0); }, 22},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
@@ -335,6 +364,31 @@ TEST_F(GlueHost, DebugTimeFiresEveryArmedTimer) {
     EXPECT_EQ(ctx_->debug_steps, 0);
 }
 
+// The millisecond tick wraps at 2^32: due times and the earliest timer are
+// compared across the wrap. The clock starts 5 ms before it.
+TEST_F(GlueHost, TimersAreComparedAcrossTheTickWrap) {
+    FakeClock_Install(4294967, 291000000);  // 4294967291 ms = 2^32 - 5
+    ASSERT_EQ(glueGetTicks(), 0xFFFFFFFBu);
+    ASSERT_EQ(glueTimerFunc(ctx_, 10, OnTimer, 1), 0);  // due at tick 5, after the wrap
+    ASSERT_EQ(glueTimerFunc(ctx_, 3, OnTimer, 2), 0);   // due at 0xFFFFFFFE, before it
+    EXPECT_EQ(glueGetNextTimerDelay(ctx_), 3);
+    glueProcessTimers(ctx_);
+    EXPECT_TRUE(g_calls.empty()) << "a due time past the wrap is not already due";
+    FakeClock_AdvanceMs(4);
+    glueProcessTimers(ctx_);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"timer 2"});
+    EXPECT_EQ(glueGetNextTimerDelay(ctx_), 6);
+    FakeClock_AdvanceMs(5);
+    glueProcessTimers(ctx_);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"timer 2"});
+    EXPECT_EQ(glueGetNextTimerDelay(ctx_), 1);
+    FakeClock_AdvanceMs(1);
+    EXPECT_EQ(glueGetNextTimerDelay(ctx_), 0);
+    glueProcessTimers(ctx_);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"timer 2", "timer 1"}));
+    FakeClock_Uninstall();
+}
+
 // A callback that arms again: an earlier slot waits for the next pass.
 int32_t OnTimerRearm(PELUglueContext* ctx, uint32_t, uint32_t argument) {
     Record("rearm " + std::to_string(argument));
@@ -408,6 +462,70 @@ TEST_F(GlueHost, NoViewSkipsPaintAndPassiveMotion) {
     EXPECT_EQ(host_.glue.no_view, 0);
     glueProcessEventPassiveMotion(ctx_, 1, 3, 4);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"signal 4", "signal 5", "passive 3,4"}));
+}
+
+// A view list as the UI runtime keeps it, reduced to what the glue asks.
+struct FakeView {
+    FakeView* next;
+    uint32_t flags;
+    bool shown;
+    int resets;
+};
+int g_longtap_resets = 0;
+
+PELUview* AsView(FakeView* v) { return reinterpret_cast<PELUview*>(v); }
+FakeView* AsFake(PELUview* v) { return reinterpret_cast<FakeView*>(v); }
+
+const tQxGuiGlueViewHooks kFakeViews = {
+    [](PELUview* list) -> PELUview* {
+        for (FakeView* v = AsFake(list); v != nullptr; v = v->next) {
+            if (v->shown) {
+                return AsView(v);
+            }
+        }
+        return nullptr;
+    },
+    [](PELUview* view) { return AsView(AsFake(view)->next); },
+    [](PELUview* view) { return AsFake(view)->flags; },
+    [](PELUview* view) { AsFake(view)->resets++; },
+    [](PELUglueContext*) { g_longtap_resets++; },
+};
+
+TEST_F(GlueHost, TouchCancelResetsThePointerOfEveryViewNotBeingUnloaded) {
+    FakeView third = {nullptr, 0, false, 0};
+    FakeView second = {&third, 0x100, false, 0};
+    FakeView first = {&second, 0x4, false, 0};
+    QxGuiGlue_SetViewHooks(&kFakeViews);
+    g_longtap_resets = 0;
+    StartLoop();
+    glueSetSvgmlContext(ctx_, AsView(&first));
+    glueProcessEventTouchCancel(ctx_, 1);
+    EXPECT_EQ(g_longtap_resets, 0) << "no touch in progress";
+    glueProcessEventTouchDown(ctx_, 2, 1, 1);
+    glueProcessEventTouchCancel(ctx_, 3);
+    EXPECT_EQ(g_longtap_resets, 1);
+    EXPECT_EQ(first.resets, 1);
+    EXPECT_EQ(second.resets, 0);
+    EXPECT_EQ(third.resets, 1);
+    EXPECT_EQ(host_.glue.pointer_up, 1);
+    QxGuiGlue_SetViewHooks(nullptr);
+}
+
+TEST_F(GlueHost, SignalFindsWhetherAViewIsShown) {
+    FakeView only = {nullptr, 0, false, 0};
+    QxGuiGlue_SetViewHooks(&kFakeViews);
+    StartLoop();
+    glueSetSvgmlContext(ctx_, AsView(&only));
+    EXPECT_EQ(glueProcessEventSignal(ctx_, 4), 0);
+    EXPECT_EQ(host_.glue.no_view, 1);
+    glueProcessEventDisplay(ctx_);
+    EXPECT_TRUE(g_calls.empty()) << "nothing to paint";
+    only.shown = true;
+    EXPECT_EQ(glueProcessEventSignal(ctx_, 4), 1);
+    EXPECT_EQ(host_.glue.no_view, 0);
+    glueProcessEventDisplay(ctx_);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"display"});
+    QxGuiGlue_SetViewHooks(nullptr);
 }
 
 int32_t Twice(PELUglueContext*, void* argument) { return *static_cast<int32_t*>(argument) * 2; }

@@ -5,16 +5,20 @@
 // install streams.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qx_websocket_sim.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
+#include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_devbridge.h"
 #include "qx_private/qx_system/qxsys_devbridge_install.h"
 #include "qx_private/qx_system/qxsys_init_tracking.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
 #include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_zip.h"
@@ -129,6 +133,55 @@ TEST_F(DevBridgeInstallRelayTest, NonPackageAndUnknownEncodingAreRefused) {
               R"({"jsonrpc":"2.0","error":{"code":-32603,"message":"Internal Error"},"id":4})");
     struct stat st;
     EXPECT_NE(Qx_Vfs_Stat("/system/staging/app_install.tmp0", &st), 0);
+}
+
+// The bridge installs itself as the UI library's console when it starts: a
+// document error that a sideloaded application's markup causes reaches the host
+// as an error of that application, with the markup file's line.
+TEST_F(DevBridgeInstallRelayTest, UiDocumentErrorsOfASideloadedAppReachTheHost) {
+    std::string begun = Begin();
+    ASSERT_TRUE(routed_) << "the bridge's dispatch does not reach the install streams: " << begun;
+    const char* uuid = "0123abcd-0000-4000-8000-00000000cafe";
+    const std::string manifest = std::string(R"({"uuid": ")") + uuid +
+                                 R"(", "name": "Views", "buildId": "0x2b", "apiVersion": "1.2.3", "appType": "app"})";
+    ASSERT_EQ(Upload(0, QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}})), "");
+    Ask(R"({"jsonrpc":"2.0","method":"app.install.stream.finalize","params":{"stream":0},"id":4})");
+    uint8_t index = QxTestPkgEnv_IndexOf(uuid);
+    ASSERT_NE(index, QXAPPID_INVALID);
+
+    // The markup runs on the application's own thread.
+    static std::atomic<bool> done;
+    done = false;
+    tQxVosThreadDesc desc{};
+    desc.name = "ViewsApp";
+    desc.entry = [](void*) {
+        glueReportDocumentError("apps/x.VIEW", 5, 22, "Bad attribute", "fill", nullptr);
+        glueReportDocumentError("apps/a.png", 5, 2, "Cannot open", nullptr, nullptr);
+        done = true;
+    };
+    desc.process_id = index;
+    desc.one = 1;
+    tQxVosThreadHandle thread = 0;
+    ASSERT_EQ(Qx_Vos_ThreadCreate(&desc, nullptr, &thread), kqx_ok);
+    auto console = [this] {
+        return QxWsRelay::Field(relay_.WaitFor([](const std::string& l) {
+            return QxWsRelay::Field(l, "text").find("console.message") != std::string::npos;
+        }),
+                                "text");
+    };
+    std::string text = console();
+    EXPECT_NE(text.find(std::string(R"("uuid":")") + uuid), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("fromHost":false,"position":{"source":"app:///apps/x.VIEW","line":4,"column":0})"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"("kind":"error","message":["Error 22 Bad attribute 'fill'"])"), std::string::npos) << text;
+    text = console();
+    EXPECT_EQ(text.find("position"), std::string::npos) << "an image has no line to go to: " << text;
+    EXPECT_NE(text.find(R"("message":["Error 2 Cannot open"])"), std::string::npos) << text;
+    for (int i = 0; i < 10000 && !done.load(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(done.load());
 }
 
 }  // namespace

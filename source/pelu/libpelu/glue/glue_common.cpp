@@ -1,5 +1,6 @@
 #include "source/pelu/libpelu/glue/glue_common.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -12,8 +13,7 @@ static constexpr char kGlueSource[] = "source/pelu/libpelu/glue/glue_common";
 
 bool glueIsValidContext(const PELUglueContext* ctx) { return ctx != nullptr && ctx->magic == PELU_GLUE_MAGIC; }
 
-// Reports a bad context under the caller's name; true when the context is good.
-static bool prv_check(const PELUglueContext* ctx, const char* name, int32_t line) {
+bool glueCheckContext(const PELUglueContext* ctx, const char* name, int32_t line) {
     if (glueIsValidContext(ctx)) {
         return true;
     }
@@ -25,14 +25,14 @@ static bool prv_check(const PELUglueContext* ctx, const char* name, int32_t line
 
 #define PELU_GLUE_SLOT(Name, field, Type)                               \
     int32_t glueSet##Name(PELUglueContext* ctx, Type value) {           \
-        if (!prv_check(ctx, "glueSet" #Name, __LINE__)) {               \
+        if (!glueCheckContext(ctx, "glueSet" #Name, __LINE__)) {               \
             return PELU_ERR_INVALID;                                    \
         }                                                               \
         ctx->field = value;                                             \
         return 0;                                                       \
     }                                                                   \
     Type glueGet##Name(PELUglueContext* ctx) {                          \
-        if (!prv_check(ctx, "glueGet" #Name, __LINE__)) {               \
+        if (!glueCheckContext(ctx, "glueGet" #Name, __LINE__)) {               \
             return nullptr;                                             \
         }                                                               \
         return ctx->field;                                              \
@@ -60,7 +60,7 @@ PELU_GLUE_SLOT(TypeHandleToTypeCallback, type_handle_to_type, PELUtypeHandleToTy
 #undef PELU_GLUE_SLOT
 
 int32_t glueSetSystemContext(PELUglueContext* ctx, void* system, void* value) {
-    if (!prv_check(ctx, "glueSetSystemContext", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueSetSystemContext", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     // The host record is bound once, when the application is set up.
@@ -74,7 +74,7 @@ int32_t glueSetSystemContext(PELUglueContext* ctx, void* system, void* value) {
 }
 
 void* glueGetSystemContext(PELUglueContext* ctx) {
-    if (!prv_check(ctx, "glueGetSystemContext", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueGetSystemContext", __LINE__)) {
         return nullptr;
     }
     return ctx->system;
@@ -83,7 +83,7 @@ void* glueGetSystemContext(PELUglueContext* ctx) {
 // ---- values and options ----
 
 int32_t glueSetValue(PELUglueContext* ctx, uint32_t id, uint32_t value) {
-    if (!prv_check(ctx, "glueSetValue", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueSetValue", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     switch (id) {
@@ -141,34 +141,31 @@ static float prv_scale(PELUglueContext* ctx) {
     return ctx->window_scale;
 }
 
-int32_t glueConvertCanvasSizeToWindowSize(PELUglueContext* ctx, int32_t w, int32_t h, int32_t* window_w,
-                                          int32_t* window_h) {
-    if (!prv_check(ctx, "glueConvertCanvasSizeToWindowSize", __LINE__)) {
+// Scales both sizes (or divides them) by the window scale, rounding half up.
+static int32_t prv_convert(PELUglueContext* ctx, int32_t w, int32_t h, int32_t* out_w, int32_t* out_h, bool to_window,
+                           const char* name, int32_t line) {
+    if (!glueCheckContext(ctx, name, line)) {
         return PELU_ERR_INVALID;
     }
     float scale = prv_scale(ctx);
-    if (window_w != nullptr) {
-        *window_w = static_cast<int32_t>(static_cast<float>(w) * scale + 0.5f);
+    float factor = to_window ? scale : 1.0f / scale;
+    if (out_w != nullptr) {
+        *out_w = static_cast<int32_t>(static_cast<float>(w) * factor + 0.5f);
     }
-    if (window_h != nullptr) {
-        *window_h = static_cast<int32_t>(static_cast<float>(h) * scale + 0.5f);
+    if (out_h != nullptr) {
+        *out_h = static_cast<int32_t>(static_cast<float>(h) * factor + 0.5f);
     }
     return 0;
 }
 
+int32_t glueConvertCanvasSizeToWindowSize(PELUglueContext* ctx, int32_t w, int32_t h, int32_t* window_w,
+                                          int32_t* window_h) {
+    return prv_convert(ctx, w, h, window_w, window_h, true, "glueConvertCanvasSizeToWindowSize", __LINE__);
+}
+
 int32_t glueConvertWindowSizeToCanvasSize(PELUglueContext* ctx, int32_t w, int32_t h, int32_t* canvas_w,
                                           int32_t* canvas_h) {
-    if (!prv_check(ctx, "glueConvertWindowSizeToCanvasSize", __LINE__)) {
-        return PELU_ERR_INVALID;
-    }
-    float scale = prv_scale(ctx);
-    if (canvas_w != nullptr) {
-        *canvas_w = static_cast<int32_t>(static_cast<float>(w) / scale + 0.5f);
-    }
-    if (canvas_h != nullptr) {
-        *canvas_h = static_cast<int32_t>(static_cast<float>(h) / scale + 0.5f);
-    }
-    return 0;
+    return prv_convert(ctx, w, h, canvas_w, canvas_h, false, "glueConvertWindowSizeToCanvasSize", __LINE__);
 }
 
 // ---- clocks ----
@@ -177,7 +174,7 @@ int64_t glueGetTime(PELUglueContext* ctx) {
     if (ctx == PELU_GLUE_WALL_CLOCK) {
         return static_cast<int64_t>(pelu_time_ms());
     }
-    if (!prv_check(ctx, "glueGetTime", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueGetTime", __LINE__)) {
         return 0;
     }
     return glueGetSystemTimeMs() + ctx->time_offset;
@@ -193,14 +190,14 @@ int32_t glueSetTime(PELUglueContext* ctx, int64_t ms) {
 }
 
 int64_t glueGetDebugTime(PELUglueContext* ctx) {
-    if (!prv_check(ctx, "glueGetDebugTime", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueGetDebugTime", __LINE__)) {
         return 0;
     }
     return ctx->debug_time;
 }
 
 int64_t glueSetDebugTime(PELUglueContext* ctx, int64_t steps) {
-    if (!prv_check(ctx, "glueSetDebugTime", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueSetDebugTime", __LINE__)) {
         return 0;
     }
     if (steps == 0) {
@@ -217,14 +214,14 @@ int64_t glueSetDebugTime(PELUglueContext* ctx, int64_t steps) {
 }
 
 int64_t glueGetTestTime(PELUglueContext* ctx) {
-    (void)ctx;
+    glueCheckContext(ctx, "glueGetTestTime", __LINE__);
     return 0;
 }
 
 // The test clock and the pool statistics have no meaning on this host.
 #define PELU_GLUE_NOTHING(Name, Args)                 \
     int32_t Name Args {                               \
-        if (!prv_check(ctx, #Name, __LINE__)) {       \
+        if (!glueCheckContext(ctx, #Name, __LINE__)) {       \
             return PELU_ERR_INVALID;                  \
         }                                             \
         return 0;                                     \
@@ -249,7 +246,7 @@ int32_t glueGetEpochSeconds(int64_t* seconds) {
 // ---- disabled widget types ----
 
 int32_t glueClearDisabledWidgets(PELUglueContext* ctx) {
-    if (!prv_check(ctx, "glueClearDisabledWidgets", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueClearDisabledWidgets", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     if (ctx->disabled_widgets != nullptr) {
@@ -261,7 +258,7 @@ int32_t glueClearDisabledWidgets(PELUglueContext* ctx) {
 }
 
 int32_t glueSetDisabledWidgets(PELUglueContext* ctx, const char* const* names, uint32_t count) {
-    if (!prv_check(ctx, "glueSetDisabledWidgets", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueSetDisabledWidgets", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     glueClearDisabledWidgets(ctx);
@@ -286,7 +283,7 @@ int32_t glueSetDisabledWidgets(PELUglueContext* ctx, const char* const* names, u
 }
 
 const char* const* glueGetDisabledWidgets(PELUglueContext* ctx, uint32_t* count) {
-    if (!prv_check(ctx, "glueGetDisabledWidgets", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueGetDisabledWidgets", __LINE__)) {
         return nullptr;
     }
     if (count != nullptr) {
@@ -319,7 +316,7 @@ constexpr tGlueOptionRow kGlueOptions[] = {
 }  // namespace
 
 int32_t glueParseOptions(PELUglueContext* ctx, int32_t count, const char* const* arguments) {
-    if (!prv_check(ctx, "glueParseOptions", __LINE__)) {
+    if (!glueCheckContext(ctx, "glueParseOptions", __LINE__)) {
         return PELU_ERR_INVALID;
     }
     for (int32_t i = 0; arguments != nullptr && i < count; ++i) {
@@ -339,3 +336,111 @@ int32_t glueParseOptions(PELUglueContext* ctx, int32_t count, const char* const*
     }
     return 0;
 }
+
+// ---- ROM file tables ----
+
+namespace {
+// The resource cache's slot record, which is also a ROM file entry (64 bytes),
+// and the start of the cache record up to its ROM table pointers. The glue reads
+// them here so that it does not depend on the cache module.
+struct tRomEntry {
+    PELUglueContext* ctx;
+    uint32_t name_hash;
+    int32_t index;  // texture slot: minus the entry's position in its table
+    uint32_t version;
+    int16_t age;  // the header entry: the table's entry count, header included
+    uint8_t busy;
+    uint8_t loading;
+    uint32_t format;
+    uint32_t pad;
+    uint8_t insets[4];  // top, bottom, left, right
+    int16_t width;
+    int16_t height;
+    int32_t data_size;
+    int32_t capacity;
+    uint64_t mapping;
+    uint8_t* data;
+};
+static_assert(sizeof(tRomEntry) == 64, "a ROM entry is a 64-byte cache slot record");
+static_assert(offsetof(tRomEntry, format) == 24 && offsetof(tRomEntry, data) == 56, "cache slot layout");
+
+struct tCacheHead {
+    PELUglueContext* ctx;
+    void* mutex;
+    uint32_t state;
+    int32_t held_bytes;
+    const tRomEntry* rom_files[2];
+};
+static_assert(offsetof(tCacheHead, rom_files) == 24, "the ROM tables follow the cache's first 24 bytes");
+
+constexpr uint32_t kRomTables = 2;
+
+// A missing entry reads as all zeros.
+const tRomEntry kNoEntry = {};
+
+const tRomEntry* prv_entry(const PELUcacheSlot* entry) {
+    return entry != nullptr ? reinterpret_cast<const tRomEntry*>(entry) : &kNoEntry;
+}
+
+const tRomEntry* prv_table(PELUcache* cache, uint32_t table) {
+    return cache != nullptr ? reinterpret_cast<const tCacheHead*>(cache)->rom_files[table] : nullptr;
+}
+}  // namespace
+
+int32_t get_rom_files_count(PELUcache* cache, uint32_t table) {
+    if (table >= kRomTables) {
+        glueReportError(PELU_ERR_NO_DEVICE, "get_rom_files_count", __LINE__);
+        return 0;
+    }
+    const tRomEntry* rom = prv_table(cache, table);
+    return rom != nullptr ? rom[0].age : 0;
+}
+
+int32_t glueGetRomFileTableCount(PELUcache* cache) {
+    int32_t count = 0;
+    for (uint32_t t = 0; t < kRomTables; ++t) {
+        count += prv_table(cache, t) != nullptr ? 1 : 0;
+    }
+    return count;
+}
+
+const PELUcacheSlot* get_rom_file(PELUcache* cache, uint32_t table, int32_t entry) {
+    const tRomEntry* rom = table < kRomTables ? prv_table(cache, table) : nullptr;
+    if (rom == nullptr) {
+        glueReportError(PELU_ERR_NO_DEVICE, "get_rom_file", __LINE__);
+        return nullptr;
+    }
+    if (entry < 0 || entry >= rom[0].age) {
+        glueReportError(PELU_ERR_BAD_INDEX, "get_rom_file", __LINE__);
+        return nullptr;
+    }
+    return reinterpret_cast<const PELUcacheSlot*>(&rom[entry]);
+}
+
+int32_t glueGetRomFileIndex(PELUcache* cache, const PELUcacheSlot* entry) {
+    constexpr int32_t kNotRom = static_cast<int32_t>(0x80000000u);
+    if (prv_entry(entry)->index >= 0) {
+        return kNotRom;
+    }
+    int64_t n = -static_cast<int64_t>(prv_entry(entry)->index);
+    for (uint32_t t = 0; t < kRomTables; ++t) {
+        const tRomEntry* rom = prv_table(cache, t);
+        if (rom != nullptr && n < rom[0].age && &rom[n] == prv_entry(entry)) {
+            return static_cast<int32_t>(t);
+        }
+    }
+    return kNotRom;
+}
+
+int32_t get_rom_file_index(const PELUcacheSlot* entry) { return prv_entry(entry)->index; }
+uint32_t get_rom_file_version(const PELUcacheSlot* entry) { return prv_entry(entry)->version; }
+uint32_t get_rom_file_format(const PELUcacheSlot* entry) { return prv_entry(entry)->format; }
+uint32_t get_rom_file_pad(const PELUcacheSlot* entry) { return prv_entry(entry)->pad; }
+uint8_t get_rom_file_inset_top(const PELUcacheSlot* entry) { return prv_entry(entry)->insets[0]; }
+uint8_t get_rom_file_inset_bottom(const PELUcacheSlot* entry) { return prv_entry(entry)->insets[1]; }
+uint8_t get_rom_file_inset_left(const PELUcacheSlot* entry) { return prv_entry(entry)->insets[2]; }
+uint8_t get_rom_file_inset_right(const PELUcacheSlot* entry) { return prv_entry(entry)->insets[3]; }
+int16_t get_rom_file_width(const PELUcacheSlot* entry) { return prv_entry(entry)->width; }
+int16_t get_rom_file_height(const PELUcacheSlot* entry) { return prv_entry(entry)->height; }
+int32_t get_rom_file_size(const PELUcacheSlot* entry) { return prv_entry(entry)->data_size; }
+const void* get_rom_file_data(const PELUcacheSlot* entry) { return prv_entry(entry)->data; }

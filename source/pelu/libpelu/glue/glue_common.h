@@ -108,6 +108,8 @@ static_assert(offsetof(PELUglueContext, attached) == 56, "pointer slots start at
 
 // True for a non-null context that carries the magic word.
 bool glueIsValidContext(const PELUglueContext* ctx);
+// The same, reporting 22 under the caller's name and line when it is not.
+bool glueCheckContext(const PELUglueContext* ctx, const char* name, int32_t line);
 
 // Slots: setters return 0 (22 on a bad context), getters the slot (null on a bad context).
 int32_t glueSetCacheContext(PELUglueContext* ctx, PELUcache* cache);
