@@ -364,7 +364,9 @@ int32_t insert_svgml_block(PELUview* view, PELUelementOffset offset, PELUelement
                 } else {
                     while (spos < k->used) {
                         const uint8_t* r = k->data + spos;
-                        if (!prv_record_ok(r)) return prv_fail(PELU_ERR_INVALID, "prepare_buffer_moves_for_elements", 1845);
+                        if (!prv_record_ok(r) || spos + pelu_rec_own(r) > k->used) {
+                            return prv_fail(PELU_ERR_INVALID, "prepare_buffer_moves_for_elements", 1845);
+                        }
                         if (!prv_plan_record(view, &t, pelu_rec_own(r))) return PELU_ERR_INVALID;
                         spos += pelu_rec_own(r);
                     }
@@ -756,7 +758,9 @@ int32_t compact_svgml_buffer(PELUview* view) {
         }
         for (uint32_t spos = 0; spos < k->used;) {
             const uint8_t* r = k->data + spos;
-            if (!prv_record_ok(r)) return prv_fail(PELU_ERR_INVALID, "prepare_buffer_moves_for_elements", 1845);
+            if (!prv_record_ok(r) || spos + pelu_rec_own(r) > k->used) {
+                return prv_fail(PELU_ERR_INVALID, "prepare_buffer_moves_for_elements", 1845);
+            }
             if (t.b->allocated - t.pos < pelu_rec_own(r)) {
                 t.b->planned = t.pos;
                 t = {t.b->next, t.index + 1, 0};

@@ -245,6 +245,30 @@ TEST_F(SvgmlBuffer, RemovingASubtreeEmptiesItsHandlesAndShiftsLaterOnes) {
     expect_blocks_hold_whole_records(view_);
 }
 
+TEST_F(SvgmlBuffer, ABrokenRecordInTheTailStopsThePlanBeforeAnyChange) {
+    build_full_block();
+    struct Case {
+        uint32_t field;
+        uint32_t value;
+    } cases[] = {
+        {PELU_REC_OWN, 0},         // own size 0
+        {PELU_REC_SUBTREE, 100},   // subtree smaller than the record
+        {PELU_REC_OWN, 20004},     // above the largest record
+    };
+    for (const Case& c : cases) {
+        uint8_t* r = get_svgml_buffer_pointer(view_, at(80));
+        uint8_t saved[4];
+        std::memcpy(saved, r + c.field, 4);
+        if (c.field == PELU_REC_OWN) pelu_wr16(r + c.field, static_cast<uint16_t>(c.value));
+        else pelu_wr32(r + c.field, c.value);
+        std::vector<uint8_t> before = content();
+        EXPECT_EQ(insert_svgml_block(view_, at(10), at(0), 24, nullptr, 0), 22) << c.value;
+        EXPECT_EQ(content(), before);
+        EXPECT_EQ(view_->end, at(100));
+        std::memcpy(get_svgml_buffer_pointer(view_, at(80)) + c.field, saved, 4);
+    }
+}
+
 TEST_F(SvgmlBuffer, RemovalsOutsideTheSpaceAreRefused) {
     build_full_block();
     EXPECT_EQ(remove_svgml_block(view_, at(99), at(98), 0), 22);
