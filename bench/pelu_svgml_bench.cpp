@@ -15,6 +15,7 @@
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
+#include "source/pelu/libpelu/svgml/svgml_record.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
 
 namespace {
@@ -94,7 +95,7 @@ void BM_RandomEditsThenCompaction(benchmark::State& state) {
                 PELUelementOffset where = before != 0 ? get_xml_elem_handle_offset(d.view, before) : PELUundefined;
                 if (where == PELUundefined) {
                     const uint8_t* g = get_xml_elem_handle_pointer(d.view, group, &where);
-                    where += g != nullptr ? *reinterpret_cast<const uint32_t*>(g + 8) : 0;
+                    where += g != nullptr ? pelu_rec_subtree(g) : 0;  // the group's end
                 }
                 PELUelementHandle rect = alloc_xml_elem_to_svgml_buffer(d.view, where, group, kRect | PELU_ELEM_CLOSED);
                 if (rect != 0 && (i % 50) == 0) {
