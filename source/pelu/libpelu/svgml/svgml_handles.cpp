@@ -76,10 +76,15 @@ void prv_release(PELUhandleTable* t, uint32_t s) {
 // holds a locked marker other than `last`.
 int32_t prv_release_temporary_run(PELUhandleTable* t, uint32_t last) {
     PELUhandleSlot* slots = pelu_handle_slots(t);
+    bool found = last == 0;
     for (uint32_t s = slots[PELU_LIST_TEMPORARY].next; s != 0; s = slots[s].next) {
-        if (s == last) break;
+        if (s == last) {
+            found = true;
+            break;
+        }
         if (slots[s].flags & PELU_HANDLE_LOCKED) return PELU_ERR_INVALID;
     }
+    if (!found) return PELU_ERR_INVALID;
     uint32_t first = slots[PELU_LIST_TEMPORARY].next;
     if (first == 0) return 0;
     if (last == 0) {
