@@ -221,7 +221,11 @@ TEST_F(Jpeg, ProgressiveFileIsRefusedWithBothMessagesAndNoTxi) {
 }
 
 TEST_F(Jpeg, BrokenInputFailsAndLeavesNoTxi) {
+    // Noise, so that half the file is well inside the coded data.
     tTestJpeg j = prv_quadrants(64, 64, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}});
+    for (size_t i = 0; i < j.pixels.size(); ++i) {
+        j.pixels[i] = static_cast<uint8_t>(i * 37 % 251);
+    }
     std::vector<uint8_t> whole = TestImage_Jpeg(j);
     std::vector<uint8_t> half(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
     WriteFile("/private/data/jpg/half.jpg", half);

@@ -6,6 +6,9 @@
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 
 void CacheTestEnv::SetUp() {
+    // The test's own process gets an application folder, so the per-application
+    // rows (/private/data, /mnt/assets, /mnt/cache) map somewhere.
+    ASSERT_EQ(Qx_Vfs_Init("apps/7/", "/private/data/", nullptr, 0), kqx_ok);
     ctx_ = glueCreateContext(&host_);
     ASSERT_NE(ctx_, nullptr);
     cache_ = create_cache(ctx_);
