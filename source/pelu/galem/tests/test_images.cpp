@@ -33,7 +33,7 @@ int32_t prv_png_channels(int32_t color_type) {
 
 }  // namespace
 
-std::vector<uint8_t> TestImage_Png(const tTestPng& spec) {
+std::vector<uint8_t> TestImage_Png(const tTestPng& image) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -42,25 +42,25 @@ std::vector<uint8_t> TestImage_Png(const tTestPng& spec) {
         return {};
     }
     png_set_write_fn(png, &out, prv_png_write, prv_png_flush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height),
-                 spec.bit_depth, spec.color_type, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
+                 image.bit_depth, image.color_type, image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-        std::vector<png_color> colors(spec.palette.size() / 3);
+    if (!image.palette.empty()) {
+        std::vector<png_color> colors(image.palette.size() / 3);
         for (size_t i = 0; i < colors.size(); ++i) {
-            colors[i] = {spec.palette[3 * i], spec.palette[3 * i + 1], spec.palette[3 * i + 2]};
+            colors[i] = {image.palette[3 * i], image.palette[3 * i + 1], image.palette[3 * i + 2]};
         }
         png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
     }
-    if (!spec.trns.empty()) {
-        png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+    if (!image.trns.empty()) {
+        png_set_tRNS(png, info, image.trns.data(), static_cast<int>(image.trns.size()), nullptr);
     }
     png_write_info(png, info);
     const size_t row_bytes =
-        (static_cast<size_t>(spec.width) * prv_png_channels(spec.color_type) * spec.bit_depth + 7) / 8;
-    std::vector<png_bytep> rows(static_cast<size_t>(spec.height));
-    for (int32_t y = 0; y < spec.height; ++y) {
-        rows[static_cast<size_t>(y)] = const_cast<png_bytep>(spec.pixels.data()) + row_bytes * static_cast<size_t>(y);
+        (static_cast<size_t>(image.width) * prv_png_channels(image.color_type) * image.bit_depth + 7) / 8;
+    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+    for (int32_t y = 0; y < image.height; ++y) {
+        rows[static_cast<size_t>(y)] = const_cast<png_bytep>(image.pixels.data()) + row_bytes * static_cast<size_t>(y);
     }
     png_write_image(png, rows.data());
     png_write_end(png, info);
@@ -69,14 +69,14 @@ std::vector<uint8_t> TestImage_Png(const tTestPng& spec) {
 }
 
 std::vector<uint8_t> TestImage_RgbaPng(int32_t width, int32_t height, const std::vector<uint8_t>& rgba) {
-    tTestPng spec;
-    spec.width = width;
-    spec.height = height;
-    spec.pixels = rgba;
-    return TestImage_Png(spec);
+    tTestPng image;
+    image.width = width;
+    image.height = height;
+    image.pixels = rgba;
+    return TestImage_Png(image);
 }
 
-std::vector<uint8_t> TestImage_Jpeg(const tTestJpeg& spec) {
+std::vector<uint8_t> TestImage_Jpeg(const tTestJpeg& image) {
     jpeg_compress_struct cinfo = {};
     jpeg_error_mgr errors = {};
     cinfo.err = jpeg_std_error(&errors);
@@ -84,23 +84,23 @@ std::vector<uint8_t> TestImage_Jpeg(const tTestJpeg& spec) {
     unsigned char* data = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &data, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(spec.width);
-    cinfo.image_height = static_cast<JDIMENSION>(spec.height);
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.image_width = static_cast<JDIMENSION>(image.width);
+    cinfo.image_height = static_cast<JDIMENSION>(image.height);
+    cinfo.input_components = image.components;
+    cinfo.in_color_space = image.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.components == 3) {
-        cinfo.comp_info[0].h_samp_factor = spec.h_samp;
-        cinfo.comp_info[0].v_samp_factor = spec.v_samp;
+    jpeg_set_quality(&cinfo, image.quality, TRUE);
+    if (image.components == 3) {
+        cinfo.comp_info[0].h_samp_factor = image.h_samp;
+        cinfo.comp_info[0].v_samp_factor = image.v_samp;
     }
-    if (spec.progressive) {
+    if (image.progressive) {
         jpeg_simple_progression(&cinfo);
     }
     jpeg_start_compress(&cinfo, TRUE);
-    const size_t row_bytes = static_cast<size_t>(spec.width) * static_cast<size_t>(spec.components);
+    const size_t row_bytes = static_cast<size_t>(image.width) * static_cast<size_t>(image.components);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(spec.pixels.data()) + row_bytes * cinfo.next_scanline;
+        JSAMPROW row = const_cast<JSAMPROW>(image.pixels.data()) + row_bytes * cinfo.next_scanline;
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);

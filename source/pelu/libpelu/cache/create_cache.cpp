@@ -30,29 +30,18 @@ void prv_wait() {
     }
 }
 
+// The state word is read without the lock by every loader.
+uint32_t prv_state(const PELUcache* cache) {
+    return __atomic_load_n(&cache->state, __ATOMIC_ACQUIRE);
+}
+
+void prv_set_state(PELUcache* cache, uint32_t state) {
+    __atomic_store_n(&cache->state, state, __ATOMIC_RELEASE);
+}
+
 size_t prv_record_bytes(int32_t slot_count) {
     return sizeof(PELUcache) + sizeof(PELUcacheSlot) * static_cast<size_t>(slot_count);
 }
-
-// Holds the cache mutex for a scope. The mutex is kept by pointer: a resize may
-// move the record but never the mutex.
-class CacheLock {
-  public:
-    explicit CacheLock(PELUthreadMutex* mutex) : mutex_(mutex) {
-        locked_ = lock_thread_mutex(mutex_, kMutexLock) == 0;
-    }
-    ~CacheLock() {
-        if (locked_) {
-            unlock_thread_mutex(mutex_);
-        }
-    }
-    CacheLock(const CacheLock&) = delete;
-    CacheLock& operator=(const CacheLock&) = delete;
-
-  private:
-    PELUthreadMutex* mutex_;
-    bool locked_;
-};
 
 void prv_number_slots(PELUcache* cache, int32_t from) {
     PELUcacheSlot* slots = cache_slots(cache);
@@ -68,8 +57,12 @@ void prv_number_slots(PELUcache* cache, int32_t from) {
 void prv_wait_for_busy_slots(PELUcache* cache) {
     int32_t budget = kMaxAttempts;
     PELUcacheSlot* slots = cache_slots(cache);
+    auto busy = [&](int32_t i) {
+        PELUcacheLock lock(cache);
+        return slots[i].busy != 0;
+    };
     for (int32_t i = 1; i < cache->slot_count && budget > 0; ++i) {
-        while (slots[i].busy != 0 && budget > 0) {
+        while (budget > 0 && busy(i)) {
             prv_wait();
             --budget;
         }
@@ -110,6 +103,16 @@ PELUcacheSlot* prv_find_rom(PELUcacheSlot* table, uint32_t hash) {
 
 }  // namespace
 
+PELUcacheLock::PELUcacheLock(PELUcache* cache) : mutex_(cache->mutex) {
+    locked_ = lock_thread_mutex(mutex_, kMutexLock) == 0;
+}
+
+PELUcacheLock::~PELUcacheLock() {
+    if (locked_) {
+        unlock_thread_mutex(mutex_);
+    }
+}
+
 void set_cache_wait_hook(PELUcacheWaitFn hook) {
     s_wait_hook = hook;
 }
@@ -143,7 +146,7 @@ PELUcache* create_cache(PELUglueContext* ctx) {
         glueReportError(rc, "create_cache", __LINE__);
         return nullptr;
     }
-    cache->state = PELU_CACHE_STATE_READY;
+    prv_set_state(cache, PELU_CACHE_STATE_READY);
     return cache;
 }
 
@@ -151,13 +154,13 @@ int32_t delete_cache(PELUcache* cache) {
     if (cache == nullptr) {
         return prv_fail(PELU_ERR_INVALID, "delete_cache", __LINE__);
     }
-    cache->state = PELU_CACHE_STATE_BUSY;
+    prv_set_state(cache, PELU_CACHE_STATE_BUSY);
     prv_wait_for_busy_slots(cache);
     const int32_t rc = delete_thread_mutex(cache->mutex);
     if (rc != 0) {
         glueReportError(rc, "delete_cache", __LINE__);
     }
-    cache->state = PELU_CACHE_STATE_UNUSABLE;
+    prv_set_state(cache, PELU_CACHE_STATE_UNUSABLE);
     PELUcacheSlot* slots = cache_slots(cache);
     for (int32_t i = 1; i < cache->slot_count; ++i) {
         if (reset_cache_file(&slots[i], 1) != 0) {
@@ -181,14 +184,13 @@ int32_t reset_cache(PELUcache* cache, int32_t count) {
     if (count > 0 && count == cache->slot_count - 1) {
         return 0;
     }
-    const uint32_t state = cache->state;
-    cache->state = PELU_CACHE_STATE_BUSY;
+    const uint32_t state = prv_state(cache);
+    prv_set_state(cache, PELU_CACHE_STATE_BUSY);
     prv_wait_for_busy_slots(cache);
     PELUglueContext* ctx = cache->ctx;
-    PELUthreadMutex* mutex = cache->mutex;
     int32_t rc = 0;
     {
-        CacheLock lock(mutex);
+        PELUcacheLock lock(cache);
         PELUcacheSlot* slots = cache_slots(cache);
         if (count > 0) {
             for (int32_t i = 1; i < cache->slot_count; ++i) {
@@ -230,7 +232,7 @@ int32_t reset_cache(PELUcache* cache, int32_t count) {
             }
         }
     }
-    cache->state = state;
+    prv_set_state(cache, state);
     return rc;
 }
 
@@ -244,7 +246,7 @@ int32_t reset_cache_file(PELUcacheSlot* slot, int32_t release) {
     slot->name_hash = 0;
     slot->age = 0;
     slot->busy = 0;
-    slot->loading = 0;
+    __atomic_store_n(&slot->loading, 0, __ATOMIC_RELEASE);
     slot->format = 0;
     memset(slot->insets, 0, sizeof(slot->insets));
     slot->width = 0;
@@ -291,12 +293,11 @@ PELUcacheSlot* open_cache_file(PELUcache* cache, const char* path, int32_t type)
             return nullptr;
         }
     }
-    PELUthreadMutex* mutex = cache->mutex;
     for (int32_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
         PELUcacheSlot* slot = nullptr;
         bool fresh = false;
         {
-            CacheLock lock(mutex);
+            PELUcacheLock lock(cache);
             PELUcacheSlot* slots = cache_slots(cache);
             int32_t victim = 0;
             for (int32_t i = 1; i < cache->slot_count; ++i) {
@@ -316,7 +317,7 @@ PELUcacheSlot* open_cache_file(PELUcache* cache, const char* path, int32_t type)
                 reset_cache_file(slot, 1);
                 slot->name_hash = hash;
                 slot->ctx = cache->ctx;
-                slot->loading = static_cast<uint8_t>(type);
+                __atomic_store_n(&slot->loading, static_cast<uint8_t>(type), __ATOMIC_RELEASE);
                 strncpy(cache->paths[victim], path, PELU_CACHE_PATH_MAX - 1);
                 cache->paths[victim][PELU_CACHE_PATH_MAX - 1] = '\0';
                 fresh = true;
@@ -342,7 +343,7 @@ PELUcacheSlot* open_cache_file(PELUcache* cache, const char* path, int32_t type)
             }
         }
         {
-            CacheLock lock(mutex);
+            PELUcacheLock lock(cache);
             if (slot->loading == 0 && slot->data != nullptr) {
                 return slot;
             }
@@ -361,7 +362,7 @@ int32_t close_cache_file(PELUcache* cache, PELUcacheSlot* slot) {
     if (slot->index < 0) {
         return 0;
     }
-    CacheLock lock(cache->mutex);
+    PELUcacheLock lock(cache);
     if (slot->busy == 0) {
         return prv_fail(PELU_ERR_INVALID, "close_cache_file", __LINE__);
     }
@@ -382,7 +383,7 @@ int32_t invalidate_cache_file(PELUcache* cache, const char* path) {
         return prv_fail(PELU_ERR_INVALID, "invalidate_cache_file", __LINE__);
     }
     const auto hash = static_cast<uint32_t>(pelu_hash(path, static_cast<int64_t>(strlen(path))));
-    CacheLock lock(cache->mutex);
+    PELUcacheLock lock(cache);
     PELUcacheSlot* slots = cache_slots(cache);
     for (int32_t i = 1; i < cache->slot_count; ++i) {
         if (slots[i].busy == 0 && prv_same_file(cache, i, hash, path)) {
@@ -394,7 +395,7 @@ int32_t invalidate_cache_file(PELUcache* cache, const char* path) {
 }
 
 int32_t lock_cache(PELUcache* cache) {
-    if (cache == nullptr || cache->state == PELU_CACHE_STATE_UNUSABLE) {
+    if (cache == nullptr || prv_state(cache) == PELU_CACHE_STATE_UNUSABLE) {
         return prv_fail(PELU_ERR_INVALID, "lock_cache", __LINE__);
     }
     const int32_t rc = lock_thread_mutex(cache->mutex, kMutexLock);
@@ -405,7 +406,7 @@ int32_t lock_cache(PELUcache* cache) {
 }
 
 int32_t unlock_cache(PELUcache* cache) {
-    if (cache == nullptr || cache->state == PELU_CACHE_STATE_UNUSABLE) {
+    if (cache == nullptr || prv_state(cache) == PELU_CACHE_STATE_UNUSABLE) {
         return prv_fail(PELU_ERR_INVALID, "unlock_cache", __LINE__);
     }
     const int32_t rc = unlock_thread_mutex(cache->mutex);
@@ -446,5 +447,5 @@ int32_t set_rom_files(PELUcache* cache, int32_t count, PELUcacheSlot* const* tab
 }
 
 int32_t is_cache_busy(const PELUcache* cache) {
-    return cache == nullptr || cache->state != PELU_CACHE_STATE_READY ? 1 : 0;
+    return cache == nullptr || prv_state(cache) != PELU_CACHE_STATE_READY ? 1 : 0;
 }

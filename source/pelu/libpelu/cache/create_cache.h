@@ -85,6 +85,20 @@ int32_t set_rom_file_table(PELUcache* cache, int32_t index, PELUcacheSlot* table
 // Nonzero when the cache is not ready; loads refuse to open files then.
 int32_t is_cache_busy(const PELUcache* cache);
 
+// Holds a cache's mutex for a scope. It keeps the mutex, not the record: a
+// resize may move the record but never its mutex.
+class PELUcacheLock {
+  public:
+    explicit PELUcacheLock(PELUcache* cache);
+    ~PELUcacheLock();
+    PELUcacheLock(const PELUcacheLock&) = delete;
+    PELUcacheLock& operator=(const PELUcacheLock&) = delete;
+
+  private:
+    PELUthreadMutex* mutex_;
+    bool locked_;
+};
+
 // Test seam: called in place of each 100 ms sleep between attempts and polls
 // (null restores the sleep).
 typedef void (*PELUcacheWaitFn)(uint32_t ms);

@@ -21,28 +21,14 @@ constexpr size_t kPathBytes = 256;
 constexpr int32_t kBinaryChunk = 20000;
 constexpr size_t kPngPiece = 256;
 
-// Holds the cache lock for a scope.
-class SlotLock {
-  public:
-    explicit SlotLock(PELUcache* cache) : cache_(cache) {
-        locked_ = lock_cache(cache_) == 0;
-    }
-    ~SlotLock() {
-        if (locked_) {
-            unlock_cache(cache_);
-        }
-    }
-    SlotLock(const SlotLock&) = delete;
-    SlotLock& operator=(const SlotLock&) = delete;
-
-  private:
-    PELUcache* cache_;
-    bool locked_;
-};
-
 int32_t prv_fail(int32_t code, const char* name, int32_t line) {
     glueReportError(code, name, line);
     return code;
+}
+
+// Every loader reads an open file or a block of memory.
+bool prv_bad_source(const PELUcache* cache, const void* source, int32_t kind) {
+    return cache == nullptr || source == nullptr || (kind != PELU_SOURCE_FILE && kind != PELU_SOURCE_MEMORY);
 }
 
 // The file error number, never 0: a failure must not read as success.
@@ -366,7 +352,7 @@ int32_t load_cache_file(PELUcacheSlot* slot, const char* path) {
         return prv_fail(PELU_ERR_INVALID, "load_cache_file", __LINE__);
     }
     {
-        SlotLock lock(cache);
+        PELUcacheLock lock(cache);
         slot->busy += 1;
     }
     char full[kPathBytes] = {};
@@ -377,7 +363,7 @@ int32_t load_cache_file(PELUcacheSlot* slot, const char* path) {
 
     LoadResult r = {};
     {
-        SlotLock lock(cache);
+        PELUcacheLock lock(cache);
         r.buffer = slot->data;
         r.capacity = slot->capacity;
         cache->held_bytes -= slot->capacity;
@@ -402,8 +388,8 @@ int32_t load_cache_file(PELUcacheSlot* slot, const char* path) {
         if (r.buffer != nullptr) {
             glueFreeMemory(ctx, r.buffer);
         }
-        SlotLock lock(cache);
-        slot->loading = 0;
+        PELUcacheLock lock(cache);
+        __atomic_store_n(&slot->loading, 0, __ATOMIC_RELEASE);
         slot->busy -= 1;
         return rc;
     }
@@ -416,7 +402,7 @@ int32_t load_cache_file(PELUcacheSlot* slot, const char* path) {
                         &stride);
         prv_nine_patch_insets(r.buffer, r.format, r.width, r.height, stride, insets, full);
     }
-    SlotLock lock(cache);
+    PELUcacheLock lock(cache);
     slot->version += 1;
     slot->format = r.format;
     slot->pad = r.pad;
@@ -426,7 +412,7 @@ int32_t load_cache_file(PELUcacheSlot* slot, const char* path) {
     slot->data_size = r.data_size;
     slot->capacity = r.capacity;
     slot->data = r.buffer;
-    slot->loading = 0;
+    __atomic_store_n(&slot->loading, 0, __ATOMIC_RELEASE);
     slot->busy -= 1;
     cache->held_bytes += r.capacity;
     return 0;
@@ -434,7 +420,7 @@ int32_t load_cache_file(PELUcacheSlot* slot, const char* path) {
 
 int32_t load_cache_text(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width,
                         int16_t* height, int32_t* data_size, int32_t* capacity, uint8_t** buffer) {
-    if (cache == nullptr || source == nullptr || (kind != PELU_SOURCE_FILE && kind != PELU_SOURCE_MEMORY)) {
+    if (prv_bad_source(cache, source, kind)) {
         return prv_fail(PELU_ERR_INVALID, "load_cache_text", __LINE__);
     }
     PELUglueContext* ctx = cache->ctx;
@@ -465,7 +451,7 @@ int32_t load_cache_text(PELUcache* cache, void* source, int32_t kind, uint32_t* 
 
 int32_t load_cache_binary(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width,
                           int16_t* height, int32_t* data_size, int32_t* capacity, uint8_t** buffer) {
-    if (cache == nullptr || source == nullptr || (kind != PELU_SOURCE_FILE && kind != PELU_SOURCE_MEMORY)) {
+    if (prv_bad_source(cache, source, kind)) {
         return prv_fail(PELU_ERR_INVALID, "load_cache_binary", __LINE__);
     }
     PELUglueContext* ctx = cache->ctx;
@@ -508,7 +494,7 @@ int32_t load_cache_binary(PELUcache* cache, void* source, int32_t kind, uint32_t
 
 int32_t load_cache_png(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width,
                        int16_t* height, int32_t* data_size, int32_t* capacity, uint8_t** buffer) {
-    if (cache == nullptr || source == nullptr || (kind != PELU_SOURCE_FILE && kind != PELU_SOURCE_MEMORY)) {
+    if (prv_bad_source(cache, source, kind)) {
         return prv_fail(PELU_ERR_INVALID, "load_cache_png", __LINE__);
     }
     PngState st = {};
@@ -531,7 +517,7 @@ int32_t load_cache_png(PELUcache* cache, void* source, int32_t kind, uint32_t* f
 
 int32_t load_cache_txi(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width,
                        int16_t* height, int32_t* data_size, int32_t* capacity, uint32_t* pad, uint8_t** buffer) {
-    if (cache == nullptr || source == nullptr || (kind != PELU_SOURCE_FILE && kind != PELU_SOURCE_MEMORY)) {
+    if (prv_bad_source(cache, source, kind)) {
         return prv_fail(PELU_ERR_INVALID, "load_cache_txi", __LINE__);
     }
     PELUglueContext* ctx = cache->ctx;
