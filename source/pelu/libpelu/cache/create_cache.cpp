@@ -209,26 +209,26 @@ int32_t reset_cache(PELUcache* cache, int32_t count) {
             cache->paths[i][0] = '\0';
         }
         if (rc == 0 && count > 0) {
+            // Both new blocks first, so a failure leaves the old table whole.
             const int32_t old_count = cache->slot_count;
-            auto* grown = static_cast<PELUcache*>(glueReallocMemory(ctx, kPoolCache, cache, prv_record_bytes(count + 1)));
-            auto* paths = grown == nullptr ? nullptr
-                                           : static_cast<char(*)[PELU_CACHE_PATH_MAX]>(glueReallocMemory(
-                                                 ctx, kPoolCache, grown->paths,
-                                                 static_cast<size_t>(PELU_CACHE_PATH_MAX) * (count + 1)));
+            const int32_t kept = old_count < count + 1 ? old_count : count + 1;
+            auto* grown = static_cast<PELUcache*>(glueAllocMemory(ctx, kPoolCache, prv_record_bytes(count + 1)));
+            auto* paths = static_cast<char(*)[PELU_CACHE_PATH_MAX]>(
+                glueAllocMemory(ctx, kPoolCache, static_cast<size_t>(PELU_CACHE_PATH_MAX) * (count + 1)));
             if (grown == nullptr || paths == nullptr) {
-                if (grown != nullptr) {
-                    glueSetCacheContext(ctx, grown);
-                    cache = grown;
-                }
+                glueFreeMemory(ctx, grown);
+                glueFreeMemory(ctx, paths);
                 rc = prv_fail(PELU_ERR_NO_MEMORY, "reset_cache", __LINE__);
             } else {
+                memcpy(grown, cache, prv_record_bytes(kept));
+                memcpy(paths, cache->paths, static_cast<size_t>(PELU_CACHE_PATH_MAX) * kept);
+                glueFreeMemory(ctx, cache->paths);
+                glueFreeMemory(ctx, cache);
                 cache = grown;
                 cache->paths = paths;
                 cache->slot_count = count + 1;
+                prv_number_slots(cache, kept);
                 glueSetCacheContext(ctx, cache);
-                if (count + 1 > old_count) {
-                    prv_number_slots(cache, old_count);
-                }
             }
         }
     }

@@ -248,6 +248,23 @@ int32_t prv_png_decode(PngState* st, void* source, int32_t kind, int32_t length)
     return st->running == 0 ? 0 : PELU_ERR_INVALID;
 }
 
+// ---- .txi ----
+
+// The sizes a slot can hold, and enough data for every row they describe: the
+// renderer and the 9-patch scan read stride x padded height bytes.
+bool prv_txi_fits(const PELUtxiHeader& h) {
+    if (h.width < 0 || h.width > INT16_MAX || h.height < 0 || h.height > INT16_MAX || h.pad > INT16_MAX) {
+        return false;
+    }
+    if (((h.format >> 16) & 0xFF) == 0) {
+        return true;
+    }
+    int32_t stride = 0;
+    pelu_row_layout(h.format, h.width, static_cast<int32_t>(h.pad), static_cast<int32_t>(h.pad), nullptr, nullptr,
+                    &stride);
+    return static_cast<int64_t>(stride) * (h.height + static_cast<int64_t>(h.pad)) <= h.image_size;
+}
+
 // ---- full path and extension ----
 
 bool prv_is_relative(const char* path) {
@@ -537,7 +554,7 @@ int32_t load_cache_txi(PELUcache* cache, void* source, int32_t kind, uint32_t* f
         return PELU_ERR_INVALID;
     }
     const int32_t size = header.image_size;
-    if (size < 0 || header.width > INT16_MAX || header.height > INT16_MAX) {
+    if (size < 0 || !prv_txi_fits(header)) {
         return prv_fail(PELU_ERR_INVALID, "load_cache_txi", __LINE__);
     }
     if (*capacity < size || *buffer == nullptr) {

@@ -173,7 +173,7 @@ TEST_F(CacheTable, ResetToTheCurrentSizeChangesNothing) {
     EXPECT_STREQ(reinterpret_cast<const char*>(get_cache_file(cache_, 1)->data), "content 0");
 }
 
-TEST_F(CacheTable, ResizeEmptiesAndRenumbersAndRefusesWhileASlotIsHeld) {
+TEST_F(CacheTable, ResizeGrowsOrShrinksEmptiedAndRefusesWhileASlotIsHeld) {
     WriteFiles(2);
     PELUcacheSlot* held = open_cache_file(cache_, prv_file(0).c_str(), 2);
     ASSERT_NE(held, nullptr);
@@ -192,6 +192,13 @@ TEST_F(CacheTable, ResizeEmptiesAndRenumbersAndRefusesWhileASlotIsHeld) {
     EXPECT_EQ(get_cache_file(cache_, 1)->data, nullptr);
     EXPECT_EQ(cache_->held_bytes, 0);
     EXPECT_EQ(OpenText(prv_file(1)), "content 1");
+
+    EXPECT_EQ(reset_cache(cache_, 10), 0);
+    cache_ = glueGetCacheContext(ctx_);
+    ASSERT_NE(cache_, nullptr);
+    EXPECT_EQ(cache_->slot_count, 11);
+    CapturedStdout([&] { EXPECT_EQ(get_cache_file(cache_, 11), nullptr); });
+    EXPECT_EQ(OpenText(prv_file(0)), "content 0");
 }
 
 TEST_F(CacheTable, ResetWithoutReleaseKeepsAZeroedBuffer) {

@@ -131,7 +131,7 @@ TEST_F(CacheLoad, RelativePathsAreReadUnderTheWorkPath) {
 
 TEST_F(CacheLoad, TxiFilesAreCheckedAndReadWhole) {
     // A header that says more than the file holds, one shorter than 40 bytes, a
-    // wrong magic: none of them loads.
+    // wrong magic, sizes larger than the data: none of them loads.
     std::vector<uint8_t> cut = prv_txi(PELU_FORMAT_RGB565, 2, 1, kTexel);
     cut.pop_back();
     WriteFile("/private/data/img/cut.txi", cut);
@@ -139,10 +139,13 @@ TEST_F(CacheLoad, TxiFilesAreCheckedAndReadWhole) {
     std::vector<uint8_t> bad = prv_txi(PELU_FORMAT_RGB565, 2, 1, kTexel);
     bad[0] = 'X';
     WriteFile("/private/data/img/bad.txi", bad);
+    // Rows the data does not hold: drawing it would read past the buffer.
+    WriteFile("/private/data/img/small.txi", prv_txi(PELU_FORMAT_RGB565, 4, 4, kTexel));
     CapturedStdout([&] {
         EXPECT_FALSE(Load("/private/data/img/cut.txi").ok);
         EXPECT_FALSE(Load("/private/data/img/short.txi").ok);
         EXPECT_FALSE(Load("/private/data/img/bad.txi").ok);
+        EXPECT_FALSE(Load("/private/data/img/small.txi").ok);
     });
 
     // The loader itself answers 22 for the short header.
