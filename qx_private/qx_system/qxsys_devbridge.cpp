@@ -7,6 +7,7 @@
 
 #include "products/common/src/vimo_stubs/qx_assistant_sim.h"
 #include "products/common/src/vimo_stubs/qx_websocket_sim.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qx_jsonrpc.h"
@@ -691,9 +692,17 @@ static void prv_on_websocket(uint16_t subtype, const uint8_t* payload, uint32_t 
     }
 }
 
+// The UI library's document errors, as console messages of the device.
+static eQxStatus prv_send_glue_console(const char* source, int32_t line, int32_t column, uint32_t kind,
+                                       const char* message) {
+    tQxDevBridgeConsoleMsg msg = {0, source, line, column, kind, message};
+    return Qxpub_DeveloperBridge_SendConsoleMessage(&msg);
+}
+
 void Qx_DeveloperBridge_Thread(void* arg) {
     (void)arg;
     prv_init_mutex();
+    QxGuiGlue_SetConsoleHook(prv_send_glue_console);
     tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate(kQueueName, QX_DEVBRIDGE_QUEUE_DEPTH, QX_DEVBRIDGE_MSG_SIZE);
     QX_CHECK_AT(queue > 0, kQxSource, 2);
     s_queue.store(queue);
