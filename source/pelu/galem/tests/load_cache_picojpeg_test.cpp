@@ -3,9 +3,6 @@
 #include "source/pelu/galem/load_cache_picojpeg.h"
 
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,35 +14,17 @@
 #include "source/pelu/galem/tests/test_images.h"
 #include "source/pelu/libpelu/cache/load_cache_file.h"
 #include "source/pelu/libpelu/cache/tests/cache_test_env.h"
+#include "tests/support/qx_test_syslog.h"
 
 namespace {
 
-// Runs f with standard error on a raw pseudo-terminal (where the library log
-// writes when it is a terminal) and returns what reached it.
+// The library log lines written while f runs, one per line.
 template <typename F>
 std::string prv_library_log(F f) {
-    int master = -1;
-    int slave = -1;
-    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    struct termios raw;
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
-    fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(slave, STDERR_FILENO);
-    f();
-    fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    close(slave);
     std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(master, buf, sizeof buf)) > 0) {
-        out.append(buf, static_cast<size_t>(n));
+    for (const std::string& line : QxTestSyslog_During(f)) {
+        out += line + "\n";
     }
-    close(master);
     return out;
 }
 
