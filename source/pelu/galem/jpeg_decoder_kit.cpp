@@ -1,18 +1,49 @@
 #include "source/pelu/galem/jpeg_decoder_kit.h"
 
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <csetjmp>
 #include <cstring>
 
 namespace {
 
+struct KitState {
+    struct jpeg_decompress_struct cinfo;
+    struct jpeg_error_mgr errors;
+    struct jpeg_source_mgr source;
+    jmp_buf recover;
+    PELUjpegFetchFn fetch;
+    void* fetch_data;
+    PELUglueContext* ctx;
+    FILE* file;
+    PELUjpegImageInfo* info;
+    int64_t file_size;
+    int64_t fetched;
+    int32_t status;  // what a failed callback wants reported
+    int32_t created;
+    uint8_t* rows;
+    uint8_t piece[PELU_JPEG_KIT_PIECE];
+};
+static_assert(sizeof(KitState) <= sizeof(PELUjpegKitState), "the caller's state holds the decoder");
+static_assert(alignof(KitState) <= alignof(PELUjpegKitState), "the caller's state is aligned for the decoder");
+
+KitState* prv_kit(PELUjpegKitState* state) {
+    return reinterpret_cast<KitState*>(state->opaque);
+}
+
 constexpr int32_t kPoolImages = 2;
 constexpr int32_t kMaxUnitRows = 16;
 
-PELUjpegKitState* prv_state(j_common_ptr cinfo) {
-    return static_cast<PELUjpegKitState*>(cinfo->client_data);
+KitState* prv_state(j_common_ptr cinfo) {
+    return static_cast<KitState*>(cinfo->client_data);
 }
 
 [[noreturn]] void prv_error_exit(j_common_ptr cinfo) {
-    PELUjpegKitState* state = prv_state(cinfo);
+    KitState* state = prv_state(cinfo);
     if (state->status == 0) {
         state->status = PELU_JPEG_KIT_BAD_STREAM;
     }
@@ -25,7 +56,7 @@ void prv_output_message(j_common_ptr) {}
 void prv_init_source(j_decompress_ptr) {}
 
 boolean prv_fill_input(j_decompress_ptr cinfo) {
-    PELUjpegKitState* state = prv_state(reinterpret_cast<j_common_ptr>(cinfo));
+    KitState* state = prv_state(reinterpret_cast<j_common_ptr>(cinfo));
     const int64_t left = state->file_size - state->fetched;
     const int32_t count = left < PELU_JPEG_KIT_PIECE ? static_cast<int32_t>(left) : PELU_JPEG_KIT_PIECE;
     int32_t got = 0;
@@ -43,7 +74,7 @@ boolean prv_fill_input(j_decompress_ptr cinfo) {
 }
 
 void prv_skip_input(j_decompress_ptr cinfo, long count) {
-    PELUjpegKitState* state = prv_state(reinterpret_cast<j_common_ptr>(cinfo));
+    KitState* state = prv_state(reinterpret_cast<j_common_ptr>(cinfo));
     while (count > 0) {
         if (state->source.bytes_in_buffer == 0) {
             prv_fill_input(cinfo);
@@ -64,11 +95,12 @@ int32_t prv_ceil_div(int32_t a, int32_t b) {
 
 }  // namespace
 
-int32_t pelu_jpeg_kit_init(PELUjpegKitState* state, PELUglueContext* ctx, FILE* file, PELUjpegImageInfo* info,
+int32_t pelu_jpeg_kit_init(PELUjpegKitState* caller, PELUglueContext* ctx, FILE* file, PELUjpegImageInfo* info,
                            PELUjpegFetchFn fetch, void* fetch_data, int32_t reduce, int64_t file_size) {
-    if (state == nullptr || info == nullptr || fetch == nullptr) {
+    if (caller == nullptr || info == nullptr || fetch == nullptr) {
         return PELU_JPEG_KIT_BAD_STREAM;
     }
+    KitState* state = prv_kit(caller);
     memset(state, 0, sizeof(*state));
     memset(info, 0, sizeof(*info));
     state->fetch = fetch;
@@ -130,7 +162,8 @@ int32_t pelu_jpeg_kit_init(PELUjpegKitState* state, PELUglueContext* ctx, FILE* 
     return 0;
 }
 
-int32_t pelu_jpeg_kit_decode_row(PELUjpegKitState* state) {
+int32_t pelu_jpeg_kit_decode_row(PELUjpegKitState* caller) {
+    KitState* state = caller != nullptr ? prv_kit(caller) : nullptr;
     if (state == nullptr || state->created == 0 || state->rows == nullptr) {
         return PELU_JPEG_KIT_BAD_STREAM;
     }
@@ -160,10 +193,11 @@ int32_t pelu_jpeg_kit_decode_row(PELUjpegKitState* state) {
     return 0;
 }
 
-void pelu_jpeg_kit_release(PELUjpegKitState* state) {
-    if (state == nullptr) {
+void pelu_jpeg_kit_release(PELUjpegKitState* caller) {
+    if (caller == nullptr) {
         return;
     }
+    KitState* state = prv_kit(caller);
     if (state->created != 0) {
         jpeg_destroy_decompress(&state->cinfo);
         state->created = 0;

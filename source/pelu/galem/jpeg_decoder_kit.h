@@ -3,11 +3,9 @@
 // owned by the caller, input fetched through a callback in pieces of at most
 // 252 bytes, and output one MCU row at a time as 8-bit RGB rows. Progressive
 // files are refused.
-#include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 
@@ -39,22 +37,11 @@ struct PELUjpegImageInfo {
     int32_t rows_decoded;
 };
 
+// The decoder's state, owned by the caller (zero-filled before the first call);
+// what is inside is the decoder's own.
+constexpr size_t PELU_JPEG_KIT_STATE_SIZE = 2048;
 struct PELUjpegKitState {
-    struct jpeg_decompress_struct cinfo;
-    struct jpeg_error_mgr errors;
-    struct jpeg_source_mgr source;
-    jmp_buf recover;
-    PELUjpegFetchFn fetch;
-    void* fetch_data;
-    PELUglueContext* ctx;
-    FILE* file;
-    PELUjpegImageInfo* info;
-    int64_t file_size;
-    int64_t fetched;
-    int32_t status;  // what a failed callback wants reported
-    int32_t created;
-    uint8_t* rows;
-    uint8_t piece[PELU_JPEG_KIT_PIECE];
+    alignas(16) uint8_t opaque[PELU_JPEG_KIT_STATE_SIZE];
 };
 
 // Reads the headers and prepares decoding; info is filled and kept up to date.

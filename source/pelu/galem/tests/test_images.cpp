@@ -1,10 +1,13 @@
 #include "source/pelu/galem/tests/test_images.h"
 
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
