@@ -291,3 +291,15 @@ TEST_F(CacheTable, DeleteClearsTheGlueContextsCacheSlot) {
     EXPECT_EQ(delete_cache(nullptr), 22);
     cache_ = nullptr;
 }
+
+TEST_F(CacheTable, DeleteWaitsForAHeldSlotOnlySoLongThenGoesOn) {
+    WriteText(prv_file(0), "held");
+    ASSERT_NE(open_cache_file(cache_, prv_file(0).c_str(), 2), nullptr);
+    s_waits = 0;
+    set_cache_wait_hook(prv_count_wait);
+    std::string out = CapturedStdout([&] { EXPECT_EQ(delete_cache(cache_), 0); });
+    EXPECT_EQ(s_waits.load(), 100);
+    EXPECT_NE(out.find("Cannot reset cache file"), std::string::npos) << out;
+    EXPECT_EQ(glueGetCacheContext(ctx_), nullptr);
+    cache_ = nullptr;
+}
