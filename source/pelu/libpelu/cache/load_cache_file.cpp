@@ -37,6 +37,13 @@ int32_t prv_file_error(PELUglueContext* ctx) {
     return err != 0 ? err : PELU_ERR_INVALID;
 }
 
+// Text and binary content have a format of their own and no size.
+void prv_not_an_image(uint32_t kind_format, uint32_t* format, int16_t* width, int16_t* height) {
+    *format = kind_format;
+    *width = 0;
+    *height = 0;
+}
+
 // Makes the buffer at least bytes long without keeping its content.
 bool prv_reserve(PELUglueContext* ctx, int32_t pool, int32_t bytes, int32_t* capacity, uint8_t** buffer) {
     if (*buffer != nullptr && *capacity >= bytes) {
@@ -459,10 +466,8 @@ int32_t load_cache_text(PELUcache* cache, void* source, int32_t kind, uint32_t* 
         memcpy(*buffer, source, static_cast<size_t>(n));
     }
     (*buffer)[n] = '\0';
-    *format = PELU_CACHE_FORMAT_TEXT;
-    *width = 0;
-    *height = 0;
     *data_size = n;
+    prv_not_an_image(PELU_CACHE_FORMAT_TEXT, format, width, height);
     return 0;
 }
 
@@ -503,9 +508,7 @@ int32_t load_cache_binary(PELUcache* cache, void* source, int32_t kind, uint32_t
         (*buffer)[used] = '\0';
         *data_size = used;
     }
-    *format = PELU_CACHE_FORMAT_BINARY;
-    *width = 0;
-    *height = 0;
+    prv_not_an_image(PELU_CACHE_FORMAT_BINARY, format, width, height);
     return 0;
 }
 
