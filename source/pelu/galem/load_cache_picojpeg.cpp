@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
+#include "source/pelu/libpelu/cache/load_cache_file.h"
 #include "source/pelu/libpelu/pelulib/pelu_log.h"
 #include "source/pelu/libpelu/pelulib/pelu_pixel.h"
 #include "source/pelu/libpelu/pelulib/strlcat.h"
@@ -11,9 +12,6 @@ namespace {
 
 constexpr const char* kSource = "source/pelu/libpelu/../galem/load_cache_picojpeg";
 constexpr int32_t kPoolImages = 2;
-constexpr uint32_t kFormatRgba8888 = 0x00208888u;
-constexpr uint32_t kFormatRgb565 = 0x01100565u;
-constexpr uint32_t kFormatRgb888 = 0x01180888u;
 constexpr const char* kSaveFailed = "pjpeg_save_to_file returned Non-zero";
 
 void prv_document_error(const char* message, const char* path) {
@@ -38,13 +36,13 @@ void prv_free_image(PELUjpegOutput* out) {
 int32_t prv_decoder_setup(PELUjpegDecoder* work) {
     PELUjpegOutput* out = work->output;
     switch (out->format) {
-        case kFormatRgba8888:
+        case PELU_FORMAT_RGBA8888:
             work->bytes_per_pixel = 4;
             break;
-        case kFormatRgb565:
+        case PELU_FORMAT_RGB565:
             work->bytes_per_pixel = 2;
             break;
-        case kFormatRgb888:
+        case PELU_FORMAT_RGB888:
             work->bytes_per_pixel = 3;
             break;
         default:
@@ -82,11 +80,11 @@ int32_t prv_decoder_setup(PELUjpegDecoder* work) {
 }
 
 void prv_store_pixel(uint8_t* p, uint32_t format, uint8_t r, uint8_t g, uint8_t b) {
-    if (format == kFormatRgb565) {
+    if (format == PELU_FORMAT_RGB565) {
         const uint16_t v = pelu_jpeg_rgb565(r, g, b);
         p[0] = static_cast<uint8_t>(v);
         p[1] = static_cast<uint8_t>(v >> 8);
-    } else if (format == kFormatRgba8888) {
+    } else if (format == PELU_FORMAT_RGBA8888) {
         p[0] = r;
         p[1] = g;
         p[2] = b;
@@ -157,7 +155,7 @@ int32_t prv_finish(PELUjpegDecoder* work, int32_t error) {
         header.header_word = PELU_TXI_HEADER_WORD;
         header.data_size = out->buffer_size;
         header.data_offset = 0;
-        header.format = kFormatRgb565;
+        header.format = PELU_FORMAT_RGB565;
         header.pad = 0;
         header.width = out->width;
         header.height = out->height;
@@ -220,7 +218,7 @@ int32_t convert_jpeg_to_txi_begin(PELUjpegDecoder* work, PELUglueContext* ctx, c
         return PELU_ERR_INVALID;
     }
     pelu_strlcpy(out->target_path, txi_path, sizeof(out->target_path));
-    out->format = kFormatRgb565;
+    out->format = PELU_FORMAT_RGB565;
     out->reduce = 0;
     work->output = out;
     const int32_t rc = prv_decoder_setup(work);
@@ -263,7 +261,7 @@ int32_t convert_jpeg_to_txi(PELUglueContext* ctx, const char* jpeg_path, const c
 
 int32_t load_cache_jpeg(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width,
                         int16_t* height, int32_t* data_size, int32_t* capacity, uint8_t** buffer) {
-    if (cache == nullptr || source == nullptr || kind != 1) {
+    if (cache == nullptr || source == nullptr || kind != PELU_SOURCE_FILE) {
         glueReportError(PELU_ERR_INVALID, "load_cache_jpeg", __LINE__);
         return PELU_ERR_INVALID;
     }
@@ -279,7 +277,7 @@ int32_t load_cache_jpeg(PELUcache* cache, void* source, int32_t kind, uint32_t* 
     auto* out = reinterpret_cast<PELUjpegOutput*>(work + 1);
     out->ctx = ctx;
     out->source = static_cast<FILE*>(source);
-    out->format = kFormatRgb565;
+    out->format = PELU_FORMAT_RGB565;
     work->output = out;
     int32_t rc = prv_decoder_setup(work);
     while (rc == PELU_JPEG_MORE) {
@@ -295,7 +293,7 @@ int32_t load_cache_jpeg(PELUcache* cache, void* source, int32_t kind, uint32_t* 
             glueFreeMemory(ctx, *buffer);
         }
         *buffer = out->buffer;
-        *format = kFormatRgb565;
+        *format = PELU_FORMAT_RGB565;
         *width = static_cast<int16_t>(out->width);
         *height = static_cast<int16_t>(out->height);
         *data_size = out->buffer_size;
