@@ -1,5 +1,6 @@
 #include "source/pelu/libpelu/glue/glue_common.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -339,3 +340,111 @@ int32_t glueParseOptions(PELUglueContext* ctx, int32_t count, const char* const*
     }
     return 0;
 }
+
+// ---- ROM file tables ----
+
+namespace {
+// The resource cache's slot record, which is also a ROM file entry (64 bytes),
+// and the start of the cache record up to its ROM table pointers. The glue reads
+// them here so that it does not depend on the cache module.
+struct tRomEntry {
+    PELUglueContext* ctx;
+    uint32_t name_hash;
+    int32_t index;  // texture slot: minus the entry's position in its table
+    uint32_t version;
+    int16_t age;  // the header entry: the table's entry count, header included
+    uint8_t busy;
+    uint8_t loading;
+    uint32_t format;
+    uint32_t pad;
+    uint8_t insets[4];  // top, bottom, left, right
+    int16_t width;
+    int16_t height;
+    int32_t data_size;
+    int32_t capacity;
+    uint64_t mapping;
+    uint8_t* data;
+};
+static_assert(sizeof(tRomEntry) == 64, "a ROM entry is a 64-byte cache slot record");
+static_assert(offsetof(tRomEntry, format) == 24 && offsetof(tRomEntry, data) == 56, "cache slot layout");
+
+struct tCacheHead {
+    PELUglueContext* ctx;
+    void* mutex;
+    uint32_t state;
+    int32_t held_bytes;
+    const tRomEntry* rom_files[2];
+};
+static_assert(offsetof(tCacheHead, rom_files) == 24, "the ROM tables follow the cache's first 24 bytes");
+
+constexpr uint32_t kRomTables = 2;
+
+// A missing entry reads as all zeros.
+const tRomEntry kNoEntry = {};
+
+const tRomEntry* prv_entry(const PELUcacheSlot* entry) {
+    return entry != nullptr ? reinterpret_cast<const tRomEntry*>(entry) : &kNoEntry;
+}
+
+const tRomEntry* prv_table(PELUcache* cache, uint32_t table) {
+    return cache != nullptr ? reinterpret_cast<const tCacheHead*>(cache)->rom_files[table] : nullptr;
+}
+}  // namespace
+
+int32_t get_rom_files_count(PELUcache* cache, uint32_t table) {
+    if (table >= kRomTables) {
+        glueReportError(PELU_ERR_NO_DEVICE, "get_rom_files_count", __LINE__);
+        return 0;
+    }
+    const tRomEntry* rom = prv_table(cache, table);
+    return rom != nullptr ? rom[0].age : 0;
+}
+
+int32_t glueGetRomFileTableCount(PELUcache* cache) {
+    int32_t count = 0;
+    for (uint32_t t = 0; t < kRomTables; ++t) {
+        count += prv_table(cache, t) != nullptr ? 1 : 0;
+    }
+    return count;
+}
+
+const PELUcacheSlot* get_rom_file(PELUcache* cache, uint32_t table, int32_t entry) {
+    const tRomEntry* rom = table < kRomTables ? prv_table(cache, table) : nullptr;
+    if (rom == nullptr) {
+        glueReportError(PELU_ERR_NO_DEVICE, "get_rom_file", __LINE__);
+        return nullptr;
+    }
+    if (entry < 0 || entry >= rom[0].age) {
+        glueReportError(PELU_ERR_BAD_INDEX, "get_rom_file", __LINE__);
+        return nullptr;
+    }
+    return reinterpret_cast<const PELUcacheSlot*>(&rom[entry]);
+}
+
+int32_t glueGetRomFileIndex(PELUcache* cache, const PELUcacheSlot* entry) {
+    constexpr int32_t kNotRom = static_cast<int32_t>(0x80000000u);
+    if (prv_entry(entry)->index >= 0) {
+        return kNotRom;
+    }
+    int64_t n = -static_cast<int64_t>(prv_entry(entry)->index);
+    for (uint32_t t = 0; t < kRomTables; ++t) {
+        const tRomEntry* rom = prv_table(cache, t);
+        if (rom != nullptr && n < rom[0].age && &rom[n] == prv_entry(entry)) {
+            return static_cast<int32_t>(t);
+        }
+    }
+    return kNotRom;
+}
+
+int32_t get_rom_file_index(const PELUcacheSlot* entry) { return prv_entry(entry)->index; }
+uint32_t get_rom_file_version(const PELUcacheSlot* entry) { return prv_entry(entry)->version; }
+uint32_t get_rom_file_format(const PELUcacheSlot* entry) { return prv_entry(entry)->format; }
+uint32_t get_rom_file_pad(const PELUcacheSlot* entry) { return prv_entry(entry)->pad; }
+uint8_t get_rom_file_inset_top(const PELUcacheSlot* entry) { return prv_entry(entry)->insets[0]; }
+uint8_t get_rom_file_inset_bottom(const PELUcacheSlot* entry) { return prv_entry(entry)->insets[1]; }
+uint8_t get_rom_file_inset_left(const PELUcacheSlot* entry) { return prv_entry(entry)->insets[2]; }
+uint8_t get_rom_file_inset_right(const PELUcacheSlot* entry) { return prv_entry(entry)->insets[3]; }
+int16_t get_rom_file_width(const PELUcacheSlot* entry) { return prv_entry(entry)->width; }
+int16_t get_rom_file_height(const PELUcacheSlot* entry) { return prv_entry(entry)->height; }
+int32_t get_rom_file_size(const PELUcacheSlot* entry) { return prv_entry(entry)->data_size; }
+const void* get_rom_file_data(const PELUcacheSlot* entry) { return prv_entry(entry)->data; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
@@ -112,6 +113,106 @@ TEST(GlueCommonClock, EpochSecondsAreTheHostTime) {
     int64_t seconds = 0;
     EXPECT_EQ(glueGetEpochSeconds(&seconds), 0);
     EXPECT_GT(seconds, 1600000000);
+}
+
+}  // namespace
+
+namespace {
+
+// ROM tables laid out byte by byte as the resource cache keeps them: a 56-byte
+// cache header whose two table pointers sit at bytes 24 and 32, and 64-byte
+// records (texture slot at 12, count in the header's age at 20, format 24, pad
+// 28, insets 32-35, width 36, height 38, data size 40, data pointer 56).
+struct RomFixture {
+    alignas(8) uint8_t cache[56] = {};
+    alignas(8) uint8_t table0[3][64] = {};
+    alignas(8) uint8_t table1[2][64] = {};
+
+    template <typename T>
+    static void Put(uint8_t* record, size_t offset, T value) {
+        memcpy(record + offset, &value, sizeof value);
+    }
+
+    RomFixture() {
+        Put<int16_t>(table0[0], 20, 3);
+        Put<int16_t>(table1[0], 20, 2);
+        Put<int32_t>(table0[2], 12, -2);
+        Put<int32_t>(table1[1], 12, -1);
+        Put<uint32_t>(table0[2], 16, 9);
+        Put<uint32_t>(table0[2], 24, 0x00100565);
+        Put<uint32_t>(table0[2], 28, 2);
+        const uint8_t insets[4] = {1, 2, 3, 4};
+        memcpy(table0[2] + 32, insets, 4);
+        Put<int16_t>(table0[2], 36, 40);
+        Put<int16_t>(table0[2], 38, 30);
+        Put<int32_t>(table0[2], 40, 2400);
+        Put<const void*>(table0[2], 56, "gui");
+    }
+    PELUcache* Cache() { return reinterpret_cast<PELUcache*>(cache); }
+    void Install(int table) {
+        Put<void*>(cache, table == 0 ? 24 : 32, table == 0 ? static_cast<void*>(table0) : static_cast<void*>(table1));
+    }
+};
+
+TEST(GlueRomFiles, TablesCountsAndEntries) {
+    RomFixture rom;
+    EXPECT_EQ(glueGetRomFileTableCount(rom.Cache()), 0);
+    EXPECT_EQ(get_rom_files_count(rom.Cache(), 0), 0);
+    rom.Install(0);
+    EXPECT_EQ(glueGetRomFileTableCount(rom.Cache()), 1);
+    EXPECT_EQ(get_rom_files_count(rom.Cache(), 0), 3);
+    rom.Install(1);
+    EXPECT_EQ(glueGetRomFileTableCount(rom.Cache()), 2);
+    EXPECT_EQ(get_rom_files_count(rom.Cache(), 1), 2);
+
+    const PELUcacheSlot* entry = get_rom_file(rom.Cache(), 0, 2);
+    ASSERT_EQ(static_cast<const void*>(entry), static_cast<const void*>(rom.table0[2]));
+    EXPECT_EQ(get_rom_file_index(entry), -2);
+    EXPECT_EQ(get_rom_file_version(entry), 9u);
+    EXPECT_EQ(get_rom_file_format(entry), 0x00100565u);
+    EXPECT_EQ(get_rom_file_pad(entry), 2u);
+    EXPECT_EQ(get_rom_file_inset_top(entry), 1);
+    EXPECT_EQ(get_rom_file_inset_bottom(entry), 2);
+    EXPECT_EQ(get_rom_file_inset_left(entry), 3);
+    EXPECT_EQ(get_rom_file_inset_right(entry), 4);
+    EXPECT_EQ(get_rom_file_width(entry), 40);
+    EXPECT_EQ(get_rom_file_height(entry), 30);
+    EXPECT_EQ(get_rom_file_size(entry), 2400);
+    EXPECT_STREQ(static_cast<const char*>(get_rom_file_data(entry)), "gui");
+    EXPECT_EQ(glueGetRomFileIndex(rom.Cache(), entry), 0);
+    EXPECT_EQ(glueGetRomFileIndex(rom.Cache(), get_rom_file(rom.Cache(), 1, 1)), 1);
+}
+
+TEST(GlueRomFiles, BadTablesAndEntriesAreRefused) {
+    RomFixture rom;
+    rom.Install(0);
+    struct Case {
+        uint32_t table;
+        int32_t entry;
+        const char* report;
+    };
+    const Case cases[] = {
+        {2, 0, "PELU error = 6"},
+        {1, 0, "PELU error = 6"},  // not installed
+        {0, 3, "PELU error = 9"},
+        {0, -1, "PELU error = 9"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(get_rom_file(rom.Cache(), c.table, c.entry), nullptr);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(c.report), std::string::npos) << c.table << "/" << c.entry << ": " << out;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(get_rom_files_count(rom.Cache(), 2), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("PELU error = 6"), std::string::npos);
+    // A loaded slot (positive texture slot) or a copy of a ROM record is no ROM file.
+    alignas(8) uint8_t copy[64];
+    memcpy(copy, rom.table0[2], 64);
+    EXPECT_EQ(glueGetRomFileIndex(rom.Cache(), reinterpret_cast<PELUcacheSlot*>(copy)),
+              static_cast<int32_t>(0x80000000u));
+    EXPECT_EQ(glueGetRomFileIndex(rom.Cache(), reinterpret_cast<PELUcacheSlot*>(rom.table0[1])),
+              static_cast<int32_t>(0x80000000u));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // checked copies with their reports.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -9,7 +11,9 @@
 
 #include "source/pelu/libpelu/pelulib/pelu_error.h"
 #include "source/pelu/libpelu/pelulib/pelu_hash.h"
+#include "source/pelu/libpelu/pelulib/pelu_math.h"
 #include "source/pelu/libpelu/pelulib/pelu_pixel.h"
+#include "source/pelu/libpelu/pelulib/pelu_profiler.h"
 #include "source/pelu/libpelu/pelulib/pelu_thread.h"
 #include "source/pelu/libpelu/pelulib/pelu_time.h"
 #include "source/pelu/libpelu/pelulib/strlcat.h"
@@ -313,6 +317,106 @@ TEST(PeluCheckedCopies, FortifiedFormsRefuseWhatDoesNotFit) {
               "[__strlcat_chk:100] PELU error = 22\r\n"
               "[__strlcpy_chk:43] PELU error = 22\r\n"
               "[__strcpy_chk:55] PELU error = 22\r\n");
+}
+
+// ---- fast math ----
+
+TEST(PeluMath, RoundingFunctions) {
+    struct Case {
+        float x;
+        float floor, ceil, round;
+    };
+    const Case cases[] = {
+        {1.5f, 1, 2, 2},    {-1.5f, -2, -1, -2}, {2.5f, 2, 3, 3}, {-2.5f, -3, -2, -3},
+        {2.4f, 2, 3, 2},    {-2.0f, -2, -2, -2}, {0.0f, 0, 0, 0}, {-0.4f, -1, 0, 0},
+        {3e9f, 3e9f, 3e9f, 3e9f},  // past 32 bits, still whole
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pelu_floorf(c.x), c.floor) << c.x;
+        EXPECT_EQ(pelu_ceilf(c.x), c.ceil) << c.x;
+        EXPECT_EQ(pelu_roundf(c.x), c.round) << c.x;
+        EXPECT_EQ(pelu_floor(static_cast<double>(c.x)), static_cast<double>(c.floor)) << c.x;
+    }
+}
+
+TEST(PeluMath, DivRoundGoesAwayFromZeroAtHalves) {
+    struct Case {
+        int32_t a, b, q;
+    };
+    const Case cases[] = {{7, 2, 4}, {-7, 2, -4}, {5, 3, 2}, {-5, 3, -2}, {4, 3, 1}, {0, 5, 0},
+                          {9, 1, 9}, {9, 0, 9},   {9, -3, 9}, {-2147483647 - 1, 2, -1073741824}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(pelu_div_round(c.a, c.b), c.q) << c.a << "/" << c.b;
+    }
+}
+
+TEST(PeluMath, ApproximationsStayClose) {
+    struct Case {
+        const char* name;
+        float (*f)(float);
+        float x;
+        float expected;
+        float tolerance;
+    };
+    const float pi = 3.14159265f;
+    const Case cases[] = {
+        {"exp", pelu_fast_expf, 0.0f, 1.0017247f, 1e-6f},  // the quadratic at f = 0
+        {"exp", pelu_fast_expf, 1.0f, 2.7182818f, 0.01f},
+        {"exp", pelu_fast_expf, -1.0f, 0.3678794f, 0.003f},
+        {"exp", pelu_fast_expf, 5.0f, 148.41316f, 1.5f},
+        {"sqrt", pelu_fast_sqrtf, 1.00005f, 1.0f, 0.0f},  // exactly 1 near 1
+        {"sqrt", pelu_fast_sqrtf, 4.0f, 2.0f, 1e-4f},
+        {"sqrt", pelu_fast_sqrtf, 2.0f, 1.4142136f, 1e-4f},
+        {"sqrt", pelu_fast_sqrtf, 10000.0f, 100.0f, 0.01f},
+        {"sin", pelu_fast_sinf, pi / 2, 1.0f, 1e-4f},
+        {"sin", pelu_fast_sinf, pi / 6, 0.5f, 1e-4f},
+        {"sin", pelu_fast_sinf, -pi / 2, -1.0f, 1e-4f},
+        {"sin", pelu_fast_sinf, pi + 0.1f, -0.0998334f, 2e-4f},
+        {"sin", pelu_fast_sinf, 4.0f, -0.7568025f, 2e-4f},
+        {"sin", pelu_fast_sinf, 7.0f, 0.6569866f, 2e-4f},  // past one turn
+        {"cos", pelu_fast_cosf, 0.0f, 1.0f, 1e-4f},
+        {"cos", pelu_fast_cosf, pi, -1.0f, 1e-4f},
+        {"asin", pelu_fast_asinf, 1.0f, 1.5707964f, 1e-6f},
+        {"asin", pelu_fast_asinf, 0.0f, 0.0000676f, 1e-6f},  // 1.5707964 - 1.5707288
+        {"asin", pelu_fast_asinf, -0.5f, -0.5235988f, 1e-4f},
+        {"fabs", pelu_fabsf, -2.5f, 2.5f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(c.f(c.x), c.expected, c.tolerance) << c.name << "(" << c.x << ")";
+    }
+}
+
+TEST(PeluMath, FmodMirrorsNegativeValues) {
+    EXPECT_FLOAT_EQ(pelu_fmodf(7.0f, 3.0f), 1.0f);
+    EXPECT_FLOAT_EQ(pelu_fmodf(-7.0f, 3.0f), -1.0f);
+    EXPECT_FLOAT_EQ(pelu_fmodf(7.5f, 2.0f), 1.5f);
+    EXPECT_FLOAT_EQ(pelu_fmodf(6.0f, 3.0f), 0.0f);
+}
+
+// ---- profiler ----
+
+int32_t DeepProbe(int depth) {
+    volatile char pad[512];
+    pad[0] = static_cast<char>(depth);
+    int32_t d = depth == 0 ? probe_stack(0) : DeepProbe(depth - 1);
+    return d + pad[0] * 0;
+}
+
+TEST(PeluProfiler, PeakStackIsTheDeepestProbeBelowTheFirst) {
+    reset_profiler(2);
+    EXPECT_EQ(probe_stack(0), 0) << "the first probe only marks the top";
+    int32_t deep = DeepProbe(8);
+    EXPECT_GT(deep, 8 * 512);
+    EXPECT_LT(probe_stack(0), deep) << "back up, the depth shrinks";
+    Lines lines = QxTestSyslog_During([] { print_profiler(); });
+    ASSERT_EQ(lines.size(), 2u) << "no slot has hits";
+    int peak = 0;
+    ASSERT_EQ(sscanf(lines[0].c_str(), "PELU: Peak stack size: %d", &peak), 1) << lines[0];
+    EXPECT_GE(peak, deep);
+    EXPECT_EQ(lines[1], "PELU:    TIME,  COUNT, OFFSET, NAME");
+    reset_profiler(0);
+    lines = QxTestSyslog_During([] { print_profiler(); });
+    EXPECT_EQ(lines[0], "PELU: Peak stack size: 0");
 }
 
 }  // namespace
