@@ -46,6 +46,7 @@ struct PELUcache {
     char (*paths)[PELU_CACHE_PATH_MAX];  // each slot's path, so equal hashes of different paths stay apart
 };
 static_assert(sizeof(PELUcache) == 56, "cache header is 56 bytes");
+static_assert(offsetof(PELUcache, rom_files) == 24, "the glue reads the ROM tables at byte 24");
 
 enum : uint32_t {
     PELU_CACHE_STATE_UNUSABLE = 0,
