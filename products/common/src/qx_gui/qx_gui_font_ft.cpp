@@ -430,31 +430,30 @@ eQxStatus Qx_Gui_Font_Find(const char* name, uint32_t style, uint32_t weight, ui
     return kqx_ok;
 }
 
-static tQxHandle prv_open_handle(tQxGuiFont* font) {
-    return Qx_Handle_Create(&s_handles, font, Qx_Vos_GetCurrentProcessId(), kqx_handle_type_font, 0, nullptr);
+// A new handle of the calling application on the first usable font that matches.
+template <typename tMatch>
+static tQxHandle prv_open_first(tMatch matches, tQxHandle none) {
+    prv_FontLock lock;
+    for (tQxGuiFont* font = s_fonts; font != nullptr; font = font->next) {
+        if (font->state != kqx_gui_font_unusable && matches(font)) {
+            return Qx_Handle_Create(&s_handles, font, Qx_Vos_GetCurrentProcessId(), kqx_handle_type_font, 0,
+                                    nullptr);
+        }
+    }
+    return none;
 }
 
 tQxHandle Qx_Gui_Font_OpenById(uint32_t font_id) {
-    prv_FontLock lock;
-    for (tQxGuiFont* font = s_fonts; font != nullptr; font = font->next) {
-        if (font->state != kqx_gui_font_unusable && font->ps_name_id == font_id) {
-            return prv_open_handle(font);
-        }
-    }
-    return -static_cast<tQxHandle>(kqx_not_found);
+    return prv_open_first([font_id](const tQxGuiFont* font) { return font->ps_name_id == font_id; },
+                          -static_cast<tQxHandle>(kqx_not_found));
 }
 
 tQxHandle Qx_Gui_Font_OpenByPath(const char* path) {
     if (path == nullptr) {
         return 0;
     }
-    prv_FontLock lock;
-    for (tQxGuiFont* font = s_fonts; font != nullptr; font = font->next) {
-        if (font->state != kqx_gui_font_unusable && std::strncmp(font->info.path, path, QX_GUI_FONT_PATH_SIZE) == 0) {
-            return prv_open_handle(font);
-        }
-    }
-    return 0;
+    return prv_open_first(
+        [path](const tQxGuiFont* font) { return std::strncmp(font->info.path, path, QX_GUI_FONT_PATH_SIZE) == 0; }, 0);
 }
 
 void Qxpub_Font_FaceRelease(tQxHandle face) {

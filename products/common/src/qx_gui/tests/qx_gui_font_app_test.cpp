@@ -53,14 +53,17 @@ class FontCaches : public ::testing::Test {
         ASSERT_GT(font_, 0);
     }
     void TearDown() override { Qx_Gui_FontDestroy(); }
+    tQxGuiGlyphCache* MakeGlyphCache(uint16_t count) {
+        return Qx_Gui_FontGlyphCacheCreate(count, &alloc_, kRecordKind, kDataKind, CountingAllocator::Alloc,
+                                           CountingAllocator::Free);
+    }
     uint32_t font_id_ = 0;
     tQxHandle font_ = 0;
     CountingAllocator alloc_;
 };
 
 TEST_F(FontCaches, HitNeverReachesTheFontSystem) {
-    tQxGuiGlyphCache* cache =
-        Qx_Gui_FontGlyphCacheCreate(100, &alloc_, kRecordKind, kDataKind, CountingAllocator::Alloc, CountingAllocator::Free);
+    tQxGuiGlyphCache* cache = MakeGlyphCache(100);
     ASSERT_NE(cache, nullptr);
     const tQxGuiGlyph* first = nullptr;
     ASSERT_EQ(Qx_Gui_FontCacheGetGlyph(cache, font_, font_id_, 24, 'A', &first), kqx_ok);
@@ -82,8 +85,7 @@ TEST_F(FontCaches, HitNeverReachesTheFontSystem) {
 }
 
 TEST_F(FontCaches, FullCacheEvictsTheOldestWithItsData) {
-    tQxGuiGlyphCache* cache =
-        Qx_Gui_FontGlyphCacheCreate(2, &alloc_, kRecordKind, kDataKind, CountingAllocator::Alloc, CountingAllocator::Free);
+    tQxGuiGlyphCache* cache = MakeGlyphCache(2);
     ASSERT_NE(cache, nullptr);
     const tQxGuiGlyph* g = nullptr;
     ASSERT_EQ(Qx_Gui_FontCacheGetGlyph(cache, font_, font_id_, 24, 'A', &g), kqx_ok);
@@ -107,8 +109,7 @@ TEST_F(FontCaches, FullCacheEvictsTheOldestWithItsData) {
 }
 
 TEST_F(FontCaches, GlyphWithoutPixelsHasNoDataBlock) {
-    tQxGuiGlyphCache* cache =
-        Qx_Gui_FontGlyphCacheCreate(4, &alloc_, kRecordKind, kDataKind, CountingAllocator::Alloc, CountingAllocator::Free);
+    tQxGuiGlyphCache* cache = MakeGlyphCache(4);
     ASSERT_NE(cache, nullptr);
     const tQxGuiGlyph* g = nullptr;
     ASSERT_EQ(Qx_Gui_FontCacheGetGlyph(cache, font_, font_id_, 24, ' ', &g), kqx_ok);
