@@ -85,3 +85,36 @@ eQxStatus Uifwk_I18n_SysLocaleGetText(uint32_t string_id, char* buffer, uint64_t
 }
 
 uint32_t Uifwk_I18n_GetLocale() { return UIFWK_I18N_LOCALE_ENUS; }
+
+static uint32_t prv_fletcher_fold(uint32_t sum) { return (sum & 0xFFFFu) + (sum >> 16); }
+
+uint32_t Qxutil_Fletcher32(const void* data, uint32_t length) {
+    // Bytes count as signed, as the watch's compiler took them.
+    const int8_t* bytes = static_cast<const int8_t*>(data);
+    uint32_t sum1 = 0xFFFFu;
+    uint32_t sum2 = 0xFFFFu;
+    uint32_t at = 0;
+    if ((length & 1u) != 0) {
+        sum1 += static_cast<uint32_t>(static_cast<int32_t>(bytes[0]));
+        at = 1;
+    }
+    uint32_t words = length / 2;
+    if (words == 0) {
+        return 0xFFFF0000u | prv_fletcher_fold(sum1);
+    }
+    while (words > 0) {
+        const uint32_t block = words < 358 ? words : 358;
+        words -= block;
+        for (uint32_t i = 0; i < block; ++i, at += 2) {
+            const uint32_t word = static_cast<uint32_t>(static_cast<int32_t>(bytes[at]) << 8) |
+                                  static_cast<uint32_t>(static_cast<int32_t>(bytes[at + 1]));
+            sum1 += word;
+            sum2 += sum1;
+        }
+        sum1 = prv_fletcher_fold(sum1);
+        sum2 = prv_fletcher_fold(sum2);
+    }
+    sum1 = prv_fletcher_fold(sum1);
+    sum2 = prv_fletcher_fold(sum2);
+    return ((sum2 << 16) & 0xFFFF0000u) | sum1;
+}

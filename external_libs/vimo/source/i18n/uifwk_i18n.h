@@ -35,3 +35,7 @@ eQxStatus Uifwk_I18n_GetTextMaxLength(const void* table, uint32_t* length, const
 eQxStatus Uifwk_I18n_LocaleToString(uint32_t locale, char* buffer);
 eQxStatus Uifwk_I18n_SysLocaleGetText(uint32_t string_id, char* buffer, uint64_t size, uint32_t* length);
 uint32_t Uifwk_I18n_GetLocale();
+
+// The 32-bit Fletcher-style checksum over 16-bit words in blocks of 358 words,
+// the key of string names and the id of font names.
+uint32_t Qxutil_Fletcher32(const void* data, uint32_t length);
