@@ -1,6 +1,7 @@
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -81,12 +82,14 @@ int64_t glueFileSize(PELUglueContext* ctx, FILE* file) {
     if (!glueCheckContext(ctx, "glueFileSize", __LINE__)) {
         return -1;
     }
-    tQxpubFileInfo info = {};
-    if (file == nullptr || Qxpub_File_fstat(fileno(file), &info) != 0) {
+    // The stream came from the caller's own VFS open, not from the descriptor
+    // table of the file interface, so its size is read from the host directly.
+    struct stat info = {};
+    if (file == nullptr || fflush(file) != 0 || fstat(fileno(file), &info) != 0) {
         glueReportError(-1, "glueFileSize", __LINE__);
         return -1;
     }
-    return info.size;
+    return static_cast<int64_t>(info.st_size);
 }
 
 void* glueFileMap(PELUglueContext* ctx, size_t, int32_t) {
