@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "tests/support/qx_test_dirs.h"
 
@@ -57,6 +58,26 @@ bool Reap(QxSimProcess* sim, int options) {
 
 }  // namespace
 
+std::string QxSim_MakeRoot() {
+    std::string root = QxTest_MakeTempDir("sim");
+    std::error_code ec;
+    std::filesystem::create_directory(root + "/Contents", ec);
+    if (ec) {
+        return std::string();
+    }
+    const std::string binary = QxTest_SimBinary();
+    const std::string copy = root + "/quorix-sim";
+    std::filesystem::create_hard_link(binary, copy, ec);
+    if (ec) {
+        ec.clear();
+        std::filesystem::copy_file(binary, copy, ec);
+        if (ec) {
+            return std::string();
+        }
+    }
+    return root;
+}
+
 QxSimProcess::~QxSimProcess() {
     QxSim_Kill(this);
     if (stdin_fd >= 0) close(stdin_fd);
@@ -65,7 +86,13 @@ QxSimProcess::~QxSimProcess() {
 
 bool QxSim_Start(QxSimProcess* sim, const std::vector<std::string>& args, QxSimStdin input,
                  const std::vector<std::string>& env) {
-    std::string binary = QxTest_SimBinary();
+    if (sim->root.empty()) {
+        sim->root = QxSim_MakeRoot();
+        if (sim->root.empty()) {
+            return false;
+        }
+    }
+    std::string binary = sim->root + "/quorix-sim";
     int out_pipe[2];
     int in_pipe[2] = {-1, -1};
     if (pipe2(out_pipe, O_CLOEXEC) != 0) {
@@ -104,6 +131,9 @@ bool QxSim_Start(QxSimProcess* sim, const std::vector<std::string>& args, QxSimS
         dup2(in, STDIN_FILENO);
         dup2(out_pipe[1], STDOUT_FILENO);
         dup2(out_pipe[1], STDERR_FILENO);
+        if (chdir(sim->root.c_str()) != 0) {
+            _exit(126);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
