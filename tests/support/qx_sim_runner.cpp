@@ -109,11 +109,14 @@ bool QxSim_Start(QxSimProcess* sim, const std::vector<std::string>& args, QxSimS
     }
     env_text.emplace_back("SDL_VIDEODRIVER=offscreen");
     for (const std::string& e : env) {
-        std::string name = e.substr(0, e.find('=') + 1);
+        const bool unset = e.find('=') == std::string::npos;
+        std::string name = unset ? e + "=" : e.substr(0, e.find('=') + 1);
         for (auto it = env_text.begin(); it != env_text.end();) {
             it = it->compare(0, name.size(), name) == 0 ? env_text.erase(it) : it + 1;
         }
-        env_text.push_back(e);
+        if (!unset) {
+            env_text.push_back(e);
+        }
     }
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

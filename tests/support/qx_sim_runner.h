@@ -35,7 +35,7 @@ std::string QxSim_MakeRoot();
 
 // Starts the simulator from its root (sim->root, made fresh when empty), as its
 // working folder too, with SDL_VIDEODRIVER=offscreen
-// plus env ("NAME=value" entries, which win). False when it cannot be started.
+// plus env ("NAME=value" entries, which win; a bare "NAME" removes the variable). False when it cannot be started.
 bool QxSim_Start(QxSimProcess* sim, const std::vector<std::string>& args, QxSimStdin input,
                  const std::vector<std::string>& env = {});
 // Reads output until it contains text or timeout_ms passes (or the process ends).

@@ -346,9 +346,16 @@ int Qx_Sim_Main(int argc, char** argv) {
     Qxsys_InitTracking_WaitAll();
     prv_step(35);
     if (qx_sim_options.control_server) {
-        Qx_DebugLog(kQxDebugLogLevel_Info, "Simulator control server starting on %s:%d", qx_sim_options.control_host,
-                    qx_sim_options.control_port);
-        Qx_SimControlServer_Start(qx_sim_options.control_host, qx_sim_options.control_port);
+        // The line tells a test tool where to connect, so it is only printed for a
+        // server that really listens.
+        eQxStatus started = Qx_SimControlServer_Start(qx_sim_options.control_host, qx_sim_options.control_port);
+        if (started == kqx_ok) {
+            Qx_DebugLog(kQxDebugLogLevel_Info, "Simulator control server starting on %s:%d",
+                        qx_sim_options.control_host, qx_sim_options.control_port);
+        } else {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "Simulator control server not started on %s:%d (status %d)",
+                        qx_sim_options.control_host, qx_sim_options.control_port, static_cast<int>(started));
+        }
     }
     prv_step(36);
     Qxsys_AppIdle_SystemUp();

@@ -236,14 +236,15 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
         return kqx_error;
     }
     // Without a display only the hidden offscreen window (EGL over the software
-    // rasteriser) can exist, and only a headless run asks for no visible window.
+    // rasteriser) can exist: a run that asked for a window gets that instead, as
+    // with --headless, and says so. A display that exists but refuses still fails.
     const char* driver = nullptr;
     if (!prv_have_display()) {
         if (!headless) {
-            printf("Error initializing SDL video:  no display to open the window on (DISPLAY is not set); "
-                   "run with --headless\n");
-            s_shell.failed = true;
-            return kqx_error;
+            printf("No display (DISPLAY is not set): running as with --headless\n");
+            fflush(stdout);
+            headless = true;
+            s_shell.headless = true;
         }
         const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
         if (chosen == nullptr || *chosen == '\0') {

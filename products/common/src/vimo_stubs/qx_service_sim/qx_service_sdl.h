@@ -149,7 +149,8 @@ void Qx_ServiceSdl_SetGlProcLoader(tQxSdlGlProcLoader loader);
 
 // Opens the window and its GL context: 0, or kqx_error when the window system,
 // the window, the context or any GL entry point is missing. Headless opens a
-// hidden window, on the offscreen driver when there is no display.
+// hidden window, on the offscreen driver when there is no display; with no
+// display a run that asked for a window is headless too (one line says so).
 eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, bool headless);
 // True once Init failed; the event loop does not run then.
 bool Qx_ServiceSdl_HasFailed();

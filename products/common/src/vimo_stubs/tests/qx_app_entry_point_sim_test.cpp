@@ -85,11 +85,29 @@ TEST(SimProcess, AutotestInputFolderIsReportedAsStartUpFindsIt) {
     }
 }
 
-TEST(SimProcess, WindowThatCannotOpenEndsWithStatusThree) {
+TEST(SimProcess, NoDisplayRunsAsHeadlessToThePrompt) {
     QxSimProcess sim;
-    ASSERT_TRUE(QxSim_Start(&sim, {}, QxSimStdin::kEmptyFile, {"SDL_VIDEODRIVER=no-such-driver"}));
-    ASSERT_TRUE(QxSim_WaitExit(&sim, 5000)) << sim.output;
-    EXPECT_EQ(3, sim.status) << sim.output;
+    ASSERT_TRUE(QxSim_Start(&sim, {}, QxSimStdin::kPipe, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "\r\nmfgtst $ ", 60000)) << sim.output;
+    EXPECT_NE(std::string::npos, sim.output.find("No display (DISPLAY is not set): running as with --headless\n"))
+        << sim.output;
+    EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << sim.output;
+}
+
+// A display that is there but will not open the window is still a failed start.
+TEST(SimProcess, WindowThatCannotOpenEndsWithStatusThree) {
+    const std::vector<std::string> cases[] = {
+        {"DISPLAY=:65000", "SDL_VIDEODRIVER=no-such-driver"},
+        {"DISPLAY=:65000", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"},
+    };
+    for (const auto& env : cases) {
+        SCOPED_TRACE(env[0]);
+        QxSimProcess sim;
+        ASSERT_TRUE(QxSim_Start(&sim, {}, QxSimStdin::kEmptyFile, env));
+        ASSERT_TRUE(QxSim_WaitExit(&sim, 60000)) << sim.output;
+        EXPECT_EQ(3, sim.status) << sim.output;
+        EXPECT_EQ(std::string::npos, sim.output.find("running as with --headless")) << sim.output;
+    }
 }
 
 }  // namespace
