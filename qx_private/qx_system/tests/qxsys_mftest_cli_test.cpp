@@ -10,6 +10,7 @@
 #include "qx_private/qx_system/qxsys_mftest_cli.h"
 #include "qx_private/qx_system/qxsys_mftest_records.h"
 #include "tests/support/qx_test_mftest.h"
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -231,13 +232,15 @@ TEST_F(MftestCli, OverlongLineKeepsLimitMinusOneCharacters) {
 TEST_F(MftestCli, CursorBeyondTheLineLimitIsFatal) {
     char buffer[8] = {};
     uint16_t cursor = QX_MFTEST_LINE_LIMIT;
-    EXPECT_DEATH(Qx_Mftest_EditLine('a', QX_MFTEST_LINE_LIMIT, buffer, &cursor, nullptr, false), "");
+    EXPECT_DEATH(Qx_Mftest_EditLine('a', QX_MFTEST_LINE_LIMIT, buffer, &cursor, nullptr, false),
+        QX_TEST_FATAL_AT("qx_private/qx_system/qxsys_mftest_cli", 110));
 }
 
 TEST_F(MftestCli, LongSubMenuWordIsFatal) {
     char word[] = "twelvecharsx";
     char* words[] = {word};
-    EXPECT_DEATH(Qx_Mftest_RunSubMenu(kTable, 1, words), "");
+    EXPECT_DEATH(Qx_Mftest_RunSubMenu(kTable, 1, words),
+        QX_TEST_FATAL_AT("qx_private/qx_system/qxsys_mftest_cli", 285));
 }
 
 }  // namespace
