@@ -93,6 +93,8 @@ void Qx_Mftest_WriteRaw(const void* bytes, uint32_t length, bool yield) {
     }
 }
 
+bool Qx_Mftest_IsTxReady() { return s_tx_ready.load(); }
+
 void Qx_Mftest_RunTxThread(void* arg) {
     (void)arg;
     QX_CHECK_AT(!s_tx_ready.load(), kQxSource, 105);
