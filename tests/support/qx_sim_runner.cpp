@@ -161,6 +161,24 @@ bool QxSim_WaitForOutput(QxSimProcess* sim, const std::string& text, int timeout
     return true;
 }
 
+bool QxSim_WaitForCount(QxSimProcess* sim, const std::string& text, size_t count, int timeout_ms) {
+    auto seen = [sim, &text] {
+        size_t n = 0;
+        for (size_t at = sim->output.find(text); at != std::string::npos; at = sim->output.find(text, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    int64_t deadline = NowMs() + timeout_ms;
+    while (seen() < count) {
+        int64_t left = deadline - NowMs();
+        if (left <= 0 || !ReadSome(sim, static_cast<int>(left < 50 ? left : 50))) {
+            return seen() >= count;
+        }
+    }
+    return true;
+}
+
 void QxSim_Drain(QxSimProcess* sim, int ms) {
     int64_t deadline = NowMs() + ms;
     while (NowMs() < deadline && ReadSome(sim, 20)) {

@@ -40,6 +40,8 @@ bool QxSim_Start(QxSimProcess* sim, const std::vector<std::string>& args, QxSimS
                  const std::vector<std::string>& env = {});
 // Reads output until it contains text or timeout_ms passes (or the process ends).
 bool QxSim_WaitForOutput(QxSimProcess* sim, const std::string& text, int timeout_ms);
+// Reads output until text occurs at least count times in it, or timeout_ms passes.
+bool QxSim_WaitForCount(QxSimProcess* sim, const std::string& text, size_t count, int timeout_ms);
 // Reads output for about ms milliseconds.
 void QxSim_Drain(QxSimProcess* sim, int ms);
 void QxSim_CloseStdin(QxSimProcess* sim);

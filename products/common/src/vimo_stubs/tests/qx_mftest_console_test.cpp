@@ -16,8 +16,9 @@ namespace {
 
 const char kBanner[] = "Press ? anytime for help";
 const char kPrompt[] = "\r\nmfgtst $ ";
-const int kStartMs = 15000;
-const int kReplyMs = 10000;
+// Upper bounds only: a loaded machine makes the runs slower, never different.
+const int kStartMs = 60000;
+const int kReplyMs = 60000;
 
 void Type(QxSimProcess* sim, const std::string& bytes) {
     ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(sim->stdin_fd, bytes.data(), bytes.size()));
@@ -155,9 +156,7 @@ TEST(Console, RecordsForUnknownFailingAndWrongCountLines) {
     // The help line and this line's record may still be on their way; the
     // earlier FAIL record is already in the output, so count records.
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Help: \t<MS> (intended for scripts)", kReplyMs)) << sim.output;
-    for (int i = 0; i < 100 && Count(sim.output, "*hdr,result,error_code|*dat,FAIL,1\r\n") < 2; ++i) {
-        QxSim_Drain(&sim, 100);
-    }
+    QxSim_WaitForCount(&sim, "*hdr,result,error_code|*dat,FAIL,1\r\n", 2, kReplyMs);
     ASSERT_EQ(2u, Count(sim.output, "*hdr,result,error_code|*dat,FAIL,1\r\n")) << sim.output;
     Type(&sim, "app-autotest 2\n");
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "*hdr,result|*dat,PASS\r\n", kReplyMs)) << sim.output;
@@ -170,9 +169,7 @@ TEST(Console, EditorCutsAtTheCursorAndRecallsHistory) {
     Type(&sim, "LALIASx\x1b[D\n");
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "LALIAS: none defined\r\n", kReplyMs)) << sim.output;
     Type(&sim, "\x1b[A\n");
-    for (int i = 0; i < 100 && Count(sim.output, "LALIAS: none defined\r\n") < 2; ++i) {
-        QxSim_Drain(&sim, 100);
-    }
+    QxSim_WaitForCount(&sim, "LALIAS: none defined\r\n", 2, kReplyMs);
     EXPECT_EQ(2u, Count(sim.output, "LALIAS: none defined\r\n")) << sim.output;
 }
 
@@ -201,11 +198,7 @@ TEST(Console, SubMenuPromptKeepsTheWordAsTyped) {
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "UNKNOWN COMMAND\r\n", kReplyMs)) << sim.output;
     size_t before = Count(sim.output, kPrompt);
     Type(&sim, "\n");
-    QxSim_Drain(&sim, 300);
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kPrompt, kReplyMs));
-    for (int i = 0; i < 50 && Count(sim.output, kPrompt) == before; ++i) {
-        QxSim_Drain(&sim, 100);
-    }
+    QxSim_WaitForCount(&sim, kPrompt, before + 1, kReplyMs);
     EXPECT_GT(Count(sim.output, kPrompt), before) << sim.output;
 }
 
@@ -214,17 +207,18 @@ TEST(Console, StartupScriptsRunAfterTheDelayAliasScriptFirst) {
     std::string dir = QxTest_MakeTempDir("scripts");
     Write(dir + "/a.cli", "alias hi lalias\n");
     Write(dir + "/s.cli", "hi\n");
+    const auto started_at = std::chrono::steady_clock::now();
     ASSERT_TRUE(QxSim_Start(&sim,
                             {"--headless", "--simulator-alias-script", dir + "/a.cli", "--simulator-script",
                              dir + "/s.cli"},
                             QxSimStdin::kPipe));
-    // The default delay of 2000 ms comes first ("sleep 2000"); a busy machine can
-    // only make the gap longer.
+    // The default delay of 2000 ms comes first ("sleep 2000"). Counted from the
+    // start, which comes before the banner, a busy machine (a late reader
+    // included) can only make the gap longer.
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, kBanner, kStartMs)) << sim.output;
-    auto banner_at = std::chrono::steady_clock::now();
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "executing script", kStartMs)) << sim.output;
-    auto gap = std::chrono::steady_clock::now() - banner_at;
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(gap).count(), 1500);
+    auto gap = std::chrono::steady_clock::now() - started_at;
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(gap).count(), 2000);
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, kPrompt, kStartMs)) << sim.output;
     const std::string in_order[] = {
         kBanner,
@@ -278,9 +272,7 @@ TEST(Console, DebugModePausesBeforeEachLineAndDoesNotAbort) {
                             QxSimStdin::kPipe));
     // One empty line ends each pause; the debug prompt runs before lines 2, 3 and 4.
     for (int pause = 1; pause <= 3; ++pause) {
-        for (int i = 0; i < 100 && Count(sim.output, ">> ") < static_cast<size_t>(pause); ++i) {
-            QxSim_Drain(&sim, 100);
-        }
+        QxSim_WaitForCount(&sim, ">> ", static_cast<size_t>(pause), kReplyMs);
         ASSERT_EQ(static_cast<size_t>(pause), Count(sim.output, ">> ")) << sim.output;
         Type(&sim, "\n");
     }
