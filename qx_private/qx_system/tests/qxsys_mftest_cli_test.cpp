@@ -11,6 +11,7 @@
 #include "qx_private/qx_system/qxsys_mftest_records.h"
 #include "tests/support/qx_test_mftest.h"
 #include "tests/support/qx_test_fatal.h"
+#include "tests/support/qx_test_root_rows.h"
 
 namespace {
 
@@ -150,18 +151,12 @@ TEST_F(MftestCli, HelpIsSortedAndAligned) {
 
 TEST_F(MftestCli, RootQuestionMarkListsEveryRowInTableOrder) {
     std::string out = Dispatch(qxsys_mfgCmdTable, "?");
+    ASSERT_EQ(43u, QX_TEST_ROOT_ROW_COUNT);
     std::string expected = "\r\n";
-    for (const tQxMftestCmd* row = qxsys_mfgCmdTable; row->name != nullptr; ++row) {
-        expected += std::string(row->name) + "\t" + row->help + "\r\n";
+    for (const auto& row : kQxTestRootRows) {
+        expected += std::string(row.name) + "\t" + row.help + "\r\n";
     }
     EXPECT_EQ(expected, out);
-    int rows = 0;
-    for (const tQxMftestCmd* row = qxsys_mfgCmdTable; row->name != nullptr; ++row) {
-        ++rows;
-    }
-    EXPECT_EQ(43, rows);
-    EXPECT_STREQ("?", qxsys_mfgCmdTable[0].name);
-    EXPECT_STREQ("quit", qxsys_mfgCmdTable[42].name);
 }
 
 TEST_F(MftestCli, SubMenuWithWordsRunsOneCommandOfItsTable) {

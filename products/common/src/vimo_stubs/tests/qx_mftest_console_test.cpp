@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_test_root_rows.h"
 #include "tests/support/qx_test_dirs.h"
 
 namespace {
@@ -47,71 +48,13 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The root rows as the console must list them: name and help text, in order.
-const struct {
-    const char* name;
-    const char* help;
-} kRootRows[] = {
-    {"?", "\tPrints this table"},
-    {"alarms", "\tAlarms Commands"},
-    {"app", "\tApp Commands"},
-    {"appcomms", "App Comms Simulations"},
-    {"apps", "\tAppMgr Commands"},
-    {"appqa", "\tApplication QA CLI"},
-    {"app-autotest", "\t<N> set 'simulator_app_autotest' global variable"},
-    {"charger", "\tCharger & battery Commands"},
-    {"cluster", "\tCluster Storage commands"},
-    {"hv", "\tHalvon Assistant Tests"},
-    {"va", "\tOrla Tests"},
-    {"dict", "\tDictation Tests"},
-    {"echo", "\teSerial echo control"},
-    {"fwup", "\tFW update Commands"},
-    {"goals", "\tGoals Commands"},
-    {"gfx", "\tGraphics Tests"},
-    {"hrm", "\tHeart Rate Commands"},
-    {"js", "\tJavascript Tests"},
-    {"pay", "\tPayments Commands"},
-    {"popup", "\tPopup manager"},
-    {"settings", "\tSettings commands"},
-    {"sshot",
-     "\t<filename|filepath> Store a screenshot as a .png file\r\n"
-     "\t\tIf AUTOTEST_OUTPUT is defined, it specifies the destination folder."},
-    {"script",
-     "\t<filename|filepath> runs a script\r\n"
-     "\t\tIf defined, the environ variable QX_GALEM_SCRIPT path list is used to find it."},
-    {"pause", "\twait for input (intended for scripts)\r\n\t\tThe optional argument can be a string in quotes."},
-    {"sleep", "\t<MS> (intended for scripts)"},
-    {"alias", "\tname string (intended for scripts)"},
-    {"lalias", "\tlist the aliases"},
-    {"script-debug", "\t<0|1> disable/enable script debug mode"},
-    {"script-comments", "\t<0|1> disable/enable comment output"},
-    {"swb", "\tSwitchboard commands"},
-    {"tact", "\tTactile Input related commands"},
-    {"track", "\tTracker Commands"},
-    {"wifi", "\tWifi Commands"},
-    {"xml",
-     "\t<optional filename|filepath -app|-sys> Dump topmost visible view\r\n"
-     "\tIf AUTOTEST_OUTPUT is defined, it specifies the default destination folder"},
-    {"xmlautotest", "\tRun Autotest <optional MS>"},
-    {"xmlelem",
-     "\t<href> <optional filename|filepath -app|-sys> Output XML of element <id>\r\n"
-     "\tIf AUTOTEST_OUTPUT is defined, it specifies the default destination folder"},
-    {"xmlevent", "\t<href> <event name> <optional x y z -app|-sys>"},
-    {"xmlget", "\t<href> <attribute name> <optional -app|-sys>"},
-    {"xmlset", "\t<href> <attribute name> <value> <optional -app|-sys>"},
-    {"xmltap", "\t<href> <optional tap speed & tap delay (defaults=200&1000) -app|-sys>"},
-    {"music", "\tMusic Commands"},
-    {"outft", "\tTest Device-to-Mobile file transfer"},
-    {"quit", "\tExit the simulator"},
-};
-
 TEST(Console, QuestionMarkListsTheRootRowsInTableOrder) {
     QxSimProcess sim;
     StartConsole(&sim);
     Type(&sim, "?\n");
-    ASSERT_EQ(43u, sizeof(kRootRows) / sizeof(kRootRows[0]));
+    ASSERT_EQ(43u, QX_TEST_ROOT_ROW_COUNT);
     std::string expected = "\r\n";
-    for (const auto& row : kRootRows) {
+    for (const auto& row : kQxTestRootRows) {
         expected += std::string(row.name) + "\t" + row.help + "\r\n";
     }
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "quit\t\tExit the simulator\r\n", kReplyMs)) << sim.output;
