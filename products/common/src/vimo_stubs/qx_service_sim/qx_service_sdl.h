@@ -198,6 +198,25 @@ void Qx_ServiceSdl_HandleEvent(const SDL_Event* event, uint32_t time_ms);
 // the key callback.
 void HandleButtonEvent(const SDL_KeyboardEvent* event);
 
+// Window pixels per display pixel for a width x height display on a desktop
+// whose usable area is usable_w x usable_h: QX_SDL_DEVICE_SCALE when the
+// device-size window fits, else the largest that fits, never below 1.
+int32_t Qx_ServiceSdl_FitWindowScale(int32_t width, int32_t height, int32_t usable_w, int32_t usable_h);
+// A window coordinate of a window at window_scale as the device pixel it shows
+// (the device frame is QX_SDL_DEVICE_SCALE pixels per display pixel).
+int32_t Qx_ServiceSdl_WindowToDevice(int32_t window_coord, int32_t window_scale);
+// The open window's scale (QX_SDL_DEVICE_SCALE unless the desktop was too small).
+int32_t Qx_ServiceSdl_GetWindowScale();
+// The GL frame buffer that stands for the display: 0 (the window's own) unless
+// the window is scaled, when frames are drawn at device size into this one and
+// presented shrunk. Code that binds another frame buffer binds this one back.
+uint32_t Qx_ServiceSdl_DisplayFramebuffer();
+// The desktop's usable area as the window shell sees it; SDL's first display
+// unless replaced (null restores it), so a test can stand in a small desktop.
+// False: no bounds known.
+typedef bool (*tQxSdlUsableBoundsFn)(SDL_Rect* out);
+void Qx_ServiceSdl_SetUsableBoundsSource(tQxSdlUsableBoundsFn source);
+
 // How many fingers a touch device reports; SDL_GetNumTouchFingers unless replaced
 // (null restores it), for hosts whose trackpad SDL does not see.
 typedef int (*tQxSdlFingerCountFn)(SDL_TouchID device);
