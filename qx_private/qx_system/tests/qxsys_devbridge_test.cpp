@@ -106,6 +106,24 @@ protected:
         ASSERT_TRUE(WaitState(kqx_devbridge_initialized));
     }
 
+    // The old connection's close and the new one's open, in whichever order the
+    // relay reports them: a quick reconnect can open before the close is seen.
+    bool ClosedAndReopened() {
+        bool closed = false;
+        bool opened = false;
+        while (!closed || !opened) {
+            const std::string line = relay_.WaitFor([](const std::string& l) {
+                const std::string ev = QxWsRelay::Field(l, "ev");
+                return ev == "closed" || ev == "open";
+            });
+            if (line.empty()) {
+                return false;
+            }
+            (QxWsRelay::Field(line, "ev") == "closed" ? closed : opened) = true;
+        }
+        return true;
+    }
+
     void PostTimer(eQxDevBridgeTimer which) {
         ASSERT_EQ(Qx_Vos_MsgQueueSend(Qx_Vos_MsgQueueFind("DBridge"), kqx_msg_timer, which, 0, nullptr, 0), kqx_ok);
     }
@@ -294,12 +312,10 @@ TEST_F(DevBridgeTest, SilentHostAndMissingInitializeLeadToAReconnect) {
     EXPECT_GE(due, before + 60000u);
     EXPECT_LE(due, after + 60000u);
     PostTimer(kqx_devbridge_timer_inactivity);
-    EXPECT_FALSE(relay_.WaitEvent("closed").empty());
-    EXPECT_FALSE(relay_.WaitEvent("open").empty()) << "reconnected after the back-off";
+    EXPECT_TRUE(ClosedAndReopened()) << "reconnected after the back-off";
     ASSERT_TRUE(WaitState(kqx_devbridge_connected));
     PostTimer(kqx_devbridge_timer_initialize);
-    EXPECT_FALSE(relay_.WaitEvent("closed").empty());
-    EXPECT_FALSE(relay_.WaitEvent("open").empty());
+    EXPECT_TRUE(ClosedAndReopened());
     EXPECT_EQ(Delays(), (std::vector<uint32_t>{0, 1}));
 }
 

@@ -64,12 +64,18 @@ TEST(WindowUnderXvfb, RealWindowHasTitleSizeAndClearedDisplay) {
     const std::string script_path = QxTest_WorkDir() + "/xvfb_window.sh";
     FILE* script = fopen(script_path.c_str(), "w");
     ASSERT_NE(script, nullptr);
+    // The capture is taken again until the probe's colour shows (a busy machine
+    // may map the window well before its first frame is up), within a bound.
     fputs("P=\"$1\"; C=\"$2\"\n"
-          "\"$P\" 60 & pid=$!\n"
+          "\"$P\" 120 & pid=$!\n"
           "for i in $(seq 600); do xwininfo -name 'Quorix Simulator' >/dev/null 2>&1 && break; sleep 0.1; done\n"
-          "sleep 0.3\n"
           "xwininfo -name 'Quorix Simulator'\n"
-          "echo CAPTURE $(\"$C\" 'Quorix Simulator')\n"
+          "for i in $(seq 600); do\n"
+          "  got=$(\"$C\" 'Quorix Simulator')\n"
+          "  case \"$got\" in *' 30 60 90') break;; esac\n"
+          "  sleep 0.1\n"
+          "done\n"
+          "echo CAPTURE $got\n"
           "kill $pid; wait $pid\n",
           script);
     fclose(script);
