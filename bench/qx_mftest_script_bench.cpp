@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/qx_bench_root.h"
+#include "tests/support/qx_sim_root.h"
 
 static int64_t prv_now_us() {
     struct timespec ts;
@@ -105,7 +105,7 @@ int main() {
     }
     fputs("quit\n", f);
     fclose(f);
-    std::string sim = QxBench_MakeRoot(std::string(dir) + "/root", prv_sim_path());
+    std::string sim = QxSim_MakeRootIn(std::string(dir) + "/root", prv_sim_path());
     if (sim.empty()) {
         printf("script bench: no root for the simulator\n");
         return 1;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/qx_bench_root.h"
+#include "tests/support/qx_sim_root.h"
 
 extern char** environ;
 
@@ -114,7 +114,7 @@ int main() {
     }
     const std::string work = tmpl;
     const std::string run_dir = work + "/run";
-    const std::string binary = QxBench_MakeRoot(run_dir, build + "/quorix-sim");
+    const std::string binary = QxSim_MakeRootIn(run_dir, build + "/quorix-sim");
     const std::vector<std::string> sim_env = {"QX_RUN_DIR=" + run_dir, "QX_BUILD_DIR=" + build};
     const std::vector<std::string> sim_argv = {source + "/sim", "--headless"};
     int rc = 0;

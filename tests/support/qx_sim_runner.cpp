@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
+#include "tests/support/qx_sim_root.h"
 #include "tests/support/qx_test_dirs.h"
 
 extern char** environ;
@@ -60,22 +60,7 @@ bool Reap(QxSimProcess* sim, int options) {
 
 std::string QxSim_MakeRoot() {
     std::string root = QxTest_MakeTempDir("sim");
-    std::error_code ec;
-    std::filesystem::create_directory(root + "/Contents", ec);
-    if (ec) {
-        return std::string();
-    }
-    const std::string binary = QxTest_SimBinary();
-    const std::string copy = root + "/quorix-sim";
-    std::filesystem::create_hard_link(binary, copy, ec);
-    if (ec) {
-        ec.clear();
-        std::filesystem::copy_file(binary, copy, ec);
-        if (ec) {
-            return std::string();
-        }
-    }
-    return root;
+    return QxSim_MakeRootIn(root, QxTest_SimBinary()).empty() ? std::string() : root;
 }
 
 QxSimProcess::~QxSimProcess() {

@@ -1,14 +1,14 @@
 #pragma once
-// A root of its own for a benchmark's runs of the simulator, as tests have: in
-// folder dir, a hard link to the build's binary (a copy where no link can be
-// made) with an empty "Contents" beside it, which the simulator takes as its
-// file system root. So a benchmark neither reads nor changes the state a
-// user's run keeps in build/Contents.
+// A root of its own for runs of the simulator by tests and benchmarks: in folder
+// dir, a hard link to the build's binary (a copy where no link can be made)
+// with an empty "Contents" beside it, which the simulator takes as its file
+// system root. So they neither read nor change the state a user's run keeps in
+// build/Contents. Header-only, so a benchmark can use it without test libraries.
 #include <filesystem>
 #include <string>
 
 // The path of the binary to run, or empty when the root cannot be made.
-inline std::string QxBench_MakeRoot(const std::string& dir, const std::string& binary) {
+inline std::string QxSim_MakeRootIn(const std::string& dir, const std::string& binary) {
     std::error_code ec;
     std::filesystem::create_directories(dir + "/Contents", ec);
     if (ec) {
