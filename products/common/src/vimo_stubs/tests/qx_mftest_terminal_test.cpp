@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tests/support/qx_sim_runner.h"
 
@@ -43,12 +44,23 @@ size_t Count(const std::string& text, const std::string& what, size_t from = 0) 
 class TerminalConsole : public ::testing::Test {
 protected:
     void SetUp() override {
+        Launch({});
+        ASSERT_TRUE(WaitFor(kPrompt, 1, kStartMs)) << output_;
+    }
+
+    // Starts the simulator on a fresh terminal and root with "--headless" and extra.
+    void Launch(const std::vector<std::string>& extra) {
         ASSERT_EQ(0, openpty(&master_, &slave_, nullptr, nullptr, nullptr));
         ASSERT_EQ(0, tcgetattr(slave_, &before_));
         ASSERT_NE(0u, before_.c_lflag & ICANON) << "a fresh terminal starts cooked";
         root_ = QxSim_MakeRoot();
         ASSERT_FALSE(root_.empty());
         const std::string binary = root_ + "/quorix-sim";
+        std::vector<std::string> args = {binary, "--headless"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
         pid_ = fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
@@ -63,10 +75,18 @@ protected:
                 _exit(126);
             }
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            execl(binary.c_str(), binary.c_str(), "--headless", static_cast<char*>(nullptr));
+            execv(argv[0], argv.data());
             _exit(127);
         }
-        ASSERT_TRUE(WaitFor(kPrompt, 1, kStartMs)) << output_;
+    }
+
+    // Ends the current run and starts another on a fresh terminal.
+    void Relaunch(const std::vector<std::string>& extra) {
+        TearDown();
+        master_ = slave_ = -1;
+        exited_ = false;
+        output_.clear();
+        Launch(extra);
     }
 
     void TearDown() override {
@@ -197,17 +217,29 @@ TEST_F(TerminalConsole, FatalSignalsRestoreTheModes) {
     for (int sig : {SIGTERM, SIGABRT, SIGSEGV}) {
         SCOPED_TRACE(strsignal(sig));
         if (exited_) {
-            TearDown();
-            master_ = slave_ = -1;
-            exited_ = false;
-            output_.clear();
-            SetUp();
+            Relaunch({});
+            ASSERT_TRUE(WaitFor(kPrompt, 1, kStartMs)) << output_;
         }
         ASSERT_EQ(0, kill(pid_, sig));
         ASSERT_TRUE(WaitExit(kReplyMs)) << output_;
         EXPECT_EQ(-sig, status_) << output_;
         ExpectModesRestored();
     }
+}
+
+// A script line that fails under "--simulator-script-abort-on-error" ends the
+// process through a fatal assertion.
+TEST_F(TerminalConsole, FatalAssertionRestoresTheModes) {
+    const std::string script = root_ + "/bad.cli";
+    FILE* f = fopen(script.c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    fputs("not-a-command\n", f);
+    fclose(f);
+    Relaunch({"--simulator-script", script, "--simulator-script-delay", "1", "--simulator-script-abort-on-error"});
+    ASSERT_TRUE(WaitExit(kStartMs)) << output_;
+    EXPECT_EQ(-SIGABRT, status_) << output_;
+    EXPECT_NE(std::string::npos, output_.find("Calling QX_Assert_Fatal")) << output_;
+    ExpectModesRestored();
 }
 
 }  // namespace

@@ -384,9 +384,9 @@ void ServiceSdl::ExpectCornersInAPng() {
 
 TEST_F(ServiceSdl, SavedPngIsTheDisplayInRgbTopRowFirst) { ExpectCornersInAPng(); }
 
-// A shown window on a desktop too small for the device size, at each smaller
-// scale: the frame, its read-back, screenshots and saved images stay exactly
-// those of the device-size window.
+// A window on a desktop too small for the device size (the test stands in the
+// desktop's usable bounds), at each smaller scale: the frame, its read-back,
+// screenshots and saved images stay exactly those of the device-size window.
 int g_usable_side = 0;
 
 bool SmallDesktop(SDL_Rect* out) {
