@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/qx_sim_root.h"
+
 static int64_t prv_now_us() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -103,7 +105,11 @@ int main() {
     }
     fputs("quit\n", f);
     fclose(f);
-    std::string sim = prv_sim_path();
+    std::string sim = QxSim_MakeRootIn(std::string(dir) + "/root", prv_sim_path());
+    if (sim.empty()) {
+        printf("script bench: no root for the simulator\n");
+        return 1;
+    }
     constexpr int kRuns = 5;
     std::vector<double> rates;
     for (int run = 0; run < kRuns; ++run) {

@@ -40,18 +40,6 @@ Event Wait(tQxVosMsgQueueHandle q, int32_t timeout_ms = 5000) {
     return e;
 }
 
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    socklen_t n = sizeof(addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &n);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
 }  // namespace
 
 int main() {
@@ -61,9 +49,10 @@ int main() {
     tQxVosMsgQueueHandle client_q = Qx_Vos_MsgQueueCreate("benchCliQ", 64, 16);
     Qx_WebSocket_Init();
     std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
-    int port = FreePort();
-    tQxWebSocketServerRequest server = {"127.0.0.1", static_cast<uint16_t>(port), server_q, 1u << 20};
-    if (Qx_WebSocket_CreateServer(&server) != kqx_ok) {
+    // Port 0: the system picks a free one, so a busy machine cannot race us to it.
+    uint16_t port = 0;
+    tQxWebSocketServerRequest server = {"127.0.0.1", 0, server_q, 1u << 20};
+    if (Qx_WebSocket_CreateServerOnPort(&server, &port) != kqx_ok) {
         fprintf(stderr, "server creation failed\n");
         return 1;
     }

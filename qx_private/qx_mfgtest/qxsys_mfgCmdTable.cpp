@@ -7,6 +7,7 @@
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimScriptTable.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimXmlTable.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
+#include "qx_private/qx_service/qx_service_stdio.h"
 #include "qx_private/qx_system/qxsys_mftest_records.h"
 
 static constexpr tQxMftestCmd kEndRow = {nullptr, nullptr, nullptr, 0};
@@ -80,6 +81,7 @@ eQxStatus Qx_MfgCmd_quit(int32_t count, char** words) {
     if (rc == kqx_invalid_param) {
         Qx_Mftest_Pass();
         fflush(nullptr);
+        Qx_ServiceStdio_TerminalRestore();
         _exit(0);
     }
     Qx_Mftest_Result(rc);

@@ -1,10 +1,13 @@
 #include "qx_private/qx_service/qx_service_stdio.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include "qx_private/qx_system/qx_debug_log.h"
 
@@ -89,3 +92,62 @@ uint32_t Qx_ServiceStdio_Write(const void* data, uint32_t length) {
     fflush(stdout);
     return static_cast<uint32_t>(written);
 }
+
+// ---- terminal ----
+
+// The terminal's own modes, saved once before they are changed.
+static struct termios s_saved_modes;
+static std::atomic<bool> s_terminal_set{false};
+static std::atomic<bool> s_handlers_installed{false};
+
+// Signals whose default action ends the process; each restores the terminal
+// first. SIGINT is among them: Ctrl-C still ends the process.
+static constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                         SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+static void prv_restore_and_end(int sig) {
+    Qx_ServiceStdio_TerminalRestore();
+    // The handler was reset to the default when it ran: raising again ends the
+    // process by the same signal, so the parent still sees why.
+    raise(sig);
+}
+
+static void prv_restore_at_exit() { Qx_ServiceStdio_TerminalRestore(); }
+
+void Qx_ServiceStdio_TerminalInit() {
+    if (s_terminal_set.load() || !isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &s_saved_modes) != 0) {
+        return;
+    }
+    if (!s_handlers_installed.exchange(true)) {
+        struct sigaction action = {};
+        action.sa_handler = prv_restore_and_end;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        for (int sig : kEndingSignals) {
+            sigaction(sig, &action, nullptr);
+        }
+        atexit(prv_restore_at_exit);
+    }
+    struct termios modes = s_saved_modes;
+    // Bytes reach the line editor as typed: arrow keys are its history, not "^[[A".
+    modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL));
+    // Ctrl-S and Ctrl-Q are bytes, not a freeze of all output.
+    modes.c_iflag &= static_cast<tcflag_t>(~IXON);
+    // A pasted Ctrl-\ is a byte, not a core dump; Ctrl-C (ISIG, VINTR) stays.
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    s_terminal_set.store(true);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0) {
+        s_terminal_set.store(false);
+        Qx_DebugLog(kQxDebugLogLevel_Error, "standard input: the terminal keeps its modes");
+    }
+}
+
+void Qx_ServiceStdio_TerminalRestore() {
+    if (s_terminal_set.exchange(false)) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &s_saved_modes);
+    }
+}
+
+bool Qx_ServiceStdio_EchoesInput() { return s_terminal_set.load(); }

@@ -21,3 +21,15 @@ void Qx_ServiceStdio_Signal();
 uint32_t Qx_ServiceStdio_Read(uint8_t* buffer, uint32_t count);
 // Writes to standard output and flushes at once; the bytes written.
 uint32_t Qx_ServiceStdio_Write(const void* data, uint32_t length);
+
+// While standard input is a terminal: puts it in the mode the console's line
+// editor needs (bytes as typed, no echo, no flow control, no quit key; Ctrl-C
+// still ends the process) and gives the terminal its own modes back at every end
+// of the process (normal exit, a fatal signal, a fatal assertion's abort).
+// Nothing when standard input is no terminal.
+void Qx_ServiceStdio_TerminalInit();
+// Gives the terminal its modes back now; for ends that skip the exit handlers.
+// Safe in a signal handler; a second call does nothing.
+void Qx_ServiceStdio_TerminalRestore();
+// True while the terminal's own echo is off: the console echoes what it reads.
+bool Qx_ServiceStdio_EchoesInput();

@@ -93,6 +93,8 @@ void Qx_Mftest_WriteRaw(const void* bytes, uint32_t length, bool yield) {
     }
 }
 
+bool Qx_Mftest_IsTxReady() { return s_tx_ready.load(); }
+
 void Qx_Mftest_RunTxThread(void* arg) {
     (void)arg;
     QX_CHECK_AT(!s_tx_ready.load(), kQxSource, 105);
@@ -146,6 +148,25 @@ static void prv_reset_flags(uint32_t flags) {
     }
 }
 
+static constexpr uint8_t kEscapeByte = 27;
+
+// A terminal the standard-input service has set up does not echo, so what the
+// editor took in as text is echoed here, the way the terminal itself would have:
+// the character, an erase for a backspace that removed one, a line end. Like the
+// terminal's echo it is written at once, not queued, so it comes before whatever
+// the line's command prints directly.
+static void prv_terminal_echo(uint8_t byte, uint16_t before, uint16_t after, bool done) {
+    if (done) {
+        Qx_ServiceStdio_Write("\r\n", 2);
+    } else if (byte == 8 || byte == 127) {
+        if (after < before) {
+            Qx_ServiceStdio_Write("\b \b", 3);
+        }
+    } else if (byte >= 0x20 || byte == '\t') {
+        Qx_ServiceStdio_Write(&byte, 1);
+    }
+}
+
 void Qx_Mftest_ReadLine(uint32_t limit, char* buffer, const char* prompt, bool echo) {
     uint16_t cursor = 0;
     for (;;) {
@@ -155,7 +176,13 @@ void Qx_Mftest_ReadLine(uint32_t limit, char* buffer, const char* prompt, bool e
         }
         uint8_t byte = 0;
         while (Qx_ServiceStdio_Read(&byte, 1) == 1) {
-            if (Qx_Mftest_EditLine(byte, limit, buffer, &cursor, prompt, echo)) {
+            const uint16_t before = cursor;
+            const bool key = byte == kEscapeByte || Qx_Mftest_EditorInEscape();
+            const bool done = Qx_Mftest_EditLine(byte, limit, buffer, &cursor, prompt, echo);
+            if (!key && Qx_ServiceStdio_EchoesInput()) {
+                prv_terminal_echo(byte, before, cursor, done);
+            }
+            if (done) {
                 Qx_Mftest_HistoryAdd(buffer);
                 // More lines may already be waiting: the next read starts at once.
                 prv_reset_flags(flags);

@@ -22,6 +22,8 @@ typedef bool (*tQxMftestKeyHookFn)(uint8_t byte);
 void Qx_Mftest_RunRxThread(void* arg);
 // Body of "MftestTxDriver": drains "MftstTx" to standard output.
 void Qx_Mftest_RunTxThread(void* arg);
+// True once the Tx thread has made its queue, semaphore and flags: output is kept from then on.
+bool Qx_Mftest_IsTxReady();
 
 // Queues console output in pieces of at most 44 bytes; waits while the queue is
 // full, so nothing is lost once the Tx thread runs. Dropped before that or muted.

@@ -40,6 +40,8 @@ void Qx_Mftest_ResetEditor() {
 
 // ---- line editor ----
 
+bool Qx_Mftest_EditorInEscape() { return s_escape > 0; }
+
 static void prv_echo(bool echo, const char* bytes, uint32_t n) {
     if (echo && n > 0) {
         Qx_Mftest_Write(n, bytes);

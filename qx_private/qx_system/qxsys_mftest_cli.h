@@ -38,6 +38,8 @@ bool Qx_Mftest_EditLine(uint8_t byte, uint32_t limit, char* buffer, uint16_t* cu
                         bool echo);
 void Qx_Mftest_HistoryAdd(const char* line);
 // Erases the line up to the cursor on the terminal (when echoing) and empties it.
+// True while the editor is inside an escape sequence (its bytes are keys, not text).
+bool Qx_Mftest_EditorInEscape();
 void Qx_Mftest_ClearLine(uint16_t* cursor, char* buffer, bool echo);
 // Cuts the line in place into at most max_words words; the matching row or null.
 const tQxMftestCmd* Qx_Mftest_ParseLine(const tQxMftestCmd* table, char* line, uint32_t length, uint32_t max_words,

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/qx_sim_root.h"
 #include "tests/support/qx_test_dirs.h"
 
 extern char** environ;
@@ -57,6 +58,11 @@ bool Reap(QxSimProcess* sim, int options) {
 
 }  // namespace
 
+std::string QxSim_MakeRoot() {
+    std::string root = QxTest_MakeTempDir("sim");
+    return QxSim_MakeRootIn(root, QxTest_SimBinary()).empty() ? std::string() : root;
+}
+
 QxSimProcess::~QxSimProcess() {
     QxSim_Kill(this);
     if (stdin_fd >= 0) close(stdin_fd);
@@ -65,7 +71,13 @@ QxSimProcess::~QxSimProcess() {
 
 bool QxSim_Start(QxSimProcess* sim, const std::vector<std::string>& args, QxSimStdin input,
                  const std::vector<std::string>& env) {
-    std::string binary = QxTest_SimBinary();
+    if (sim->root.empty()) {
+        sim->root = QxSim_MakeRoot();
+        if (sim->root.empty()) {
+            return false;
+        }
+    }
+    std::string binary = sim->root + "/quorix-sim";
     int out_pipe[2];
     int in_pipe[2] = {-1, -1};
     if (pipe2(out_pipe, O_CLOEXEC) != 0) {
@@ -82,11 +94,14 @@ bool QxSim_Start(QxSimProcess* sim, const std::vector<std::string>& args, QxSimS
     }
     env_text.emplace_back("SDL_VIDEODRIVER=offscreen");
     for (const std::string& e : env) {
-        std::string name = e.substr(0, e.find('=') + 1);
+        const bool unset = e.find('=') == std::string::npos;
+        std::string name = unset ? e + "=" : e.substr(0, e.find('=') + 1);
         for (auto it = env_text.begin(); it != env_text.end();) {
             it = it->compare(0, name.size(), name) == 0 ? env_text.erase(it) : it + 1;
         }
-        env_text.push_back(e);
+        if (!unset) {
+            env_text.push_back(e);
+        }
     }
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -104,6 +119,9 @@ bool QxSim_Start(QxSimProcess* sim, const std::vector<std::string>& args, QxSimS
         dup2(in, STDIN_FILENO);
         dup2(out_pipe[1], STDOUT_FILENO);
         dup2(out_pipe[1], STDERR_FILENO);
+        if (chdir(sim->root.c_str()) != 0) {
+            _exit(126);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -123,6 +141,24 @@ bool QxSim_WaitForOutput(QxSimProcess* sim, const std::string& text, int timeout
         int64_t left = deadline - NowMs();
         if (left <= 0 || !ReadSome(sim, static_cast<int>(left < 50 ? left : 50))) {
             return sim->output.find(text) != std::string::npos;
+        }
+    }
+    return true;
+}
+
+bool QxSim_WaitForCount(QxSimProcess* sim, const std::string& text, size_t count, int timeout_ms) {
+    auto seen = [sim, &text] {
+        size_t n = 0;
+        for (size_t at = sim->output.find(text); at != std::string::npos; at = sim->output.find(text, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    int64_t deadline = NowMs() + timeout_ms;
+    while (seen() < count) {
+        int64_t left = deadline - NowMs();
+        if (left <= 0 || !ReadSome(sim, static_cast<int>(left < 50 ? left : 50))) {
+            return seen() >= count;
         }
     }
     return true;

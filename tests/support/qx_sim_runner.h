@@ -3,6 +3,11 @@
 // standard input from an empty file or from a pipe the test holds, and its output
 // (standard output and error together) collected for the test to wait on. Every
 // process started here is killed and reaped when its record goes away.
+//
+// Each run has a root of its own: a fresh folder holding a link to the binary and
+// an empty "Contents" folder beside it, which the simulator takes as its file
+// system root. So no test sees the state a user's run left in build/Contents,
+// and no user run changes what a test sees.
 #include <sys/types.h>
 
 #include <string>
@@ -15,17 +20,28 @@ struct QxSimProcess {
     std::string output;  // everything read so far
     bool exited = false;
     int status = 0;  // exit code, or -signal number
+    // The run's root (see above); made fresh by QxSim_Start unless set before it,
+    // which is how a test starts a second run on the state the first one left.
+    std::string root;
     ~QxSimProcess();
 };
 
 enum class QxSimStdin { kEmptyFile, kPipe };
 
-// Starts the simulator in the test's working folder with SDL_VIDEODRIVER=offscreen
-// plus env ("NAME=value" entries, which win). False when it cannot be started.
+// A fresh root under the test's working folder: the folder, with "quorix-sim"
+// (a hard link to the build's binary, a copy where no link can be made) and an
+// empty "Contents" beside it. Empty on failure.
+std::string QxSim_MakeRoot();
+
+// Starts the simulator from its root (sim->root, made fresh when empty), as its
+// working folder too, with SDL_VIDEODRIVER=offscreen
+// plus env ("NAME=value" entries, which win; a bare "NAME" removes the variable). False when it cannot be started.
 bool QxSim_Start(QxSimProcess* sim, const std::vector<std::string>& args, QxSimStdin input,
                  const std::vector<std::string>& env = {});
 // Reads output until it contains text or timeout_ms passes (or the process ends).
 bool QxSim_WaitForOutput(QxSimProcess* sim, const std::string& text, int timeout_ms);
+// Reads output until text occurs at least count times in it, or timeout_ms passes.
+bool QxSim_WaitForCount(QxSimProcess* sim, const std::string& text, size_t count, int timeout_ms);
 // Reads output for about ms milliseconds.
 void QxSim_Drain(QxSimProcess* sim, int ms);
 void QxSim_CloseStdin(QxSimProcess* sim);

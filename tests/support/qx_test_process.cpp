@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "tests/support/qx_test_wait.h"
 
 namespace {
 
@@ -40,15 +41,12 @@ void QxTest_RunAsProcess(uint8_t process_id, const std::function<void()>& body) 
     ASSERT_EQ(Qx_Vos_ThreadCreate(&desc, &run, &thread), kqx_ok);
     {
         std::unique_lock<std::mutex> lock(run.mutex);
-        ASSERT_TRUE(run.cv.wait_for(lock, std::chrono::seconds(60), [&] { return run.done; }))
+        ASSERT_TRUE(run.cv.wait_for(lock, std::chrono::milliseconds(QX_TEST_WAIT_LIMIT_MS), [&] { return run.done; }))
             << "thread of process " << int(process_id) << " did not finish";
     }
     // Wait for the slot to be given back too, so long suites never fill the thread table.
-    for (int i = 0; i < 10000; ++i) {
+    EXPECT_TRUE(QxTest_WaitUntil([thread] {
         bool ended = false;
-        if (Qx_Vos_ThreadIsTerminated(thread, &ended) == kqx_ok && ended) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return Qx_Vos_ThreadIsTerminated(thread, &ended) == kqx_ok && ended;
+    })) << "thread of process " << int(process_id) << " never gave its slot back";
 }

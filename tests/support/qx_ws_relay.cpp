@@ -56,7 +56,7 @@ bool QxWsRelay::Start() {
     to_child_ = in_pipe[1];
     from_child_ = out_pipe[0];
     reader_ = std::thread([this] { ReadLoop(); });
-    std::string first = WaitFor([](const std::string& l) { return l.rfind("PORT ", 0) == 0; }, 10000);
+    std::string first = WaitFor([](const std::string& l) { return l.rfind("PORT ", 0) == 0; }, QX_TEST_WAIT_LIMIT_MS);
     if (first.empty()) {
         return false;
     }

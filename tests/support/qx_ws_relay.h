@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/qx_test_wait.h"
+
 class QxWsRelay {
 public:
     QxWsRelay() = default;
@@ -29,9 +31,9 @@ public:
     void SendText(const std::string& text);
     // Waits for the next event line (after the ones already taken) for which
     // match holds, skipping the others; empty on timeout.
-    std::string WaitFor(const std::function<bool(const std::string&)>& match, int timeout_ms = 10000);
+    std::string WaitFor(const std::function<bool(const std::string&)>& match, int timeout_ms = QX_TEST_WAIT_LIMIT_MS);
     // Waits for the next event whose "ev" is ev.
-    std::string WaitEvent(const std::string& ev, int timeout_ms = 10000);
+    std::string WaitEvent(const std::string& ev, int timeout_ms = QX_TEST_WAIT_LIMIT_MS);
     // The next event of any kind, or empty when none comes within timeout_ms.
     std::string Next(int timeout_ms);
     // Drops every event received so far.

@@ -15,6 +15,7 @@
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_util/qxutil_app_info.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -579,7 +580,8 @@ TEST_F(ElfBundle, DriverAndApplicationRecordWalks) {
     ASSERT_EQ(Qx_AppBundleElf_NextAppRecord(&bundle_, &info), 1u);
     EXPECT_EQ(info.tag1_value, 3u) << ".a.* sections are passed over";
     EXPECT_EQ(Qx_AppBundleElf_NextAppRecord(&bundle_, &info), 0u);
-    EXPECT_DEATH(Qx_AppBundleElf_OpenSectionStreams(&bundle_), "") << "opening the streams twice";
+    EXPECT_DEATH(Qx_AppBundleElf_OpenSectionStreams(&bundle_),
+        QX_TEST_FATAL_AT("qx_app_bundle_elf.cpp", 462)) << "opening the streams twice";
 }
 
 std::string prv_host_read(const char* path) {

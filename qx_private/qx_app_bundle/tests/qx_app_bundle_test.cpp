@@ -14,6 +14,7 @@
 #include "qx_private/qx_util/qx_uuid.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "tests/support/qx_test_zip.h"
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -296,7 +297,7 @@ TEST_F(AppBundleTest, OpeningIntoARecordHoldingAFileIsFatal) {
     const char* path = Write(QxTestZip_Build({{"manifest.json", "{}"}}));
     tQxAppBundle b = {};
     ASSERT_EQ(Qx_AppBundle_Open(path, &b), kqx_ok);
-    EXPECT_DEATH(Qx_AppBundle_Open(path, &b), "");
+    EXPECT_DEATH(Qx_AppBundle_Open(path, &b), QX_TEST_FATAL_AT("qx_app_bundle.cpp", 1));
     Qx_AppBundle_Close(&b);
 }
 

@@ -23,6 +23,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "tests/support/qx_test_process.h"
 #include "tests/support/qx_test_queue.h"
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -321,7 +322,8 @@ TEST_F(Outgoing, AnApplicationStagesListsAndUnstagesItsOwnFiles) {
 }
 
 TEST_F(Outgoing, ReleasingAConnectionNeverRequestedIsFatal) {
-    EXPECT_DEATH(Qx_AppFileTransferOutgoing_ReleaseConnection(), "");
+    EXPECT_DEATH(Qx_AppFileTransferOutgoing_ReleaseConnection(),
+        QX_TEST_FATAL_AT("qx_app_file_transfer_outgoing.cpp", 710));
     ASSERT_EQ(Qx_AppFileTransferOutgoing_RequestConnection(), kqx_ok);
     EXPECT_EQ(Qx_AppFileTransferOutgoing_ReleaseConnection(), kqx_ok);
 }

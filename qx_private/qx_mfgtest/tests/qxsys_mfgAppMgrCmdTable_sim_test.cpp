@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr int kStartTimeoutMs = 60000;
-constexpr int kCommandTimeoutMs = 20000;
+constexpr int kCommandTimeoutMs = 60000;
 
 void Type(QxSimProcess* sim, const std::string& line) {
     std::string text = line + "\n";
@@ -23,11 +24,10 @@ void Type(QxSimProcess* sim, const std::string& line) {
 
 // Output written after mark, once it holds text.
 std::string After(QxSimProcess* sim, size_t mark, const std::string& text) {
-    for (int waited = 0; waited < kCommandTimeoutMs; waited += 100) {
-        if (sim->output.find(text, mark) != std::string::npos) {
-            break;
-        }
-        QxSim_Drain(sim, 100);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
+    while (sim->output.find(text, mark) == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+           !QxSim_WaitExit(sim, 0)) {
+        QxSim_Drain(sim, 50);
     }
     return sim->output.substr(mark);
 }

@@ -13,6 +13,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/qx_test_queue.h"
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(AppmgrNotifyTest, AnswerToAnotherAnnouncementEndsTheProcess) {
                                 nullptr, 0);
             _Appmgr_SendMessages(kqx_appmgr_event_install_pending, nullptr, 3, 18, true);
         },
-        "");
+        QX_TEST_FATAL_AT("qxsys_app_mgr_notify.cpp", 4));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_util/qx_uuid.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -572,7 +573,7 @@ TEST_F(AppMgrTest, ListingFillsTheAskedFields) {
     stopped.stop_after = 1;
     EXPECT_EQ(Qxsys_Appmgr_ListApps(Collect, &stopped, kqx_app_list_index), QxStatus(99));
     EXPECT_EQ(stopped.entries.size(), 1u);
-    EXPECT_DEATH(Qxsys_Appmgr_ListApps(nullptr, nullptr, 0), "");
+    EXPECT_DEATH(Qxsys_Appmgr_ListApps(nullptr, nullptr, 0), QX_TEST_FATAL_AT("qxsys_app_mgr.cpp", 12));
 }
 
 TEST_F(AppMgrTest, StartUpKeepsOldGrantedSetsWithoutRules) {

@@ -21,6 +21,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/qx_test_wait.h"
 #include "tests/support/qx_ws_relay.h"
 
 namespace {
@@ -52,9 +53,7 @@ protected:
         std::thread([] { Qx_VosTimers_Service(nullptr); }).detach();
         std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
         std::thread([] { Qx_DeveloperBridge_Thread(nullptr); }).detach();
-        for (int i = 0; i < 500 && Qx_Vos_MsgQueueFind("DBridge") == QX_VOS_MSG_QUEUE_NOT_FOUND; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        ASSERT_TRUE(QxTest_WaitUntil([] { return Qx_Vos_MsgQueueFind("DBridge") != QX_VOS_MSG_QUEUE_NOT_FOUND; }));
         client_ = Qx_Vos_MsgQueueCreate("bridgeClient", 64, 8);
         ASSERT_GT(client_, 0);
         ASSERT_EQ(Qxpub_DeveloperBridge_Register(client_), kqx_ok);
@@ -68,29 +67,19 @@ protected:
         EXPECT_TRUE(WaitState(kqx_devbridge_disconnected));
     }
 
-    bool WaitState(int32_t want, int timeout_ms = 10000) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        int32_t state = 0;
-        while (std::chrono::steady_clock::now() < until) {
+    bool WaitState(int32_t want) {
+        return QxTest_WaitUntil([want] {
+            int32_t state = 0;
             Qxpub_DeveloperBridge_GetState(&state);
-            if (state == want) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+            return state == want;
+        });
     }
 
     // The bridge arms a timer just after it answers: wait for it to show.
     static uint32_t WaitDue(eQxDevBridgeTimer which) {
-        for (int i = 0; i < 500; ++i) {
-            uint32_t due = Qx_DeveloperBridge_GetTimerDue(which);
-            if (due != 0) {
-                return due;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return 0;
+        uint32_t due = 0;
+        QxTest_WaitUntil([&] { return (due = Qx_DeveloperBridge_GetTimerDue(which)) != 0; });
+        return due;
     }
 
     int32_t State() {
@@ -107,7 +96,7 @@ protected:
     }
 
     // Sends one text from the relay and gives the next message the bridge sends.
-    std::string Ask(const std::string& text, int timeout_ms = 5000) {
+    std::string Ask(const std::string& text, int timeout_ms = QX_TEST_WAIT_LIMIT_MS) {
         relay_.SendText(text);
         return QxWsRelay::Field(relay_.WaitEvent("msg", timeout_ms), "text");
     }
@@ -115,6 +104,24 @@ protected:
     void Initialize() {
         Ask(R"({"jsonrpc":"2.0","method":"initialize","params":{"additionalEncodings":["none"]},"id":1})");
         ASSERT_TRUE(WaitState(kqx_devbridge_initialized));
+    }
+
+    // The old connection's close and the new one's open, in whichever order the
+    // relay reports them: a quick reconnect can open before the close is seen.
+    bool ClosedAndReopened() {
+        bool closed = false;
+        bool opened = false;
+        while (!closed || !opened) {
+            const std::string line = relay_.WaitFor([](const std::string& l) {
+                const std::string ev = QxWsRelay::Field(l, "ev");
+                return ev == "closed" || ev == "open";
+            });
+            if (line.empty()) {
+                return false;
+            }
+            (QxWsRelay::Field(line, "ev") == "closed" ? closed : opened) = true;
+        }
+        return true;
     }
 
     void PostTimer(eQxDevBridgeTimer which) {
@@ -297,17 +304,18 @@ TEST_F(DevBridgeTest, KeepAlivePingsOnlyWhileInitialized) {
 TEST_F(DevBridgeTest, SilentHostAndMissingInitializeLeadToAReconnect) {
     Qx_DeveloperBridge_SetRetryHook(RecordDelay);
     ConnectToRelay();
+    // The timer is armed 60 s after some moment between sending and seeing it.
+    const uint32_t before = Qx_Vos_GetTicksMs();
     Ask(R"({"jsonrpc":"2.0","method":"ping","id":1})");
-    uint32_t due = WaitDue(kqx_devbridge_timer_inactivity);
-    EXPECT_GE(due - Qx_Vos_GetTicksMs(), 55000u);
-    EXPECT_LE(due - Qx_Vos_GetTicksMs(), 60000u);
+    const uint32_t due = WaitDue(kqx_devbridge_timer_inactivity);
+    const uint32_t after = Qx_Vos_GetTicksMs();
+    EXPECT_GE(due, before + 60000u);
+    EXPECT_LE(due, after + 60000u);
     PostTimer(kqx_devbridge_timer_inactivity);
-    EXPECT_FALSE(relay_.WaitEvent("closed").empty());
-    EXPECT_FALSE(relay_.WaitEvent("open").empty()) << "reconnected after the back-off";
+    EXPECT_TRUE(ClosedAndReopened()) << "reconnected after the back-off";
     ASSERT_TRUE(WaitState(kqx_devbridge_connected));
     PostTimer(kqx_devbridge_timer_initialize);
-    EXPECT_FALSE(relay_.WaitEvent("closed").empty());
-    EXPECT_FALSE(relay_.WaitEvent("open").empty());
+    EXPECT_TRUE(ClosedAndReopened());
     EXPECT_EQ(Delays(), (std::vector<uint32_t>{0, 1}));
 }
 
@@ -333,9 +341,7 @@ TEST_F(DevBridgeTest, RefusedHandshakesBackOffAndRetryAfterReplacesOneStep) {
         ASSERT_FALSE(relay_.WaitEvent("rejected").empty()) << i;
     }
     // The run so far: the seventh refusal's delay is scheduled once it is handled.
-    for (int i = 0; i < 100 && Delays().size() < 7; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(QxTest_WaitUntil([] { return Delays().size() >= 7; }));
     std::vector<uint32_t> run = Delays();
     run.resize(7);
     EXPECT_EQ(run, (std::vector<uint32_t>{0, 1, 2, 4, 8, 15, 15}));
@@ -357,17 +363,13 @@ TEST_F(DevBridgeTest, RefusedHandshakesBackOffAndRetryAfterReplacesOneStep) {
     ASSERT_FALSE(relay_.WaitEvent("rejected").empty());
     relay_.Command(R"({"cmd":"reject","status":503})");
     relay_.WaitEvent("done");
-    for (int i = 0; i < 500 && Delays().empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(QxTest_WaitUntil([] { return !Delays().empty(); }));
     g_retry_ms.store(20);
     PostTimer(kqx_devbridge_timer_retry);
     for (int i = 0; i < 2; ++i) {
         ASSERT_FALSE(relay_.WaitEvent("rejected").empty()) << i;
     }
-    for (int i = 0; i < 100 && Delays().size() < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(QxTest_WaitUntil([] { return Delays().size() >= 3; }));
     std::vector<uint32_t> delays = Delays();
     ASSERT_GE(delays.size(), 3u);
     EXPECT_GE(delays[0], 29u);

@@ -10,6 +10,8 @@
 #include "qx_private/qx_system/qxsys_mftest_cli.h"
 #include "qx_private/qx_system/qxsys_mftest_records.h"
 #include "tests/support/qx_test_mftest.h"
+#include "tests/support/qx_test_fatal.h"
+#include "tests/support/qx_test_root_rows.h"
 
 namespace {
 
@@ -149,18 +151,12 @@ TEST_F(MftestCli, HelpIsSortedAndAligned) {
 
 TEST_F(MftestCli, RootQuestionMarkListsEveryRowInTableOrder) {
     std::string out = Dispatch(qxsys_mfgCmdTable, "?");
+    ASSERT_EQ(43u, QX_TEST_ROOT_ROW_COUNT);
     std::string expected = "\r\n";
-    for (const tQxMftestCmd* row = qxsys_mfgCmdTable; row->name != nullptr; ++row) {
-        expected += std::string(row->name) + "\t" + row->help + "\r\n";
+    for (const auto& row : kQxTestRootRows) {
+        expected += std::string(row.name) + "\t" + row.help + "\r\n";
     }
     EXPECT_EQ(expected, out);
-    int rows = 0;
-    for (const tQxMftestCmd* row = qxsys_mfgCmdTable; row->name != nullptr; ++row) {
-        ++rows;
-    }
-    EXPECT_EQ(43, rows);
-    EXPECT_STREQ("?", qxsys_mfgCmdTable[0].name);
-    EXPECT_STREQ("quit", qxsys_mfgCmdTable[42].name);
 }
 
 TEST_F(MftestCli, SubMenuWithWordsRunsOneCommandOfItsTable) {
@@ -231,13 +227,15 @@ TEST_F(MftestCli, OverlongLineKeepsLimitMinusOneCharacters) {
 TEST_F(MftestCli, CursorBeyondTheLineLimitIsFatal) {
     char buffer[8] = {};
     uint16_t cursor = QX_MFTEST_LINE_LIMIT;
-    EXPECT_DEATH(Qx_Mftest_EditLine('a', QX_MFTEST_LINE_LIMIT, buffer, &cursor, nullptr, false), "");
+    EXPECT_DEATH(Qx_Mftest_EditLine('a', QX_MFTEST_LINE_LIMIT, buffer, &cursor, nullptr, false),
+        QX_TEST_FATAL_AT("qx_private/qx_system/qxsys_mftest_cli", 110));
 }
 
 TEST_F(MftestCli, LongSubMenuWordIsFatal) {
     char word[] = "twelvecharsx";
     char* words[] = {word};
-    EXPECT_DEATH(Qx_Mftest_RunSubMenu(kTable, 1, words), "");
+    EXPECT_DEATH(Qx_Mftest_RunSubMenu(kTable, 1, words),
+        QX_TEST_FATAL_AT("qx_private/qx_system/qxsys_mftest_cli", 285));
 }
 
 }  // namespace

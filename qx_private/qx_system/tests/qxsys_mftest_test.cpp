@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -11,31 +12,40 @@
 #include "qx_private/qx_system/qxsys_mftest.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
+
+constexpr int64_t kWaitLimitMs = 60000;
+
+// Polls cond until it holds or a generous limit passes.
+template <typename Cond>
+bool WaitUntil(Cond cond) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitLimitMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        Qx_Vos_Sleep(1);
+    }
+    return true;
+}
 
 // The Tx thread never returns; it is left running until the test process ends.
 void StartTxThread() {
     Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
     ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueInit());
     std::thread(Qx_Mftest_RunTxThread, nullptr).detach();
-    for (int i = 0; i < 5000 && Qx_Vos_MsgQueueFind("MftstTx") == QX_VOS_MSG_QUEUE_NOT_FOUND; ++i) {
-        Qx_Vos_Sleep(1);
-    }
-    ASSERT_NE(QX_VOS_MSG_QUEUE_NOT_FOUND, Qx_Vos_MsgQueueFind("MftstTx"));
-    Qx_Vos_Sleep(20);  // the ready flag follows the queue at once
+    ASSERT_TRUE(WaitUntil([] { return Qx_Mftest_IsTxReady(); }));
 }
 
 // Standard output is captured to a file: wait until that many bytes reached it.
 // An empty queue is not enough, the last piece taken may still be on its way out.
 void WaitCapturedBytes(off_t bytes) {
-    for (int i = 0; i < 10000; ++i) {
+    EXPECT_TRUE(WaitUntil([bytes] {
         struct stat st = {};
-        if (fstat(STDOUT_FILENO, &st) == 0 && st.st_size >= bytes) {
-            break;
-        }
-        Qx_Vos_Sleep(1);
-    }
+        return fstat(STDOUT_FILENO, &st) == 0 && st.st_size >= bytes;
+    }));
 }
 
 TEST(MftestTx, OutputLongerThanTheQueueArrivesWholeAndInOrder) {
@@ -70,7 +80,7 @@ TEST(MftestTx, SecondKeyHookIsFatal) {
             Qx_Mftest_SetKeyHook(hook);
             Qx_Mftest_SetKeyHook(hook);
         },
-        "");
+        QX_TEST_FATAL_AT("qx_private/qx_system/qxsys_mftest", 213));
 }
 
 TEST(MftestRx, StartupThatNeverCompletesIsReportedAndFatal) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -152,10 +153,10 @@ TEST(Permissions, MigrationRules) {
     const tQxPermissionRuleRow bad_rows[] = {{0, 1, bad}};
     const tQxPermissionRuleTable bad_table = {1, bad_rows};
     set.version = 0;
-    EXPECT_DEATH(Qxsys_Permissions_Migrate(&bad_table, 1, &set), "");
+    EXPECT_DEATH(Qxsys_Permissions_Migrate(&bad_table, 1, &set), QX_TEST_FATAL_AT("qxsys_permissions.cpp", 3));
     const tQxPermissionRuleRow wrong_version[] = {{5, 1, row1}};
     const tQxPermissionRuleTable wrong_table = {1, wrong_version};
-    EXPECT_DEATH(Qxsys_Permissions_Migrate(&wrong_table, 1, &set), "");
+    EXPECT_DEATH(Qxsys_Permissions_Migrate(&wrong_table, 1, &set), QX_TEST_FATAL_AT("qxsys_permissions.cpp", 2));
 }
 
 TEST(Permissions, CopyMigratedWithoutRuleTableKeepsTheSet) {

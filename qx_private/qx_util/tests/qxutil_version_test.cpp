@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ TEST_F(VersionTest, TextsReportWhetherTheyFit)
 
 TEST(VersionDeathTest, NullArgumentsAreFatal)
 {
-    EXPECT_DEATH(Qxutil_Version_Get(nullptr), "");
-    EXPECT_DEATH(Qxutil_Version_ToString(nullptr, 8), "");
+    EXPECT_DEATH(Qxutil_Version_Get(nullptr), QX_TEST_FATAL_AT("qxutil_version.cpp", 22));
+    EXPECT_DEATH(Qxutil_Version_ToString(nullptr, 8), QX_TEST_FATAL_AT("qxutil_version.cpp", 37));
 }
 
 }  // namespace

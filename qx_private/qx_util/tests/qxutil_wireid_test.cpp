@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ TEST(WireIdDeathTest, ShortOrNullBuffersAreFatal)
 {
     uint8_t id[6];
     char hex[13];
-    EXPECT_DEATH(Qxutil_WireId_Get(id, 5), "");
-    EXPECT_DEATH(Qxutil_WireId_Get(nullptr, 6), "");
-    EXPECT_DEATH(Qxutil_WireId_ToHex(hex, 12), "");
+    EXPECT_DEATH(Qxutil_WireId_Get(id, 5), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 11));
+    EXPECT_DEATH(Qxutil_WireId_Get(nullptr, 6), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 11));
+    EXPECT_DEATH(Qxutil_WireId_ToHex(hex, 12), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 21));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qxsys_resource_mgr.h"
-#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_semaphore.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "tests/support/qx_test_process.h"
 
 namespace {
 
@@ -25,40 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 int64_t prv_elapsed_ms(Clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
-}
-
-// Runs body on an OS-layer thread of the given process id and waits until the
-// thread has ended, so its slot is free for the next one.
-struct RunAs {
-    std::function<void()> body;
-    tQxVosSemaphore done;
-};
-
-void prv_run_as_body(void* arg) {
-    auto* run = static_cast<RunAs*>(arg);
-    run->body();
-    Qx_Vos_SemaphoreGive(&run->done);
-}
-
-void prv_run_as(uint8_t process_id, std::function<void()> body) {
-    RunAs run{std::move(body), {}};
-    ASSERT_EQ(Qx_Vos_SemaphoreCreate(&run.done, "ran", 0), kqx_ok);
-    tQxVosThreadDesc desc{};
-    desc.name = "TestProc";
-    desc.entry = prv_run_as_body;
-    desc.process_id = process_id;
-    desc.one = 1;
-    tQxVosThreadHandle thread = 0;
-    ASSERT_EQ(Qx_Vos_ThreadCreate(&desc, &run, &thread), kqx_ok);
-    ASSERT_EQ(Qx_Vos_SemaphoreTake(&run.done, 10000), kqx_ok);
-    for (int i = 0; i < 10000; ++i) {
-        bool ended = false;
-        if (Qx_Vos_ThreadIsTerminated(thread, &ended) == kqx_ok && ended) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    Qx_Vos_SemaphoreDelete(&run.done);
 }
 
 struct Received {
@@ -261,12 +227,12 @@ TEST_F(MsgQueue, TheQueueTableHoldsThirtySevenQueues) {
 }
 
 TEST_F(MsgQueue, AnApplicationProcessHasOneQueue) {
-    prv_run_as(5, [] {
+    QxTest_RunAsProcess(5, [] {
         EXPECT_GT(Qx_Vos_MsgQueueCreate("app5q", 4, 8), 0);
         EXPECT_EQ(Qx_Vos_MsgQueueCreate("app5q2", 4, 8), -2);
     });
     EXPECT_EQ(Qx_Vos_MsgQueueFind("app5q2"), QX_VOS_MSG_QUEUE_NOT_FOUND);
-    prv_run_as(6, [] { EXPECT_GT(Qx_Vos_MsgQueueCreate("app6q", 4, 8), 0); });
+    QxTest_RunAsProcess(6, [] { EXPECT_GT(Qx_Vos_MsgQueueCreate("app6q", 4, 8), 0); });
 }
 
 TEST_F(MsgQueue, FindComparesNamesExactly) {
@@ -300,9 +266,9 @@ TEST_F(MsgQueue, HandleZeroAndMissingOutsAreRefused) {
 TEST_F(MsgQueue, ApplicationsPostOnlyToTheirOwnAndToSystemQueues) {
     tQxVosMsgQueueHandle system_q = Qx_Vos_MsgQueueCreate("srvThrQ", 4, 8);
     tQxVosMsgQueueHandle app5_q = 0;
-    prv_run_as(5, [&] { app5_q = Qx_Vos_MsgQueueCreate("appq5", 4, 8); });
+    QxTest_RunAsProcess(5, [&] { app5_q = Qx_Vos_MsgQueueCreate("appq5", 4, 8); });
     ASSERT_GT(app5_q, 0);
-    prv_run_as(6, [&] {
+    QxTest_RunAsProcess(6, [&] {
         EXPECT_EQ(Qx_Vos_MsgQueueSend(app5_q, 1, 0, 0, nullptr, 0), kqx_invalid_param);
         EXPECT_EQ(Qx_Vos_MsgQueueSend(system_q, 1, 0, 0, nullptr, 0), kqx_ok);
         EXPECT_EQ(Qx_Vos_MsgQueueGetCounts(app5_q, nullptr, nullptr), kqx_invalid_param);
@@ -316,12 +282,12 @@ TEST_F(MsgQueue, ApplicationsPostOnlyToTheirOwnAndToSystemQueues) {
 
 TEST_F(MsgQueue, AChannelOnAnotherApplicationsQueueIsNotPermitted) {
     tQxVosMsgQueueHandle app6_q = 0;
-    prv_run_as(6, [&] { app6_q = Qx_Vos_MsgQueueCreate("appq6", 4, 8); });
+    QxTest_RunAsProcess(6, [&] { app6_q = Qx_Vos_MsgQueueCreate("appq6", 4, 8); });
     ASSERT_GT(app6_q, 0);
-    prv_run_as(5, [&] {
+    QxTest_RunAsProcess(5, [&] {
         EXPECT_EQ(Qx_Vos_MsgChannelOpen(app6_q, kqx_msg_settings, prv_on_close, nullptr), -6);
     });
-    prv_run_as(6, [&] { EXPECT_GT(Qx_Vos_MsgChannelOpen(app6_q, kqx_msg_settings, prv_on_close, nullptr), 0); });
+    QxTest_RunAsProcess(6, [&] { EXPECT_GT(Qx_Vos_MsgChannelOpen(app6_q, kqx_msg_settings, prv_on_close, nullptr), 0); });
     EXPECT_GT(Qx_Vos_MsgChannelOpen(app6_q, kqx_msg_settings, prv_on_close, nullptr), 0);
     EXPECT_EQ(Qx_Handle_GetInUse(Qx_Vos_MsgChannelHandleTable()), 2);
 }
@@ -380,7 +346,7 @@ TEST_F(MsgQueue, AChannelFollowsItsQueueByName) {
 TEST_F(MsgQueue, AnEndedApplicationsQueueAndChannelsAreReleased) {
     int ctx = 0;
     tQxVosMsgQueueHandle app_q = 0;
-    prv_run_as(5, [&] {
+    QxTest_RunAsProcess(5, [&] {
         app_q = Qx_Vos_MsgQueueCreate("appq5", 4, 8);
         EXPECT_GT(Qx_Vos_MsgChannelOpen(app_q, kqx_msg_window, prv_on_close, &ctx), 0);
     });
@@ -398,7 +364,7 @@ TEST_F(MsgQueue, AnEndedApplicationsQueueAndChannelsAreReleased) {
     EXPECT_EQ(Qx_Vos_MsgChannelSend(system_ch, kqx_msg_launcher, 0, 0, nullptr, 0), kqx_invalid_param);
 
     // The application's quota is free for its next run.
-    prv_run_as(5, [] { EXPECT_GT(Qx_Vos_MsgQueueCreate("appq5", 4, 8), 0); });
+    QxTest_RunAsProcess(5, [] { EXPECT_GT(Qx_Vos_MsgQueueCreate("appq5", 4, 8), 0); });
 }
 
 TEST_F(MsgQueue, ConcurrentSendersLoseNothingAndKeepTheirOrder) {

@@ -13,6 +13,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/qx_test_wait.h"
 
 namespace {
 
@@ -97,14 +98,17 @@ TEST(VosMutex, TimedLockSucceedsOnceTheHolderLetsGo) {
     uint32_t depth = 0;
     {
         Holder holder(&mutex);
+        std::atomic<pid_t> taker_id{0};
         std::thread taker([&] {
-            status = Qx_Vos_MutexLock(&mutex, 5000);
+            taker_id = QxTest_ThreadId();
+            status = Qx_Vos_MutexLock(&mutex, QX_TEST_WAIT_LIMIT_MS);
             depth = mutex.depth;
             if (status == kqx_ok) {
                 Qx_Vos_MutexUnlock(&mutex);
             }
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The release must find the taker already waiting, or the hand-over is not tested.
+        EXPECT_TRUE(QxTest_WaitBlocked(&taker_id));
         holder.release = true;
         taker.join();
     }
@@ -222,7 +226,8 @@ TEST(VosCondTimedWait, SignalOrStopFlagEndsTheWait) {
             while (!waiting) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // The waiter holds the mutex from setting the mark until its wait
+            // releases it, so taking it here means the waiter is waiting.
             pthread_mutex_lock(&f.mutex);
             stop = 1;
             pthread_cond_signal(&f.cond);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
+#include "tests/support/qx_test_wait.h"
 
 namespace {
 
@@ -53,13 +54,18 @@ TEST(VosSemaphore, GiveCeilingStopsAtTheCeiling) {
 }
 
 TEST(VosSemaphore, GiveWakesABlockedTaker) {
-    const uint32_t timeouts[] = {QX_VOS_WAIT_FOREVER, 5000};
+    const uint32_t timeouts[] = {QX_VOS_WAIT_FOREVER, static_cast<uint32_t>(QX_TEST_WAIT_LIMIT_MS)};
     for (uint32_t timeout : timeouts) {
         tQxVosSemaphore sem;
         ASSERT_EQ(Qx_Vos_SemaphoreCreate(&sem, "wake", 0), kqx_ok);
         eQxStatus status = kqx_error;
-        std::thread taker([&] { status = Qx_Vos_SemaphoreTake(&sem, timeout); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::atomic<pid_t> taker_id{0};
+        std::thread taker([&] {
+            taker_id = QxTest_ThreadId();
+            status = Qx_Vos_SemaphoreTake(&sem, timeout);
+        });
+        // The give must find the taker blocked, or no wake-up is tested.
+        EXPECT_TRUE(QxTest_WaitBlocked(&taker_id));
         const auto start = Clock::now();
         Qx_Vos_SemaphoreGive(&sem);
         taker.join();

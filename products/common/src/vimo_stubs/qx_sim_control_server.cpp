@@ -13,10 +13,11 @@ eQxStatus Qx_SimControlServer_SendFrame(const uint8_t* pixels, uint64_t byte_cou
     return kqx_ok;
 }
 
+// No server is built yet: nothing listens, and the caller must not say otherwise.
 eQxStatus Qx_SimControlServer_Start(const char* host, uint16_t port) {
     (void)host;
     (void)port;
-    return kqx_ok;
+    return kqx_not_implemented;
 }
 
 static void prv_serve(const char* name, uint32_t stage) {

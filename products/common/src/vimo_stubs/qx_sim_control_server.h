@@ -19,6 +19,7 @@ eQxSimCtlChannelState Qx_SimControlServer_GetChannelState();
 eQxStatus Qx_SimControlServer_SendFrame(const uint8_t* pixels, uint64_t byte_count);
 
 // Starts the server on host:port; main calls it at most once, after start-up.
+// kqx_not_implemented while this build has no server.
 eQxStatus Qx_SimControlServer_Start(const char* host, uint16_t port);
 // Body of "SimControlServer": queue "SimControl", start-up stage 6, then serves requests.
 void Qx_SimControlServer_Thread(void* arg);

@@ -336,6 +336,9 @@ eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
 }
 
 int Qx_Sim_Main(int argc, char** argv) {
+    // Before the window system puts its own signal handlers in: at a terminal,
+    // every way the process ends gives the terminal its modes back.
+    Qx_ServiceStdio_TerminalInit();
     Qx_Sim_ParseOptions(argc, argv, &qx_sim_options);
     simulator_app_autotest = qx_sim_options.app_autotest;
     eQxStatus rc = Qx_Sim_Startup(&qx_sim_options);
@@ -346,9 +349,16 @@ int Qx_Sim_Main(int argc, char** argv) {
     Qxsys_InitTracking_WaitAll();
     prv_step(35);
     if (qx_sim_options.control_server) {
-        Qx_DebugLog(kQxDebugLogLevel_Info, "Simulator control server starting on %s:%d", qx_sim_options.control_host,
-                    qx_sim_options.control_port);
-        Qx_SimControlServer_Start(qx_sim_options.control_host, qx_sim_options.control_port);
+        // The line tells a test tool where to connect, so it is only printed for a
+        // server that really listens.
+        eQxStatus started = Qx_SimControlServer_Start(qx_sim_options.control_host, qx_sim_options.control_port);
+        if (started == kqx_ok) {
+            Qx_DebugLog(kQxDebugLogLevel_Info, "Simulator control server starting on %s:%d",
+                        qx_sim_options.control_host, qx_sim_options.control_port);
+        } else {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "Simulator control server not started on %s:%d (status %d)",
+                        qx_sim_options.control_host, qx_sim_options.control_port, static_cast<int>(started));
+        }
     }
     prv_step(36);
     Qxsys_AppIdle_SystemUp();
@@ -415,7 +425,9 @@ void Qx_SerialPoll_Thread(void* arg) {
         if (!ended_at_start && prv_stdin_ended()) {
             fflush(nullptr);
             // Other threads are still running: leave without running destructors
-            // under them. Persistent state is already on disk.
+            // under them (nor the exit handlers, so the terminal is restored here).
+            // Persistent state is already on disk.
+            Qx_ServiceStdio_TerminalRestore();
             _exit(0);
         }
     }

@@ -87,6 +87,7 @@ struct tQxWsServerOp {
     sQxWebSocket* listener;
     bool done;
     eQxStatus result;
+    uint16_t bound_port;  // the port the host listens on (port 0 asks the system for one)
 };
 
 static std::atomic<struct lws_context*> s_context{nullptr};
@@ -303,6 +304,10 @@ sQxWebSocket* Qx_WebSocket_Connect(const tQxWebSocketConnectRequest* request) {
 }
 
 eQxStatus Qx_WebSocket_CreateServer(const tQxWebSocketServerRequest* request) {
+    return Qx_WebSocket_CreateServerOnPort(request, nullptr);
+}
+
+eQxStatus Qx_WebSocket_CreateServerOnPort(const tQxWebSocketServerRequest* request, uint16_t* bound_port) {
     if (request == nullptr || Qx_WebSocket_Init() != kqx_ok) {
         return kqx_error;
     }
@@ -311,7 +316,7 @@ eQxStatus Qx_WebSocket_CreateServer(const tQxWebSocketServerRequest* request) {
         return kqx_no_resources;
     }
     listener->is_listener = true;
-    tQxWsServerOp op = {*request, listener, false, kqx_error};
+    tQxWsServerOp op = {*request, listener, false, kqx_error, 0};
     pthread_mutex_lock(&s_create_lock);
     while (s_server_op_count >= QX_WS_MAX_SERVER_OPS) {
         pthread_cond_wait(&s_ops_cond, &s_create_lock);
@@ -325,6 +330,9 @@ eQxStatus Qx_WebSocket_CreateServer(const tQxWebSocketServerRequest* request) {
     if (op.result != kqx_ok) {
         prv_free_record(listener);
         return op.result;
+    }
+    if (bound_port != nullptr) {
+        *bound_port = op.bound_port;
     }
     prv_lock(&s_sys_mutex);
     prv_push(&s_live, listener);
@@ -459,6 +467,9 @@ static void prv_run_server_ops() {
         info.user = op->listener;
         struct lws_vhost* vh = lws_create_vhost(s_context.load(), &info);
         op->result = vh != nullptr ? kqx_ok : kqx_error;
+        if (vh != nullptr) {
+            op->bound_port = static_cast<uint16_t>(lws_get_vhost_listen_port(vh));
+        }
         op->done = true;
     }
     s_server_op_count = 0;

@@ -62,6 +62,9 @@ sQxWebSocket* Qx_WebSocket_Connect(const tQxWebSocketConnectRequest* request);
 // 0; kqx_error when the listening host cannot be made; kqx_no_resources when
 // the record cannot be allocated. Accepted clients arrive as event 4.
 eQxStatus Qx_WebSocket_CreateServer(const tQxWebSocketServerRequest* request);
+// The same, and the port the server listens on in *bound_port: port 0 in the
+// request lets the system choose a free one.
+eQxStatus Qx_WebSocket_CreateServerOnPort(const tQxWebSocketServerRequest* request, uint16_t* bound_port);
 // Starts closing and hands the record back; no event about it follows.
 void Qx_WebSocket_Close(sQxWebSocket* ws);
 // Queues one frame: the length, or 0 when not queued (not open, no memory, or

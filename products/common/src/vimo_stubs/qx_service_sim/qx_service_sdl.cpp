@@ -100,12 +100,30 @@ struct tQxSdlShell {
     tQxSdlFrame* stream_frame;
     tQxSdlFrame* screenshot_frame;
     tQxSdlFrame* readback_frame;  // 4 x width by 4 x height device pixels
+
+    // Window pixels per display pixel: QX_SDL_DEVICE_SCALE, or less when the
+    // desktop is too small for the device-size window. Below it, frames are drawn
+    // into display_fbo at device size and presented scaled into the window.
+    int32_t window_scale;
+    GLuint display_fbo;
+    GLuint display_texture;
+    GLuint display_depth;
+};
+
+// What presenting a scaled frame needs beyond the renderer's table.
+struct tQxSdlScaleFunctions {
+    void(APIENTRY* glBlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+    void(APIENTRY* glGenRenderbuffers)(GLsizei, GLuint*);
+    void(APIENTRY* glBindRenderbuffer)(GLenum, GLuint);
+    void(APIENTRY* glRenderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
+    void(APIENTRY* glFramebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint);
+    void(APIENTRY* glDeleteRenderbuffers)(GLsizei, const GLuint*);
 };
 
 struct tQxSdlGesture {
     bool finger_active;
     SDL_FingerID finger;
-    int32_t offset_x;  // window pixels
+    int32_t offset_x;  // device pixels
     int32_t offset_y;
     SDL_TimerID wheel_timer;  // 0 when no wheel gesture is pending
     uintptr_t wheel_generation;  // names the timer whose end event may lift the gesture
@@ -117,6 +135,8 @@ tQxSdlGesture s_gesture = {};
 tQxTouchEvent s_touch = {};
 tQxSdlGlProcLoader s_gl_loader = nullptr;
 tQxSdlFingerCountFn s_finger_count = nullptr;
+tQxSdlUsableBoundsFn s_usable_bounds = nullptr;
+tQxSdlScaleFunctions s_scale_gl = {};
 
 }  // namespace
 
@@ -186,9 +206,14 @@ static void prv_destroy_window() {
         }
     }
     if (s_shell.gl_context != nullptr) {
+        // The display frame buffer goes with its context.
         SDL_GL_DeleteContext(s_shell.gl_context);
         s_shell.gl_context = nullptr;
     }
+    s_shell.display_fbo = 0;
+    s_shell.display_texture = 0;
+    s_shell.display_depth = 0;
+    s_shell.window_scale = QX_SDL_DEVICE_SCALE;
     if (s_shell.window != nullptr) {
         SDL_DestroyWindow(s_shell.window);
         s_shell.window = nullptr;
@@ -210,6 +235,93 @@ void Qx_ServiceSdl_SetGlProcLoader(tQxSdlGlProcLoader loader) { s_gl_loader = lo
 void Qx_ServiceSdl_SetFingerCountSource(tQxSdlFingerCountFn source) { s_finger_count = source; }
 
 bool Qx_ServiceSdl_HasFailed() { return s_shell.failed; }
+
+void Qx_ServiceSdl_SetUsableBoundsSource(tQxSdlUsableBoundsFn source) { s_usable_bounds = source; }
+
+int32_t Qx_ServiceSdl_FitWindowScale(int32_t width, int32_t height, int32_t usable_w, int32_t usable_h) {
+    int32_t scale = QX_SDL_DEVICE_SCALE;
+    while (scale > 1 && (width * scale > usable_w || height * scale > usable_h)) {
+        --scale;
+    }
+    return scale;
+}
+
+int32_t Qx_ServiceSdl_WindowToDevice(int32_t window_coord, int32_t window_scale) {
+    if (window_scale <= 0 || window_scale >= QX_SDL_DEVICE_SCALE) {
+        return window_coord;
+    }
+    return window_coord * QX_SDL_DEVICE_SCALE / window_scale;
+}
+
+int32_t Qx_ServiceSdl_GetWindowScale() { return s_shell.window_scale; }
+
+uint32_t Qx_ServiceSdl_DisplayFramebuffer() { return s_shell.display_fbo; }
+
+// The window's scale on this desktop: full size unless a shown window on a real
+// display would not fit its usable bounds. Hidden and offscreen windows are
+// never scaled (nobody sees them), unless a test gives the bounds.
+static int32_t prv_window_scale(int32_t width, int32_t height, bool headless) {
+    SDL_Rect bounds = {};
+    if (s_usable_bounds != nullptr) {
+        if (!s_usable_bounds(&bounds)) {
+            return QX_SDL_DEVICE_SCALE;
+        }
+    } else {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (headless || (driver != nullptr && strcmp(driver, "offscreen") == 0) ||
+            SDL_GetDisplayUsableBounds(0, &bounds) != 0) {
+            return QX_SDL_DEVICE_SCALE;
+        }
+    }
+    return Qx_ServiceSdl_FitWindowScale(width, height, bounds.w, bounds.h);
+}
+
+// The device-size frame buffer a scaled window draws into: colour, depth and
+// stencil as the window's own buffer has them. False when the host cannot make
+// one; the window then opens at full size.
+static bool prv_make_display_fbo(int32_t device_w, int32_t device_h) {
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    tQxSdlScaleFunctions& x = s_scale_gl;
+    x.glBlitFramebuffer = reinterpret_cast<decltype(x.glBlitFramebuffer)>(prv_load_gl("glBlitFramebuffer"));
+    x.glGenRenderbuffers = reinterpret_cast<decltype(x.glGenRenderbuffers)>(prv_load_gl("glGenRenderbuffers"));
+    x.glBindRenderbuffer = reinterpret_cast<decltype(x.glBindRenderbuffer)>(prv_load_gl("glBindRenderbuffer"));
+    x.glRenderbufferStorage =
+        reinterpret_cast<decltype(x.glRenderbufferStorage)>(prv_load_gl("glRenderbufferStorage"));
+    x.glFramebufferRenderbuffer =
+        reinterpret_cast<decltype(x.glFramebufferRenderbuffer)>(prv_load_gl("glFramebufferRenderbuffer"));
+    x.glDeleteRenderbuffers =
+        reinterpret_cast<decltype(x.glDeleteRenderbuffers)>(prv_load_gl("glDeleteRenderbuffers"));
+    if (x.glBlitFramebuffer == nullptr || x.glGenRenderbuffers == nullptr || x.glBindRenderbuffer == nullptr ||
+        x.glRenderbufferStorage == nullptr || x.glFramebufferRenderbuffer == nullptr ||
+        x.glDeleteRenderbuffers == nullptr) {
+        return false;
+    }
+    gl.glGenTextures(1, &s_shell.display_texture);
+    gl.glBindTexture(GL_TEXTURE_2D, s_shell.display_texture);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, device_w, device_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    x.glGenRenderbuffers(1, &s_shell.display_depth);
+    x.glBindRenderbuffer(GL_RENDERBUFFER, s_shell.display_depth);
+    x.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, device_w, device_h);
+    x.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    gl.glGenFramebuffers(1, &s_shell.display_fbo);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.display_fbo);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s_shell.display_texture, 0);
+    x.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s_shell.display_depth);
+    if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.glDeleteFramebuffers(1, &s_shell.display_fbo);
+        gl.glDeleteTextures(1, &s_shell.display_texture);
+        x.glDeleteRenderbuffers(1, &s_shell.display_depth);
+        s_shell.display_fbo = 0;
+        s_shell.display_texture = 0;
+        s_shell.display_depth = 0;
+        return false;
+    }
+    return true;
+}
 
 eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, bool headless) {
     // A second start (tests open the window more than once) begins from a clean window.
@@ -236,14 +348,15 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
         return kqx_error;
     }
     // Without a display only the hidden offscreen window (EGL over the software
-    // rasteriser) can exist, and only a headless run asks for no visible window.
+    // rasteriser) can exist: a run that asked for a window gets that instead, as
+    // with --headless, and says so. A display that exists but refuses still fails.
     const char* driver = nullptr;
     if (!prv_have_display()) {
         if (!headless) {
-            printf("Error initializing SDL video:  no display to open the window on (DISPLAY is not set); "
-                   "run with --headless\n");
-            s_shell.failed = true;
-            return kqx_error;
+            printf("No display (DISPLAY is not set): running as with --headless\n");
+            fflush(stdout);
+            headless = true;
+            s_shell.headless = true;
         }
         const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
         if (chosen == nullptr || *chosen == '\0') {
@@ -278,15 +391,18 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
     // The offscreen driver sizes its surface once, at creation, so the window is
-    // made at its final device size rather than grown to it afterwards.
+    // made at its final size rather than grown to it afterwards. On a desktop
+    // smaller than the device-size window, the window is the largest whole
+    // multiple of the display that fits, so its title bar stays reachable.
     const int32_t device_w = width * QX_SDL_DEVICE_SCALE;
     const int32_t device_h = height * QX_SDL_DEVICE_SCALE;
+    s_shell.window_scale = prv_window_scale(width, height, headless);
     uint32_t flags = SDL_WINDOW_OPENGL;
     if (headless) {
         flags |= SDL_WINDOW_HIDDEN;
     }
-    s_shell.window = SDL_CreateWindow(s_shell.title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, device_w,
-                                      device_h, flags);
+    s_shell.window = SDL_CreateWindow(s_shell.title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                      width * s_shell.window_scale, height * s_shell.window_scale, flags);
     if (s_shell.window == nullptr) {
         printf("Error creating SDL window:  %s\n", SDL_GetError());
         s_shell.failed = true;
@@ -306,7 +422,11 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
         s_shell.failed = true;
     }
     s_shell.gl_loaded = true;
-    SDL_SetWindowSize(s_shell.window, device_w, device_h);
+    if (all_found && s_shell.window_scale < QX_SDL_DEVICE_SCALE && !prv_make_display_fbo(device_w, device_h)) {
+        printf("No frame buffer for a scaled window: opening it at full size\n");
+        s_shell.window_scale = QX_SDL_DEVICE_SCALE;
+    }
+    SDL_SetWindowSize(s_shell.window, width * s_shell.window_scale, height * s_shell.window_scale);
     if (s_shell.cursors[kqx_sdl_cursor_arrow] != nullptr) {
         SDL_SetCursor(s_shell.cursors[kqx_sdl_cursor_arrow]);
         SDL_ShowCursor(SDL_ENABLE);
@@ -334,6 +454,11 @@ void Qx_ServiceSdl_GlContextAcquire() {
     prv_lock(&s_shell.gl_mutex, 1337);
     if (++s_shell.gl_depth == 1 && s_shell.gl_context != nullptr) {
         SDL_GL_MakeCurrent(s_shell.window, s_shell.gl_context);
+        // Drawing for the display goes to the device-size frame buffer when the
+        // window is scaled, whatever a previous holder left bound.
+        if (s_shell.display_fbo != 0) {
+            Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.display_fbo);
+        }
     }
 }
 
@@ -388,6 +513,21 @@ static void prv_read_back(tQxSdlFrame* frame) {
     }
 }
 
+// A scaled window shows the device-size frame shrunk into it; the frame itself
+// (and so every read-back and screenshot) stays at device size.
+static void prv_present_scaled() {
+    if (s_shell.display_fbo == 0) {
+        return;
+    }
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    const int32_t device_w = s_shell.width * QX_SDL_DEVICE_SCALE;
+    const int32_t device_h = s_shell.height * QX_SDL_DEVICE_SCALE;
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, s_shell.display_fbo);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    s_scale_gl.glBlitFramebuffer(0, 0, device_w, device_h, 0, 0, s_shell.width * s_shell.window_scale,
+                                 s_shell.height * s_shell.window_scale, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+}
+
 void Qx_ServiceSdl_UpdateDisplay(void* unused) {
     (void)unused;
     prv_lock(&s_shell.display_mutex, 1194);
@@ -404,7 +544,11 @@ void Qx_ServiceSdl_UpdateDisplay(void* unused) {
             prv_read_back(s_shell.screenshot_frame);
             QX_CHECK_AT(Qx_Vos_EventFlagsSet(&s_shell.ss_flags, QX_SDL_SS_DONE, 1) == kqx_ok, kQxSource, 1207);
         }
+        prv_present_scaled();
         SDL_GL_SwapWindow(s_shell.window);
+        if (s_shell.display_fbo != 0) {
+            Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.display_fbo);
+        }
     }
     Qx_ServiceSdl_GlContextRelease();
     prv_unlock(&s_shell.display_mutex, 1216);
@@ -449,6 +593,9 @@ eQxStatus Qx_ServiceSdl_GetFrameSize(int32_t* width, int32_t* height, int32_t* b
 }
 
 GLenum Qx_ServiceSdl_PresentedBuffer() {
+    if (s_shell.display_fbo != 0) {
+        return GL_COLOR_ATTACHMENT0;  // the frame is kept at device size, presented or not
+    }
     if (s_shell.window == nullptr || (SDL_GetWindowFlags(s_shell.window) & SDL_WINDOW_HIDDEN) == 0) {
         return GL_FRONT;
     }
@@ -528,10 +675,21 @@ uint32_t Qx_ServiceSdl_GetWindowId() {
 
 // ---- input ----
 
-static void prv_send_touch(uint16_t phase, int32_t window_x, int32_t window_y, uint32_t time_ms) {
+// Input positions are window pixels; the rules work in device pixels, which a
+// scaled window maps back to.
+static int32_t prv_device(int32_t window_coord) { return Qx_ServiceSdl_WindowToDevice(window_coord, s_shell.window_scale); }
+
+// The pointer's position in device pixels.
+static void prv_pointer(int* x, int* y) {
+    SDL_GetMouseState(x, y);
+    *x = prv_device(*x);
+    *y = prv_device(*y);
+}
+
+static void prv_send_touch(uint16_t phase, int32_t device_x, int32_t device_y, uint32_t time_ms) {
     s_touch.flags = phase;
-    s_touch.x = static_cast<uint16_t>(window_x / QX_SDL_DEVICE_SCALE);
-    s_touch.y = static_cast<uint16_t>(window_y / QX_SDL_DEVICE_SCALE);
+    s_touch.x = static_cast<uint16_t>(device_x / QX_SDL_DEVICE_SCALE);
+    s_touch.y = static_cast<uint16_t>(device_y / QX_SDL_DEVICE_SCALE);
     if (s_shell.touch_cb == nullptr) {
         printf("touch event cb not registered yet, ignore\n");
         return;
@@ -539,10 +697,10 @@ static void prv_send_touch(uint16_t phase, int32_t window_x, int32_t window_y, u
     s_shell.touch_cb(&s_touch, 0, 0, time_ms);
 }
 
-static void prv_observe(uint32_t time_ms, int32_t window_x, int32_t window_y) {
+static void prv_observe(uint32_t time_ms, int32_t device_x, int32_t device_y) {
     if (s_shell.touch_observer != nullptr) {
-        s_shell.touch_observer(time_ms, static_cast<uint16_t>(window_x / QX_SDL_DEVICE_SCALE),
-                               static_cast<uint16_t>(window_y / QX_SDL_DEVICE_SCALE));
+        s_shell.touch_observer(time_ms, static_cast<uint16_t>(device_x / QX_SDL_DEVICE_SCALE),
+                               static_cast<uint16_t>(device_y / QX_SDL_DEVICE_SCALE));
     }
 }
 
@@ -569,14 +727,14 @@ static void prv_mouse_button(const SDL_MouseButtonEvent& ev, uint32_t time_ms) {
         return;
     }
     const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-    prv_send_touch(down ? QX_TOUCH_PHASE_DOWN : QX_TOUCH_PHASE_UP, ev.x, ev.y, time_ms);
+    prv_send_touch(down ? QX_TOUCH_PHASE_DOWN : QX_TOUCH_PHASE_UP, prv_device(ev.x), prv_device(ev.y), time_ms);
     SDL_CaptureMouse(down ? SDL_TRUE : SDL_FALSE);
 }
 
 static void prv_mouse_wheel(const SDL_MouseWheelEvent& ev, uint32_t time_ms) {
     int px = 0;
     int py = 0;
-    SDL_GetMouseState(&px, &py);
+    prv_pointer(&px, &py);
     if (s_gesture.wheel_timer == 0) {
         prv_send_touch(QX_TOUCH_PHASE_DOWN, px, py, time_ms);
     } else {
@@ -601,7 +759,7 @@ static void prv_wheel_end(const SDL_UserEvent& ev, uint32_t time_ms) {
     }
     int px = 0;
     int py = 0;
-    SDL_GetMouseState(&px, &py);
+    prv_pointer(&px, &py);
     prv_send_touch(QX_TOUCH_PHASE_UP, s_gesture.offset_x + px, s_gesture.offset_y + py, time_ms);
     prv_observe(time_ms, px, py);
     s_gesture.offset_x = 0;
@@ -648,7 +806,7 @@ static void prv_finger(const SDL_TouchFingerEvent& ev, uint32_t time_ms) {
     s_gesture.offset_y = static_cast<int32_t>(static_cast<float>(s_gesture.offset_y) + ev.dy * 700.0f);
     int px = 0;
     int py = 0;
-    SDL_GetMouseState(&px, &py);
+    prv_pointer(&px, &py);
     prv_send_touch(phase, s_gesture.offset_x + px, s_gesture.offset_y + py, time_ms);
 }
 
@@ -721,14 +879,14 @@ static void prv_window_event(const SDL_WindowEvent& ev) {
         }
         case SDL_WINDOWEVENT_RESIZED: {
             // The frames and read-back are made for the panel's fixed size, so the
-            // window goes back to it instead of adopting the new drawable size.
-            const int32_t device_w = s_shell.width * QX_SDL_DEVICE_SCALE;
-            const int32_t device_h = s_shell.height * QX_SDL_DEVICE_SCALE;
+            // window goes back to its size instead of adopting the new drawable size.
+            const int32_t window_w = s_shell.width * s_shell.window_scale;
+            const int32_t window_h = s_shell.height * s_shell.window_scale;
             int dw = 0;
             int dh = 0;
             SDL_GL_GetDrawableSize(s_shell.window, &dw, &dh);
-            if (dw != device_w || dh != device_h) {
-                SDL_SetWindowSize(s_shell.window, device_w, device_h);
+            if (dw != window_w || dh != window_h) {
+                SDL_SetWindowSize(s_shell.window, window_w, window_h);
             }
             break;
         }
@@ -757,10 +915,12 @@ void Qx_ServiceSdl_HandleEvent(const SDL_Event* event, uint32_t time_ms) {
             break;
         case SDL_MOUSEMOTION:
             if (!s_gesture.finger_active) {
+                const int32_t x = prv_device(event->motion.x);
+                const int32_t y = prv_device(event->motion.y);
                 if ((event->motion.state & kQxMouseButtons) != 0) {
-                    prv_send_touch(QX_TOUCH_PHASE_MOVE, event->motion.x, event->motion.y, time_ms);
+                    prv_send_touch(QX_TOUCH_PHASE_MOVE, x, y, time_ms);
                 } else {
-                    prv_observe(time_ms, event->motion.x, event->motion.y);
+                    prv_observe(time_ms, x, y);
                 }
             }
             break;

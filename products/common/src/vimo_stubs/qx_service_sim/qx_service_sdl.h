@@ -149,7 +149,8 @@ void Qx_ServiceSdl_SetGlProcLoader(tQxSdlGlProcLoader loader);
 
 // Opens the window and its GL context: 0, or kqx_error when the window system,
 // the window, the context or any GL entry point is missing. Headless opens a
-// hidden window, on the offscreen driver when there is no display.
+// hidden window, on the offscreen driver when there is no display; with no
+// display a run that asked for a window is headless too (one line says so).
 eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, bool headless);
 // True once Init failed; the event loop does not run then.
 bool Qx_ServiceSdl_HasFailed();
@@ -197,6 +198,25 @@ void Qx_ServiceSdl_HandleEvent(const SDL_Event* event, uint32_t time_ms);
 // The keyboard mapping: Escape and x press the hardware button, other keys go to
 // the key callback.
 void HandleButtonEvent(const SDL_KeyboardEvent* event);
+
+// Window pixels per display pixel for a width x height display on a desktop
+// whose usable area is usable_w x usable_h: QX_SDL_DEVICE_SCALE when the
+// device-size window fits, else the largest that fits, never below 1.
+int32_t Qx_ServiceSdl_FitWindowScale(int32_t width, int32_t height, int32_t usable_w, int32_t usable_h);
+// A window coordinate of a window at window_scale as the device pixel it shows
+// (the device frame is QX_SDL_DEVICE_SCALE pixels per display pixel).
+int32_t Qx_ServiceSdl_WindowToDevice(int32_t window_coord, int32_t window_scale);
+// The open window's scale (QX_SDL_DEVICE_SCALE unless the desktop was too small).
+int32_t Qx_ServiceSdl_GetWindowScale();
+// The GL frame buffer that stands for the display: 0 (the window's own) unless
+// the window is scaled, when frames are drawn at device size into this one and
+// presented shrunk. Code that binds another frame buffer binds this one back.
+uint32_t Qx_ServiceSdl_DisplayFramebuffer();
+// The desktop's usable area as the window shell sees it; SDL's first display
+// unless replaced (null restores it), so a test can stand in a small desktop.
+// False: no bounds known.
+typedef bool (*tQxSdlUsableBoundsFn)(SDL_Rect* out);
+void Qx_ServiceSdl_SetUsableBoundsSource(tQxSdlUsableBoundsFn source);
 
 // How many fingers a touch device reports; SDL_GetNumTouchFingers unless replaced
 // (null restores it), for hosts whose trackpad SDL does not see.

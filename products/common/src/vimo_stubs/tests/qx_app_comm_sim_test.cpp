@@ -11,6 +11,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "tests/support/qx_test_process.h"
 #include "tests/support/qx_test_queue.h"
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -184,11 +185,11 @@ TEST_F(AppComm, NullBytesAreRefusedNotCopied) {
 using AppCommDeathTest = AppComm;
 
 TEST_F(AppCommDeathTest, BrokenInvariantsEndTheProcess) {
-    EXPECT_DEATH(Qx_AppComm_Close(1), "") << "no link is open";
+    EXPECT_DEATH(Qx_AppComm_Close(1), QX_TEST_FATAL_AT("qx_app_comm_sim.cpp", 84)) << "no link is open";
     Open();
-    EXPECT_DEATH(Qx_AppComm_Close(2), "") << "not the link's handle";
+    EXPECT_DEATH(Qx_AppComm_Close(2), QX_TEST_FATAL_AT("qx_app_comm_sim.cpp", 83)) << "not the link's handle";
     ASSERT_EQ(Qx_AppComm_RegisterPeerQueue(peer_), kqx_ok);
-    EXPECT_DEATH(Qx_AppComm_RegisterPeerQueue(peer_), "") << "a second phone";
+    EXPECT_DEATH(Qx_AppComm_RegisterPeerQueue(peer_), QX_TEST_FATAL_AT("qx_app_comm_sim.cpp", 56)) << "a second phone";
 }
 
 // An application that was refused the link still runs its clean-up, which

@@ -20,11 +20,13 @@ namespace {
 // the control server step follows at once.
 const char kAllStagesUp[] = "Houston, this is";
 const char kFatal[] = "Calling QX_Assert_Fatal";
+// Upper bounds only: a loaded machine makes these runs slower, never different.
+constexpr int kLimitMs = 60000;
 
 TEST(SimProcess, EmptyStandardInputKeepsItRunning) {
     QxSimProcess sim;
     ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kEmptyFile));
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kAllStagesUp, 10000)) << sim.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kAllStagesUp, kLimitMs)) << sim.output;
     QxSim_Drain(&sim, 1000);
     EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << "status " << sim.status << "\n" << sim.output;
     EXPECT_EQ(std::string::npos, sim.output.find(kFatal)) << sim.output;
@@ -33,11 +35,11 @@ TEST(SimProcess, EmptyStandardInputKeepsItRunning) {
 TEST(SimProcess, PipeThatClosesEndsItWithStatusZero) {
     QxSimProcess sim;
     ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kAllStagesUp, 10000)) << sim.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kAllStagesUp, kLimitMs)) << sim.output;
     QxSim_Drain(&sim, 500);
     ASSERT_FALSE(QxSim_WaitExit(&sim, 0)) << sim.output;
     QxSim_CloseStdin(&sim);
-    ASSERT_TRUE(QxSim_WaitExit(&sim, 3000)) << sim.output;
+    ASSERT_TRUE(QxSim_WaitExit(&sim, kLimitMs)) << sim.output;
     EXPECT_EQ(0, sim.status) << sim.output;
 }
 
@@ -55,13 +57,23 @@ bool SomethingListensOn(uint16_t port) {
 TEST(SimProcess, ControlPortBeyondSixteenBitsIsReportedAndNotServed) {
     QxSimProcess sim;
     ASSERT_TRUE(QxSim_Start(&sim, {"--headless", "--simulator-control-port", "70000"}, QxSimStdin::kEmptyFile));
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "main: invalid --simulator-control-port argument (70000)\r\n", 5000))
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "main: invalid --simulator-control-port argument (70000)\r\n", kLimitMs))
         << sim.output;
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kAllStagesUp, 10000)) << sim.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kAllStagesUp, kLimitMs)) << sim.output;
     QxSim_Drain(&sim, 1000);
     EXPECT_FALSE(SomethingListensOn(70000 & 0xFFFF));
     EXPECT_EQ(std::string::npos, sim.output.find("Simulator control server starting")) << sim.output;
     EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << sim.output;
+}
+
+// No server is built yet: asked for one, the simulator says it did not start and
+// never prints the line a test tool would take as the address to connect to.
+TEST(SimProcess, ControlServerLineOnlyForAServerThatStarts) {
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless", "--simulator-control-port", "63999"}, QxSimStdin::kEmptyFile));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Simulator control server not started on 127.0.0.1:63999", kLimitMs))
+        << sim.output;
+    EXPECT_EQ(std::string::npos, sim.output.find("Simulator control server starting")) << sim.output;
 }
 
 TEST(SimProcess, AutotestInputFolderIsReportedAsStartUpFindsIt) {
@@ -81,15 +93,33 @@ TEST(SimProcess, AutotestInputFolderIsReportedAsStartUpFindsIt) {
         std::vector<std::string> args = c.args;
         args.push_back("--headless");
         ASSERT_TRUE(QxSim_Start(&sim, args, QxSimStdin::kEmptyFile));
-        EXPECT_TRUE(QxSim_WaitForOutput(&sim, c.line, 5000)) << sim.output;
+        EXPECT_TRUE(QxSim_WaitForOutput(&sim, c.line, kLimitMs)) << sim.output;
     }
 }
 
-TEST(SimProcess, WindowThatCannotOpenEndsWithStatusThree) {
+TEST(SimProcess, NoDisplayRunsAsHeadlessToThePrompt) {
     QxSimProcess sim;
-    ASSERT_TRUE(QxSim_Start(&sim, {}, QxSimStdin::kEmptyFile, {"SDL_VIDEODRIVER=no-such-driver"}));
-    ASSERT_TRUE(QxSim_WaitExit(&sim, 5000)) << sim.output;
-    EXPECT_EQ(3, sim.status) << sim.output;
+    ASSERT_TRUE(QxSim_Start(&sim, {}, QxSimStdin::kPipe, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "\r\nmfgtst $ ", kLimitMs)) << sim.output;
+    EXPECT_NE(std::string::npos, sim.output.find("No display (DISPLAY is not set): running as with --headless\n"))
+        << sim.output;
+    EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << sim.output;
+}
+
+// A display that is there but will not open the window is still a failed start.
+TEST(SimProcess, WindowThatCannotOpenEndsWithStatusThree) {
+    const std::vector<std::string> cases[] = {
+        {"DISPLAY=:65000", "SDL_VIDEODRIVER=no-such-driver"},
+        {"DISPLAY=:65000", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"},
+    };
+    for (const auto& env : cases) {
+        SCOPED_TRACE(env[0]);
+        QxSimProcess sim;
+        ASSERT_TRUE(QxSim_Start(&sim, {}, QxSimStdin::kEmptyFile, env));
+        ASSERT_TRUE(QxSim_WaitExit(&sim, kLimitMs)) << sim.output;
+        EXPECT_EQ(3, sim.status) << sim.output;
+        EXPECT_EQ(std::string::npos, sim.output.find("running as with --headless")) << sim.output;
+    }
 }
 
 }  // namespace

@@ -10,14 +10,16 @@
 #include <vector>
 
 #include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_test_root_rows.h"
 #include "tests/support/qx_test_dirs.h"
 
 namespace {
 
 const char kBanner[] = "Press ? anytime for help";
 const char kPrompt[] = "\r\nmfgtst $ ";
-const int kStartMs = 15000;
-const int kReplyMs = 10000;
+// Upper bounds only: a loaded machine makes the runs slower, never different.
+const int kStartMs = 60000;
+const int kReplyMs = 60000;
 
 void Type(QxSimProcess* sim, const std::string& bytes) {
     ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(sim->stdin_fd, bytes.data(), bytes.size()));
@@ -46,71 +48,13 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The root rows as the console must list them: name and help text, in order.
-const struct {
-    const char* name;
-    const char* help;
-} kRootRows[] = {
-    {"?", "\tPrints this table"},
-    {"alarms", "\tAlarms Commands"},
-    {"app", "\tApp Commands"},
-    {"appcomms", "App Comms Simulations"},
-    {"apps", "\tAppMgr Commands"},
-    {"appqa", "\tApplication QA CLI"},
-    {"app-autotest", "\t<N> set 'simulator_app_autotest' global variable"},
-    {"charger", "\tCharger & battery Commands"},
-    {"cluster", "\tCluster Storage commands"},
-    {"hv", "\tHalvon Assistant Tests"},
-    {"va", "\tOrla Tests"},
-    {"dict", "\tDictation Tests"},
-    {"echo", "\teSerial echo control"},
-    {"fwup", "\tFW update Commands"},
-    {"goals", "\tGoals Commands"},
-    {"gfx", "\tGraphics Tests"},
-    {"hrm", "\tHeart Rate Commands"},
-    {"js", "\tJavascript Tests"},
-    {"pay", "\tPayments Commands"},
-    {"popup", "\tPopup manager"},
-    {"settings", "\tSettings commands"},
-    {"sshot",
-     "\t<filename|filepath> Store a screenshot as a .png file\r\n"
-     "\t\tIf AUTOTEST_OUTPUT is defined, it specifies the destination folder."},
-    {"script",
-     "\t<filename|filepath> runs a script\r\n"
-     "\t\tIf defined, the environ variable QX_GALEM_SCRIPT path list is used to find it."},
-    {"pause", "\twait for input (intended for scripts)\r\n\t\tThe optional argument can be a string in quotes."},
-    {"sleep", "\t<MS> (intended for scripts)"},
-    {"alias", "\tname string (intended for scripts)"},
-    {"lalias", "\tlist the aliases"},
-    {"script-debug", "\t<0|1> disable/enable script debug mode"},
-    {"script-comments", "\t<0|1> disable/enable comment output"},
-    {"swb", "\tSwitchboard commands"},
-    {"tact", "\tTactile Input related commands"},
-    {"track", "\tTracker Commands"},
-    {"wifi", "\tWifi Commands"},
-    {"xml",
-     "\t<optional filename|filepath -app|-sys> Dump topmost visible view\r\n"
-     "\tIf AUTOTEST_OUTPUT is defined, it specifies the default destination folder"},
-    {"xmlautotest", "\tRun Autotest <optional MS>"},
-    {"xmlelem",
-     "\t<href> <optional filename|filepath -app|-sys> Output XML of element <id>\r\n"
-     "\tIf AUTOTEST_OUTPUT is defined, it specifies the default destination folder"},
-    {"xmlevent", "\t<href> <event name> <optional x y z -app|-sys>"},
-    {"xmlget", "\t<href> <attribute name> <optional -app|-sys>"},
-    {"xmlset", "\t<href> <attribute name> <value> <optional -app|-sys>"},
-    {"xmltap", "\t<href> <optional tap speed & tap delay (defaults=200&1000) -app|-sys>"},
-    {"music", "\tMusic Commands"},
-    {"outft", "\tTest Device-to-Mobile file transfer"},
-    {"quit", "\tExit the simulator"},
-};
-
 TEST(Console, QuestionMarkListsTheRootRowsInTableOrder) {
     QxSimProcess sim;
     StartConsole(&sim);
     Type(&sim, "?\n");
-    ASSERT_EQ(43u, sizeof(kRootRows) / sizeof(kRootRows[0]));
+    ASSERT_EQ(43u, QX_TEST_ROOT_ROW_COUNT);
     std::string expected = "\r\n";
-    for (const auto& row : kRootRows) {
+    for (const auto& row : kQxTestRootRows) {
         expected += std::string(row.name) + "\t" + row.help + "\r\n";
     }
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "quit\t\tExit the simulator\r\n", kReplyMs)) << sim.output;
@@ -155,9 +99,7 @@ TEST(Console, RecordsForUnknownFailingAndWrongCountLines) {
     // The help line and this line's record may still be on their way; the
     // earlier FAIL record is already in the output, so count records.
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Help: \t<MS> (intended for scripts)", kReplyMs)) << sim.output;
-    for (int i = 0; i < 100 && Count(sim.output, "*hdr,result,error_code|*dat,FAIL,1\r\n") < 2; ++i) {
-        QxSim_Drain(&sim, 100);
-    }
+    QxSim_WaitForCount(&sim, "*hdr,result,error_code|*dat,FAIL,1\r\n", 2, kReplyMs);
     ASSERT_EQ(2u, Count(sim.output, "*hdr,result,error_code|*dat,FAIL,1\r\n")) << sim.output;
     Type(&sim, "app-autotest 2\n");
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "*hdr,result|*dat,PASS\r\n", kReplyMs)) << sim.output;
@@ -170,9 +112,7 @@ TEST(Console, EditorCutsAtTheCursorAndRecallsHistory) {
     Type(&sim, "LALIASx\x1b[D\n");
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "LALIAS: none defined\r\n", kReplyMs)) << sim.output;
     Type(&sim, "\x1b[A\n");
-    for (int i = 0; i < 100 && Count(sim.output, "LALIAS: none defined\r\n") < 2; ++i) {
-        QxSim_Drain(&sim, 100);
-    }
+    QxSim_WaitForCount(&sim, "LALIAS: none defined\r\n", 2, kReplyMs);
     EXPECT_EQ(2u, Count(sim.output, "LALIAS: none defined\r\n")) << sim.output;
 }
 
@@ -201,11 +141,7 @@ TEST(Console, SubMenuPromptKeepsTheWordAsTyped) {
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "UNKNOWN COMMAND\r\n", kReplyMs)) << sim.output;
     size_t before = Count(sim.output, kPrompt);
     Type(&sim, "\n");
-    QxSim_Drain(&sim, 300);
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kPrompt, kReplyMs));
-    for (int i = 0; i < 50 && Count(sim.output, kPrompt) == before; ++i) {
-        QxSim_Drain(&sim, 100);
-    }
+    QxSim_WaitForCount(&sim, kPrompt, before + 1, kReplyMs);
     EXPECT_GT(Count(sim.output, kPrompt), before) << sim.output;
 }
 
@@ -214,17 +150,18 @@ TEST(Console, StartupScriptsRunAfterTheDelayAliasScriptFirst) {
     std::string dir = QxTest_MakeTempDir("scripts");
     Write(dir + "/a.cli", "alias hi lalias\n");
     Write(dir + "/s.cli", "hi\n");
+    const auto started_at = std::chrono::steady_clock::now();
     ASSERT_TRUE(QxSim_Start(&sim,
                             {"--headless", "--simulator-alias-script", dir + "/a.cli", "--simulator-script",
                              dir + "/s.cli"},
                             QxSimStdin::kPipe));
-    // The default delay of 2000 ms comes first ("sleep 2000"); a busy machine can
-    // only make the gap longer.
+    // The default delay of 2000 ms comes first ("sleep 2000"). Counted from the
+    // start, which comes before the banner, a busy machine (a late reader
+    // included) can only make the gap longer.
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, kBanner, kStartMs)) << sim.output;
-    auto banner_at = std::chrono::steady_clock::now();
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "executing script", kStartMs)) << sim.output;
-    auto gap = std::chrono::steady_clock::now() - banner_at;
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(gap).count(), 1500);
+    auto gap = std::chrono::steady_clock::now() - started_at;
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(gap).count(), 2000);
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, kPrompt, kStartMs)) << sim.output;
     const std::string in_order[] = {
         kBanner,
@@ -278,9 +215,7 @@ TEST(Console, DebugModePausesBeforeEachLineAndDoesNotAbort) {
                             QxSimStdin::kPipe));
     // One empty line ends each pause; the debug prompt runs before lines 2, 3 and 4.
     for (int pause = 1; pause <= 3; ++pause) {
-        for (int i = 0; i < 100 && Count(sim.output, ">> ") < static_cast<size_t>(pause); ++i) {
-            QxSim_Drain(&sim, 100);
-        }
+        QxSim_WaitForCount(&sim, ">> ", static_cast<size_t>(pause), kReplyMs);
         ASSERT_EQ(static_cast<size_t>(pause), Count(sim.output, ">> ")) << sim.output;
         Type(&sim, "\n");
     }

@@ -15,6 +15,7 @@
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "tests/support/fake_switcher_strings.h"
 #include "tests/support/qx_test_dirs.h"
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -193,9 +194,12 @@ TEST(FlashRing, KeepsItsHeaderAndAppendsRecordsAcrossOpens) {
 }
 
 TEST(ButtonDriverDeath, ButtonAboveTwoIsFatal) {
-    EXPECT_DEATH(Qx_ButtonDriver_Inject(3, 1), "");
-    EXPECT_DEATH(Qx_ButtonDriver_IsReleased(3), "");
-    EXPECT_DEATH(Qx_ButtonDriver_IsValidButton(3), "");
+    EXPECT_DEATH(Qx_ButtonDriver_Inject(3, 1),
+        QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qx_drivers_button_sim", 42));
+    EXPECT_DEATH(Qx_ButtonDriver_IsReleased(3),
+        QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qx_drivers_button_sim", 37));
+    EXPECT_DEATH(Qx_ButtonDriver_IsValidButton(3),
+        QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qx_drivers_button_sim", 20));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "tests/support/qx_test_queue.h"
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(ConnGpsDeathTest, SecondNotifyQueueEndsProcess) {
             Qx_ServiceConnGps_SetNotifyQueue(5);
             Qx_ServiceConnGps_SetNotifyQueue(6);
         },
-        "");
+        QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qx_service_conn_gps_sim", 48));
 }
 
 }  // namespace

@@ -320,6 +320,23 @@ TEST_F(WindowInput, ClosingTheWindowAsksTheLauncherToStop) {
     Qx_Vos_MsgQueueDelete(launcher);
 }
 
+// On a 1920 x 1080 desktop the window is 1008 x 1008: three window pixels per
+// display pixel, and each pointer position goes to the display pixel under it.
+TEST_F(WindowInput, PointerInAScaledWindowTouchesTheDisplayPixelUnderIt) {
+    Qx_ServiceSdl_SetUsableBoundsSource([](SDL_Rect* out) {
+        *out = {0, 0, 1920, 1080};
+        return true;
+    });
+    ASSERT_EQ(Qx_ServiceSdl_Init("Quorix Simulator", 336, 336, false), kqx_ok);
+    Qx_ServiceSdl_SetUsableBoundsSource(nullptr);
+    window_ = SDL_GetWindowFromID(Qx_ServiceSdl_GetWindowId());
+    ASSERT_EQ(Qx_ServiceSdl_GetWindowScale(), 3);
+    Run({Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 300, 600), Motion(1007, 1007, SDL_BUTTON_LMASK),
+         Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1007, 1007), Motion(2, 5, 0)});
+    EXPECT_EQ(Touches(), (std::vector<tTouch>{{kDown, 100, 200}, {kMove, 335, 335}, {kUp, 335, 335}}));
+    EXPECT_EQ(g_hovers, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 1}}));
+}
+
 TEST_F(WindowInput, ResizeKeepsThePanelSize) {
     SDL_SetWindowSize(window_, 700, 500);
     SDL_Event resized = {};

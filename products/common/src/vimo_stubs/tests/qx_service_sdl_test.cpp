@@ -48,7 +48,7 @@ class ServiceSdl : public ::testing::Test {
             os_ready = true;
         }
         Qx_ServiceSdl_SetGlProcLoader(nullptr);
-        ASSERT_EQ(Qx_ServiceSdl_Init("Quorix Simulator", kW, kH, true), kqx_ok);
+        ASSERT_EQ(Qx_ServiceSdl_Init("Quorix Simulator", kW, kH, headless_), kqx_ok);
         scissor_ = reinterpret_cast<tScissorFn>(SDL_GL_GetProcAddress("glScissor"));
         ASSERT_NE(scissor_, nullptr);
     }
@@ -96,7 +96,13 @@ class ServiceSdl : public ::testing::Test {
         });
     }
 
+    // The frame of DrawCorners, as a screenshot reads it back.
+    void ExpectCornersInAScreenshot();
+    // The frame of DrawCorners, as the PNG writer saves it.
+    void ExpectCornersInAPng();
+
     tScissorFn scissor_ = nullptr;
+    bool headless_ = true;
 };
 
 std::array<uint8_t, 4> PixelAt(const std::vector<uint8_t>& frame, int32_t x, int32_t y) {
@@ -156,7 +162,7 @@ TEST_F(ServiceSdl, MissingGlEntryPointFailsTheStart) {
     EXPECT_EQ(untouched[0], 0xAB);
 }
 
-TEST_F(ServiceSdl, ReadBackAveragesEachDeviceBlockTopRowFirst) {
+void ServiceSdl::ExpectCornersInAScreenshot() {
     std::atomic<bool> done{false};
     std::thread presenter = Presenter(done, [this](int) { DrawCorners(); });
     std::vector<uint8_t> frame = TakeScreenshot();
@@ -173,6 +179,8 @@ TEST_F(ServiceSdl, ReadBackAveragesEachDeviceBlockTopRowFirst) {
     EXPECT_EQ(PixelAt(frame, 1, 0), body);
     EXPECT_EQ(PixelAt(frame, kW / 2, kH / 2), body);
 }
+
+TEST_F(ServiceSdl, ReadBackAveragesEachDeviceBlockTopRowFirst) { ExpectCornersInAScreenshot(); }
 
 TEST_F(ServiceSdl, ConcurrentScreenshotsAreServedOneAfterTheOther) {
     // Every presented frame has its own red level, so two requests served by
@@ -332,7 +340,7 @@ struct tFakeGlue {
     uint8_t rest[60] = {};
 };
 
-TEST_F(ServiceSdl, SavedPngIsTheDisplayInRgbTopRowFirst) {
+void ServiceSdl::ExpectCornersInAPng() {
     DrawCorners();
     Qx_ServiceSdl_UpdateDisplay(nullptr);
 
@@ -375,6 +383,78 @@ TEST_F(ServiceSdl, SavedPngIsTheDisplayInRgbTopRowFirst) {
     EXPECT_EQ(at(kW - 1, 0), (std::array<uint8_t, 3>{255, 255, 255}));
     EXPECT_EQ(at(0, kH - 1), (std::array<uint8_t, 3>{255, 0, 0}));
     EXPECT_EQ(at(kW / 2, kH / 2), (std::array<uint8_t, 3>{10, 20, 30}));
+}
+
+TEST_F(ServiceSdl, SavedPngIsTheDisplayInRgbTopRowFirst) { ExpectCornersInAPng(); }
+
+// A window on a desktop too small for the device size (the test stands in the
+// desktop's usable bounds), at each smaller scale: the frame, its read-back,
+// screenshots and saved images stay exactly those of the device-size window.
+int g_usable_side = 0;
+
+bool SmallDesktop(SDL_Rect* out) {
+    *out = {0, 0, g_usable_side, g_usable_side};
+    return true;
+}
+
+class ServiceSdlScaled : public ServiceSdl, public ::testing::WithParamInterface<int> {
+   protected:
+    void SetUp() override {
+        g_usable_side = kW * GetParam() + kW - 1;  // just short of the next multiple
+        Qx_ServiceSdl_SetUsableBoundsSource(SmallDesktop);
+        headless_ = false;
+        ServiceSdl::SetUp();
+    }
+    void TearDown() override { Qx_ServiceSdl_SetUsableBoundsSource(nullptr); }
+};
+
+TEST_P(ServiceSdlScaled, WindowIsTheLargestMultipleThatFitsOverADeviceSizeFrame) {
+    SDL_Window* window = SDL_GetWindowFromID(Qx_ServiceSdl_GetWindowId());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, kW * GetParam());
+    EXPECT_EQ(h, kH * GetParam());
+    EXPECT_EQ(Qx_ServiceSdl_GetWindowScale(), GetParam());
+    EXPECT_NE(Qx_ServiceSdl_DisplayFramebuffer(), 0u);
+    int32_t fw = 0, fh = 0, pitch = 0;
+    Qx_ServiceSdl_GetFrameSize(&fw, &fh, &pitch);
+    EXPECT_EQ(fw, kW);
+    EXPECT_EQ(fh, kH);
+    EXPECT_EQ(pitch, kW * 4);
+}
+
+TEST_P(ServiceSdlScaled, ReadBackIsThatOfTheDeviceSizeFrame) { ExpectCornersInAScreenshot(); }
+
+TEST_P(ServiceSdlScaled, SavedPngIsThatOfTheDeviceSizeFrame) { ExpectCornersInAPng(); }
+
+INSTANTIATE_TEST_SUITE_P(Scales, ServiceSdlScaled, ::testing::Values(3, 2, 1));
+
+TEST(WindowScale, FitsTheLargestMultipleOfTheDisplay) {
+    const struct {
+        int32_t usable_w, usable_h, scale;
+    } cases[] = {
+        {2560, 1440, 4}, {1344, 1344, 4}, {1343, 2000, 3}, {1920, 1080, 3}, {1920, 1008, 3}, {1920, 1007, 2},
+        {1366, 768, 2},  {800, 600, 1},   {336, 336, 1},   {200, 100, 1},   {0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Qx_ServiceSdl_FitWindowScale(336, 336, c.usable_w, c.usable_h), c.scale)
+            << c.usable_w << "x" << c.usable_h;
+    }
+}
+
+TEST(WindowScale, WindowPointsMapBackToTheDevicePixelsTheyShow) {
+    const struct {
+        int32_t window, scale, device;
+    } cases[] = {
+        {0, 3, 0},     {3, 3, 4},      {1007, 3, 1342}, {100, 2, 200}, {671, 2, 1342},
+        {335, 1, 1340}, {400, 4, 400}, {1343, 4, 1343},
+    };
+    for (const auto& c : cases) {
+        const int32_t device = Qx_ServiceSdl_WindowToDevice(c.window, c.scale);
+        EXPECT_EQ(device, c.device) << c.window << " at " << c.scale;
+        // Every window pixel lands on the display pixel under it.
+        EXPECT_EQ(device / QX_SDL_DEVICE_SCALE, c.window / c.scale) << c.window << " at " << c.scale;
+    }
 }
 
 TEST_F(ServiceSdl, SaveGraphicsImageRefusesAMissingRendererOrFile) {

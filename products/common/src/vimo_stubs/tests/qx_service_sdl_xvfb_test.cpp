@@ -1,5 +1,5 @@
-// The window as a user sees it: a real X window under a virtual X server, and
-// the refusal to open a visible window where there is no display.
+// The window as a user sees it: a real X window under a virtual X server, sized
+// to the screen, and a hidden window where there is no display.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -39,16 +39,22 @@ tRun RunShell(const std::string& command) {
 
 std::string Probe() { return QxTest_BuildDir() + "/tests/qx_window_probe"; }
 
-TEST(WindowWithoutDisplay, OnlyHeadlessStarts) {
+// With no display, a run that asked for a window runs hidden, as "--headless" does.
+TEST(WindowWithoutDisplay, RunsHeadlessAndSaysSo) {
     ASSERT_TRUE(Executable(Probe())) << Probe();
     tRun visible = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" + Probe() + "' 0");
-    EXPECT_EQ(visible.status, 3) << visible.out;
-    EXPECT_NE(visible.out.find("--headless"), std::string::npos) << visible.out;
+    EXPECT_EQ(visible.status, 0) << visible.out;
+    EXPECT_NE(visible.out.find("No display (DISPLAY is not set): running as with --headless\n"), std::string::npos)
+        << visible.out;
+    EXPECT_NE(visible.out.find("window shown"), std::string::npos) << visible.out;
     tRun headless = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" + Probe() + "' --headless 0");
     EXPECT_EQ(headless.status, 0) << headless.out;
+    EXPECT_EQ(headless.out.find("running as with --headless"), std::string::npos) << headless.out;
     EXPECT_NE(headless.out.find("window shown"), std::string::npos) << headless.out;
 }
 
+// On a screen with room the window is the device size; on a smaller one it is
+// the largest multiple of the display that fits, showing the same frame.
 TEST(WindowUnderXvfb, RealWindowHasTitleSizeAndClearedDisplay) {
     const std::string capture = QxTest_BuildDir() + "/tests/qx_x11_capture";
     if (!Executable("/usr/bin/xvfb-run") || !Executable("/usr/bin/xwininfo") || !Executable(capture)) {
@@ -58,22 +64,36 @@ TEST(WindowUnderXvfb, RealWindowHasTitleSizeAndClearedDisplay) {
     const std::string script_path = QxTest_WorkDir() + "/xvfb_window.sh";
     FILE* script = fopen(script_path.c_str(), "w");
     ASSERT_NE(script, nullptr);
+    // The capture is taken again until the probe's colour shows (a busy machine
+    // may map the window well before its first frame is up), within a bound.
     fputs("P=\"$1\"; C=\"$2\"\n"
-          "\"$P\" 60 & pid=$!\n"
-          "for i in $(seq 200); do xwininfo -name 'Quorix Simulator' >/dev/null 2>&1 && break; sleep 0.1; done\n"
-          "sleep 0.3\n"
+          "\"$P\" 120 & pid=$!\n"
+          "for i in $(seq 600); do xwininfo -name 'Quorix Simulator' >/dev/null 2>&1 && break; sleep 0.1; done\n"
           "xwininfo -name 'Quorix Simulator'\n"
-          "echo CAPTURE $(\"$C\" 'Quorix Simulator')\n"
+          "for i in $(seq 600); do\n"
+          "  got=$(\"$C\" 'Quorix Simulator')\n"
+          "  case \"$got\" in *' 30 60 90') break;; esac\n"
+          "  sleep 0.1\n"
+          "done\n"
+          "echo CAPTURE $got\n"
           "kill $pid; wait $pid\n",
           script);
     fclose(script);
-    tRun run = RunShell("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1600x1600x24' sh '" +
-                   script_path + "' '" + Probe() + "' '" + capture + "'");
-    EXPECT_NE(run.out.find("\"Quorix Simulator\""), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Width: 1344"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Height: 1344"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Map State: IsViewable"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("CAPTURE 1344 1344 30 60 90"), std::string::npos) << run.out;
+    const struct {
+        const char* screen;
+        int side;
+    } cases[] = {{"1600x1600", 1344}, {"1920x1080", 1008}, {"1024x768", 672}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        tRun run = RunShell(std::string("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 ") +
+                            c.screen + "x24' sh '" + script_path + "' '" + Probe() + "' '" + capture + "'");
+        const std::string side = std::to_string(c.side);
+        EXPECT_NE(run.out.find("\"Quorix Simulator\""), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Width: " + side), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Height: " + side), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Map State: IsViewable"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("CAPTURE " + side + " " + side + " 30 60 90"), std::string::npos) << run.out;
+    }
 }
 
 }  // namespace

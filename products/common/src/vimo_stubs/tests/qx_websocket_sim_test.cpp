@@ -218,9 +218,11 @@ TEST_F(WebSocketTest, NobodyListeningGivesAClosedEvent) {
     socklen_t len = sizeof(addr);
     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     int port = ntohs(addr.sin_port);
-    close(fd);  // the port is free and nobody listens on it
+    // The port stays bound without listening while the client tries it: refused,
+    // and no other process can take it meanwhile.
     sQxWebSocket* ws = Open(8192, "ws://127.0.0.1:" + std::to_string(port) + "/x");
     Event e = Wait();
+    close(fd);
     ASSERT_EQ(e.rc, kqx_ok);
     EXPECT_EQ(e.subtype, kqx_ws_event_closed);
     EXPECT_EQ(e.close().reason, QX_WS_REASON_CLOSED);
@@ -265,25 +267,19 @@ TEST_F(WebSocketTest, FullOwnerQueueDropsTheConnectionNotTheProcess) {
     Qx_WebSocket_Close(OpenConnected(8192));
 }
 
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    socklen_t len = sizeof(addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
+// A listening server on a port the system chose; its number in *port.
+void CreateServer(tQxVosMsgQueueHandle owner, uint32_t max_message_size, uint16_t* port) {
+    tQxWebSocketServerRequest server = {"127.0.0.1", 0, owner, max_message_size};
+    ASSERT_EQ(Qx_WebSocket_CreateServerOnPort(&server, port), kqx_ok);
+    ASSERT_NE(0, *port);
 }
 
 TEST_F(WebSocketTest, ServerAcceptsOnlyTheConfiguredUriAndServesItsClient) {
     setenv("QX_SIMCONTROL_URI", "/control", 1);
     tQxVosMsgQueueHandle server_q = Qx_Vos_MsgQueueCreate("wsServerQ", 16, 16);
     ASSERT_GT(server_q, 0);
-    int port = FreePort();
-    tQxWebSocketServerRequest server = {"127.0.0.1", static_cast<uint16_t>(port), server_q, 524288};
-    ASSERT_EQ(Qx_WebSocket_CreateServer(&server), kqx_ok);
+    uint16_t port = 0;
+    ASSERT_NO_FATAL_FAILURE(CreateServer(server_q, 524288, &port));
     std::string base = "ws://127.0.0.1:" + std::to_string(port);
 
     sQxWebSocket* wrong = Open(8192, base + "/contro1");
@@ -331,9 +327,8 @@ TEST_F(WebSocketTest, ServerClientOverTheServersLimitIsClosed) {
     unsetenv("QX_SIMCONTROL_URI");
     tQxVosMsgQueueHandle server_q = Qx_Vos_MsgQueueCreate("wsLimitQ", 16, 16);
     ASSERT_GT(server_q, 0);
-    int port = FreePort();
-    tQxWebSocketServerRequest server = {"127.0.0.1", static_cast<uint16_t>(port), server_q, 1000};
-    ASSERT_EQ(Qx_WebSocket_CreateServer(&server), kqx_ok);
+    uint16_t port = 0;
+    ASSERT_NO_FATAL_FAILURE(CreateServer(server_q, 1000, &port));
     sQxWebSocket* client = Open(0, "ws://127.0.0.1:" + std::to_string(port) + "/any");
     uint16_t type = 0, subtype = 0;
     uint32_t time = 0;

@@ -14,8 +14,9 @@ namespace {
 
 const char kBanner[] = "Press ? anytime for help";
 const char kPrompt[] = "\r\nmfgtst $ ";
-const int kStartMs = 15000;
-const int kReplyMs = 10000;
+// Upper bounds only: a loaded machine makes the runs slower, never different.
+const int kStartMs = 60000;
+const int kReplyMs = 60000;
 
 void Type(QxSimProcess* sim, const std::string& bytes) {
     ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(sim->stdin_fd, bytes.data(), bytes.size()));

@@ -11,6 +11,7 @@
 #include "qx_private/qx_system/qxsys_mftest_cli.h"
 #include "tests/support/qx_test_dirs.h"
 #include "tests/support/qx_test_mftest.h"
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(MfgScript, SelfRunningScriptStopsAtTheDepthLimit) {
 TEST_F(MfgScript, AbortOnErrorEndsTheProcess) {
     Write("bad.cli", "script-debug 3\n");
     Qx_MfgSim_SetAbortOnError(true);
-    EXPECT_DEATH(Console("script bad.cli"), "");
+    EXPECT_DEATH(Console("script bad.cli"), QX_TEST_FATAL_AT("qxsys_mfgSimScriptTable.cpp", 125));
 }
 
 TEST_F(MfgScript, FlagCommandsTakeOnlyZeroOrOne) {

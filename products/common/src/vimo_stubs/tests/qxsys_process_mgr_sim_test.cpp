@@ -10,6 +10,7 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/fake_app_runner.h"
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -107,13 +108,15 @@ TEST_F(ProcessMgr, EndedApplicationReleasesItsQueue) {
 TEST_F(ProcessMgr, SameQueueTwiceTakesBothSlotsAndAThirdIsFatal) {
     ASSERT_EQ(Qxsys_ProcessMgr_RegisterExitQueue(exit_a_), kqx_ok);
     ASSERT_EQ(Qxsys_ProcessMgr_RegisterExitQueue(exit_a_), kqx_ok);
-    EXPECT_DEATH(Qxsys_ProcessMgr_RegisterExitQueue(exit_b_), "");
+    EXPECT_DEATH(Qxsys_ProcessMgr_RegisterExitQueue(exit_b_),
+        QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qxsys_process_mgr_sim", 165));
     Qxsys_ProcessMgr_UnregisterExitQueue(exit_a_);
     Qxsys_ProcessMgr_UnregisterExitQueue(exit_a_);
 }
 
 TEST_F(ProcessMgr, UnregisteringAnUnknownQueueIsFatal) {
-    EXPECT_DEATH(Qxsys_ProcessMgr_UnregisterExitQueue(exit_b_), "");
+    EXPECT_DEATH(Qxsys_ProcessMgr_UnregisterExitQueue(exit_b_),
+        QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qxsys_process_mgr_sim", 172));
 }
 
 // The process id is a byte and argv[0] holds three digits: an id beyond the

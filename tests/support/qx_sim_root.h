@@ -1,0 +1,28 @@
+#pragma once
+// A root of its own for runs of the simulator by tests and benchmarks: in folder
+// dir, a hard link to the build's binary (a copy where no link can be made)
+// with an empty "Contents" beside it, which the simulator takes as its file
+// system root. So they neither read nor change the state a user's run keeps in
+// build/Contents. Header-only, so a benchmark can use it without test libraries.
+#include <filesystem>
+#include <string>
+
+// The path of the binary to run, or empty when the root cannot be made.
+inline std::string QxSim_MakeRootIn(const std::string& dir, const std::string& binary) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir + "/Contents", ec);
+    if (ec) {
+        return std::string();
+    }
+    const std::string copy = dir + "/quorix-sim";
+    std::filesystem::remove(copy, ec);
+    std::filesystem::create_hard_link(binary, copy, ec);
+    if (ec) {
+        ec.clear();
+        std::filesystem::copy_file(binary, copy, ec);
+        if (ec) {
+            return std::string();
+        }
+    }
+    return copy;
+}
