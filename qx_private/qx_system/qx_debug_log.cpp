@@ -268,45 +268,45 @@ static std::atomic<tQxAssertSink> s_assert_sink{nullptr};
 
 void Qx_DebugLog_SetAssertSink(tQxAssertSink sink) { s_assert_sink = sink; }
 
-// One assertion line through the sink, or to standard error when none is installed.
-static void prv_sink_text(const char* line) {
-    tQxAssertSink sink = s_assert_sink.load();
-    if (sink != nullptr) {
-        sink(line);
-        return;
-    }
+static void prv_stderr_line(const char* line) {
     std::fputs(line, stderr);
     std::fputs("\r\n", stderr);
     std::fflush(stderr);
 }
 
-static void prv_sink(const char* format, ...) __attribute__((format(printf, 1, 2)));
-static void prv_sink(const char* format, ...) {
+// One assertion line through the sink, or to standard error when none is
+// installed. With a sink installed, a fatal line goes to standard error as well
+// when an installed sink (the UI library's) sends it to the host system log, that
+// is when standard error is not a terminal (CI, a pipe, a death test): nobody
+// watching the process would see why it ended.
+static void prv_vsink(bool fatal, const char* format, va_list args) {
     char line[QX_ASSERT_LINE_SIZE];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    prv_sink_text(line);
+    tQxAssertSink sink = s_assert_sink.load();
+    if (sink == nullptr) {
+        prv_stderr_line(line);
+        return;
+    }
+    sink(line);
+    if (fatal && !isatty(STDERR_FILENO)) {
+        prv_stderr_line(line);
+    }
 }
 
-// One fatal line through the sink. An installed sink (the UI library's) sends it
-// to the host system log when standard error is not a terminal (CI, a pipe, a
-// death test), where nobody watching the process would see why it ended, so then
-// it goes to standard error as well.
-static void prv_fatal_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-static void prv_fatal_line(const char* format, ...) {
-    char line[QX_ASSERT_LINE_SIZE];
+static void prv_sink(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void prv_sink(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    prv_vsink(false, format, args);
     va_end(args);
-    prv_sink_text(line);
-    if (s_assert_sink.load() != nullptr && !isatty(STDERR_FILENO)) {
-        std::fputs(line, stderr);
-        std::fputs("\r\n", stderr);
-        std::fflush(stderr);
-    }
+}
+
+static void prv_fatal_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void prv_fatal_line(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    prv_vsink(true, format, args);
+    va_end(args);
 }
 
 void QX_Assert_Fatal(const char* file, uint32_t line, const char* func, const char* msg, uint32_t lr) {
