@@ -3,6 +3,8 @@
 // 336 x 336 panel, its OpenGL context lent to whichever thread draws, frame
 // presentation and read-back, and the window's event loop that turns mouse,
 // trackpad and keyboard into touches, buttons and keys.
+// Only the shell and the renderer include this header: the calls that need no
+// SDL or GL types are in qx_window_shell.h, the GL-context lock in qx_gl_context.h.
 #include <GL/gl.h>
 #include <SDL.h>
 
