@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/fake_sim_control_server.h"
 
@@ -14,10 +14,7 @@ static double prv_median_ms(bool streaming, int frames) {
     FakeSimControl_SetStreaming(streaming);
     std::vector<double> ms;
     for (int i = 0; i < frames; ++i) {
-        Qx_ServiceSdl_GlContextAcquire();
-        Qx_ServiceSdl_GlFunctions.glClearColor((i % 255) / 255.0f, 0.5f, 0.25f, 1.0f);
-        Qx_ServiceSdl_GlFunctions.glClear(GL_COLOR_BUFFER_BIT);
-        Qx_ServiceSdl_GlContextRelease();
+        Qx_ServiceSdl_ClearFrame((i % 255) / 255.0f, 0.5f, 0.25f);
         const auto start = std::chrono::steady_clock::now();
         Qx_ServiceSdl_UpdateDisplay(nullptr);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

@@ -12,6 +12,7 @@ function(qx_add_test name)
   if(QT_PROPERTIES)
     set(_props PROPERTIES ${QT_PROPERTIES})
   endif()
+  qx_layer_register(${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     DISCOVERY_TIMEOUT 60
@@ -41,11 +42,35 @@ macro(qx_add_subfolders)
   endforeach()
 endmacro()
 
+include(${CMAKE_CURRENT_LIST_DIR}/qx_layers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/qx_sanitize.cmake)
+
+# The platform's one library; its parts (QX_PLATFORM_PARTS) add their sources.
+add_library(qx_platform STATIC)
+target_link_libraries(qx_platform PUBLIC Threads::Threads)
+qx_layer_register(qx_platform)
+
 # qx_area_library(NAME SOURCES a.cpp b.cpp ... LIBS dep...)
-# One static library per area folder. Areas of the platform call each other both
-# ways (the OS layer logs, logging takes OS mutexes), which static libraries allow.
+# One static library of an area folder; a folder whose modules belong to more
+# than one layer builds one library per layer. A part of the platform adds its
+# sources to qx_platform and its name stands for that library (source file
+# properties set in its folder do not reach qx_platform).
 function(qx_area_library name)
   cmake_parse_arguments(QA "" "" "SOURCES;LIBS" ${ARGN})
+  if(name IN_LIST QX_PLATFORM_PARTS)
+    if(QA_SOURCES)
+      target_sources(qx_platform PRIVATE ${QA_SOURCES})
+    endif()
+    foreach(_lib ${QA_LIBS})
+      if(NOT _lib IN_LIST QX_PLATFORM_PARTS)
+        target_link_libraries(qx_platform PUBLIC ${_lib})
+      endif()
+    endforeach()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE qx_platform)
+    qx_layer_register(${name})
+    return()
+  endif()
   if(NOT QA_SOURCES)
     set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     if(NOT EXISTS ${_empty})
@@ -55,7 +80,8 @@ function(qx_area_library name)
   endif()
   add_library(${name} STATIC ${QA_SOURCES})
   target_link_libraries(${name} PUBLIC ${QA_LIBS} Threads::Threads)
-  # The platform's libraries form one long cycle; two passes over it leave
-  # symbols that a late library pulls in from an early one unresolved.
-  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+  qx_layer_register(${name})
 endfunction()
+
+# Every target registered above is checked once the whole tree is configured.
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qx_check_layers)

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <bitset>
 #include <cctype>
 #include <cstdio>
@@ -12,7 +13,6 @@
 
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
-#include "products/common/src/vimo_stubs/qx_sim_control_server.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qxpub_file_stub.h"
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer.h"
@@ -251,6 +251,10 @@ static bool prv_rebuild_visitor(const tQxutilDirEntry* entry, uint32_t app_id, u
     return true;
 }
 
+static std::atomic<tQxAppFtStagedHook> s_staged_hook{nullptr};
+
+void Qx_AppFileTransferOutgoing_SetStagedHook(tQxAppFtStagedHook hook) { s_staged_hook = hook; }
+
 eQxStatus Qx_AppFileTransferOutgoing_Init() {
     if (!s_mutex_created) {
         QX_CHECK_AT(Qx_Vos_MutexCreate(&s_mutex, "AppFileTransfer Outgoing Mutex") == kqx_ok, kQxSource, __LINE__);
@@ -435,7 +439,10 @@ static eQxStatus prv_stage(const char* source, const char* name, uint32_t app_id
         s_state.connection_requested = Qxsys_FileTransfer_RequestConnection(QX_APPFT_OUT_CONNECTION_INTERVAL) == kqx_ok;
     }
     Qx_AppFileTransferHook_Staged(app_id, chosen, static_cast<uint8_t>(count + 1));
-    Qx_SimControlServer_NotifyAppCommFile(app_id, chosen, destination, name);
+    tQxAppFtStagedHook staged = s_staged_hook.load();
+    if (staged != nullptr) {
+        staged(app_id, chosen, destination, name);
+    }
     return kqx_ok;
 }
 

@@ -59,6 +59,11 @@ static_assert(sizeof(tQxAppFtOutboundRecord) == 68, "records are 68 bytes");
 typedef bool (*tQxAppFtStagedFn)(const tQxutilDirEntry* entry, uint32_t app_id, uint16_t file_id, void* context);
 
 // Creates "AppFileTransfer Outgoing Mutex" and rebuilds the id map from the disk.
+// Told of each file staged for the phone (app id, file id, staged path, file name);
+// start-up installs the control server's Qx_SimControlServer_NotifyAppCommFile.
+// Without a hook no control client is told.
+typedef void (*tQxAppFtStagedHook)(uint32_t app_id, uint32_t file_id, const char* path, const char* file_name);
+void Qx_AppFileTransferOutgoing_SetStagedHook(tQxAppFtStagedHook hook);
 eQxStatus Qx_AppFileTransferOutgoing_Init();
 eQxStatus Qx_AppFileTransferOutgoing_Deinit();
 

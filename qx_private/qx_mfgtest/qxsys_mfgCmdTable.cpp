@@ -134,3 +134,7 @@ const tQxMftestCmd qxsys_mfgCmdTable[QX_MFG_ROOT_ROW_COUNT + 1] = {
     {"quit", "\tExit the simulator", Qx_MfgCmd_quit, 0x00},
     kEndRow,
 };
+
+// Any program that links the root table reads console lines into it; start-up
+// installs it as well, so the product always links it.
+[[maybe_unused]] static const bool s_root_installed = (Qx_Mftest_SetRootTable(qxsys_mfgCmdTable), true);

@@ -6,7 +6,7 @@
 #include <pb_decode.h>
 
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
-#include "products/common/src/vimo_stubs/qx_sim_startup.h"
+#include "products/common/src/vimo_stubs/qx_service_thread_queue_sim.h"
 #include "qx_private/qx_switchboard/qx_switchboard_data_access.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_switchboard/qx_switchboard_util.h"

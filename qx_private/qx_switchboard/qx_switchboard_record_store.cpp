@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
-#include "products/common/src/vimo_stubs/qx_sim_startup.h"
+#include "products/common/src/vimo_stubs/qx_service_thread_queue_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qxutil_filesystem_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"

@@ -2,7 +2,7 @@
 
 #include <pb_decode.h>
 
-#include "products/common/src/vimo_stubs/qx_sim_startup.h"
+#include "products/common/src/vimo_stubs/qx_service_thread_queue_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_switchboard/qx_switchboard_data_access.h"
 #include "qx_private/qx_switchboard/qx_switchboard_endpoints.h"

@@ -16,8 +16,6 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
-#include "source/pelu/libpelu/pelulib/pelu_log.h"
-#include "source/pelu/libpelu/pelulib/pelu_printf.h"
 
 // The C library's assertion failure, called directly: it must abort with its
 // usual message even in builds where assert() itself is compiled out.
@@ -266,22 +264,49 @@ void Qx_Print_HexDump(uint64_t address_shown, const uint8_t* bytes, uint64_t cou
     std::fflush(stdout);
 }
 
-// One fatal line through the sink. The sink sends it to the host system log when
-// standard error is not a terminal (CI, a pipe, a death test), where nobody
-// watching the process would see why it ended, so then it goes to standard error
-// as well.
-static void prv_fatal_line(const char* format, ...) {
+static std::atomic<tQxAssertSink> s_assert_sink{nullptr};
+
+void Qx_DebugLog_SetAssertSink(tQxAssertSink sink) { s_assert_sink = sink; }
+
+static void prv_stderr_line(const char* line) {
+    std::fputs(line, stderr);
+    std::fputs("\r\n", stderr);
+    std::fflush(stderr);
+}
+
+// One assertion line through the sink, or to standard error when none is
+// installed. With a sink installed, a fatal line goes to standard error as well
+// when an installed sink (the UI library's) sends it to the host system log, that
+// is when standard error is not a terminal (CI, a pipe, a death test): nobody
+// watching the process would see why it ended.
+static void prv_vsink(bool fatal, const char* format, va_list args) {
     char line[QX_ASSERT_LINE_SIZE];
+    std::vsnprintf(line, sizeof line, format, args);
+    tQxAssertSink sink = s_assert_sink.load();
+    if (sink == nullptr) {
+        prv_stderr_line(line);
+        return;
+    }
+    sink(line);
+    if (fatal && !isatty(STDERR_FILENO)) {
+        prv_stderr_line(line);
+    }
+}
+
+static void prv_sink(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void prv_sink(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    pelu_vsnprintf(line, sizeof line, format, args);
+    prv_vsink(false, format, args);
     va_end(args);
-    pelu_log("%s", line);
-    if (!isatty(STDERR_FILENO)) {
-        std::fputs(line, stderr);
-        std::fputs("\r\n", stderr);
-        std::fflush(stderr);
-    }
+}
+
+static void prv_fatal_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void prv_fatal_line(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    prv_vsink(true, format, args);
+    va_end(args);
 }
 
 void QX_Assert_Fatal(const char* file, uint32_t line, const char* func, const char* msg, uint32_t lr) {
@@ -302,7 +327,7 @@ void QX_Assert_FatalEx(const char* file, uint32_t line, const char* func, const 
 
 int32_t ASSERT_Log(uint32_t type, uintptr_t func_addr, const char* file, uint32_t line, const char* func,
                    const char* expr) {
-    pelu_log("ASSERT_Log: Type: %d func_addr: 0x%08x lr: 0x%08x, file: %s, line: %d, func: %s, expr: %s",
+    prv_sink("ASSERT_Log: Type: %d func_addr: 0x%08x lr: 0x%08x, file: %s, line: %d, func: %s, expr: %s",
              static_cast<int>(type), static_cast<uint32_t>(func_addr), 0u, file, static_cast<int>(line), func, expr);
     return 0;
 }
@@ -311,30 +336,30 @@ int32_t ASSERT_Log_Data(uint32_t type, uintptr_t func_addr, const char* file, ui
                         const char* expr, const uint8_t* bytes, uint32_t count) {
     ASSERT_Log(type, func_addr, file, line, func, expr);
     if (bytes != nullptr && count > 0) {
-        pelu_log("data: ");
+        prv_sink("data: ");
         for (uint32_t i = 0; i < count; i++) {
-            pelu_log("%hhu", static_cast<unsigned int>(bytes[i]));
+            prv_sink("%hhu", static_cast<unsigned int>(bytes[i]));
         }
     }
     return 0;
 }
 
 void ASSERT_Log_LowPriority(uint32_t type, uintptr_t func_addr) {
-    pelu_log("ASSERT_Log_LowPriority: Type: %d func_addr: 0x%08x", static_cast<int>(type),
+    prv_sink("ASSERT_Log_LowPriority: Type: %d func_addr: 0x%08x", static_cast<int>(type),
              static_cast<uint32_t>(func_addr));
 }
 
 void ASSERT_Log_Brief(uint32_t type, uintptr_t func_addr) {
-    pelu_log("ASSERT_Log: Type: %d func_addr: 0x%08x", static_cast<int>(type), static_cast<uint32_t>(func_addr));
+    prv_sink("ASSERT_Log: Type: %d func_addr: 0x%08x", static_cast<int>(type), static_cast<uint32_t>(func_addr));
 }
 
 void ASSERT_Print(const char* file, uint32_t line, const char* func, const char* msg) {
-    pelu_log("ASSERT: %s:%d", file, static_cast<int>(line));
+    prv_sink("ASSERT: %s:%d", file, static_cast<int>(line));
     if (func != nullptr) {
-        pelu_log(" func: %s", func);
+        prv_sink(" func: %s", func);
     }
     if (msg != nullptr) {
-        pelu_log(" msg:  %s", msg);
+        prv_sink(" msg:  %s", msg);
     }
 }
 

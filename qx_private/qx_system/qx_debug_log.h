@@ -36,9 +36,10 @@ void Qx_Print_HexBytes(const uint8_t* bytes, uint16_t count);
 void Qx_Print_HexDump(uint64_t address_shown, const uint8_t* bytes, uint64_t count);
 
 // Broken invariants end the process here; file and line are the caller's.
-// Prints six lines through the UI library's log sink and aborts. When standard
-// error is not a terminal the sink sends them to the host system log, so they are
-// then written to standard error as well.
+// Prints six lines through the assertion sink and aborts. When a sink is
+// installed and standard error is not a terminal, the lines are written to
+// standard error as well (the UI library's sink then sends them to the host
+// system log, where nobody watching the process would see them).
 [[noreturn]] void QX_Assert_Fatal(const char* file, uint32_t line, const char* func = nullptr,
                                   const char* msg = nullptr, uint32_t lr = 0);
 [[noreturn]] void QX_Assert_FatalEx(const char* file, uint32_t line, const char* func, const char* msg,
@@ -50,6 +51,12 @@ int32_t ASSERT_Log_Data(uint32_t type, uintptr_t func_addr, const char* file, ui
 void ASSERT_Log_LowPriority(uint32_t type, uintptr_t func_addr);
 void ASSERT_Log_Brief(uint32_t type, uintptr_t func_addr);
 void ASSERT_Print(const char* file, uint32_t line, const char* func, const char* msg);
+
+// Where the assertion texts go, one finished line per call (no line end). Start-up
+// installs the UI library's log sink; with none installed each line goes to
+// standard error followed by "\r\n".
+typedef void (*tQxAssertSink)(const char* line);
+void Qx_DebugLog_SetAssertSink(tQxAssertSink sink);
 [[noreturn]] void Qx_Voice_Dep_AssertFatal(const char* file, int32_t line);
 
 // A module names its own source once (static constexpr char kQxSource[] = "...")

@@ -359,6 +359,8 @@ const tQxBuiltinApp* Qxsys_Appmgr_GetBuiltinApps(uint32_t* count) {
 
 eQxStatus Qxsys_Appmgr_Init() {
     prv_ensure_mutexes();
+    // The utilities answer application lookups from this table.
+    Qxutil_AppInfo_SetDirectory(Qxsys_Appmgr_GetAppUuidByIndex, Qxsys_Appmgr_GetAppIndexByUuid);
     tPrvMgrLock mgr;
     {
         tPrvPropLock prop;

@@ -3,12 +3,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
-#include "products/common/src/vimo_stubs/qx_sim_startup.h"
-#include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimScriptTable.h"
 #include "qx_private/qx_include/qx_msg_types.h"
-#include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
 #include "qx_private/qx_service/qx_service_stdio.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_init_tracking.h"
@@ -277,7 +275,15 @@ static void prv_startup_line(const char* format, const char* text, int32_t numbe
         printf("%s: executing %s\n", "Qx_Mftest_RunRxThread", s_line);
         fflush(stdout);
     }
-    Qx_Mftest_Dispatch(qxsys_mfgCmdTable, sizeof(s_line), s_line);
+    Qx_Mftest_Dispatch(Qx_Mftest_GetRootTable(), sizeof(s_line), s_line);
+}
+
+static std::mutex s_startup_mutex;
+static tQxMftestStartup s_startup = {nullptr, nullptr, nullptr, 0};
+
+void Qx_Mftest_SetStartup(const tQxMftestStartup* startup) {
+    std::lock_guard<std::mutex> lock(s_startup_mutex);
+    s_startup = startup != nullptr ? *startup : tQxMftestStartup{nullptr, nullptr, nullptr, 0};
 }
 
 void Qx_Mftest_RunStartupCommands(const tQxMftestStartup* startup) {
@@ -285,7 +291,7 @@ void Qx_Mftest_RunStartupCommands(const tQxMftestStartup* startup) {
         snprintf(s_line, sizeof(s_line), "apps locale %s", startup->locale);
         printf("%s: setting locale using \"%s\"\n", "Qx_Mftest_RunRxThread", s_line);
         fflush(stdout);
-        Qx_Mftest_Dispatch(qxsys_mfgCmdTable, sizeof(s_line), s_line);
+        Qx_Mftest_Dispatch(Qx_Mftest_GetRootTable(), sizeof(s_line), s_line);
     }
     if (startup->script != nullptr && startup->script_delay_ms > 0) {
         prv_startup_line("sleep %d", nullptr, startup->script_delay_ms, false);
@@ -318,15 +324,17 @@ void Qx_Mftest_RunRxThread(void* arg) {
         QX_FATAL_AT(kQxSource, 299);
     }
     prv_banner();
-    Qx_MfgSim_SetAbortOnError(qx_sim_options.script_abort_on_error);
-    tQxMftestStartup startup = {qx_sim_options.locale, qx_sim_options.script, qx_sim_options.alias_script,
-                                qx_sim_options.script_delay_ms};
+    tQxMftestStartup startup;
+    {
+        std::lock_guard<std::mutex> lock(s_startup_mutex);
+        startup = s_startup;
+    }
     Qx_Mftest_RunStartupCommands(&startup);
     for (;;) {
         Qx_Vos_ThreadIdleHook();
         Qx_Mftest_ServeKeyHook();
         Qx_Mftest_PrintPrompt(kRootPrompt);
         Qx_Mftest_ReadLine(sizeof(s_line), s_line, kRootPrompt, s_echo.load());
-        Qx_Mftest_Dispatch(qxsys_mfgCmdTable, sizeof(s_line), s_line);
+        Qx_Mftest_Dispatch(Qx_Mftest_GetRootTable(), sizeof(s_line), s_line);
     }
 }

@@ -57,5 +57,8 @@ struct tQxMftestStartup {
     int32_t script_delay_ms;
 };
 void Qx_Mftest_RunStartupCommands(const tQxMftestStartup* startup);
+// What the Rx thread runs before its first prompt: start-up sets it from the
+// command line (the texts must outlive the thread); nothing until then.
+void Qx_Mftest_SetStartup(const tQxMftestStartup* startup);
 // How long the Rx thread waits for the start-up stages (tests shorten it).
 void Qx_Mftest_SetStartupWaitMs(uint32_t ms);

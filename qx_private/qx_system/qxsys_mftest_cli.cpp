@@ -1,13 +1,13 @@
 #include "qx_private/qx_system/qxsys_mftest_cli.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
-#include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_mftest.h"
 #include "qx_private/qx_system/qxsys_mftest_records.h"
@@ -376,11 +376,18 @@ void Qx_Mftest_PrintHelp(const tQxMftestCmd* table) {
     free(sorted);
 }
 
+static const tQxMftestCmd kEmptyRoot[1] = {};
+static std::atomic<const tQxMftestCmd*> s_root{kEmptyRoot};
+
+void Qx_Mftest_SetRootTable(const tQxMftestCmd* table) { s_root = table != nullptr ? table : kEmptyRoot; }
+
+const tQxMftestCmd* Qx_Mftest_GetRootTable() { return s_root.load(); }
+
 eQxStatus Qx_MfgCmd_help(int32_t count, char** words) {
     (void)count;
     (void)words;
     Qx_Print_String("\r\n");
-    for (const tQxMftestCmd* row = qxsys_mfgCmdTable; row->name != nullptr; ++row) {
+    for (const tQxMftestCmd* row = Qx_Mftest_GetRootTable(); row->name != nullptr; ++row) {
         printf("%s\t%s\r\n", row->name, row->help);
     }
     fflush(stdout);

@@ -59,6 +59,11 @@ void Qx_Mftest_PrintHelp(const tQxMftestCmd* table);
 void Qx_Mftest_PrintTable(const tQxMftestCmd* rows);
 // Row order of the sorted help: names by strcmp, ties by help text (qsort style).
 int Qx_Mftest_CompareRows(const void* a, const void* b);
+// The root command table the console reads lines into: the console tables install
+// theirs (qxsys_mfgCmdTable) at start-up. Until then the root is empty and every
+// command is unknown.
+void Qx_Mftest_SetRootTable(const tQxMftestCmd* table);
+const tQxMftestCmd* Qx_Mftest_GetRootTable();
 // Handler of the root row "?": every root row in table order, help unchanged.
 eQxStatus Qx_MfgCmd_help(int32_t count, char** words);
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "products/common/src/qx_gui/qx_gui_font_ft.h"
 #include "products/common/src/vimo_stubs/qx_crypto_sim.h"
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_app_bundle/qx_zip.h"
 #include "qx_private/qx_include/qx_app_ids.h"
+#include "qx_private/qx_system/qxsys_pkg_mgr.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_asset_manifest.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
@@ -324,7 +324,7 @@ eQxStatus Qxsys_PkgMgr_InstallAssetsFromBundle(tQxAppBundle* bundle, uint32_t id
         fflush(stdout);
         if ((percent & 0x6) == 0 && percent > s_notified_percent) {
             s_notified_percent = percent;
-            Qx_Gui_Fonts_Changed(1);
+            Qxsys_PkgMgr_NotifyFontsChanged(1);
         }
         status = prv_install_file(bundle, &info, id, steps, manifest);
         if (status != kqx_ok) {

@@ -1,11 +1,11 @@
 #include "qx_private/qx_system/qxsys_pkg_mgr.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
 
-#include "products/common/src/qx_gui/qx_gui_font_ft.h"
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
 #include "qx_private/qx_app_bundle/qx_app_bundle_elf.h"
@@ -181,6 +181,17 @@ const tQxBundleInstallSteps qxsys_pkg_mgr_app_steps = {
     Qxsys_Appmgr_OnError,
     Qxsys_Appmgr_AbandonUpgrade,
 };
+
+static std::atomic<tQxPkgFontsChangedFn> s_fonts_changed{nullptr};
+
+void Qxsys_PkgMgr_SetFontsChangedHook(tQxPkgFontsChangedFn hook) { s_fonts_changed = hook; }
+
+void Qxsys_PkgMgr_NotifyFontsChanged(uint32_t package) {
+    tQxPkgFontsChangedFn hook = s_fonts_changed.load();
+    if (hook != nullptr) {
+        hook(package);
+    }
+}
 
 eQxStatus Qxsys_PkgMgr_Init() {
     prv_ensure_mutex();
@@ -506,6 +517,6 @@ eQxStatus Qxsys_PkgMgr_LocaleCheck(tQxAppBundle* bundle) {
 
 eQxStatus Qxsys_PkgMgr_AllocateAndInstallToFlash(tQxAppBundle* bundle, uint32_t id) {
     const eQxStatus status = Qxsys_Appmgr_InstallToFlash(bundle, id);
-    Qx_Gui_Fonts_Changed(1);
+    Qxsys_PkgMgr_NotifyFontsChanged(1);
     return status;
 }

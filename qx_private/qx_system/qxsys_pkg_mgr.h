@@ -97,6 +97,12 @@ struct tQxBundleInstallSteps {
 extern const tQxBundleInstallSteps qxsys_pkg_mgr_app_steps;
 
 // Creates "PkgMgr" (fatal on failure).
+// Told that installed fonts may have changed (1: the package being installed); the
+// GUI's font cache installs Qx_Gui_Fonts_Changed at start-up. Without a hook
+// nobody is told, as no fonts are cached.
+typedef void (*tQxPkgFontsChangedFn)(uint32_t package);
+void Qxsys_PkgMgr_SetFontsChangedHook(tQxPkgFontsChangedFn hook);
+void Qxsys_PkgMgr_NotifyFontsChanged(uint32_t package);
 eQxStatus Qxsys_PkgMgr_Init();
 // Waits without a time limit; a failure is fatal. Recursive.
 void Qxsys_PkgMgr_Lock();

@@ -1,19 +1,31 @@
 #include "qx_private/qx_util/qxutil_app_info.h"
 
-#include "qx_private/qx_system/qxsys_app_mgr.h"
+#include <atomic>
+
 #include "qx_private/qx_util/qx_uuid.h"
 
 // Bytes 4 to 15 of every built-in application UUID.
 static const uint8_t kBuiltInTail[12] = {0x00, 0x00, 0x40, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x5c, 0x0a, 0x93};
 
+static std::atomic<tQxAppInfoUuidByIndexFn> s_uuid_by_index{nullptr};
+static std::atomic<tQxAppInfoIndexByUuidFn> s_index_by_uuid{nullptr};
+
+void Qxutil_AppInfo_SetDirectory(tQxAppInfoUuidByIndexFn uuid_by_index, tQxAppInfoIndexByUuidFn index_by_uuid)
+{
+    s_uuid_by_index = uuid_by_index;
+    s_index_by_uuid = index_by_uuid;
+}
+
 eQxStatus Qxutil_AppInfo_GetUuid(uint32_t index, uint8_t* out)
 {
-    return Qxsys_Appmgr_GetAppUuidByIndex(index, out);
+    tQxAppInfoUuidByIndexFn lookup = s_uuid_by_index.load();
+    return lookup != nullptr ? lookup(index, out) : kqx_not_found;
 }
 
 eQxStatus Qxutil_AppInfo_GetIndex(const uint8_t* uuid, uint8_t* index)
 {
-    return Qxsys_Appmgr_GetAppIndexByUuid(uuid, index);
+    tQxAppInfoIndexByUuidFn lookup = s_index_by_uuid.load();
+    return lookup != nullptr ? lookup(uuid, index) : kqx_not_found;
 }
 
 eQxStatus Qxutil_AppInfo_AppIdToUuid(uint32_t app_id, uint8_t* out)

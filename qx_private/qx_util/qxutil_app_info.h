@@ -5,9 +5,17 @@
 
 #include "qx_private/qx_include/qx_status.h"
 
-// The UUID of the application at a local index (application manager's status).
+// The installed applications' directory: the application manager installs its own
+// lookups when it starts (Qxsys_Appmgr_GetAppUuidByIndex, ..._GetAppIndexByUuid).
+typedef eQxStatus (*tQxAppInfoUuidByIndexFn)(uint32_t index, uint8_t* out);
+typedef eQxStatus (*tQxAppInfoIndexByUuidFn)(const uint8_t* uuid, uint8_t* index);
+void Qxutil_AppInfo_SetDirectory(tQxAppInfoUuidByIndexFn uuid_by_index, tQxAppInfoIndexByUuidFn index_by_uuid);
+
+// The UUID of the application at a local index (application manager's status);
+// kqx_not_found while no directory is installed.
 eQxStatus Qxutil_AppInfo_GetUuid(uint32_t index, uint8_t* out);
-// The local index of the application with this UUID (application manager's status).
+// The local index of the application with this UUID (application manager's
+// status); kqx_not_found while no directory is installed.
 eQxStatus Qxutil_AppInfo_GetIndex(const uint8_t* uuid, uint8_t* index);
 // The built-in UUID of an application id: id-0000-4000-8000-0000005c0a93.
 // kqx_invalid_param for a null out.

@@ -4,6 +4,7 @@
 
 #include "apps/runjs/src/runjs_app.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 
 namespace {
@@ -12,7 +13,10 @@ std::vector<tFakeAppRun> s_runs;
 std::function<void(int32_t, char**)> s_body;
 }  // namespace
 
+// Setting a body or resetting installs this runner as the applications' runner,
+// as start-up installs the JavaScript one.
 void FakeAppRunner_SetBody(std::function<void(int32_t, char**)> body) {
+    Qxsys_ProcessMgr_SetAppRunner(Qxapp_RunJs_Main);
     std::lock_guard<std::mutex> lock(s_mutex);
     s_body = std::move(body);
 }
@@ -23,6 +27,7 @@ std::vector<tFakeAppRun> FakeAppRunner_Runs() {
 }
 
 void FakeAppRunner_Reset() {
+    Qxsys_ProcessMgr_SetAppRunner(Qxapp_RunJs_Main);
     std::lock_guard<std::mutex> lock(s_mutex);
     s_runs.clear();
     s_body = nullptr;

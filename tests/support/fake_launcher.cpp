@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
@@ -19,7 +20,11 @@ tFakeLauncherLaunch s_last_launch = {};
 std::string s_first_arg;
 }  // namespace
 
-void FakeLauncher_SetQueue(tQxVosMsgQueueHandle queue) { s_queue = queue; }
+// Also takes the key service's stop requests, as start-up hands them to the launcher.
+void FakeLauncher_SetQueue(tQxVosMsgQueueHandle queue) {
+    s_queue = queue;
+    Qx_ServiceKey_SetStopHook(Qx_Gui_Launcher_RequestStop);
+}
 
 uint32_t FakeLauncher_StopRequests() { return s_stops.load(); }
 

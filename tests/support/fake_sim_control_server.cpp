@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "products/common/src/vimo_stubs/qx_sim_control_server.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 
 namespace {
 std::atomic<bool> s_streaming{false};
@@ -11,17 +11,10 @@ std::atomic<uint32_t> s_frames{0};
 std::atomic<uint64_t> s_bytes{0};
 std::mutex s_mutex;
 std::vector<uint8_t> s_last;
-}  // namespace
 
-void FakeSimControl_SetStreaming(bool streaming) { s_streaming = streaming; }
-uint32_t FakeSimControl_FramesSent() { return s_frames.load(); }
-uint64_t FakeSimControl_LastByteCount() { return s_bytes.load(); }
+bool prv_streaming() { return s_streaming.load(); }
 
-eQxSimCtlChannelState Qx_SimControlServer_GetChannelState() {
-    return s_streaming.load() ? kqx_simctl_streaming_frames : kqx_simctl_no_client;
-}
-
-eQxStatus Qx_SimControlServer_SendFrame(const uint8_t* pixels, uint64_t byte_count) {
+eQxStatus prv_send_frame(const uint8_t* pixels, uint64_t byte_count) {
     {
         std::lock_guard<std::mutex> lock(s_mutex);
         s_last.assign(pixels, pixels + byte_count);
@@ -30,6 +23,15 @@ eQxStatus Qx_SimControlServer_SendFrame(const uint8_t* pixels, uint64_t byte_cou
     s_bytes = byte_count;
     return kqx_ok;
 }
+}  // namespace
+
+// Takes the window shell's display stream, as start-up hands it to the control server.
+void FakeSimControl_SetStreaming(bool streaming) {
+    s_streaming = streaming;
+    Qx_ServiceSdl_SetFrameStream(prv_streaming, prv_send_frame);
+}
+uint32_t FakeSimControl_FramesSent() { return s_frames.load(); }
+uint64_t FakeSimControl_LastByteCount() { return s_bytes.load(); }
 
 std::vector<uint8_t> FakeSimControl_LastFrame() {
     std::lock_guard<std::mutex> lock(s_mutex);

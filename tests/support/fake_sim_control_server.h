@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-// Whether the pretend client streams the display (kqx_simctl_streaming_frames) or is absent.
+// Whether the pretend client streams the display or is absent; the first call
+// installs it as the window shell's display stream.
 void FakeSimControl_SetStreaming(bool streaming);
 uint32_t FakeSimControl_FramesSent();
 uint64_t FakeSimControl_LastByteCount();

@@ -6,18 +6,25 @@
 #include <string>
 
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
+#include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
 
 namespace {
 std::mutex s_mutex;
 std::map<uint32_t, std::string> s_texts;
+const tQxVosI18nSysStrings kFakeBundle = {Switcher_Strings_Bind, Switcher_Strings_Get, Switcher_Strings_GetIndexed,
+                                          Switcher_Strings_Count};
 }  // namespace
 
+// Setting or clearing texts installs this bundle as the system's, as start-up
+// installs the switcher's.
 void FakeSwitcherStrings_Set(uint32_t string_id, const char* text) {
+    Qx_Vos_I18n_SetSysStrings(&kFakeBundle);
     std::lock_guard<std::mutex> lock(s_mutex);
     s_texts[string_id] = text;
 }
 
 void FakeSwitcherStrings_Clear() {
+    Qx_Vos_I18n_SetSysStrings(&kFakeBundle);
     std::lock_guard<std::mutex> lock(s_mutex);
     s_texts.clear();
 }

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "products/common/src/vimo_stubs/qx_sim_startup.h"
+#include "products/common/src/vimo_stubs/qx_service_thread_queue_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qxutil_filesystem_sim.h"
 #include "qx_private/qx_include/qx_app_ids.h"

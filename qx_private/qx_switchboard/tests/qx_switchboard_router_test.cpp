@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "products/common/src/vimo_stubs/qx_sim_startup.h"
+#include "products/common/src/vimo_stubs/qx_service_thread_queue_sim.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_switchboard/qx_switchboard_router.h"
 #include "qx_private/qx_switchboard/qx_switchboard_scheduler.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+#include "source/pelu/libpelu/pelulib/pelu_log.h"
 
 namespace {
 
@@ -220,6 +221,8 @@ extern "C" void __wrap_syslog(int priority, const char* format, ...) {
 }
 
 TEST(FatalAssert, LinesStillReachTheSystemLog) {
+    // The UI library's sink, as start-up installs it.
+    Qx_DebugLog_SetAssertSink([](const char* line) { pelu_log("%s", line); });
     // The death test's child runs this body again in a working folder of its own,
     // so it keeps the file its parent named.
     if (std::getenv("QX_TEST_SYSLOG") == nullptr) {

@@ -13,6 +13,7 @@
 #include "products/common/src/vimo_stubs/qx_kv_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_util/qx_uuid.h"
+#include "qx_private/qx_util/qxutil_app_info.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "tests/support/qx_test_fatal.h"
 
@@ -622,4 +623,26 @@ TEST(AppMgrKeys, ManagerKeys) {
     EXPECT_FALSE(Qxsys_Appmgr_IsManagerKey(kqx_kv_key_app_property(5, 36)));
     EXPECT_FALSE(Qxsys_Appmgr_IsManagerKey(kqx_kv_key_app_property(5, 0)));
     EXPECT_EQ(kqx_kv_key_app_property(130, 2), kqx_kv_key_app_property(2, 2));
+}
+
+// The utilities answer from the table the manager installs when it starts.
+TEST_F(AppMgrTest, AppInfoLookupsForwardToApplicationManager) {
+    const uint8_t kCounting[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    // The system range answers with the built-in UUID of application id 1 and
+    // that UUID leads back to the first system index.
+    uint8_t uuid[16];
+    ASSERT_EQ(Qxutil_AppInfo_GetUuid(116, uuid), kqx_ok);
+    uint8_t builtin[16];
+    Qxutil_AppInfo_AppIdToUuid(1, builtin);
+    EXPECT_TRUE(Qx_Uuid_IsEqual(uuid, builtin));
+    uint8_t index = 0;
+    EXPECT_EQ(Qxutil_AppInfo_GetIndex(uuid, &index), kqx_ok);
+    EXPECT_EQ(index, 112);
+
+    EXPECT_EQ(Qxutil_AppInfo_GetUuid(127, uuid), kqx_invalid_param);
+    EXPECT_EQ(Qxutil_AppInfo_GetUuid(0, uuid), kqx_invalid_param);
+    const uint8_t zero[16] = {};
+    EXPECT_EQ(Qxutil_AppInfo_GetIndex(zero, &index), kqx_object_unavailable);
+    EXPECT_EQ(Qxutil_AppInfo_GetIndex(kCounting, &index), kqx_appmgr_not_installed);
+    EXPECT_EQ(index, 127);
 }

@@ -15,8 +15,10 @@
 
 #include "products/common/src/vimo_stubs/qx_websocket_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_devbridge_protocol.h"
 #include "qx_private/qx_system/qxsys_init_tracking.h"
+#include "qx_private/qx_util/qxutil_app_info.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
@@ -49,6 +51,9 @@ protected:
         Qx_Vos_SetDefaultProcessId(112);
         ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
         Qxsys_InitTracking_Init();
+        // Console messages name their application through the manager's table,
+        // which the manager installs when it starts.
+        Qxutil_AppInfo_SetDirectory(Qxsys_Appmgr_GetAppUuidByIndex, Qxsys_Appmgr_GetAppIndexByUuid);
         // The platform's threads run until the process ends, as in the simulator.
         std::thread([] { Qx_VosTimers_Service(nullptr); }).detach();
         std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();

@@ -86,25 +86,12 @@ TEST(AppInfo, BuiltInUuidRoundTrip)
     EXPECT_EQ(Qxutil_AppInfo_UuidToAppId(nullptr, &id), kqx_invalid_param);
 }
 
-TEST(AppInfo, LookupsForwardToApplicationManager)
+TEST(AppInfo, LookupsFindNothingUntilTheManagerInstallsItsTable)
 {
-    // The system range answers with the built-in UUID of application id 1 and
-    // that UUID leads back to the first system index.
-    uint8_t uuid[16];
-    ASSERT_EQ(Qxutil_AppInfo_GetUuid(116, uuid), kqx_ok);
-    uint8_t builtin[16];
-    Qxutil_AppInfo_AppIdToUuid(1, builtin);
-    EXPECT_TRUE(Qx_Uuid_IsEqual(uuid, builtin));
+    uint8_t uuid[16] = {};
     uint8_t index = 0;
-    EXPECT_EQ(Qxutil_AppInfo_GetIndex(uuid, &index), kqx_ok);
-    EXPECT_EQ(index, 112);
-
-    EXPECT_EQ(Qxutil_AppInfo_GetUuid(127, uuid), kqx_invalid_param);
-    EXPECT_EQ(Qxutil_AppInfo_GetUuid(0, uuid), kqx_invalid_param);
-    const uint8_t zero[16] = {};
-    EXPECT_EQ(Qxutil_AppInfo_GetIndex(zero, &index), kqx_object_unavailable);
-    EXPECT_EQ(Qxutil_AppInfo_GetIndex(kCounting, &index), kqx_appmgr_not_installed);
-    EXPECT_EQ(index, 127);
+    EXPECT_EQ(Qxutil_AppInfo_GetUuid(116, uuid), kqx_not_found);
+    EXPECT_EQ(Qxutil_AppInfo_GetIndex(kCounting, &index), kqx_not_found);
 }
 
 }  // namespace

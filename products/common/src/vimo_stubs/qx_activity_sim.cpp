@@ -49,6 +49,16 @@ static tQxHrZoneConfig s_zones{};
 static tQxHrZoneDefaults s_defaults{};
 
 static std::atomic<uint32_t> s_scenario{0};
+static std::atomic<tQxActivityGoalHook> s_goal_hook{nullptr};
+
+void Qxsys_ActivitySim_SetGoalHook(tQxActivityGoalHook hook) { s_goal_hook = hook; }
+
+static void prv_update_goal(uint32_t goal) {
+    tQxActivityGoalHook hook = s_goal_hook.load();
+    if (hook != nullptr) {
+        hook(goal);
+    }
+}
 
 static void prv_local_time(uint8_t* hour, uint8_t* minute, uint8_t* second) {
     Qx_Vos_GetLocalDateTime(nullptr, nullptr, nullptr, hour, minute, second);
@@ -64,7 +74,7 @@ static eQxStatus prv_set(bool mark_injected, uint32_t goal, Fn store) {
             s_injected = true;
         }
     }
-    Qxsys_Goals_UpdateProgress(goal);
+    prv_update_goal(goal);
     return kqx_ok;
 }
 
@@ -76,7 +86,7 @@ static void prv_update_goal_as_injected(uint32_t goal) {
         std::lock_guard<std::recursive_mutex> lock(s_lock);
         s_injected = true;
     }
-    Qxsys_Goals_UpdateProgress(goal);
+    prv_update_goal(goal);
     std::lock_guard<std::recursive_mutex> lock(s_lock);
     s_injected = false;
 }

@@ -48,6 +48,10 @@ constexpr uint32_t QX_ACTIVITY_DISTANCE_PER_STEP = 800;
 
 // Activity values: adjusted 0 gives today's local value, 1 the adjusted one. Every
 // setter but the elevation ones marks the values injected; each recomputes its goal.
+// The goals service recomputes a goal from the values (Qxsys_Goals_UpdateProgress,
+// installed by Qxsys_Goals_Init); without it no goal is recomputed.
+typedef void (*tQxActivityGoalHook)(uint32_t goal);
+void Qxsys_ActivitySim_SetGoalHook(tQxActivityGoalHook hook);
 eQxStatus Qxsys_ActivitySim_SetDistance(uint32_t distance);
 eQxStatus Qxsys_ActivitySim_SetDistanceAdjusted(uint32_t distance);
 uint32_t Qxsys_ActivitySim_GetDistance(uint8_t adjusted);

@@ -1,16 +1,12 @@
 #include "products/common/src/vimo_stubs/qx_display_sim.h"
 
+#include <cstddef>
 #include <cstdlib>
 
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 
-void Qx_Display_ClearScreen() {
-    Qx_ServiceSdl_GlContextAcquire();
-    Qx_ServiceSdl_GlFunctions.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    Qx_ServiceSdl_GlFunctions.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    Qx_ServiceSdl_GlContextRelease();
-}
+void Qx_Display_ClearScreen() { Qx_ServiceSdl_ClearFrame(0.0f, 0.0f, 0.0f); }
 
 static void prv_put_u16(uint8_t* out, uint16_t value) {
     out[0] = static_cast<uint8_t>(value);

@@ -10,22 +10,32 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "apps/runjs/src/runjs_app.h"
+#include "products/common/src/qx_apps/switcher/switcher_strings.h"
+#include "products/common/src/qx_gui/qx_gui_font_ft.h"
 #include "products/common/src/qx_gui/qx_gui_thread.h"
 #include "products/common/src/vimo_stubs/qx_activity_sim.h"
 #include "products/common/src/vimo_stubs/qx_app_comm_sim.h"
 #include "products/common/src/vimo_stubs/qx_kv_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_sensorhub_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "products/common/src/vimo_stubs/qx_sim_control_server.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
 #include "products/common/src/vimo_stubs/qx_websocket_sim.h"
+#include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
+#include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimScriptTable.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimXmlTable.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_private/qx_app_data/qx_app_data.h"
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer.h"
+#include "qx_private/qx_app_file_transfer/qx_app_file_transfer_outgoing.h"
+#include "qx_private/qx_gui/qx_gui_app_launcher.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
 #include "qx_private/qx_service/qx_service_button.h"
 #include "qx_private/qx_service/qx_service_display.h"
 #include "qx_private/qx_service/qx_service_location.h"
@@ -55,6 +65,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "source/pelu/libpelu/pelulib/pelu_log.h"
 #include "source/pelu/libpelu/pelulib/strlcat.h"
 
 // Fatal lines name the entry point's source, which is what the logs have always shown.
@@ -63,7 +74,6 @@ static constexpr char kMain[] = "main";
 // Restart request of the alarm manager; no named message type carries it.
 static constexpr uint16_t kAlarmRestartMsgType = 22;
 
-int simulator_app_autotest = 0;
 tQxSimOptions qx_sim_options = {};
 char qx_sim_autotest_input[QX_SIM_AUTOTEST_INPUT_SIZE] = {};
 
@@ -86,7 +96,6 @@ const tQxVosThreadDesc qx_sim_thread_table[QX_SIM_THREAD_COUNT] = {
     QX_SIM_THREAD_ROW("JsServices", Qx_JsServices_Thread, 3000, 14),
 };
 
-static tQxVosMsgQueueHandle s_service_queue = 0;
 static tQxVosBytePool s_byte_pool;
 static std::atomic<tQxSimStepHook> s_step_hook{nullptr};
 static std::atomic<tQxServiceDispatchHook> s_dispatch_hook{nullptr};
@@ -243,14 +252,35 @@ static void prv_set_autotest_input(const tQxSimOptions* options) {
     }
 }
 
-void Qxsys_ServiceThread_CreateQueue() {
-    s_service_queue = Qx_Vos_MsgQueueCreate("srvThrQ", QX_SIM_SERVICE_QUEUE_DEPTH, QX_SIM_SERVICE_QUEUE_MSG_SIZE);
-    QX_CHECK_AT(s_service_queue >= 1, kQxSource, 289);
+
+// The upper layers' answers to calls the lower ones make through hooks.
+static void prv_assert_sink(const char* line) { pelu_log("%s", line); }
+
+static void prv_post_redisplay(void* glue_context) { gluePostRedisplay(static_cast<PELUglueContext*>(glue_context)); }
+
+static bool prv_display_streaming() { return Qx_SimControlServer_GetChannelState() == kqx_simctl_streaming_frames; }
+
+static const tQxVosI18nSysStrings kSwitcherStrings = {Switcher_Strings_Bind, Switcher_Strings_Get,
+                                                      Switcher_Strings_GetIndexed, Switcher_Strings_Count};
+
+static void prv_install_hooks(const tQxSimOptions* options) {
+    Qx_DebugLog_SetAssertSink(prv_assert_sink);
+    Qx_ServiceSdl_SetRedisplayHook(prv_post_redisplay);
+    Qx_ServiceSdl_SetFrameStream(prv_display_streaming, Qx_SimControlServer_SendFrame);
+    Qx_AppFileTransferOutgoing_SetStagedHook(Qx_SimControlServer_NotifyAppCommFile);
+    Qxsys_PkgMgr_SetFontsChangedHook(Qx_Gui_Fonts_Changed);
+    Qx_Vos_I18n_SetSysStrings(&kSwitcherStrings);
+    Qx_ServiceKey_SetStopHook(Qx_Gui_Launcher_RequestStop);
+    Qxsys_ProcessMgr_SetAppRunner(Qxapp_RunJs_Main);
+    Qx_Mftest_SetRootTable(qxsys_mfgCmdTable);
+    const tQxMftestStartup startup = {options->locale, options->script, options->alias_script,
+                                      options->script_delay_ms};
+    Qx_Mftest_SetStartup(&startup);
+    Qx_MfgSim_SetAbortOnError(options->script_abort_on_error);
 }
 
-tQxVosMsgQueueHandle Qxsys_ServiceThread_GetQueue(uint32_t selector) { return selector == 0 ? s_service_queue : 0; }
-
 eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
+    prv_install_hooks(options);
     prv_step(1);
     Qx_MfgSimXml_Init();
     prv_step(2);

@@ -4,6 +4,7 @@
 // ("SerialPoll" on standard input and "ServiceThread" on "srvThrQ").
 #include <cstdint>
 
+#include "products/common/src/vimo_stubs/qx_service_thread_queue_sim.h"
 #include "qx_private/qx_include/qx_status.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
@@ -12,8 +13,6 @@ constexpr uint32_t QX_SIM_THREAD_COUNT = 12;
 constexpr uint32_t QX_SIM_AUTOTEST_INPUT_SIZE = 256;
 constexpr int32_t QX_SIM_DEFAULT_SCRIPT_DELAY_MS = 2000;
 constexpr uint16_t QX_SIM_DEFAULT_CONTROL_PORT = 63981;
-constexpr int16_t QX_SIM_SERVICE_QUEUE_DEPTH = 20;
-constexpr uint32_t QX_SIM_SERVICE_QUEUE_MSG_SIZE = 48;
 
 // What the command line asked for. Texts point into the argument vector.
 struct tQxSimOptions {
@@ -59,10 +58,6 @@ void Qx_Sim_SetStepHook(tQxSimStepHook hook);
 void Qx_SerialPoll_Thread(void* arg);
 // Body of "ServiceThread": the service queue's only receiver.
 void Qx_ServiceThread_Thread(void* arg);
-// The "srvThrQ" handle for selector 0, else 0.
-tQxVosMsgQueueHandle Qxsys_ServiceThread_GetQueue(uint32_t selector);
-// Creates "srvThrQ" and keeps its handle; a failure ends the process.
-void Qxsys_ServiceThread_CreateQueue();
 
 // Called by the service thread for each message it takes: the name of the handler
 // the dispatch table gives it, or null when the message is dropped.

@@ -10,7 +10,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "products/common/src/vimo_stubs/qxutil_filesystem_sim.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qx_debug_log.h"
@@ -70,6 +69,14 @@ static tQxVfsThreadCtx s_ctx[kQxVfsProcessCount];
 // the last would leave the context held for ever after the first one's close.
 static constexpr uint32_t kQxVfsGlFileCount = 8;
 static FILE* s_gl_files[kQxVfsGlFileCount];
+static tQxVfsGlLockFn s_gl_acquire = nullptr;
+static tQxVfsGlLockFn s_gl_release = nullptr;
+
+void Qx_Vfs_SetGlContextLock(tQxVfsGlLockFn acquire, tQxVfsGlLockFn release) {
+    std::lock_guard<std::mutex> lock(s_vfs_mutex);
+    s_gl_acquire = acquire;
+    s_gl_release = release;
+}
 
 static uint32_t prv_current_process() {
     uint32_t pid = Qx_Vos_GetCurrentProcessId();
@@ -561,8 +568,13 @@ static FILE* prv_rewrite_autotest_path(const char* path, const char* mode) {
         name = mapped;
     }
     FILE* file = fopen(name.c_str(), mode);
-    if (file != nullptr && png_write && strstr(path, "Screen Shot") == nullptr) {
-        Qx_ServiceSdl_GlContextAcquire();
+    tQxVfsGlLockFn acquire = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_vfs_mutex);
+        acquire = s_gl_acquire;
+    }
+    if (file != nullptr && png_write && strstr(path, "Screen Shot") == nullptr && acquire != nullptr) {
+        acquire();
         std::lock_guard<std::mutex> lock(s_vfs_mutex);
         uint32_t i = 0;
         while (i < kQxVfsGlFileCount && s_gl_files[i] != nullptr) {
@@ -617,19 +629,19 @@ int Qx_Vfs_Fclose(FILE* file) {
         errno = EINVAL;
         return EOF;
     }
-    bool release = false;
+    tQxVfsGlLockFn release = nullptr;
     {
         std::lock_guard<std::mutex> lock(s_vfs_mutex);
         for (FILE*& held : s_gl_files) {
             if (held == file) {
                 held = nullptr;
-                release = true;
+                release = s_gl_release;
                 break;
             }
         }
     }
-    if (release) {
-        Qx_ServiceSdl_GlContextRelease();
+    if (release != nullptr) {
+        release();
     }
     return fclose(file);
 }

@@ -53,6 +53,11 @@ eQxStatus Qx_Vfs_SetOverlayRoot(const char* path);
 // Where autotest input is read from (empty or null: the root).
 eQxStatus Qx_Vfs_SetAutotestInputDir(const char* path);
 eQxStatus Qx_Vfs_GetRootPath(char* out);  // out holds 256 bytes
+// The GL-context lock that a PNG file opened for writing holds until it is closed
+// (the renderer reads the frame into it). The window shell installs its lock when
+// it opens; until then such a file takes no lock, as there is no context to share.
+typedef void (*tQxVfsGlLockFn)();
+void Qx_Vfs_SetGlContextLock(tQxVfsGlLockFn acquire, tQxVfsGlLockFn release);
 // In place; never lengthens the text (a relative "x/y" stays "x/y", "./x" becomes "/x").
 eQxStatus Qx_Vfs_NormalizePath(char* path);
 char* Qx_Vfs_MakeAbsolutePath(const char* path, char* out);  // out holds 256 bytes; returns out

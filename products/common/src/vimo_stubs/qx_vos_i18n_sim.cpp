@@ -1,8 +1,7 @@
 #include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
 
+#include <atomic>
 #include <cstring>
-
-#include "products/common/src/qx_apps/switcher/switcher_strings.h"
 
 const tUifwkI18nLocaleRow* Qx_Vos_I18n_FindLocaleEntry(uint64_t count, const tUifwkI18nLocaleRow* rows,
                                                        uint32_t* current_locale) {
@@ -41,16 +40,27 @@ eQxStatus Qx_Vos_I18n_SysLocaleGetText(uint32_t string_id, char* buffer, uint64_
 
 uint32_t Qx_Vos_I18n_GetLocale() { return Uifwk_I18n_GetLocale(); }
 
-int32_t Qx_Vos_I18n_SysGetIdByName(const char* key) { return Switcher_Strings_Bind(key); }
+static std::atomic<const tQxVosI18nSysStrings*> s_sys_strings{nullptr};
 
-const char* Qx_Vos_I18n_SysGetTextPtr(uint32_t string_id) { return Switcher_Strings_Get(string_id); }
+void Qx_Vos_I18n_SetSysStrings(const tQxVosI18nSysStrings* strings) { s_sys_strings = strings; }
+
+int32_t Qx_Vos_I18n_SysGetIdByName(const char* key) {
+    const tQxVosI18nSysStrings* strings = s_sys_strings.load();
+    return strings != nullptr ? strings->bind(key) : -1;
+}
+
+const char* Qx_Vos_I18n_SysGetTextPtr(uint32_t string_id) {
+    const tQxVosI18nSysStrings* strings = s_sys_strings.load();
+    return strings != nullptr ? strings->get(string_id) : nullptr;
+}
 
 eQxStatus Qx_Vos_I18n_SysGetTextLength(uint32_t string_id, uint32_t* length) {
-    return Switcher_Strings_GetIndexed(string_id, length);
+    const tQxVosI18nSysStrings* strings = s_sys_strings.load();
+    return strings != nullptr ? strings->get_length(string_id, length) : kqx_invalid_param;
 }
 
 eQxStatus Qx_Vos_I18n_SysCopyText(uint32_t string_id, uint32_t size, char* buffer) {
-    const char* text = Switcher_Strings_Get(string_id);
+    const char* text = Qx_Vos_I18n_SysGetTextPtr(string_id);
     if (text == nullptr) {
         return kqx_object_unavailable;
     }
@@ -67,4 +77,7 @@ eQxStatus Qx_Vos_I18n_SysCopyText(uint32_t string_id, uint32_t size, char* buffe
     return kqx_ok;
 }
 
-uint32_t Qx_Vos_I18n_SysTextCount() { return Switcher_Strings_Count(); }
+uint32_t Qx_Vos_I18n_SysTextCount() {
+    const tQxVosI18nSysStrings* strings = s_sys_strings.load();
+    return strings != nullptr ? strings->count() : 0;
+}

@@ -19,7 +19,16 @@ eQxStatus Qx_Vos_I18n_LocaleToString(uint32_t locale, char* buffer);
 eQxStatus Qx_Vos_I18n_SysLocaleGetText(uint32_t string_id, char* buffer, uint64_t size, uint32_t* length);
 uint32_t Qx_Vos_I18n_GetLocale();
 
-// The system string bundle.
+// The system string bundle: the switcher's (Switcher_Strings_*), installed at
+// start-up; the record must outlive its use. Until one is installed no string is
+// known: ids are -1, texts null, lengths kqx_invalid_param and the count 0.
+struct tQxVosI18nSysStrings {
+    int32_t (*bind)(const char* key);
+    const char* (*get)(uint32_t string_id);
+    eQxStatus (*get_length)(uint32_t string_id, uint32_t* length);
+    uint32_t (*count)();
+};
+void Qx_Vos_I18n_SetSysStrings(const tQxVosI18nSysStrings* strings);
 int32_t Qx_Vos_I18n_SysGetIdByName(const char* key);
 const char* Qx_Vos_I18n_SysGetTextPtr(uint32_t string_id);
 eQxStatus Qx_Vos_I18n_SysGetTextLength(uint32_t string_id, uint32_t* length);

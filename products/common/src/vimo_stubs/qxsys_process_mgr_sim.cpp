@@ -8,7 +8,6 @@
 #include <ctime>
 #include <mutex>
 
-#include "apps/runjs/src/runjs_app.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -17,6 +16,10 @@
 #include "qx_private/qx_system/qxsys_resource_mgr.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+
+static std::atomic<tQxProcessRunner> s_runner{nullptr};
+
+void Qxsys_ProcessMgr_SetAppRunner(tQxProcessRunner runner) { s_runner = runner; }
 
 static constexpr char kQxSource[] = "products/common/src/vimo_stubs/qxsys_process_mgr_sim";
 
@@ -60,7 +63,10 @@ void prv_process_main(void* arg) {
     const tQxVfsMountRow* overrides = Qx_Vfs_GetGenerationRows(api.generation, &override_count);
     Qx_Vfs_Init(app_dir, "/private/data/", overrides, override_count);
 
-    Qxapp_RunJs_Main(static_cast<int32_t>(record->argc), record->argv);
+    tQxProcessRunner runner = s_runner.load();
+    if (runner != nullptr) {
+        runner(static_cast<int32_t>(record->argc), record->argv);
+    }
 
     // The application's queues, channels and other handles die with it, so its
     // quotas are free for its next start.

@@ -14,6 +14,10 @@ constexpr uint16_t QX_PROCESS_STATE_EXIT = 0;
 constexpr uint32_t QX_PROCESS_KIND_GUI_APP = 1;
 constexpr uint32_t QX_PROCESS_KIND_JS_SERVICE = 2;
 
+// What an application's thread runs (argc, argv): start-up installs the JavaScript
+// runner, Qxapp_RunJs_Main. Without one an application's process ends at once.
+typedef int32_t (*tQxProcessRunner)(int32_t argc, char** argv);
+void Qxsys_ProcessMgr_SetAppRunner(tQxProcessRunner runner);
 // Starts the application's thread; pid gets the application id. args is a
 // null-terminated list (or null). kqx_invalid_param, nothing started, for an id
 // outside 1 to 126. An exhausted heap or thread table ends the process.

@@ -1,9 +1,9 @@
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
 
 #include <array>
+#include <atomic>
 
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
-#include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_util/qxutil_msgmgr.h"
@@ -71,9 +71,16 @@ eQxStatus Qx_ServiceKey_Unsubscribe(tQxVosMsgQueueHandle queue) {
     return kqx_ok;
 }
 
+static std::atomic<tQxServiceKeyStopHook> s_stop_hook{nullptr};
+
+void Qx_ServiceKey_SetStopHook(tQxServiceKeyStopHook hook) { s_stop_hook = hook; }
+
 eQxStatus Qx_ServiceKey_OnKey(int32_t event, int32_t key_code, int32_t modifiers) {
     if (key_code == QX_SDL_KEY_WINDOW_CLOSED) {
-        QX_CHECK_AT(Qx_Gui_Launcher_RequestStop() == kqx_ok, kQxSource, 108);
+        tQxServiceKeyStopHook stop = s_stop_hook.load();
+        if (stop != nullptr) {
+            QX_CHECK_AT(stop() == kqx_ok, kQxSource, 108);
+        }
         return kqx_ok;
     }
     tQxKeyEvent payload = {};

@@ -44,6 +44,10 @@ static_assert(sizeof(tQxHoverEvent) == 32, "hover payload is 32 bytes");
 
 // Registers with the window shell and creates "qx_service_key".
 void Qx_ServiceKey_Init();
+// Asked to stop the system when the window is closed: start-up installs the
+// launcher's Qx_Gui_Launcher_RequestStop. Without it nobody is asked.
+typedef eQxStatus (*tQxServiceKeyStopHook)();
+void Qx_ServiceKey_SetStopHook(tQxServiceKeyStopHook hook);
 void Qx_ServiceKey_Deinit();
 eQxStatus Qx_ServiceKey_Subscribe(tQxVosMsgQueueHandle queue);
 eQxStatus Qx_ServiceKey_Unsubscribe(tQxVosMsgQueueHandle queue);

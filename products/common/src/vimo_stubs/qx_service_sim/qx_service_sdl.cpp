@@ -1,5 +1,6 @@
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +9,7 @@
 #include <mutex>
 
 #include "products/common/src/vimo_stubs/qx_drivers_button_sim.h"
-#include "products/common/src/vimo_stubs/qx_sim_control_server.h"
-#include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_flags.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
@@ -134,6 +134,10 @@ tQxSdlShell s_shell = {};
 tQxSdlGesture s_gesture = {};
 tQxTouchEvent s_touch = {};
 tQxSdlGlProcLoader s_gl_loader = nullptr;
+// Installed from above: the UI glue's redraw and the control server's display stream.
+std::atomic<tQxSdlRedisplayHook> s_redisplay_hook{nullptr};
+std::atomic<tQxSdlStreamingHook> s_streaming_hook{nullptr};
+std::atomic<tQxSdlFrameSinkHook> s_frame_sink_hook{nullptr};
 tQxSdlFingerCountFn s_finger_count = nullptr;
 tQxSdlUsableBoundsFn s_usable_bounds = nullptr;
 tQxSdlScaleFunctions s_scale_gl = {};
@@ -231,6 +235,13 @@ const char* Qx_ServiceSdl_GlFunctionName(uint32_t index) {
 }
 
 void Qx_ServiceSdl_SetGlProcLoader(tQxSdlGlProcLoader loader) { s_gl_loader = loader; }
+
+void Qx_ServiceSdl_SetRedisplayHook(tQxSdlRedisplayHook hook) { s_redisplay_hook = hook; }
+
+void Qx_ServiceSdl_SetFrameStream(tQxSdlStreamingHook streaming, tQxSdlFrameSinkHook sink) {
+    s_frame_sink_hook = sink;
+    s_streaming_hook = streaming;
+}
 
 void Qx_ServiceSdl_SetFingerCountSource(tQxSdlFingerCountFn source) { s_finger_count = source; }
 
@@ -331,6 +342,8 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
     s_shell.height = height;
     s_shell.headless = headless;
     s_shell.gl_loaded = false;
+    // PNG files written through the VFS hold this context's lock while they are open.
+    Qx_Vfs_SetGlContextLock(Qx_ServiceSdl_GlContextAcquire, Qx_ServiceSdl_GlContextRelease);
     if (title != nullptr) {
         snprintf(s_shell.title, sizeof(s_shell.title), "%s", title);
     } else {
@@ -533,11 +546,12 @@ void Qx_ServiceSdl_UpdateDisplay(void* unused) {
     prv_lock(&s_shell.display_mutex, 1194);
     Qx_ServiceSdl_GlContextAcquire();
     if (!s_shell.failed && s_shell.readback_frame != nullptr) {
-        if (Qx_SimControlServer_GetChannelState() == kqx_simctl_streaming_frames) {
+        tQxSdlStreamingHook streaming = s_streaming_hook.load();
+        tQxSdlFrameSinkHook sink = s_frame_sink_hook.load();
+        if (streaming != nullptr && sink != nullptr && streaming()) {
             prv_read_back(s_shell.stream_frame);
-            Qx_SimControlServer_SendFrame(static_cast<const uint8_t*>(s_shell.stream_frame->pixels),
-                                          static_cast<uint64_t>(s_shell.stream_frame->pitch) *
-                                              static_cast<uint64_t>(s_shell.stream_frame->h));
+            sink(static_cast<const uint8_t*>(s_shell.stream_frame->pixels),
+                 static_cast<uint64_t>(s_shell.stream_frame->pitch) * static_cast<uint64_t>(s_shell.stream_frame->h));
         }
         uint32_t actual = 0;
         if (Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_REQUESTED, &actual, 0, 1, 0) == kqx_ok) {
@@ -566,8 +580,9 @@ eQxStatus Qx_ServiceSdl_ReadPixels(uint8_t* buffer) {
                     kqx_ok,
                 kQxSource, 1383);
     QX_CHECK_AT(Qx_Vos_EventFlagsSet(&s_shell.ss_flags, QX_SDL_SS_REQUESTED, 1) == kqx_ok, kQxSource, 1384);
-    if (s_shell.gui_context != nullptr) {
-        gluePostRedisplay(static_cast<PELUglueContext*>(s_shell.gui_context));
+    tQxSdlRedisplayHook redisplay = s_redisplay_hook.load();
+    if (s_shell.gui_context != nullptr && redisplay != nullptr) {
+        redisplay(s_shell.gui_context);
     }
     QX_CHECK_AT(Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_DONE, &actual, 0, 1, QX_VOS_WAIT_FOREVER) ==
                     kqx_ok,
@@ -576,6 +591,15 @@ eQxStatus Qx_ServiceSdl_ReadPixels(uint8_t* buffer) {
            static_cast<size_t>(s_shell.screenshot_frame->pitch) * static_cast<size_t>(s_shell.screenshot_frame->h));
     QX_CHECK_AT(Qx_Vos_EventFlagsSet(&s_shell.ss_flags, QX_SDL_SS_READY, 1) == kqx_ok, kQxSource, 1392);
     return kqx_ok;
+}
+
+void Qx_ServiceSdl_ClearFrame(float red, float green, float blue) {
+    Qx_ServiceSdl_GlContextAcquire();
+    if (s_shell.gl_loaded) {
+        Qx_ServiceSdl_GlFunctions.glClearColor(red, green, blue, 1.0f);
+        Qx_ServiceSdl_GlFunctions.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    Qx_ServiceSdl_GlContextRelease();
 }
 
 eQxStatus Qx_ServiceSdl_GetFrameSize(int32_t* width, int32_t* height, int32_t* bytes_per_row) {

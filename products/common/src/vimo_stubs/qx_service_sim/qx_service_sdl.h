@@ -3,11 +3,14 @@
 // 336 x 336 panel, its OpenGL context lent to whichever thread draws, frame
 // presentation and read-back, and the window's event loop that turns mouse,
 // trackpad and keyboard into touches, buttons and keys.
+// Only the shell and the renderer include this header: the calls that need no
+// SDL or GL types are in qx_window_shell.h, the GL-context lock in qx_gl_context.h.
 #include <GL/gl.h>
 #include <SDL.h>
 
 #include <cstdint>
 
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_include/qx_status.h"
 
 // The panel is 4 x 4 device pixels per display pixel in each direction.
@@ -147,25 +150,6 @@ typedef void* (*tQxSdlGlProcLoader)(const char* name);
 // can be imitated.
 void Qx_ServiceSdl_SetGlProcLoader(tQxSdlGlProcLoader loader);
 
-// Opens the window and its GL context: 0, or kqx_error when the window system,
-// the window, the context or any GL entry point is missing. Headless opens a
-// hidden window, on the offscreen driver when there is no display; with no
-// display a run that asked for a window is headless too (one line says so).
-eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, bool headless);
-// True once Init failed; the event loop does not run then.
-bool Qx_ServiceSdl_HasFailed();
-// Takes the GL lock and makes the context current on the calling thread (recursive).
-void Qx_ServiceSdl_GlContextAcquire();
-// Releases one level of the GL lock; the context stops being current with the last.
-void Qx_ServiceSdl_GlContextRelease();
-// Presents the frame drawn so far, feeding the display stream and a pending screenshot.
-void Qx_ServiceSdl_UpdateDisplay(void* unused);
-// Takes a screenshot into buffer (width x height x 4 bytes, red, green, blue, 255);
-// blocks until the next presentation. kqx_object_unavailable, buffer untouched,
-// when there is no window to present.
-eQxStatus Qx_ServiceSdl_ReadPixels(uint8_t* buffer);
-// Size of the screenshot frame.
-eQxStatus Qx_ServiceSdl_GetFrameSize(int32_t* width, int32_t* height, int32_t* bytes_per_row);
 // The GL buffer that holds the last presented frame: the front buffer, except
 // for a hidden window on a window system, whose front buffer is never drawn.
 GLenum Qx_ServiceSdl_PresentedBuffer();
@@ -190,9 +174,6 @@ eQxStatus Qx_ServiceSdl_RegisterRedrawCallback(tQxSdlRedrawCallback callback);
 // The window's SDL id, so events can be addressed to it.
 uint32_t Qx_ServiceSdl_GetWindowId();
 
-// Runs the event loop on the main thread until the window system quits; returns
-// at once when Init failed.
-eQxStatus Qx_ServiceSdl_RunEventLoop();
 // Handles one window-system event as the loop does; time_ms is the event's time.
 void Qx_ServiceSdl_HandleEvent(const SDL_Event* event, uint32_t time_ms);
 // The keyboard mapping: Escape and x press the hardware button, other keys go to

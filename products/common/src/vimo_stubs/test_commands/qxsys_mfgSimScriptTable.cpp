@@ -8,7 +8,6 @@
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimXmlTable.h"
-#include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_mftest.h"
 #include "qx_private/qx_system/qxsys_mftest_cli.h"
@@ -190,7 +189,7 @@ static void prv_pause_prompt() {
     fflush(stdout);
     for (;;) {
         Qx_Mftest_ReadLine(sizeof(line), line, nullptr, false);
-        if (Qx_Mftest_Dispatch(qxsys_mfgCmdTable, sizeof(line), line)) {
+        if (Qx_Mftest_Dispatch(Qx_Mftest_GetRootTable(), sizeof(line), line)) {
             return;
         }
     }
@@ -238,7 +237,7 @@ static eQxStatus prv_run_script(const char* command, const char* name, FILE* fil
             run = !(s_debug && strncmp(line, "pause", 5) == 0);
         }
         if (run) {
-            Qx_Mftest_Dispatch(qxsys_mfgCmdTable, sizeof(line), line);
+            Qx_Mftest_Dispatch(Qx_Mftest_GetRootTable(), sizeof(line), line);
         }
         if (Qx_Mftest_GetLastResult() != 0 && !s_debug) {
             printf("%s: aborting script\r\n\r\n", command);

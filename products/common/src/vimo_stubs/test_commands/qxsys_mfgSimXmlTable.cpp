@@ -9,6 +9,9 @@
 #include "qx_private/qx_system/qxsys_mftest_records.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
+// Set by start-up from "--simulator-app-autotest" and by "xml app-autotest".
+int simulator_app_autotest = 0;
+
 static constexpr char kQxSource[] = "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimXmlTable";
 
 static tQxVosMutex s_app_mutex;
