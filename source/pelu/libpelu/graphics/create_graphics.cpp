@@ -60,32 +60,40 @@ constexpr int32_t kRingIndices = 2160;
     "#define SOLID_SHADER 0\n#define SOLID_SHAPING_SHADER 1\n#define TEXTURED_IMAGE_SHADER 2\n"    \
     "#define TEXTURED_ALPHA_SHADER 3\n#define TEXTURED_SURFACE_SHADER 4\n#define EFFECT_COPY_SHADER 7\n"
 
-const char kImageVertex[] = PELU_IMAGE_DEFINES PELU_PRECISION
-    "uniform mat4 projection_matrix;\n"
-    "uniform mat4 modelview_matrix;\n"
-    "uniform mat4 pretransform_matrix;\n"
-    "uniform mat3 textransform_matrix;\n"
-    "uniform vec2 shaping_weight;\n"
-    "uniform int shader_type;\n" PELU_CLIP_UNIFORMS
-    "attribute vec4 a_position;\n"
-    "attribute vec2 a_tex_coord;\n"
-    "attribute vec3 a_normal;\n"
+// The vertex stage both shape programs share: the shaping type moves the
+// position (and the texture coordinates) along the normal; the program's
+// textured types then go through the texture transform.
+#define PELU_SHAPE_VERTEX_HEAD                \
+    "uniform mat4 projection_matrix;\n"      \
+    "uniform mat4 modelview_matrix;\n"       \
+    "uniform mat4 pretransform_matrix;\n"    \
+    "uniform vec2 shaping_weight;\n"         \
+    "uniform int shader_type;\n" PELU_CLIP_UNIFORMS \
+    "attribute vec4 a_position;\n"           \
+    "attribute vec2 a_tex_coord;\n"          \
+    "attribute vec3 a_normal;\n"             \
     "varying vec2 v_tex_coord;\n" PELU_CLIP_VARYINGS
-    "void main() {\n"
-    "  vec4 p = vec4(a_position.xy, 0.0, 1.0);\n"
-    "  vec2 tc = a_tex_coord;\n"
-    "  if (shader_type == SOLID_SHAPING_SHADER) {\n"
-    "    p.xy += a_normal.xy * shaping_weight;\n"
-    "    tc += a_normal.xy * shaping_weight;\n"
-    "  }\n"
-    "  if (shader_type == TEXTURED_IMAGE_SHADER || shader_type == TEXTURED_ALPHA_SHADER ||\n"
-    "      shader_type == TEXTURED_SURFACE_SHADER) {\n"
-    "    tc = (textransform_matrix * vec3(tc, 1.0)).xy;\n"
-    "  }\n"
-    "  vec4 eye = modelview_matrix * pretransform_matrix * p;\n" PELU_CLIP_DISTANCES
-    "  v_tex_coord = tc;\n"
-    "  gl_Position = projection_matrix * eye;\n"
-    "}\n";
+
+#define PELU_SHAPE_VERTEX_MAIN(shaping_type, texture_step)   \
+    "void main() {\n"                                        \
+    "  vec4 p = vec4(a_position.xy, 0.0, 1.0);\n"            \
+    "  vec2 tc = a_tex_coord;\n"                             \
+    "  if (shader_type == " shaping_type ") {\n"             \
+    "    p.xy += a_normal.xy * shaping_weight;\n"            \
+    "    tc += a_normal.xy * shaping_weight;\n"              \
+    "  }\n" texture_step                                     \
+    "  vec4 eye = modelview_matrix * pretransform_matrix * p;\n" PELU_CLIP_DISTANCES \
+    "  v_tex_coord = tc;\n"                                  \
+    "  gl_Position = projection_matrix * eye;\n"             \
+    "}\n"
+
+const char kImageVertex[] = PELU_IMAGE_DEFINES PELU_PRECISION "uniform mat3 textransform_matrix;\n"
+    PELU_SHAPE_VERTEX_HEAD PELU_SHAPE_VERTEX_MAIN(
+        "SOLID_SHAPING_SHADER",
+        "  if (shader_type == TEXTURED_IMAGE_SHADER || shader_type == TEXTURED_ALPHA_SHADER ||\n"
+        "      shader_type == TEXTURED_SURFACE_SHADER) {\n"
+        "    tc = (textransform_matrix * vec3(tc, 1.0)).xy;\n"
+        "  }\n");
 
 const char kImageFragment[] = PELU_IMAGE_DEFINES PELU_PRECISION
     "uniform vec4 color;\n"
@@ -112,26 +120,7 @@ const char kImageFragment[] = PELU_IMAGE_DEFINES PELU_PRECISION
     "}\n";
 
 const char kGradientVertex[] = "#define GRADIENT_SHADER 5\n#define GRADIENT_SHAPING_SHADER 6\n" PELU_PRECISION
-    "uniform mat4 projection_matrix;\n"
-    "uniform mat4 modelview_matrix;\n"
-    "uniform mat4 pretransform_matrix;\n"
-    "uniform vec2 shaping_weight;\n"
-    "uniform int shader_type;\n" PELU_CLIP_UNIFORMS
-    "attribute vec4 a_position;\n"
-    "attribute vec2 a_tex_coord;\n"
-    "attribute vec3 a_normal;\n"
-    "varying vec2 v_tex_coord;\n" PELU_CLIP_VARYINGS
-    "void main() {\n"
-    "  vec4 p = vec4(a_position.xy, 0.0, 1.0);\n"
-    "  vec2 tc = a_tex_coord;\n"
-    "  if (shader_type == GRADIENT_SHAPING_SHADER) {\n"
-    "    p.xy += a_normal.xy * shaping_weight;\n"
-    "    tc += a_normal.xy * shaping_weight;\n"
-    "  }\n"
-    "  vec4 eye = modelview_matrix * pretransform_matrix * p;\n" PELU_CLIP_DISTANCES
-    "  v_tex_coord = tc;\n"
-    "  gl_Position = projection_matrix * eye;\n"
-    "}\n";
+    PELU_SHAPE_VERTEX_HEAD PELU_SHAPE_VERTEX_MAIN("GRADIENT_SHAPING_SHADER", "");
 
 const char kGradientFragment[] =
     "#define NO_GRADIENT 64\n#define RADIAL_GRADIENT (NO_GRADIENT + 1)\n"

@@ -146,6 +146,33 @@ void prv_arc(tPathSink* sink, float px, float py, float rx, float ry, float degr
     }
 }
 
+// A cubic (order 3) or quadratic (order 2) from the current point. A smooth one
+// takes as its first control point the reflection of the previous curve's last
+// one when that curve was of the same kind, else the current point.
+void prv_walk_curve(PELUpathCursor* c, tPathSink* sink, int32_t order, bool smooth, const float* a, float ox,
+                    float oy) {
+    const int32_t kind = order == 3 ? kKindCubic : kKindQuadratic;
+    float p[8] = {c->x, c->y};
+    int32_t i = 0;
+    if (smooth) {
+        p[2] = c->previous_kind == kind ? 2 * c->x - c->control_x : c->x;
+        p[3] = c->previous_kind == kind ? 2 * c->y - c->control_y : c->y;
+    } else {
+        p[2] = ox + a[0];
+        p[3] = oy + a[1];
+        i = 2;
+    }
+    for (int32_t k = 2; k <= order; ++k, i += 2) {
+        p[2 * k] = ox + a[i];
+        p[2 * k + 1] = oy + a[i + 1];
+    }
+    prv_curve(sink, p, order);
+    c->control_x = p[2 * order - 2];
+    c->control_y = p[2 * order - 1];
+    c->x = p[2 * order];
+    c->y = p[2 * order + 1];
+}
+
 // Walks one sub-path from the cursor, moving it past the sub-path.
 int64_t prv_walk(PELUpathCursor* c, tPathSink* sink, int32_t* closed, float* start_x, float* start_y) {
     float sx = c->x, sy = c->y;
@@ -212,53 +239,17 @@ int64_t prv_walk(PELUpathCursor* c, tPathSink* sink, int32_t* closed, float* sta
             case PELU_PATH_CUBIC_ABS:
             case PELU_PATH_CUBIC_REL:
             case PELU_PATH_SMOOTH_CUBIC_ABS:
-            case PELU_PATH_SMOOTH_CUBIC_REL: {
-                float p[8] = {c->x, c->y};
-                int32_t i = 0;
-                if (code >= PELU_PATH_SMOOTH_CUBIC_ABS) {
-                    p[2] = c->previous_kind == kKindCubic ? 2 * c->x - c->control_x : c->x;
-                    p[3] = c->previous_kind == kKindCubic ? 2 * c->y - c->control_y : c->y;
-                } else {
-                    p[2] = ox + a[0];
-                    p[3] = oy + a[1];
-                    i = 2;
-                }
-                p[4] = ox + a[i];
-                p[5] = oy + a[i + 1];
-                p[6] = ox + a[i + 2];
-                p[7] = oy + a[i + 3];
-                prv_curve(sink, p, 3);
-                c->control_x = p[4];
-                c->control_y = p[5];
-                c->x = p[6];
-                c->y = p[7];
+            case PELU_PATH_SMOOTH_CUBIC_REL:
+                prv_walk_curve(c, sink, 3, code >= PELU_PATH_SMOOTH_CUBIC_ABS, a, ox, oy);
                 kind = kKindCubic;
                 break;
-            }
             case PELU_PATH_QUADRATIC_ABS:
             case PELU_PATH_QUADRATIC_REL:
             case PELU_PATH_SMOOTH_QUADRATIC_ABS:
-            case PELU_PATH_SMOOTH_QUADRATIC_REL: {
-                float p[6] = {c->x, c->y};
-                int32_t i = 0;
-                if (code >= PELU_PATH_SMOOTH_QUADRATIC_ABS) {
-                    p[2] = c->previous_kind == kKindQuadratic ? 2 * c->x - c->control_x : c->x;
-                    p[3] = c->previous_kind == kKindQuadratic ? 2 * c->y - c->control_y : c->y;
-                } else {
-                    p[2] = ox + a[0];
-                    p[3] = oy + a[1];
-                    i = 2;
-                }
-                p[4] = ox + a[i];
-                p[5] = oy + a[i + 1];
-                prv_curve(sink, p, 2);
-                c->control_x = p[2];
-                c->control_y = p[3];
-                c->x = p[4];
-                c->y = p[5];
+            case PELU_PATH_SMOOTH_QUADRATIC_REL:
+                prv_walk_curve(c, sink, 2, code >= PELU_PATH_SMOOTH_QUADRATIC_ABS, a, ox, oy);
                 kind = kKindQuadratic;
                 break;
-            }
             case PELU_PATH_ARC_ABS:
             case PELU_PATH_ARC_REL: {
                 // The flags are 16-bit values whose low byte is 0 or 1.
@@ -562,28 +553,49 @@ int32_t stroke_polyline(PELUgraphics* graphics, const float* points, int32_t cou
     return result;
 }
 
+namespace {
+
+// Flattens each sub-path that has points into one allocation and hands the
+// start point and its points (written + 1 in all) to use, which returns 0 to go
+// on. Returns 0, 12 when memory runs out, or what use returned; the cursor ends
+// on the final current point.
+template <typename Use>
+int32_t prv_each_subpath(PELUglueContext* glue, PELUpathCursor* cursor, Use use) {
+    while (!path_cursor_done(cursor)) {
+        int32_t closed = 0;
+        const int32_t count = count_path_points(cursor, &closed);
+        if (count < 0) {
+            return PELU_ERR_NO_MEMORY;
+        }
+        if (count == 0) {
+            flatten_path(cursor, nullptr, 0);
+            continue;
+        }
+        auto* points = static_cast<float*>(
+            glueAllocMemory(glue, kAllocKindCanvas, (static_cast<size_t>(count) + 1) * 2 * sizeof(float)));
+        if (points == nullptr) {
+            return PELU_ERR_NO_MEMORY;
+        }
+        const int32_t written = flatten_path(cursor, points, count);
+        const int32_t result = use(points, written, closed);
+        glueFreeMemory(glue, points);
+        if (result != 0) {
+            return result;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 int32_t draw_graphics_path(PELUgraphics* graphics, const uint8_t* path, int32_t width, int32_t cap, uint32_t colour,
                            int32_t brightness, int32_t* out_x, int32_t* out_y) {
     PELUpathCursor cursor;
     if (graphics->selection_mode != 0 || !path_cursor_begin(&cursor, path)) {
         return 0;
     }
-    while (!path_cursor_done(&cursor)) {
-        int32_t closed = 0;
-        const int32_t count = count_path_points(&cursor, &closed);
-        if (count < 0) {
-            return PELU_ERR_NO_MEMORY;
-        }
-        if (count == 0) {
-            flatten_path(&cursor, nullptr, 0);
-            continue;
-        }
-        auto* points = static_cast<float*>(
-            glueAllocMemory(graphics->glue, kAllocKindCanvas, (static_cast<size_t>(count) + 1) * 2 * sizeof(float)));
-        if (points == nullptr) {
-            return PELU_ERR_NO_MEMORY;
-        }
-        const int32_t written = flatten_path(&cursor, points, count);
+    const int32_t status = prv_each_subpath(graphics->glue, &cursor, [&](float* points, int32_t written,
+                                                                          int32_t closed) {
         // Points on top of the previous one would give joins no direction.
         int32_t kept = 1;
         for (int32_t i = 1; i <= written; ++i) {
@@ -596,11 +608,13 @@ int32_t draw_graphics_path(PELUgraphics* graphics, const uint8_t* path, int32_t 
             }
         }
         const int32_t result = stroke_polyline(graphics, points, kept, closed, width, cap, colour, brightness);
-        glueFreeMemory(graphics->glue, points);
         if (result != 0) {
             glueReportError(result, "draw_graphics_path", __LINE__);
-            return result;
         }
+        return result;
+    });
+    if (status != 0) {
+        return status;
     }
     if (out_x != nullptr) {
         *out_x = static_cast<int32_t>(cursor.x);
@@ -620,22 +634,8 @@ int32_t get_graphics_path_bounds(PELUglueContext* glue, const uint8_t* path, int
     }
     bool any = false;
     float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
-    while (!path_cursor_done(&cursor)) {
-        int32_t closed = 0;
-        const int32_t count = count_path_points(&cursor, &closed);
-        if (count < 0) {
-            return PELU_ERR_NO_MEMORY;
-        }
-        if (count == 0) {
-            flatten_path(&cursor, nullptr, 0);
-            continue;
-        }
-        auto* points = static_cast<float*>(
-            glueAllocMemory(glue, kAllocKindCanvas, (static_cast<size_t>(count) + 1) * 2 * sizeof(float)));
-        if (points == nullptr) {
-            return PELU_ERR_NO_MEMORY;
-        }
-        const int32_t written = flatten_path(&cursor, points, count);
+    const int32_t status = prv_each_subpath(glue, &cursor, [&](float* points, int32_t written, int32_t closed) {
+        (void)closed;
         for (int32_t i = 0; i <= written; ++i) {
             const float x = points[2 * i], y = points[2 * i + 1];
             if (!any) {
@@ -648,7 +648,10 @@ int32_t get_graphics_path_bounds(PELUglueContext* glue, const uint8_t* path, int
             min_y = y < min_y ? y : min_y;
             max_y = y > max_y ? y : max_y;
         }
-        glueFreeMemory(glue, points);
+        return 0;
+    });
+    if (status != 0) {
+        return status;
     }
     if (any) {
         const float half = width / 2.0f;
