@@ -59,14 +59,18 @@ int32_t retain_graphics_surface(PELUgraphics* graphics, int32_t handle) {
 }
 
 int32_t free_graphics_surface(PELUgraphics* graphics, int32_t handle) {
-    const int32_t retained = retain_graphics_surface(graphics, handle);
-    if (retained != handle) {
+    // Checked as a retain would be, without reading its result: a retain that
+    // refuses answers 22, which is also a valid handle.
+    PELUsurface* surface = prv_valid(graphics, handle);
+    if (surface == nullptr) {
         glueReportError(PELU_ERR_INVALID, "free_graphics_surface", __LINE__);
         return PELU_ERR_INVALID;
     }
-    PELUsurface* surface = prv_slot(graphics, handle);
-    const int16_t c = surface->use_count;
-    surface->use_count = c == 1 ? 0 : static_cast<int16_t>(c - 2);
+    if (surface->use_count >= kMaxUses) {
+        return PELU_ERR_INVALID;
+    }
+    // One use fewer; the slot is free again at 0 and keeps its texture.
+    --surface->use_count;
     return 0;
 }
 

@@ -43,7 +43,18 @@ TEST_F(GraphicsTest, UseCountsFreeTheSlotOnlyAtZero) {
     const int32_t busy = new_graphics_surface(g_, 10, 10);
     g_->surfaces[busy % 8].use_count = 32767;
     EXPECT_EQ(retain_graphics_surface(g_, busy), PELU_ERR_INVALID);
+    EXPECT_EQ(free_graphics_surface(g_, busy), PELU_ERR_INVALID);
     EXPECT_EQ(g_->surfaces[busy % 8].use_count, 32767);
+
+    // Handle 22, whose refused retain looks like success, is not freed twice over.
+    int32_t h22 = 0;
+    while ((h22 = new_graphics_surface(g_, 10, 10)) < 22) {
+        ASSERT_EQ(free_graphics_surface(g_, h22), 0);
+    }
+    ASSERT_EQ(h22, 22);
+    g_->surfaces[22 % 8].use_count = 32767;
+    EXPECT_EQ(free_graphics_surface(g_, 22), PELU_ERR_INVALID);
+    EXPECT_EQ(g_->surfaces[22 % 8].use_count, 32767);
 }
 
 TEST_F(GraphicsTest, HandlesOneAndNineShareASlotAndTheStaleOneIsRefused) {
