@@ -145,6 +145,21 @@ TEST_F(GraphicsTest, GradientsNeedDistinctPointsAndPlaceTheirColours) {
     EXPECT_TRUE(prv_near(image.At(299, 99), tRgb{255, 255, 255})) << image.At(299, 99);
 }
 
+TEST_F(GraphicsTest, GradientArcRunsAcrossItsBox) {
+    ClearDisplay();
+    // Linear from red at the box's left edge to blue at its right edge.
+    draw_graphics_gradient_arc(g_, 68, 68, 200, 200, 30, 0, 360, kRed, kOne, LINEAR_GRADIENT, 0, 0, 200, 0, kRed,
+                               kBlue, 0, 0);
+    const tDisplayImage image = Snapshot();
+    const tRgb left = image.At(75, 168);
+    const tRgb right = image.At(261, 168);
+    EXPECT_GT(left[0], 200);
+    EXPECT_LT(left[2], 55);
+    EXPECT_GT(right[2], 200);
+    EXPECT_LT(right[0], 55);
+    EXPECT_EQ(image.At(168, 168), kRgbBackground);  // a band, not a disc
+}
+
 TEST_F(GraphicsTest, LineCornersFollowTheCap) {
     float c[8];
     get_line_corners(0, 5, 100, 5, 10, PELU_CAP_ROUND, 0, c);

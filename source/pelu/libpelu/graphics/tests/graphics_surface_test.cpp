@@ -121,3 +121,37 @@ TEST_F(GraphicsTest, DisplayTargetWithClearIsTransparentBlack) {
     EXPECT_EQ(colour[1], 0.0f);
     EXPECT_EQ(colour[2], 0.0f);
 }
+
+TEST_F(GraphicsTest, EffectsDrawTheSurfaceThroughCopyAndBlur) {
+    const int32_t h = new_graphics_surface(g_, 100, 20);
+    ASSERT_EQ(set_graphics_target(g_, h, 1), 0);
+    draw_graphics_rect(g_, 0, 0, 0, 0, 50, 20, kRed, kOne);
+    set_graphics_target(g_, -1, 0);
+    auto draw = [&](int32_t effect) {
+        g_->effect_shader_type = effect;
+        // Along x, a tap every logical pixel out to 8.
+        g_->effect_parameter[0] = 8.0f;
+        g_->effect_parameter[1] = 1.0f;
+        g_->effect_parameter[2] = 1.0f;
+        g_->effect_parameter[3] = 0.0f;
+        g_->effect_pixel_size[0] = 1.0f / 100.0f;
+        g_->effect_pixel_size[1] = 1.0f / 20.0f;
+        ClearDisplay();
+        push_graphics_matrix(g_);
+        translate_graphics(g_, 100, 100, 0);
+        EXPECT_EQ(draw_graphics_surface(g_, h), 0);
+        pop_graphics_matrix(g_);
+        return Snapshot();
+    };
+    const tDisplayImage copy = draw(EFFECT_COPY_SHADER);
+    EXPECT_EQ(copy.At(148, 110), kRgbRed);
+    EXPECT_EQ(copy.At(152, 110), kRgbBackground);
+    const tDisplayImage blur = draw(EFFECT_BLUR_SHADER);
+    // Red spreads a few pixels past the edge and fades inside it.
+    EXPECT_GT(blur.At(152, 110)[0], kRgbBackground[0] + 20);
+    EXPECT_LT(blur.At(152, 110)[0], 250);
+    EXPECT_LT(blur.At(148, 110)[0], 255);
+    EXPECT_EQ(blur.At(120, 110), kRgbRed);
+    EXPECT_EQ(blur.At(190, 110), kRgbBackground);
+    g_->effect_shader_type = 0;
+}
