@@ -116,6 +116,24 @@ TEST_F(GraphicsTest, ConvertedFormatsAndUnknownOnesAreReported) {
     EXPECT_EQ(image.At(5, 25), kRgbRed);
 }
 
+TEST_F(GraphicsTest, RowsArePaddedAndCompressedSixBitColoursWidened) {
+    ClearDisplay();
+    // RGB, width 3: each row padded to 12 bytes. Row 0 red, green, blue; row 1 blue, blue, red.
+    const uint8_t rgb[24] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9, 0, 0, 255, 0, 0, 255, 255, 0, 0, 9, 9, 9};
+    draw_graphics_texture(g_, 0, 0, 30, 20, 0xFFFFFFFFu, kOne, 11, 1, 0x00180888u, 0, 0, 0, 0, 0, 3, 2, 24, rgb);
+    // Compressed 6-6-6-6: one run of two pixels, red in bits 18-23 and alpha in bits 0-5.
+    const uint8_t six[4] = {0x82, 0x3F, 0x00, 0xFC};
+    draw_graphics_texture(g_, 0, 40, 20, 10, 0xFFFFFFFFu, kOne, 12, 1, 0x12186666u, 0, 0, 0, 0, 0, 2, 1, 4, six);
+    const tDisplayImage image = Snapshot();
+    EXPECT_EQ(image.At(5, 5), kRgbRed);
+    EXPECT_EQ(image.At(15, 5), kRgbGreen);
+    EXPECT_EQ(image.At(25, 5), kRgbBlue);
+    EXPECT_EQ(image.At(5, 15), kRgbBlue);
+    EXPECT_EQ(image.At(25, 15), kRgbRed);
+    EXPECT_EQ(image.At(5, 45), kRgbRed);
+    EXPECT_EQ(image.At(15, 45), kRgbRed);
+}
+
 TEST_F(GraphicsTest, NinePatchKeepsItsCornersAndStretchesTheRest) {
     ClearDisplay();
     const std::vector<uint8_t> rgba = prv_nine_patch();
