@@ -85,3 +85,19 @@ eQxStatus Uifwk_I18n_SysLocaleGetText(uint32_t string_id, char* buffer, uint64_t
 }
 
 uint32_t Uifwk_I18n_GetLocale() { return UIFWK_I18N_LOCALE_ENUS; }
+
+int32_t Uifwk_I18n_LocalizeViewText(PELUview* view, uint32_t length, uint32_t capacity, char* buffer) {
+    // No view reaches an application's string table yet: nothing is translated.
+    (void)view;
+    (void)length;
+    (void)capacity;
+    (void)buffer;
+    return -1;
+}
+
+uint32_t Uifwk_I18n_ViewTextMaxLength(PELUview* view, uint32_t length, const char* text) {
+    (void)view;
+    (void)length;
+    (void)text;
+    return 0;
+}

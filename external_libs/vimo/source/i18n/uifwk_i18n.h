@@ -35,3 +35,12 @@ eQxStatus Uifwk_I18n_GetTextMaxLength(const void* table, uint32_t* length, const
 eQxStatus Uifwk_I18n_LocaleToString(uint32_t locale, char* buffer);
 eQxStatus Uifwk_I18n_SysLocaleGetText(uint32_t string_id, char* buffer, uint64_t size, uint32_t* length);
 uint32_t Uifwk_I18n_GetLocale();
+
+struct PELUview;
+// The localisation service of the UI library: translates the '_' key or '~' id
+// held in buffer in place; the new text length, or -1 (also for a view without
+// a system context).
+int32_t Uifwk_I18n_LocalizeViewText(PELUview* view, uint32_t length, uint32_t capacity, char* buffer);
+// Bytes the translation of a key needs over all locales; 0 for no key, an
+// unknown key or a view without a system context.
+uint32_t Uifwk_I18n_ViewTextMaxLength(PELUview* view, uint32_t length, const char* text);
