@@ -10,6 +10,7 @@
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
+#include "source/pelu/libpelu/graphics/graphics_path.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "source/pelu/libpelu/svgml/svgml_pending.h"
@@ -347,6 +348,117 @@ int32_t prv_restyle_subtree(PELUview* view, PELUelementHandle handle) {
     }
     delete_xml_elem_handle(view, scope);
     return rc;
+}
+
+// Path data commands by letter.
+int32_t prv_path_code(char c) {
+    switch (c) {
+    case 'Z': case 'z': return PELU_PATH_CLOSE;
+    case 'm': return PELU_PATH_MOVE_REL;
+    case 'M': return PELU_PATH_MOVE_ABS;
+    case 'l': return PELU_PATH_LINE_REL;
+    case 'L': return PELU_PATH_LINE_ABS;
+    case 'h': return PELU_PATH_HLINE_REL;
+    case 'H': return PELU_PATH_HLINE_ABS;
+    case 'v': return PELU_PATH_VLINE_REL;
+    case 'V': return PELU_PATH_VLINE_ABS;
+    case 'C': return PELU_PATH_CUBIC_ABS;
+    case 'c': return PELU_PATH_CUBIC_REL;
+    case 'S': return PELU_PATH_SMOOTH_CUBIC_ABS;
+    case 's': return PELU_PATH_SMOOTH_CUBIC_REL;
+    case 'Q': return PELU_PATH_QUADRATIC_ABS;
+    case 'q': return PELU_PATH_QUADRATIC_REL;
+    case 'T': return PELU_PATH_SMOOTH_QUADRATIC_ABS;
+    case 't': return PELU_PATH_SMOOTH_QUADRATIC_REL;
+    case 'A': return PELU_PATH_ARC_ABS;
+    case 'a': return PELU_PATH_ARC_REL;
+    default: return -1;
+    }
+}
+
+bool prv_path_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool prv_path_number_char(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
+// One path number: up to 19 characters of digits, signs and '.'. A number with
+// a fractional part keeps its integer part, as the path builders truncate
+// towards zero; any other mix of those characters reads as 0. False when the
+// digits overflow.
+bool prv_path_number(const char* text, size_t length, size_t* pos, int16_t* value) {
+    size_t first = *pos, end = first;
+    while (end < length && end - first < 19 && prv_path_number_char(text[end])) end++;
+    *pos = end;
+    size_t i = first;
+    bool negative = false;
+    if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    uint64_t v = 0;
+    size_t digits = i;
+    while (i < end && text[i] >= '0' && text[i] <= '9') {
+        v = v * 10 + static_cast<uint64_t>(text[i++] - '0');
+        if (v > 0xFFFFFFFFull) return false;
+    }
+    bool integer_part = i > digits;
+    if (integer_part && i < end && text[i] == '.') {
+        size_t fraction = ++i;
+        while (i < end && text[i] >= '0' && text[i] <= '9') i++;
+        if (i == fraction) integer_part = false;
+    }
+    if (!integer_part || i != end) v = 0;
+    int64_t n = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    *value = static_cast<int16_t>(n);
+    return true;
+}
+
+// Parses path data into the path element's buffer, growing the record as needed.
+int32_t prv_parse_path(PELUview* view, PELUelementHandle handle, const char* text, size_t length, uint32_t context) {
+    uint8_t* p = prv_record(view, handle);
+    if (p == nullptr || prv_index(p) != k_index_path) return PELU_ERR_INVALID;
+    int32_t rc = path_init_d_buffer(p + k_path_data, pelu_rec_own(p) - k_path_data);
+    if (rc != 0) return rc;
+    size_t i = 0;
+    while (i < length && prv_path_space(text[i])) i++;
+    int32_t current = -1;
+    while (i < length) {
+        int32_t code = prv_path_code(text[i]);
+        if (code >= 0) {
+            current = code;
+            i++;
+            while (i < length && prv_path_space(text[i])) i++;
+        } else if (prv_path_number_char(text[i])) {
+            // A number without a letter repeats the command; moves continue as lines.
+            // A close takes no numbers, so a number after it would repeat it forever.
+            if (current == PELU_PATH_CLOSE) return prv_report(view, context, PELU_ERR_INVALID, "Invalid value", "d");
+            if (current < 0 || current == PELU_PATH_MOVE_ABS) current = current < 0 ? PELU_PATH_MOVE_ABS : PELU_PATH_LINE_ABS;
+            else if (current == PELU_PATH_MOVE_REL) current = PELU_PATH_LINE_REL;
+        } else {
+            return prv_report(view, context, PELU_ERR_INVALID, "Invalid value", "d");
+        }
+        int32_t count = path_command_arg_count(current);
+        uint8_t arguments[14];
+        for (int32_t a = 0; a < count; a++) {
+            if (a > 0) {
+                while (i < length && prv_path_space(text[i])) i++;
+                if (i < length && text[i] == ',') i++;
+                while (i < length && prv_path_space(text[i])) i++;
+            }
+            int16_t v = 0;
+            if (i >= length || !prv_path_number_char(text[i]) || !prv_path_number(text, length, &i, &v)) {
+                return prv_report(view, context, PELU_ERR_INVALID, "Invalid value", "d");
+            }
+            pelu_wr16(arguments + 2 * a, static_cast<uint16_t>(v));
+        }
+        uint32_t used = pelu_rd16(p + k_path_data);
+        uint32_t size = static_cast<uint32_t>(path_command_size(count));
+        if (k_path_data + 2 + used + size > pelu_rec_own(p)) {
+            rc = prv_resize(view, handle, prv_align4(k_path_data + 2 + used + size) + 64, &p);
+            if (rc != 0) return rc;
+        }
+        rc = path_add_command(p + k_path_data, pelu_rec_own(p) - k_path_data, current, arguments);
+        if (rc != 0) return rc;
+        while (i < length && prv_path_space(text[i])) i++;
+        if (i < length && text[i] == ',') i++;
+        while (i < length && prv_path_space(text[i])) i++;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -785,7 +897,7 @@ int32_t parse_and_set_xml_elem_attribute(PELUview* view, PELUelementHandle handl
             if (d == 0) return PELU_ERR_INVALID;
         }
     }
-    if (id == kpelu_attr_d) return PELU_ERR_INVALID;  // path data is read by the path builder
+    if (id == kpelu_attr_d) return prv_parse_path(view, handle, text, length, context);
     if (pelu_attr_type(d) == kpelu_type_text) {
         return set_xml_elem_attribute(view, handle, d, text, static_cast<uint32_t>(length));
     }

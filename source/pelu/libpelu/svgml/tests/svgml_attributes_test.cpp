@@ -15,6 +15,7 @@ constexpr uint32_t kAnimate = 0x80F02;
 constexpr uint32_t kAnimateTransform = 0x80F04;
 constexpr uint32_t kG = 0x2740C;
 constexpr uint32_t kImage = 0x2340F;
+constexpr uint32_t kPath = 0x23414;
 constexpr uint32_t kRect = 0x23415;
 constexpr uint32_t kSvg = 0x27419;
 constexpr uint32_t kText = 0x6F41B;
@@ -463,6 +464,61 @@ TEST_F(SvgmlAttributes, StyledAttributesResetToUndefined) {
     ASSERT_EQ(reset_styled_xml_elem_attributes(view_, g), 0);
     EXPECT_EQ(text_of(g, "fill"), "undefined");
     EXPECT_EQ(text_of(g, "opacity"), "0.5");
+}
+
+// Path data: the stored command bytes and their printed form.
+TEST_F(SvgmlAttributes, PathDataIsStoredAsCommands) {
+    struct Case {
+        const char* text;
+        std::vector<uint8_t> bytes;  // commands after the length word
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"M10 20L30 40z", {3, 10, 0, 20, 0, 5, 30, 0, 40, 0, 1}, "M10 20 L30 40 z"},
+        // A fractional number keeps its integer part.
+        {"M10.5 20", {3, 10, 0, 20, 0}, "M10 20 "},
+        {"M-10.9,+3", {3, 0xF6, 0xFF, 3, 0}, "M-10 3 "},
+        // Numbers without a letter: the first pair moves, the next ones draw lines.
+        {"10 20 30 40", {3, 10, 0, 20, 0, 5, 30, 0, 40, 0}, "M10 20 L30 40 "},
+        {"m1 2 3 4", {2, 1, 0, 2, 0, 4, 3, 0, 4, 0}, "m1 2 l3 4 "},
+        {"M0 0 h5 V-2", {3, 0, 0, 0, 0, 6, 5, 0, 9, 0xFE, 0xFF}, "M0 0 h5 V-2 "},
+        // A number mixing signs reads as 0.
+        {"M1-2 3", {3, 0, 0, 3, 0}, "M0 3 "},
+        {"  ", {}, ""},
+    };
+    for (const Case& c : cases) {
+        PELUelementHandle path = add(kPath);
+        ASSERT_EQ(set(path, "d", c.text), 0) << c.text << "\n" << all_reports();
+        const uint8_t* value = nullptr;
+        uint32_t length = 0;
+        ASSERT_EQ(get_xml_elem_attribute(view_, path, attr(path, "d"), &value, &length, nullptr), 0);
+        EXPECT_EQ(length, 2 + c.bytes.size()) << c.text;
+        EXPECT_EQ(std::vector<uint8_t>(value + 2, value + length), c.bytes) << c.text;
+        EXPECT_EQ(text_of(path, "d"), c.printed) << c.text;
+    }
+}
+
+TEST_F(SvgmlAttributes, PathDataGrowsItsRecordAndRefusesBrokenText) {
+    PELUelementHandle path = add(kPath);
+    EXPECT_EQ(text_of(path, "d"), "undefined");
+    PELUelementHandle after = add(kRect);
+    std::string text = "M0 0";
+    for (int i = 1; i <= 30; i++) text += " L" + std::to_string(i) + " " + std::to_string(-i);
+    ASSERT_EQ(set(path, "d", text), 0);
+    uint32_t length = 0;
+    ASSERT_EQ(get_xml_elem_attribute(view_, path, attr(path, "d"), nullptr, &length, nullptr), 0);
+    EXPECT_EQ(length, 2u + 31 * 5);
+    EXPECT_GE(pelu_rec_own(rec(path)), 57u + length);
+    EXPECT_EQ(pelu_rec_own(rec(path)) % 4, 0u);
+    EXPECT_EQ(get_xml_elem_handle_kind(view_, after), kRect);  // the next element still resolves
+    expect_blocks_hold_whole_records(view_);
+
+    for (const char* bad : {"M10", "M10 20 L", "M1 2 x3", "M1 2z 3 4", "M99999999999 0"}) {
+        svgml_test_reports().clear();
+        EXPECT_EQ(set(path, "d", bad), PELU_ERR_INVALID) << bad;
+        EXPECT_TRUE(reported("Invalid value 'd'")) << bad << "\n" << all_reports();
+    }
+    EXPECT_EQ(set(add(kG), "d", "M0 0"), PELU_ERR_INVALID);
 }
 
 }  // namespace
