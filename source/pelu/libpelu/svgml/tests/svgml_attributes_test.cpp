@@ -302,8 +302,16 @@ TEST_F(SvgmlAttributes, MaxTspansKeepsExactlyThatManyTspans) {
     EXPECT_EQ(children(area, kTspan), 1u);
     EXPECT_EQ(pelu_rec_subtree(rec(area)), pelu_rec_own(rec(area)) + 76u);
     EXPECT_EQ(set(area, "max-tspans", "-1"), PELU_ERR_INVALID);
-    // A closed textArea keeps its closed mark; one still open gets none.
     EXPECT_NE(pelu_rd32(rec(area)) & PELU_ELEM_CLOSED, 0u);
+
+    // A textArea the parser has not closed yet: its subtree still follows the
+    // new tspans, and it stays open.
+    PELUelementHandle open = alloc_xml_elem_to_svgml_buffer(view_, view_->end, 0, kTextArea);
+    ASSERT_NE(open, 0u);
+    ASSERT_EQ(set(open, "max-tspans", "2"), 0);
+    EXPECT_EQ(children(open, kTspan), 2u);
+    EXPECT_EQ(pelu_rec_subtree(rec(open)), pelu_rec_own(rec(open)) + 2 * 76u);
+    EXPECT_EQ(pelu_rd32(rec(open)) & PELU_ELEM_CLOSED, 0u);
     expect_blocks_hold_whole_records(view_);
 }
 
@@ -454,6 +462,23 @@ TEST_F(SvgmlAttributes, WidgetDataSizesFollowTheBaseChain) {
     EXPECT_EQ(calculate_svgml_elem_data_size(view_, rec(svg), nullptr, &size, &origin), PELU_ERR_INVALID);
     glueSetTypeToTypeHandleCallback(ctx_, nullptr);
     EXPECT_EQ(get_base_and_origin_context_size(view_, 0xFF10, &size, &origin), PELU_ERR_INVALID);
+}
+
+TEST_F(SvgmlAttributes, ANewClassResetsStyledValuesOfTheWholeSubtree) {
+    PELUelementHandle g = add(kG);
+    PELUelementHandle inner = add(kG, g);
+    PELUelementHandle sibling = add(kG);
+    for (PELUelementHandle h : {g, inner, sibling}) {
+        ASSERT_EQ(set(h, "fill", "red"), 0);
+        ASSERT_EQ(set_xml_elem_attribute_style_bit(view_, h, attr(h, "fill")), 0);
+    }
+    ASSERT_EQ(set(inner, "opacity", "0.5"), 0);
+    ASSERT_EQ(set(g, "class", "dim"), 0);
+    EXPECT_EQ(text_of(g, "class"), "dim");
+    EXPECT_EQ(text_of(g, "fill"), "undefined");
+    EXPECT_EQ(text_of(inner, "fill"), "undefined");
+    EXPECT_EQ(text_of(inner, "opacity"), "0.5");  // not from a style
+    EXPECT_EQ(text_of(sibling, "fill"), "red");   // outside the subtree
 }
 
 TEST_F(SvgmlAttributes, StyledAttributesResetToUndefined) {
