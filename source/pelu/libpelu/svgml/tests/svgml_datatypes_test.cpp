@@ -138,7 +138,9 @@ TEST_F(SvgmlValues, InvalidTextsAreRefused) {
         svgml_test_reports().clear();
         std::vector<uint8_t> b;
         EXPECT_EQ(parse(c.type, c.text, &b), PELU_ERR_INVALID) << c.text;
-        if (c.report != nullptr) EXPECT_TRUE(reported(c.report)) << c.text << "\n" << all_reports();
+        if (c.report != nullptr) {
+            EXPECT_TRUE(reported(c.report)) << c.text << "\n" << all_reports();
+        }
     }
 }
 
@@ -233,7 +235,9 @@ TEST_F(SvgmlValues, TransformOrderAndRepeatsWarnButStillStore) {
     for (const auto& c : bad) {
         svgml_test_reports().clear();
         EXPECT_EQ(parse(kpelu_type_transform, c.text, &b), PELU_ERR_INVALID) << c.text;
-        if (c.report != nullptr) EXPECT_TRUE(reported(c.report)) << c.text << "\n" << all_reports();
+        if (c.report != nullptr) {
+            EXPECT_TRUE(reported(c.report)) << c.text << "\n" << all_reports();
+        }
     }
 }
 
@@ -257,7 +261,9 @@ TEST_F(SvgmlValues, EasingAndTriggerTextsThatFail) {
         svgml_test_reports().clear();
         std::vector<uint8_t> b;
         EXPECT_EQ(parse(c.type, c.text, &b), PELU_ERR_INVALID) << c.text;
-        if (c.report != nullptr) EXPECT_TRUE(reported(c.report)) << c.text << "\n" << all_reports();
+        if (c.report != nullptr) {
+            EXPECT_TRUE(reported(c.report)) << c.text << "\n" << all_reports();
+        }
     }
 }
 
