@@ -485,7 +485,7 @@ PELUattributeHandle resolve_xml_attribute_handle(const uint8_t* record, PELUattr
     }
     if (record == nullptr) {
         if (descriptor & PELU_ATTR_RESOLVED) return descriptor;
-        return pelu_attr_type(descriptor) != 0 || id == kpelu_attr_attributeName ? descriptor : 0;
+        return pelu_attr_type(descriptor) != 0 ? descriptor : 0;
     }
     if (descriptor & PELU_ATTR_RESOLVED) return is_xml_elem_attribute_valid(record, descriptor) ? descriptor : 0;
     if (id == kpelu_attr_value_synonym) return prv_value_synonym(record);
