@@ -49,8 +49,11 @@ TEST(SwbSectionCache, RandomAdmitAndDeleteKeepOrderAndIndex) {
         auto expect = model.begin();
         while (const tQxSwbSectionCacheEntry* e = Qx_Switchboard_SectionCache_NextEntry(&pos)) {
             ASSERT_NE(expect, model.end());
-            ASSERT_EQ(expect->first, e->section_id);
-            ASSERT_EQ(expect->second, e->record_id);
+            // The entries are packed: copy the fields out before comparing.
+            const uint32_t section_id = e->section_id;
+            const uint32_t record_id = e->record_id;
+            ASSERT_EQ(expect->first, section_id);
+            ASSERT_EQ(expect->second, record_id);
             ASSERT_EQ(e, Qx_Switchboard_SectionCache_Find(e->section_id));
             ++expect;
         }

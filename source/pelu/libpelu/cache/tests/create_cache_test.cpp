@@ -294,7 +294,10 @@ TEST_F(CacheTable, DeleteClearsTheGlueContextsCacheSlot) {
 
 TEST_F(CacheTable, DeleteWaitsForAHeldSlotOnlySoLongThenGoesOn) {
     WriteText(prv_file(0), "held");
-    ASSERT_NE(open_cache_file(cache_, prv_file(0).c_str(), 2), nullptr);
+    PELUcacheSlot* held = open_cache_file(cache_, prv_file(0).c_str(), 2);
+    ASSERT_NE(held, nullptr);
+    // The holder keeps its content past the table's end and frees it when done.
+    uint8_t* content = held->data;
     s_waits = 0;
     set_cache_wait_hook(prv_count_wait);
     std::string out = CapturedStdout([&] { EXPECT_EQ(delete_cache(cache_), 0); });
@@ -302,4 +305,5 @@ TEST_F(CacheTable, DeleteWaitsForAHeldSlotOnlySoLongThenGoesOn) {
     EXPECT_NE(out.find("Cannot reset cache file"), std::string::npos) << out;
     EXPECT_EQ(glueGetCacheContext(ctx_), nullptr);
     cache_ = nullptr;
+    glueFreeMemory(ctx_, content);
 }

@@ -223,11 +223,12 @@ TEST(PeluThreadMutex, TryOnAHeldMutexIsBusyWithoutAReport) {
 TEST(PeluThread, CreatedThreadRunsDetached) {
     static std::atomic<int> ran{0};
     ran = 0;
+    static int five = 5;
     ASSERT_EQ(create_thread([](void* arg) -> void* {
                   ran.store(*static_cast<int*>(arg));
                   return nullptr;
               },
-                            new int(5)),
+                            &five),
               0);
     for (int i = 0; i < 10000 && ran.load() == 0; ++i) {
         pelu_sleep(1);
