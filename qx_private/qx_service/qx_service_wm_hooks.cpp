@@ -35,8 +35,10 @@ void Qx_ServiceWm_ProfileMark(uint32_t slot) {
 
 eQxStatus Qx_ServiceWm_SetButtonEventFlag(uint8_t value, uint32_t button, uint32_t kind) {
     const tQxServiceWmHooks* hooks = s_hooks.load();
-    return hooks != nullptr && hooks->set_button_event_flag != nullptr ? hooks->set_button_event_flag(value, button, kind)
-                                                                       : kqx_ok;
+    if (hooks == nullptr || hooks->set_button_event_flag == nullptr) {
+        return kqx_ok;
+    }
+    return hooks->set_button_event_flag(value, button, kind);
 }
 
 eQxStatus Qx_ServiceWm_SetCoverGestureEnabled(uint32_t enabled) {
