@@ -310,6 +310,16 @@ tClient* prv_client(int32_t handle) {
         Qx_Handle_Get(&s_table, handle, Qx_Vos_GetCurrentProcessId(), kqx_handle_type_display));
 }
 
+eQxStatus prv_set_started(int32_t handle, uint8_t started) {
+    tPrvLock lock;
+    tClient* client = prv_client(handle);
+    if (client == nullptr) {
+        return kqx_object_unavailable;
+    }
+    client->started = started;
+    return kqx_ok;
+}
+
 }  // namespace
 
 eQxStatus Qx_ServiceDisplay_Init() {
@@ -527,25 +537,9 @@ eQxStatus Qxpub_Display_Unregister(int32_t handle) {
     return Qx_Vos_MsgChannelClose(client->channel);
 }
 
-eQxStatus Qxpub_Display_Start(int32_t handle) {
-    tPrvLock lock;
-    tClient* client = prv_client(handle);
-    if (client == nullptr) {
-        return kqx_object_unavailable;
-    }
-    client->started = 1;
-    return kqx_ok;
-}
+eQxStatus Qxpub_Display_Start(int32_t handle) { return prv_set_started(handle, 1); }
 
-eQxStatus Qxpub_Display_Stop(int32_t handle) {
-    tPrvLock lock;
-    tClient* client = prv_client(handle);
-    if (client == nullptr) {
-        return kqx_object_unavailable;
-    }
-    client->started = 0;
-    return kqx_ok;
-}
+eQxStatus Qxpub_Display_Stop(int32_t handle) { return prv_set_started(handle, 0); }
 
 bool Qxpub_Display_IsValidHandle(int32_t handle, bool check) { return !check || prv_client(handle) != nullptr; }
 

@@ -59,20 +59,11 @@ protected:
             Qx_ServiceButton_HandleMsg(m.type, m.subtype, m.time, nullptr);
         }
     }
-    void SetClock(uint32_t at_ms) { FakeClock_Set(kStartS, static_cast<int64_t>(at_ms) * 1000000); }
     // Runs the service's timer up to at_ms after the start.
     void RunTo(uint32_t at_ms) {
-        for (;;) {
-            Deliver();
-            const QxTestTimer next = QxTest_NextTimer();
-            if (next.id == 0 || static_cast<int32_t>(next.due_ms - g_start_ticks - at_ms) > 0) {
-                break;
-            }
-            SetClock(next.due_ms - g_start_ticks);
-            Qx_Vos_TimerDisable(next.id);  // a one-shot timer is disarmed when it fires
+        QxTest_RunTimersTo(kStartS, g_start_ticks, at_ms, [this] { Deliver(); }, [](tQxVosTimerHandle) {
             Qx_ServiceButton_HandleMsg(kqx_msg_timer, QX_BUTTON_TIMER_SUBTYPE, 0, nullptr);
-        }
-        SetClock(at_ms);
+        });
     }
     // The button goes down or up at at_ms.
     void Set(uint32_t button, bool down, uint32_t at_ms) {

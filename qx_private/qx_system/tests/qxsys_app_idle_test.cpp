@@ -76,25 +76,17 @@ protected:
         }
         FAIL() << "the queues do not settle";
     }
-    void SetClock(uint32_t at_ms) { FakeClock_Set(kStartS, static_cast<int64_t>(at_ms) * 1000000); }
     uint32_t Now() const { return Qx_Vos_GetTicksMs() - start_; }
     // Fires every timer due up to at_ms after the start, as "VOSTimers" would.
     void RunTo(uint32_t at_ms) {
-        for (;;) {
-            Pump();
-            const QxTestTimer next = QxTest_NextTimer();
-            if (next.id == 0 || static_cast<int32_t>(next.due_ms - start_ - at_ms) > 0) {
-                break;
-            }
-            SetClock(next.due_ms - start_);
-            Qx_Vos_TimerDisable(next.id);
-            const uint16_t subtype = next.id == dim_   ? QX_APP_IDLE_DIM_TIMER_SUBTYPE
-                                     : next.id == off_ ? QX_APP_IDLE_OFF_TIMER_SUBTYPE
-                                                       : QX_DISPLAY_TIMER_SUBTYPE;
-            const tQxVosMsgQueueHandle owner = next.id == sampling_ ? Qx_ServiceDisplay_GetQueue() : service_;
-            Qx_Vos_MsgQueueSend(owner, kqx_msg_timer, subtype, 0, &next.id, 4);
-        }
-        SetClock(at_ms);
+        QxTest_RunTimersTo(kStartS, start_, at_ms, [this] { Pump(); }, [this](tQxVosTimerHandle id) {
+            const uint16_t subtype = id == dim_   ? QX_APP_IDLE_DIM_TIMER_SUBTYPE
+                                     : id == off_ ? QX_APP_IDLE_OFF_TIMER_SUBTYPE
+                                                  : QX_DISPLAY_TIMER_SUBTYPE;
+            const tQxVosMsgQueueHandle owner = id == sampling_ ? Qx_ServiceDisplay_GetQueue() : service_;
+            Qx_Vos_MsgQueueSend(owner, kqx_msg_timer, subtype, 0, &id, 4);
+        });
+        Pump();
     }
     // Milliseconds from now until a timer is due; -1 when it is not armed.
     int64_t DueIn(tQxVosTimerHandle id) const {
