@@ -1,15 +1,74 @@
 #pragma once
-// The system settings: fixed ids, fixed sizes and defaults, read and written by
-// every part of the watch.
+// The system settings: 64 small values with fixed ids, sizes and defaults, each
+// kept as one record (write stamp, value) in the system store behind a RAM cache.
+// Every operation takes the settings manager's "Settings Mutex".
 #include <cstdint>
 
 #include "qx_private/qx_include/qx_status.h"
 
-// Copies the current value of a setting; 1 for an unknown id or a size that is
-// not the setting's (the destination is then left as the caller preset it).
+// Key of setting id in the system store: a u32 write stamp, the value, a zero pad
+// byte when the size is odd.
+constexpr uint16_t kqx_kv_key_setting_base = 0x2C0;
+// The record that held a group of settings before each had its own.
+constexpr uint16_t kqx_kv_key_legacy_settings = 0x107;
+constexpr uint32_t QX_LEGACY_SETTINGS_RECORD_SIZE = 104;
+// Stamp of a value that comes from the definition table: this far before now, so
+// that any stamp carried over from elsewhere is newer.
+constexpr uint32_t QX_SETTINGS_DEFAULT_STAMP_AGE = 1073741823u;
+// A write before the settings manager opened the store.
+constexpr eQxStatus kqx_settings_store_not_open = QxStatus(16);
+
+// Copies the value; 1 for an unknown id or a size that is not the setting's.
 eQxStatus QxSystemSettings_Get(uint32_t id, void* dst, uint32_t size);
-// Stores a new value; 1 for an unknown id or a size that is not the setting's.
+// As Get, with the u32 write stamp; dst may be null to read the stamp alone.
+eQxStatus QxSystemSettings_GetWithStamp(uint32_t id, void* dst, uint32_t size, uint32_t* stamp);
+// Stores a new value stamped now and announces it; 0 also when nothing changed;
+// 1 for an unknown id, a wrong size or a refused value; 16 before the store is open;
+// else the store's error (the setting then keeps its old value).
 eQxStatus QxSystemSettings_Put(uint32_t id, const void* src, uint32_t size);
+// As Put with the given stamp, only when it is strictly later than the stored one
+// (else 832, kqx_settings_not_newer).
+eQxStatus QxSystemSettings_PutIfNewer(uint32_t id, const void* src, uint32_t size, uint32_t stamp);
+// PutIfNewer with 832 turned into 0.
+eQxStatus QxSystemSettings_PutIfNewerQuiet(uint32_t id, const void* src, uint32_t size, uint32_t stamp);
+// Deletes every stored setting and announces each, in row order; the next read of
+// each stores its default.
+void QxSystemSettings_Reset();
+
+// The system provider's init (opens the store, imports the legacy record once)
+// and deinit (releases the store).
+eQxStatus QxSystemSettings_ProviderInit();
+void QxSystemSettings_ProviderDeinit();
+// The provider's read and write of a setting through a handle; length (optional)
+// gets the size on success and 0 on failure.
+eQxStatus QxSystemSettings_ProviderGet(uint16_t id, void* dst, uint16_t size, uint16_t* length);
+eQxStatus QxSystemSettings_ProviderSet(uint16_t id, const void* src, uint16_t size);
+
+// A setting of 4, 2 or 1 bytes as an integer; 0xFFFFFFFF for an unknown id or any
+// other size (recorded).
+uint32_t QxSystemSettings_Get_Primitive(uint32_t id);
+// Put of the value cut to the setting's size of 4, 2 or 1 bytes; 1 for an unknown
+// id or a setting of another size.
+eQxStatus QxSystemSettings_Set_Primitive(uint32_t id, uint32_t value);
+// The setting's size in bytes, 0 for an unknown id.
+uint32_t QxSystemSettings_GetSize(uint32_t id);
+// True when setting 31 (live data off), respectively 32 (developer), reads as 1.
+bool QxSystemSettings_IsLiveDataDisabled();
+bool QxSystemSettings_IsDeveloper();
+
+// Packed locale code (language letters in the top two bytes) to "en_US" and back;
+// 1 for a missing pointer. out holds 6 bytes.
+eQxStatus QxSystemSettings_LocaleToText(uint32_t code, char* out);
+eQxStatus QxSystemSettings_LocaleFromText(const char* text, uint32_t* code);
+
+// Start-up import of the legacy record (key 263): imported when it is exactly 104
+// bytes, deleted in any case.
+void QxSystemSettings_MigrateLegacyRecord();
+// Direction 0 imports the 104-byte record into the settings, 1 exports the
+// settings into it; 0, or 3 when a write (import) or read (export) failed.
+eQxStatus QxSystemSettings_ConvertLegacyRecord(uint8_t* record, uint32_t direction);
+eQxStatus QxSystemSettings_ImportLegacyRecord(const uint8_t* record);
+eQxStatus QxSystemSettings_ExportLegacyRecord(uint8_t* record);
 
 // The ids of the system settings.
 enum eQxSystemSetting : uint32_t {

@@ -15,6 +15,7 @@
 #include "qx_private/qx_system/qxsys_pkg_mgr.h"
 #include "qx_private/qx_system/qxsys_pkg_results.h"
 #include "qx_private/qx_util/qx_uuid.h"
+#include "tests/support/qx_test_settings.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 
@@ -51,6 +52,7 @@ eQxStatus QxTestPkgEnv_Init() {
     Qx_Kv_Init();
     Qxsys_PkgMgr_Init();
     Qxsys_PkgMgr_InitResults();
+    QxTestSettings_StartManager();
     return status;
 }
 

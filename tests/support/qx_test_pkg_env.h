@@ -18,7 +18,8 @@ struct QxTestQuietStdout {
 };
 
 // The system process id, the file system, the OS layer, the store, the package
-// manager and its install results record; gives the OS layer's start status.
+// manager and its install results record, the settings manager; gives the OS
+// layer's start status.
 eQxStatus QxTestPkgEnv_Init();
 // Starts the application manager and gives what it printed on the way.
 std::string QxTestPkgEnv_StartAppmgr();

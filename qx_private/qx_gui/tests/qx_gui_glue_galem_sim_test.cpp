@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "products/common/src/vimo_stubs/qx_kv_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "tests/support/qx_test_settings.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/fake_switcher_strings.h"
 #include "tests/support/qx_test_process.h"
@@ -131,6 +133,8 @@ TEST_F(GlueSim, WorkPathIsTheRootAndNeedsTwoSpareBytes) {
 // ---- locale and strings ----
 
 TEST_F(GlueSim, LocaleCodeIsTheSettingPacked) {
+    Qx_Kv_Init();  // writes need the open system store
+    QxTestSettings_StartManager();
     EXPECT_EQ(glueGetLocaleCode(), 0x656E7573u);  // "enus", the default setting
     const uint32_t dede = 0x64656465u;
     ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_locale, &dede, sizeof dede), kqx_ok);

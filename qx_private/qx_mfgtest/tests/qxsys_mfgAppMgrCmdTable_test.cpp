@@ -196,13 +196,13 @@ TEST_F(MfgAppsTest, LocaleWordsOffsetsAndTheirNumberFormats) {
         {"english", "Error parsing locale!", Fail(2), 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        // Start each case from values no locale uses.
-        uint32_t nine = 9;
+        // Start each case from a locale and number format none of the cases sets.
+        uint32_t one = 1;
         uint16_t nine16 = 9;
-        uint32_t none = ('x' << 24) | ('x' << 16) | ('x' << 8) | 'x';
+        uint32_t none = ('d' << 24) | ('a' << 16) | ('d' << 8) | 'k';
         ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_locale, &none, 4), kqx_ok);
-        ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_decimalSeparator, &nine, 4), kqx_ok);
-        ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_groupSeparator, &nine, 4), kqx_ok);
+        ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_decimalSeparator, &one, 4), kqx_ok);
+        ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_groupSeparator, &one, 4), kqx_ok);
         ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_groupSize, &nine16, 2), kqx_ok);
         std::string out = Console(std::string("apps locale ") + c.word);
         EXPECT_TRUE(Contains(out, c.output)) << c.word << ": " << out;
@@ -210,7 +210,7 @@ TEST_F(MfgAppsTest, LocaleWordsOffsetsAndTheirNumberFormats) {
         if (c.locale == 0) {
             EXPECT_TRUE(Contains(out, "  20: nb_no")) << "a refusal lists the languages: " << out;
             EXPECT_EQ(Setting32(kqx_system_setting_locale), none) << c.word;
-            EXPECT_EQ(Setting32(kqx_system_setting_decimalSeparator), 9u) << c.word;
+            EXPECT_EQ(Setting32(kqx_system_setting_decimalSeparator), 1u) << c.word;
             continue;
         }
         EXPECT_EQ(Setting32(kqx_system_setting_locale), c.locale) << c.word;

@@ -178,6 +178,8 @@ eQxStatus Qxsys_ActivitySim_SetGoalCaloriesAdjusted(uint16_t calories) {
     return prv_set(true, kqx_goal_calorie, [&] { s_goal_calories.adjusted = calories; });
 }
 
+uint32_t Qxsys_ActivitySim_GetReferenceValue() { return 70; }
+
 uint16_t Qxsys_ActivitySim_GetCalories(uint8_t adjusted) {
     {
         std::lock_guard<std::recursive_mutex> lock(s_lock);

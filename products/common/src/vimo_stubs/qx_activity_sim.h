@@ -78,6 +78,8 @@ uint16_t Qxsys_ActivitySim_GetActiveMinutesBase();
 // follow while nothing is injected.
 uint32_t Qxsys_ActivitySim_GetBaseDistance();
 bool Qxsys_ActivitySim_IsInjected();
+// The activity reference constant applications scale their displays by: 70.
+uint32_t Qxsys_ActivitySim_GetReferenceValue();
 
 // Active zone minutes. GetAzm runs UpdateAzm first while nothing is injected.
 uint16_t Qxsys_ActivitySim_GetAzm(uint32_t kind, uint8_t adjusted);

@@ -140,6 +140,35 @@ void Qx_DisplayDriver_SelectPanel(uint32_t panel, uint32_t mode) {
     (void)mode;
 }
 void Qx_DisplayDriver_SetPower(uint32_t on) { (void)on; }
+eQxStatus Qx_DisplayDriver_Deinit() { return kqx_ok; }
+void Qx_DisplayDriver_PowerHook(uint32_t on) { (void)on; }
+void Qx_DisplayDriver_SetMode(uint32_t mode) { (void)mode; }
+void Qx_DisplayDriver_BlankHook(uint32_t blank) { (void)blank; }
+eQxStatus Qx_DisplayDriver_GetStatus(uint32_t* status) {
+    if (status != nullptr) {
+        *status = 0;
+    }
+    return kqx_ok;
+}
+int32_t Qx_Als_Compute(uint8_t resample, uint32_t sample, uint32_t ms_since_touch, int32_t* lux, int32_t* level) {
+    (void)resample;
+    (void)sample;
+    (void)ms_since_touch;
+    if (lux != nullptr) {
+        *lux = 200;
+    }
+    if (level != nullptr) {
+        *level = 25;
+    }
+    return 0;
+}
+void Qx_Backlight_ApplyNits() {}
+eQxStatus Qx_ProcessMgr_RegisterAppExitCallback(void (*callback)(void* context), void* context) {
+    (void)callback;
+    (void)context;
+    return kqx_ok;
+}
+void Qx_Platform_OffHoldHook(uint32_t hold) { (void)hold; }
 
 eQxStatus Qxsys_Vibration_Play(uint32_t pattern) {
     (void)pattern;

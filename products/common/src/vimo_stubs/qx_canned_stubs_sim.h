@@ -64,6 +64,20 @@ eQxStatus Qx_DisplayDriver_RegisterEvent(uint32_t source, uint32_t queue, uint32
                                          int32_t* handle);
 void Qx_DisplayDriver_SelectPanel(uint32_t panel, uint32_t mode);
 void Qx_DisplayDriver_SetPower(uint32_t on);
+eQxStatus Qx_DisplayDriver_Deinit();
+void Qx_DisplayDriver_PowerHook(uint32_t on);
+void Qx_DisplayDriver_SetMode(uint32_t mode);
+void Qx_DisplayDriver_BlankHook(uint32_t blank);
+// Clears the status: the simulated panel never has an ambient-light sample ready.
+eQxStatus Qx_DisplayDriver_GetStatus(uint32_t* status);
+// Ambient light: writes 200 lux and level 25 and asks for the next sample at once (0).
+int32_t Qx_Als_Compute(uint8_t resample, uint32_t sample, uint32_t ms_since_touch, int32_t* lux, int32_t* level);
+// A brightness in nits has nothing to drive.
+void Qx_Backlight_ApplyNits();
+// Application exits are not reported to this callback; 0.
+eQxStatus Qx_ProcessMgr_RegisterAppExitCallback(void (*callback)(void* context), void* context);
+// The panel's hold-off signal does nothing.
+void Qx_Platform_OffHoldHook(uint32_t hold);
 
 // Vibration and haptics do nothing.
 eQxStatus Qxsys_Vibration_Play(uint32_t pattern);

@@ -13,6 +13,8 @@ void Qx_DisplaySim_SetBrightness(uint8_t value) {
 
 uint8_t Qx_DisplaySim_GetBrightness() { return s_brightness.load(); }
 
+void Qx_Backlight_SetLevel(uint8_t level) { Qx_DisplaySim_SetBrightness(level); }
+
 uint8_t Qxpub_Backlight_GetBrightness() { return Qx_DisplaySim_GetBrightness(); }
 
 eQxStatus Qx_DisplaySim_GetBrightnessRange(uint32_t display, uint8_t* high, uint8_t* low) {

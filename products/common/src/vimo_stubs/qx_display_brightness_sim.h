@@ -12,6 +12,8 @@ constexpr uint8_t QX_DISPLAY_BRIGHTNESS_MAX_PERCENT = 100;
 // Percent 0..100 or 255; anything from 101 to 254 is taken as 100.
 void Qx_DisplaySim_SetBrightness(uint8_t value);
 uint8_t Qx_DisplaySim_GetBrightness();
+// The backlight level the display service applies (101 to 254 are taken as 100).
+void Qx_Backlight_SetLevel(uint8_t level);
 // The public interface's name for GetBrightness.
 uint8_t Qxpub_Backlight_GetBrightness();
 // Writes 200 and 25 to the outs that are given.

@@ -81,3 +81,5 @@ eQxStatus Qx_HeartRateSim_SetNotifyQueue(tQxVosMsgQueueHandle queue) {
     s_notify_queue.store(queue);
     return kqx_ok;
 }
+
+void Qx_Hrm_ApplySetting(uint8_t value) { (void)value; }

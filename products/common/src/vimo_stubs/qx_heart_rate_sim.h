@@ -37,3 +37,7 @@ tQxHeartRateReading Qx_HeartRateSim_MakeReading(uint8_t bpm);
 eQxStatus Qx_HeartRateSim_SetValue(uint8_t bpm);
 uint8_t Qx_HeartRateSim_GetValue();
 eQxStatus Qx_HeartRateSim_SetNotifyQueue(tQxVosMsgQueueHandle queue);
+
+// The heart-rate monitor setting's low byte, handed over whenever the setting
+// changes; the simulated sensor has no modes, so it is not kept.
+void Qx_Hrm_ApplySetting(uint8_t value);

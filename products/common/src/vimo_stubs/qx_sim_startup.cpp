@@ -41,6 +41,7 @@
 #include "qx_private/qx_service/qx_service_location.h"
 #include "qx_private/qx_service/qx_service_stdio.h"
 #include "qx_private/qx_service/qx_service_user_tutorial.h"
+#include "qx_private/qx_gui/qx_wm.h"
 #include "qx_private/qx_settings/qx_settings_mgr.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_switchboard/qx_switchboard_router.h"
@@ -304,6 +305,8 @@ eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
     prv_step(10);
     Qx_Kv_Init();
     prv_step(11);
+    // The services reach the window manager's display and button calls through hooks.
+    Qx_WM_InstallServiceHooks();
     Qx_ServiceDisplay_Init();
     prv_step(12);
     Qxsys_PkgMgr_Init();
@@ -501,8 +504,12 @@ static void prv_app_idle(const tQxServiceMsg* m) {
     Qxsys_AppIdle_HandleAppIdleMsg(static_cast<int16_t>(m->subtype), prv_payload_u32(m));
 }
 static void prv_settings_changed(const tQxServiceMsg* m) {
-    Qx_SettingsMgr_HandleChangeMsg(static_cast<uint16_t>(prv_payload_u32(m) & 0xFFFF));
+    const uint16_t id = static_cast<uint16_t>(prv_payload_u32(m) & 0xFFFF);
+    Qx_SettingsMgr_HandleChangeMsg(id);
+    // The idle policy follows its settings (backlight delay, always-on display).
+    Qxsys_AppIdle_HandleSettingChange(id);
 }
+static void prv_idle_timer(const tQxServiceMsg* m) { Qxsys_AppIdle_HandleTimerAlarmMsg(m->subtype); }
 static void prv_endpoint(const tQxServiceMsg* m) {
     Qx_Switchboard_ServiceEndpointMsg(m->type, m->subtype, m->time, m->payload);
 }
@@ -528,6 +535,8 @@ static const tQxServiceDispatchRow kServiceDispatch[] = {
     {kqx_msg_switchboard_scheduler, kAnySubtype, "Qx_Switchboard_RecordStore_HandleMsg", prv_record_store},
     {kqx_msg_timer, 5, "Qx_ServiceButton_HandleMsg", prv_button},
     {kqx_msg_timer, 23, "Qx_AlarmMgr_driver_service", prv_alarm},
+    {kqx_msg_timer, QX_APP_IDLE_DIM_TIMER_SUBTYPE, "Qxsys_AppIdle_HandleTimerAlarmMsg", prv_idle_timer},
+    {kqx_msg_timer, QX_APP_IDLE_OFF_TIMER_SUBTYPE, "Qxsys_AppIdle_HandleTimerAlarmMsg", prv_idle_timer},
     {kqx_msg_timer, 91, "Qx_Switchboard_Scheduler_HandleTimer", prv_scheduler},
     {kqx_msg_timer, 117, "Qx_Switchboard_EndpointSnooze_HandleTimer", prv_snooze},
     {kqx_msg_timer, 122, "Qx_Switchboard_Ttl_HandleTimer", prv_ttl},

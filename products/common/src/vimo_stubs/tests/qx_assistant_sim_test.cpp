@@ -8,6 +8,7 @@
 
 #include "products/common/src/vimo_stubs/qx_voice_dep_settings_sim.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
+#include "tests/support/qx_test_settings.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -72,6 +73,7 @@ TEST(VoiceDepSettingsDeathTest, ZeroSizeTimeZoneBufferIsFatal) {
 }
 
 TEST(VoiceDepSettings, SpeechOutputFollowsItsSetting) {
+    ASSERT_EQ(QxTestSettings_Init(), kqx_ok);
     uint32_t on = 1;
     ASSERT_EQ(QxSystemSettings_Put(49, &on, sizeof(on)), kqx_ok);
     EXPECT_FALSE(Qx_Voice_IsTtsDisabled());

@@ -254,7 +254,7 @@ TEST(SimServiceThread, MessagesReachTheHandlersOfTheDispatchTable) {
         {13, 91, "Qx_Switchboard_Scheduler_HandleTimer"},
         {13, 117, "Qx_Switchboard_EndpointSnooze_HandleTimer"},
         {13, 122, "Qx_Switchboard_Ttl_HandleTimer"},
-        {46, 3, "Qx_ServiceButton_HandleMsg"},
+        {46, 2, "Qx_ServiceButton_HandleMsg"},  // buttons 0 to 2; a larger index is fatal
         {56, 9, "Qxsys_AppIdle_HandleAppIdleMsg"},
         {79, 0, "Qx_SettingsMgr_HandleChangeMsg"},
         {94, 2, "Qx_Switchboard_ServiceEndpointMsg"},
@@ -286,6 +286,14 @@ TEST(SimServiceThread, MessagesReachTheHandlersOfTheDispatchTable) {
         EXPECT_EQ(expected[i].subtype, g_dispatched[i].subtype) << i;
         EXPECT_EQ(expected[i].handler, g_dispatched[i].handler) << i;
     }
+}
+
+// Their expiries post display events back to the same queue, so they are checked
+// by the table alone.
+TEST(SimServiceThread, IdleTimersReachTheIdlePolicy) {
+    EXPECT_STREQ(Qx_ServiceThread_FindHandler(13, 57), "Qxsys_AppIdle_HandleTimerAlarmMsg");
+    EXPECT_STREQ(Qx_ServiceThread_FindHandler(13, 58), "Qxsys_AppIdle_HandleTimerAlarmMsg");
+    EXPECT_EQ(Qx_ServiceThread_FindHandler(13, 18), nullptr);
 }
 
 }  // namespace
