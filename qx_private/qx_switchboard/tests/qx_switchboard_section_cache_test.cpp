@@ -67,7 +67,8 @@ TEST(SwbSectionCache, RandomAdmitAndDeleteKeepOrderAndIndex) {
             size_t seen = 0;
             uint16_t spos = QX_SWB_CACHE_START;
             while (const tQxSwbSectionCacheEntry* e = Qx_Switchboard_SectionCache_NextOfRecord(id, &spos)) {
-                ASSERT_EQ(id, e->record_id);
+                const uint32_t record_id = e->record_id;  // packed: copy before comparing
+                ASSERT_EQ(id, record_id);
                 ++seen;
             }
             size_t want = 0;
