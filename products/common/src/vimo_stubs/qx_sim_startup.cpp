@@ -24,6 +24,7 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_private/qx_app_data/qx_app_data.h"
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer.h"
+#include "qx_private/qx_gui/qx_gui_vimo_localtime_r.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_service/qx_service_button.h"
@@ -251,6 +252,7 @@ void Qxsys_ServiceThread_CreateQueue() {
 tQxVosMsgQueueHandle Qxsys_ServiceThread_GetQueue(uint32_t selector) { return selector == 0 ? s_service_queue : 0; }
 
 eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
+    QxGuiGlue_InstallLocaleHooks();
     prv_step(1);
     Qx_MfgSimXml_Init();
     prv_step(2);
