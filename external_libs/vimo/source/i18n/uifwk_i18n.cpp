@@ -8,6 +8,7 @@
 #include "qx_private/qx_settings/qx_settings_mgr.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_util/qxutil_string.h"
 
 static constexpr char kQxSource[] = "external_libs/vimo/source/i18n/uifwk_i18n";
 static constexpr uint32_t kAssertType = 2;
@@ -149,18 +150,11 @@ eQxStatus Uifwk_I18n_ValidateTable(const void* table, uint64_t size) {
 static uint32_t prv_reference_value(const char* text) {
     uint32_t value = 0;
     for (const char* at = text + 1;; ++at) {
-        const char c = *at;
-        uint32_t digit;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<uint32_t>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<uint32_t>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<uint32_t>(c - 'A' + 10);
-        } else {
+        const int32_t digit = Qxutil_String_HexValue(*at);
+        if (digit < 0) {
             return value;
         }
-        value = (value << 4) | digit;
+        value = (value << 4) | static_cast<uint32_t>(digit);
     }
 }
 

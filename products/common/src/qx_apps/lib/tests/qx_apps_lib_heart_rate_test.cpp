@@ -11,6 +11,7 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/qx_test_app_context.h"
 
 namespace {
 uint32_t Word(uint8_t bpm, uint8_t level, uint8_t status_bits) {
@@ -22,24 +23,14 @@ protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
-        host_ = {};
-        app_ = {};
-        app_.glue = glueCreateContext(&host_);
-        ASSERT_NE(app_.glue, nullptr);
-        app_.queue = Qx_Vos_MsgQueueCreate(("hrQ" + std::to_string(++n_)).c_str(), 16, 16);
-        ASSERT_GT(app_.queue, 0);
+        ASSERT_TRUE(QxTestAppContext_Create(&context_, "hrQ"));
         ASSERT_EQ(Qxapps_Lib_HeartRateInit(&app_), kqx_ok);
     }
-    void TearDown() override {
-        Qx_Gui_App_ReleasePrivateData(&app_);
-        glueDeleteContext(app_.glue);
-        Qx_Vos_MsgQueueDelete(app_.queue);
-    }
+    void TearDown() override { QxTestAppContext_Destroy(&context_); }
     int32_t Deliver(uint32_t word) { return Qxapps_Lib_HeartRateHandleMessage(&app_, 128, &word); }
 
-    static inline int n_ = 0;
-    tQxGuiVimoCtx host_;
-    tQxGuiAppContext app_;
+    QxTestAppContext context_;
+    tQxGuiAppContext& app_ = context_.app;
 };
 
 struct Recorder {

@@ -11,6 +11,7 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/qx_test_app_context.h"
 #include "tests/support/qx_test_queue.h"
 
 namespace {
@@ -30,11 +31,7 @@ protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
-        host_ = {};
-        app_ = {};
-        app_.glue = glueCreateContext(&host_);
-        app_.queue = Qx_Vos_MsgQueueCreate(("batQ" + std::to_string(++n_)).c_str(), 16, 16);
-        ASSERT_GT(app_.queue, 0);
+        ASSERT_TRUE(QxTestAppContext_Create(&context_, "batQ"));
         Qxpub_Battery_SetLevel(50);
         ASSERT_EQ(Qxapps_Lib_BatteryInit(&app_), kqx_ok);
     }
@@ -42,13 +39,11 @@ protected:
         Qxapps_Lib_BatteryUnregisterCallback(&app_, Recorder::Callback, &a_);
         Qxapps_Lib_BatteryUnregisterCallback(&app_, Recorder::Callback, &b_);
         Qxapps_Lib_BatteryUninit(&app_);
-        glueDeleteContext(app_.glue);
-        Qx_Vos_MsgQueueDelete(app_.queue);
+        QxTestAppContext_Destroy(&context_);
     }
 
-    static inline int n_ = 0;
-    tQxGuiVimoCtx host_;
-    tQxGuiAppContext app_;
+    QxTestAppContext context_;
+    tQxGuiAppContext& app_ = context_.app;
     Recorder a_;
     Recorder b_;
 };
