@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,27 @@ TEST_F(Strftime, NoSizeWritesPastTheBuffer) {
             EXPECT_LT(out.size(), size);
             // Whatever fits is a prefix of the whole text's pieces, never a cut number.
             EXPECT_LE(out.size(), whole.size());
+        }
+    }
+}
+
+TEST_F(Strftime, RandomPatternsStayWithinEveryBufferSize) {
+    static constexpr char kAlphabet[] = "%%%%12AaBbhCDFHIklMSdemYyuwPpQqRTrXxUunt .:-";
+    std::mt19937 random(48);
+    std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 2);
+    std::uniform_int_distribution<int> length(1, 24);
+    const struct tm t = Time(0, 7, 59, 9, 4, 99, 3);
+    g_texts[104] = "mai";
+    g_texts[303] = "mercredi";
+    g_texts[403] = "mer.";
+    for (int round = 0; round < 500; ++round) {
+        std::string pattern;
+        for (int i = length(random); i > 0; --i) {
+            pattern.push_back(kAlphabet[pick(random)]);
+        }
+        for (size_t size = 1; size <= 64; ++size) {
+            const std::string out = Format(pattern.c_str(), t, size);
+            ASSERT_LT(out.size(), size) << pattern;
         }
     }
 }
