@@ -48,6 +48,8 @@ set(QX_LAYER_TABLE
   vimo_stubs=entry
   quorix-sim=entry
   # Tests whose folder holds more than one layer.
+  # The string lookups read the system tables the switcher loads.
+  uifwk_i18n_test=gui
   qx_handle_test=platform
   qx_debug_log_test=ui
   qxsys_init_tracking_test=platform

@@ -393,42 +393,6 @@ uint32_t Qxutil_Utf8_Decode(const char* seq) {
     return code_point;
 }
 
-static uint8_t prv_char_to_upper(char* c, size_t available) {
-    auto* bytes = reinterpret_cast<uint8_t*>(c);
-    if (bytes[0] >= 'a' && bytes[0] <= 'z') {
-        bytes[0] = static_cast<uint8_t>(bytes[0] - 0x20);
-        return bytes[0];
-    }
-    if (bytes[0] == 0xC3 && available >= 2) {
-        if (bytes[1] >= 0xA0 && bytes[1] <= 0xBE && bytes[1] != 0xB7) {
-            bytes[1] = static_cast<uint8_t>(bytes[1] - 0x20);
-        }
-        return bytes[1];
-    }
-    return bytes[0];
-}
-
-uint8_t Qxutil_Utf8_CharToUpper(char* c) {
-    if (c == nullptr) {
-        return 0;
-    }
-    // A C3 lead byte before the NUL is followed by that NUL, which never matches.
-    return prv_char_to_upper(c, 2);
-}
-
-void Qxutil_Utf8_ToUpperInPlace(char* buf, uint16_t length) {
-    if (buf == nullptr) {
-        return;
-    }
-    size_t i = 0;
-    while (i < length) {
-        prv_char_to_upper(buf + i, length - i);
-        uint8_t step = Qxutil_Utf8_SeqLength(static_cast<uint8_t>(buf[i]));
-        // A byte that starts no sequence is stepped over unchanged.
-        i += step == 0 ? 1 : step;
-    }
-}
-
 bool Qxutil_Csv_NeedsQuoting(const char* text) {
     return text != nullptr && std::strpbrk(text, "\",\r\n") != nullptr;
 }

@@ -61,9 +61,31 @@ uint8_t Qxutil_Utf8_SeqLength(uint8_t lead);
 uint8_t Qxutil_Utf8_Encode(uint32_t code_point, uint8_t* dst, uint8_t size);
 // The code point of one sequence (no overlong check); 0 for a malformed one.
 uint32_t Qxutil_Utf8_Decode(const char* seq);
-// a-z and U+00E0..U+00FE (not U+00F7) to upper case in place; returns the byte it
-// changed or looked at.
-uint8_t Qxutil_Utf8_CharToUpper(char* c);
+// ---- whole-character routines of the localised texts (qxutil_utf8.cpp) ----
+
+// 1 for a non-zero ASCII byte; 2, 3 or 4 for the lead bytes 110xxxxx, 1110xxxx,
+// 11110xxx; 0 for NUL, a continuation byte or 11111xxx.
+uint8_t Qxutil_Utf8_CharLength(uint8_t lead);
+// The code point of the first character; 0 for a null text, NUL, a bad lead or
+// continuation byte, or an overlong form.
+uint32_t Qxutil_Utf8_DecodeChar(const char* text);
+// The same, with the character's byte length (0 on failure) when length is given.
+uint32_t Qxutil_Utf8_DecodeCharWithLength(const char* text, uint8_t* length);
+constexpr uint32_t QXUTIL_UTF8_NO_CHAR_LIMIT = 0xFFFFFFFFu;
+// Bytes of the longest prefix of whole characters within limit bytes and
+// max_chars characters (0 gives 0). With a truncated flag a cut prefix leaves
+// room for a three-byte ellipsis and the flag says it was cut.
+uint32_t Qxutil_Utf8_PrefixLength(const char* text, uint32_t limit, uint32_t max_chars, bool* truncated);
+// Copies whole characters and a NUL; bytes written with the NUL, 0 for null
+// arguments or size 0.
+uint32_t Qxutil_Utf8_CopyChars(char* dst, const char* src, uint32_t size);
+// Capitalises the first character in place where the capital has the same
+// encoded length (ASCII, Latin, Greek, Cyrillic, Latin Extended Additional).
+void Qxutil_Utf8_CharToUpper(char* text);
+// Capitalises every character of the first length bytes; stops at a NUL or at a
+// byte that starts no character.
+void Qxutil_Utf8_ToUpper(char* text, uint16_t length);
+// The same over exactly length bytes, stepping over bytes that start no character.
 void Qxutil_Utf8_ToUpperInPlace(char* buf, uint16_t length);
 
 // Any of '"', ',', CR, LF.

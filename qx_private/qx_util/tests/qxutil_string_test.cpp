@@ -294,11 +294,12 @@ TEST(Utf8, SeqLengthEncodeDecode) {
 }
 
 TEST(Utf8, UpperCasing) {
-    char text[] = "abz \xC3\xA0\xC3\xBE\xC3\xB7\xC3\xBF!";  // à þ ÷ ÿ
+    char text[] = "abz \xC3\xA0\xC3\xBE\xC3\xB7\xC3\xBF!";  // à þ ÷ ÿ; ÿ's capital Ÿ is U+0178
     Qxutil_Utf8_ToUpperInPlace(text, static_cast<uint16_t>(std::strlen(text)));
-    EXPECT_STREQ(text, "ABZ \xC3\x80\xC3\x9E\xC3\xB7\xC3\xBF!");
+    EXPECT_STREQ(text, "ABZ \xC3\x80\xC3\x9E\xC3\xB7\xC5\xB8!");
     char one[] = "q";
-    EXPECT_EQ(Qxutil_Utf8_CharToUpper(one), 'Q');
+    Qxutil_Utf8_CharToUpper(one);
+    EXPECT_STREQ(one, "Q");
     char cut[] = "x\xC3";  // a lead byte at the end of the range is left alone
     Qxutil_Utf8_ToUpperInPlace(cut, 2);
     EXPECT_STREQ(cut, "X\xC3");

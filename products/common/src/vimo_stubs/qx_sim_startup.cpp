@@ -33,6 +33,7 @@
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer_outgoing.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "qx_private/qx_gui/qx_gui_vimo_localtime_r.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
@@ -282,6 +283,7 @@ static void prv_install_hooks(const tQxSimOptions* options) {
 
 eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
     prv_install_hooks(options);
+    QxGuiGlue_InstallLocaleHooks();
     prv_step(1);
     Qx_MfgSimXml_Init();
     prv_step(2);

@@ -58,3 +58,11 @@ eQxStatus Qxpub_UserProfile_SetHeartRateZones(const uint8_t* record) {
     memcpy(&config, record, sizeof(config));
     return Qx_HeartRateZones_SetConfig(&config);
 }
+
+eQxStatus Qx_UserProfile_GetCustomZoneBounds(tQxUserProfileCustomZone* out) {
+    if (out == nullptr) {
+        return kqx_invalid_param;
+    }
+    *out = {};
+    return kqx_ok;
+}

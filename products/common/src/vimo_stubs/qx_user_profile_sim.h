@@ -31,3 +31,11 @@ eQxStatus Qxpub_UserProfile_GetRestingHrRecord(uint8_t* out);
 // The user's zone limits {limit 1, limit 2, limit 3, custom flag, 0, 0}, kept by the
 // heart-rate zone module; kqx_invalid_param for null.
 eQxStatus Qxpub_UserProfile_SetHeartRateZones(const uint8_t* record);
+
+// The user's custom heart-rate zone: two bounds and an upper limit (bpm).
+struct tQxUserProfileCustomZone {
+    uint8_t bounds[2];
+    uint16_t upper;
+};
+// No custom zone is kept in the simulation: all zero. kqx_invalid_param for null.
+eQxStatus Qx_UserProfile_GetCustomZoneBounds(tQxUserProfileCustomZone* out);

@@ -11,17 +11,17 @@ const tUifwkI18nLocaleRow* Qx_Vos_I18n_FindLocaleEntry(uint64_t count, const tUi
 eQxStatus Qx_Vos_I18n_ValidateTable(const void* table, uint64_t size) { return Uifwk_I18n_ValidateTable(table, size); }
 
 eQxStatus Qx_Vos_I18n_GetTextLength(const void* table, int32_t string_id, uint32_t* length) {
-    return Uifwk_I18n_GetTextLength(table, string_id, length);
+    return Uifwk_I18n_GetMaxLengthByKey(table, static_cast<uint32_t>(string_id), length);
 }
 
 const char* Qx_Vos_I18n_GetTextPtr(const void* table, int32_t string_id) {
-    return Uifwk_I18n_GetTextPtr(table, string_id);
+    return Uifwk_I18n_GetTextByKey(table, static_cast<uint32_t>(string_id));
 }
 
-int32_t Qx_Vos_I18n_GetIdByName(const void* table, const char* key) { return Uifwk_I18n_GetIdByName(table, key); }
+int32_t Qx_Vos_I18n_GetIdByName(const void* table, const char* key) { return Uifwk_I18n_GetKeyByName(table, key); }
 
 bool Qx_Vos_I18n_ListContains(uint32_t value, const tUifwkI18nList* list) {
-    return Uifwk_I18n_ListContains(value, list);
+    return Uifwk_I18n_LocaleListContains(value, list);
 }
 
 eQxStatus Qx_Vos_I18n_GetText(const void* table, uint32_t* length, uint32_t buffer_size, char* buffer) {
@@ -38,7 +38,7 @@ eQxStatus Qx_Vos_I18n_SysLocaleGetText(uint32_t string_id, char* buffer, uint64_
     return Uifwk_I18n_SysLocaleGetText(string_id, buffer, size, length);
 }
 
-uint32_t Qx_Vos_I18n_GetLocale() { return Uifwk_I18n_GetLocale(); }
+uint32_t Qx_Vos_I18n_GetLocale() { return Uifwk_I18n_GetSupportedLocale(); }
 
 static std::atomic<const tQxVosI18nSysStrings*> s_sys_strings{nullptr};
 
