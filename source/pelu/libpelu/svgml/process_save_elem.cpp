@@ -211,22 +211,29 @@ bool prv_size_data(PELUview* view, PELUelementHandle h, PELUview* ref_view, PELU
 void prv_follow_link(PELUparser* p, PELUelementHandle h) {
     PELUview* view = p->view;
     uint8_t* r = prv_rec(view, h);
-    if (!(pelu_rd32(r) & PELU_ELEM_STATE_SELF_CLOSED)) {
-        prv_report(view, h, "Unclosed element", "link");
-        return;
-    }
+    bool closed = (pelu_rd32(r) & PELU_ELEM_STATE_SELF_CLOSED) != 0;
     uint8_t rel = r[29];
     uint8_t media = r[30];
+    uint32_t id = prv_id_name(r);
+    // the link goes first: imported elements land where it stood
+    delete_svgml_elem_to_end(view, h);
+    auto report = [&](const char* message, const char* subject) {
+        report_parse_error(view, id, PELU_ERR_INVALID, message, subject, -1);
+    };
+    if (!closed) {
+        report("Unclosed element", "link");
+        return;
+    }
     if (rel == 0x80) {
-        prv_report(view, h, "Undefined attribute", "rel");
+        report("Undefined attribute", "rel");
         return;
     }
     if (rel != k_rel_stylesheet && rel != k_rel_javascript && rel != k_rel_import && rel != k_rel_autotest) {
-        prv_report(view, h, "Invalid attribute", "rel");
+        report("Invalid attribute", "rel");
         return;
     }
     if (p->name[0] == '\0') {
-        prv_report(view, h, "Undefined attribute", "href");
+        report("Undefined attribute", "href");
         return;
     }
     char resolved[PELU_PARSER_NAME];
@@ -234,7 +241,7 @@ void prv_follow_link(PELUparser* p, PELUelementHandle h) {
     std::memcpy(saved_path, view->data->name, sizeof(saved_path));
     if (make_svgml_path(saved_path, p->name, resolved, sizeof(resolved)) != 0 ||
         create_svgml_name(view, saved_path) == 0) {
-        prv_report(view, h, "Too big string", resolved);
+        report("Too big string", resolved);
         return;
     }
     if (media == kPeluMediaFalse) return;
@@ -491,9 +498,7 @@ int32_t process_save_elem(PELUparser* p) {
     // Keeping or deleting.
     if (index == ki_link) {
         prv_follow_link(p, h);
-        keep = false;
-    }
-    if (!keep) {
+    } else if (!keep) {
         delete_svgml_elem_to_end(view, h);
     } else if (!(pelu_rd32(prv_rec(view, h)) & PELU_ELEM_STATE_SELF_CLOSED)) {
         if (p->parent != 0) delete_xml_elem_handle(view, static_cast<PELUelementHandle>(p->parent));

@@ -87,7 +87,7 @@ bool prv_color(const char* t, size_t n, uint32_t* out) {
     }
     uint32_t v = get_svgml_color_value(t, n);
     if (v == PELU_VOCAB_UNKNOWN) return false;
-    *out = v;
+    *out = v | 0xFF000000u;  // the named colours are opaque
     return true;
 }
 
