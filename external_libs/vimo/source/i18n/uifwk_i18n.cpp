@@ -118,3 +118,19 @@ uint32_t Qxutil_Fletcher32(const void* data, uint32_t length) {
     sum2 = prv_fletcher_fold(sum2);
     return ((sum2 << 16) & 0xFFFF0000u) | sum1;
 }
+
+int32_t Uifwk_I18n_LocalizeViewText(PELUview* view, uint32_t length, uint32_t capacity, char* buffer) {
+    // No view reaches an application's string table yet: nothing is translated.
+    (void)view;
+    (void)length;
+    (void)capacity;
+    (void)buffer;
+    return -1;
+}
+
+uint32_t Uifwk_I18n_ViewTextMaxLength(PELUview* view, uint32_t length, const char* text) {
+    (void)view;
+    (void)length;
+    (void)text;
+    return 0;
+}

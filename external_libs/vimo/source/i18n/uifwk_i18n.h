@@ -39,3 +39,12 @@ uint32_t Uifwk_I18n_GetLocale();
 // The 32-bit Fletcher-style checksum over 16-bit words in blocks of 358 words,
 // the key of string names and the id of font names.
 uint32_t Qxutil_Fletcher32(const void* data, uint32_t length);
+
+struct PELUview;
+// The localisation service of the UI library: translates the '_' key or '~' id
+// held in buffer in place; the new text length, or -1 (also for a view without
+// a system context).
+int32_t Uifwk_I18n_LocalizeViewText(PELUview* view, uint32_t length, uint32_t capacity, char* buffer);
+// Bytes the translation of a key needs over all locales; 0 for no key, an
+// unknown key or a view without a system context.
+uint32_t Uifwk_I18n_ViewTextMaxLength(PELUview* view, uint32_t length, const char* text);

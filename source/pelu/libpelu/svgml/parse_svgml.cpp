@@ -8,7 +8,8 @@
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
 #include "source/pelu/libpelu/svgml/parse_text.h"
 #include "source/pelu/libpelu/svgml/process_save_elem.h"
-#include "source/pelu/libpelu/svgml/svgml_attribute_least.h"
+#include "source/pelu/libpelu/svgml/svgml_attributes.h"
+#include "source/pelu/libpelu/svgml/svgml_pending.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_fsm.h"
@@ -416,9 +417,11 @@ int32_t parse_svgml_buffer(PELUview* view, int32_t length, const char* text) {
 
 void report_parse_error(PELUview* view, uint32_t element_name, int32_t code, const char* message, const char* text,
                         int32_t length) {
-    if (view == nullptr || view->data == nullptr || !(view->flags_b & PELU_VIEW_B_REPORTING)) return;
+    if (view == nullptr || view->data == nullptr) return;
     svgmlumem* d = view->data;
-    if (d->error == 0 && code != 0) d->error = static_cast<uint32_t>(code);
+    // Outside a parse the developer still sees the report, but it is not the
+    // document's error: that one decides whether a parse is cached.
+    if ((view->flags_b & PELU_VIEW_B_REPORTING) && d->error == 0 && code != 0) d->error = static_cast<uint32_t>(code);
     PELUparser* p = d->parser;
     const char* subject = text;
     char local[PELU_PARSER_BUFFER];
@@ -506,7 +509,7 @@ int32_t finalize_svgml(PELUview* view, uint32_t mode) {
         bool deferred = (apply == kpelu_apply_at_use && (mode & 2)) || (apply == kpelu_apply_at_load && (mode & 4));
         if (off >= skip_end && deferred && index != 24) {
             PELUelementHandle h = create_temporary_xml_elem_handle(view, off);
-            if (h != 0) is_matching_style(view, h);
+            if (h != 0) is_matching_style(view, get_xml_elem_handle_offset(view, h));
         }
         off += pelu_rec_own(r);
     }

@@ -6,7 +6,8 @@
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
 #include "source/pelu/libpelu/svgml/parse_svgml.h"
-#include "source/pelu/libpelu/svgml/svgml_attribute_least.h"
+#include "source/pelu/libpelu/svgml/svgml_attributes.h"
+#include "source/pelu/libpelu/svgml/svgml_pending.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_fsm.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
@@ -245,7 +246,7 @@ void prv_close_run(tPrvDecoder* d) {
         if (r != nullptr) {
             pelu_wr16(r + PELU_TEXT_LENGTH, static_cast<uint16_t>(d->out_len - pelu_rd16(r + PELU_TEXT_START)));
             if (((pelu_rd32(r) & PELU_ELEM_APPLY_MASK) >> PELU_ELEM_APPLY_SHIFT) == kpelu_apply_at_parse) {
-                is_matching_style(d->view, d->tspan);
+                is_matching_style(d->view, get_xml_elem_handle_offset(d->view, d->tspan));
             }
         }
     }
@@ -281,7 +282,7 @@ void a_name_attr(tPrvDecoder* d, char) {
         d->attribute = 2;
         return;
     }
-    d->attribute = create_xml_elem_attribute_handle_by_name(d->view, d->tspan, d->in + from, static_cast<size_t>(n));
+    d->attribute = create_xml_elem_attribute_handle_by_name(d->view, d->tspan, d->in + from, static_cast<uint32_t>(n));
     if (d->attribute == 0) prv_report_at(d, 1020, PELU_ERR_NO_ENTRY, "Invalid <tspan> attribute at", from);
 }
 
@@ -291,7 +292,7 @@ void a_set_attr(tPrvDecoder* d, char) {
         set_apply_style(d->view, d->tspan, d->out + from, static_cast<size_t>(d->out_len - from));
     } else if (d->attribute != 0) {
         parse_and_set_xml_elem_attribute(d->view, d->tspan, d->attribute, d->out + from,
-                                         static_cast<size_t>(d->out_len - from));
+                                         static_cast<uint32_t>(d->out_len - from));
     }
     d->out_len = from;
     d->mark = k_none;
@@ -363,6 +364,15 @@ uint32_t prv_element_name(PELUview* view, PELUelementHandle h) {
 
 }  // namespace
 
+uint32_t get_text_buffer_offset(uint32_t kind) {
+    switch (kind & PELU_KIND_VALUE_MASK) {
+    case 0x6F41B: return 106;
+    case 0x6F41C: return 114;
+    case 0x6F41D: return 112;
+    default: return 0;
+    }
+}
+
 uint32_t get_utf8_sequence_length(uint8_t lead) {
     if (lead >= 0xC0 && lead <= 0xDF) return 2;
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -408,9 +418,10 @@ void trim_white_space(const char** text, size_t* length) {
     *length = n;
 }
 
-int32_t truncate_utf8(PELUview* view, char* text, int32_t* length, uint32_t capacity, uint32_t element_name) {
-    if (text == nullptr || length == nullptr || capacity == 0) return PELU_ERR_INVALID;
-    int32_t old = *length;
+int32_t truncate_utf8(PELUview* view, char* text, uint32_t* length_io, uint32_t capacity, uint32_t element_name) {
+    if (text == nullptr || length_io == nullptr || capacity == 0 || *length_io > 0x7FFF) return PELU_ERR_INVALID;
+    int32_t old = static_cast<int32_t>(*length_io);
+    uint32_t* length = length_io;
     int32_t limit = static_cast<int32_t>(capacity) - 1;
     if (old <= limit) {
         // the last sequence must still be whole
@@ -422,7 +433,7 @@ int32_t truncate_utf8(PELUview* view, char* text, int32_t* length, uint32_t capa
         }
         if (i == old) return 0;
         std::memset(text + i, 0, static_cast<size_t>(old - i));
-        *length = i;
+        *length = static_cast<uint32_t>(i);
         prv_report_truncation(view, PELU_ERR_INVALID, text, element_name);
         return PELU_ERR_INVALID;
     }
@@ -438,7 +449,7 @@ int32_t truncate_utf8(PELUview* view, char* text, int32_t* length, uint32_t capa
         i += n;
     }
     std::memset(text + i, 0, static_cast<size_t>(old - i));
-    *length = i;
+    *length = static_cast<uint32_t>(i);
     int32_t code = bad ? PELU_ERR_INVALID : 84;
     prv_report_truncation(view, code, text, element_name);
     return code;
@@ -466,9 +477,11 @@ PELUelementHandle find_tspan_elem(PELUview* view, PELUelementHandle element, PEL
     return create_temporary_xml_elem_handle(view, next);
 }
 
-int32_t parse_xml_text(PELUview* view, PELUelementHandle element, PELUattributeHandle attribute, char* output,
-                       int32_t size, const char* text, int32_t length) {
-    if (text == nullptr || length < 0 || length >= 0x8000) {
+int32_t parse_xml_text(PELUview* view, PELUelementHandle element, uint32_t attribute, char* output,
+                       uint32_t size_in, const char* text, uint32_t length_in) {
+    int32_t size = size_in > 0x7FFF ? -1 : static_cast<int32_t>(size_in);
+    int32_t length = length_in >= 0x8000 ? -1 : static_cast<int32_t>(length_in);
+    if (text == nullptr || length < 0) {
         return glueReportError(PELU_ERR_INVALID, "parse_xml_text", 700), -1;
     }
     tPrvDecoder d{};
@@ -545,7 +558,7 @@ int32_t parse_xml_text(PELUview* view, PELUelementHandle element, PELUattributeH
 
 int32_t parse_svgml_string(PELUview* view, char* output, int32_t size, const char* text, int32_t length) {
     if (size < 0 || length < 0) return glueReportError(PELU_ERR_INVALID, "parse_svgml_string", 1290), -1;
-    return parse_xml_text(view, 0, 0, output, size, text, length);
+    return parse_xml_text(view, 0, 0, output, static_cast<uint32_t>(size), text, static_cast<uint32_t>(length));
 }
 
 void add_text_elem(PELUparser* parser, char c) {

@@ -6,7 +6,8 @@
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/svgml/parse_text.h"
 #include "source/pelu/libpelu/svgml/read_svgml.h"
-#include "source/pelu/libpelu/svgml/svgml_attribute_least.h"
+#include "source/pelu/libpelu/svgml/svgml_attributes.h"
+#include "source/pelu/libpelu/svgml/svgml_pending.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_fsm.h"
@@ -431,7 +432,7 @@ int32_t process_save_elem(PELUparser* p) {
             pelu_wr32(r, (pelu_rd32(r) & ~PELU_ELEM_APPLY_MASK) | (state << PELU_ELEM_APPLY_SHIFT));
         }
         if (state == kpelu_apply_at_parse || state == kpelu_apply_unset || (state == kpelu_apply_at_use && apply)) {
-            is_matching_style(view, h);
+            is_matching_style(view, get_xml_elem_handle_offset(view, h));
         }
         // Per-instance data.
         if (is_svgml_viewport_kind(kind) && !prv_size_data(view, h, ref_view, ref)) keep = false;

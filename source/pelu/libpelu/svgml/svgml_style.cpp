@@ -1,6 +1,5 @@
-// Style rules of documents. Matching and selectors are not built yet: no rule
-// ever matches and a selector is not kept, so a style element is dropped as
-// one without a selector.
+// Style rules of documents: the apply-style state. Selectors are not compiled
+// yet, so style elements are not kept.
 #include "source/pelu/libpelu/svgml/svgml_style.h"
 
 #include <cstring>
@@ -8,12 +7,6 @@
 #include "source/pelu/libpelu/svgml/parse_svgml.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
-
-int32_t is_matching_style(PELUview* view, PELUelementHandle handle) {
-    (void)view;
-    (void)handle;
-    return 0;
-}
 
 int32_t set_apply_style(PELUview* view, PELUelementHandle handle, const char* text, size_t length) {
     uint8_t* r = get_xml_elem_handle_pointer(view, handle, nullptr);

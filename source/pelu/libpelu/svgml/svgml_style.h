@@ -1,13 +1,10 @@
 #pragma once
-// Style rules of documents: matching an element against the document's style
-// chain, the apply-style state and style selectors.
+// Style rules of documents: the apply-style state and style selectors.
 #include <cstddef>
 #include <cstdint>
 
 #include "source/pelu/libpelu/svgml/svgml.h"
 
-// Applies the document's matching style rules to the element; 1 when any matched.
-int32_t is_matching_style(PELUview* view, PELUelementHandle handle);
 // Sets the element's apply-style state from "at-parse", "at-use" or "at-load";
 // other values report "Invalid value" and give 22.
 int32_t set_apply_style(PELUview* view, PELUelementHandle handle, const char* text, size_t length);

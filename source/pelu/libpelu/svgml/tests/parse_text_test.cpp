@@ -1,7 +1,7 @@
 // Decoding text: character references, UTF-8 checks and inline tspan runs.
 #include "source/pelu/libpelu/svgml/parse_text.h"
 
-#include "source/pelu/libpelu/svgml/svgml_attribute_least.h"
+#include "source/pelu/libpelu/svgml/svgml_attributes.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
 #include "source/pelu/libpelu/svgml/tests/svgml_load_env.h"
 
@@ -55,15 +55,15 @@ TEST_F(SvgmlTextReports, ATruncatedDecodeKeepsWhatFitsAndSaysWhy) {
 
 TEST(SvgmlText, Utf8IsCutOnlyBetweenSequences) {
     char text[8] = "a\xE2\x82\xAC" "b";
-    int32_t n = 5;
+    uint32_t n = 5;
     EXPECT_EQ(truncate_utf8(nullptr, text, &n, 4, 0), 84);
-    EXPECT_EQ(n, 1);
+    EXPECT_EQ(n, 1u);
     EXPECT_EQ(std::string(text, 1), "a");
     EXPECT_EQ(text[1], '\0');
     char fine[4] = "abc";
     n = 3;
     EXPECT_EQ(truncate_utf8(nullptr, fine, &n, 8, 0), 0);
-    EXPECT_EQ(n, 3);
+    EXPECT_EQ(n, 3u);
 }
 
 TEST(SvgmlText, WhiteSpaceTrimAndNameMatch) {

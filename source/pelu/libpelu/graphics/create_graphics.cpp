@@ -1,0 +1,805 @@
+// The renderer's context: its shader programs, the fixed geometry, the
+// projection and the one path through which every draw reaches OpenGL.
+#include <cmath>
+#include <cstring>
+
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
+#include "source/pelu/libpelu/graphics/graphics_matrix.h"
+#include "source/pelu/libpelu/graphics/graphics_text_contexts.h"
+#include "source/pelu/libpelu/graphics/pelu_graphics.h"
+
+namespace {
+
+constexpr int32_t kAllocKindTemporary = 0;
+constexpr int32_t kAllocKindCache = 5;
+constexpr int32_t kAllocKindCanvas = 6;
+constexpr const char* kSourcePath = "source/pelu/libpelu/graphics/create_graphics";
+constexpr GLint kClampWrap = 0x2900;  // GL_CLAMP of the desktop context
+constexpr double kPi = 3.14159265358979323846;
+
+constexpr int32_t kRoundedRectVertices = 76;
+constexpr int32_t kCircleVertices = 72;
+constexpr int32_t kRingVertices = 720;
+constexpr int32_t kRingIndices = 2160;
+
+// ---- the built-in GLSL sources ----
+
+#define PELU_PRECISION      \
+    "#ifdef GL_ES\n"        \
+    "precision highp int;\n" \
+    "precision mediump float;\n" \
+    "#endif\n"
+
+#define PELU_CLIP_VARYINGS                                                                     \
+    "varying float v_clip_distance_0;\nvarying float v_clip_distance_1;\n"                     \
+    "varying float v_clip_distance_2;\nvarying float v_clip_distance_3;\n"
+
+#define PELU_CLIP_UNIFORMS                                                                           \
+    "uniform int enable_clipping;\n"                                                                 \
+    "uniform vec4 clip_plane_0;\nuniform vec4 clip_plane_1;\nuniform vec4 clip_plane_2;\nuniform vec4 clip_plane_3;\n"
+
+#define PELU_CLIP_DISTANCES                              \
+    "  if (enable_clipping != 0) {\n"                    \
+    "    v_clip_distance_0 = dot(clip_plane_0, eye);\n"  \
+    "    v_clip_distance_1 = dot(clip_plane_1, eye);\n"  \
+    "    v_clip_distance_2 = dot(clip_plane_2, eye);\n"  \
+    "    v_clip_distance_3 = dot(clip_plane_3, eye);\n"  \
+    "  } else {\n"                                       \
+    "    v_clip_distance_0 = 1.0;\n    v_clip_distance_1 = 1.0;\n" \
+    "    v_clip_distance_2 = 1.0;\n    v_clip_distance_3 = 1.0;\n" \
+    "  }\n"
+
+#define PELU_CLIP_DISCARD                                                                           \
+    "  if (enable_clipping != 0 && (v_clip_distance_0 < 0.0 || v_clip_distance_1 < 0.0 ||\n"        \
+    "      v_clip_distance_2 < 0.0 || v_clip_distance_3 < 0.0)) {\n"                                \
+    "    discard;\n"                                                                                \
+    "  }\n"
+
+#define PELU_IMAGE_DEFINES                                                                        \
+    "#define SOLID_SHADER 0\n#define SOLID_SHAPING_SHADER 1\n#define TEXTURED_IMAGE_SHADER 2\n"    \
+    "#define TEXTURED_ALPHA_SHADER 3\n#define TEXTURED_SURFACE_SHADER 4\n#define EFFECT_COPY_SHADER 7\n"
+
+// The vertex stage both shape programs share: the shaping type moves the
+// position (and the texture coordinates) along the normal; the program's
+// textured types then go through the texture transform.
+#define PELU_SHAPE_VERTEX_HEAD                \
+    "uniform mat4 projection_matrix;\n"      \
+    "uniform mat4 modelview_matrix;\n"       \
+    "uniform mat4 pretransform_matrix;\n"    \
+    "uniform vec2 shaping_weight;\n"         \
+    "uniform int shader_type;\n" PELU_CLIP_UNIFORMS \
+    "attribute vec4 a_position;\n"           \
+    "attribute vec2 a_tex_coord;\n"          \
+    "attribute vec3 a_normal;\n"             \
+    "varying vec2 v_tex_coord;\n" PELU_CLIP_VARYINGS
+
+#define PELU_SHAPE_VERTEX_MAIN(shaping_type, texture_step)   \
+    "void main() {\n"                                        \
+    "  vec4 p = vec4(a_position.xy, 0.0, 1.0);\n"            \
+    "  vec2 tc = a_tex_coord;\n"                             \
+    "  if (shader_type == " shaping_type ") {\n"             \
+    "    p.xy += a_normal.xy * shaping_weight;\n"            \
+    "    tc += a_normal.xy * shaping_weight;\n"              \
+    "  }\n" texture_step                                     \
+    "  vec4 eye = modelview_matrix * pretransform_matrix * p;\n" PELU_CLIP_DISTANCES \
+    "  v_tex_coord = tc;\n"                                  \
+    "  gl_Position = projection_matrix * eye;\n"             \
+    "}\n"
+
+const char kImageVertex[] = PELU_IMAGE_DEFINES PELU_PRECISION "uniform mat3 textransform_matrix;\n"
+    PELU_SHAPE_VERTEX_HEAD PELU_SHAPE_VERTEX_MAIN(
+        "SOLID_SHAPING_SHADER",
+        "  if (shader_type == TEXTURED_IMAGE_SHADER || shader_type == TEXTURED_ALPHA_SHADER ||\n"
+        "      shader_type == TEXTURED_SURFACE_SHADER) {\n"
+        "    tc = (textransform_matrix * vec3(tc, 1.0)).xy;\n"
+        "  }\n");
+
+const char kImageFragment[] = PELU_IMAGE_DEFINES PELU_PRECISION
+    "uniform vec4 color;\n"
+    "uniform float brightness;\n"
+    "uniform sampler2D tex_sampler;\n"
+    "uniform int shader_type;\n"
+    "uniform int enable_clipping;\n"
+    "varying vec2 v_tex_coord;\n" PELU_CLIP_VARYINGS
+    "void main() {\n" PELU_CLIP_DISCARD
+    "  if (shader_type == TEXTURED_IMAGE_SHADER) {\n"
+    "    vec4 t = texture2D(tex_sampler, v_tex_coord);\n"
+    "    gl_FragColor = vec4(brightness * t.rgb, color.a * t.a);\n"
+    "  } else if (shader_type == TEXTURED_ALPHA_SHADER) {\n"
+    "    vec4 t = texture2D(tex_sampler, v_tex_coord);\n"
+    "    gl_FragColor = vec4(brightness * color.rgb, color.a * t.a);\n"
+    "  } else if (shader_type == TEXTURED_SURFACE_SHADER) {\n"
+    "    vec4 t = texture2D(tex_sampler, vec2(v_tex_coord.s, 1.0 - v_tex_coord.t));\n"
+    "    gl_FragColor = vec4(brightness * t.rgb, t.a);\n"
+    "  } else if (shader_type == EFFECT_COPY_SHADER) {\n"
+    "    gl_FragColor = texture2D(tex_sampler, vec2(v_tex_coord.s, 1.0 - v_tex_coord.t));\n"
+    "  } else {\n"
+    "    gl_FragColor = vec4(brightness * color.rgb, color.a);\n"
+    "  }\n"
+    "}\n";
+
+const char kGradientVertex[] = "#define GRADIENT_SHADER 5\n#define GRADIENT_SHAPING_SHADER 6\n" PELU_PRECISION
+    PELU_SHAPE_VERTEX_HEAD PELU_SHAPE_VERTEX_MAIN("GRADIENT_SHAPING_SHADER", "");
+
+const char kGradientFragment[] =
+    "#define NO_GRADIENT 64\n#define RADIAL_GRADIENT (NO_GRADIENT + 1)\n"
+    "#define LINEAR_GRADIENT (NO_GRADIENT + 2)\n#define BILINEAR_GRADIENT (NO_GRADIENT + 3)\n" PELU_PRECISION
+    "uniform float brightness;\n"
+    "uniform int gradient_type;\n"
+    "uniform vec2 gradient_point1;\n"
+    "uniform vec2 gradient_point2;\n"
+    "uniform vec4 gradient_color1;\n"
+    "uniform vec4 gradient_color2;\n"
+    "uniform vec4 gradient_color3;\n"
+    "uniform vec4 gradient_color4;\n"
+    "uniform int shader_type;\n"
+    "uniform int enable_clipping;\n"
+    "varying vec2 v_tex_coord;\n" PELU_CLIP_VARYINGS
+    "void main() {\n" PELU_CLIP_DISCARD
+    "  vec2 pos = v_tex_coord + vec2(0.5, 0.5);\n"
+    "  vec4 c = gradient_color1;\n"
+    "  if (gradient_type == RADIAL_GRADIENT) {\n"
+    "    vec2 r = abs(gradient_point2 - gradient_point1);\n"
+    "    float a = clamp(length((pos - gradient_point1) / r), 0.0, 1.0);\n"
+    "    c = mix(gradient_color1, gradient_color2, a);\n"
+    "  } else if (gradient_type == LINEAR_GRADIENT) {\n"
+    "    float d = distance(gradient_point1, gradient_point2);\n"
+    "    float a = clamp(dot(gradient_point1 - pos, gradient_point1 - gradient_point2) / (d * d), 0.0, 1.0);\n"
+    "    c = mix(gradient_color1, gradient_color2, a);\n"
+    "  } else if (gradient_type == BILINEAR_GRADIENT) {\n"
+    "    float ax = smoothstep(gradient_point1.x, gradient_point2.x, pos.x);\n"
+    "    float ay = smoothstep(gradient_point1.y, gradient_point2.y, pos.y);\n"
+    "    c = mix(mix(gradient_color1, gradient_color3, ax), mix(gradient_color4, gradient_color2, ax), ay);\n"
+    "  }\n"
+    "  gl_FragColor = vec4(brightness * c.rgb, c.a);\n"
+    "}\n";
+
+const char kEffectVertex[] = PELU_PRECISION
+    "uniform mat4 projection_matrix;\n"
+    "uniform mat4 modelview_matrix;\n"
+    "uniform mat4 pretransform_matrix;\n"
+    "attribute vec4 a_position;\n"
+    "attribute vec2 a_tex_coord;\n"
+    "varying vec2 v_tex_coord;\n"
+    "void main() {\n"
+    "  v_tex_coord = a_tex_coord;\n"
+    "  gl_Position = projection_matrix * modelview_matrix * pretransform_matrix * vec4(a_position.xy, 0.0, 1.0);\n"
+    "}\n";
+
+// A directional blur: taps every sampling step out to the radius on both sides,
+// weighted (1 - x / (radius + 1))^2, colour weighted by alpha.
+const char kEffectFragment[] = PELU_PRECISION
+    "uniform sampler2D tex_sampler;\n"
+    "uniform vec2 effect_pixel_size;\n"
+    "uniform vec4 effect_parameter;\n"
+    "varying vec2 v_tex_coord;\n"
+    "void main() {\n"
+    "  vec2 c = vec2(v_tex_coord.s, 1.0 - v_tex_coord.t);\n"
+    "  vec4 t = texture2D(tex_sampler, c);\n"
+    "  vec3 colour_sum = t.rgb * t.a;\n"
+    "  float alpha_sum = t.a;\n"
+    "  float colour_div = t.a;\n"
+    "  float alpha_div = 1.0;\n"
+    "  float radius = effect_parameter.x;\n"
+    "  float step = effect_parameter.y;\n"
+    "  float rad_div = radius + 1.0;\n"
+    "  vec2 dir = vec2(effect_pixel_size.x * effect_parameter.z, effect_pixel_size.y * effect_parameter.w);\n"
+    "  for (int i = 1; i <= 256; i++) {\n"
+    "    float x = float(i) * step;\n"
+    "    if (step <= 0.0 || x > radius) break;\n"
+    "    float w = (1.0 - x / rad_div) * (1.0 - x / rad_div);\n"
+    "    vec4 t1 = texture2D(tex_sampler, c + dir * x);\n"
+    "    vec4 t2 = texture2D(tex_sampler, c - dir * x);\n"
+    "    colour_sum += t1.rgb * (w * t1.a) + t2.rgb * (w * t2.a);\n"
+    "    alpha_sum += (t1.a + t2.a) * w;\n"
+    "    colour_div += w * t1.a + w * t2.a;\n"
+    "    alpha_div += 2.0 * w;\n"
+    "  }\n"
+    "  gl_FragColor = vec4(colour_div > 0.0 ? colour_sum / colour_div : vec3(0.0), alpha_sum / alpha_div);\n"
+    "}\n";
+
+const char* const kBuiltInSources[PELU_GRAPHICS_PROGRAMS][2] = {
+    {kImageVertex, kImageFragment},
+    {kGradientVertex, kGradientFragment},
+    {kEffectVertex, kEffectFragment},
+};
+const char* s_source_override[PELU_GRAPHICS_PROGRAMS][2] = {};
+
+const char* const kLocationNames[PELU_GRAPHICS_LOCATIONS] = {
+    "a_position",      "a_tex_coord",     "a_normal",        "projection_matrix", "modelview_matrix",
+    "pretransform_matrix", "textransform_matrix", "shader_type", "enable_clipping", "clip_plane_0",
+    "clip_plane_1",    "clip_plane_2",    "clip_plane_3",    "color",             "brightness",
+    "tex_sampler",     "gradient_type",   "gradient_point1", "gradient_point2",   "gradient_color1",
+    "gradient_color2", "gradient_color3", "gradient_color4", "shaping_weight",    "effect_pixel_size",
+    "effect_parameter",
+};
+constexpr int32_t kAttributeCount = 3;
+
+const tQxServiceSdlGlFunctions& prv_gl() {
+    return Qx_ServiceSdl_GlFunctions;
+}
+
+// Reports a compile or link info log, when there is one, as a document error.
+void prv_report_info_log(PELUglueContext* glue, GLuint object, bool is_program) {
+    const auto& gl = prv_gl();
+    GLint length = 0;
+    if (is_program) {
+        gl.glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    } else {
+        gl.glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    }
+    if (length <= 0) {
+        return;
+    }
+    auto* log = static_cast<char*>(glueAllocMemory(glue, kAllocKindTemporary, static_cast<size_t>(length)));
+    if (log == nullptr) {
+        return;
+    }
+    log[0] = '\0';
+    if (is_program) {
+        gl.glGetProgramInfoLog(object, length, nullptr, log);
+    } else {
+        gl.glGetShaderInfoLog(object, length, nullptr, log);
+    }
+    glueReportDocumentError(kSourcePath, __LINE__, PELU_ERR_INVALID, log, nullptr, nullptr);
+    glueFreeMemory(glue, log);
+}
+
+GLuint compile_shader(PELUglueContext* glue, GLenum type, const char* source) {
+    const auto& gl = prv_gl();
+    GLuint shader = gl.glCreateShader(type);
+    if (shader == 0) {
+        glueReportError(PELU_ERR_INVALID, "compile_shader", __LINE__);
+        return 0;
+    }
+    gl.glShaderSource(shader, 1, &source, nullptr);
+    gl.glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        glueReportDocumentError(kSourcePath, __LINE__, PELU_ERR_INVALID, "Cannot compile shader", nullptr, nullptr);
+        prv_report_info_log(glue, shader, false);
+        gl.glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint link_shader_program(PELUglueContext* glue, GLuint vertex, GLuint fragment) {
+    const auto& gl = prv_gl();
+    GLuint program = gl.glCreateProgram();
+    if (program == 0) {
+        glueReportError(PELU_ERR_INVALID, "link_shader_program", __LINE__);
+        return 0;
+    }
+    gl.glAttachShader(program, vertex);
+    gl.glAttachShader(program, fragment);
+    gl.glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        glueReportDocumentError(kSourcePath, __LINE__, PELU_ERR_INVALID, "Cannot link shader", nullptr, nullptr);
+        prv_report_info_log(glue, program, true);
+        gl.glDeleteProgram(program);
+        return 0;
+    }
+    gl.glDetachShader(program, vertex);
+    gl.glDetachShader(program, fragment);
+    return program;
+}
+
+GLuint create_shader_program(PELUglueContext* glue, const char* vertex_source, const char* fragment_source) {
+    const auto& gl = prv_gl();
+    GLuint vertex = compile_shader(glue, GL_VERTEX_SHADER, vertex_source);
+    if (vertex == 0) {
+        return 0;
+    }
+    GLuint fragment = compile_shader(glue, GL_FRAGMENT_SHADER, fragment_source);
+    if (fragment == 0) {
+        gl.glDeleteShader(vertex);
+        return 0;
+    }
+    GLuint program = link_shader_program(glue, vertex, fragment);
+    gl.glDeleteShader(vertex);
+    gl.glDeleteShader(fragment);
+    return program;
+}
+
+// Builds program index and looks its locations up: 0, or 22 (reported).
+int32_t load_shader_program(PELUgraphics* graphics, int32_t index) {
+    const auto& gl = prv_gl();
+    const char* vertex = s_source_override[index][0] != nullptr ? s_source_override[index][0]
+                                                                 : kBuiltInSources[index][0];
+    const char* fragment = s_source_override[index][1] != nullptr ? s_source_override[index][1]
+                                                                   : kBuiltInSources[index][1];
+    GLuint program = create_shader_program(graphics->glue, vertex, fragment);
+    graphics->programs[index] = program;
+    if (program == 0) {
+        for (int32_t& location : graphics->locations[index]) {
+            location = -1;
+        }
+        glueReportError(PELU_ERR_INVALID, "load_shader_program", __LINE__);
+        return PELU_ERR_INVALID;
+    }
+    for (int32_t i = 0; i < PELU_GRAPHICS_LOCATIONS; ++i) {
+        graphics->locations[index][i] = i < kAttributeCount ? gl.glGetAttribLocation(program, kLocationNames[i])
+                                                            : gl.glGetUniformLocation(program, kLocationNames[i]);
+    }
+    return 0;
+}
+
+void prv_set_vertex(PELUvertex* v, float x, float y, float s, float t, float nx, float ny) {
+    *v = {};
+    v->x = x;
+    v->y = y;
+    v->s = s;
+    v->t = t;
+    v->nx = nx;
+    v->ny = ny;
+}
+
+void prv_upload(PELUgeometry* geometry, const PELUvertex* vertices, int32_t vertex_count, const uint16_t* indices,
+                int32_t index_count) {
+    const auto& gl = prv_gl();
+    gl.glGenBuffers(1, &geometry->vertex_buffer);
+    gl.glGenBuffers(1, &geometry->index_buffer);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, geometry->vertex_buffer);
+    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertex_count * sizeof(PELUvertex)), vertices,
+                    GL_STATIC_DRAW);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry->index_buffer);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(index_count * sizeof(uint16_t)), indices,
+                    GL_STATIC_DRAW);
+    geometry->index_count = index_count;
+}
+
+// Geometry 0 to 4, built once; the per-shape placement is the pretransform.
+int32_t prv_build_geometry(PELUgraphics* graphics) {
+    auto* vertices = static_cast<PELUvertex*>(
+        glueAllocMemory(graphics->glue, kAllocKindTemporary, kRingVertices * sizeof(PELUvertex)));
+    auto* indices =
+        static_cast<uint16_t*>(glueAllocMemory(graphics->glue, kAllocKindTemporary, kRingIndices * sizeof(uint16_t)));
+    if (vertices == nullptr || indices == nullptr) {
+        glueFreeMemory(graphics->glue, vertices);
+        glueFreeMemory(graphics->glue, indices);
+        return PELU_ERR_NO_MEMORY;
+    }
+    const uint16_t quad_indices[4] = {0, 2, 1, 3};
+    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
+    for (int i = 0; i < 4; ++i) {
+        prv_set_vertex(&vertices[i], corners[i][0], corners[i][1], corners[i][0], corners[i][1], 0, 0);
+    }
+    prv_upload(&graphics->geometry[PELU_GEOMETRY_QUAD], vertices, 4, quad_indices, 4);
+    for (int i = 0; i < 4; ++i) {
+        prv_set_vertex(&vertices[i], corners[i][0], corners[i][1], corners[i][0] + 0.5f, corners[i][1] + 0.5f, 0, 0);
+    }
+    prv_upload(&graphics->geometry[PELU_GEOMETRY_TEXTURED_QUAD], vertices, 4, quad_indices, 4);
+
+    // Rounded rectangle: 5-degree steps per quarter; each vertex sits on a box
+    // corner and its normal leads it onto the corner's quarter ellipse.
+    const double half_pi = kPi / 2;
+    for (int i = 0; i <= 18; ++i) {
+        const double t = i / 18.0 * half_pi;
+        PELUvertex* bottom = &vertices[2 * i];
+        prv_set_vertex(&bottom[0], 0.5f, -0.5f, 0, 0, static_cast<float>(0.5 * cos(t + 3 * half_pi) - 0.5),
+                       static_cast<float>(0.5 * sin(t + 3 * half_pi) + 0.5));
+        prv_set_vertex(&bottom[1], -0.5f, -0.5f, 0, 0, static_cast<float>(0.5 * cos(3 * half_pi - t) + 0.5),
+                       static_cast<float>(0.5 * sin(3 * half_pi - t) + 0.5));
+        PELUvertex* top = &vertices[38 + 2 * i];
+        prv_set_vertex(&top[0], 0.5f, 0.5f, 0, 0, static_cast<float>(0.5 * cos(t) - 0.5),
+                       static_cast<float>(0.5 * sin(t) - 0.5));
+        prv_set_vertex(&top[1], -0.5f, 0.5f, 0, 0, static_cast<float>(0.5 * cos(kPi - t) + 0.5),
+                       static_cast<float>(0.5 * sin(kPi - t) - 0.5));
+    }
+    for (int i = 0; i < kRoundedRectVertices; ++i) {
+        indices[i] = static_cast<uint16_t>(i);
+    }
+    prv_upload(&graphics->geometry[PELU_GEOMETRY_ROUNDED_RECT], vertices, kRoundedRectVertices, indices,
+               kRoundedRectVertices);
+
+    for (int k = 0; k < kCircleVertices; ++k) {
+        const double a = 2 * kPi * k / kCircleVertices;
+        const float x = static_cast<float>(0.5 * cos(a));
+        const float y = static_cast<float>(0.5 * sin(a));
+        prv_set_vertex(&vertices[k], x, y, x, y, 0, 0);
+    }
+    for (int j = 0; j < kCircleVertices / 2; ++j) {
+        indices[2 * j] = static_cast<uint16_t>(j);
+        indices[2 * j + 1] = static_cast<uint16_t>(kCircleVertices - 1 - j);
+    }
+    prv_upload(&graphics->geometry[PELU_GEOMETRY_CIRCLE], vertices, kCircleVertices, indices, kCircleVertices);
+
+    // Ring: an outer and an inner vertex per degree; the inner one's normal leads
+    // it to the centre, so the shaping weight sets the band's width. Three turns
+    // of indices let any arc of up to 720 degrees be one contiguous range.
+    for (int k = 0; k < 360; ++k) {
+        const double a = 2 * kPi * k / 360;
+        const float x = static_cast<float>(0.5 * cos(a));
+        const float y = static_cast<float>(0.5 * sin(a));
+        prv_set_vertex(&vertices[2 * k], x, y, x, y, 0, 0);
+        prv_set_vertex(&vertices[2 * k + 1], x, y, x, y, -x, -y);
+    }
+    for (int i = 0; i < kRingIndices / 2; ++i) {
+        indices[2 * i] = static_cast<uint16_t>(2 * (i % 360));
+        indices[2 * i + 1] = static_cast<uint16_t>(2 * (i % 360) + 1);
+    }
+    prv_upload(&graphics->geometry[PELU_GEOMETRY_RING], vertices, kRingVertices, indices, kRingIndices);
+
+    const auto& gl = prv_gl();
+    for (int g = PELU_GEOMETRY_GLYPHS_A; g <= PELU_GEOMETRY_STROKE_B; ++g) {
+        gl.glGenBuffers(1, &graphics->geometry[g].vertex_buffer);
+        gl.glGenBuffers(1, &graphics->geometry[g].index_buffer);
+        graphics->geometry[g].index_count = 0;
+    }
+    glueFreeMemory(graphics->glue, vertices);
+    glueFreeMemory(graphics->glue, indices);
+    return 0;
+}
+
+void prv_set_texture_params(GLint min_filter, GLint mag_filter) {
+    const auto& gl = prv_gl();
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_filter);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, kClampWrap);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, kClampWrap);
+}
+
+void prv_colour_uniform(GLint location, uint32_t colour) {
+    const float rgba[4] = {(colour & 0xFFu) / 255.0f, ((colour >> 8) & 0xFFu) / 255.0f,
+                           ((colour >> 16) & 0xFFu) / 255.0f, ((colour >> 24) & 0xFFu) / 255.0f};
+    prv_gl().glUniform4fv(location, 1, rgba);
+}
+
+int32_t prv_program_of(int32_t shader_type) {
+    if (shader_type == GRADIENT_SHADER || shader_type == GRADIENT_SHAPING_SHADER) {
+        return 1;
+    }
+    return shader_type == EFFECT_BLUR_SHADER ? 2 : 0;
+}
+
+// Frees what creation made so far and reports the failure.
+PELUgraphics* prv_fail(PELUgraphics* graphics, int32_t code, int32_t line) {
+    if (graphics != nullptr) {
+        delete_graphics(graphics);
+    }
+    glueReportError(code, "create_graphics", line);
+    return nullptr;
+}
+
+}  // namespace
+
+void set_graphics_shader_source(int32_t program, int32_t stage, const char* source) {
+    if (program >= 0 && program < PELU_GRAPHICS_PROGRAMS && (stage == 0 || stage == 1)) {
+        s_source_override[program][stage] = source;
+    }
+}
+
+void init_graphics_draw_state(PELUdrawState* state, uint32_t colour, int32_t brightness) {
+    *state = {};
+    state->texture_transform[0] = state->texture_transform[4] = state->texture_transform[8] = 1.0f;
+    state->colour = colour;
+    state->brightness = brightness;
+    state->gradient_type = NO_GRADIENT;
+}
+
+PELUgraphics* create_graphics(PELUglueContext* glue, int32_t width, int32_t height, int32_t depth, int32_t dx,
+                              int32_t dy, int32_t reserved) {
+    if (reserved != 0) {
+        glueReportError(PELU_ERR_INVALID, "create_graphics", __LINE__);
+        return nullptr;
+    }
+    auto* graphics = static_cast<PELUgraphics*>(glueAllocMemory(glue, kAllocKindCanvas, sizeof(PELUgraphics)));
+    if (graphics == nullptr) {
+        glueReportError(PELU_ERR_NO_MEMORY, "create_graphics", __LINE__);
+        return nullptr;
+    }
+    memset(graphics, 0, sizeof(*graphics));
+    graphics->glue = glue;
+    graphics->width = static_cast<int16_t>(width);
+    graphics->height = static_cast<int16_t>(height);
+    graphics->depth = static_cast<int16_t>(depth);
+    graphics->vanishing_dx = static_cast<int16_t>(dx);
+    graphics->vanishing_dy = static_cast<int16_t>(dy);
+    graphics->last_surface_handle = 0;
+    graphics->glyph_buffer = PELU_GEOMETRY_GLYPHS_A;
+    graphics->stroke_buffer = PELU_GEOMETRY_STROKE_A;
+    glueSetGraphicsContext(glue, graphics);
+
+    if (create_graphics_text_contexts(glue) != 0) {
+        return prv_fail(graphics, PELU_ERR_NO_MEMORY, __LINE__);
+    }
+    graphics->textures = static_cast<PELUtextureSlot*>(
+        glueCallocMemory(glue, kAllocKindCache, PELU_GRAPHICS_TEXTURE_SLOTS, sizeof(PELUtextureSlot)));
+    if (graphics->textures == nullptr) {
+        return prv_fail(graphics, PELU_ERR_NO_MEMORY, __LINE__);
+    }
+    graphics->texture_count = PELU_GRAPHICS_TEXTURE_SLOTS;
+
+    const auto& gl = prv_gl();
+    for (PELUsurface& surface : graphics->surfaces) {
+        surface.handle = PELU_UNDEFINED;
+        surface.use_count = 0;
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glGenTextures(1, &surface.texture);
+        gl.glBindTexture(GL_TEXTURE_2D, surface.texture);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        prv_set_texture_params(GL_LINEAR, GL_LINEAR);
+    }
+    gl.glGenFramebuffers(1, &graphics->frame_buffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, graphics->frame_buffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, graphics->surfaces[0].texture, 0);
+    const GLenum complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (complete != GL_FRAMEBUFFER_COMPLETE) {
+        return prv_fail(graphics, PELU_ERR_INVALID, __LINE__);
+    }
+
+    if (prv_build_geometry(graphics) != 0) {
+        return prv_fail(graphics, PELU_ERR_NO_MEMORY, __LINE__);
+    }
+    // Every program is tried, so one report lists all that fail.
+    int32_t failed = 0;
+    for (int32_t i = 0; i < PELU_GRAPHICS_PROGRAMS; ++i) {
+        failed |= load_shader_program(graphics, i);
+    }
+    if (failed != 0) {
+        return prv_fail(graphics, PELU_ERR_INVALID, __LINE__);
+    }
+    set_graphics_viewport(graphics, width, height, depth, dx, dy);
+
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDisable(GL_DITHER);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glDisable(GL_STENCIL_TEST);
+    // Every geometry runs counter-clockwise on the display; mirrored transforms
+    // flip the front face instead.
+    gl.glEnable(GL_CULL_FACE);
+    gl.glFrontFace(GL_CCW);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.glEnable(GL_MULTISAMPLE);
+    const GLfloat identity_map[2] = {0.0f, 1.0f};
+    gl.glPixelMapfv(GL_PIXEL_MAP_I_TO_R, 2, identity_map);
+    gl.glPixelMapfv(GL_PIXEL_MAP_I_TO_G, 2, identity_map);
+    gl.glPixelMapfv(GL_PIXEL_MAP_I_TO_B, 2, identity_map);
+    gl.glPixelMapfv(GL_PIXEL_MAP_I_TO_A, 2, identity_map);
+    const GLenum error = gl.glGetError();
+    if (error != GL_NO_ERROR) {
+        return prv_fail(graphics, static_cast<int32_t>(error), __LINE__);
+    }
+    const int32_t fonts = create_graphics_fonts(glue);
+    if (fonts != 0) {
+        return prv_fail(graphics, fonts, __LINE__);
+    }
+    return graphics;
+}
+
+int32_t delete_graphics(PELUgraphics* graphics) {
+    if (graphics == nullptr) {
+        glueReportError(PELU_ERR_INVALID, "delete_graphics", __LINE__);
+        return PELU_ERR_INVALID;
+    }
+    PELUglueContext* glue = graphics->glue;
+    delete_graphics_text_contexts(glue);
+    const auto& gl = prv_gl();
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (uint32_t program : graphics->programs) {
+        if (program != 0) {
+            gl.glDeleteProgram(program);
+        }
+    }
+    if (graphics->frame_buffer != 0) {
+        gl.glDeleteFramebuffers(1, &graphics->frame_buffer);
+    }
+    for (PELUsurface& surface : graphics->surfaces) {
+        if (surface.texture != 0) {
+            gl.glDeleteTextures(1, &surface.texture);
+        }
+    }
+    for (PELUgeometry& geometry : graphics->geometry) {
+        if (geometry.vertex_buffer != 0) {
+            gl.glDeleteBuffers(1, &geometry.vertex_buffer);
+        }
+        if (geometry.index_buffer != 0) {
+            gl.glDeleteBuffers(1, &geometry.index_buffer);
+        }
+    }
+    if (graphics->textures != nullptr) {
+        for (int32_t i = 1; i < graphics->texture_count; ++i) {
+            if (graphics->textures[i].texture != 0) {
+                gl.glDeleteTextures(1, &graphics->textures[i].texture);
+            }
+        }
+        // The scratch slot's texture goes too: it lives in the shared context.
+        if (graphics->textures[0].texture != 0) {
+            gl.glDeleteTextures(1, &graphics->textures[0].texture);
+        }
+        glueFreeMemory(glue, graphics->textures);
+    }
+    if (glueGetGraphicsContext(glue) == graphics) {
+        glueSetGraphicsContext(glue, nullptr);
+    }
+    glueFreeMemory(glue, graphics);
+    return 0;
+}
+
+int32_t set_graphics_viewport(PELUgraphics* graphics, int32_t width, int32_t height, int32_t depth, int32_t dx,
+                              int32_t dy) {
+    graphics->width = static_cast<int16_t>(width);
+    graphics->height = static_cast<int16_t>(height);
+    graphics->depth = static_cast<int16_t>(depth);
+    graphics->vanishing_dx = static_cast<int16_t>(dx);
+    graphics->vanishing_dy = static_cast<int16_t>(dy);
+    float* p = graphics->projection;
+    load_identity_matrix(p);
+    if (depth == 0) {
+        translate_matrix(p, -1.0f, 1.0f, 0.0f);
+        scale_matrix(p, 2.0f / width, -2.0f / height, 0.0f);
+    } else {
+        // The eye sits 1.5 depth in front of the display plane, which then maps
+        // exactly onto the viewport.
+        const float l = static_cast<float>(width / 2 + dx);
+        const float m = static_cast<float>(height / 2 - dy);
+        const float d = static_cast<float>(depth);
+        frustum_matrix(p, -l / 1.5f, l / 1.5f, -m / 1.5f, m / 1.5f, d, 2 * d);
+        translate_matrix(p, -l, m, -1.5f * d);
+        scale_matrix(p, 1.0f, -1.0f, -1.0f);
+    }
+    graphics->matrix_dirty = 0;
+    graphics->stack_index = 0;
+    float* base = graphics->modelview[0];
+    load_identity_matrix(base);
+    if (glueGetFlag(graphics->glue, kpelu_option_rotated) != 0) {
+        translate_matrix(base, static_cast<float>(width), static_cast<float>(height), 0.0f);
+        rotate_matrix(base, 180.0f, 0.0f, 0.0f, 1.0f);
+    }
+    memcpy(graphics->cached_mvp, p, sizeof(graphics->cached_mvp));
+    prv_gl().glViewport(0, 0, PELU_DISPLAY_SCALE * width, PELU_DISPLAY_SCALE * height);
+    return 0;
+}
+
+int32_t get_graphics_error(PELUgraphics* graphics) {
+    (void)graphics;
+    return static_cast<int32_t>(prv_gl().glGetError());
+}
+
+int32_t finish_graphics_frame(PELUgraphics* graphics) {
+    // The window shell presents frames; nothing is left to do here on this host.
+    (void)graphics;
+    return 0;
+}
+
+int32_t set_graphics_front_face(PELUgraphics* graphics, int32_t mode) {
+    (void)graphics;
+    prv_gl().glFrontFace(mode == 1 ? GL_CCW : GL_CW);
+    return 0;
+}
+
+int32_t bind_shader_program(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state,
+                            const float* modelview, const float* pretransform) {
+    const auto& gl = prv_gl();
+    const int32_t program = prv_program_of(shader_type);
+    const int32_t* loc = graphics->locations[program];
+    gl.glUseProgram(graphics->programs[program]);
+    if (loc[PELU_LOC_A_POSITION] != -1) {
+        gl.glEnableVertexAttribArray(static_cast<GLuint>(loc[PELU_LOC_A_POSITION]));
+        gl.glVertexAttribPointer(static_cast<GLuint>(loc[PELU_LOC_A_POSITION]), 3, GL_FLOAT, GL_FALSE,
+                                 sizeof(PELUvertex), reinterpret_cast<const void*>(0));
+    }
+    if (loc[PELU_LOC_A_TEX_COORD] != -1) {
+        gl.glEnableVertexAttribArray(static_cast<GLuint>(loc[PELU_LOC_A_TEX_COORD]));
+        gl.glVertexAttribPointer(static_cast<GLuint>(loc[PELU_LOC_A_TEX_COORD]), 2, GL_FLOAT, GL_FALSE,
+                                 sizeof(PELUvertex), reinterpret_cast<const void*>(16));
+    }
+    if (loc[PELU_LOC_A_NORMAL] != -1) {
+        gl.glEnableVertexAttribArray(static_cast<GLuint>(loc[PELU_LOC_A_NORMAL]));
+        gl.glVertexAttribPointer(static_cast<GLuint>(loc[PELU_LOC_A_NORMAL]), 3, GL_FLOAT, GL_FALSE,
+                                 sizeof(PELUvertex), reinterpret_cast<const void*>(24));
+    }
+    gl.glUniformMatrix4fv(loc[PELU_LOC_PROJECTION], 1, GL_FALSE, graphics->projection);
+    gl.glUniformMatrix4fv(loc[PELU_LOC_MODELVIEW], 1, GL_FALSE, modelview);
+    gl.glUniformMatrix4fv(loc[PELU_LOC_PRETRANSFORM], 1, GL_FALSE, pretransform);
+    if (loc[PELU_LOC_TEXTRANSFORM] != -1) {
+        gl.glUniformMatrix3fv(loc[PELU_LOC_TEXTRANSFORM], 1, GL_FALSE, state->texture_transform);
+    }
+    if (loc[PELU_LOC_SHADER_TYPE] != -1) {
+        gl.glUniform1i(loc[PELU_LOC_SHADER_TYPE], shader_type);
+    }
+    if (loc[PELU_LOC_ENABLE_CLIPPING] != -1) {
+        gl.glUniform1i(loc[PELU_LOC_ENABLE_CLIPPING], graphics->clipping_enabled);
+    }
+    if (loc[PELU_LOC_CLIP_PLANE_0] != -1) {
+        for (int i = 0; i < 4; ++i) {
+            gl.glUniform4fv(loc[PELU_LOC_CLIP_PLANE_0 + i], 1, graphics->clip_planes[i]);
+        }
+    }
+    if (loc[PELU_LOC_COLOR] != -1) {
+        prv_colour_uniform(loc[PELU_LOC_COLOR], state->colour);
+    }
+    if (loc[PELU_LOC_BRIGHTNESS] != -1) {
+        gl.glUniform1f(loc[PELU_LOC_BRIGHTNESS], state->brightness / 65536.0f);
+    }
+    if (loc[PELU_LOC_TEX_SAMPLER] != -1) {
+        gl.glUniform1i(loc[PELU_LOC_TEX_SAMPLER], 0);
+    }
+    if (state->gradient_type != NO_GRADIENT) {
+        gl.glUniform1i(loc[PELU_LOC_GRADIENT_TYPE], state->gradient_type);
+        gl.glUniform2f(loc[PELU_LOC_GRADIENT_POINT1], state->gradient_x1, state->gradient_y1);
+        gl.glUniform2f(loc[PELU_LOC_GRADIENT_POINT2], state->gradient_x2, state->gradient_y2);
+        for (int i = 0; i < 4; ++i) {
+            prv_colour_uniform(loc[PELU_LOC_GRADIENT_COLOR1 + i], state->gradient_colours[i]);
+        }
+    }
+    if (loc[PELU_LOC_SHAPING_WEIGHT] != -1) {
+        gl.glUniform2f(loc[PELU_LOC_SHAPING_WEIGHT], state->shaping_weight[0], state->shaping_weight[1]);
+    }
+    if (loc[PELU_LOC_EFFECT_PARAMETER] != -1) {
+        gl.glUniform4fv(loc[PELU_LOC_EFFECT_PARAMETER], 1, state->effect_parameter);
+        gl.glUniform2f(loc[PELU_LOC_EFFECT_PIXEL_SIZE], state->effect_pixel_size[0], state->effect_pixel_size[1]);
+    }
+    return 0;
+}
+
+int32_t draw_geometry(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state,
+                      const float* modelview, const float* pretransform, const PELUgeometry* geometry) {
+    return draw_geometry_range(graphics, shader_type, state, modelview, pretransform, geometry, 0,
+                               geometry->index_count);
+}
+
+int32_t draw_geometry_range(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state,
+                            const float* modelview, const float* pretransform, const PELUgeometry* geometry,
+                            int32_t first, int32_t count) {
+    if (first < 0 || count < 0 || static_cast<int64_t>(first) + count > geometry->index_count) {
+        return 0;
+    }
+    const auto& gl = prv_gl();
+    gl.glBindBuffer(GL_ARRAY_BUFFER, geometry->vertex_buffer);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry->index_buffer);
+    bind_shader_program(graphics, shader_type, state, modelview, pretransform);
+    gl.glDrawElements(GL_TRIANGLE_STRIP, count, GL_UNSIGNED_SHORT,
+                      reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint16_t)));
+    return 0;
+}
+
+int32_t draw_graphics_strip(PELUgraphics* graphics, const PELUvertex* vertices, int32_t count, uint32_t colour,
+                            int32_t brightness) {
+    if (count < 3) {
+        return 0;
+    }
+    const auto& gl = prv_gl();
+    // Strips past the 16-bit index range go out in pieces; each piece starts on
+    // an even vertex and repeats the last two, so the winding stays the same.
+    constexpr int32_t kMaxPiece = 65536;
+    int32_t piece_max = count < kMaxPiece ? count : kMaxPiece;
+    auto* indices = static_cast<uint16_t*>(
+        glueAllocMemory(graphics->glue, kAllocKindCanvas, static_cast<size_t>(piece_max) * sizeof(uint16_t)));
+    if (indices == nullptr) {
+        return PELU_ERR_NO_MEMORY;
+    }
+    for (int32_t i = 0; i < piece_max; ++i) {
+        indices[i] = static_cast<uint16_t>(i);
+    }
+    PELUdrawState state;
+    init_graphics_draw_state(&state, colour, brightness);
+    float identity[16];
+    load_identity_matrix(identity);
+    for (int32_t start = 0; start + 2 < count; start += kMaxPiece - 2) {
+        const int32_t n = count - start < kMaxPiece ? count - start : kMaxPiece;
+        PELUgeometry* geometry = &graphics->geometry[graphics->stroke_buffer];
+        graphics->stroke_buffer =
+            graphics->stroke_buffer == PELU_GEOMETRY_STROKE_A ? PELU_GEOMETRY_STROKE_B : PELU_GEOMETRY_STROKE_A;
+        gl.glBindBuffer(GL_ARRAY_BUFFER, geometry->vertex_buffer);
+        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(PELUvertex)), vertices + start,
+                        GL_STATIC_DRAW);
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry->index_buffer);
+        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(uint16_t)), indices,
+                        GL_STATIC_DRAW);
+        geometry->index_count = n;
+        draw_geometry(graphics, SOLID_SHADER, &state, graphics_modelview(graphics), identity, geometry);
+        if (n < kMaxPiece) {
+            break;
+        }
+    }
+    glueFreeMemory(graphics->glue, indices);
+    return 0;
+}

@@ -1,0 +1,63 @@
+// Smallest bodies of the calls into modules that are not in the tree yet.
+#include "source/pelu/libpelu/svgml/svgml_pending.h"
+
+#include <cstring>
+
+#include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
+#include "source/pelu/libpelu/svgml/svgml_elems.h"
+#include "source/pelu/libpelu/svgml/svgml_handles.h"
+#include "source/pelu/libpelu/svgml/svgml_record.h"
+
+namespace {
+
+constexpr uint32_t k_tspan_kind = 0xC742A;
+constexpr int32_t k_subject_max = 511;
+
+// The font families of the read-only resource tree.
+constexpr const char* k_font_families[] = {"DejaVu Sans", "DejaVu Sans Bold", "DejaVu Sans Mono", "DejaVu Serif"};
+
+}  // namespace
+
+int32_t is_matching_style(PELUview* view, PELUelementOffset element) {
+    (void)view;
+    (void)element;
+    return 0;
+}
+
+int32_t evaluate_media_query(PELUview* view, uint32_t element_name_id, const char* text, uint32_t length) {
+    (void)view;
+    (void)element_name_id;
+    // the constant queries "true" and "false"; every other query holds
+    if (text != nullptr && length == 5 && std::memcmp(text, "false", 5) == 0) return 32;
+    return 31;
+}
+
+int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t rows) {
+    (void)view;
+    (void)element;
+    (void)rows;
+    return 0;
+}
+
+int32_t init_textarea_line_cache(PELUview* view, PELUelementHandle element) {
+    (void)view;
+    (void)element;
+    return 0;
+}
+
+void invalidate_svgml_rendering_surface(PELUview* view, PELUelementHandle element) {
+    (void)view;
+    (void)element;
+}
+
+uint32_t get_font(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags) {
+    (void)fonts;
+    (void)size;
+    (void)flags;
+    if (family == nullptr) return 0;
+    for (uint32_t i = 0; i < sizeof(k_font_families) / sizeof(k_font_families[0]); i++) {
+        if (std::strcmp(family, k_font_families[i]) == 0) return i + 1;
+    }
+    return 0;
+}
