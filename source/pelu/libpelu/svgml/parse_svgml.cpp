@@ -423,21 +423,18 @@ void report_parse_error(PELUview* view, uint32_t element_name, int32_t code, con
     // document's error: that one decides whether a parse is cached.
     if ((view->flags_b & PELU_VIEW_B_REPORTING) && d->error == 0 && code != 0) d->error = static_cast<uint32_t>(code);
     PELUparser* p = d->parser;
-    const char* subject = text;
-    char local[PELU_PARSER_BUFFER];
+    // the subject is text[0, length), cut to what the parser's buffer holds
+    char subject[PELU_PARSER_BUFFER];
+    const char* shown = text;
     if (text != nullptr && length >= 0) {
-        // a copy behind the buffer's content (or a local one without a parser)
-        char* dst = p != nullptr ? p->buffer + p->buffer_length + 1 : local;
-        size_t room = p != nullptr ? PELU_PARSER_BUFFER - static_cast<size_t>(p->buffer_length) - 1 : sizeof(local);
-        size_t n = static_cast<size_t>(length) < room - 1 ? static_cast<size_t>(length) : room - 1;
-        if (dst != text) std::memmove(dst, text, n);
-        dst[n] = '\0';
-        subject = dst;
+        size_t n = static_cast<size_t>(length) < sizeof(subject) - 1 ? static_cast<size_t>(length) : sizeof(subject) - 1;
+        std::memcpy(subject, text, n);
+        subject[n] = '\0';
+        shown = subject;
     }
     const char* where = element_name != 0 ? get_svgml_name_string(view, element_name) : nullptr;
-    glueReportDocumentError(d->name, p != nullptr ? p->line : 0, code, message, subject != nullptr ? subject : "",
+    glueReportDocumentError(d->name, p != nullptr ? p->line : 0, code, message, shown != nullptr ? shown : "",
                             where != nullptr && where[0] != '\0' ? where : nullptr);
-    if (subject != text && p != nullptr) std::memset(const_cast<char*>(subject), 0, std::strlen(subject));
 }
 
 int32_t get_parse_line(PELUview* view) {

@@ -323,3 +323,22 @@ TEST_F(SvgmlLoad, FindByPathSkipsDocumentsLeftOutOfLookups) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SvgmlLoad, OverlongNamesAreCutAndStillReported) {
+    // a malformed tag longer than the parser's buffer
+    Markup("/mnt/assets/long_bad.view", "<svg id=\"main\"><" + std::string(600, '#') + "></svg>");
+    Load("/mnt/assets/long_bad.view");
+    std::vector<tSvgmlReport> bad = Reports("Bad SVGML");
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_NE(bad[0].text.find("###"), std::string::npos);
+    // a tag name of 600 letters is cut to 511 and looked up as such
+    Markup("/mnt/assets/long_name.view", "<svg id=\"main\"><rect" + std::string(600, 'x') + "/></svg>");
+    PELUview* v = Load("/mnt/assets/long_name.view");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(Reports("Unknown element").size(), 1u);
+    EXPECT_EQ(v->end - v->start, pelu_rec_own(get_svgml_elem(v, v->start, 0)));
+}
+
+}  // namespace
