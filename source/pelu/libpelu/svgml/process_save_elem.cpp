@@ -48,31 +48,6 @@ bool prv_is_definition_container(uint32_t index) {
 bool prv_is_animation(uint32_t index) { return index == ki_animate || index == ki_animate_color || (index >= 33 && index <= 37); }
 bool prv_is_transform_animation(uint32_t index) { return index == ki_animate_transform || (index >= ki_rotate && index <= ki_translate); }
 
-// The unset pattern of a value type at p.
-bool prv_unset(uint32_t type, const uint8_t* p) {
-    switch (type) {
-    case kpelu_type_enum: return p[0] == 0x80;
-    case kpelu_type_short: case kpelu_type_shortfixed: case kpelu_type_keycode: case kpelu_type_bitmask:
-        return pelu_rd16(p) == 0x8000;
-    case kpelu_type_name: case kpelu_type_type: return pelu_rd16(p) == 0;
-    case kpelu_type_int: case kpelu_type_event: case kpelu_type_color: case kpelu_type_fixed:
-    case kpelu_type_length: case kpelu_type_duration:
-        return pelu_rd32(p) == 0x80000000u;
-    default: return false;
-    }
-}
-
-uint32_t prv_type_size(uint32_t type) {
-    switch (type) {
-    case kpelu_type_enum: return 1;
-    case kpelu_type_short: case kpelu_type_shortfixed: case kpelu_type_keycode: case kpelu_type_bitmask:
-    case kpelu_type_name: case kpelu_type_type: return 2;
-    case kpelu_type_int: case kpelu_type_event: case kpelu_type_color: case kpelu_type_fixed:
-    case kpelu_type_length: case kpelu_type_duration: return 4;
-    default: return 0;
-    }
-}
-
 // A name id of `source` re-created in `view` (0 on failure).
 uint32_t prv_rename(PELUview* view, PELUview* source, uint32_t id) {
     if (id == 0) return 0;
@@ -341,19 +316,25 @@ int32_t use_svgml_symbol(PELUview* view, PELUelementHandle element, PELUview* ot
             PELUattributeHandle d = get_xml_elem_style_bit_attribute(rkind, bit, r);
             if (d == 0) break;
             uint32_t type = pelu_attr_type(d);
-            uint32_t size = prv_type_size(type);
+            uint32_t size = type == kpelu_type_text || type == kpelu_type_path ? 0 : get_datatype_size(d);
             uint32_t at = pelu_attr_offset(d);
-            PELUattributeHandle mine = get_xml_elem_style_bit_attribute(ekind, bit, e);
-            if (size == 0 || mine != d || at + size > pelu_rec_own(e) || at + size > pelu_rec_own(r)) continue;
-            if (!prv_unset(type, e + at) || prv_unset(type, r + at)) continue;
+            if (size == 0 || get_xml_elem_style_bit_attribute(ekind, bit, e) != d) continue;
+            if (!is_xml_elem_attribute_undefined(view, element, d) || is_xml_elem_attribute_undefined(other, referenced, d)) {
+                continue;
+            }
+            e = prv_rec(view, element);
+            r = prv_rec(other, referenced);
             if (type == kpelu_type_name || (type == kpelu_type_type && pelu_rd16(r + at) <= 0xFF00)) {
-                pelu_wr16(e + at, static_cast<uint16_t>(prv_rename(view, other, pelu_rd16(r + at))));
+                uint32_t id = prv_rename(view, other, pelu_rd16(r + at));
                 e = prv_rec(view, element);
                 r = prv_rec(other, referenced);
+                pelu_wr16(e + at, static_cast<uint16_t>(id));
             } else {
                 std::memcpy(e + at, r + at, size);
             }
         }
+        e = prv_rec(view, element);
+        r = prv_rec(other, referenced);
     }
     uint32_t children = pelu_rec_subtree(r) - pelu_rec_own(r);
     if (children == 0) return 0;
