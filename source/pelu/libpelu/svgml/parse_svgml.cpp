@@ -273,8 +273,11 @@ void a_end_elem(PELUparser* p, char) {
                 p->parent = 0;
                 break;
             }
+            // by tag name: an animation specialised by its target keeps its tag
             uint32_t open_kind = pelu_rec_kind(r);
-            bool match = open_kind == (kind & PELU_KIND_VALUE_MASK);
+            const char* open_tag = get_svgml_kind_name(open_kind);
+            bool match = open_tag != nullptr && get_svgml_kind_by_name(open_tag, std::strlen(open_tag)) ==
+                                                    (kind & PELU_KIND_VALUE_MASK);
             if (!match) {
                 const char* tag = get_svgml_kind_name(open_kind);
                 report_parse_error(view, pelu_rd16(r + 14), PELU_ERR_INVALID, "Unclosed element",
@@ -347,6 +350,49 @@ constexpr const tPrvRow* k_states[km_state_count] = {
 };
 
 const tPrvRow* prv_rows(int8_t state) { return k_states[state]; }
+
+constexpr uint8_t k_final_restore = 113;
+
+// Where an animation kind keeps its restore value and its from value, and their size.
+struct tPrvRestore {
+    uint32_t restore, from, size;
+};
+
+bool prv_restore_layout(uint32_t index, tPrvRestore* out) {
+    switch (index) {
+    case 2: case 3: case 34: case 36: case 38: *out = {96, 84, 4}; return true;
+    case 33: *out = {79, 76, 1}; return true;
+    case 35: case 37: *out = {90, 84, 2}; return true;
+    case 39: case 40: *out = {120, 84, 8}; return true;
+    default: return false;
+    }
+}
+
+bool prv_unset_value(const uint8_t* p, uint32_t size) {
+    if (size == 1) return p[0] == 0x80;
+    if (size == 2) return pelu_rd16(p) == 0x8000;
+    return pelu_rd32(p) == 0x80000000u;
+}
+
+// An animation that restores its target on end takes the target's current
+// value (and uses it as its start when it has none).
+int32_t prv_take_restore_value(PELUview* view, PELUelementOffset off, uint8_t* r) {
+    tPrvRestore layout;
+    if (!prv_restore_layout(pelu_rec_kind(r) & PELU_KIND_INDEX_MASK, &layout)) {
+        return glueReportError(PELU_ERR_INVALID, "finalize_svgml", 690), PELU_ERR_INVALID;
+    }
+    PELUelementOffset parent = pelu_rec_parent(r);
+    uint32_t field = pelu_rd32(r + PELU_ANIM_FIELD);
+    const uint8_t* target = parent != PELUundefined ? get_svgml_buffer_pointer(view, parent) : nullptr;
+    if (target == nullptr || field == PELUundefined || field + layout.size > pelu_rec_own(target) ||
+        layout.restore + layout.size > pelu_rec_own(r)) {
+        return 0;  // nothing to restore from
+    }
+    (void)off;
+    std::memcpy(r + layout.restore, target + field, layout.size);
+    if (prv_unset_value(r + layout.from, layout.size)) std::memcpy(r + layout.from, target + field, layout.size);
+    return 0;
+}
 
 void prv_set_parsing(PELUview* view) {
     view->flags_b |= PELU_VIEW_B_REPORTING | PELU_VIEW_B_IN_PARSE;
@@ -493,7 +539,7 @@ int32_t parse_svgml_finish(PELUview* view) {
 
 int32_t finalize_svgml(PELUview* view, uint32_t mode) {
     if (view == nullptr) return PELU_ERR_INVALID;
-    uint32_t marker = create_temporary_handle_stack(view->glue);
+    int32_t status = 0;
     PELUelementOffset off = view->start;
     PELUelementOffset skip_end = 0;
     while (off < view->end) {
@@ -504,15 +550,15 @@ int32_t finalize_svgml(PELUview* view, uint32_t mode) {
         if (off >= skip_end && (index == 9 || index == 19 || index == 26)) skip_end = off + pelu_rec_subtree(r);
         uint32_t apply = (pelu_rd32(r) & PELU_ELEM_APPLY_MASK) >> PELU_ELEM_APPLY_SHIFT;
         bool deferred = (apply == kpelu_apply_at_use && (mode & 2)) || (apply == kpelu_apply_at_load && (mode & 4));
-        if (off >= skip_end && deferred && index != 24) {
-            PELUelementHandle h = create_temporary_xml_elem_handle(view, off);
-            if (h != 0) is_matching_style(view, get_xml_elem_handle_offset(view, h));
+        if (off >= skip_end && deferred && index != 24) is_matching_style(view, off);
+        if ((mode & 4) && (kind & PELU_KIND_ANIMATION_GROUP) && r[72] == k_final_restore &&
+            prv_take_restore_value(view, off, r) != 0) {
+            status = PELU_ERR_INVALID;
         }
         off += pelu_rec_own(r);
     }
-    if (marker != PELU_HANDLE_STACK_NONE) delete_temporary_handle_stack(view->glue, marker);
     update_svgml_view_coverage(view);
-    return 0;
+    return status;
 }
 
 int32_t complete_svgml_load(PELUview* view) {
@@ -527,6 +573,15 @@ int32_t complete_svgml_load(PELUview* view) {
                 std::memmove(r + buf, r + buf + 1, len - 1);
                 r[buf + len - 1] = 0;
                 pelu_wr16(r + PELU_TEXT_LENGTH, static_cast<uint16_t>(len - 1));
+            } else if (len >= 2 && r[buf] == '~') {
+                // a translated text; the localisation reports its own failures
+                PELUelementHandle h = create_persistent_xml_elem_handle(view, off);
+                if (h != 0) {
+                    localize_text_elem(view, h);
+                    delete_xml_elem_handle(view, h);
+                }
+                r = get_svgml_buffer_pointer(view, off);
+                if (r == nullptr) break;
             }
             off += pelu_rec_own(r);
         }

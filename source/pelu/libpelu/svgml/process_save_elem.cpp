@@ -134,20 +134,42 @@ bool prv_check_animation(PELUparser* p, PELUelementHandle h, uint32_t index) {
     uint8_t* r = prv_rec(view, h);
     const char* tag = prv_tag(pelu_rec_kind(r));
     if (!(pelu_rd32(r) & PELU_ELEM_STATE_SELF_CLOSED)) prv_report(view, h, "Unclosed element", tag);
+    const uint8_t* parent = p->parent != 0 ? prv_rec(view, static_cast<PELUelementHandle>(p->parent)) : nullptr;
     if (prv_is_transform_animation(index)) {
-        if (p->parent == 0) {
+        if (parent == nullptr) {
             prv_report(view, h, "Illegal element", tag);
             return false;
+        }
+        PELUattributeHandle transform = resolve_xml_attribute_handle(parent, kpelu_attr_transform);
+        if (pelu_rd32(r + PELU_ANIM_TARGET) == 0) {
+            if (transform == 0) {
+                prv_report(view, h, "Cannot animate attribute", "transform");
+                return true;
+            }
+            set_xml_elem_attribute(view, h, kpelu_attr_attributeName, &transform, 4);
+            r = prv_rec(view, h);
         }
         if (index == ki_animate_transform) {
             prv_report(view, h, "Undefined attribute", "attributeType");
             return false;
         }
+        uint32_t part = index == ki_translate ? 0 : index == ki_rotate ? 12 : 28;
+        PELUattributeHandle target = pelu_rd32(r + PELU_ANIM_TARGET);
+        pelu_wr32(r + PELU_ANIM_FIELD, pelu_attr_offset(target) + part);
         return true;
     }
-    if (pelu_rd32(r + 64) == 0) {
+    PELUattributeHandle target = pelu_rd32(r + PELU_ANIM_TARGET);
+    if (target == 0) {
         prv_report(view, h, "Undefined attribute", "attributeName");
         return false;
+    }
+    if (parent != nullptr) {
+        if (resolve_xml_attribute_handle(parent, target) == 0) {
+            const char* name = get_xml_attribute_name(pelu_attr_id(target) - 1);
+            prv_report(view, h, "Invalid value", name != nullptr ? name : "");
+            return false;
+        }
+        pelu_wr32(r + PELU_ANIM_FIELD, pelu_attr_offset(resolve_xml_attribute_handle(parent, target)));
     }
     return true;
 }

@@ -10,6 +10,10 @@ constexpr uint32_t PELU_KIND_USEMASK = 0x742C;
 constexpr uint32_t PELU_KIND_USEFILTER = 0x42B;
 constexpr uint32_t PELU_KIND_MASK = 0x87413;
 constexpr uint32_t PELU_KIND_FILTER = 0x8040B;
+// Animation records: the target attribute's descriptor and its field offset in
+// the parent.
+constexpr uint32_t PELU_ANIM_TARGET = 64;
+constexpr uint32_t PELU_ANIM_FIELD = 20;
 // The media byte of a query that evaluates to false.
 constexpr uint8_t kPeluMediaFalse = 32;
 

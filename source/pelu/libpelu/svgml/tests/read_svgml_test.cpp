@@ -342,3 +342,34 @@ TEST_F(SvgmlLoad, OverlongNamesAreCutAndStillReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SvgmlLoad, AnimationsNeedATargetAndRestoreItsValue) {
+    Markup("/mnt/assets/anim.view",
+           "<svg id=\"main\"><rect id=\"r\" x=\"7\"><animate id=\"a\" attributeName=\"x\" to=\"5\" dur=\"1s\" "
+           "final=\"restore\"/></rect><rect id=\"q\"><animate id=\"b\" dur=\"1s\"/></rect>"
+           "<rect id=\"p\"><animate id=\"c\" attributeName=\"x\"><rect id=\"inside\"/></animate></rect></svg>");
+    PELUview* v = Load("/mnt/assets/anim.view");
+    ASSERT_NE(v, nullptr);
+    const uint8_t* a = Rec(v, "a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(pelu_rd32(a + PELU_ANIM_FIELD), kTestRectX);  // the parent's x
+    EXPECT_EQ(pelu_rd32(a + 96), 7u);                      // restore value
+    EXPECT_EQ(pelu_rd32(a + 84), 7u);                      // and the start, which was not set
+    EXPECT_EQ(Find(v, "b"), PELUundefined);
+    EXPECT_EQ(Reports("Undefined attribute 'attributeName'").size(), 1u);
+    EXPECT_NE(Find(v, "c"), PELUundefined);
+    EXPECT_EQ(Reports("Unclosed element 'animate'").size(), 1u);
+}
+
+TEST_F(SvgmlLoad, CompletingALoadTurnsADoubleTildeIntoOne) {
+    Markup("/mnt/assets/tilde.view", "<svg id=\"main\"><text id=\"t\">~~home</text></svg>");
+    PELUview* v = Load("/mnt/assets/tilde.view");
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(complete_svgml_load(v), 0);
+    const uint8_t* r = Rec(v, "t");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 106), pelu_rd16(r + 64)), "~home");
+}
+
+}  // namespace
