@@ -373,3 +373,48 @@ TEST_F(SvgmlLoad, CompletingALoadTurnsADoubleTildeIntoOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SvgmlLoad, ElementIdsAndTheirSpecialOffsets) {
+    Markup("/mnt/assets/ids.view", "<svg id=\"main\"><rect id=\"r\"/><g/></svg>");
+    PELUview* v = Load("/mnt/assets/ids.view");
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(get_svgelem_id(v, PELUundefined), "UNDEFINED");
+    EXPECT_STREQ(get_svgelem_id(v, 0xFFFFFFFFu), "SYSTEM");
+    EXPECT_STREQ(get_svgelem_id(v, 0xFFFFFFFEu), "APPLICATION");
+    EXPECT_STREQ(get_svgelem_id(nullptr, v->start), "NULL");
+    EXPECT_STREQ(get_svgelem_id(v, Find(v, "r")), "r");
+    PELUelementOffset g = Find(v, "r") + pelu_rec_own(get_svgml_elem(v, Find(v, "r"), 0));
+    EXPECT_STREQ(get_svgelem_id(v, g), "");  // the g has no id
+    EXPECT_EQ(get_svgelem_id(v, v->end), nullptr);
+    EXPECT_EQ(get_svgml_elem(v, Find(v, "r"), 0x2740C), nullptr);  // not a g
+    EXPECT_NE(get_svgml_elem(v, Find(v, "r"), 0x23415), nullptr);
+    EXPECT_EQ(get_svgml_elem(v, 2, 0), nullptr);
+}
+
+TEST_F(SvgmlLoad, RelativePathsWalkIntoNamedElements) {
+    Markup("/mnt/assets/rel.view",
+           "<svg id=\"main\"><g id=\"list\"><g><rect id=\"item\"/></g></g><rect id=\"item\" x=\"1\"/><g id=\"\"/></svg>");
+    PELUview* v = Load("/mnt/assets/rel.view");
+    ASSERT_NE(v, nullptr);
+    PELUelementOffset list = Find(v, "list");
+    PELUelementOffset nested = find_relative_svgml_elem(v, v->start, 0, 0, 0, "list/item");
+    EXPECT_GT(nested, list);
+    EXPECT_EQ(pelu_rd32(get_svgml_elem(v, nested, 0) + kTestRectX), 0x80000000u);
+    // named children step over "list", whose id is not the one sought
+    PELUelementOffset own = find_relative_svgml_elem(v, v->start, 0, PELU_FIND_NAMED_CHILDREN, 0, "./#item");
+    EXPECT_EQ(pelu_rd32(get_svgml_elem(v, own, 0) + kTestRectX), 1u);
+    EXPECT_EQ(find_relative_svgml_elem(v, v->start, 0, 0, 0, "."), v->start);
+    EXPECT_EQ(find_relative_svgml_elem(v, v->start, 0, 0, 0x2740C, "item"), PELUundefined);  // no g has that id
+}
+
+TEST_F(SvgmlLoad, AReadOnlyDocumentKeepsItsRootSize) {
+    Markup("/mnt/assets/ro/sized.defs", "<svg id=\"panel\" width=\"50%\"/>");
+    PELUview* defs = Load("/mnt/assets/ro/sized.defs");
+    ASSERT_NE(defs, nullptr);
+    EXPECT_EQ(Reports("Read-only svgml must not contain width or height").size(), 1u);
+    EXPECT_EQ(U32(defs, "panel", kTestRootWidth), 50u << 16);  // not rewritten
+}
+
+}  // namespace
