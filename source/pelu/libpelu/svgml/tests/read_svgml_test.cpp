@@ -418,3 +418,25 @@ TEST_F(SvgmlLoad, AReadOnlyDocumentKeepsItsRootSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SvgmlLoad, OpenedDocumentsGoToTheBottomOrDirectlyBelowTheirOpener) {
+    Markup("/mnt/assets/list/a.view", "<svg id=\"main\"/>");
+    PELUview* a = Load("/mnt/assets/list/a.view");
+    PELUview* b = Load("/mnt/assets/list/a.view", 0, a);
+    PELUview* c = Load("/mnt/assets/list/a.view", 0x100000, a);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    // bottom to top: b, c, a
+    EXPECT_EQ(b->previous, nullptr);
+    EXPECT_EQ(b->next, c);
+    EXPECT_EQ(c->next, a);
+    EXPECT_EQ(a->previous, c);
+    EXPECT_EQ(move_svgml(a, b), 0);  // a, b, c
+    EXPECT_EQ(a->previous, nullptr);
+    EXPECT_EQ(a->next, b);
+    EXPECT_EQ(c->next, nullptr);
+    EXPECT_EQ(move_svgml(nullptr, b), 22);
+}
+
+}  // namespace
