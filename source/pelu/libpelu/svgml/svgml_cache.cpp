@@ -211,3 +211,10 @@ int32_t read_svgml_buffer_from_mapped_memory(PELUview* view, const uint8_t* imag
     }
     return prv_load(view, h, elements, elements + h.element_bytes);
 }
+
+int32_t read_svgml_buffer_from_rom_file(PELUview* view, const PELUcacheSlot* entry) {
+    if (entry == nullptr || entry->data == nullptr || entry->data_size < 0) return PELU_ERR_INVALID;
+    int32_t status = read_svgml_buffer_from_mapped_memory(view, entry->data, static_cast<size_t>(entry->data_size));
+    if (status != 0 && status != PELU_ERR_INVALID) glueReportError(status, "read_svgml_buffer_from_rom_file", 5277);
+    return status;
+}
