@@ -175,20 +175,55 @@ bool prv_check_animation(PELUparser* p, PELUelementHandle h, uint32_t index) {
 }
 
 // Step 7: the per-instance data area of the container kinds.
+// The widget class of a record's type: its kind (2 a composite class, 1 a plain
+// widget type, 0 none), its own data size and the total with its bases.
+struct tPrvWidgetClass {
+    int32_t kind;
+    uint32_t own;
+    uint32_t total;
+};
+
+tPrvWidgetClass prv_widget_class(PELUview* view, const uint8_t* r) {
+    tPrvWidgetClass c{0, 0, 0};
+    uint32_t type = (pelu_rec_kind(r) & PELU_KIND_INTERACTION) ? pelu_rd16(r + 20) : 0;
+    PELUtypeHandleToTypeCallback to_type = glueGetTypeHandleToTypeCallback(view->glue);
+    if (type == 0 || to_type == nullptr) return c;
+    void* handler = nullptr;
+    const char* base = nullptr;
+    to_type(view, type, &c.kind, &handler, &c.own, &base);
+    if (c.kind == 2) {
+        int32_t kind = 0;
+        uint32_t origin = 0;
+        if (calculate_svgml_elem_data_size(view, r, &kind, &c.total, &origin) != 0) c.total = c.own;
+    }
+    return c;
+}
+
 bool prv_size_data(PELUview* view, PELUelementHandle h, PELUview* ref_view, PELUelementHandle ref) {
     uint8_t* r = prv_rec(view, h);
     int32_t data_size = static_cast<int16_t>(pelu_rd16(r + 104));
+    int32_t needed = data_size;
+    tPrvWidgetClass cls = prv_widget_class(view, r);
+    r = prv_rec(view, h);
     const uint8_t* rr = ref != 0 ? prv_rec(ref_view, ref) : nullptr;
     int32_t ref_size = rr != nullptr ? static_cast<int16_t>(pelu_rd16(rr + 104)) : 0;
-    if (ref_size > 0) {
+    if (cls.kind == 2) {
+        if (data_size > 0 && static_cast<uint32_t>(data_size) != cls.own) prv_report(view, h, "Invalid attribute", "data-size");
+        data_size = static_cast<int32_t>(cls.own);
+        needed = static_cast<int32_t>(cls.total);
+        pelu_wr16(r + 104, static_cast<uint16_t>(data_size));
+    } else if (ref_size > 0) {
         if (data_size <= 0) {
+            if (cls.kind == 1) prv_report(view, h, "Conflicting use of attribute", "data-size");
+            tPrvWidgetClass ref_cls = prv_widget_class(ref_view, rr);
+            r = prv_rec(view, h);
             data_size = ref_size;
+            needed = ref_cls.kind == 2 ? static_cast<int32_t>(ref_cls.total) : ref_size;
             pelu_wr16(r + 104, static_cast<uint16_t>(data_size));
         } else if (data_size != ref_size) {
             prv_report(view, h, "Conflicting use of attribute", "data-size");
         }
     }
-    int32_t needed = data_size;
     if (needed > static_cast<int32_t>(k_data_size_max) || needed < data_size || needed < 0) {
         pelu_wr16(r + 104, 0);
         prv_report(view, h, "Invalid value", "data-size");

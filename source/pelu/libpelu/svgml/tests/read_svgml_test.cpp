@@ -440,3 +440,29 @@ TEST_F(SvgmlLoad, OpenedDocumentsGoToTheBottomOrDirectlyBelowTheirOpener) {
 }
 
 }  // namespace
+
+namespace {
+
+// A composite widget class "Card" with 24 bytes of its own data and no base.
+const char* CardClass(PELUview* view, uint32_t type, int32_t* kind, void** handler, uint32_t* size, const char** base) {
+    *handler = nullptr;
+    *base = nullptr;
+    bool card = std::strcmp(get_svgml_name_string(view, type), "Card") == 0;
+    *kind = card ? 2 : 1;
+    *size = card ? 24 : 0;
+    return card ? "Card" : "Plain";
+}
+
+TEST_F(SvgmlLoad, ACompositeClassSizesItsInstanceData) {
+    glueSetTypeHandleToTypeCallback(ctx_, CardClass);
+    Markup("/mnt/assets/card.view",
+           "<svg id=\"main\"><canvas id=\"c\" type=\"Card\"/><canvas id=\"wrong\" type=\"Card\" data-size=\"16\"/></svg>");
+    PELUview* v = Load("/mnt/assets/card.view");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(pelu_rec_own(Rec(v, "c")), 136u);  // 24 + 115, rounded down to 4
+    EXPECT_EQ(pelu_rd16(Rec(v, "c") + 104), 24u);
+    EXPECT_EQ(Reports("Invalid attribute 'data-size'").size(), 1u);
+    EXPECT_EQ(pelu_rd16(Rec(v, "wrong") + 104), 24u);
+}
+
+}  // namespace
