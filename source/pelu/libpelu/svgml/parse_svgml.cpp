@@ -11,6 +11,7 @@
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
 #include "source/pelu/libpelu/svgml/svgml_pending.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
+#include "source/pelu/libpelu/svgml/svgml_datatypes.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_fsm.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
@@ -587,4 +588,25 @@ int32_t complete_svgml_load(PELUview* view) {
         }
     }
     return compact_svgml_buffer(view);
+}
+
+int32_t parse_four_values(int32_t* a, int32_t* b, int32_t* c, int32_t* d, const char* text) {
+    int32_t* out[4] = {a, b, c, d};
+    if (text == nullptr || a == nullptr || b == nullptr || c == nullptr || d == nullptr) {
+        return glueReportError(PELU_ERR_INVALID, "parse_four_values", 1400), PELU_ERR_INVALID;
+    }
+    uint16_t easing[4];
+    if (std::strcmp(text, "inherit") == 0) {
+        for (int32_t* o : out) *o = static_cast<int32_t>(0xC0000000u);
+        return 0;
+    }
+    const PELUvalueType* row = get_svgml_value_type(17);
+    if (row == nullptr || row->parse(nullptr, text, std::strlen(text), easing, sizeof(easing), 0) != 0) {
+        return PELU_ERR_INVALID;
+    }
+    for (int i = 0; i < 4; i++) {
+        *out[i] = easing[i] == 0x8000 ? static_cast<int32_t>(0x80000000u)
+                                      : static_cast<int32_t>(static_cast<int16_t>(easing[i])) * 256;
+    }
+    return 0;
 }

@@ -65,6 +65,9 @@ int32_t complete_svgml_load(PELUview* view);
 void report_parse_error(PELUview* view, uint32_t element_name, int32_t code, const char* message, const char* text,
                         int32_t length);
 int32_t get_parse_line(PELUview* view);
+// An easing text (a named easing or "cubic-bezier" with four numbers) as four
+// 16.16 values: 0x80000000 for an unset one, 0xC0000000 for "inherit".
+int32_t parse_four_values(int32_t* a, int32_t* b, int32_t* c, int32_t* d, const char* text);
 // Markup states the link import pushes.
 int8_t get_svgml_content_state();
 

@@ -1,6 +1,8 @@
 // Decoding text: character references, UTF-8 checks and inline tspan runs.
 #include "source/pelu/libpelu/svgml/parse_text.h"
 
+#include "source/pelu/libpelu/svgml/parse_svgml.h"
+
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
 #include "source/pelu/libpelu/svgml/tests/svgml_load_env.h"
@@ -133,6 +135,22 @@ TEST_F(SvgmlTspans, TextContentStartsAtItsFirstVisibleCharacter) {
     ASSERT_NE(v, nullptr);
     const uint8_t* r = Rec(v, "t");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 106), pelu_rd16(r + PELU_TEXT_LENGTH)), "two < three");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SvgmlEasing, FourValuesComeOutIn16Dot16) {
+    int32_t a = 0, b = 0, c = 0, d = 0;
+    ASSERT_EQ(parse_four_values(&a, &b, &c, &d, "cubic-bezier(0.25, 0.5, 0.75, 1)"), 0);
+    EXPECT_EQ(a, 0x4000);
+    EXPECT_EQ(b, 0x8000);
+    EXPECT_EQ(c, 0xC000);
+    EXPECT_EQ(d, 0x10000);
+    ASSERT_EQ(parse_four_values(&a, &b, &c, &d, "inherit"), 0);
+    EXPECT_EQ(static_cast<uint32_t>(a), 0xC0000000u);
+    EXPECT_NE(parse_four_values(&a, &b, &c, &d, "sideways"), 0);
 }
 
 }  // namespace
