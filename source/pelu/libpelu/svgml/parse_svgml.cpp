@@ -552,6 +552,15 @@ int32_t finalize_svgml(PELUview* view, uint32_t mode) {
         uint32_t apply = (pelu_rd32(r) & PELU_ELEM_APPLY_MASK) >> PELU_ELEM_APPLY_SHIFT;
         bool deferred = (apply == kpelu_apply_at_use && (mode & 2)) || (apply == kpelu_apply_at_load && (mode & 4));
         if (off >= skip_end && deferred && index != 24) is_matching_style(view, off);
+        if (index == 29 && (r[PELU_TEXT_FLAGS] & 2)) {
+            PELUelementHandle h = create_persistent_xml_elem_handle(view, off);
+            if (h != 0) {
+                init_textarea_line_cache(view, h);
+                delete_xml_elem_handle(view, h);
+            }
+            r = get_svgml_buffer_pointer(view, off);
+            if (r == nullptr) break;
+        }
         if ((mode & 4) && (kind & PELU_KIND_ANIMATION_GROUP) && r[72] == k_final_restore &&
             prv_take_restore_value(view, off, r) != 0) {
             status = PELU_ERR_INVALID;

@@ -540,6 +540,8 @@ int32_t parse_xml_text(PELUview* view, PELUelementHandle element, uint32_t attri
         uint32_t kind = pelu_rec_kind(r) & PELU_KIND_INDEX_MASK;
         if (kind == 29) {
             pelu_wr16(r + 98, 0x8000);
+            if (r[PELU_TEXT_FLAGS] & 2) init_textarea_line_cache(view, element);
+            r = get_xml_elem_handle_pointer(view, element, nullptr);
         } else {
             pelu_wr16(r + 94, 0x8000);
             pelu_wr16(r + (kind == 28 ? 104 : 96), 0x8000);
