@@ -74,6 +74,7 @@ struct svgmlumem {
     void* layout_pointers[2];
     uint32_t layout_words[2][4];
     PELUelementOffset inspected;   // element outlined by the debug overlay
+    uint16_t script;               // name id of the script a `link` names
 };
 
 // A loaded markup document; one per view on the glue context's view list.

@@ -1,0 +1,153 @@
+// Compiled document images: written after a clean parse, used by a later load
+// with ROM files enabled, and discarded for the markup when they do not check.
+#include "source/pelu/libpelu/svgml/svgml_cache.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "source/pelu/libpelu/svgml/parse_svgml.h"
+#include "source/pelu/libpelu/svgml/svgml_elems.h"
+#include "source/pelu/libpelu/svgml/tests/svgml_load_env.h"
+
+namespace {
+
+constexpr const char* kView =
+    "<svg id=\"main\" width=\"100%\" height=\"100%\"><g id=\"g\"><rect id=\"r\" x=\"10\" width=\"30\" fill=\"red\"/>"
+    "<text id=\"t\">a &amp; b</text></g></svg>";
+
+class SvgmlCache : public SvgmlLoadEnv {
+  protected:
+    void SetUp() override {
+        SvgmlLoadEnv::SetUp();
+        glueSetFlag(ctx_, 8, 1);
+    }
+    std::vector<uint8_t> Image(const std::string& view) {
+        std::ifstream in(HostPath(CompiledPath(view)), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    void Unload(PELUview* v) {
+        views_.erase(std::find(views_.begin(), views_.end(), v));
+        delete_svgml(v);
+    }
+};
+
+TEST_F(SvgmlCache, ASecondLoadReadsTheImageWithoutParsing) {
+    Markup("/mnt/assets/cached.view", kView);
+    uint32_t parses = get_svgml_parse_count();
+    PELUview* first = Load("/mnt/assets/cached.view");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(get_svgml_parse_count(), parses + 1);
+    std::vector<uint8_t> image = Image("/mnt/assets/cached.view");
+    ASSERT_GT(image.size(), PELU_IMAGE_HEADER);
+    EXPECT_EQ(pelu_rd32(image.data()), PELU_IMAGE_MAGIC);
+    EXPECT_EQ(pelu_rd32(image.data() + 4), get_svgml_schema_hash());
+    std::vector<uint8_t> bytes = ElementBytes(first);
+    EXPECT_EQ(pelu_rd32(image.data() + 12), bytes.size());
+    Unload(first);
+
+    PELUview* second = Load("/mnt/assets/cached.view");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(get_svgml_parse_count(), parses + 1);
+    EXPECT_EQ(ElementBytes(second), bytes);
+    EXPECT_EQ(U32(second, "r", kTestRectX), 10u);
+    EXPECT_STREQ(get_svgelem_id(second, Find(second, "t")), "t");
+}
+
+// Damage done to a written image.
+struct tDamage {
+    const char* name;
+    void (*apply)(std::vector<uint8_t>& image);
+};
+
+const tDamage kDamages[] = {
+    {"magic", [](std::vector<uint8_t>& im) { im[0] = 'x'; }},
+    {"schema", [](std::vector<uint8_t>& im) { pelu_wr32(im.data() + 4, pelu_rd32(im.data() + 4) ^ 1); }},
+    {"elements_past_the_end", [](std::vector<uint8_t>& im) { pelu_wr32(im.data() + 12, pelu_rd32(im.data() + 12) + 400); }},
+    {"short_file", [](std::vector<uint8_t>& im) { im.resize(im.size() - 3); }},
+    {"subtree_below_own", [](std::vector<uint8_t>& im) { pelu_wr32(im.data() + 20 + 8, 8); }},
+    {"child_past_parent", [](std::vector<uint8_t>& im) {
+         uint8_t* root = im.data() + 20;
+         pelu_wr32(root + 8, pelu_rec_own(root) + 4);  // the root's subtree ends inside its child
+     }},
+    {"wrong_parent", [](std::vector<uint8_t>& im) {
+         uint8_t* child = im.data() + 20 + pelu_rec_own(im.data() + 20);
+         pelu_wr32(child + 4, 0x1234);
+     }},
+    {"unknown_kind", [](std::vector<uint8_t>& im) { pelu_wr32(im.data() + 20, (pelu_rd32(im.data() + 20) & ~0xFFFFFu) | 0x3F); }},
+    {"text_capacity", [](std::vector<uint8_t>& im) {
+         // the text record is the last one: its capacity past the record
+         size_t pos = 20, last = 20, end = 20 + pelu_rd32(im.data() + 12);
+         while (pos < end) {
+             last = pos;
+             pos += pelu_rec_own(im.data() + pos);
+         }
+         pelu_wr16(im.data() + last + 90, 0x7000);
+     }},
+    {"name_entry", [](std::vector<uint8_t>& im) { im[im.size() - 1] = 'x'; }},
+};
+
+TEST_F(SvgmlCache, AnImageThatDoesNotCheckIsDiscardedAndTheMarkupParsed) {
+    Markup("/mnt/assets/damaged.view", kView);
+    PELUview* clean = Load("/mnt/assets/damaged.view");
+    ASSERT_NE(clean, nullptr);
+    std::vector<uint8_t> bytes = ElementBytes(clean);
+    std::vector<uint8_t> image = Image("/mnt/assets/damaged.view");
+    Unload(clean);
+    for (const tDamage& d : kDamages) {
+        std::vector<uint8_t> bad = image;
+        d.apply(bad);
+        WriteFile(CompiledPath("/mnt/assets/damaged.view"), bad);
+        uint32_t parses = get_svgml_parse_count();
+        PELUview* v = Load("/mnt/assets/damaged.view");
+        ASSERT_NE(v, nullptr) << d.name;
+        EXPECT_EQ(get_svgml_parse_count(), parses + 1) << d.name;
+        EXPECT_EQ(ElementBytes(v), bytes) << d.name;
+        // the parse wrote a good image again
+        EXPECT_EQ(Image("/mnt/assets/damaged.view"), image) << d.name;
+        Unload(v);
+    }
+}
+
+TEST_F(SvgmlCache, ALargeImageLoadsIntoWholeRecordBlocksAtTheSameOffsets) {
+    std::string markup = "<svg id=\"main\">";
+    for (int i = 0; i < 400; i++) {
+        markup += "<g id=\"g" + std::to_string(i) + "\"><rect x=\"" + std::to_string(i) + "\"/></g>";
+    }
+    markup += "</svg>";
+    Markup("/mnt/assets/large.view", markup);
+    PELUview* first = Load("/mnt/assets/large.view");
+    ASSERT_NE(first, nullptr);
+    std::vector<uint8_t> bytes = ElementBytes(first);
+    ASSERT_GT(bytes.size(), 2 * PELU_BLOCK_BYTES);
+    PELUelementOffset g399 = Find(first, "g399");
+    Unload(first);
+    PELUview* second = Load("/mnt/assets/large.view");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ElementBytes(second), bytes);
+    EXPECT_EQ(Find(second, "g399"), g399);
+    uint32_t blocks = 0;
+    for (svgmlbuffer* b = get_svgml_first_buffer(second); b != nullptr; b = b->next) {
+        blocks++;
+        uint32_t pos = 0;
+        while (pos < b->used) pos += pelu_rec_own(b->data + pos);
+        EXPECT_EQ(pos, b->used);
+    }
+    EXPECT_GE(blocks, 3u);
+}
+
+TEST_F(SvgmlCache, TheImageReaderRefusesAViewThatHoldsElements) {
+    Markup("/mnt/assets/full.view", kView);
+    PELUview* v = Load("/mnt/assets/full.view");
+    ASSERT_NE(v, nullptr);
+    std::vector<uint8_t> image = Image("/mnt/assets/full.view");
+    EXPECT_EQ(read_svgml_buffer_from_mapped_memory(v, image.data(), image.size()), 22);
+    PELUview* empty = create_svgml(ctx_, "copy.view", 336, 336, 0, 0, 0, 0, nullptr);
+    views_.push_back(empty);
+    ASSERT_EQ(read_svgml_buffer_from_mapped_memory(empty, image.data(), image.size()), 0);
+    std::vector<uint8_t> elements(image.begin() + PELU_IMAGE_HEADER,
+                                  image.begin() + PELU_IMAGE_HEADER + pelu_rd32(image.data() + 12));
+    EXPECT_EQ(ElementBytes(empty), elements);
+    EXPECT_STREQ(get_svgelem_id(empty, Find(empty, "r")), "r");
+}
+
+}  // namespace
