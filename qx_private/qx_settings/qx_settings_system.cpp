@@ -16,6 +16,7 @@ tSetting s_settings[] = {
     {49, 4, {1, 0, 0, 0}},  // speech output: 1 = on
     // The locale ("enus" packed big-endian, stored little-endian) and its number format.
     {1, 4, {'s', 'u', 'n', 'e'}},
+    {2, 4, {0, 0, 0, 0}},  // measurement: 0 metric
     {6, 4, {4, 0, 0, 0}},
     {7, 4, {3, 0, 0, 0}},
     {8, 2, {3, 0}},

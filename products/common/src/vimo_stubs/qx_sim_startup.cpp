@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "products/common/src/qx_apps/switcher/switcher_strings.h"
 #include "products/common/src/qx_gui/qx_gui_thread.h"
 #include "products/common/src/vimo_stubs/qx_activity_sim.h"
 #include "products/common/src/vimo_stubs/qx_app_comm_sim.h"
@@ -24,6 +25,7 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_private/qx_app_data/qx_app_data.h"
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer.h"
+#include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_service/qx_service_button.h"
@@ -510,6 +512,9 @@ void Qx_ServiceThread_SetDispatchHook(tQxServiceDispatchHook hook) { s_dispatch_
 
 void Qx_ServiceThread_Thread(void* arg) {
     tQxVosMsgQueueHandle queue = Qxsys_ServiceThread_GetQueue(0);
+    static const tQxAlarmMgrHooks kAlarmHooks = {Qx_Gui_Launcher_GetForegroundAppId, Qx_Gui_Launcher_GetAppQueue,
+                                                 Switcher_Strings_Get};
+    Qx_AlarmMgr_SetHooks(&kAlarmHooks);
     Qx_AlarmMgr_Init(QXAPPID_SWITCHER, queue);
     Qx_ServiceButton_Init(Qx_Vos_GetCurrentProcessId(), queue);
     Qxsys_AppIdle_Init(queue);
