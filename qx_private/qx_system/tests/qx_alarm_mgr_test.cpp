@@ -105,6 +105,14 @@ protected:
         return rung.empty() ? 0 : rung[0].id;
     }
 
+    // The alarm timer's expiry at that time rings nothing.
+    void RingAtWithout(int day, int hour, int minute) {
+        At(day, hour, minute);
+        EXPECT_EQ(Ms(Now()), Qx_Vos_TimerGetExpiryMs(Timers().alarm));
+        Fire(Timers().alarm);
+        EXPECT_TRUE(OfKind(Events(), kqx_alarm_event_expired).empty());
+    }
+
     tQxVosMsgQueueHandle service_ = 0;
     tQxVosMsgQueueHandle client_ = 0;
     int32_t channel_ = 0;
@@ -372,6 +380,42 @@ TEST_F(AlarmMgr, FarAlarmIsReArmedOnEachEarlyExpiryAndRingsOnTime) {
     std::vector<tEvent> rung = OfKind(Events(), kqx_alarm_event_expired);
     ASSERT_EQ(1u, rung.size());
     EXPECT_EQ(Local(2026, 6, 2, 7, 0), rung[0].time);
+}
+
+// Smart wake rang a repeating alarm early and the user dismissed it: the set time
+// only ends the cycle, it does not wake the user again.
+TEST_F(AlarmMgr, SmartWakeRingsEarlyAndTheSetTimeDoesNotRingAgain) {
+    tQxAlarmInfo info = Info(7, 0, kDaily);
+    info.smart_wake_mins = 30;
+    uint64_t id = Create(info);
+    EXPECT_EQ(NowMs() + 1800 * 1000, Qx_Vos_TimerGetExpiryMs(Timers().smart_wake)) << "window opens at 06:30";
+    At(2, 6, 40);
+    std::string log = LogDuring([this] { Fire(Timers().smart_wake); });
+    EXPECT_NE(std::string::npos, log.find("Registered alarm_id")) << log;
+    Events();
+    ASSERT_EQ(kqx_ok, Qx_AlarmMgr_SmartAlarmCallback(Get(id).id));
+    std::vector<tEvent> rung = OfKind(Events(), kqx_alarm_event_expired);
+    ASSERT_EQ(1u, rung.size());
+    EXPECT_EQ(Now(), rung[0].time);
+    EXPECT_EQ(1, Get(id).is_smart_wake);
+    uint64_t current = rung[0].id;
+    ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_Dismiss(&current));
+    EXPECT_EQ(0, Get(id).alert_state);
+
+    RingAtWithout(2, 7, 0);
+    EXPECT_EQ(0, Get(id).alert_state);
+    EXPECT_EQ(0, Get(id).is_smart_wake);
+    EXPECT_EQ(Local(2026, 3, 3, 7, 0), Qx_AlarmMgr_GetProgrammedTime());
+    log = LogDuring([] { Qx_AlarmMgr_SmartAlarmCallback(QxAlarm_MakeId(1, 77)); });
+    EXPECT_NE(std::string::npos, log.find("callback by smart wake algo ignored")) << log;
+}
+
+TEST_F(AlarmMgr, RestartRequestClearsTheRequestersFlag) {
+    uint8_t record[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(kqx_ok, Qx_AlarmMgr_driver_service(QX_ALARM_MGR_RESTART_TYPE, QX_ALARM_MGR_RESTART_SUBTYPE, 0,
+                                                 reinterpret_cast<uintptr_t>(record)));
+    EXPECT_EQ(0, record[0]);
+    EXPECT_EQ(kqx_ok, Qx_AlarmMgr_driver_service(QX_ALARM_MGR_RESTART_TYPE, QX_ALARM_MGR_RESTART_SUBTYPE, 0, 0));
 }
 
 // --- Countdown timers ---
