@@ -9,7 +9,6 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_alarm_mgr_countdown.h"
 #include "qx_private/qx_system/qx_debug_log.h"
-#include "qx_private/qx_system/qxsys_app_mgr_notify.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
@@ -23,6 +22,7 @@ static constexpr uint64_t kQxMaxTimerMs = 0x7FFFFFFFu;
 static const char* const kQxWeekdays[7] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
 
 static tQxVosMsgQueueHandle s_queue = 0;
+static bool s_started = false;
 static tQxHandle s_kv = 0;
 static tQxAlarm s_snooze;       // the detached snooze: idlo always 0
 static uint32_t s_snooze_end = 0;
@@ -35,15 +35,6 @@ static tQxVosTimerHandle s_snooze_timer = 0;
 static tQxVosTimerHandle s_alarm_timer = 0;
 static tQxVosTimerHandle s_failsafe_timer = 0;
 static tQxVosTimerHandle s_smart_timer = 0;
-
-namespace {
-struct tAlarmsLock {
-    tAlarmsLock() { Qx_UserAlarms_Lock(); }
-    ~tAlarmsLock() { Qx_UserAlarms_Unlock(); }
-    tAlarmsLock(const tAlarmsLock&) = delete;
-    tAlarmsLock& operator=(const tAlarmsLock&) = delete;
-};
-}  // namespace
 
 static void prv_assert(uint32_t line, const char* func, const char* expr) {
     ASSERT_Log(kQxAssertType, reinterpret_cast<uintptr_t>(&prv_assert), kQxSource, line, func, expr);
@@ -63,7 +54,7 @@ static void prv_send(uint16_t subtype, uint64_t id, uint32_t time) {
 
 void AlarmsNotifyInternal(uint16_t subtype, tQxAlarmEvent* event) {
     uint32_t time = Qx_Vos_GetTicksMs();
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     for (tQxVosMsgChannelHandle channel : s_clients) {
         if (channel == 0) {
             continue;
@@ -130,7 +121,7 @@ static bool prv_DoSmartWakeRegistrationIfNeeded(const tQxAlarm* a) {
 }
 
 static void prv_alarm_mgr_smart_wake_check(uint32_t now) {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     uint64_t ids[QX_ALARM_MGR_SMART_WAKE_SLOTS] = {};
     uint8_t count = 0;
     Qxpub_AlarmMgr_GetUpcoming(classic_alarm, QX_ALARM_MGR_SMART_WAKE_SLOTS, ids, &count);
@@ -177,7 +168,7 @@ static void prv_alarm_mgr_smart_wake_check(uint32_t now) {
 static uint32_t prv_alarm_mgr_process_due(bool recalculate);
 
 static void prv_recalc_alarm_timer(uint32_t now) {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     uint32_t last = Qx_UserAlarms_GetLastEvalTime();
     uint32_t from = last != 0 && last < now ? last : now;
     for (;;) {
@@ -216,7 +207,7 @@ static void prv_recalc_alarm_timer(uint32_t now) {
 }
 
 static uint32_t prv_alarm_mgr_process_due(bool recalculate) {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     bool was_busy = s_busy;
     s_busy = true;
     uint32_t now = prv_now();
@@ -326,7 +317,7 @@ eQxStatus AlarmSnoozeInternal(uint64_t* id, bool automatic) {
     if (id == nullptr) {
         return kqx_invalid_param;
     }
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     tQxAlarm* a = nullptr;
     if (QxAlarm_IdLo(*id) != 0) {
         uint64_t probe = *id;
@@ -392,7 +383,7 @@ eQxStatus AlarmSnoozeInternal(uint64_t* id, bool automatic) {
 }
 
 static void prv_alarm_mgr_snooze_expired() {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     uint32_t now = prv_now();
     if (!prv_snooze_armed() || static_cast<int32_t>(s_snooze_end - now) > 0) {
         return;
@@ -472,7 +463,7 @@ static void prv_alarm_mgr_failsafe_timer_expired() {
     uint64_t remembered = 0;
     uint32_t remembered_time = 0;
     {
-        tAlarmsLock lock;
+        tQxUserAlarmsGuard lock;
         uint32_t now = prv_now();
         if (s_snooze.alert_state == 1) {
             remembered = s_snooze.id;
@@ -531,7 +522,7 @@ static void prv_alarm_mgr_failsafe_timer_expired() {
 
 void Qx_AlarmMgr_RestartAlarms() {
     Qx_DebugLog(kQxDebugLogLevel_Info, "Restarting alarms");
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     s_programmed = 0;
     uint32_t now = prv_now();
     uint32_t t = Qx_UserAlarms_GetLastEvalTime();
@@ -544,7 +535,7 @@ void Qx_AlarmMgr_RestartAlarms() {
 }
 
 eQxStatus Qx_AlarmMgr_SmartAlarmCallback(uint64_t alarm_id) {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     uint64_t id = alarm_id;
     tQxAlarm* a = Qx_UserAlarms_FindById(&id, false);
     if (a != nullptr && prv_smart_registered(QxAlarm_IdLo(a->id), nullptr)) {
@@ -560,6 +551,13 @@ eQxStatus Qx_AlarmMgr_SmartAlarmCallback(uint64_t alarm_id) {
 
 eQxStatus Qx_AlarmMgr_Init(uint32_t app_id, tQxVosMsgQueueHandle service_queue) {
     (void)app_id;
+    if (!Qx_UserAlarms_IsInitialised()) {
+        // Nothing to schedule without the table: the manager stays off and its
+        // messages are ignored.
+        Qx_DebugLog(kQxDebugLogLevel_Error, "%s: alarm table not loaded, alarms stay off", "Qx_AlarmMgr_Init");
+        return kqx_error;
+    }
+    s_started = true;
     s_queue = service_queue;
     s_clients.fill(0);
     s_smart.fill(0);
@@ -567,7 +565,9 @@ eQxStatus Qx_AlarmMgr_Init(uint32_t app_id, tQxVosMsgQueueHandle service_queue) 
     s_programmed = 0;
     s_expiries = 0;
     QX_CHECK_AT(Qx_UserAlarms_RegisterListener(prv_alarm_mgr_on_alarms_changed) == kqx_ok, kQxSource, __LINE__);
-    QX_CHECK_AT(Qxsys_Appmgr_RegisterListener(service_queue) == kqx_ok, kQxSource, __LINE__);
+    // The service queue is not made an application-manager listener: the service
+    // thread drops those announcements, and the manager would wait for an answer
+    // that never comes before any install or removal could finish.
     memset(&s_snooze, 0, sizeof s_snooze);
     s_snooze_end = 0;
     for (tQxVosTimerHandle* timer : {&s_snooze_timer, &s_alarm_timer, &s_failsafe_timer, &s_smart_timer}) {
@@ -583,7 +583,7 @@ eQxStatus Qx_AlarmMgr_Init(uint32_t app_id, tQxVosMsgQueueHandle service_queue) 
     }
     QxCountdown_Load(s_kv);
     Qx_AlarmMgr_RestartAlarms();
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     QxCountdown_FreeOrphans();
     Qx_UserAlarms_Clean();
     prv_save();
@@ -591,6 +591,9 @@ eQxStatus Qx_AlarmMgr_Init(uint32_t app_id, tQxVosMsgQueueHandle service_queue) 
 }
 
 eQxStatus Qx_AlarmMgr_driver_service(uint16_t type, uint16_t subtype, uint32_t time, uint64_t payload) {
+    if (!s_started) {
+        return kqx_error;
+    }
     if (type == QX_ALARM_MGR_RESTART_TYPE) {
         Qx_AlarmMgr_RestartAlarms();
         auto* done = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(payload));
@@ -609,7 +612,7 @@ eQxStatus Qx_AlarmMgr_driver_service(uint16_t type, uint16_t subtype, uint32_t t
         // The timer is re-armed whatever time comes next: an expiry before the alarm's
         // time (a delay cut to the timer's range) must not leave it off.
         {
-            tAlarmsLock lock;
+            tQxUserAlarmsGuard lock;
             s_programmed = 0;
         }
         prv_alarm_mgr_process_due(true);
@@ -650,7 +653,7 @@ uint32_t Qx_AlarmMgr_GetProgrammedTime() { return s_programmed; }
 // --- Public operations ---
 
 static void prv_close_client(void* ctx) {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     s_clients[reinterpret_cast<uintptr_t>(ctx)] = 0;
 }
 
@@ -659,7 +662,7 @@ int32_t Qxpub_AlarmMgr_Register(tQxVosMsgQueueHandle queue) {
         Qx_Vos_MsgQueueGetMaxMsgSize(queue) < sizeof(tQxAlarmEvent)) {
         return -1;
     }
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     auto free_slot = std::find(s_clients.begin(), s_clients.end(), 0);
     if (free_slot == s_clients.end()) {
         return -2;
@@ -754,7 +757,7 @@ eQxStatus Qxpub_AlarmMgr_SetAlarm(tQxAlarmInfo* info) {
          Qx_UserAlarms_DateToTime(info->date.year, info->date.month, info->date.day, info->time) < now)) {
         return kqx_alarm_not_ringing;
     }
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     std::array<uint32_t, 4> counts;
     prv_count_kinds(&counts);
     uint8_t index = 0;
@@ -836,52 +839,50 @@ static tQxAlarm* prv_find_current(uint64_t* id, eQxStatus* status) {
     return a;
 }
 
-eQxStatus Qxpub_AlarmMgr_SetEnabled(uint64_t* id, bool enabled) {
+// Runs fn on the alarm the id names by its current revision, under the lock.
+template <typename Fn>
+static eQxStatus prv_on_current(uint64_t* id, Fn fn) {
     if (id == nullptr) {
         return kqx_invalid_param;
     }
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     eQxStatus status = kqx_ok;
     tQxAlarm* a = prv_find_current(id, &status);
-    if (a == nullptr) {
-        return status;
-    }
-    eQxStatus dismissed = kqx_ok;
-    uint8_t index = a->index;
-    if (a->alert_state == 1 && !enabled) {
-        dismissed = prv_alarm_mgr_dismiss(id, a);
-        if (dismissed == kqx_alarm_dismissed_instead) {
-            return dismissed;
+    return a != nullptr ? fn(a) : status;
+}
+
+eQxStatus Qxpub_AlarmMgr_SetEnabled(uint64_t* id, bool enabled) {
+    return prv_on_current(id, [&](tQxAlarm* a) {
+        eQxStatus dismissed = kqx_ok;
+        uint8_t index = a->index;
+        if (a->alert_state == 1 && !enabled) {
+            dismissed = prv_alarm_mgr_dismiss(id, a);
+            if (dismissed == kqx_alarm_dismissed_instead) {
+                return dismissed;
+            }
         }
-    }
-    if (Qx_UserAlarms_SetEnabled(index, enabled, prv_now()) != kqx_ok) {
-        return kqx_alarm_not_ringing;
-    }
-    *id = Qx_UserAlarms_GetByIndex(index)->id;
-    prv_save();
-    return dismissed;
+        if (Qx_UserAlarms_SetEnabled(index, enabled, prv_now()) != kqx_ok) {
+            return kqx_alarm_not_ringing;
+        }
+        *id = Qx_UserAlarms_GetByIndex(index)->id;
+        prv_save();
+        return dismissed;
+    });
 }
 
 eQxStatus Qxpub_AlarmMgr_SetMsgAndToken(uint64_t* id, const char* message, uint16_t message_length, const char* token,
                                         uint16_t token_length) {
-    if (id == nullptr) {
-        return kqx_invalid_param;
-    }
-    tAlarmsLock lock;
-    eQxStatus status = kqx_ok;
-    tQxAlarm* a = prv_find_current(id, &status);
-    if (a == nullptr) {
-        return status;
-    }
-    if (a == &s_snooze) {
-        return kqx_invalid_param;
-    }
-    if (Qx_UserAlarms_SetMsgAndToken(a->index, message, message_length, token, token_length) != kqx_ok) {
-        return kqx_error;
-    }
-    *id = a->id;
-    prv_save();
-    return kqx_ok;
+    return prv_on_current(id, [&](tQxAlarm* a) {
+        if (a == &s_snooze) {
+            return kqx_invalid_param;
+        }
+        if (Qx_UserAlarms_SetMsgAndToken(a->index, message, message_length, token, token_length) != kqx_ok) {
+            return kqx_error;
+        }
+        *id = a->id;
+        prv_save();
+        return kqx_ok;
+    });
 }
 
 eQxStatus Qxpub_AlarmMgr_Snooze(uint64_t* id) { return AlarmSnoozeInternal(id, false); }
@@ -889,23 +890,11 @@ eQxStatus Qxpub_AlarmMgr_Snooze(uint64_t* id) { return AlarmSnoozeInternal(id, f
 eQxStatus Qxpub_AlarmMgr_AutoSnooze(uint64_t* id) { return AlarmSnoozeInternal(id, true); }
 
 eQxStatus Qxpub_AlarmMgr_Dismiss(uint64_t* id) {
-    if (id == nullptr) {
-        return kqx_invalid_param;
-    }
-    tAlarmsLock lock;
-    eQxStatus status = kqx_ok;
-    tQxAlarm* a = prv_find_current(id, &status);
-    return a != nullptr ? prv_alarm_mgr_dismiss(id, a) : status;
+    return prv_on_current(id, [&](tQxAlarm* a) { return prv_alarm_mgr_dismiss(id, a); });
 }
 
 eQxStatus Qxpub_AlarmMgr_Delete(uint64_t* id) {
-    if (id == nullptr) {
-        return kqx_invalid_param;
-    }
-    tAlarmsLock lock;
-    eQxStatus status = kqx_ok;
-    tQxAlarm* a = prv_find_current(id, &status);
-    return a != nullptr ? prv_alarm_mgr_delete(id, a) : status;
+    return prv_on_current(id, [&](tQxAlarm* a) { return prv_alarm_mgr_delete(id, a); });
 }
 
 // Any revision: readers only need the alarm's number.
@@ -920,7 +909,7 @@ eQxStatus Qxpub_AlarmMgr_GetAlarm(uint64_t* id, tQxAlarmInfo* info) {
     if (id == nullptr && info == nullptr) {
         return kqx_invalid_param;
     }
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     uint64_t probe = id != nullptr ? *id : info->id;
     tQxAlarm* a = prv_find_any(&probe);
     if (a == nullptr) {
@@ -942,7 +931,7 @@ eQxStatus Qxpub_AlarmMgr_GetTriggeredAlarm(tQxAlarmInfo* info) {
     if (info == nullptr) {
         return kqx_invalid_param;
     }
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     prv_alarm_mgr_to_info(&s_snooze, info, prv_now());
     return kqx_ok;
 }
@@ -951,7 +940,7 @@ static eQxStatus prv_get_string(uint64_t* id, bool token, uint16_t size, char* b
     if (id == nullptr) {
         return kqx_invalid_param;
     }
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     if (QxAlarm_IdLo(*id) == 0) {
         return kqx_invalid_param;
     }
@@ -990,7 +979,7 @@ eQxStatus Qxpub_AlarmMgr_GetUpcoming(uint32_t filter, uint8_t maximum, uint64_t*
         return kqx_ok;
     }
     uint32_t now = prv_now();
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     uint32_t candidates = (1u << Qx_UserAlarms_GetCount()) - 1;
     auto pass = [&](uint32_t from, uint32_t until) {
         while (candidates != 0 && *count < maximum && from != 0) {
@@ -1018,7 +1007,7 @@ eQxStatus Qxpub_AlarmMgr_GetAlarmTime(uint64_t* id, uint32_t* time, bool previou
     if (id == nullptr || time == nullptr) {
         return kqx_invalid_param;
     }
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     uint32_t now = prv_now();
     if (QxAlarm_IdLo(*id) == 0) {
         if (!include_snooze || *id != s_snooze.id || !prv_snooze_armed()) {
@@ -1047,7 +1036,7 @@ eQxStatus Qxpub_AlarmMgr_GetAlarmTime(uint64_t* id, uint32_t* time, bool previou
 }
 
 uint16_t Qxpub_AlarmMgr_GetExpiryCount(tQxAlarmMgrStats* stats) {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     uint16_t n = s_expiries;
     s_expiries = 0;
     if (stats != nullptr) {

@@ -47,15 +47,6 @@ void Qx_AlarmMgr_SetHooks(const tQxAlarmMgrHooks* hooks) {
     Qx_UserAlarms_Unlock();
 }
 
-namespace {
-struct tAlarmsLock {
-    tAlarmsLock() { Qx_UserAlarms_Lock(); }
-    ~tAlarmsLock() { Qx_UserAlarms_Unlock(); }
-    tAlarmsLock(const tAlarmsLock&) = delete;
-    tAlarmsLock& operator=(const tAlarmsLock&) = delete;
-};
-}  // namespace
-
 static void prv_assert(uint32_t line, const char* func, const char* expr) {
     ASSERT_Log(kQxAssertType, reinterpret_cast<uintptr_t>(&prv_assert), kQxSource, line, func, expr);
 }
@@ -211,7 +202,7 @@ static bool prv_is_timer_too_old(const tQxCountdownTimer* t, uint32_t now) {
 }
 
 void QxCountdown_Load(tQxHandle kv) {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     s_kv = kv;
     uint32_t t = prv_now();
     for (uint32_t i = 0; i < QX_COUNTDOWN_TIMERS; i++) {
@@ -339,7 +330,7 @@ tQxVosTimerHandle QxCountdown_GetTimer(uint32_t index) { return index < QX_COUNT
 
 static eQxStatus prv_start(uint32_t id, uint32_t value, uint32_t rollover, bool stop, bool notify, const char* label) {
     uint32_t caller = Qx_Vos_GetCurrentProcessId();
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     if (value >= rollover || id >= QX_COUNTDOWN_TIMERS || rollover >= 0x80000000u) {
         return kqx_invalid_param;
     }
@@ -383,7 +374,7 @@ static void prv_timer_pause_by_id(uint32_t id) {
 }
 
 eQxStatus Qxpub_AlarmMgr_TimerPause(uint32_t id) {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     if (id >= QX_COUNTDOWN_TIMERS) {
         return kqx_invalid_param;
     }
@@ -396,7 +387,7 @@ eQxStatus Qxpub_AlarmMgr_TimerPause(uint32_t id) {
 
 eQxStatus Qxpub_AlarmMgr_TimerResume(uint32_t id) {
     uint32_t caller = Qx_Vos_GetCurrentProcessId();
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     if (id >= QX_COUNTDOWN_TIMERS) {
         return kqx_invalid_param;
     }
@@ -410,7 +401,7 @@ eQxStatus Qxpub_AlarmMgr_TimerResume(uint32_t id) {
 }
 
 eQxStatus Qxpub_AlarmMgr_TimerStop(uint32_t id) {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     if (id >= QX_COUNTDOWN_TIMERS) {
         return kqx_invalid_param;
     }
@@ -422,7 +413,7 @@ eQxStatus Qxpub_AlarmMgr_TimerStop(uint32_t id) {
 }
 
 eQxStatus Qxpub_AlarmMgr_TimerFree(uint32_t id) {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     if (id >= QX_COUNTDOWN_TIMERS) {
         return kqx_invalid_param;
     }
@@ -434,7 +425,7 @@ eQxStatus Qxpub_AlarmMgr_TimerReprogram(const tQxCountdownTimerInfo* info) {
     if (info == nullptr) {
         return kqx_invalid_param;
     }
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     // A rollover of 0 leaves no period to count in.
     if (info->id >= QX_COUNTDOWN_TIMERS || info->rollover == 0 || info->rollover > QX_COUNTDOWN_MAX_ROLLOVER) {
         return kqx_invalid_param;
@@ -466,7 +457,7 @@ static void prv_to_info(uint32_t id, tQxCountdownTimerInfo* info) {
 }
 
 eQxStatus Qxpub_AlarmMgr_TimerGet(uint32_t id, tQxCountdownTimerInfo* info) {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     if (id >= QX_COUNTDOWN_TIMERS || info == nullptr) {
         return kqx_invalid_param;
     }
@@ -475,7 +466,7 @@ eQxStatus Qxpub_AlarmMgr_TimerGet(uint32_t id, tQxCountdownTimerInfo* info) {
 }
 
 eQxStatus Qxpub_AlarmMgr_TimerGetLabel(uint32_t id, uint16_t size, char* buffer, uint16_t* length) {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     if (id >= QX_COUNTDOWN_TIMERS || buffer == nullptr) {
         return kqx_invalid_param;
     }
@@ -486,7 +477,7 @@ eQxStatus Qxpub_AlarmMgr_TimerGetLabel(uint32_t id, uint16_t size, char* buffer,
 }
 
 eQxStatus Qxpub_AlarmMgr_TimerSetLastUsed(uint32_t id) {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     if (id >= QX_COUNTDOWN_TIMERS) {
         return kqx_invalid_param;
     }
@@ -495,7 +486,7 @@ eQxStatus Qxpub_AlarmMgr_TimerSetLastUsed(uint32_t id) {
 }
 
 eQxStatus Qxpub_AlarmMgr_TimerGetLastUsed(tQxCountdownTimerInfo* info) {
-    tAlarmsLock lock;
+    tQxUserAlarmsGuard lock;
     if (info == nullptr) {
         return kqx_invalid_param;
     }

@@ -120,6 +120,13 @@ eQxStatus Qx_UserAlarms_Init();
 bool Qx_UserAlarms_IsInitialised();
 void Qx_UserAlarms_Lock();
 void Qx_UserAlarms_Unlock();
+// Holds "Alarms Mutex" for a scope.
+struct tQxUserAlarmsGuard {
+    tQxUserAlarmsGuard() { Qx_UserAlarms_Lock(); }
+    ~tQxUserAlarmsGuard() { Qx_UserAlarms_Unlock(); }
+    tQxUserAlarmsGuard(const tQxUserAlarmsGuard&) = delete;
+    tQxUserAlarmsGuard& operator=(const tQxUserAlarmsGuard&) = delete;
+};
 // Loads the table and the map, migrating older formats; the map read's status.
 eQxStatus Qx_UserAlarms_Read();
 // True when the start-up check changed the table.
