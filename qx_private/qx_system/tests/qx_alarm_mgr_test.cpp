@@ -121,10 +121,19 @@ protected:
 constexpr uint16_t kDaily = 0xFF;
 
 TEST_F(AlarmMgr, DailyAlarmRingsIsAnnouncedEveryMinuteAndTimesOutAtHalfPast) {
+    tQxVosMsgQueueHandle second = Qx_Vos_MsgQueueCreate("alarmClient2", 64, sizeof(tQxAlarmEvent));
+    int32_t second_channel = Qxpub_AlarmMgr_Register(second);
+    ASSERT_GT(second_channel, 0);
     Create(Info(7, 0, kDaily));
     EXPECT_EQ(Local(2026, 3, 2, 7, 0), Qx_AlarmMgr_GetProgrammedTime());
+    QxTest_Drain(second);
     uint64_t id = RingAt(2, 7, 0);
     EXPECT_EQ(1, Get(id).alert_state);
+    std::vector<QxTestMsg> other = QxTest_Drain(second);
+    ASSERT_FALSE(other.empty());
+    EXPECT_EQ(kqx_alarm_event_expired, other.back().subtype) << "every client hears it";
+    EXPECT_EQ(static_cast<uint32_t>(second_channel), other.back().As<uint32_t>(0));
+    EXPECT_EQ(Local(2026, 3, 2, 7, 0), other.back().As<uint32_t>(20));
     for (int minute = 1; minute < 30; minute++) {
         At(2, 7, minute);
         Fire(Timers().failsafe);
@@ -380,6 +389,41 @@ TEST_F(AlarmMgr, FarAlarmIsReArmedOnEachEarlyExpiryAndRingsOnTime) {
     std::vector<tEvent> rung = OfKind(Events(), kqx_alarm_event_expired);
     ASSERT_EQ(1u, rung.size());
     EXPECT_EQ(Local(2026, 6, 2, 7, 0), rung[0].time);
+}
+
+TEST_F(AlarmMgr, SnoozedAbsoluteAlarmStaysInTheTableAndRingsAgainAtItsNewTime) {
+    tQxAlarmInfo info = Info(0, 0, 0, alert_alarm);
+    info.unix_time = Local(2026, 3, 2, 8, 0);
+    uint64_t id = Create(info);
+    id = RingAt(2, 8, 0);
+    ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_Snooze(&id));
+    tQxAlarmInfo snoozed = Get(id);
+    EXPECT_EQ(Local(2026, 3, 2, 8, 9), snoozed.unix_time);
+    EXPECT_EQ(540, snoozed.snooze_remaining);
+    EXPECT_EQ(1u, Qx_UserAlarms_GetCount());
+    Events();
+    id = RingAt(2, 8, 9);
+    EXPECT_EQ(1, Get(id).alert_state);
+}
+
+TEST_F(AlarmMgr, DisablingARingingAlarmDismissesItFirst) {
+    uint64_t weekly = Create(Info(7, 0, kDaily));
+    tQxAlarmInfo dated = Info(7, 0, 0);
+    dated.has_date = 1;
+    dated.date = {2, 3, 2026};
+    uint64_t once = Create(dated);
+    At(2, 7, 0);
+    Fire(Timers().alarm);
+    EXPECT_EQ(2u, OfKind(Events(), kqx_alarm_event_expired).size()) << "both ring, each with its own event";
+    weekly = Get(weekly).id;
+    EXPECT_EQ(kqx_ok, Qxpub_AlarmMgr_SetEnabled(&weekly, false));
+    tQxAlarmInfo after = Get(weekly);
+    EXPECT_EQ(0, after.alert_state);
+    EXPECT_EQ(0, after.enabled);
+    EXPECT_EQ(kqx_alarm_not_ringing, Qxpub_AlarmMgr_SetEnabled(&weekly, false)) << "already off";
+    once = Get(once).id;
+    EXPECT_EQ(kqx_alarm_dismissed_instead, Qxpub_AlarmMgr_SetEnabled(&once, false));
+    EXPECT_EQ(1u, Qx_UserAlarms_GetCount());
 }
 
 // Smart wake rang a repeating alarm early and the user dismissed it: the set time
