@@ -12,6 +12,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "tests/support/fake_switcher_strings.h"
+#include "tests/support/qx_test_process.h"
 #include "tests/support/qx_test_queue.h"
 
 using namespace alarmtest;
@@ -424,6 +425,28 @@ TEST_F(AlarmMgr, DisablingARingingAlarmDismissesItFirst) {
     once = Get(once).id;
     EXPECT_EQ(kqx_alarm_dismissed_instead, Qxpub_AlarmMgr_SetEnabled(&once, false));
     EXPECT_EQ(1u, Qx_UserAlarms_GetCount());
+}
+
+TEST_F(AlarmMgr, FailsafeRingsAnAlarmTheTimerMissed) {
+    Create(Info(7, 0, kDaily));
+    At(2, 9, 0);  // the clock jumped past 07:00
+    Fire(Timers().failsafe);
+    std::vector<tEvent> rung = OfKind(Events(), kqx_alarm_event_expired);
+    ASSERT_EQ(1u, rung.size());
+    EXPECT_EQ(Local(2026, 3, 2, 7, 0), rung[0].time);
+    EXPECT_EQ(Local(2026, 3, 3, 7, 0), Qx_AlarmMgr_GetProgrammedTime());
+}
+
+TEST_F(AlarmMgr, AlarmsBelongToTheApplicationThatMadeThem) {
+    QxTest_RunAsProcess(5, [this] { Create(Info(7, 0, kDaily)); });
+    Create(Info(8, 0, kDaily));
+    const tQxAlarmAppMap* map = Qx_UserAlarms_GetAppMap();
+    ASSERT_EQ(2, map->map_count);
+    EXPECT_EQ(5u, map->entries[0].app_id);
+    EXPECT_EQ(QXAPPID_SYSTEM, map->entries[1].app_id);
+    Start();  // application 5 is not installed: its alarm goes at start-up
+    ASSERT_EQ(1, Qx_UserAlarms_GetCount());
+    EXPECT_EQ(8u * 3600, QxAlarm_TimeOfDay(Qx_UserAlarms_GetByIndex(0)));
 }
 
 // Smart wake rang a repeating alarm early and the user dismissed it: the set time
