@@ -1,11 +1,11 @@
 // How long the search for the next alarm takes over a full table: the alarm
 // manager runs it on every table change, expiry and failsafe minute.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "products/common/src/vimo_stubs/qx_kv_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"

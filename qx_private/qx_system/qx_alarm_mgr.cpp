@@ -24,7 +24,7 @@ static const char* const kQxWeekdays[7] = {"sun", "mon", "tue", "wed", "thu", "f
 static tQxVosMsgQueueHandle s_queue = 0;
 static bool s_started = false;
 static tQxHandle s_kv = 0;
-static tQxAlarm s_snooze;       // the detached snooze: idlo always 0
+static tQxAlarm s_snooze;  // the detached snooze: idlo always 0
 static uint32_t s_snooze_end = 0;
 static uint32_t s_programmed = 0;
 static bool s_busy = false;
@@ -152,7 +152,8 @@ static void prv_alarm_mgr_smart_wake_check(uint32_t now) {
     }
     if (planned) {
         uint32_t seconds = plan > now ? plan - now : 1;
-        Qx_DebugLog(kQxDebugLogLevel_Info, "%s: Vos timer set to %d sec from now for next smart alarm window start at ts:%u.",
+        Qx_DebugLog(kQxDebugLogLevel_Info,
+                    "%s: Vos timer set to %d sec from now for next smart alarm window start at ts:%u.",
                     "prv_alarm_mgr_smart_wake_check", static_cast<int>(seconds), plan);
         if (Qx_Vos_TimerEnableRelNow(s_smart_timer, seconds * 1000u) != kqx_ok) {
             prv_assert(__LINE__, "prv_alarm_mgr_smart_wake_check", "status == kqx_ok");
@@ -189,7 +190,8 @@ static void prv_recalc_alarm_timer(uint32_t now) {
             Qx_UserAlarms_SetLastEvalTime(n);
             if (r.time != s_programmed) {
                 s_programmed = r.time;
-                Qx_DebugLog(kQxDebugLogLevel_Info, "%s: Vos timer set to %d sec from now for next alarm: %u:%02u %s, ts:%u.",
+                Qx_DebugLog(kQxDebugLogLevel_Info,
+                            "%s: Vos timer set to %d sec from now for next alarm: %u:%02u %s, ts:%u.",
                             "prv_recalc_alarm_timer", static_cast<int>(r.time - n), r.time_of_day / 3600,
                             (r.time_of_day / 60) % 60, kQxWeekdays[r.weekday % 7], r.time);
                 uint64_t ms = std::min<uint64_t>(static_cast<uint64_t>(r.time - n) * 1000u, kQxMaxTimerMs);
@@ -257,7 +259,8 @@ static void prv_alarm_mgr_on_alarms_changed(uint32_t time, uint32_t kind, const 
 void AlarmTriggeredInternal(uint8_t index, uint32_t time, bool smart) {
     tQxAlarm* slot = Qx_UserAlarms_GetByIndex(index);
     if (slot == nullptr) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "%s retrieval of alarm at index:%d failed!", "AlarmTriggeredInternal", index);
+        Qx_DebugLog(kQxDebugLogLevel_Error, "%s retrieval of alarm at index:%d failed!", "AlarmTriggeredInternal",
+                    index);
         return;
     }
     if (prv_smart_registered(QxAlarm_IdLo(slot->id), nullptr)) {
@@ -295,7 +298,8 @@ void AlarmTriggeredInternal(uint8_t index, uint32_t time, bool smart) {
     }
     Qx_UserAlarms_SetAlarm(index, &copy, time);
     prv_save();
-    Qx_DebugLog(kQxDebugLogLevel_Info, "%s: Notifying alarm_id: %16.16llx at index %d triggered at %u, is_smart_wake:%u.",
+    Qx_DebugLog(kQxDebugLogLevel_Info,
+                "%s: Notifying alarm_id: %16.16llx at index %d triggered at %u, is_smart_wake:%u.",
                 "AlarmTriggeredInternal", static_cast<unsigned long long>(copy.id), index, time, copy.is_smart_wake);
     prv_send(kqx_alarm_event_expired, copy.id, time);
 }
@@ -394,8 +398,8 @@ static void prv_alarm_mgr_snooze_expired() {
     s_snooze.id = prv_next_revision(s_snooze.id);
     prv_send(kqx_alarm_event_changed, previous, 0);
     s_snooze_end = 0;
-    Qx_DebugLog(kQxDebugLogLevel_Info, "%s: Notifying system that alarm_id: %16.16llx triggered at %u.", "SnoozeExpired",
-                static_cast<unsigned long long>(s_snooze.id), now);
+    Qx_DebugLog(kQxDebugLogLevel_Info, "%s: Notifying system that alarm_id: %16.16llx triggered at %u.",
+                "SnoozeExpired", static_cast<unsigned long long>(s_snooze.id), now);
     prv_send(kqx_alarm_event_expired, s_snooze.id, now);
 }
 
@@ -484,8 +488,8 @@ static void prv_alarm_mgr_failsafe_timer_expired() {
                         remembered_time = t;
                         break;
                     }
-                    Qx_DebugLog(kQxDebugLogLevel_Warning, "%s: alarm_id %16.16llx dismissed as >30 mins expired.", kName,
-                                static_cast<unsigned long long>(a->id));
+                    Qx_DebugLog(kQxDebugLogLevel_Warning, "%s: alarm_id %16.16llx dismissed as >30 mins expired.",
+                                kName, static_cast<unsigned long long>(a->id));
                     prv_assert(__LINE__, kName, "false");
                     uint8_t before = Qx_UserAlarms_GetCount();
                     uint64_t id = a->id;
@@ -571,7 +575,8 @@ eQxStatus Qx_AlarmMgr_Init(uint32_t app_id, tQxVosMsgQueueHandle service_queue) 
     memset(&s_snooze, 0, sizeof s_snooze);
     s_snooze_end = 0;
     for (tQxVosTimerHandle* timer : {&s_snooze_timer, &s_alarm_timer, &s_failsafe_timer, &s_smart_timer}) {
-        QX_CHECK_AT(Qx_Vos_TimerCreate(timer, service_queue, QX_ALARM_MGR_TIMER_SUBTYPE) == kqx_ok, kQxSource, __LINE__);
+        QX_CHECK_AT(Qx_Vos_TimerCreate(timer, service_queue, QX_ALARM_MGR_TIMER_SUBTYPE) == kqx_ok, kQxSource,
+                    __LINE__);
     }
     QX_CHECK_AT(Qx_Vos_TimerEnableRelClock(s_failsafe_timer, kqx_Min) == kqx_ok, kQxSource, __LINE__);
     QxCountdown_CreateTimers(service_queue);
@@ -781,8 +786,7 @@ eQxStatus Qxpub_AlarmMgr_SetAlarm(tQxAlarmInfo* info) {
             info->id = 0;
             return kqx_invalid_param;
         }
-        if (current->alert_type != info->alert_type &&
-            counts[info->alert_type] >= kQxKindLimits[info->alert_type]) {
+        if (current->alert_type != info->alert_type && counts[info->alert_type] >= kQxKindLimits[info->alert_type]) {
             return kqx_no_resources;
         }
         tQxAlarm slot = *current;

@@ -159,7 +159,8 @@ void QxCountdown_CreateTimers(tQxVosMsgQueueHandle queue) {
     s_last_used = kQxNoTimer;
     s_owners.fill(0);
     for (uint32_t i = 0; i < QX_COUNTDOWN_TIMERS; i++) {
-        QX_CHECK_AT(Qx_Vos_TimerCreate(&s_handles[i], queue, QX_ALARM_MGR_TIMER_SUBTYPE) == kqx_ok, kQxSource, __LINE__);
+        QX_CHECK_AT(Qx_Vos_TimerCreate(&s_handles[i], queue, QX_ALARM_MGR_TIMER_SUBTYPE) == kqx_ok, kQxSource,
+                    __LINE__);
         s_timers[i] = {};
         s_timers[i].state = kqx_countdown_uninitialized;
     }

@@ -245,7 +245,8 @@ bool Qx_UserAlarms_Validate() {
     while (i < s_table.count) {
         tQxAlarm* a = &s_table.alarms[i];
         if (prv_repeats(a) && prv_days(a) == 0) {
-            Qx_DebugLog(kQxDebugLogLevel_Warning, "%s: Deleting alarm in index %d as days bits are invalid!.", kName, i);
+            Qx_DebugLog(kQxDebugLogLevel_Warning, "%s: Deleting alarm in index %d as days bits are invalid!.", kName,
+                        i);
             prv_assert(__LINE__, kName, "false");
             Qx_UserAlarms_Delete(i, now);
             changed = true;
@@ -270,8 +271,8 @@ bool Qx_UserAlarms_Validate() {
             uint32_t at = Qx_UserAlarms_DateToTime(a->date.year, a->date.month, a->date.day, QxAlarm_TimeOfDay(a));
             // A dated alarm that fell due while the system was off still rings once
             // after start-up; only one that can no longer ring goes.
-            bool pending = QxAlarm_IsEnabled(a) && s_table.last_eval_time != 0 &&
-                           Qx_Vos_TimeGt(at, s_table.last_eval_time);
+            bool pending =
+                QxAlarm_IsEnabled(a) && s_table.last_eval_time != 0 && Qx_Vos_TimeGt(at, s_table.last_eval_time);
             if (Qx_Vos_TimeLe(at, now) && !pending) {
                 Qx_DebugLog(kQxDebugLogLevel_Debug,
                             "%s: Deleting alarm in index %d (specified by date/expiration time has passed)", kName, i);
@@ -311,7 +312,9 @@ eQxStatus Qx_UserAlarms_Init() {
 
 bool Qx_UserAlarms_IsInitialised() { return s_initialised; }
 
-void Qx_UserAlarms_Lock() { QX_CHECK_AT(Qx_Vos_MutexLock(&s_lock, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__); }
+void Qx_UserAlarms_Lock() {
+    QX_CHECK_AT(Qx_Vos_MutexLock(&s_lock, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
+}
 
 void Qx_UserAlarms_Unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_lock) == kqx_ok, kQxSource, __LINE__); }
 
@@ -337,9 +340,7 @@ eQxStatus Qx_UserAlarms_Save() {
 
 uint8_t Qx_UserAlarms_GetCount() { return s_table.count; }
 
-tQxAlarm* Qx_UserAlarms_GetByIndex(uint8_t index) {
-    return index < s_table.count ? &s_table.alarms[index] : nullptr;
-}
+tQxAlarm* Qx_UserAlarms_GetByIndex(uint8_t index) { return index < s_table.count ? &s_table.alarms[index] : nullptr; }
 
 tQxAlarm* Qx_UserAlarms_FindById(uint64_t* id, bool exact) {
     if (id == nullptr) {
@@ -830,9 +831,8 @@ eQxStatus Qx_UserAlarms_FindNext(uint32_t from, uint32_t until, tQxAlarmNext* ou
     if (!prv_local(from, &local)) {
         return kqx_no_resources;
     }
-    const int64_t week_start =
-        static_cast<int64_t>(from) -
-        (local.tm_sec + 60 * local.tm_min + 3600 * local.tm_hour + static_cast<int64_t>(kQxDay) * local.tm_wday);
+    const int64_t week_start = static_cast<int64_t>(from) - (local.tm_sec + 60 * local.tm_min + 3600 * local.tm_hour +
+                                                             static_cast<int64_t>(kQxDay) * local.tm_wday);
     const uint8_t today_bit = prv_day_bit(static_cast<uint32_t>(local.tm_wday));
     int64_t best = 0x7FFFFFFF;
     uint32_t due = 0;
@@ -858,7 +858,8 @@ eQxStatus Qx_UserAlarms_FindNext(uint32_t from, uint32_t until, tQxAlarmNext* ou
             if (t <= from || (until != 0 && t > until)) {
                 continue;
             }
-            consider(i, static_cast<int64_t>(t) - from, Qx_UserAlarms_TimeOfDay(t), static_cast<uint8_t>(prv_weekday(t)));
+            consider(i, static_cast<int64_t>(t) - from, Qx_UserAlarms_TimeOfDay(t),
+                     static_cast<uint8_t>(prv_weekday(t)));
             continue;
         }
         if (until != 0) {

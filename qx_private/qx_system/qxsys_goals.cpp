@@ -165,8 +165,8 @@ void Qxsys_Goals_ResetToDefaults() {
 }
 
 eQxStatus Qxsys_Goals_Init() {
-    QX_CHECK_AT(Qx_Handle_Init(&s_table, s_entries.data(), QX_GOAL_SUBSCRIPTIONS, 1, QX_GOAL_SUBSCRIPTIONS, 0, "Goals") ==
-                    kqx_ok,
+    QX_CHECK_AT(Qx_Handle_Init(&s_table, s_entries.data(), QX_GOAL_SUBSCRIPTIONS, 1, QX_GOAL_SUBSCRIPTIONS, 0,
+                               "Goals") == kqx_ok,
                 kQxSource, __LINE__);
     {
         tGoalsLock lock;

@@ -1,16 +1,17 @@
+#include "qx_private/qx_system/qx_alarm_mgr.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "products/common/src/qx_apps/switcher/switcher_strings.h"
 #include "qx_private/qx_include/qx_msg_types.h"
-#include "qx_private/qx_system/qx_alarm_mgr.h"
 #include "qx_private/qx_system/qx_alarms.h"
 #include "qx_private/qx_system/tests/qx_alarm_test_env.h"
-#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
-#include "products/common/src/qx_apps/switcher/switcher_strings.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
 #include "tests/support/fake_switcher_strings.h"
 #include "tests/support/qx_test_process.h"
 #include "tests/support/qx_test_queue.h"
@@ -51,10 +52,14 @@ protected:
         Events();
     }
 
-    void At(int day, int hour, int minute, int second = 0) { FakeClock_Set(Local(2026, 3, day, hour, minute, second), 0); }
+    void At(int day, int hour, int minute, int second = 0) {
+        FakeClock_Set(Local(2026, 3, day, hour, minute, second), 0);
+    }
     uint32_t Now() { return Qx_Vos_GetTimeSec(); }
 
-    void Fire(tQxVosTimerHandle timer) { Qx_AlarmMgr_driver_service(kqx_msg_timer, QX_ALARM_MGR_TIMER_SUBTYPE, 0, timer); }
+    void Fire(tQxVosTimerHandle timer) {
+        Qx_AlarmMgr_driver_service(kqx_msg_timer, QX_ALARM_MGR_TIMER_SUBTYPE, 0, timer);
+    }
     tQxAlarmMgrTimers Timers() { return Qx_AlarmMgr_GetTimers(); }
 
     std::vector<tEvent> Events() {

@@ -1,9 +1,10 @@
+#include "qx_private/qx_system/qx_alarms.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "qx_private/qx_system/qx_alarms.h"
 #include "qx_private/qx_system/tests/qx_alarm_test_env.h"
 
 using namespace alarmtest;
@@ -41,11 +42,12 @@ protected:
 
     // Writes raw table and map records, as an older system would have left them.
     void Store(const std::vector<uint8_t>& table, const std::vector<uint8_t>* map) {
-        ASSERT_EQ(kqx_ok, Qx_Kv_Write(SystemStore(), kqx_kv_key_alarms, static_cast<uint16_t>(table.size()), table.data()));
+        ASSERT_EQ(kqx_ok,
+                  Qx_Kv_Write(SystemStore(), kqx_kv_key_alarms, static_cast<uint16_t>(table.size()), table.data()));
         Qx_Kv_Delete(SystemStore(), kqx_kv_key_alarm_app_map);
         if (map != nullptr) {
-            ASSERT_EQ(kqx_ok,
-                      Qx_Kv_Write(SystemStore(), kqx_kv_key_alarm_app_map, static_cast<uint16_t>(map->size()), map->data()));
+            ASSERT_EQ(kqx_ok, Qx_Kv_Write(SystemStore(), kqx_kv_key_alarm_app_map, static_cast<uint16_t>(map->size()),
+                                          map->data()));
         }
     }
 };

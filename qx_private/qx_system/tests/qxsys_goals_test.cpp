@@ -1,3 +1,5 @@
+#include "qx_private/qx_system/qxsys_goals.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include "products/common/src/vimo_stubs/qx_activity_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
-#include "qx_private/qx_system/qxsys_goals.h"
 #include "qx_private/qx_system/tests/qx_alarm_test_env.h"
 #include "tests/support/qx_test_queue.h"
 
