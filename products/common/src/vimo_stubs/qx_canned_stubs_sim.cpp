@@ -180,7 +180,10 @@ eQxStatus Qxpub_Ecg_Unregister() { return kqx_stub_not_available; }
 
 eQxStatus Qxpub_SleepService_Register() { return kqx_ok; }
 eQxStatus Qxpub_SleepService_Unregister() { return kqx_ok; }
-eQxStatus Qxpub_SleepService_RegisterSmartWake() { return kqx_ok; }
+eQxStatus Qxpub_SleepService_RegisterSmartWake(uint32_t alarm_number, uint8_t window_minutes,
+                                               tQxSmartWakeCallback callback) {
+    return kqx_ok;
+}
 eQxStatus Qxpub_SleepService_GetState(uint32_t* state) {
     if (state != nullptr) {
         *state = 0;

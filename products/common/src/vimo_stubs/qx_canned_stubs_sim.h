@@ -89,7 +89,11 @@ eQxStatus Qxpub_Ecg_Unregister();
 // Sleep service: always awake.
 eQxStatus Qxpub_SleepService_Register();
 eQxStatus Qxpub_SleepService_Unregister();
-eQxStatus Qxpub_SleepService_RegisterSmartWake();
+// Smart wake: the service would call back inside the window to ring the alarm early;
+// this one accepts the registration and never calls.
+typedef eQxStatus (*tQxSmartWakeCallback)(uint64_t alarm_id);
+eQxStatus Qxpub_SleepService_RegisterSmartWake(uint32_t alarm_number, uint8_t window_minutes,
+                                               tQxSmartWakeCallback callback);
 eQxStatus Qxpub_SleepService_GetState(uint32_t* state);
 
 // Phone-side transport of notification records: there is no phone. Replies

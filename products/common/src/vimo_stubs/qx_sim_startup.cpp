@@ -563,6 +563,9 @@ void Qx_ServiceThread_SetDispatchHook(tQxServiceDispatchHook hook) { s_dispatch_
 
 void Qx_ServiceThread_Thread(void* arg) {
     tQxVosMsgQueueHandle queue = Qxsys_ServiceThread_GetQueue(0);
+    static const tQxAlarmMgrHooks kAlarmHooks = {Qx_Gui_Launcher_GetForegroundAppId, Qx_Gui_Launcher_GetAppQueue,
+                                                 Switcher_Strings_Get};
+    Qx_AlarmMgr_SetHooks(&kAlarmHooks);
     Qx_AlarmMgr_Init(QXAPPID_SWITCHER, queue);
     Qx_ServiceButton_Init(Qx_Vos_GetCurrentProcessId(), queue);
     Qxsys_AppIdle_Init(queue);
