@@ -33,7 +33,7 @@ tQxVosMsgQueueHandle QxWmTest_StartHere() {
     return queue;
 }
 
-tQxVosMsgQueueHandle QxWmTest_StartLoop() {
+tQxVosMsgQueueHandle QxWmTest_StartLoop(bool shell_ticks) {
     Qx_Vos_Init(nullptr);
     WM_SetShellOps(&s_test_shell);
     std::atomic<tQxVosMsgQueueHandle> started{0};
@@ -45,6 +45,16 @@ tQxVosMsgQueueHandle QxWmTest_StartLoop() {
         Qx_Gui_MainLoop(queue);
     }).detach();
     QxTest_WaitUntil([&started] { return started.load() != 0; });
+    if (shell_ticks) {
+        std::thread([] {
+            for (;;) {
+                if (Qx_ServiceSdl_IsDisplayOn()) {
+                    WM_DisplayStateCallback(1);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }).detach();
+    }
     return started.load();
 }
 

@@ -22,7 +22,9 @@ struct QxWmTestShell {
 // Starts the OS layer's queues, "GUIQ" and the window manager on the calling thread.
 tQxVosMsgQueueHandle QxWmTest_StartHere();
 // Starts them on a thread of their own that then runs the GUI loop for ever.
-tQxVosMsgQueueHandle QxWmTest_StartLoop();
+// shell_ticks: a stand-in for the window shell's event loop posts a redraw tick
+// every few milliseconds while the redraw switch is on; otherwise the test posts them.
+tQxVosMsgQueueHandle QxWmTest_StartLoop(bool shell_ticks);
 // The kernel id of the GUI thread (QxWmTest_StartLoop).
 std::atomic<pid_t>* QxWmTest_GuiTid();
 // Waits until the GUI loop thread sits in its wait with "GUIQ" empty.

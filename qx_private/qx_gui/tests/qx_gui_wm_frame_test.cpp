@@ -197,7 +197,7 @@ class WmLoop : public ::testing::Test {
    protected:
     void SetUp() override {
         Qx_GfxDriver_SetRecorder(&g_recorder);
-        QxWmTest_StartLoop();
+        QxWmTest_StartLoop(false);
         ASSERT_TRUE(QxWmTest_WaitLoopIdle());
     }
     void TearDown() override { Qx_GfxDriver_SetRecorder(nullptr); }
