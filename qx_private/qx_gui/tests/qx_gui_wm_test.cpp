@@ -7,6 +7,7 @@
 #include "qx_private/qx_gui/qx_gui_wm_private.h"
 #include "qx_private/qx_gui/tests/qx_gui_wm_env.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/qx_test_fatal.h"
 #include "tests/support/qx_test_process.h"
 
 namespace {
@@ -341,6 +342,31 @@ TEST_F(WmDelayed, InvalidatingTheLowestMarksOverlappingWindowsAboveOnly) {
     const tQxWmRect want_top = QxWmTest_Rect(90, 0, 10, 100);
     EXPECT_EQ(memcmp(&m, &want_mid, sizeof(m)), 0);
     EXPECT_EQ(memcmp(&t, &want_top, sizeof(t)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Broken invariants end the process at their own check.
+TEST(WmFatal, DisplayRequestOnTheGuiThread) {
+    EXPECT_DEATH(
+        {
+            QxWmTest_StartHere();
+            Qx_WM_DisplayOff();
+        },
+        QX_TEST_FATAL_AT("qx_private/qx_gui/qx_gui_wm_display.cpp", 67));
+}
+
+TEST(WmFatal, OwnerQueueWithShortMessages) {
+    EXPECT_DEATH(
+        {
+            QxWmTest_StartHere();
+            tQxVosMsgQueueHandle small = Qx_Vos_MsgQueueCreate("small", 4, 16);
+            tQxWmRect r = QxWmTest_Rect(0, 0, 10, 10);
+            Qx_WM_CreateWindow("w", &r, Qx_WM_GetDesktopWindow(), small);
+        },
+        QX_TEST_FATAL_AT("qx_private/qx_gui/qx_gui_wm.cpp", 301));
 }
 
 }  // namespace
