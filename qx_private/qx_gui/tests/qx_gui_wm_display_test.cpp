@@ -115,7 +115,12 @@ TEST_F(WmDisplay, OnFromAlwaysOnRepaintsTheWholeScreen) {
     ASSERT_EQ(Qx_WM_DisplayOn(), kqx_ok);
     QxWmTest_PostTick();
     ASSERT_TRUE(owner.WaitCount(kqx_wm_msg_paint, paints + 1));
-    tQxWmRect last = owner.Received().back().rect;
+    tQxWmRect last{};
+    for (const QxWmTestMsg& m : owner.Received()) {
+        if (m.code == kqx_wm_msg_paint) {
+            last = m.rect;
+        }
+    }
     EXPECT_EQ(last.x, 10);
     EXPECT_EQ(last.width, 100);
     EXPECT_EQ(last.height, 100);
