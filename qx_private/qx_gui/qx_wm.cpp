@@ -4,12 +4,9 @@
 #include <atomic>
 
 #include "qx_private/qx_service/qx_service_wm_hooks.h"
-#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 namespace {
 
-std::atomic<bool> s_display_on{true};
-std::array<std::atomic<uint32_t>, QX_WM_PROFILE_SLOTS> s_profile = {};
 // Buttons 0 and 2, kinds 0x08, 0x20 and 0x40.
 std::array<std::atomic<uint8_t>, 6> s_button_flags = {};
 std::atomic<uint32_t> s_cover_gesture{1};
@@ -23,24 +20,6 @@ int prv_flag_index(uint32_t button, uint32_t kind) {
 }
 
 }  // namespace
-
-eQxStatus Qx_WM_DisplayOn() { return s_display_on.exchange(true) ? QxStatus(15) : kqx_ok; }
-
-eQxStatus Qx_WM_DisplayOff() { return s_display_on.exchange(false) ? kqx_ok : QxStatus(15); }
-
-eQxStatus Qx_WM_EnterAod() { return kqx_not_available; }
-
-bool Qx_WM_IsAodActive() { return false; }
-
-bool Qx_WM_IsDisplayOn() { return s_display_on.load(); }
-
-void WM_ProfileMark(uint32_t slot) {
-    if (slot < QX_WM_PROFILE_SLOTS) {
-        s_profile[slot].store(Qx_Vos_GetTimeUs());
-    }
-}
-
-uint32_t WM_ProfileGet(uint32_t slot) { return slot < QX_WM_PROFILE_SLOTS ? s_profile[slot].load() : 0; }
 
 eQxStatus Qx_WM_SetButtonEventFlag(uint8_t value, uint32_t button, uint32_t kind) {
     const int index = prv_flag_index(button, kind);

@@ -100,11 +100,15 @@ eQxStatus Qx_GfxDriver_FreePrimitive(uint32_t primitive) {
     (void)primitive;
     return kqx_ok;
 }
+static std::atomic<const tQxGfxDriverRecorder*> s_gfx_recorder{nullptr};
+
+void Qx_GfxDriver_SetRecorder(const tQxGfxDriverRecorder* recorder) { s_gfx_recorder.store(recorder); }
+
 eQxStatus Qx_GfxDriver_AddCommands(uint32_t primitive, const void* commands, uint32_t count, uint32_t command_size) {
-    (void)primitive;
-    (void)commands;
-    (void)count;
-    (void)command_size;
+    const tQxGfxDriverRecorder* recorder = s_gfx_recorder.load();
+    if (recorder != nullptr && recorder->add_commands != nullptr) {
+        recorder->add_commands(primitive, commands, count, command_size);
+    }
     return kqx_ok;
 }
 eQxStatus Qx_GfxDriver_FreeSurface(uint32_t surface) {
@@ -121,7 +125,29 @@ uint32_t Qx_GfxDriver_AllocSurface(void* pixels, uint32_t width, uint32_t height
     (void)bits;
     return 0;
 }
-int32_t Qx_GfxDriver_Execute() { return 0; }
+int32_t Qx_GfxDriver_Execute(uint32_t primitive, uint32_t target, const tQxGfxDriverRect* clip,
+                             const tQxGfxDriverPoint* origin) {
+    const tQxGfxDriverRecorder* recorder = s_gfx_recorder.load();
+    if (recorder != nullptr && recorder->execute != nullptr) {
+        recorder->execute(primitive, target, clip, origin);
+    }
+    return 0;
+}
+
+eQxStatus Qx_GfxDriver_GetDisplayInfo(uint32_t* pixel_format, uint32_t* width, uint32_t* height) {
+    (void)pixel_format;
+    (void)width;
+    (void)height;
+    return kqx_ok;
+}
+eQxStatus Qx_GfxDriver_GetSurfaceLimits(uint32_t* min_width, uint32_t* width_value, uint32_t* min_height,
+                                        uint32_t* height_value) {
+    (void)min_width;
+    (void)width_value;
+    (void)min_height;
+    (void)height_value;
+    return kqx_ok;
+}
 
 eQxStatus Qx_DisplayDriver_Init() { return kqx_ok; }
 eQxStatus Qx_DisplayDriver_RegisterEvent(uint32_t source, uint32_t queue, uint32_t type, uint32_t subtype,

@@ -54,8 +54,33 @@ eQxStatus Qx_GfxDriver_FreeSurface(uint32_t surface);
 // 0: no surface.
 uint32_t Qx_GfxDriver_AllocSurface(void* pixels, uint32_t width, uint32_t height, uint32_t stride_width,
                                    uint32_t stride_height, uint32_t bits);
-// 0 or less: nothing drawn.
-int32_t Qx_GfxDriver_Execute();
+struct tQxGfxDriverRect {
+    int16_t x;
+    int16_t y;
+    uint16_t width;
+    uint16_t height;
+};
+struct tQxGfxDriverPoint {
+    int16_t x;
+    int16_t y;
+};
+// Runs the primitive's commands on the target bitmap within clip, moved by origin
+// (may be null). 0 or less: nothing drawn.
+int32_t Qx_GfxDriver_Execute(uint32_t primitive, uint32_t target, const tQxGfxDriverRect* clip,
+                             const tQxGfxDriverPoint* origin);
+// What the drawing engine is handed, seen by a recorder (tests): every batch of
+// commands as queued and every execution. Null removes it.
+struct tQxGfxDriverRecorder {
+    void (*add_commands)(uint32_t primitive, const void* commands, uint32_t count, uint32_t command_size);
+    void (*execute)(uint32_t primitive, uint32_t target, const tQxGfxDriverRect* clip,
+                    const tQxGfxDriverPoint* origin);
+};
+void Qx_GfxDriver_SetRecorder(const tQxGfxDriverRecorder* recorder);
+// The display's pixel format and more; this driver writes nothing and answers 0.
+eQxStatus Qx_GfxDriver_GetDisplayInfo(uint32_t* pixel_format, uint32_t* width, uint32_t* height);
+// Smallest surface the engine takes; this driver writes nothing and answers 0.
+eQxStatus Qx_GfxDriver_GetSurfaceLimits(uint32_t* min_width, uint32_t* width_value, uint32_t* min_height,
+                                        uint32_t* height_value);
 
 // Display panel driver.
 eQxStatus Qx_DisplayDriver_Init();

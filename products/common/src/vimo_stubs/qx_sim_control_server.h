@@ -29,3 +29,8 @@ void Qx_SimControlServer_NotifyThread(void* arg);
 // An application staged a file for the phone: the control client is offered it
 // as an "appcomm.file" request. Until a client can be served nothing is sent.
 void Qx_SimControlServer_NotifyAppCommFile(uint32_t app_id, uint32_t file_id, const char* path, const char* file_name);
+
+// The always-on display was entered (20) or left (21): posted as kqx_msg_window
+// with the code as subtype to "SimControlNotif" when it exists; the post's status,
+// or the code when there is no queue.
+eQxStatus Qx_SimControlServer_NotifyDisplay(uint32_t code);

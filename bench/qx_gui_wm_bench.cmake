@@ -1,0 +1,4 @@
+# Frame composition cost with 1, 3 and 6 windows, and invalidate-to-present latency.
+qx_add_bench(qx_gui_wm_bench ${CMAKE_CURRENT_LIST_DIR}/qx_gui_wm_bench.cpp
+  ${CMAKE_SOURCE_DIR}/qx_private/qx_gui/tests/qx_gui_wm_env.cpp
+  LIBS qx_gui qx_product_gui)

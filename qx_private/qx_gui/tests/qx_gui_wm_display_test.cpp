@@ -1,0 +1,184 @@
+// Display on, off and always-on, carried out by the real GUI loop on its own
+// thread while the test thread plays the display service.
+#include <gtest/gtest.h>
+
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "qx_private/qx_gui/qx_gui_wm_private.h"
+#include "qx_private/qx_gui/tests/qx_gui_wm_env.h"
+#include "qx_private/qx_include/qx_msg_types.h"
+#include "tests/support/qx_test_queue.h"
+
+namespace {
+
+class WmDisplay : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        QxWmTest_StartLoop(true);
+        notices = Qx_Vos_MsgQueueCreate("SimControlNotif", 16, 32);
+    }
+    tQxVosMsgQueueHandle notices = 0;
+};
+
+enum Call { kOn, kOff, kAod };
+
+eQxStatus prv_call(Call call) {
+    switch (call) {
+        case kOn:
+            return Qx_WM_DisplayOn();
+        case kOff:
+            return Qx_WM_DisplayOff();
+        default:
+            return Qx_WM_EnterAod();
+    }
+}
+
+std::vector<uint32_t> prv_take(QxWmFakeOwner& owner, size_t* seen) {
+    std::vector<uint32_t> codes = owner.Codes();
+    std::vector<uint32_t> fresh;
+    for (size_t i = *seen; i < codes.size(); ++i) {
+        if (codes[i] != kqx_wm_msg_tick && codes[i] != kqx_wm_msg_paint) {
+            fresh.push_back(codes[i]);
+        }
+    }
+    *seen = codes.size();
+    return fresh;
+}
+
+TEST_F(WmDisplay, TransitionsTellTheWindowsAndKeepTheirResumedFlags) {
+    QxWmFakeOwner resumed_owner;
+    QxWmFakeOwner paused_owner;
+    tQxWmHandle resumed = resumed_owner.Create(QxWmTest_Rect(0, 0, 100, 100));
+    tQxWmHandle paused = paused_owner.Create(QxWmTest_Rect(100, 100, 50, 50), 0, false);
+    using V = std::vector<uint32_t>;
+    struct Step {
+        Call call;
+        eQxStatus status;
+        bool on, aod;
+        V to_resumed;  // what the resumed window is told, in order
+        V to_paused;   // what the paused one is told
+        int notice;    // control server notice subtype, -1 none
+    };
+    const Step steps[] = {
+        {kOff, kqx_ok, false, false, {kqx_wm_msg_pause}, {}, -1},
+        {kOff, kqx_wm_hidden, false, false, {}, {}, -1},
+        {kOn, kqx_ok, true, false, {kqx_wm_msg_resume}, {}, -1},
+        {kOn, kqx_wm_hidden, true, false, {}, {}, -1},
+        {kAod, kqx_ok, false, true, {kqx_wm_msg_pause, kqx_wm_msg_aod_enter}, {kqx_wm_msg_aod_enter}, 20},
+        {kAod, kqx_wm_hidden, false, true, {}, {}, -1},
+        {kOn, kqx_ok, true, false, {kqx_wm_msg_aod_exit, kqx_wm_msg_resume}, {kqx_wm_msg_aod_exit}, 21},
+        {kOff, kqx_ok, false, false, {kqx_wm_msg_pause}, {}, -1},
+        {kAod, kqx_ok, false, true, {kqx_wm_msg_aod_enter}, {kqx_wm_msg_aod_enter}, 20},
+        {kOff, kqx_ok, false, false, {kqx_wm_msg_aod_exit, kqx_wm_msg_pause}, {kqx_wm_msg_aod_exit}, 21},
+    };
+    size_t seen_resumed = 0;
+    size_t seen_paused = 0;
+    prv_take(resumed_owner, &seen_resumed);
+    int index = 0;
+    for (const Step& s : steps) {
+        EXPECT_EQ(prv_call(s.call), s.status) << "step " << index;
+        EXPECT_EQ(Qx_WM_IsDisplayOn(), s.on) << "step " << index;
+        EXPECT_EQ(Qx_WM_IsAodActive(), s.aod) << "step " << index;
+        // The messages are queued before the call returns; wait for the owners to read them.
+        ASSERT_TRUE(QxTest_WaitUntil([&] { return resumed_owner.Codes().size() >= seen_resumed + s.to_resumed.size(); }));
+        ASSERT_TRUE(QxTest_WaitUntil([&] { return paused_owner.Codes().size() >= seen_paused + s.to_paused.size(); }));
+        ASSERT_TRUE(QxWmTest_WaitLoopIdle());
+        EXPECT_EQ(prv_take(resumed_owner, &seen_resumed), s.to_resumed) << "step " << index;
+        EXPECT_EQ(prv_take(paused_owner, &seen_paused), s.to_paused) << "step " << index;
+        QxTestMsg notice = QxTest_Receive(notices, 0);
+        if (s.notice < 0) {
+            EXPECT_EQ(notice.status, kqx_queue_empty) << "step " << index;
+        } else {
+            EXPECT_EQ(notice.type, kqx_msg_window) << "step " << index;
+            EXPECT_EQ(notice.subtype, s.notice) << "step " << index;
+        }
+        bool flag = false;
+        ASSERT_EQ(Qx_WM_IsWindowResumed(resumed, 0, &flag), kqx_ok);
+        EXPECT_TRUE(flag) << "step " << index;
+        ASSERT_EQ(Qx_WM_IsWindowResumed(paused, 0, &flag), kqx_ok);
+        EXPECT_FALSE(flag) << "step " << index;
+        ++index;
+    }
+    bool aod = true;
+    EXPECT_EQ(Qx_WM_GetAodActive(nullptr), kqx_invalid_param);
+    EXPECT_EQ(Qx_WM_GetAodActive(&aod), kqx_ok);
+    EXPECT_FALSE(aod);
+}
+
+TEST_F(WmDisplay, OnFromAlwaysOnRepaintsTheWholeScreen) {
+    QxWmFakeOwner owner;
+    owner.Create(QxWmTest_Rect(10, 10, 100, 100));
+    ASSERT_EQ(Qx_WM_EnterAod(), kqx_ok);
+    ASSERT_TRUE(QxWmTest_WaitLoopIdle());
+    QxWmTest_PostTick();
+    ASSERT_TRUE(QxWmTest_WaitLoopIdle());
+    uint32_t paints = owner.Count(kqx_wm_msg_paint);
+    ASSERT_EQ(Qx_WM_DisplayOn(), kqx_ok);
+    QxWmTest_PostTick();
+    ASSERT_TRUE(owner.WaitCount(kqx_wm_msg_paint, paints + 1));
+    tQxWmRect last{};
+    for (const QxWmTestMsg& m : owner.Received()) {
+        if (m.code == kqx_wm_msg_paint) {
+            last = m.rect;
+        }
+    }
+    EXPECT_EQ(last.x, 10);
+    EXPECT_EQ(last.width, 100);
+    EXPECT_EQ(last.height, 100);
+}
+
+TEST_F(WmDisplay, SecondIdenticalRequestJoinsThePendingOne) {
+    QxWmFakeOwner owner(false);
+    tQxWmHandle w = owner.Create(QxWmTest_Rect(0, 0, 100, 100));
+    // Hold the GUI thread inside a frame: it waits for this owner's tick answer.
+    QxWmTest_PostTick();
+    ASSERT_TRUE(owner.WaitCount(kqx_wm_msg_tick, 1));
+    (void)w;
+    std::atomic<pid_t> first_tid{0};
+    std::atomic<pid_t> second_tid{0};
+    std::atomic<int> first_status{-1};
+    std::atomic<int> second_status{-1};
+    std::thread first([&] {
+        first_tid.store(QxTest_ThreadId());
+        first_status.store(Qx_WM_DisplayOff());
+    });
+    ASSERT_TRUE(QxTest_WaitUntil([] {
+        QxWmLock lock;
+        return g_qx_wm.request_waiters == 1;
+    }));
+    std::thread second([&] {
+        second_tid.store(QxTest_ThreadId());
+        second_status.store(Qx_WM_DisplayOff());
+    });
+    ASSERT_TRUE(QxTest_WaitUntil([] {
+        QxWmLock lock;
+        return g_qx_wm.request_waiters == 2;
+    }));
+    EXPECT_EQ(first_status.load(), -1);
+    owner.SetAutoAnswer(true);
+    owner.Answer();
+    first.join();
+    second.join();
+    EXPECT_EQ(first_status.load(), kqx_ok);
+    EXPECT_EQ(second_status.load(), kqx_ok);
+    EXPECT_EQ(Qx_WM_DisplayOff(), kqx_wm_hidden);
+    // One transition: the window was told once.
+    ASSERT_TRUE(owner.WaitCount(kqx_wm_msg_pause, 1));
+    ASSERT_TRUE(QxWmTest_WaitLoopIdle());
+    EXPECT_EQ(owner.Count(kqx_wm_msg_pause), 1u);
+}
+
+TEST_F(WmDisplay, FramesStopWhileOffAndFollowTheAlwaysOnDisplay) {
+    QxWmFakeOwner owner;
+    tQxWmHandle w = owner.Create(QxWmTest_Rect(0, 0, 100, 100));
+    ASSERT_EQ(Qx_WM_DisplayOff(), kqx_ok);
+    uint32_t presents = QxWmTestShell::presents.load();
+    ASSERT_EQ(Qx_WM_InvalidateRect(w, nullptr, 0), kqx_ok);
+    QxWmTest_PostTick();
+    ASSERT_TRUE(QxWmTest_WaitLoopIdle());
+    EXPECT_EQ(QxWmTestShell::presents.load(), presents);
+    ASSERT_EQ(Qx_WM_EnterAod(), kqx_ok);
+    QxWmTest_PostTick();
+    ASSERT_TRUE(QxTest_WaitUntil([&] { return QxWmTestShell::presents.load() > presents; }));
+}
+
+}  // namespace

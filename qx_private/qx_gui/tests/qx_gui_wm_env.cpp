@@ -1,0 +1,171 @@
+#include "qx_private/qx_gui/tests/qx_gui_wm_env.h"
+
+#include <cstring>
+
+#include "products/common/src/qx_gui/qx_gui_thread.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
+#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+
+std::atomic<uint32_t> QxWmTestShell::presents{0};
+std::atomic<uint32_t> QxWmTestShell::clears{0};
+
+static void prv_clear() { QxWmTestShell::clears++; }
+static void prv_present(tQxDirtyRect* rect) {
+    (void)rect;
+    QxWmTestShell::presents++;
+}
+static uint32_t prv_frame_buffer() { return 0; }
+static const tQxWmShellOps s_test_shell = {prv_clear, prv_present, prv_frame_buffer};
+
+static std::atomic<pid_t> s_gui_tid{0};
+static constexpr uint16_t kStopType = 999;
+
+tQxWmRect QxWmTest_Rect(int16_t x, int16_t y, uint16_t w, uint16_t h) { return tQxWmRect{x, y, w, h}; }
+
+tQxVosMsgQueueHandle QxWmTest_StartHere() {
+    Qx_Vos_Init(nullptr);
+    WM_SetShellOps(&s_test_shell);
+    tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("GUIQ", QX_GUI_QUEUE_DEPTH, QX_GUI_QUEUE_MSG_SIZE);
+    Qx_WM_Init(queue);
+    s_gui_tid.store(QxTest_ThreadId());
+    return queue;
+}
+
+tQxVosMsgQueueHandle QxWmTest_StartLoop(bool shell_ticks) {
+    Qx_Vos_Init(nullptr);
+    WM_SetShellOps(&s_test_shell);
+    std::atomic<tQxVosMsgQueueHandle> started{0};
+    std::thread([&started] {
+        tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("GUIQ", QX_GUI_QUEUE_DEPTH, QX_GUI_QUEUE_MSG_SIZE);
+        Qx_WM_Init(queue);
+        s_gui_tid.store(QxTest_ThreadId());
+        started.store(queue);
+        Qx_Gui_MainLoop(queue);
+    }).detach();
+    QxTest_WaitUntil([&started] { return started.load() != 0; });
+    if (shell_ticks) {
+        std::thread([] {
+            for (;;) {
+                if (Qx_ServiceSdl_IsDisplayOn()) {
+                    WM_DisplayStateCallback(1);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }).detach();
+    }
+    return started.load();
+}
+
+std::atomic<pid_t>* QxWmTest_GuiTid() { return &s_gui_tid; }
+
+bool QxWmTest_WaitLoopIdle() {
+    return QxTest_WaitUntil([] {
+        uint32_t used = 1;
+        Qx_Vos_MsgQueueGetCounts(Qx_WM_GetGuiQueue(), &used, nullptr);
+        return used == 0 && QxTest_IsBlocked(s_gui_tid.load());
+    });
+}
+
+void QxWmTest_PostTick() { WM_DisplayStateCallback(1); }
+
+tQxDirtyRect QxWmTest_Frame() {
+    Qx_WM_ProcessMessage(kqx_msg_internal, kqx_gui_wake_redraw_tick, 0, nullptr);
+    return Qx_WM_DrawFrame(0, 0, 0, 1);
+}
+
+QxWmFakeOwner::QxWmFakeOwner(bool auto_answer) : auto_answer_(auto_answer) {
+    queue_ = Qx_Vos_MsgQueueCreate("owner", 40, 32);
+    thread_ = std::thread([this] { Run(); });
+}
+
+QxWmFakeOwner::~QxWmFakeOwner() {
+    Qx_Vos_MsgQueueSend(queue_, kStopType, 0, 0, nullptr, 0);
+    thread_.join();
+}
+
+tQxWmHandle QxWmFakeOwner::Create(const tQxWmRect& rect, tQxWmHandle parent, bool resume) {
+    tQxWmHandle handle =
+        Qx_WM_CreateWindow("fake", &rect, parent == 0 ? Qx_WM_GetDesktopWindow() : parent, queue_);
+    if (handle > 0 && resume) {
+        WM_SetWindowResumed(handle, 1, 0);
+    }
+    return handle;
+}
+
+void QxWmFakeOwner::Run() {
+    for (;;) {
+        uint8_t payload[32] = {};
+        uint16_t type = 0;
+        uint16_t subtype = 0;
+        uint32_t time = 0;
+        if (Qx_Vos_MsgQueueReceive(queue_, -1, &type, &subtype, &time, payload, sizeof(payload), nullptr) != kqx_ok ||
+            type == kStopType) {
+            return;
+        }
+        if (type != kqx_msg_window) {
+            continue;
+        }
+        tQxWmMsg msg;
+        memcpy(&msg, payload, sizeof(msg));
+        std::function<void(tQxWmHandle)> hook;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            tQxWmRect rect{};
+            memcpy(&rect, msg.data, sizeof(rect));
+            received_.push_back(QxWmTestMsg{msg.code, msg.target, rect});
+            hook = msg.code == kqx_wm_msg_tick ? on_tick_ : nullptr;
+        }
+        if (hook) {
+            hook(msg.target);
+        }
+        if (auto_answer_.load()) {
+            Qx_WM_ReturnUnhandledMessage(&msg);
+        } else {
+            std::lock_guard<std::mutex> lock(mutex_);
+            unanswered_.push_back(msg);
+        }
+    }
+}
+
+std::vector<QxWmTestMsg> QxWmFakeOwner::Received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+}
+
+std::vector<uint32_t> QxWmFakeOwner::Codes() {
+    std::vector<uint32_t> codes;
+    for (const QxWmTestMsg& m : Received()) {
+        codes.push_back(m.code);
+    }
+    return codes;
+}
+
+uint32_t QxWmFakeOwner::Count(uint32_t code) {
+    uint32_t n = 0;
+    for (const QxWmTestMsg& m : Received()) {
+        n += m.code == code ? 1 : 0;
+    }
+    return n;
+}
+
+bool QxWmFakeOwner::WaitCount(uint32_t code, uint32_t count) {
+    return QxTest_WaitUntil([&] { return Count(code) >= count; });
+}
+
+void QxWmFakeOwner::Answer() {
+    std::vector<tQxWmMsg> pending;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending.swap(unanswered_);
+    }
+    for (const tQxWmMsg& msg : pending) {
+        Qx_WM_ReturnUnhandledMessage(&msg);
+    }
+}
+
+void QxWmFakeOwner::OnTick(std::function<void(tQxWmHandle)> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    on_tick_ = std::move(hook);
+}
