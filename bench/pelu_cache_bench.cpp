@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/qx_bench_folder.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/galem/tests/test_images.h"
@@ -86,10 +87,8 @@ BENCHMARK(BM_OpenCloseLoadedSlot)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv) {
     // The file-system root is the working folder: keep it out of the tree.
-    char tmpl[] = "/tmp/qxbench.XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    if (dir == nullptr || chdir(dir) != 0) {
-        perror("pelu_cache_bench: temporary folder");
+    std::string dir;
+    if (!QxBench_EnterTempFolder("pelu_cache_bench", &dir)) {
         return 2;
     }
     Qx_Vfs_Init("apps/7/", "/private/data/", nullptr, 0);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/qx_bench_folder.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
@@ -86,10 +87,8 @@ void prv_draw(PELUgraphics* g, const tScene& scene) {
 
 int main() {
     // Nothing may land in the checkout.
-    char tmpl[] = "/tmp/qxbench.XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    if (dir == nullptr || chdir(dir) != 0) {
-        perror("pelu_graphics_bench: temporary folder");
+    std::string dir;
+    if (!QxBench_EnterTempFolder("pelu_graphics_bench", &dir)) {
         return 2;
     }
     Qx_Vos_Init(nullptr);

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/qx_bench_folder.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/svgml/svgml.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
@@ -138,10 +139,8 @@ BENCHMARK(BM_RandomEditsThenCompaction)->Iterations(3)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv) {
     // Nothing is written, but like every bench this one runs out of the tree.
-    char tmpl[] = "/tmp/qxbench.XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    if (dir == nullptr || chdir(dir) != 0) {
-        perror("pelu_svgml_bench: temporary folder");
+    std::string dir;
+    if (!QxBench_EnterTempFolder("pelu_svgml_bench", &dir)) {
         return 2;
     }
     benchmark::Initialize(&argc, argv);

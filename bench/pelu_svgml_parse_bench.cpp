@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/qx_bench_folder.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/cache/create_cache.h"
@@ -83,10 +84,8 @@ BENCHMARK(BM_LoadCompiledImage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // The file-system root is the working folder: keep it out of the tree.
-    char tmpl[] = "/tmp/qxbench.XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    if (dir == nullptr || chdir(dir) != 0) {
-        perror("pelu_svgml_parse_bench: temporary folder");
+    std::string dir;
+    if (!QxBench_EnterTempFolder("pelu_svgml_parse_bench", &dir)) {
         return 2;
     }
     Qx_Vfs_Init("apps/7/", "/private/data/", nullptr, 0);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/qx_bench_folder.h"
 #include "products/common/src/vimo_stubs/qx_kv_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_system/qx_alarms.h"
@@ -56,10 +57,8 @@ BENCHMARK(BM_AlarmsFindNextAmong17)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    char tmpl[] = "/tmp/qxbench.XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    if (dir == nullptr || chdir(dir) != 0) {
-        perror("qx_alarms_bench: temporary folder");
+    std::string dir;
+    if (!QxBench_EnterTempFolder("qx_alarms_bench", &dir)) {
         return 2;
     }
     setenv("TZ", "QXT-2", 1);

@@ -12,6 +12,7 @@
 #include <vector>
 #include <algorithm>
 
+#include "bench/qx_bench_folder.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_app_bundle/qx_app_bundle.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
@@ -100,10 +101,8 @@ BENCHMARK(BM_InflateThroughput)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // The file-system root is the working folder: keep the packages out of the tree.
-    char tmpl[] = "/tmp/qxbundlebench.XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    if (dir == nullptr || chdir(dir) != 0) {
-        perror("qx_app_bundle_bench: temporary folder");
+    std::string dir;
+    if (!QxBench_EnterTempFolder("qx_app_bundle_bench", &dir)) {
         return 2;
     }
     benchmark::Initialize(&argc, argv);

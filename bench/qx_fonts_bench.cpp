@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "bench/qx_bench_folder.h"
 #include "products/common/src/qx_gui/qx_gui_font_app.h"
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
 #include "products/common/src/qx_gui/qx_gui_font_ftsystem.h"
@@ -102,10 +103,8 @@ void prv_print_pool_use() {
 
 int main(int argc, char** argv) {
     // The watch's root is the working folder: a fresh one holding links to the fonts.
-    char tmpl[] = "/tmp/qxfontsbench.XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    if (dir == nullptr || chdir(dir) != 0) {
-        perror("qx_fonts_bench: temporary folder");
+    std::string dir;
+    if (!QxBench_EnterTempFolder("qx_fonts_bench", &dir)) {
         return 2;
     }
     std::error_code ec;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/qx_bench_folder.h"
 #include "external_libs/vimo/glue/glue_strftime.h"
 #include "external_libs/vimo/source/i18n/uifwk_i18n.h"
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
@@ -92,10 +93,8 @@ static void BM_StrftimeClockFace(benchmark::State& state) {
 BENCHMARK(BM_StrftimeClockFace);
 
 int main(int argc, char** argv) {
-    char tmpl[] = "/tmp/qxbench.XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    if (dir == nullptr || chdir(dir) != 0) {
-        perror("qx_i18n_bench: temporary folder");
+    std::string dir;
+    if (!QxBench_EnterTempFolder("qx_i18n_bench", &dir)) {
         return 2;
     }
     Qx_Vos_SetDefaultProcessId(112);

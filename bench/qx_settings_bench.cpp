@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bench/qx_bench_folder.h"
 #include "products/common/src/vimo_stubs/qx_kv_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_service/qx_service_display.h"
@@ -116,10 +117,8 @@ static void prv_display_idle_cpu() {
 
 int main(int argc, char** argv) {
     // The file-system root (with the settings store) is the working folder.
-    char tmpl[] = "/tmp/qxbench.XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    if (dir == nullptr || chdir(dir) != 0) {
-        perror("qx_settings_bench: temporary folder");
+    std::string dir;
+    if (!QxBench_EnterTempFolder("qx_settings_bench", &dir)) {
         return 2;
     }
     Qx_Vos_SetDefaultProcessId(112);

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/qx_bench_folder.h"
 #include "products/common/src/vimo_stubs/qx_sim_startup.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -111,10 +112,8 @@ BENCHMARK(BM_SwbStartupScan30)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    char tmpl[] = "/tmp/qxbench.XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    if (dir == nullptr || chdir(dir) != 0) {
-        perror("qx_switchboard_bench: temporary folder");
+    std::string dir;
+    if (!QxBench_EnterTempFolder("qx_switchboard_bench", &dir)) {
         return 2;
     }
     Qx_Vos_SetDefaultProcessId(112);

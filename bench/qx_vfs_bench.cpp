@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bench/qx_bench_folder.h"
 #include "products/common/src/vimo_stubs/qx_kv_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
@@ -81,10 +82,8 @@ BENCHMARK(BM_KvWriteRead1000Keys)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // The file-system root is the working folder: keep it out of the tree.
-    char tmpl[] = "/tmp/qxbench.XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    if (dir == nullptr || chdir(dir) != 0) {
-        perror("qx_vfs_bench: temporary folder");
+    std::string dir;
+    if (!QxBench_EnterTempFolder("qx_vfs_bench", &dir)) {
         return 2;
     }
     Qx_Vos_SetDefaultProcessId(112);
