@@ -146,8 +146,8 @@ TEST_F(AlarmMgr, DailyAlarmRingsIsAnnouncedEveryMinuteAndTimesOutAtHalfPast) {
         std::vector<tEvent> events = Events();
         ASSERT_EQ(1u, events.size()) << minute;
         EXPECT_EQ(kqx_alarm_event_expired, events[0].subtype);
-        EXPECT_EQ(id, events[0].id);
-        EXPECT_EQ(Local(2026, 3, 2, 7, 0), events[0].time);
+        EXPECT_EQ(id, +events[0].id);
+        EXPECT_EQ(Local(2026, 3, 2, 7, 0), +events[0].time);
     }
     At(2, 7, 30);
     Fire(Timers().failsafe);
@@ -163,7 +163,7 @@ TEST_F(AlarmMgr, ManualSnoozeRingsTheDetachedCopyNineMinutesLater) {
     uint64_t table_id = Create(Info(7, 0, kDaily));
     uint64_t id = RingAt(2, 7, 0);
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_Snooze(&id));
-    EXPECT_EQ(Get(table_id).id, id) << "the caller holds the table alarm's new id";
+    EXPECT_EQ(+Get(table_id).id, id) << "the caller holds the table alarm's new id";
     std::vector<tEvent> at_snooze = Events();
     ASSERT_FALSE(at_snooze.empty());
     EXPECT_TRUE(OfKind(at_snooze, kqx_alarm_event_expired).empty());
@@ -179,12 +179,12 @@ TEST_F(AlarmMgr, ManualSnoozeRingsTheDetachedCopyNineMinutesLater) {
     ASSERT_EQ(2u, events.size());
     EXPECT_EQ(kqx_alarm_event_changed, events[0].subtype);
     EXPECT_EQ(kqx_alarm_event_expired, events[1].subtype);
-    EXPECT_EQ(0u, QxAlarm_IdLo(events[1].id));
-    EXPECT_EQ(Now(), events[1].time);
+    EXPECT_EQ(0u, QxAlarm_IdLo(+events[1].id));
+    EXPECT_EQ(Now(), +events[1].time);
     tQxAlarmInfo snooze{};
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_GetTriggeredAlarm(&snooze));
     EXPECT_EQ(1, snooze.alert_state);
-    EXPECT_EQ(events[1].id, snooze.id);
+    EXPECT_EQ(+events[1].id, +snooze.id);
     uint64_t detached = snooze.id;
     EXPECT_EQ(kqx_alarm_dismissed_instead, Qxpub_AlarmMgr_Dismiss(&detached));
 }
@@ -280,9 +280,9 @@ TEST_F(AlarmMgr, AbsoluteAlarmAMinutePastRingsAtOnceWithItsTime) {
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_SetAlarm(&info));
     std::vector<tEvent> rung = OfKind(Events(), kqx_alarm_event_expired);
     ASSERT_EQ(1u, rung.size());
-    EXPECT_EQ(Now() - 60, rung[0].time);
-    EXPECT_EQ(1, Get(info.id).alert_state);
-    EXPECT_EQ(rung[0].id, info.id);
+    EXPECT_EQ(Now() - 60, +rung[0].time);
+    EXPECT_EQ(1, Get(+info.id).alert_state);
+    EXPECT_EQ(+rung[0].id, +info.id);
 }
 
 TEST_F(AlarmMgr, KindLimitsAndRequestChecks) {
@@ -351,13 +351,13 @@ TEST_F(AlarmMgr, UpcomingListsByTriggerTimeThroughTheFilter) {
     uint8_t count = 0;
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_GetUpcoming(all_alerts, 8, ids, &count));
     ASSERT_EQ(3, count);
-    EXPECT_EQ(Get(alert).id, ids[0]);
-    EXPECT_EQ(Get(reminder).id, ids[1]);
-    EXPECT_EQ(Get(timer).id, ids[2]);
+    EXPECT_EQ(+Get(alert).id, ids[0]);
+    EXPECT_EQ(+Get(reminder).id, ids[1]);
+    EXPECT_EQ(+Get(timer).id, ids[2]);
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_GetUpcoming(all_types, 2, ids, &count));
     ASSERT_EQ(2, count);
-    EXPECT_EQ(Get(classic).id, ids[0]);
-    EXPECT_EQ(Get(alert).id, ids[1]);
+    EXPECT_EQ(+Get(classic).id, ids[0]);
+    EXPECT_EQ(+Get(alert).id, ids[1]);
     EXPECT_EQ(kqx_invalid_param, Qxpub_AlarmMgr_GetUpcoming(all_types, 2, nullptr, &count));
 }
 
@@ -394,7 +394,7 @@ TEST_F(AlarmMgr, FarAlarmIsReArmedOnEachEarlyExpiryAndRingsOnTime) {
     }
     std::vector<tEvent> rung = OfKind(Events(), kqx_alarm_event_expired);
     ASSERT_EQ(1u, rung.size());
-    EXPECT_EQ(Local(2026, 6, 2, 7, 0), rung[0].time);
+    EXPECT_EQ(Local(2026, 6, 2, 7, 0), +rung[0].time);
 }
 
 TEST_F(AlarmMgr, SnoozedAbsoluteAlarmStaysInTheTableAndRingsAgainAtItsNewTime) {
@@ -404,7 +404,7 @@ TEST_F(AlarmMgr, SnoozedAbsoluteAlarmStaysInTheTableAndRingsAgainAtItsNewTime) {
     id = RingAt(2, 8, 0);
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_Snooze(&id));
     tQxAlarmInfo snoozed = Get(id);
-    EXPECT_EQ(Local(2026, 3, 2, 8, 9), snoozed.unix_time);
+    EXPECT_EQ(Local(2026, 3, 2, 8, 9), +snoozed.unix_time);
     EXPECT_EQ(540, snoozed.snooze_remaining);
     EXPECT_EQ(1u, Qx_UserAlarms_GetCount());
     Events();
@@ -438,7 +438,7 @@ TEST_F(AlarmMgr, FailsafeRingsAnAlarmTheTimerMissed) {
     Fire(Timers().failsafe);
     std::vector<tEvent> rung = OfKind(Events(), kqx_alarm_event_expired);
     ASSERT_EQ(1u, rung.size());
-    EXPECT_EQ(Local(2026, 3, 2, 7, 0), rung[0].time);
+    EXPECT_EQ(Local(2026, 3, 2, 7, 0), +rung[0].time);
     EXPECT_EQ(Local(2026, 3, 3, 7, 0), Qx_AlarmMgr_GetProgrammedTime());
 }
 
@@ -447,8 +447,8 @@ TEST_F(AlarmMgr, AlarmsBelongToTheApplicationThatMadeThem) {
     Create(Info(8, 0, kDaily));
     const tQxAlarmAppMap* map = Qx_UserAlarms_GetAppMap();
     ASSERT_EQ(2, map->map_count);
-    EXPECT_EQ(5u, map->entries[0].app_id);
-    EXPECT_EQ(QXAPPID_SYSTEM, map->entries[1].app_id);
+    EXPECT_EQ(5u, +map->entries[0].app_id);
+    EXPECT_EQ(QXAPPID_SYSTEM, +map->entries[1].app_id);
     Start();  // application 5 is not installed: its alarm goes at start-up
     ASSERT_EQ(1, Qx_UserAlarms_GetCount());
     EXPECT_EQ(8u * 3600, QxAlarm_TimeOfDay(Qx_UserAlarms_GetByIndex(0)));
@@ -465,10 +465,10 @@ TEST_F(AlarmMgr, SmartWakeRingsEarlyAndTheSetTimeDoesNotRingAgain) {
     std::string log = LogDuring([this] { Fire(Timers().smart_wake); });
     EXPECT_NE(std::string::npos, log.find("Registered alarm_id")) << log;
     Events();
-    ASSERT_EQ(kqx_ok, Qx_AlarmMgr_SmartAlarmCallback(Get(id).id));
+    ASSERT_EQ(kqx_ok, Qx_AlarmMgr_SmartAlarmCallback(+Get(id).id));
     std::vector<tEvent> rung = OfKind(Events(), kqx_alarm_event_expired);
     ASSERT_EQ(1u, rung.size());
-    EXPECT_EQ(Now(), rung[0].time);
+    EXPECT_EQ(Now(), +rung[0].time);
     EXPECT_EQ(1, Get(id).is_smart_wake);
     uint64_t current = rung[0].id;
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_Dismiss(&current));
@@ -501,13 +501,13 @@ TEST_F(Countdown, SixtySecondsWithStopAndNotifyEndsStoppedWithOneEvent) {
     Fire(Timers().countdown[0]);
     tQxCountdownTimerInfo info{};
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_TimerGet(0, &info));
-    EXPECT_EQ(uint32_t{kqx_countdown_stopped}, info.state);
+    EXPECT_EQ(uint32_t{kqx_countdown_stopped}, +info.state);
     EXPECT_EQ(0, info.notify);
     std::vector<tEvent> events = Events();
     ASSERT_EQ(1u, events.size());
     EXPECT_EQ(kqx_alarm_event_timer_expired, events[0].subtype);
-    EXPECT_EQ(0u, events[0].id);
-    EXPECT_EQ(Now(), events[0].time);
+    EXPECT_EQ(0u, +events[0].id);
+    EXPECT_EQ(Now(), +events[0].time);
 }
 
 TEST_F(Countdown, WithoutStopItWrapsAndAnnouncesOnlyTheFirstExpiry) {
@@ -519,8 +519,8 @@ TEST_F(Countdown, WithoutStopItWrapsAndAnnouncesOnlyTheFirstExpiry) {
     FakeClock_AdvanceMs(10000);
     tQxCountdownTimerInfo info{};
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_TimerGet(2, &info));
-    EXPECT_EQ(uint32_t{kqx_countdown_running}, info.state);
-    EXPECT_EQ(10000u, info.value);
+    EXPECT_EQ(uint32_t{kqx_countdown_running}, +info.state);
+    EXPECT_EQ(10000u, +info.value);
     FakeClock_AdvanceMs(50000);
     Fire(Timers().countdown[2]);
     EXPECT_TRUE(Events().empty());
@@ -536,8 +536,8 @@ TEST_F(Countdown, PausedTimerSurvivesARestart) {
     ASSERT_NE(before, Timers().countdown[0]) << "this run's timers have other handles";
     tQxCountdownTimerInfo info{};
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_TimerGet(0, &info));
-    EXPECT_EQ(uint32_t{kqx_countdown_paused}, info.state);
-    EXPECT_EQ(12345u, info.value);
+    EXPECT_EQ(uint32_t{kqx_countdown_paused}, +info.state);
+    EXPECT_EQ(12345u, +info.value);
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_TimerResume(0));
     EXPECT_EQ(NowMs() + 600000 - 12345, Qx_Vos_TimerGetExpiryMs(Timers().countdown[0]));
 }
@@ -551,7 +551,7 @@ TEST_F(Countdown, RequestsOutsideTheRulesAreRefused) {
     for (const auto& r : reprograms) {
         info.id = r.id;
         info.rollover = r.rollover;
-        EXPECT_EQ(kqx_invalid_param, Qxpub_AlarmMgr_TimerReprogram(&info)) << r.rollover;
+        EXPECT_EQ(kqx_invalid_param, Qxpub_AlarmMgr_TimerReprogram(&info)) << +r.rollover;
     }
     EXPECT_EQ(kqx_invalid_param, Qxpub_AlarmMgr_TimerStart(0, 5000, 5000, false, false));
     EXPECT_EQ(kqx_invalid_param, Qxpub_AlarmMgr_TimerStart(4, 0, 5000, false, false));
@@ -569,8 +569,8 @@ TEST_F(Countdown, ReprogramOfARunningTimerKeepsItsElapsedTime) {
     info.rollover = 30000;
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_TimerReprogram(&info));
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_TimerGet(3, &info));
-    EXPECT_EQ(uint32_t{kqx_countdown_running}, info.state);
-    EXPECT_EQ(20000u, info.value);
+    EXPECT_EQ(uint32_t{kqx_countdown_running}, +info.state);
+    EXPECT_EQ(20000u, +info.value);
     EXPECT_EQ(NowMs() + 10000, Qx_Vos_TimerGetExpiryMs(Timers().countdown[3]));
 }
 
@@ -607,13 +607,13 @@ TEST_F(Countdown, HourlyCleanupFreesStaleCountdownsButKeepsTheStopwatch) {
     Fire(Timers().hourly);
     tQxCountdownTimerInfo info{};
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_TimerGet(0, &info));
-    EXPECT_EQ(uint32_t{kqx_countdown_paused}, info.state) << "23 hours is not stale yet";
+    EXPECT_EQ(uint32_t{kqx_countdown_paused}, +info.state) << "23 hours is not stale yet";
     FakeClock_AdvanceMs(3600 * 1000);
     Fire(Timers().hourly);
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_TimerGet(0, &info));
-    EXPECT_EQ(uint32_t{kqx_countdown_uninitialized}, info.state);
+    EXPECT_EQ(uint32_t{kqx_countdown_uninitialized}, +info.state);
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_TimerGet(1, &info));
-    EXPECT_EQ(uint32_t{kqx_countdown_paused}, info.state);
+    EXPECT_EQ(uint32_t{kqx_countdown_paused}, +info.state);
 }
 
 }  // namespace

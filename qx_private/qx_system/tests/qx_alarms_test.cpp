@@ -90,17 +90,17 @@ TEST_F(AlarmTable, VersionOneRecordMigratesWithFreshIdsAndItsMap) {
     ASSERT_EQ(3, Qx_UserAlarms_GetCount());
     for (uint8_t i = 0; i < 3; i++) {
         const tQxAlarm* a = Qx_UserAlarms_GetByIndex(i);
-        EXPECT_EQ(QxAlarm_MakeId(1, i + 1u), a->id);
+        EXPECT_EQ(QxAlarm_MakeId(1, i + 1u), +a->id);
         EXPECT_EQ(i, a->index);
         EXPECT_EQ(QX_ALARM_NO_ENTRY, a->entry_slot);
         EXPECT_EQ((6u + i) * 3600 + 1800, QxAlarm_TimeOfDay(a));
-        EXPECT_EQ(540, a->snooze_sec);
+        EXPECT_EQ(540, +a->snooze_sec);
     }
     const tQxAlarmAppMap* m = Qx_UserAlarms_GetAppMap();
     ASSERT_EQ(2, m->map_count);
-    EXPECT_EQ(5u, m->entries[0].app_id);
+    EXPECT_EQ(5u, +m->entries[0].app_id);
     EXPECT_EQ(1, m->entries[1].alarm_index);
-    EXPECT_EQ(112u, m->entries[1].app_id);
+    EXPECT_EQ(112u, +m->entries[1].app_id);
 }
 
 TEST_F(AlarmTable, VersionFiveKeepsHeaderAndFieldsUpToSmartWake) {
@@ -165,7 +165,7 @@ TEST_F(AlarmTable, TableWithoutItsMapKeepsItsAlarmsAsSystemAlarms) {
     const tQxAlarmAppMap* m = Qx_UserAlarms_GetAppMap();
     ASSERT_EQ(2, m->map_count);
     EXPECT_EQ(1, m->entries[1].alarm_index);
-    EXPECT_EQ(QXAPPID_SYSTEM, m->entries[1].app_id);
+    EXPECT_EQ(QXAPPID_SYSTEM, +m->entries[1].app_id);
     EXPECT_EQ(kqx_ok, Qx_UserAlarms_Clean());
     EXPECT_EQ(2, Qx_UserAlarms_GetCount());
 }
@@ -190,7 +190,7 @@ TEST_F(AlarmTable, DeletingTheFirstRenumbersSlotsAndMap) {
     ASSERT_EQ(2, Qx_UserAlarms_GetCount());
     EXPECT_EQ(0, Qx_UserAlarms_GetByIndex(0)->index);
     EXPECT_EQ(1, Qx_UserAlarms_GetByIndex(1)->index);
-    EXPECT_EQ(second, Qx_UserAlarms_GetByIndex(0)->id);
+    EXPECT_EQ(second, +Qx_UserAlarms_GetByIndex(0)->id);
     const tQxAlarmAppMap* m = Qx_UserAlarms_GetAppMap();
     ASSERT_EQ(2, m->map_count);
     EXPECT_EQ(0, m->entries[0].alarm_index);
@@ -207,7 +207,7 @@ TEST_F(AlarmTable, OddLengthTokenIsStoredEvenAndReadBackTerminated) {
     ASSERT_EQ(kqx_ok, Qx_UserAlarms_SetMsgAndToken(0, "wake up", 8, "abcd", 5));
     EXPECT_EQ(4, StoredLength(kqx_kv_key_alarm_token_base));
     EXPECT_EQ(8, StoredLength(kqx_kv_key_alarm_message_base));
-    EXPECT_EQ(QxAlarm_IdHi(before) + 2, QxAlarm_IdHi(Qx_UserAlarms_GetByIndex(0)->id));
+    EXPECT_EQ(QxAlarm_IdHi(before) + 2, QxAlarm_IdHi(+Qx_UserAlarms_GetByIndex(0)->id));
     char buffer[64];
     memset(buffer, 'x', sizeof buffer);
     uint16_t length = 0;
@@ -240,21 +240,21 @@ TEST_F(AlarmTable, ChangesCallListenersOnlyWhenSomethingChanged) {
     g_calls.clear();
     EXPECT_EQ(kqx_ok, Qx_UserAlarms_SetAlarm(0, &copy, 500));
     EXPECT_TRUE(g_calls.empty());
-    EXPECT_EQ(id, Qx_UserAlarms_GetByIndex(0)->id);
+    EXPECT_EQ(id, +Qx_UserAlarms_GetByIndex(0)->id);
 
     copy.time |= 1;  // enable
     copy.is_smart_wake = 1;
     ASSERT_EQ(kqx_ok, Qx_UserAlarms_SetAlarm(0, &copy, 900));
     const tQxAlarm* a = Qx_UserAlarms_GetByIndex(0);
-    EXPECT_EQ(900u, a->creation_ts);
+    EXPECT_EQ(900u, +a->creation_ts);
     EXPECT_EQ(0, a->is_smart_wake);
-    EXPECT_EQ(QxAlarm_MakeId(2, QxAlarm_IdLo(id)), a->id);
+    EXPECT_EQ(QxAlarm_MakeId(2, QxAlarm_IdLo(id)), +a->id);
     ASSERT_EQ(1u, g_calls.size());
-    EXPECT_EQ(id, g_calls[0].id) << "listeners get the id from before the change";
+    EXPECT_EQ(id, +g_calls[0].id) << "listeners get the id from before the change";
 
     EXPECT_EQ(kqx_error, Qx_UserAlarms_SetEnabled(0, true, 1000)) << "already enabled";
     EXPECT_EQ(kqx_ok, Qx_UserAlarms_SetEnabled(0, false, 1000));
-    EXPECT_EQ(900u, Qx_UserAlarms_GetByIndex(0)->creation_ts) << "disabling keeps the creation time";
+    EXPECT_EQ(900u, +Qx_UserAlarms_GetByIndex(0)->creation_ts) << "disabling keeps the creation time";
 
     tQxAlarm bad = Weekly(7, 0, 0x80);
     EXPECT_EQ(kqx_error, Qx_UserAlarms_SetNew(&bad, 0)) << "repeating without days";
@@ -336,7 +336,7 @@ TEST_F(AlarmOccurrence, FindNextGivesTheEarliestWithItsWeekdayAndDueMask) {
     Qx_UserAlarms_GetByIndex(0)->creation_ts = 1;
     tQxAlarmNext r{};
     ASSERT_EQ(kqx_ok, Qx_UserAlarms_FindNext(Local(2026, 3, 4, 10, 0), 0, &r, false));
-    EXPECT_EQ(Local(2026, 3, 6, 7, 0), r.time);
+    EXPECT_EQ(Local(2026, 3, 6, 7, 0), +r.time);
     EXPECT_EQ(5, r.weekday);
     EXPECT_EQ(7u * 3600, r.time_of_day);
     EXPECT_EQ(1u, r.due_mask);
@@ -355,7 +355,7 @@ TEST_F(AlarmOccurrence, OneShotCreatedAfterItsTimeRingsTomorrowAndAbsoluteAtFrom
     ASSERT_EQ(kqx_ok, Qx_UserAlarms_SetNew(&once, nine));
     tQxAlarmNext r{};
     ASSERT_EQ(kqx_ok, Qx_UserAlarms_FindNext(Local(2026, 3, 2, 6, 0), 0, &r, false));
-    EXPECT_EQ(Local(2026, 3, 3, 8, 0), r.time);
+    EXPECT_EQ(Local(2026, 3, 3, 8, 0), +r.time);
     EXPECT_EQ(1, r.weekday) << "a one-shot alarm moved on keeps today's weekday";
 
     Qx_UserAlarms_Clear(0);
@@ -365,7 +365,7 @@ TEST_F(AlarmOccurrence, OneShotCreatedAfterItsTimeRingsTomorrowAndAbsoluteAtFrom
     EXPECT_EQ(8u * 3600 + 3600, QxAlarm_TimeOfDay(Qx_UserAlarms_GetByIndex(0))) << "time of day from unix_time";
     EXPECT_EQ(kqx_no_resources, Qx_UserAlarms_FindNext(nine, 0, &r, false));
     ASSERT_EQ(kqx_ok, Qx_UserAlarms_FindNext(nine - 1, nine, &r, false));
-    EXPECT_EQ(nine, r.time);
+    EXPECT_EQ(nine, +r.time);
     EXPECT_EQ(kqx_no_resources, Qx_UserAlarms_FindNext(0x7FFF0000u, 0, &r, false));
 }
 

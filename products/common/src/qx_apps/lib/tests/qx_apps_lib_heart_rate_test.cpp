@@ -61,6 +61,7 @@ TEST_F(HeartRateLib, SampleWordsBecomeSampleRecords) {
     tQxAppsHrSample last = {};
     Qxapps_Lib_HeartRateGetLastSample(&app_, &last);
     EXPECT_EQ(last.bpm, 0);
+    EXPECT_EQ(Qxapps_Lib_HeartRateUnregisterCallback(&app_, Recorder::Callback, &r), kqx_ok);
 }
 
 TEST_F(HeartRateLib, ZonesWithDefaultAndCustomThresholds) {
@@ -123,6 +124,8 @@ TEST_F(HeartRateLib, ASelfRemovingClientDoesNotCostOthersTheirCall) {
     EXPECT_EQ(leaver.calls, 1);
     EXPECT_EQ(before.seen.size(), 3u);
     EXPECT_EQ(after.seen.size(), 2u);
+    EXPECT_EQ(Qxapps_Lib_HeartRateUnregisterCallback(&app_, Recorder::Callback, &before), kqx_ok);
+    EXPECT_EQ(Qxapps_Lib_HeartRateUnregisterCallback(&app_, Recorder::Callback, &after), kqx_ok);
 }
 
 TEST_F(HeartRateLib, MonitorRunsFromTheFirstStartToTheLastClient) {
