@@ -234,6 +234,15 @@ eQxStatus Qxapp_Today_GetReadiness(tQxTodayReadiness* out) {
     return kqx_ok;
 }
 
+eQxStatus Qxsys_Today_CopySnapshot(tQxTodayData* out) {
+    if (out == nullptr) {
+        return kqx_invalid_param;
+    }
+    tQxTodayLock lock;
+    *out = s_data;
+    return kqx_ok;
+}
+
 eQxStatus Qxapp_Today_GetCurrentCycle(tQxTodayCycle* out) {
     tQxTodayLock lock;
     return Qxsys_Today_GetCurrentCycle(out);

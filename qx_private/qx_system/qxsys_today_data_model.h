@@ -38,6 +38,10 @@ eQxStatus Qxapp_Today_GetReadiness(tQxTodayReadiness* out);
 eQxStatus Qxapp_Today_GetCurrentCycle(tQxTodayCycle* out);
 eQxStatus Qxapp_Today_GetCycleDetails(tQxTodayCycleDetails* out);
 
+// The snapshot as the files and logs left it, without the getters' sample
+// values (for the test console and tests).
+eQxStatus Qxsys_Today_CopySnapshot(tQxTodayData* out);
+
 // File getters: 3 before the first initialisation, else the reader's result.
 eQxStatus Qxapp_Today_GetHeartRate(tQxTodayHeartRate* out);
 eQxStatus Qxapp_Today_GetExercises(tQxTodayExercise* out);

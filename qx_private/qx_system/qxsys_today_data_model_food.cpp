@@ -41,9 +41,9 @@ eQxStatus Qxsys_Today_ParseFoodBasic(const tQxSmo* tree, tQxTodayData* snapshot)
 
 // The shift that makes weeks start on Monday (setting 1) or Sunday.
 static uint32_t prv_week_shift() {
-    uint8_t value[4] = {};
+    uint32_t value = 0;
     uint32_t length = 0;
-    if (Qxpub_UserConfig_FirstDayOfWeekGet(value, sizeof(value), &length) == kqx_ok && length >= 1 && value[0] == 1) {
+    if (Qxpub_UserConfig_FirstDayOfWeekGet(&value, sizeof(value), &length) == kqx_ok && value == 1) {
         return kMondayShift;
     }
     return kSundayShift;
