@@ -23,7 +23,8 @@
 #include "qx_private/qx_system/qxsys_today_data_model_files.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/qx_test_queue.h"
-#include "tests/support/qx_test_settings.h"
+#include "tests/support/qx_test_companion_apps.h"
+#include "tests/support/qx_test_pkg_env.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
         setenv("TZ", "UTC0", 1);
         tzset();
         FakeClock_Install(kNow, 0);
-        ASSERT_EQ(QxTestSettings_Init(), kqx_ok);
+        ASSERT_EQ(QxTestPkgEnv_Init(), kqx_ok);
         // The system application's own folder, as its thread sees it.
         Qx_Vfs_Init("apps/112/", "/private/data/", nullptr, 0);
         ASSERT_EQ(Qx_AppData_Init(), kqx_ok);
@@ -528,6 +529,48 @@ TEST_F(TodayModel, LogsChangeTheSnapshotAndAreStagedForThePhone) {
     EXPECT_EQ(StagedNames().size(), 2u);
     EXPECT_EQ(Snapshot().water.today_amount, 750 + 473176);
     EXPECT_EQ(Qxapp_Today_LogTemperature(nullptr), kqx_invalid_param);
+}
+
+TEST_F(TodayModel, InformCompanionStagesTheRequestForTheTodayApplication) {
+    QxTestCompanion_StartAppmgr();
+    tQxSmoAllocator* heap = nullptr;
+    EXPECT_EQ(Qxapp_Today_InformCompanion(heap), kqx_error);  // no heap context
+    tQxSmoAllocator process_heap = {
+        [](tQxSmoAllocator*, size_t size) { return malloc(size); },
+        [](tQxSmoAllocator*, void* block) { free(block); },
+    };
+    EXPECT_EQ(Qxapp_Today_InformCompanion(&process_heap), kqx_appmgr_not_installed);
+
+    const uint8_t index = QxTestCompanion_InstallApp(QX_TODAY_APP_UUID, "Today");
+    ASSERT_TRUE(Qx_AppId_IsApp(index));
+    ASSERT_EQ(Qxapp_Today_InformCompanion(&process_heap), kqx_ok);
+
+    const std::string path = "/system/approot/" + std::to_string(index) + "/inform_companion.cbor";
+    tQxSmo* tree = ReadTree(path);
+    ASSERT_NE(tree, nullptr);
+    const char* const expected[] = {"sleep.cbor",    "water.cbor", "food.cbor",    "weight.cbor",
+                                    "exercise.cbor", "hr.cbor",    "vantrel.cbor", "readiness.cbor"};
+    const tQxSmo* entry = Qx_Smo_FindChild(tree, "cbors");
+    for (const char* name : expected) {
+        ASSERT_NE(entry, nullptr) << name;
+        const tQxSmo* member = Qx_Smo_GetFirstChild(entry);
+        ASSERT_NE(member, nullptr);
+        EXPECT_STREQ(Qx_Smo_GetName(member), name);
+        EXPECT_STREQ(Qx_Smo_GetString(Qx_Smo_GetChildByName(Qx_Smo_GetFirstChild(member), "TODO")), "TODO");
+        entry = Qx_Smo_GetNext(entry);
+    }
+    EXPECT_EQ(entry, nullptr);
+    Qx_Smo_Delete(tree);
+
+    // Staged for the today application, under its own name.
+    bool staged = false;
+    Qx_AppFileTransferOutgoing_ForEachStaged(
+        [](const tQxutilDirEntry* e, uint32_t app_id, uint16_t, void* context) {
+            *static_cast<bool*>(context) |= strcmp(e->name, QX_TODAY_INFORM_FILE) == 0 && app_id != QXAPPID_SYSTEM;
+            return true;
+        },
+        &staged);
+    EXPECT_TRUE(staged);
 }
 
 }  // namespace
