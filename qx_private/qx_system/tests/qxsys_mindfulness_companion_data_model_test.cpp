@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +24,7 @@
 #include "tests/support/qx_test_companion_apps.h"
 #include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_queue.h"
+#include "tests/support/qx_test_wait.h"
 
 namespace {
 
@@ -164,32 +170,51 @@ TEST_F(MindfulnessModel, ThreeSubscribersAtMost) {
     }
 }
 
-// A getter on another thread never sees a record half replaced by the
-// console's injection: every copy has the fields of one record.
-TEST_F(MindfulnessModel, SetSessionNeverShowsAHalfWrittenRecord) {
-    std::atomic<bool> stop{false};
-    std::atomic<int> torn{0};
-    std::thread reader([&] {
-        while (!stop) {
-            tQxMindfulnessSession session;
-            Qxapp_Mindfulness_GetSession(&session);
-            if (session.goal != static_cast<int16_t>(session.sent_time) || session.last_session != session.sent_time) {
-                ++torn;
-            }
-        }
+// The console's session write waits for an initialisation in progress, like
+// every other operation, so it never lands in the middle of a refresh.
+TEST_F(MindfulnessModel, SetSessionWaitsForARefreshInProgress) {
+    InstallBoth();
+    ASSERT_EQ(Qxapp_Mindfulness_ModelInit(nullptr), kqx_ok);
+    // A file that cannot be opened until the test writes into it holds the refresh inside the lock.
+    const std::string fifo = AppFile(eda_, "private/data", "conductance.cbor");
+    char host[kQxVfsHostPathMax];
+    Qx_Vfs_ResolveHostPath(fifo.c_str(), host, nullptr);
+    ASSERT_EQ(mkfifo(host, 0600), 0);
+    WriteTree(AppFile(eda_, "stage", "mindfulness.cbor"), Session(300, 30));
+
+    std::atomic<bool> init_done{false};
+    std::thread init([&] {
+        Qxapp_Mindfulness_ModelInit(nullptr);
+        init_done = true;
     });
-    for (int32_t t = 1; t <= 20000; ++t) {
-        const tQxMindfulnessSession record = {t, static_cast<int16_t>(t), 0, t, 1.0f};
-        ASSERT_EQ(Qxapp_Mindfulness_SetSession(&record), kqx_ok);
-    }
-    stop = true;
-    reader.join();
-    EXPECT_EQ(torn, 0);
-    const tQxMindfulnessSession older = {5, 5, 5, 5, 5.0f};
-    ASSERT_EQ(Qxapp_Mindfulness_SetSession(&older), kqx_ok);
+    // The refresh has taken the lock once the staged file has moved in.
+    ASSERT_TRUE(QxTest_WaitUntil([&] {
+        return Qxutil_FileSystem_Exists(AppFile(eda_, "private/data", "mindfulness.cbor").c_str());
+    }));
+    std::atomic<bool> set_done{false};
+    const tQxMindfulnessSession injected = {500, 50, 0, 500, 1.0f};
+    std::thread set([&] {
+        Qxapp_Mindfulness_SetSession(&injected);
+        set_done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // only to give a wrong write the chance to land
+    EXPECT_FALSE(set_done);
+    EXPECT_FALSE(init_done);
+    const int writer = open(host, O_WRONLY);
+    ASSERT_GE(writer, 0);
+    close(writer);
+    init.join();
+    set.join();
     tQxMindfulnessSession session;
     ASSERT_EQ(Qxapp_Mindfulness_GetSession(&session), kqx_ok);
-    EXPECT_EQ(session.sent_time, 20000);
+    EXPECT_EQ(session.sent_time, 500);
+    EXPECT_EQ(session.goal, 50);
+
+    const tQxMindfulnessSession older = {400, 5, 5, 5, 5.0f};
+    ASSERT_EQ(Qxapp_Mindfulness_SetSession(&older), kqx_ok);
+    ASSERT_EQ(Qxapp_Mindfulness_GetSession(&session), kqx_ok);
+    EXPECT_EQ(session.sent_time, 500);
+    EXPECT_EQ(Qxapp_Mindfulness_SetSession(nullptr), kqx_invalid_param);
 }
 
 }  // namespace
