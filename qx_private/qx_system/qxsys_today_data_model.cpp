@@ -86,18 +86,6 @@ static void prv_deserialize_files(const char* folder) {
     Qx_Smo_Delete(tree);
 }
 
-static eQxStatus prv_notify() {
-    eQxStatus status = kqx_not_found;
-    if (s_token > 0) {
-        status = Qx_Vos_MsgChannelSend(s_token, kqx_msg_appfiletransfer, 0, Qx_Vos_GetTimeMs(), nullptr, 0);
-    }
-    if (status != kqx_ok) {
-        Qxsys_Today_AssertLog(reinterpret_cast<uintptr_t>(&Qxapp_Today_ModelInit), __LINE__, "Qxapp_Today_ModelInit",
-                              "status == kqx_ok");
-    }
-    return status;
-}
-
 eQxStatus Qxapp_Today_ModelInit(tQxSmoAllocator* heap) {
     Qx_DebugLog(kQxDebugLogLevel_Debug, "STARTED the TODAY MODEL");
     tQxTodayLock lock;
@@ -114,7 +102,7 @@ eQxStatus Qxapp_Today_ModelInit(tQxSmoAllocator* heap) {
         return kqx_ok;
     }
     prv_deserialize_files(folder);
-    return prv_notify();
+    return Qxsys_Model_Notify(s_token, reinterpret_cast<uintptr_t>(&Qxapp_Today_ModelInit), "Qxapp_Today_ModelInit");
 }
 
 int32_t Qxapp_Today_GetAppId() {
@@ -123,34 +111,16 @@ int32_t Qxapp_Today_GetAppId() {
 }
 
 eQxStatus Qxapp_Today_Register(tQxVosMsgQueueHandle queue) {
-    if (queue < 1) {
-        return kqx_invalid_param;
-    }
     tQxTodayLock lock;
-    if (s_token > 0) {
-        Qxsys_Today_AssertLog(reinterpret_cast<uintptr_t>(&Qxapp_Today_Register), __LINE__, "Qxapp_Today_Register",
-                              "!QX_HANDLE_IS_VALID(s_ctx.token)");
-    }
-    tQxVosMsgChannelHandle channel =
-        Qx_Vos_MsgChannelOpen(queue, kqx_msg_appfiletransfer, prv_on_channel_closed, nullptr);
-    if (channel <= 0) {
-        return QxStatus(-channel);
-    }
-    s_token = channel;
-    return kqx_ok;
+    return Qxsys_Model_Subscribe(&s_token, queue, prv_on_channel_closed,
+                                 reinterpret_cast<uintptr_t>(&Qxapp_Today_Register), "Qxapp_Today_Register",
+                                 "!QX_HANDLE_IS_VALID(s_ctx.token)");
 }
 
 eQxStatus Qxapp_Today_Unregister() {
     tQxTodayLock lock;
-    if (s_token <= 0) {
-        return kqx_invalid_param;
-    }
-    if (Qx_Vos_MsgChannelClose(s_token) != kqx_ok) {
-        Qxsys_Today_AssertLog(reinterpret_cast<uintptr_t>(&Qxapp_Today_Unregister), __LINE__,
-                              "Qxapp_Today_Unregister", "Qx_Vos_MsgChannelClose(s_ctx.token) == kqx_ok");
-    }
-    s_token = 0;
-    return kqx_ok;
+    return Qxsys_Model_Unsubscribe(&s_token, reinterpret_cast<uintptr_t>(&Qxapp_Today_Unregister),
+                                   "Qxapp_Today_Unregister", "Qx_Vos_MsgChannelClose(s_ctx.token) == kqx_ok");
 }
 
 static uint32_t prv_now() { return Qx_Vos_GetLocalSeconds(nullptr); }

@@ -11,6 +11,7 @@
 #include "products/common/src/vimo_stubs/qxpub_file_stub.h"
 #include "qx_private/qx_app_data/qx_app_data.h"
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer.h"
+#include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos/qx_vos_timer_utils.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
@@ -203,5 +204,45 @@ eQxStatus Qxsys_Today_WriteCborFile(const char* path, const tQxSmo* tree, bool s
         }
     }
     free(buffer);
+    return status;
+}
+
+eQxStatus Qxsys_Model_Subscribe(tQxVosMsgChannelHandle* token, tQxVosMsgQueueHandle queue,
+                                tQxVosMsgChannelCloseFn on_close, uintptr_t func_addr, const char* func,
+                                const char* expr) {
+    if (queue < 1) {
+        return kqx_invalid_param;
+    }
+    if (*token > 0) {
+        Qxsys_Today_AssertLog(func_addr, __LINE__, func, expr);
+    }
+    const tQxVosMsgChannelHandle channel = Qx_Vos_MsgChannelOpen(queue, kqx_msg_appfiletransfer, on_close, nullptr);
+    if (channel <= 0) {
+        return QxStatus(-channel);
+    }
+    *token = channel;
+    return kqx_ok;
+}
+
+eQxStatus Qxsys_Model_Unsubscribe(tQxVosMsgChannelHandle* token, uintptr_t func_addr, const char* func,
+                                  const char* expr) {
+    if (*token <= 0) {
+        return kqx_invalid_param;
+    }
+    if (Qx_Vos_MsgChannelClose(*token) != kqx_ok) {
+        Qxsys_Today_AssertLog(func_addr, __LINE__, func, expr);
+    }
+    *token = 0;
+    return kqx_ok;
+}
+
+eQxStatus Qxsys_Model_Notify(tQxVosMsgChannelHandle token, uintptr_t func_addr, const char* func) {
+    eQxStatus status = kqx_not_found;
+    if (token > 0) {
+        status = Qx_Vos_MsgChannelSend(token, kqx_msg_appfiletransfer, 0, Qx_Vos_GetTimeMs(), nullptr, 0);
+    }
+    if (status != kqx_ok) {
+        Qxsys_Today_AssertLog(func_addr, __LINE__, func, "status == kqx_ok");
+    }
     return status;
 }

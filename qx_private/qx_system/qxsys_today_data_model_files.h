@@ -9,6 +9,7 @@
 #include "qx_private/qx_include/qx_status.h"
 #include "qx_private/qx_system/qxsys_today_data_model_types.h"
 #include "qx_private/qx_util/qx_smo.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 
 constexpr char QX_TODAY_PRIVATE_DATA[] = "/private/data/";
 constexpr uint32_t QX_TODAY_PATH_SIZE = 256;
@@ -46,6 +47,19 @@ eQxStatus Qxsys_Today_MoveReceivedFiles(uint32_t app_id);
 // memory; 3 serialisation, open or write failure. system_path: a folder of
 // another application, which the system writes itself.
 eQxStatus Qxsys_Today_WriteCborFile(const char* path, const tQxSmo* tree, bool system_path);
+// One subscriber of a model (the caller holds the model's lock). Subscribe
+// opens a channel of the file-transfer type to the queue: 1 for a queue below
+// 1, the negated channel error; an existing channel is replaced after an
+// assertion naming func and expr. Unsubscribe gives 1 without a channel and
+// clears it even when the close fails (an assertion naming func and expr).
+// Notify sends the refresh message: 14 without a channel, else the send status,
+// each failure an assertion naming func.
+eQxStatus Qxsys_Model_Subscribe(tQxVosMsgChannelHandle* token, tQxVosMsgQueueHandle queue,
+                                tQxVosMsgChannelCloseFn on_close, uintptr_t func_addr, const char* func,
+                                const char* expr);
+eQxStatus Qxsys_Model_Unsubscribe(tQxVosMsgChannelHandle* token, uintptr_t func_addr, const char* func,
+                                  const char* expr);
+eQxStatus Qxsys_Model_Notify(tQxVosMsgChannelHandle token, uintptr_t func_addr, const char* func);
 // Reads "/private/data/" + name and runs parse on it, then frees the tree.
 eQxStatus Qxsys_Today_ReadPrivateFile(const char* name, eQxStatus (*parse)(const tQxSmo* tree, void* record),
                                       void* record);

@@ -12,7 +12,6 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
-static constexpr char kQxSource[] = "qx_private/qx_system/qxsys_weather_model";
 static constexpr uint32_t kDaySeconds = 86400;
 static constexpr int32_t kFreshMinutes = 120;  // younger data answers from the current conditions
 
@@ -26,10 +25,6 @@ static uint32_t s_data_unit = 0;
 static uint32_t s_user_unit = 0;
 static uint32_t s_created = 0;
 static int32_t s_flags = -1;
-
-static void prv_assert(uintptr_t func_addr, uint32_t line, const char* func, const char* expr) {
-    ASSERT_Log(QX_TODAY_ASSERT_TYPE, func_addr, kQxSource, line, func, expr);
-}
 
 // A number member as a double; false when missing or not a number.
 static bool prv_number(const tQxSmo* map, const char* key, double* out) {
@@ -149,18 +144,6 @@ static bool prv_read_location(const tQxSmo* map, tQxWeatherLocation* loc, uint32
     return true;
 }
 
-static eQxStatus prv_notify() {
-    eQxStatus status = kqx_not_found;
-    if (s_token > 0) {
-        status = Qx_Vos_MsgChannelSend(s_token, kqx_msg_appfiletransfer, 0, Qx_Vos_GetTimeMs(), nullptr, 0);
-    }
-    if (status != kqx_ok) {
-        prv_assert(reinterpret_cast<uintptr_t>(&Qxapp_Weather_ModelInit), __LINE__, "Qxapp_Weather_ModelInit",
-                   "status == kqx_ok");
-    }
-    return status;
-}
-
 static eQxStatus prv_read_file(const tQxSmo* root) {
     const tQxSmo* data = Qx_Smo_GetChildByName(root, "data");
     if (data != nullptr && Qx_Smo_GetType(data) == QX_SMO_TYPE_OBJECT) {
@@ -182,7 +165,8 @@ static eQxStatus prv_read_file(const tQxSmo* root) {
             ++kept;
         }
     }
-    return prv_notify();
+    return Qxsys_Model_Notify(s_token, reinterpret_cast<uintptr_t>(&Qxapp_Weather_ModelInit),
+                              "Qxapp_Weather_ModelInit");
 }
 
 eQxStatus Qxapp_Weather_ModelInit(tQxSmoAllocator* heap) {
@@ -421,88 +405,68 @@ eQxStatus Qxapp_Weather_GetCurrentCondition(uint32_t loc, uint8_t* code) {
     return status == kqx_ok ? Qxapp_Weather_GetHourlyCondition(loc, day, hour, code) : status;
 }
 
-eQxStatus Qxapp_Weather_GetDayHigh(uint32_t loc, uint32_t day, uint32_t* unit, int16_t* value) {
+// One value of a day through a getter's checks.
+template <typename T, typename Fn>
+static eQxStatus prv_day_value(uint32_t loc, uint32_t day, T* out, Fn value) {
     tQxWeatherLock lock;
     const tQxWeatherDay* found = nullptr;
-    eQxStatus status = prv_day(loc, day, unit != nullptr ? value : nullptr, &found);
+    eQxStatus status = prv_day(loc, day, out, &found);
     if (status == kqx_ok) {
-        *unit = s_data_unit;
-        *value = found->high;
+        *out = value(*found);
     }
     return status;
+}
+
+static eQxStatus prv_day_temperature(uint32_t loc, uint32_t day, uint32_t* unit, int16_t* value,
+                                     int16_t tQxWeatherDay::*member) {
+    if (unit == nullptr) {
+        return kqx_invalid_param;
+    }
+    tQxWeatherLock lock;
+    eQxStatus status = prv_day_value(loc, day, value, [member](const tQxWeatherDay& d) { return d.*member; });
+    if (status == kqx_ok) {
+        *unit = s_data_unit;
+    }
+    return status;
+}
+
+eQxStatus Qxapp_Weather_GetDayHigh(uint32_t loc, uint32_t day, uint32_t* unit, int16_t* value) {
+    return prv_day_temperature(loc, day, unit, value, &tQxWeatherDay::high);
 }
 
 eQxStatus Qxapp_Weather_GetDayLow(uint32_t loc, uint32_t day, uint32_t* unit, int16_t* value) {
-    tQxWeatherLock lock;
-    const tQxWeatherDay* found = nullptr;
-    eQxStatus status = prv_day(loc, day, unit != nullptr ? value : nullptr, &found);
-    if (status == kqx_ok) {
-        *unit = s_data_unit;
-        *value = found->low;
-    }
-    return status;
+    return prv_day_temperature(loc, day, unit, value, &tQxWeatherDay::low);
 }
 
 eQxStatus Qxapp_Weather_GetDayPrecipitation(uint32_t loc, uint32_t day, uint8_t* out) {
-    tQxWeatherLock lock;
-    const tQxWeatherDay* found = nullptr;
-    eQxStatus status = prv_day(loc, day, out, &found);
-    if (status == kqx_ok) {
-        *out = found->precipitation;
-    }
-    return status;
+    return prv_day_value(loc, day, out, [](const tQxWeatherDay& d) { return d.precipitation; });
 }
 
 eQxStatus Qxapp_Weather_GetDayCondition(uint32_t loc, uint32_t day, uint8_t* out) {
-    tQxWeatherLock lock;
-    const tQxWeatherDay* found = nullptr;
-    eQxStatus status = prv_day(loc, day, out, &found);
-    if (status == kqx_ok) {
-        *out = found->condition;
-    }
-    return status;
+    return prv_day_value(loc, day, out, [](const tQxWeatherDay& d) { return d.condition; });
 }
 
 eQxStatus Qxapp_Weather_GetDayStart(uint32_t loc, uint32_t day, uint32_t* out) {
-    tQxWeatherLock lock;
-    const tQxWeatherDay* found = nullptr;
-    eQxStatus status = prv_day(loc, day, out, &found);
-    if (status == kqx_ok) {
-        *out = found->start;
-    }
-    return status;
+    return prv_day_value(loc, day, out, [](const tQxWeatherDay& d) { return d.start; });
 }
 
 eQxStatus Qxapp_Weather_GetDayOfWeek(uint32_t loc, uint32_t day, uint32_t* out) {
-    tQxWeatherLock lock;
-    const tQxWeatherDay* found = nullptr;
-    eQxStatus status = prv_day(loc, day, out, &found);
-    if (status == kqx_ok) {
-        *out = static_cast<uint32_t>(found->day_number % 7);
-    }
-    return status;
+    return prv_day_value(loc, day, out, [](const tQxWeatherDay& d) { return static_cast<uint32_t>(d.day_number % 7); });
 }
 
 eQxStatus Qxapp_Weather_GetSunrise(uint32_t loc, uint32_t day, int16_t* minutes, bool* passed) {
-    tQxWeatherLock lock;
-    const tQxWeatherDay* found = nullptr;
-    eQxStatus status = prv_day(loc, day, passed != nullptr ? minutes : nullptr, &found);
-    if (status == kqx_ok) {
-        *minutes = found->sunrise;
-        *passed = static_cast<int64_t>(found->start) + found->sunrise * 60 <
-                  static_cast<int64_t>(Qx_Vos_GetRtcSeconds(nullptr));
+    if (passed == nullptr) {
+        return kqx_invalid_param;
     }
-    return status;
+    const int64_t now = Qx_Vos_GetRtcSeconds(nullptr);
+    return prv_day_value(loc, day, minutes, [passed, now](const tQxWeatherDay& d) {
+        *passed = static_cast<int64_t>(d.start) + d.sunrise * 60 < now;
+        return d.sunrise;
+    });
 }
 
 eQxStatus Qxapp_Weather_GetSunset(uint32_t loc, uint32_t day, int16_t* minutes) {
-    tQxWeatherLock lock;
-    const tQxWeatherDay* found = nullptr;
-    eQxStatus status = prv_day(loc, day, minutes, &found);
-    if (status == kqx_ok) {
-        *minutes = found->sunset;
-    }
-    return status;
+    return prv_day_value(loc, day, minutes, [](const tQxWeatherDay& d) { return d.sunset; });
 }
 
 int16_t Qxapp_Weather_ConvertTemperature(int16_t eighths, uint32_t from, uint32_t to) {
@@ -521,34 +485,17 @@ static void prv_on_channel_closed(void* ctx) {
 }
 
 eQxStatus Qxapp_Weather_Register(tQxVosMsgQueueHandle queue) {
-    if (queue < 1) {
-        return kqx_invalid_param;
-    }
     tQxWeatherLock lock;
-    if (s_token > 0) {
-        prv_assert(reinterpret_cast<uintptr_t>(&Qxapp_Weather_Register), __LINE__, "Qxapp_Weather_Register",
-                   "!QX_HANDLE_IS_VALID(weather_state.token)");
-    }
-    tQxVosMsgChannelHandle channel =
-        Qx_Vos_MsgChannelOpen(queue, kqx_msg_appfiletransfer, prv_on_channel_closed, nullptr);
-    if (channel <= 0) {
-        return QxStatus(-channel);
-    }
-    s_token = channel;
-    return kqx_ok;
+    return Qxsys_Model_Subscribe(&s_token, queue, prv_on_channel_closed,
+                                 reinterpret_cast<uintptr_t>(&Qxapp_Weather_Register), "Qxapp_Weather_Register",
+                                 "!QX_HANDLE_IS_VALID(weather_state.token)");
 }
 
 eQxStatus Qxapp_Weather_Unregister() {
     tQxWeatherLock lock;
-    if (s_token <= 0) {
-        return kqx_invalid_param;
-    }
-    if (Qx_Vos_MsgChannelClose(s_token) != kqx_ok) {
-        prv_assert(reinterpret_cast<uintptr_t>(&Qxapp_Weather_Unregister), __LINE__, "Qxapp_Weather_Unregister",
-                   "Qx_Vos_MsgChannelClose(weather_state.token) == kqx_ok");
-    }
-    s_token = 0;
-    return kqx_ok;
+    return Qxsys_Model_Unsubscribe(&s_token, reinterpret_cast<uintptr_t>(&Qxapp_Weather_Unregister),
+                                   "Qxapp_Weather_Unregister",
+                                   "Qx_Vos_MsgChannelClose(weather_state.token) == kqx_ok");
 }
 
 eQxStatus Qxapp_Weather_OpenOnPhone(uint32_t first, uint32_t second) {

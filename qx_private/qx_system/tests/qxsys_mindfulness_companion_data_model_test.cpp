@@ -29,14 +29,7 @@
 namespace {
 
 void WriteTree(const std::string& path, tQxSmo* tree) {
-    ASSERT_NE(tree, nullptr);
-    uint32_t size = 0;
-    ASSERT_EQ(Qx_Smo_Serialize_CBOR(tree, nullptr, &size), kqx_ok);
-    std::vector<char> bytes(size);
-    ASSERT_EQ(Qx_Smo_Serialize_CBOR(tree, bytes.data(), &size), kqx_ok);
-    Qx_Smo_Delete(tree);
-    ASSERT_EQ(Qxutil_FileSystem_EnsureParentDir(path.c_str()), kqx_ok);
-    ASSERT_EQ(Qxutil_FileSystem_WriteFile(path.c_str(), bytes.data(), size), kqx_ok);
+    ASSERT_TRUE(QxTestCompanion_WriteTree(path, tree)) << path;
 }
 
 std::string AppFile(uint8_t index, const char* folder, const char* name) {

@@ -35,16 +35,8 @@ constexpr int64_t kNow = kMonday + 2 * kDay + 12 * 3600;
 constexpr uint32_t kAppId = QXAPPID_SYSTEM;
 const std::string kData = "/system/approot/112/private/data/";
 
-// Writes a tree (freed here) as a CBOR file.
 void WriteTree(const std::string& path, tQxSmo* tree) {
-    ASSERT_NE(tree, nullptr) << path;
-    uint32_t size = 0;
-    ASSERT_EQ(Qx_Smo_Serialize_CBOR(tree, nullptr, &size), kqx_ok);
-    std::vector<char> bytes(size);
-    ASSERT_EQ(Qx_Smo_Serialize_CBOR(tree, bytes.data(), &size), kqx_ok);
-    Qx_Smo_Delete(tree);
-    ASSERT_EQ(Qxutil_FileSystem_EnsureParentDir(path.c_str()), kqx_ok);
-    ASSERT_EQ(Qxutil_FileSystem_WriteFile(path.c_str(), bytes.data(), size), kqx_ok);
+    ASSERT_TRUE(QxTestCompanion_WriteTree(path, tree)) << path;
 }
 
 tQxSmo* ReadTree(const std::string& path) {

@@ -20,6 +20,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/qx_test_companion_apps.h"
 #include "tests/support/qx_test_queue.h"
 
 namespace {
@@ -100,13 +101,7 @@ void WriteFile(std::vector<tQxSmo*> locations, int64_t created = kNow - 600, int
         root = Map();
         Add(root, "data", data);
     }
-    uint32_t size = 0;
-    ASSERT_EQ(Qx_Smo_Serialize_CBOR(root, nullptr, &size), kqx_ok);
-    std::vector<char> bytes(size);
-    ASSERT_EQ(Qx_Smo_Serialize_CBOR(root, bytes.data(), &size), kqx_ok);
-    Qx_Smo_Delete(root);
-    ASSERT_EQ(Qxutil_FileSystem_EnsureParentDir(kFile.c_str()), kqx_ok);
-    ASSERT_EQ(Qxutil_FileSystem_WriteFile(kFile.c_str(), bytes.data(), size), kqx_ok);
+    ASSERT_TRUE(QxTestCompanion_WriteTree(kFile, root));
 }
 
 class WeatherModel : public ::testing::Test {
