@@ -243,24 +243,24 @@ eQxStatus Qxapp_Weather_GetLocationName(uint32_t loc, char* buffer, uint32_t siz
     return status;
 }
 
-eQxStatus Qxapp_Weather_GetUtcOffset(uint32_t loc, int32_t* out) {
+// One member of a location through a getter's checks.
+template <typename T>
+static eQxStatus prv_location_value(uint32_t loc, T* out, T tQxWeatherLocation::*member) {
     tQxWeatherLock lock;
     const tQxWeatherLocation* location = nullptr;
     eQxStatus status = prv_location(loc, out, &location);
     if (status == kqx_ok) {
-        *out = location->utc_offset;
+        *out = location->*member;
     }
     return status;
 }
 
+eQxStatus Qxapp_Weather_GetUtcOffset(uint32_t loc, int32_t* out) {
+    return prv_location_value(loc, out, &tQxWeatherLocation::utc_offset);
+}
+
 eQxStatus Qxapp_Weather_GetCurrentTime(uint32_t loc, uint32_t* out) {
-    tQxWeatherLock lock;
-    const tQxWeatherLocation* location = nullptr;
-    eQxStatus status = prv_location(loc, out, &location);
-    if (status == kqx_ok) {
-        *out = location->current_time;
-    }
-    return status;
+    return prv_location_value(loc, out, &tQxWeatherLocation::current_time);
 }
 
 eQxStatus Qxapp_Weather_GetAgeMinutes(uint32_t loc, int32_t* out) {

@@ -170,6 +170,13 @@ TEST_F(WeatherModel, TheDayGettersAndTheirRefusals) {
     WriteFile({Location("Oslo")}, kNow - 600, 7, false, 1);
     ASSERT_EQ(Qxapp_Weather_ModelInit(nullptr), kqx_ok);
     EXPECT_EQ(Qxapp_Weather_GetTemperatureUnit(), 0u);  // 5 is no unit
+    uint32_t current = 0;
+    ASSERT_EQ(Qxapp_Weather_GetCurrentTime(0, &current), kqx_ok);
+    EXPECT_EQ(current, static_cast<uint32_t>(kNow - 600));
+    int32_t offset = 1;
+    ASSERT_EQ(Qxapp_Weather_GetUtcOffset(0, &offset), kqx_ok);
+    EXPECT_EQ(offset, 0);
+    EXPECT_EQ(Qxapp_Weather_GetUtcOffset(1, &offset), QX_MODEL_NO_DATA);
     uint32_t unit = 9;
     int16_t value = 0;
     ASSERT_EQ(Qxapp_Weather_GetDayHigh(0, 4, &unit, &value), kqx_ok);
