@@ -175,7 +175,13 @@ TEST_F(BtClassic, PairingAndListingOutputsRunTogether) {
     const tQxBtAddress a = prv_addr(0x00, 0x01, 0x02, 0x03, 0x04, 0x05);
     const tQxBtAddress b = prv_addr(0x00, 0x01, 0x02, 0x03, 0x04, 0x06);
     std::atomic<bool> stop{false};
+    std::atomic<bool> walking{false};
     std::thread editor([&] {
+        // Edits start once the listing runs, so the two overlap however the
+        // threads are scheduled.
+        while (!walking.load()) {
+            std::this_thread::yield();
+        }
         for (int i = 0; i < 2000; ++i) {
             Qxpub_Music_Register(listener, QX_MUSIC_MASK_TRACK);
             Qxpub_BtClassic_Pair(i % 2 ? &a : &b, 1);
@@ -186,7 +192,7 @@ TEST_F(BtClassic, PairingAndListingOutputsRunTogether) {
     });
     uint32_t walks = 0;
     bool torn = false;
-    while (!stop && !torn) {
+    do {
         tQxBtClassicDevice devices[QX_AUDIO_OUTPUTS_MAX] = {};
         uint32_t count = 0;
         EXPECT_EQ(Qxpub_AudioOutput_GetDevices(devices, &count), kqx_ok);
@@ -199,7 +205,9 @@ TEST_F(BtClassic, PairingAndListingOutputsRunTogether) {
         Qxpub_Music_SetLocalSource(2);
         QxTest_Drain(listener);
         ++walks;
-    }
+        walking.store(true);
+    } while (!stop && !torn);
+    walking.store(true);  // a torn first walk still lets the editor finish
     editor.join();
     EXPECT_FALSE(torn);
     EXPECT_GT(walks, 0u);
