@@ -5,6 +5,11 @@
 
 #include "qx_private/qx_include/qx_status.h"
 
+struct tQxJsonRpcCtx;
+
+// One display frame: 336 rows of 336 four-byte pixels.
+constexpr uint64_t QX_SIMCTL_FRAME_BYTES = 336ull * 336ull * 4ull;
+
 // What the control server's client is doing.
 enum eQxSimCtlChannelState : uint32_t {
     kqx_simctl_no_client = 0,
@@ -18,9 +23,18 @@ eQxSimCtlChannelState Qx_SimControlServer_GetChannelState();
 // streaming client.
 eQxStatus Qx_SimControlServer_SendFrame(const uint8_t* pixels, uint64_t byte_count);
 
-// Starts the server on host:port; main calls it at most once, after start-up.
-// kqx_not_implemented while this build has no server.
+// "initialize": from now on every presented frame goes to the client.
+void Qx_SimControlServer_EnableFrames();
+// Queue a text (the endpoints' send function) or binary message for the
+// client; with no client the text is dropped with a log line, the binary silently.
+void Qx_SimControlServer_SendText(tQxJsonRpcCtx* ep, const char* bytes, uint32_t length);
+eQxStatus Qx_SimControlServer_SendBinary(const uint8_t* bytes, uint64_t length);
+
+// Starts the server on host:port (port 0: the system picks one, see GetPort);
+// main calls it once, after start-up. Not listening: the transport's status.
 eQxStatus Qx_SimControlServer_Start(const char* host, uint16_t port);
+// The port the server listens on; 0 before it does.
+uint16_t Qx_SimControlServer_GetPort();
 // Body of "SimControlServer": queue "SimControl", start-up stage 6, then serves requests.
 void Qx_SimControlServer_Thread(void* arg);
 // Body of "SimControlServerNotification": queue "SimControlNotif", stage 7, then sends notifications.
