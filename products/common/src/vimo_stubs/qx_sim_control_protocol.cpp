@@ -10,24 +10,16 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_service/qx_service_display.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_devbridge.h"
+#include "qx_private/qx_util/qx_json.h"
+#include "qx_private/qx_util/qx_uuid.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 static constexpr char kQxSource[] = "qx_sim_control_protocol.cpp";
 
-static constexpr uint8_t QX_SIMCTL_NO_APP = 127;
-static constexpr uint32_t QX_SIMCTL_LAUNCH_WAITS = 11;
-static constexpr uint32_t QX_SIMCTL_TERMINATE_FOR_RELAUNCH = 5;
-static constexpr uint32_t QX_SIMCTL_RELAUNCH_ANIMATION = 4;
-
 static tQxVosMutex s_resp_mutex;  // "SimCtlRespHdl": the requests waiting for the client's result
 static bool s_initialised = false;
-
-static const char kQxSimCtlCapabilities[] =
-    "{\"displayDimensions\":{\"w\":336,\"h\":336},\"capabilities\":{\"protocol\":{\"maxMessageSize\":524288},"
-    "\"display\":{\"imageFormat\":\"ARGB8888\",\"variableBrightness\":true,\"onOff\":true},\"gps\":true,"
-    "\"barometer\":true,\"accelerometer\":true,\"gyroscope\":true,\"orientation\":true,\"hrm\":true,"
-    "\"bodypresence\":true}}";
 
 void Qx_SimControlProtocol_Init() {
     if (!s_initialised) {
@@ -102,56 +94,6 @@ void Qx_SimControlProtocol_Dispatch(tQxJsonRpcCtx* ep, uint16_t type, uint16_t s
     }
 }
 
-// ---- requests ----
-
-// The running application is started again, so that the new client sees it start.
-static void prv_relaunch_running_app() {
-    uint8_t running = QX_SIMCTL_NO_APP;
-    if (Qx_Gui_Launcher_GetRunningAppId(0, &running) != kqx_ok || running == QX_SIMCTL_NO_APP) {
-        return;
-    }
-    Qxpub_Backlight_Poke();
-    if (Qx_Gui_Launcher_Launch(running, 0, QX_SIMCTL_RELAUNCH_ANIMATION, 0, nullptr) ==
-        QxStatus(QX_SIMCTL_LAUNCH_WAITS)) {
-        if (Qx_Gui_Launcher_GetRunningAppId(0, &running) == kqx_ok) {
-            Qx_Gui_Launcher_RequestTerminateApp(running, QX_SIMCTL_TERMINATE_FOR_RELAUNCH);
-        }
-    }
-}
-
-static int32_t prv_initialize(tQxJsonRpcCtx* ep, const char* id, const char* params) {
-    if (params == nullptr) {
-        return QX_JSONRPC_INVALID_PARAMS;
-    }
-    Qx_SimControlServer_EnableFrames();
-    Qx_JsonRpc_SendResult(ep, id, kQxSimCtlCapabilities);
-    Qx_SimControlProtocol_NotifyDevBridgeStatus(ep);
-    Qx_SimControlProtocol_NotifyDisplayStatus(ep);
-    prv_relaunch_running_app();
-    return 0;
-}
-
-int32_t Qx_SimControlProtocol_HandleRequest(tQxJsonRpcCtx* ep, const char* id, const char* method,
-                                            const char* params, uint32_t params_length, void* user) {
-    (void)params_length;
-    (void)user;
-    if (strcmp(method, "initialize") == 0) {
-        return prv_initialize(ep, id, params);
-    }
-    Qx_DebugLog(kQxDebugLogLevel_Debug, "Unknown request method: %s %s", method, params != nullptr ? params : "");
-    return QX_JSONRPC_METHOD_NOT_FOUND;
-}
-
-int32_t Qx_SimControlProtocol_HandleNotification(tQxJsonRpcCtx* ep, const char* method, const char* params,
-                                                 uint32_t params_length, void* user) {
-    (void)ep;
-    (void)params_length;
-    (void)user;
-    Qx_DebugLog(kQxDebugLogLevel_Debug, "Unknown notification method: %s %s", method,
-                params != nullptr ? params : "");
-    return QX_JSONRPC_METHOD_NOT_FOUND;
-}
-
 int32_t Qx_SimControlProtocol_HandleResult(tQxJsonRpcCtx* ep, int32_t id, const char* result,
                                            uint32_t result_length, void* user) {
     (void)ep;
@@ -160,4 +102,45 @@ int32_t Qx_SimControlProtocol_HandleResult(tQxJsonRpcCtx* ep, int32_t id, const 
     (void)result_length;
     (void)user;
     return 0;
+}
+
+// ---- application objects ----
+
+static eQxStatus prv_write_app(uint32_t app_index, char* out, uint32_t size, bool full) {
+    uint8_t uuid[16];
+    char uuid_text[40];
+    uint64_t build_id = 0;
+    char name[QXSYS_APPMGR_NAME_SIZE + 1] = {};
+    char escaped[2 * sizeof(name) * 3];
+    bool preinstalled = false;
+    if (Qxsys_Appmgr_GetAppUuidByIndex(app_index, uuid) != kqx_ok ||
+        Qxsys_Appmgr_GetBuildId(app_index, &build_id) != kqx_ok ||
+        (full && Qxsys_Appmgr_IsPreinstalled(app_index, &preinstalled) != kqx_ok)) {
+        return QxStatus(3);
+    }
+    eQxStatus named = Qxsys_Appmgr_GetAppName(app_index, name);
+    if (named != kqx_ok && named != QxStatus(768)) {
+        return QxStatus(3);
+    }
+    Qx_Uuid_ToString(uuid, uuid_text);
+    int n = snprintf(out, size, "{\"uuid\":\"%s\",\"buildID\":\"%016llX\"", uuid_text,
+                     static_cast<unsigned long long>(build_id));
+    if (named == kqx_ok) {
+        Qx_Json_EscapeString(escaped, sizeof(escaped), name, true);
+        n += snprintf(out + n, n < static_cast<int>(size) ? size - n : 0, ",\"name\":%s", escaped);
+    }
+    if (full) {
+        n += snprintf(out + n, n < static_cast<int>(size) ? size - n : 0, ",\"isBuiltin\":%s",
+                      preinstalled ? "true" : "false");
+    }
+    n += snprintf(out + n, n < static_cast<int>(size) ? size - n : 0, "}");
+    return n < static_cast<int>(size) ? kqx_ok : QxStatus(3);
+}
+
+eQxStatus Qx_SimControlProtocol_WriteAppInfo(uint32_t app_index, char* out, uint32_t size) {
+    return prv_write_app(app_index, out, size, true);
+}
+
+eQxStatus Qx_SimControlProtocol_WriteAppRef(uint32_t app_index, char* out, uint32_t size) {
+    return prv_write_app(app_index, out, size, false);
 }

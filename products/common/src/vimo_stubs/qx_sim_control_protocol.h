@@ -26,3 +26,20 @@ void Qx_SimControlProtocol_Dispatch(tQxJsonRpcCtx* ep, uint16_t type, uint16_t s
 // The current bridge and display state as "devbridge.status" and "display.status".
 void Qx_SimControlProtocol_NotifyDevBridgeStatus(tQxJsonRpcCtx* ep);
 void Qx_SimControlProtocol_NotifyDisplayStatus(tQxJsonRpcCtx* ep);
+
+// A number member (index selects an array element, -1 none): false after
+// answering -32602 when it is missing, too long or not a whole number.
+bool Qx_SimControlProtocol_ParseNumberFields(tQxJsonRpcCtx* ep, const char* id, const char* text,
+                                             const char* name, int32_t index, double* number);
+
+// Application objects: full {"uuid","buildID","name","isBuiltin"} and reference
+// {"uuid","buildID","name"}; status 3 when a property cannot be read or out is too short.
+eQxStatus Qx_SimControlProtocol_WriteAppInfo(uint32_t app_index, char* out, uint32_t size);
+eQxStatus Qx_SimControlProtocol_WriteAppRef(uint32_t app_index, char* out, uint32_t size);
+
+// One sensor's reader of "sensor.update": takes one element of "readings";
+// false after it has answered the request with an error.
+typedef bool (*tQxSimCtlSensorReader)(tQxJsonRpcCtx* ep, const char* id, const char* reading);
+// The reader of "hrm", "gps", "orientation", "gyroscope", "accelerometer",
+// "barometer" or "bodypresence"; null for any other name.
+tQxSimCtlSensorReader Qx_SimControlProtocol_FindSensorReader(const char* sensor);

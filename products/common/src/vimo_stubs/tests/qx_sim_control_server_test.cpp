@@ -10,6 +10,17 @@
 
 namespace {
 
+std::string SimControlServerQuote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
 constexpr int kLimitMs = 60000;
 const char kStarting[] = "Simulator control server starting on 127.0.0.1:";
 
@@ -41,7 +52,7 @@ protected:
     }
 
     static void Send(QxWsRelay* client, const std::string& json) {
-        client->Command("{\"cmd\":\"send\",\"text\":" + Quote(json) + "}");
+        client->Command("{\"cmd\":\"send\",\"text\":" + SimControlServerQuote(json) + "}");
     }
 
     // The next text message from the server whose JSON has member key equal to value.
@@ -50,17 +61,6 @@ protected:
             return QxWsRelay::Field(l, "ev") == "msg" && QxWsRelay::Field(QxWsRelay::Field(l, "text"), key) == value;
         });
         return QxWsRelay::Field(line, "text");
-    }
-
-    static std::string Quote(const std::string& text) {
-        std::string out = "\"";
-        for (char c : text) {
-            if (c == '"' || c == '\\') {
-                out += '\\';
-            }
-            out += c;
-        }
-        return out + "\"";
     }
 
     static QxSimProcess* s_sim;
@@ -132,6 +132,118 @@ TEST_F(SimControlServer, HandshakeWithAnOriginIsRefused) {
     auto tool = Connect();
     Send(tool.get(), R"({"jsonrpc":"2.0","id":5,"method":"no.such"})");
     EXPECT_FALSE(WaitText(tool.get(), "id", "5").empty());
+}
+
+// One request and the member of its answer that a test looks at.
+struct RequestCase {
+    const char* name;
+    const char* method;
+    const char* params;
+    const char* error_code;  // empty: the result must be null
+    const char* error_message;
+};
+
+void ExpectAnswers(QxWsRelay* client, const RequestCase* cases, size_t count, int first_id) {
+    for (size_t i = 0; i < count; ++i) {
+        const RequestCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        std::string id = std::to_string(first_id + static_cast<int>(i));
+        client->Command(std::string("{\"cmd\":\"send\",\"text\":") +
+                        SimControlServerQuote(std::string("{\"jsonrpc\":\"2.0\",\"id\":") + id + ",\"method\":\"" +
+                                              c.method + "\",\"params\":" + c.params + "}") +
+                        "}");
+        std::string line = client->WaitFor([&](const std::string& l) {
+            return QxWsRelay::Field(l, "ev") == "msg" && QxWsRelay::Field(QxWsRelay::Field(l, "text"), "id") == id;
+        });
+        std::string answer = QxWsRelay::Field(line, "text");
+        ASSERT_FALSE(answer.empty());
+        std::string error = QxWsRelay::Field(answer, "error");
+        if (c.error_code[0] == '\0') {
+            EXPECT_EQ("null", QxWsRelay::Field(answer, "result")) << answer;
+        } else {
+            EXPECT_EQ(c.error_code, QxWsRelay::Field(error, "code")) << answer;
+            EXPECT_EQ(c.error_message, QxWsRelay::Field(error, "message")) << answer;
+        }
+    }
+}
+
+TEST_F(SimControlServer, InputRequests) {
+    auto client = Connect();
+    const RequestCase cases[] = {
+        {"touch down", "input.touch", R"({"state":"down","location":{"x":"10","y":"20"}})", "", ""},
+        {"touch up, numbers unquoted", "input.touch", R"({"state":"up","location":{"x":10,"y":20}})", "", ""},
+        {"touch of no known state", "input.touch", R"({"state":"tap","location":{"x":1,"y":2}})", "-32603",
+         "Internal Error"},
+        {"touch without y", "input.touch", R"({"state":"down","location":{"x":1}})", "-32602",
+         "Location y field missing or too long"},
+        {"back pressed", "input.button", R"({"button":"back","pressed":"true"})", "", ""},
+        {"back released", "input.button", R"({"button":"back","pressed":"false"})", "", ""},
+        {"no such button", "input.button", R"({"button":"home","pressed":"true"})", "-32602",
+         "Invalid button identifier"},
+        {"pressed neither", "input.button", R"({"button":"back","pressed":"yes"})", "-32602",
+         "Invalid pressed state"},
+        {"display on", "display.update", R"({"on":"true"})", "", ""},
+        {"display maybe", "display.update", R"({"on":"maybe"})", "-32602", "on field must be true or false"},
+        {"null params", "input.touch", "null", "-32602", "State field missing or too long"},
+    };
+    ExpectAnswers(client.get(), cases, sizeof(cases) / sizeof(cases[0]), 100);
+    EXPECT_TRUE(QxSim_WaitForOutput(s_sim, "WM touch 1 at 10,20", kLimitMs)) << s_sim->output;
+    EXPECT_TRUE(QxSim_WaitForOutput(s_sim, "WM touch 2 at 10,20", kLimitMs)) << s_sim->output;
+}
+
+TEST_F(SimControlServer, SettingsPowerAndGoalRequests) {
+    auto client = Connect();
+    const char kAllSettings[] =
+        R"({"distance":"metric","temperature":"C","speed":"metric","height":"metric","weight":"us",)"
+        R"("bodyWeight":"stone","volume":"metric","airplaneModeEnabled":"false","vibrationEnabled":"true",)"
+        R"("firstDayOfWeek":"1","clockDisplay":"24h","language":"EN-us","poolLength":25})";
+    const RequestCase cases[] = {
+        {"conflicting units", "usersettings.update", R"({"distance":"us","temperature":"C"})", "-32602",
+         "Setting temperature conflicts with distance"},
+        {"every setting", "usersettings.update", kAllSettings, "", ""},
+        {"nested and quoted", "usersettings.update",
+         R"({"units":{"distance":"us","temperature":"F","speed":"us","height":"us"},"weight":"metric",)"
+         R"("bodyWeight":"metric","volume":"us","airplaneModeEnabled":"true","vibrationEnabled":"false",)"
+         R"("firstDayOfWeek":"0","clockDisplay":"12h","language":"fr-fr","poolLength":"50"})",
+         "", ""},
+        {"metric weight, stone body weight", "usersettings.update",
+         R"({"distance":"us","temperature":"F","speed":"us","height":"us","weight":"metric","bodyWeight":"stone"})",
+         "-32602", "Setting bodyWeight conflicts with weight"},
+        {"language form", "usersettings.update",
+         R"({"distance":"us","temperature":"F","speed":"us","height":"us","weight":"us","bodyWeight":"us",)"
+         R"("volume":"us","airplaneModeEnabled":"true","vibrationEnabled":"false","firstDayOfWeek":"0",)"
+         R"("clockDisplay":"12h","language":"en_US","poolLength":25})",
+         "-32602", "Language must be in form xx-yy"},
+        {"half charged, charging", "power.update", R"({"chargeLevel":"0.5","chargerState":"charging"})", "", ""},
+        {"over full", "power.update", R"({"chargeLevel":"1.5","chargerState":"charging"})", "-32603",
+         "Internal Error"},
+        {"below empty", "power.update", R"({"chargeLevel":"-0.5","chargerState":"charging"})", "-32603",
+         "Internal Error"},
+        {"charger state", "power.update", R"({"chargeLevel":"0.5","chargerState":"on"})", "-32602",
+         "chargerState field not a valid state"},
+        {"primary goal", "primarygoal.update", R"({"primaryGoal":"steps"})", "", ""},
+        {"primary goal unknown", "primarygoal.update", R"({"primaryGoal":"floors"})", "-32602",
+         "Primary Goal invalid value"},
+        {"activity number", "useractivity.update", R"({"local":{"distance":"x"}})", "-32602",
+         "distance field not a valid number"},
+        {"message before open", "appcomm.messaging.message", R"({"payload":"aGk="})", "1",
+         "Request to send message when transport not open"},
+        {"messaging state", "appcomm.messaging.status", R"({"status":"half"})", "-32602",
+         "Status field must be 'open' or 'closed'"},
+        {"unknown sensor", "sensor.update", R"({"sensor":"sonar","readings":[]})", "-32602",
+         "Unrecognized sensor type"},
+        {"app not installed", "app.start", R"({"app":{"uuid":"00112233-4455-6677-8899-aabbccddeeff","buildID":"1"}})",
+         "-32602", "Request to control app not installed in simulator"},
+        {"app uuid", "app.stop", R"({"app":{"uuid":"xyz","buildID":"1"}})", "-32602", "App uuid field invalid"},
+    };
+    ExpectAnswers(client.get(), cases, sizeof(cases) / sizeof(cases[0]), 200);
+}
+
+TEST_F(SimControlServer, AppsStatusListsNoPreinstalledApplication) {
+    auto client = Connect();
+    Send(client.get(), R"({"jsonrpc":"2.0","id":300,"method":"apps.status"})");
+    std::string answer = WaitText(client.get(), "id", "300");
+    EXPECT_EQ("[]", QxWsRelay::Field(QxWsRelay::Field(answer, "result"), "apps")) << answer;
 }
 
 }  // namespace
