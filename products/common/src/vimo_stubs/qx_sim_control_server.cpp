@@ -281,10 +281,32 @@ void Qx_SimControlServer_NotifyThread(void* arg) {
     }
 }
 
+void Qx_SimControlServer_NotifyAppStatus(const uint32_t* record) {
+    QX_CHECK_AT(record != nullptr, kQxSource, __LINE__);
+    tQxVosMsgQueueHandle queue = s_notify_queue.load();
+    if (queue > 0) {
+        Qx_Vos_MsgQueueSend(queue, kqx_msg_launcher, QX_SIMCTL_LAUNCHER_STATUS, Qx_Vos_GetTimeMs(), record,
+                            4 * sizeof(uint32_t));
+    }
+}
+
 void Qx_SimControlServer_NotifyAppCommFile(uint32_t app_id, uint32_t file_id, const char* path,
                                            const char* file_name) {
-    (void)app_id;
-    (void)file_id;
-    (void)path;
-    (void)file_name;
+    tQxSimCtlAppFileNotice* notice = static_cast<tQxSimCtlAppFileNotice*>(calloc(1, sizeof(tQxSimCtlAppFileNotice)));
+    QX_CHECK_AT(notice != nullptr, kQxSource, __LINE__);
+    notice->app_id = app_id;
+    notice->file_id = file_id;
+    eQxVfsAccess access;
+    if (path == nullptr || Qx_Vfs_ResolveHostPath(path, notice->host_path, &access) != kqx_ok) {
+        notice->host_path[0] = '\0';
+    }
+    if (file_name != nullptr) {
+        memcpy(notice->file_name, file_name, strnlen(file_name, sizeof(notice->file_name)));
+    }
+    notice->terminator = '\0';
+    tQxVosMsgQueueHandle queue = s_notify_queue.load();
+    if (queue <= 0 || Qx_Vos_MsgQueueSend(queue, kqx_msg_appcomm, QX_SIMCTL_APPCOMM_FILE, Qx_Vos_GetTimeMs(),
+                                          &notice, sizeof(notice)) != kqx_ok) {
+        free(notice);
+    }
 }

@@ -7,6 +7,17 @@
 
 struct tQxJsonRpcCtx;
 
+// An application's file for the phone: heap-allocated, its address posted to
+// "SimControlNotif"; the notification thread frees it.
+struct tQxSimCtlAppFileNotice {
+    uint32_t app_id;
+    uint32_t file_id;
+    char host_path[1024];
+    char file_name[65];
+    char terminator;
+};
+static_assert(sizeof(tQxSimCtlAppFileNotice) == 1100, "the file notice is 1100 bytes");
+
 // One display frame: 336 rows of 336 four-byte pixels.
 constexpr uint64_t QX_SIMCTL_FRAME_BYTES = 336ull * 336ull * 4ull;
 
@@ -41,8 +52,12 @@ void Qx_SimControlServer_Thread(void* arg);
 void Qx_SimControlServer_NotifyThread(void* arg);
 
 // An application staged a file for the phone: the control client is offered it
-// as an "appcomm.file" request. Until a client can be served nothing is sent.
+// as an "appcomm.file" request.
 void Qx_SimControlServer_NotifyAppCommFile(uint32_t app_id, uint32_t file_id, const char* path, const char* file_name);
+
+// The launcher's state record {app id, state, animation, termination reason
+// index}: posted to "SimControlNotif" when it exists. Null is fatal.
+void Qx_SimControlServer_NotifyAppStatus(const uint32_t* record);
 
 // The always-on display was entered (20) or left (21): posted as kqx_msg_window
 // with the code as subtype to "SimControlNotif" when it exists; the post's status,
