@@ -43,3 +43,8 @@ typedef bool (*tQxSimCtlSensorReader)(tQxJsonRpcCtx* ep, const char* id, const c
 // The reader of "hrm", "gps", "orientation", "gyroscope", "accelerometer",
 // "barometer" or "bodypresence"; null for any other name.
 tQxSimCtlSensorReader Qx_SimControlProtocol_FindSensorReader(const char* sensor);
+
+// The readers' fixed-point rules: value x 100 rounded, scaled by 2^k; degrees as
+// hemisphere flag, whole degrees and minutes x 16384.
+int32_t Qx_SimControlProtocol_FixedPoint(double value, uint32_t k);
+void Qx_SimControlProtocol_Degrees(double value, uint8_t* negative, uint8_t* degrees, uint32_t* minutes_q14);
