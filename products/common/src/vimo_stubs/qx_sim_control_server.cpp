@@ -228,6 +228,18 @@ static tQxVosMsgQueueHandle prv_open_queue(const char* name, uint32_t stage) {
     return queue;
 }
 
+// One message of a server queue, waiting without end; a receive error is logged.
+static bool prv_receive(tQxVosMsgQueueHandle queue, const char* error_line, uint16_t* type, uint16_t* subtype,
+                        uint8_t* payload, uint32_t* length) {
+    uint32_t time = 0;
+    eQxStatus rc = Qx_Vos_MsgQueueReceive(queue, -1, type, subtype, &time, payload, QX_SIMCTL_QUEUE_MSG_SIZE, length);
+    if (rc != kqx_ok) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, error_line, static_cast<int>(rc));
+        return false;
+    }
+    return true;
+}
+
 void Qx_SimControlServer_Thread(void* arg) {
     (void)arg;
     tQxVosMsgQueueHandle queue = prv_open_queue("SimControl", kqx_init_stage_sim_control);
@@ -236,11 +248,8 @@ void Qx_SimControlServer_Thread(void* arg) {
         uint8_t payload[QX_SIMCTL_QUEUE_MSG_SIZE];
         uint16_t type = 0;
         uint16_t subtype = 0;
-        uint32_t time = 0;
         uint32_t length = 0;
-        eQxStatus rc = Qx_Vos_MsgQueueReceive(queue, -1, &type, &subtype, &time, payload, sizeof(payload), &length);
-        if (rc != kqx_ok) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Simulator control thread error: %d", static_cast<int>(rc));
+        if (!prv_receive(queue, "Simulator control thread error: %d", &type, &subtype, payload, &length)) {
             continue;
         }
         if (type != kqx_msg_websocket) {
@@ -266,12 +275,9 @@ void Qx_SimControlServer_NotifyThread(void* arg) {
         uint8_t payload[QX_SIMCTL_QUEUE_MSG_SIZE];
         uint16_t type = 0;
         uint16_t subtype = 0;
-        uint32_t time = 0;
         uint32_t length = 0;
-        eQxStatus rc = Qx_Vos_MsgQueueReceive(queue, -1, &type, &subtype, &time, payload, sizeof(payload), &length);
-        if (rc != kqx_ok) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Simulator control event proxy thread error: %d",
-                        static_cast<int>(rc));
+        if (!prv_receive(queue, "Simulator control event proxy thread error: %d", &type, &subtype, payload,
+                         &length)) {
             continue;
         }
         if (s_sending == nullptr) {
