@@ -108,17 +108,22 @@ eQxStatus Qx_SimControlServer_SendBinary(const uint8_t* bytes, uint64_t length) 
 
 // The window shell hands red, green, blue, 255 pixels; the client reads each as
 // a little-endian ARGB word: blue, green, red, alpha.
+void Qx_SimControlServer_ToWireOrder(const uint8_t* pixels, uint8_t* out, uint64_t byte_count) {
+    for (uint64_t i = 0; i + 3 < byte_count; i += 4) {
+        out[i] = pixels[i + 2];
+        out[i + 1] = pixels[i + 1];
+        out[i + 2] = pixels[i];
+        out[i + 3] = pixels[i + 3];
+    }
+}
+
+// Only the GUI thread sends frames, so one buffer serves.
 eQxStatus Qx_SimControlServer_SendFrame(const uint8_t* pixels, uint64_t byte_count) {
     static uint8_t s_frame[QX_SIMCTL_FRAME_BYTES];
     if (pixels == nullptr || byte_count > sizeof(s_frame)) {
         return kqx_invalid_param;
     }
-    for (uint64_t i = 0; i + 3 < byte_count; i += 4) {
-        s_frame[i] = pixels[i + 2];
-        s_frame[i + 1] = pixels[i + 1];
-        s_frame[i + 2] = pixels[i];
-        s_frame[i + 3] = pixels[i + 3];
-    }
+    Qx_SimControlServer_ToWireOrder(pixels, s_frame, byte_count);
     return Qx_SimControlServer_SendBinary(s_frame, byte_count);
 }
 

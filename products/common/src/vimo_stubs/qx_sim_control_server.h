@@ -28,6 +28,9 @@ enum eQxSimCtlChannelState : uint32_t {
     kqx_simctl_streaming_frames = 2,
 };
 
+// Pixels of red, green, blue, alpha as the client reads them: blue, green, red, alpha.
+void Qx_SimControlServer_ToWireOrder(const uint8_t* pixels, uint8_t* out, uint64_t byte_count);
+
 // Read by the window shell under its display and GL locks.
 eQxSimCtlChannelState Qx_SimControlServer_GetChannelState();
 // Sends one display frame (336 x 336 pixels of red, green, blue, 255) to the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "tests/support/qx_test_process.h"
 #include "tests/support/qx_test_queue.h"
+#include "tests/support/qx_test_settings.h"
+#include "qx_private/qx_settings/qx_settings_system.h"
 
 namespace {
 
@@ -122,6 +125,54 @@ TEST_F(SimControlProtocol, SystemApplicationsAreNotReported) {
         Qx_SimControlProtocol_Dispatch(ep_, kqx_msg_launcher, 101, reinterpret_cast<uint8_t*>(record), sizeof(record));
     }
     EXPECT_TRUE(g_sent.empty());
+}
+
+class SimControlSettings : public SimControlProtocol {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(kqx_ok, QxTestSettings_Init());
+        SimControlProtocol::SetUp();
+    }
+    static uint32_t Setting(uint32_t id) {
+        uint32_t value = 0xFFFFFFFFu;
+        EXPECT_EQ(kqx_ok, QxSystemSettings_Get(id, &value, sizeof(value)));
+        return value;
+    }
+};
+
+// Every member is read before anything is written; a request that fails late
+// leaves the settings as they were.
+TEST_F(SimControlSettings, EverySettingIsWrittenOnlyWhenAllAreAccepted) {
+    const char kSettings[] =
+        R"({"units":{"distance":"metric","temperature":"C","speed":"metric","height":"metric"},"weight":"us",)"
+        R"("bodyWeight":"stone","volume":"metric","airplaneModeEnabled":"true","vibrationEnabled":"false",)"
+        R"("firstDayOfWeek":"1","clockDisplay":"24h","language":"EN-us","poolLength":"25"})";
+    ASSERT_EQ("", Request("usersettings.update", kSettings));
+    EXPECT_EQ(1u, Setting(kqx_system_setting_measurementType));
+    EXPECT_EQ(2u, Setting(kqx_system_setting_weightUnits));  // stone replaces the earlier us
+    EXPECT_EQ(1u, Setting(kqx_system_setting_volumeUnits));
+    EXPECT_EQ(1u, Setting(kqx_system_setting_airplane_mode));
+    EXPECT_EQ(0u, Setting(kqx_system_setting_vibe));
+    EXPECT_EQ(1u, Setting(kqx_system_setting_firstDayOfWeek));
+    EXPECT_EQ(1u, Setting(kqx_system_setting_clockType));
+    EXPECT_EQ(0x656E7573u, Setting(kqx_system_setting_locale));  // e, n, u, s from the top byte
+
+    std::string late_failure = kSettings;
+    late_failure.replace(late_failure.find("\"24h\""), 5, "\"25h\"");
+    EXPECT_EQ("Setting clockDisplay value invalid", Request("usersettings.update", late_failure));
+    EXPECT_EQ("Setting temperature conflicts with distance",
+              Request("usersettings.update", R"({"distance":"us","temperature":"C"})"));
+    EXPECT_EQ(1u, Setting(kqx_system_setting_measurementType));
+    EXPECT_EQ(1u, Setting(kqx_system_setting_clockType));
+}
+
+// A frame's pixel is a little-endian ARGB word on the wire: blue first.
+TEST(SimControlFrames, PixelsGoOutBlueGreenRedAlpha) {
+    const uint8_t rgba[8] = {0x11, 0x22, 0x33, 0xFF, 0xA0, 0xB0, 0xC0, 0xFF};
+    uint8_t wire[8] = {};
+    Qx_SimControlServer_ToWireOrder(rgba, wire, sizeof(rgba));
+    const uint8_t expected[8] = {0x33, 0x22, 0x11, 0xFF, 0xC0, 0xB0, 0xA0, 0xFF};
+    EXPECT_EQ(0, memcmp(expected, wire, sizeof(wire)));
 }
 
 // The readers' fixed-point conversions, worked out by hand.
