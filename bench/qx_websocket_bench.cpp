@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/qx_bench_websocket.h"
 #include "products/common/src/vimo_stubs/qx_websocket_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
@@ -21,24 +22,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Event {
-    eQxStatus rc;
-    uint16_t subtype;
-    sQxWebSocket* accepted;
-};
+using Event = QxBenchWsEvent;
 
-Event Wait(tQxVosMsgQueueHandle q, int32_t timeout_ms = 5000) {
-    Event e = {kqx_timeout, 0, nullptr};
-    uint8_t payload[16] = {};
-    uint16_t type = 0;
-    uint32_t time = 0;
-    uint32_t len = 0;
-    e.rc = Qx_Vos_MsgQueueReceive(q, timeout_ms, &type, &e.subtype, &time, payload, sizeof(payload), &len);
-    if (e.rc == kqx_ok && e.subtype == kqx_ws_event_connected && len == sizeof(sQxWebSocket*)) {
-        memcpy(&e.accepted, payload, sizeof(e.accepted));
-    }
-    return e;
-}
+Event Wait(tQxVosMsgQueueHandle q, int32_t timeout_ms = 5000) { return QxBench_WaitWs(q, timeout_ms); }
 
 }  // namespace
 

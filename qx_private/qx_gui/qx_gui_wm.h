@@ -283,6 +283,9 @@ eQxStatus Qx_WM_EnterAod();
 bool Qx_WM_IsDisplayOn();
 bool Qx_WM_IsAodActive();
 eQxStatus Qx_WM_GetAodActive(bool* out);
+// A touch at display pixel (x, y) as if it came from the screen: type 1 down,
+// 2 up, 4 move; time in ms. 0.
+eQxStatus Qx_WM_InjectTouch(uint32_t type, int16_t x, int16_t y, uint32_t time);
 void WM_ProcessDisplayTransitions();
 void Qx_WM_ProfileEvent(uint32_t event);
 void WM_ProfileMark(uint32_t slot);

@@ -27,19 +27,25 @@ QxWsRelay::~QxWsRelay() {
     }
 }
 
-bool QxWsRelay::Start() {
+bool QxWsRelay::Spawn(const char* script_name, const std::vector<std::string>& args) {
     int in_pipe[2];
     int out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) {
         return false;
     }
-    // The script sits beside this file; the source folder from the environment
+    // The scripts sit beside this file; the source folder from the environment
     // is preferred when the test runner passes it.
     std::string here = __FILE__;
-    std::string script = here.substr(0, here.rfind('/')) + "/qx_ws_relay.py";
+    std::string script = here.substr(0, here.rfind('/')) + "/" + script_name;
     if (!QxTest_SourceDir().empty()) {
-        script = QxTest_SourceDir() + "/tests/support/qx_ws_relay.py";
+        script = QxTest_SourceDir() + "/tests/support/" + script_name;
     }
+    std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>("-u"),
+                               const_cast<char*>(script.c_str())};
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         dup2(in_pipe[0], 0);
@@ -48,7 +54,7 @@ bool QxWsRelay::Start() {
         close(in_pipe[1]);
         close(out_pipe[0]);
         close(out_pipe[1]);
-        execl("/usr/bin/python3", "python3", "-u", script.c_str(), static_cast<char*>(nullptr));
+        execv("/usr/bin/python3", argv.data());
         _exit(127);
     }
     close(in_pipe[0]);
@@ -56,12 +62,27 @@ bool QxWsRelay::Start() {
     to_child_ = in_pipe[1];
     from_child_ = out_pipe[0];
     reader_ = std::thread([this] { ReadLoop(); });
+    return true;
+}
+
+bool QxWsRelay::Start() {
+    if (!Spawn("qx_ws_relay.py", {})) {
+        return false;
+    }
     std::string first = WaitFor([](const std::string& l) { return l.rfind("PORT ", 0) == 0; }, QX_TEST_WAIT_LIMIT_MS);
     if (first.empty()) {
         return false;
     }
     port_ = atoi(first.c_str() + 5);
     return port_ > 0;
+}
+
+bool QxWsRelay::StartClient(const std::string& url, const std::string& origin) {
+    std::vector<std::string> args = {url};
+    if (!origin.empty()) {
+        args.push_back(origin);
+    }
+    return Spawn("qx_ws_client.py", args);
 }
 
 std::string QxWsRelay::Url(const std::string& path) const {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/qx_test_wait.h"
 
@@ -23,6 +24,9 @@ public:
 
     // Starts the relay; false when it did not report its port within 10 s.
     bool Start();
+    // Runs tests/support/qx_ws_client.py instead: a client of url (sending an
+    // Origin header when origin is given), with the same commands and events.
+    bool StartClient(const std::string& url, const std::string& origin = "");
     int port() const { return port_; }
     std::string Url(const std::string& path = "/x") const;
     // Writes one command line (a JSON object).
@@ -43,6 +47,7 @@ public:
     static std::string Field(const std::string& line, const std::string& key);
 
 private:
+    bool Spawn(const char* script_name, const std::vector<std::string>& args);
     void ReadLoop();
 
     pid_t pid_ = -1;

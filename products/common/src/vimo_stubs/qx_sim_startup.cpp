@@ -213,8 +213,10 @@ eQxStatus Qx_Sim_ParseOptions(int argc, char** argv, tQxSimOptions* out) {
     if (port != nullptr) {
         // Cutting a bad port to 16 bits would quietly serve some other port; a
         // test tool must not end up talking to whatever listens there.
-        long long number = strtoll(port, nullptr, 10);
-        if (number >= 1 && number <= 65535) {
+        // Port 0 lets the system choose; the start-up line names the port taken.
+        char* end = nullptr;
+        long long number = strtoll(port, &end, 10);
+        if (end != port && *end == '\0' && number >= 0 && number <= 65535) {
             out->control_port = static_cast<uint16_t>(number);
         } else {
             prv_print("%s: invalid --simulator-control-port argument (%s)\r\n", kMain, port);
@@ -389,7 +391,7 @@ int Qx_Sim_Main(int argc, char** argv) {
         eQxStatus started = Qx_SimControlServer_Start(qx_sim_options.control_host, qx_sim_options.control_port);
         if (started == kqx_ok) {
             Qx_DebugLog(kQxDebugLogLevel_Info, "Simulator control server starting on %s:%d",
-                        qx_sim_options.control_host, qx_sim_options.control_port);
+                        qx_sim_options.control_host, static_cast<int>(Qx_SimControlServer_GetPort()));
         } else {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Simulator control server not started on %s:%d (status %d)",
                         qx_sim_options.control_host, qx_sim_options.control_port, static_cast<int>(started));

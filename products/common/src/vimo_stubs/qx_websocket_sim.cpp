@@ -245,6 +245,15 @@ static eQxStatus prv_post(sQxWebSocket* ws, uint16_t subtype, const void* data, 
     return Qx_Vos_MsgQueueSend(ws->owner, kqx_msg_websocket, subtype, 0, data, length);
 }
 
+// A close of an accepted client names its connection (tQxWebSocketServerClose).
+static eQxStatus prv_post_close_record(sQxWebSocket* ws, const tQxWebSocketClose* record) {
+    if (ws->is_client || ws->is_listener) {
+        return prv_post(ws, kqx_ws_event_closed, record, sizeof(*record));
+    }
+    tQxWebSocketServerClose event = {*record, ws};
+    return prv_post(ws, kqx_ws_event_closed, &event, sizeof(event));
+}
+
 // The first closing event wins; later ones post nothing. A connection dropped
 // because the owner's queue is full would lose its close in that same queue,
 // and the owner would go on using a dead link: the close is kept aside and the
@@ -255,7 +264,7 @@ static void prv_post_closed(sQxWebSocket* ws, uint32_t reason, uint16_t code, ui
     }
     ws->state = kWsClosed;
     tQxWebSocketClose record = {reason, code, 0, retry_at};
-    if (prv_post(ws, kqx_ws_event_closed, &record, sizeof(record)) != kqx_ok) {
+    if (prv_post_close_record(ws, &record) != kqx_ok) {
         ws->unsent_close = record;
         ws->close_unsent = true;
     }
@@ -267,7 +276,7 @@ static void prv_post_unsent_close(sQxWebSocket* ws) {
         return;
     }
     if (ws->owner_gone ||
-        prv_post(ws, kqx_ws_event_closed, &ws->unsent_close, sizeof(ws->unsent_close)) == kqx_ok) {
+        prv_post_close_record(ws, &ws->unsent_close) == kqx_ok) {
         ws->close_unsent = false;
     }
 }
@@ -782,15 +791,22 @@ static int prv_accept(sQxWebSocket* listener, struct lws* wsi) {
     return 0;
 }
 
+// A browser sends an Origin header, a test tool does not: a web page must not
+// drive the simulator, so such a handshake needs the configured URI.
 static int prv_filter_uri(struct lws* wsi) {
     const char* expected = getenv("QX_SIMCONTROL_URI");
+    bool has_origin = lws_hdr_total_length(wsi, WSI_TOKEN_ORIGIN) > 0;
     if (expected == nullptr) {
+        if (has_origin) {
+            Qx_DebugLog(kQxDebugLogLevel_Warning, "WS connection with an Origin header refused (QX_SIMCONTROL_URI not set)");
+            return 1;
+        }
         return 0;
     }
     char uri[QX_WS_URL_PART_SIZE] = {};
     lws_hdr_copy(wsi, uri, sizeof(uri), WSI_TOKEN_GET_URI);
     if (strcmp(uri, expected) != 0) {
-        Qx_DebugLog(kQxDebugLogLevel_Warning, "WS connection with incorrect URI: %s (expected %s)", uri, expected);
+        Qx_DebugLog(kQxDebugLogLevel_Warning, "WS connection with incorrect URI: %s", uri);
         return 1;
     }
     return 0;

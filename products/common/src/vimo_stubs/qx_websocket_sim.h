@@ -37,6 +37,15 @@ struct tQxWebSocketClose {
 };
 static_assert(sizeof(tQxWebSocketClose) == 12, "the close record is 12 bytes");
 
+// The close event of a client accepted by a server carries the connection after
+// the record, so that an owner serving one client after another can tell a
+// replaced client's late close from the current one's.
+struct tQxWebSocketServerClose {
+    tQxWebSocketClose close;
+    sQxWebSocket* connection;
+};
+static_assert(sizeof(tQxWebSocketServerClose) <= 32, "the close event fits a queue message");
+
 struct tQxWebSocketConnectRequest {
     const char* url;  // "ws://" or "wss://"
     const char* text1;  // optional, kept with the record

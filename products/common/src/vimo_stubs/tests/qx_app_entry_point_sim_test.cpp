@@ -66,14 +66,25 @@ TEST(SimProcess, ControlPortBeyondSixteenBitsIsReportedAndNotServed) {
     EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << sim.output;
 }
 
-// No server is built yet: asked for one, the simulator says it did not start and
-// never prints the line a test tool would take as the address to connect to.
+// A port already taken: the simulator says the server did not start and never
+// prints the line a test tool would take as the address to connect to.
 TEST(SimProcess, ControlServerLineOnlyForAServerThatStarts) {
+    int taken = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(taken, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
+    ASSERT_EQ(0, listen(taken, 1));
+    socklen_t len = sizeof(addr);
+    ASSERT_EQ(0, getsockname(taken, reinterpret_cast<sockaddr*>(&addr), &len));
+    std::string port = std::to_string(ntohs(addr.sin_port));
     QxSimProcess sim;
-    ASSERT_TRUE(QxSim_Start(&sim, {"--headless", "--simulator-control-port", "63999"}, QxSimStdin::kEmptyFile));
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Simulator control server not started on 127.0.0.1:63999", kLimitMs))
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless", "--simulator-control-port", port}, QxSimStdin::kEmptyFile));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Simulator control server not started on 127.0.0.1:" + port, kLimitMs))
         << sim.output;
     EXPECT_EQ(std::string::npos, sim.output.find("Simulator control server starting")) << sim.output;
+    close(taken);
 }
 
 TEST(SimProcess, AutotestInputFolderIsReportedAsStartUpFindsIt) {

@@ -120,8 +120,16 @@ TEST(SimOptions, TableOfCommandLines) {
         {"port above 16 bits", {"--simulator-control-port", "70000"},
          "main: invalid --simulator-control-port argument (70000)\r\n",
          [](const tQxSimOptions& o) { EXPECT_FALSE(o.control_server); }},
-        {"port zero", {"--simulator-control-host", "127.0.0.1", "--simulator-control-port", "0"},
-         "main: invalid --simulator-control-port argument (0)\r\n",
+        {"port zero lets the system choose", {"--simulator-control-port", "0"}, "",
+         [](const tQxSimOptions& o) {
+             EXPECT_TRUE(o.control_server);
+             EXPECT_EQ(0, o.control_port);
+         }},
+        {"port not a number", {"--simulator-control-port", "x1"},
+         "main: invalid --simulator-control-port argument (x1)\r\n",
+         [](const tQxSimOptions& o) { EXPECT_FALSE(o.control_server); }},
+        {"port with trailing text", {"--simulator-control-port", "80x"},
+         "main: invalid --simulator-control-port argument (80x)\r\n",
          [](const tQxSimOptions& o) { EXPECT_FALSE(o.control_server); }},
         {"port highest", {"--simulator-control-port", "65535"}, "",
          [](const tQxSimOptions& o) { EXPECT_EQ(65535, o.control_port); }},

@@ -325,14 +325,14 @@ TEST_F(WebSocketTest, ServerAcceptsOnlyTheConfiguredUriAndServesItsClient) {
 
 TEST_F(WebSocketTest, ServerClientOverTheServersLimitIsClosed) {
     unsetenv("QX_SIMCONTROL_URI");
-    tQxVosMsgQueueHandle server_q = Qx_Vos_MsgQueueCreate("wsLimitQ", 16, 16);
+    tQxVosMsgQueueHandle server_q = Qx_Vos_MsgQueueCreate("wsLimitQ", 16, sizeof(tQxWebSocketServerClose));
     ASSERT_GT(server_q, 0);
     uint16_t port = 0;
     ASSERT_NO_FATAL_FAILURE(CreateServer(server_q, 1000, &port));
     sQxWebSocket* client = Open(0, "ws://127.0.0.1:" + std::to_string(port) + "/any");
     uint16_t type = 0, subtype = 0;
     uint32_t time = 0;
-    uint8_t payload[16] = {};
+    uint8_t payload[sizeof(tQxWebSocketServerClose)] = {};
     ASSERT_EQ(Qx_Vos_MsgQueueReceive(server_q, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
               kqx_ok);
     ASSERT_EQ(subtype, kqx_ws_event_connected);
@@ -344,6 +344,10 @@ TEST_F(WebSocketTest, ServerClientOverTheServersLimitIsClosed) {
     ASSERT_EQ(Qx_Vos_MsgQueueReceive(server_q, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
               kqx_ok);
     EXPECT_EQ(subtype, kqx_ws_event_closed) << "no data event for a message over the limit";
+    // An accepted client's close names it, so that its owner can tell it from a newer client's.
+    tQxWebSocketServerClose closed = {};
+    memcpy(&closed, payload, sizeof(closed));
+    EXPECT_EQ(closed.connection, accepted);
     Event e = Wait();
     ASSERT_EQ(e.rc, kqx_ok);
     EXPECT_EQ(e.subtype, kqx_ws_event_closed);

@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""A websocket client for the tests, on Debian's python3-websockets.
+
+Arguments: the URL, and optionally an Origin to send. Events, one JSON line
+each: open, refused (status), msg (text; binary as len, the first 16 bytes as
+"head" in hex and "uniform" when every pixel word equals the first), closed
+(code). Commands, one JSON line each on standard input:
+  {"cmd": "send", "text": "..."}   a text message
+  {"cmd": "close"}                 close the connection
+"""
+import asyncio
+import json
+import sys
+
+import websockets
+
+
+def emit(obj):
+    sys.stdout.write(json.dumps(obj) + "\n")
+    sys.stdout.flush()
+
+
+async def receive(ws):
+    try:
+        async for message in ws:
+            if isinstance(message, bytes):
+                first = message[:4]
+                emit({"ev": "msg", "len": len(message), "head": message[:16].hex(),
+                      "uniform": message == first * (len(message) // 4)})
+            else:
+                emit({"ev": "msg", "text": message, "len": len(message)})
+    except websockets.ConnectionClosed:
+        pass
+    emit({"ev": "closed", "code": ws.close_code})
+
+
+async def commands(ws):
+    loop = asyncio.get_running_loop()
+    reader = asyncio.StreamReader()
+    await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader), sys.stdin)
+    while True:
+        line = await reader.readline()
+        if not line:
+            return
+        cmd = json.loads(line)
+        try:
+            if cmd["cmd"] == "send":
+                await ws.send(cmd["text"])
+            elif cmd["cmd"] == "close":
+                await ws.close()
+            emit({"ev": "done", "cmd": cmd["cmd"]})
+        except websockets.ConnectionClosed:
+            emit({"ev": "error", "what": "closed during " + cmd["cmd"]})
+
+
+async def main():
+    origin = sys.argv[2] if len(sys.argv) > 2 else None
+    try:
+        ws = await websockets.connect(sys.argv[1], origin=origin, max_size=2 ** 22, ping_interval=None)
+    except websockets.InvalidStatusCode as e:
+        emit({"ev": "refused", "status": e.status_code})
+        return
+    except (OSError, websockets.InvalidHandshake) as e:
+        emit({"ev": "refused", "status": 0, "what": str(e)})
+        return
+    emit({"ev": "open"})
+    await asyncio.gather(receive(ws), commands(ws))
+
+
+asyncio.run(main())
