@@ -1,12 +1,16 @@
-// Style rules of documents: the apply-style state. Selectors are not compiled
-// yet, so style elements are not kept.
+// Style rules of documents: the apply-style state, compiled selectors and
+// their matching against elements.
 #include "source/pelu/libpelu/svgml/svgml_style.h"
 
 #include <cstring>
+#include <vector>
 
 #include "source/pelu/libpelu/svgml/parse_svgml.h"
+#include "source/pelu/libpelu/svgml/svgml_buffer.h"
+#include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
+#include "source/pelu/libpelu/svgml/svgml_search.h"
 
 int32_t set_apply_style(PELUview* view, PELUelementHandle handle, const char* text, size_t length) {
     uint8_t* r = get_xml_elem_handle_pointer(view, handle, nullptr);
@@ -23,10 +27,207 @@ int32_t set_apply_style(PELUview* view, PELUelementHandle handle, const char* te
     return PELU_ERR_INVALID;
 }
 
-int32_t parse_and_set_style_selector(PELUview* view, PELUelementHandle handle, const char* text, size_t length) {
-    (void)view;
-    (void)handle;
-    (void)text;
-    (void)length;
+namespace {
+
+constexpr uint32_t k_word_class = 0x8000;
+constexpr uint32_t k_combinator_child = 0x100;
+constexpr uint32_t k_combinator_descendant = 0x200;
+constexpr uint32_t k_combinator_mask = 0x300;
+constexpr uint32_t k_max_name_offset = 255;
+constexpr uint32_t k_max_name_length = 127;
+constexpr uint32_t k_max_specificity = 0xFFFF;
+constexpr uint32_t k_id_specificity = 1000;
+constexpr uint32_t k_class_specificity = 10;
+constexpr uint32_t k_kind_with_id = 0x400;
+constexpr uint32_t k_id_field = 14;
+constexpr uint32_t k_class_field = 18;
+
+bool prv_is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool prv_is_name_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == ':';
+}
+
+// Ends a name inside a compound selector.
+bool prv_ends_name(char c) { return prv_is_white(c) || c == '#' || c == '+' || c == '.' || c == '>'; }
+
+// Fails a selector compilation with its report.
+int32_t prv_refuse(PELUview* view, const char* message, const char* subject, size_t length) {
+    report_parse_error(view, 0, PELU_ERR_INVALID, message, subject, static_cast<int32_t>(length));
+    return PELU_ERR_INVALID;
+}
+
+// Compiles the trimmed text into words; 0 or 22 with the failure reported.
+int32_t prv_compile(PELUview* view, const char* t, uint32_t n, std::vector<uint16_t>* words,
+                    uint32_t* specificity) {
+    uint32_t pos = 0;
+    uint32_t combinator = 0;
+    while (pos < n) {
+        uint32_t kind_index = 0;
+        uint32_t count = 0;
+        uint32_t compound_start = pos;
+        while (pos < n && !prv_is_white(t[pos]) && t[pos] != '+' && t[pos] != '>') {
+            char c = t[pos];
+            if (c == '*') {
+                kind_index = 0;
+                *specificity += 1;
+                pos++;
+                continue;
+            }
+            if (c == '#' || c == '.') pos++;
+            uint32_t start = pos;
+            for (; pos < n && !prv_ends_name(t[pos]); pos++) {
+                if (!prv_is_name_char(t[pos])) return prv_refuse(view, "Selector has illegal character", t + pos, 1);
+            }
+            uint32_t length = pos - start;
+            if (c != '#' && c != '.') {
+                uint32_t kind = get_svgml_kind_by_name(t + start, length);
+                if (kind == PELUundefined) return prv_refuse(view, "Unknown element", t + start, length);
+                kind_index = kind & PELU_KIND_INDEX_MASK;
+                *specificity += 1;
+                continue;
+            }
+            if (length == 0) return prv_refuse(view, "Empty simple selector", t + start - 1, 1);
+            *specificity += c == '#' ? k_id_specificity : k_class_specificity;
+            if (start > k_max_name_offset || length > k_max_name_length) {
+                return prv_refuse(view, "Length of style selector or simple selector exceeds supported maximum",
+                                  t + start, length);
+            }
+            words->push_back(static_cast<uint16_t>((c == '.' ? k_word_class : 0) | (length << 8) | start));
+            count++;
+        }
+        if (pos == compound_start) return prv_refuse(view, "Empty simple selector", t + pos, 1);
+        words->push_back(static_cast<uint16_t>((kind_index << 10) | combinator | count));
+        uint32_t children = 0;
+        for (;;) {
+            while (pos < n && prv_is_white(t[pos])) pos++;
+            if (pos < n && t[pos] == '+') return prv_refuse(view, "Unsupported selector combinator", "+", 1);
+            if (pos >= n || t[pos] != '>') break;
+            if (++children > 1) return prv_refuse(view, "Multiple combinators between selectors", t + pos, 1);
+            pos++;
+        }
+        if (pos >= n && children > 0) {
+            return prv_refuse(view, "Missing simple selector after combinator", t, n);
+        }
+        combinator = children > 0 ? k_combinator_child : k_combinator_descendant;
+    }
     return 0;
+}
+
+// Moves the string area to follow `selector_bytes` of words, growing the record
+// (with slack, the declaration table kept at its end) when they do not fit.
+uint8_t* prv_set_selector_room(PELUview* view, PELUelementHandle handle, uint32_t selector_bytes) {
+    uint8_t* r = get_xml_elem_handle_pointer(view, handle, nullptr);
+    if (r == nullptr) return nullptr;
+    uint32_t old_words = pelu_rd16(r + kPeluStyleSelectorBytes);
+    uint32_t strings = pelu_rd16(r + kPeluStyleStringBytes);
+    uint32_t table = 8u * r[kPeluStyleDeclarations];
+    uint32_t own = pelu_rec_own(r);
+    uint32_t needed = kPeluStyleWords + selector_bytes + strings + table;
+    if (needed > own) {
+        uint32_t size = (needed + kPeluStyleSlack + 3u) & ~3u;
+        if (resize_xml_elem_in_svgml_buffer(view, handle, size) != 0) return nullptr;
+        r = get_xml_elem_handle_pointer(view, handle, nullptr);
+        if (r == nullptr) return nullptr;
+        std::memmove(r + size - table, r + own - table, table);
+    }
+    std::memmove(r + kPeluStyleWords + selector_bytes, r + kPeluStyleWords + old_words, strings);
+    pelu_wr16(r + kPeluStyleSelectorBytes, static_cast<uint16_t>(selector_bytes));
+    return r;
+}
+
+// The element's id or class text, empty for kinds without those fields.
+const char* prv_field_text(PELUview* view, const uint8_t* r, uint32_t field) {
+    if ((pelu_rd32(r) & k_kind_with_id) == 0) return "";
+    uint32_t id = pelu_rd16(r + field);
+    const char* text = id != 0 ? get_svgml_name_string(view, id) : nullptr;
+    return text != nullptr ? text : "";
+}
+
+bool prv_has_class_word(const char* classes, const char* word, size_t length) {
+    for (const char* p = classes; *p != '\0';) {
+        while (*p == ' ') p++;
+        const char* end = p;
+        while (*end != '\0' && *end != ' ') end++;
+        if (static_cast<size_t>(end - p) == length && length > 0 && std::memcmp(p, word, length) == 0) return true;
+        p = end;
+    }
+    return false;
+}
+
+// Whether the compound whose header is words[header] matches the record.
+bool prv_compound_matches(PELUview* view, const uint8_t* r, const char* selector, const uint16_t* words,
+                          uint32_t header) {
+    uint32_t h = words[header];
+    uint32_t kind_index = h >> 10;
+    if (kind_index != 0 && kind_index != (pelu_rec_kind(r) & PELU_KIND_INDEX_MASK)) return false;
+    uint32_t count = h & 0xFF;
+    for (uint32_t i = header - count; i < header; i++) {
+        uint32_t w = words[i];
+        const char* name = selector + (w & 0xFF);
+        size_t length = (w >> 8) & 0x7F;
+        if (w & k_word_class) {
+            if (!prv_has_class_word(prv_field_text(view, r, k_class_field), name, length)) return false;
+        } else {
+            const char* id = prv_field_text(view, r, k_id_field);
+            if (std::strlen(id) != length || std::memcmp(id, name, length) != 0) return false;
+        }
+    }
+    return true;
+}
+
+// Matches words[0, end) from the right against the element and its ancestors.
+bool prv_selector_matches(PELUview* view, PELUelementOffset element, const char* selector, const uint16_t* words,
+                          uint32_t end) {
+    const uint8_t* r = get_svgml_elem(view, element, 0);
+    if (r == nullptr || end == 0) return false;
+    uint32_t header = end - 1;
+    if ((words[header] & 0xFF) > header || !prv_compound_matches(view, r, selector, words, header)) return false;
+    uint32_t rest = header - (words[header] & 0xFF);
+    if (rest == 0) return true;
+    uint32_t combinator = words[header] & k_combinator_mask;
+    for (PELUelementOffset a = pelu_rec_parent(r); a != PELUundefined;) {
+        if (prv_selector_matches(view, a, selector, words, rest)) return true;
+        if (combinator != k_combinator_descendant) return false;
+        const uint8_t* ar = get_svgml_elem(view, a, 0);
+        a = ar != nullptr ? pelu_rec_parent(ar) : PELUundefined;
+    }
+    return false;
+}
+
+}  // namespace
+
+int32_t parse_and_set_style_selector(PELUview* view, PELUelementHandle handle, const char* text, size_t length) {
+    uint8_t* r = prv_set_selector_room(view, handle, 0);
+    if (r == nullptr || text == nullptr) return PELU_ERR_INVALID;
+    pelu_wr16(r + kPeluStyleSpecificity, 0);
+    while (length > 0 && prv_is_white(text[0])) text++, length--;
+    while (length > 0 && prv_is_white(text[length - 1])) length--;
+    uint32_t name = length > 0 ? create_svgml_name_n(view, text, length) : 0;
+    if (length > 0 && !is_valid_svgml_name(name)) return PELU_ERR_INVALID;
+    r = get_xml_elem_handle_pointer(view, handle, nullptr);
+    if (r == nullptr) return PELU_ERR_INVALID;
+    pelu_wr16(r + kPeluStyleSelectorText, static_cast<uint16_t>(name));
+    std::vector<uint16_t> words;
+    uint32_t specificity = 0;
+    if (prv_compile(view, text, static_cast<uint32_t>(length), &words, &specificity) != 0) return PELU_ERR_INVALID;
+    r = prv_set_selector_room(view, handle, static_cast<uint32_t>(words.size() * 2));
+    if (r == nullptr) return PELU_ERR_INVALID;
+    std::memcpy(r + kPeluStyleWords, words.data(), words.size() * 2);
+    // the stored specificity is a u16 of the compiled format; matching ranks in a wider type
+    pelu_wr16(r + kPeluStyleSpecificity, static_cast<uint16_t>(specificity < k_max_specificity ? specificity
+                                                                                                 : k_max_specificity));
+    return 0;
+}
+
+bool is_svgml_style_selector_matching(PELUview* style_view, const uint8_t* style, PELUview* view,
+                                      PELUelementOffset element) {
+    if (style == nullptr) return false;
+    uint32_t bytes = pelu_rd16(style + kPeluStyleSelectorBytes);
+    const char* selector = get_svgml_name_string(style_view, pelu_rd16(style + kPeluStyleSelectorText));
+    if (bytes == 0 || (bytes & 1) != 0 || selector == nullptr) return false;
+    std::vector<uint16_t> words(bytes / 2, 0);
+    std::memcpy(&words[0], style + kPeluStyleWords, bytes);
+    return prv_selector_matches(view, element, selector, words.data(), bytes / 2);
 }
