@@ -17,6 +17,7 @@
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
+#include "source/pelu/libpelu/svgml/svgml_search.h"
 #include "source/pelu/libpelu/svgml/svgml_style.h"
 
 namespace {
@@ -126,7 +127,15 @@ void a_set_attr_type(PELUparser* p, char) {
             report_parse_error(view, 0, PELU_ERR_INVALID, "Cannot style attribute", p->buffer, p->buffer_length);
             p->attribute = 0;
         } else if (d == 0 || pelu_attr_id(d) != kpelu_attr_selector) {
-            p->attribute = PELU_PARSER_ATTR_DECLARATION;
+            // the declaration's name waits in the name buffer for its value
+            p->attribute = 0;
+            if (p->buffer_length < static_cast<int32_t>(PELU_PARSER_NAME)) {
+                std::memcpy(p->name, p->buffer, static_cast<size_t>(p->buffer_length));
+                p->name[p->buffer_length] = '\0';
+                p->attribute = PELU_PARSER_ATTR_DECLARATION;
+            } else {
+                report_parse_error(view, 0, PELU_ERR_INVALID, "Too big string", p->buffer, p->buffer_length);
+            }
         }
     } else if (d == 0) {
         if (is_svgml_viewport_kind(kind)) {
@@ -185,7 +194,12 @@ void a_set_attr_value(PELUparser* p, char) {
     if (attr == 0 || id == kpelu_attr_xmlns || id == kpelu_attr_xmlns_xlink) {
         // dropped
     } else if (attr == PELU_PARSER_ATTR_DECLARATION) {
-        // declarations are kept by the style rules once they are built
+        prv_decode_buffer(p);
+        if (add_style_declaration(view, h, p->name, std::strlen(p->name), p->buffer,
+                                  static_cast<size_t>(p->buffer_length)) != 0) {
+            report_parse_error(view, 0, PELU_ERR_INVALID, "Too big string", p->name, -1);
+        }
+        p->name[0] = '\0';
     } else if (attr == PELU_PARSER_ATTR_SET_TO || attr == PELU_PARSER_ATTR_SET_NAME) {
         PELUattributeHandle d = prv_set_text_field(attr == PELU_PARSER_ATTR_SET_TO ? kpelu_attr_set_text_253
                                                                                    : kpelu_attr_set_text_252);
@@ -253,6 +267,12 @@ void prv_close_open(PELUparser* p, PELUelementHandle h) {
         p->definition_depth = static_cast<int32_t>(PELUundefined);
     }
     if (drop_defs) {
+        // the styles inside the definitions go with them: the chain resumes below
+        PELUelementOffset& last = view->data->first_style;
+        while (last != PELUundefined && last >= off) {
+            const uint8_t* sr = get_svgml_elem(view, last, 0);
+            last = sr != nullptr ? pelu_rd32(sr + kPeluStylePrevious) : PELUundefined;
+        }
         PELUelementHandle t = create_temporary_xml_elem_handle(view, off);
         if (t != 0) remove_xml_elem_from_svgml_buffer(view, t);
     }

@@ -455,8 +455,8 @@ int32_t process_save_elem(PELUparser* p) {
         ref = 0;
     }
     if (index == ki_style) {
-        // style rules are not kept until they are built
-        keep = false;
+        // a style without a usable selector is not kept
+        keep = finish_style_elem(view, h) == 0;
     } else if (index != ki_link) {
         // Apply-style state.
         r = prv_rec(view, h);

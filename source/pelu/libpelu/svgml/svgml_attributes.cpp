@@ -16,6 +16,7 @@
 #include "source/pelu/libpelu/svgml/svgml_media.h"
 #include "source/pelu/libpelu/svgml/svgml_pending.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
+#include "source/pelu/libpelu/svgml/svgml_style.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
 #include "source/pelu/libpelu/svgml/svgml_vocabulary.h"
 

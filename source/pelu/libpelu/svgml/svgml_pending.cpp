@@ -19,12 +19,6 @@ constexpr const char* k_font_families[] = {"DejaVu Sans", "DejaVu Sans Bold", "D
 
 }  // namespace
 
-int32_t is_matching_style(PELUview* view, PELUelementOffset element) {
-    (void)view;
-    (void)element;
-    return 0;
-}
-
 int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t rows) {
     (void)view;
     (void)element;

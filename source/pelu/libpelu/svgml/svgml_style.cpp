@@ -2,10 +2,14 @@
 // their matching against elements.
 #include "source/pelu/libpelu/svgml/svgml_style.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/svgml/parse_svgml.h"
+#include "source/pelu/libpelu/svgml/svgml_attributes.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
@@ -115,16 +119,20 @@ int32_t prv_compile(PELUview* view, const char* t, uint32_t n, std::vector<uint1
     return 0;
 }
 
-// Moves the string area to follow `selector_bytes` of words, growing the record
-// (with slack, the declaration table kept at its end) when they do not fit.
-uint8_t* prv_set_selector_room(PELUview* view, PELUelementHandle handle, uint32_t selector_bytes) {
+// Makes room in the style record for `selector_bytes` of words (moving the
+// string area behind them), `more_strings` further string bytes and one more
+// declaration when `more_declarations`; the record grows with slack and keeps
+// its declaration table at its end.
+uint8_t* prv_style_room(PELUview* view, PELUelementHandle handle, uint32_t selector_bytes, uint32_t more_strings,
+                        uint32_t more_declarations) {
     uint8_t* r = get_xml_elem_handle_pointer(view, handle, nullptr);
     if (r == nullptr) return nullptr;
     uint32_t old_words = pelu_rd16(r + kPeluStyleSelectorBytes);
     uint32_t strings = pelu_rd16(r + kPeluStyleStringBytes);
     uint32_t table = 8u * r[kPeluStyleDeclarations];
     uint32_t own = pelu_rec_own(r);
-    uint32_t needed = kPeluStyleWords + selector_bytes + strings + table;
+    uint32_t needed = kPeluStyleWords + selector_bytes + strings + more_strings + table + 8u * more_declarations;
+    if (strings + more_strings > 0xFFFFu || r[kPeluStyleDeclarations] + more_declarations > 0xFFu) return nullptr;
     if (needed > own) {
         uint32_t size = (needed + kPeluStyleSlack + 3u) & ~3u;
         if (resize_xml_elem_in_svgml_buffer(view, handle, size) != 0) return nullptr;
@@ -135,6 +143,10 @@ uint8_t* prv_set_selector_room(PELUview* view, PELUelementHandle handle, uint32_
     std::memmove(r + kPeluStyleWords + selector_bytes, r + kPeluStyleWords + old_words, strings);
     pelu_wr16(r + kPeluStyleSelectorBytes, static_cast<uint16_t>(selector_bytes));
     return r;
+}
+
+uint8_t* prv_set_selector_room(PELUview* view, PELUelementHandle handle, uint32_t selector_bytes) {
+    return prv_style_room(view, handle, selector_bytes, 0, 0);
 }
 
 // The element's id or class text, empty for kinds without those fields.
@@ -230,4 +242,153 @@ bool is_svgml_style_selector_matching(PELUview* style_view, const uint8_t* style
     std::vector<uint16_t> words(bytes / 2, 0);
     std::memcpy(&words[0], style + kPeluStyleWords, bytes);
     return prv_selector_matches(view, element, selector, words.data(), bytes / 2);
+}
+
+int32_t add_style_declaration(PELUview* view, PELUelementHandle handle, const char* name, size_t name_length,
+                              const char* value, size_t value_length) {
+    const uint8_t* cur = get_xml_elem_handle_pointer(view, handle, nullptr);
+    if (cur == nullptr || name == nullptr || value == nullptr || name_length == 0) return PELU_ERR_INVALID;
+    uint32_t words = pelu_rd16(cur + kPeluStyleSelectorBytes);
+    uint32_t more = static_cast<uint32_t>(name_length + value_length + 2);
+    uint8_t* r = prv_style_room(view, handle, words, more, 1);
+    if (r == nullptr) return PELU_ERR_INVALID;
+    uint32_t strings = pelu_rd16(r + kPeluStyleStringBytes);
+    uint8_t* area = r + kPeluStyleWords + words;
+    std::memcpy(area + strings, name, name_length);
+    area[strings + name_length] = 0;
+    std::memcpy(area + strings + name_length + 1, value, value_length);
+    area[strings + name_length + 1 + value_length] = 0;
+    pelu_wr16(r + kPeluStyleStringBytes, static_cast<uint16_t>(strings + more));
+    uint32_t n = r[kPeluStyleDeclarations] + 1u;
+    r[kPeluStyleDeclarations] = static_cast<uint8_t>(n);
+    uint8_t* slot = r + pelu_rec_own(r) - 8u * n;
+    pelu_wr32(slot, kPeluStyleNameKey + strings);
+    pelu_wr32(slot + 4, strings + static_cast<uint32_t>(name_length) + 1);
+    return 0;
+}
+
+int32_t get_style_declaration(const uint8_t* style, uint32_t index, const char** name, const char** value) {
+    if (style == nullptr || (index & 0x8000u) != 0 || index >= style[kPeluStyleDeclarations]) return PELU_ERR_INVALID;
+    const uint8_t* slot = style + pelu_rec_own(style) - 8u * (index + 1);
+    const char* area = reinterpret_cast<const char*>(style + kPeluStyleWords + pelu_rd16(style + kPeluStyleSelectorBytes));
+    uint32_t strings = pelu_rd16(style + kPeluStyleStringBytes);
+    uint32_t key = pelu_rd32(slot) & ~kPeluStyleNameKey;
+    uint32_t text = pelu_rd32(slot + 4);
+    if (key >= strings || text >= strings) return PELU_ERR_INVALID;
+    if (name != nullptr) *name = area + key;
+    if (value != nullptr) *value = area + text;
+    return 0;
+}
+
+int32_t finish_style_elem(PELUview* view, PELUelementHandle handle) {
+    uint8_t* r = get_xml_elem_handle_pointer(view, handle, nullptr);
+    if (r == nullptr) return PELU_ERR_INVALID;
+    uint32_t words = pelu_rd16(r + kPeluStyleSelectorBytes);
+    if (words == 0) return PELU_ERR_INVALID;
+    uint32_t table = 8u * r[kPeluStyleDeclarations];
+    uint32_t own = pelu_rec_own(r);
+    uint32_t exact = (kPeluStyleWords + words + pelu_rd16(r + kPeluStyleStringBytes) + table + 3u) & ~3u;
+    if (exact < own) {
+        std::memmove(r + exact - table, r + own - table, table);
+        if (resize_xml_elem_in_svgml_buffer(view, handle, exact) != 0) return PELU_ERR_INVALID;
+        r = get_xml_elem_handle_pointer(view, handle, nullptr);
+        if (r == nullptr) return PELU_ERR_INVALID;
+    }
+    pelu_wr32(r + kPeluStylePrevious, view->data->first_style);
+    view->data->first_style = get_xml_elem_handle_offset(view, handle);
+    return 0;
+}
+
+namespace {
+
+constexpr uint32_t k_max_matches = 10;
+constexpr uint32_t k_creation_definitions = 0x2;
+constexpr int32_t k_err_broken_style = 14;
+
+struct tStyleMatch {
+    uint64_t priority;  // specificity above the collection order; never negative
+    PELUview* view;
+    PELUelementOffset style;
+};
+
+// Fills the element's unset attributes from one style; false when a name
+// cannot be re-created for the element's document.
+void prv_apply_style(PELUview* view, PELUelementHandle element, const uint8_t* style) {
+    uint32_t count = style[kPeluStyleDeclarations];
+    for (uint32_t i = count; i-- > 0;) {
+        const char* name = nullptr;
+        const char* value = nullptr;
+        if (get_style_declaration(style, i, &name, &value) != 0) continue;
+        std::string n(name);
+        std::string v(value);
+        PELUattributeHandle d = create_xml_elem_attribute_handle_by_name(view, element, n.c_str(), n.size());
+        if (d == 0 || is_xml_elem_attribute_undefined(view, element, d) != 1) continue;
+        int32_t status = parse_and_set_xml_elem_attribute(view, element, d, v.c_str(), v.size());
+        if (status != 0) {
+            report_parse_error(view, 0, status, "Failed to set styled attribute", n.c_str(), -1);
+            continue;
+        }
+        set_xml_elem_attribute_style_bit(view, element, d);
+    }
+}
+
+}  // namespace
+
+int32_t is_matching_style(PELUview* view, PELUelementOffset element) {
+    uint8_t* r = get_svgml_elem(view, element, 0);
+    if (r == nullptr) return 0;
+    uint32_t state = (pelu_rd32(r) & PELU_ELEM_APPLY_MASK) >> PELU_ELEM_APPLY_SHIFT;
+    if (state != kpelu_apply_unset) pelu_wr32(r, pelu_rd32(r) & ~PELU_ELEM_APPLY_MASK);
+    tStyleMatch matches[k_max_matches];
+    uint32_t found = 0;
+    uint32_t order = 0xFFFF;
+    bool full = false;
+    for (PELUview* doc = view; doc != nullptr && !full; doc = doc->opener) {
+        if (doc != view && (doc->flags_a & k_creation_definitions) == 0) continue;
+        if (doc->data == nullptr) continue;
+        for (PELUelementOffset s = doc->data->first_style; s != PELUundefined && !full;) {
+            const uint8_t* sr = get_svgml_elem(doc, s, 0);
+            if (sr == nullptr) break;
+            PELUelementOffset previous = pelu_rd32(sr + kPeluStylePrevious);
+            uint32_t bytes = pelu_rd16(sr + kPeluStyleSelectorBytes);
+            if (bytes == 0 || (bytes & 1) != 0) {
+                glueReportError(k_err_broken_style, "is_matching_style", __LINE__);
+            } else if (is_svgml_style_selector_matching(doc, sr, view, element)) {
+                if (found == k_max_matches) {
+                    const char* id = get_svgelem_id(view, element);
+                    uint32_t id_name = id != nullptr ? find_svgml_name(view, id) : 0;
+                    report_parse_error(view, is_valid_svgml_name(id_name) ? id_name : 0, PELU_ERR_INVALID,
+                                       "Too many matching styles", id != nullptr ? id : "", -1);
+                    for (uint32_t i = 0; i < found; i++) {
+                        const uint8_t* m = get_svgml_elem(matches[i].view, matches[i].style, 0);
+                        const char* text = m != nullptr ? get_svgml_name_string(matches[i].view,
+                                                                                pelu_rd16(m + kPeluStyleSelectorText))
+                                                        : nullptr;
+                        report_parse_error(view, 0, PELU_ERR_INVALID, "Info: matched style with selector",
+                                           text != nullptr ? text : "", -1);
+                    }
+                    full = true;
+                    break;
+                }
+                uint64_t specificity = pelu_rd16(sr + kPeluStyleSpecificity);
+                matches[found++] = {(specificity << 16) | order, doc, s};
+                order--;
+            }
+            s = previous;
+        }
+    }
+    if (found == 0) return 0;
+    std::sort(matches, matches + found,
+              [](const tStyleMatch& a, const tStyleMatch& b) { return a.priority > b.priority; });
+    uint32_t marker = create_temporary_handle_stack(view->glue);
+    PELUelementHandle h = create_temporary_xml_elem_handle(view, element);
+    for (uint32_t i = 0; i < found && h != 0; i++) {
+        const uint8_t* sr = get_svgml_elem(matches[i].view, matches[i].style, 0);
+        if (sr == nullptr) continue;
+        // the declarations are read from a copy: setting attributes may move records
+        std::vector<uint8_t> copy(sr, sr + pelu_rec_own(sr));
+        prv_apply_style(view, h, copy.data());
+    }
+    delete_temporary_handle_stack(view->glue, marker);
+    return 0;
 }

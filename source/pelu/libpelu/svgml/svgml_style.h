@@ -25,3 +25,17 @@ constexpr uint32_t kPeluStylePrevious = 24;
 constexpr uint32_t kPeluStyleWords = 28;
 // A style record grows by this much slack at a time.
 constexpr uint32_t kPeluStyleSlack = 124;
+// A declaration key with this bit holds the string-area offset of its name.
+constexpr uint32_t kPeluStyleNameKey = 0x80000000u;
+
+// Adds a declaration (its name and its value text, parsed when applied).
+int32_t add_style_declaration(PELUview* view, PELUelementHandle handle, const char* name, size_t name_length,
+                              const char* value, size_t value_length);
+// The index-th declaration added (0 first): its name and value texts.
+int32_t get_style_declaration(const uint8_t* style, uint32_t index, const char** name, const char** value);
+// Shrinks a completed style to its exact size and links it as the document's
+// last style; 22 for a style without a usable selector, which is not kept.
+int32_t finish_style_elem(PELUview* view, PELUelementHandle handle);
+// Matches the styles of the document and of the definition files that opened
+// it against one element and fills its unset attributes from them.
+int32_t is_matching_style(PELUview* view, PELUelementOffset element);

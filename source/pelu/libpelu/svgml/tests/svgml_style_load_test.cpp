@@ -1,0 +1,87 @@
+// Styles of loaded markup: which style gives an element which value.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "source/pelu/libpelu/svgml/svgml_attributes.h"
+#include "source/pelu/libpelu/svgml/tests/svgml_load_env.h"
+
+namespace {
+
+class SvgmlStyleLoad : public SvgmlLoadEnv {
+protected:
+    PELUview* view(const std::string& body) {
+        Markup("/mnt/assets/styled.view", "<svg id=\"main\">" + body + "</svg>");
+        PELUview* v = Load("/mnt/assets/styled.view");
+        EXPECT_NE(v, nullptr);
+        return v;
+    }
+    // The attribute's value as markup text.
+    std::string attr(PELUview* v, const char* id, const char* name) {
+        PELUelementOffset off = Find(v, id);
+        EXPECT_NE(off, PELUundefined) << id;
+        if (off == PELUundefined) return "";
+        uint32_t marker = create_temporary_handle_stack(v->glue);
+        PELUelementHandle h = create_temporary_xml_elem_handle(v, off);
+        PELUattributeHandle d = create_xml_elem_attribute_handle_by_name(v, h, name, std::strlen(name));
+        char out[128] = "";
+        int32_t status = get_xml_elem_attribute_string(v, h, d, out, sizeof(out));
+        delete_temporary_handle_stack(v->glue, marker);
+        return status == 0 ? out : "(" + std::to_string(status) + ")";
+    }
+    std::string fill(PELUview* v, const char* id) { return attr(v, id, "fill"); }
+};
+
+TEST_F(SvgmlStyleLoad, MarkupValuesBeatStylesAndStylesFillTheRest) {
+    PELUview* v = view("<style selector=\"rect\" fill=\"blue\"/>"
+                       "<rect id=\"plain\"/><rect id=\"red\" fill=\"red\"/><circle id=\"c\"/>");
+    std::string unset = fill(v, "c");
+    EXPECT_EQ(fill(v, "plain"), "blue");
+    EXPECT_EQ(fill(v, "red"), "red");
+    EXPECT_EQ(unset, "undefined");
+}
+
+TEST_F(SvgmlStyleLoad, SpecificityThenDocumentOrderThenTheLastDeclaration) {
+    PELUview* v = view("<style selector=\"#a\" fill=\"red\"/>"
+                       "<style selector=\".k\" fill=\"green\" opacity=\"0.25\"/>"
+                       "<style selector=\"circle\" fill=\"black\"/>"
+                       "<style selector=\"circle\" fill=\"white\"/>"
+                       "<style selector=\"#l\" opacity=\"0.25\" opacity=\"0.75\"/>"
+                       "<rect id=\"a\" class=\"k\"/><circle id=\"c\"/><rect id=\"l\"/>");
+    EXPECT_EQ(fill(v, "a"), "red");
+    EXPECT_EQ(attr(v, "a", "opacity"), "0.25");
+    EXPECT_EQ(fill(v, "c"), "white");
+    EXPECT_EQ(attr(v, "l", "opacity"), "0.75");
+}
+
+TEST_F(SvgmlStyleLoad, ChildCombinatorAndWholeClassWords) {
+    PELUview* v = view("<style selector=\"g > rect\" fill=\"blue\"/>"
+                       "<style selector=\".big\" opacity=\"0.25\"/>"
+                       "<g><rect id=\"child\" class=\"small big\"/><g><rect id=\"deep\" class=\"bigger\"/></g></g>"
+                       "<rect id=\"top\"/>");
+    EXPECT_EQ(fill(v, "child"), "blue");
+    EXPECT_EQ(fill(v, "deep"), "blue");
+    EXPECT_NE(fill(v, "top"), "blue");
+    EXPECT_EQ(attr(v, "child", "opacity"), "0.25");
+    EXPECT_EQ(attr(v, "deep", "opacity"), "undefined");
+}
+
+TEST_F(SvgmlStyleLoad, UnsupportedCombinatorDropsTheStyle) {
+    PELUview* v = view("<style selector=\"g + rect\" fill=\"blue\"/><g/><rect id=\"r\"/>");
+    EXPECT_EQ(Reports("Unsupported selector combinator").size(), 1u);
+    EXPECT_NE(fill(v, "r"), "blue");
+    EXPECT_EQ(v->data->first_style, PELUundefined);
+}
+
+TEST_F(SvgmlStyleLoad, TheEleventhMatchEndsTheCollection) {
+    // the styles are collected from the last backwards: the first one is the eleventh
+    std::string body = "<style selector=\"rect\" fill=\"red\"/>";
+    for (int i = 0; i < 10; i++) body += "<style selector=\"rect\" opacity=\"0.5\"/>";
+    PELUview* v = view(body + "<rect id=\"r\"/>");
+    EXPECT_EQ(Reports("Too many matching styles").size(), 1u);
+    EXPECT_EQ(Reports("Info: matched style with selector").size(), 10u);
+    EXPECT_EQ(attr(v, "r", "opacity"), "0.5");
+    EXPECT_EQ(fill(v, "r"), "undefined");
+}
+
+}  // namespace
