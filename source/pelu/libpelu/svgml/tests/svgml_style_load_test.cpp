@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "source/pelu/libpelu/svgml/canvas_pending.h"
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
 #include "source/pelu/libpelu/svgml/tests/svgml_load_env.h"
 
@@ -82,6 +83,59 @@ TEST_F(SvgmlStyleLoad, TheEleventhMatchEndsTheCollection) {
     EXPECT_EQ(Reports("Info: matched style with selector").size(), 10u);
     EXPECT_EQ(attr(v, "r", "opacity"), "0.5");
     EXPECT_EQ(fill(v, "r"), "undefined");
+}
+
+// A view linking (before its rects) a style sheet.
+class SvgmlStyleSheet : public SvgmlStyleLoad {
+protected:
+    void SetUp() override {
+        SvgmlStyleLoad::SetUp();
+        glueSetCanvasContext(ctx_, get_test_canvas());
+    }
+    PELUview* linked(const std::string& sheet, const std::string& body) {
+        Markup("/mnt/assets/sheet.css", sheet);
+        return view("<link rel=\"stylesheet\" href=\"sheet.css\"/>" + body);
+    }
+};
+
+TEST_F(SvgmlStyleSheet, MediaBlocksOnTheTestCanvas) {
+    PELUview* v = linked("@media (width = 336) { rect { fill: blue } }\n"
+                         "@media (width > 400) { rect { width: 5 } }\n",
+                         "<rect id=\"plain\" width=\"20\"/><rect id=\"red\" fill=\"red\"/>");
+    EXPECT_EQ(fill(v, "plain"), "blue");
+    EXPECT_EQ(attr(v, "plain", "width"), "20");
+    EXPECT_EQ(fill(v, "red"), "red");
+    EXPECT_TRUE(svgml_reports().empty()) << svgml_reports().front().text;
+}
+
+TEST_F(SvgmlStyleSheet, RulesCommentsQuotedValuesAndSkippedBlocks) {
+    PELUview* v = linked("/* shapes */ rect.a { fill : 'blue' ; opacity: 0.5; }\n"
+                         "@media screen { rect { fill: red } @media all { rect { fill: red } } }\n"
+                         "#b { fill: \"green\" }",
+                         "<rect id=\"a\" class=\"a\"/><rect id=\"b\"/>");
+    EXPECT_EQ(fill(v, "a"), "blue");
+    EXPECT_EQ(attr(v, "a", "opacity"), "0.5");
+    EXPECT_EQ(fill(v, "b"), "green");
+    EXPECT_EQ(attr(v, "b", "opacity"), "undefined");
+    EXPECT_TRUE(svgml_reports().empty()) << svgml_reports().front().text;
+}
+
+TEST_F(SvgmlStyleSheet, StyleSheetErrors) {
+    struct {
+        const char* sheet;
+        const char* report;
+    } cases[] = {
+        {"rect { fill: blue red } g > rect { fill: red }", "Bad SVGML"},
+        {"@import 'other.css';", "Invalid media query"},
+        {"@font-face { x: y }", "Invalid media query"},
+        {"g + rect { fill: red }", "Unsupported selector combinator"},
+    };
+    for (const auto& c : cases) {
+        svgml_reports().clear();
+        PELUview* v = linked(c.sheet, "<rect id=\"r\"/>");
+        EXPECT_EQ(Reports(c.report).size(), 1u) << c.sheet;
+        EXPECT_NE(fill(v, "r"), "red") << c.sheet;
+    }
 }
 
 }  // namespace
