@@ -239,9 +239,16 @@ bool is_svgml_style_selector_matching(PELUview* style_view, const uint8_t* style
     uint32_t bytes = pelu_rd16(style + kPeluStyleSelectorBytes);
     const char* selector = get_svgml_name_string(style_view, pelu_rd16(style + kPeluStyleSelectorText));
     if (bytes == 0 || (bytes & 1) != 0 || selector == nullptr) return false;
-    std::vector<uint16_t> words(bytes / 2, 0);
-    std::memcpy(&words[0], style + kPeluStyleWords, bytes);
-    return prv_selector_matches(view, element, selector, words.data(), bytes / 2);
+    // the words are copied out: a record's words need not be 2-byte aligned
+    uint16_t local[128];
+    std::vector<uint16_t> large;
+    uint16_t* words = local;
+    if (bytes > sizeof(local)) {
+        large.resize(bytes / 2);
+        words = large.data();
+    }
+    std::memcpy(words, style + kPeluStyleWords, bytes);
+    return prv_selector_matches(view, element, selector, words, bytes / 2);
 }
 
 int32_t add_style_declaration(PELUview* view, PELUelementHandle handle, const char* name, size_t name_length,
