@@ -82,6 +82,17 @@ void a_bad_markup(PELUparser* p, char) {
     prv_clear_buffer(p);
 }
 
+// A persistent handle to a new element of the parser's kind at the end of the
+// document, under the open element; 0 when there is no room.
+PELUelementHandle prv_alloc_at_end(PELUparser* p) {
+    PELUview* view = p->view;
+    uint32_t marker = create_temporary_handle_stack(view->glue);
+    PELUelementHandle h = alloc_xml_elem_to_svgml_buffer(view, view->end, prv_h(p->parent), p->kind);
+    if (h != 0) h = promote_to_persistent_xml_elem_handle(view, h);
+    if (marker != PELU_HANDLE_STACK_NONE) delete_temporary_handle_stack(view->glue, marker);
+    return h;
+}
+
 void a_alloc_elem(PELUparser* p, char) {
     PELUview* view = p->view;
     prv_drop_element(p);
@@ -94,10 +105,7 @@ void a_alloc_elem(PELUparser* p, char) {
     prv_clear_buffer(p);
     p->name[0] = '\0';
     if (kind == 0) return;  // read to its end and thrown away
-    uint32_t marker = create_temporary_handle_stack(view->glue);
-    PELUelementHandle h = alloc_xml_elem_to_svgml_buffer(view, view->end, prv_h(p->parent), p->kind);
-    if (h != 0) h = promote_to_persistent_xml_elem_handle(view, h);
-    if (marker != PELU_HANDLE_STACK_NONE) delete_temporary_handle_stack(view->glue, marker);
+    PELUelementHandle h = prv_alloc_at_end(p);
     if (h == 0) {
         glueReportError(PELU_ERR_NO_MEMORY, "alloc_elem", 1120);
         if (view->data->error == 0 || view->data->error == PELU_ERR_INVALID) view->data->error = PELU_ERR_NO_MEMORY;
@@ -343,10 +351,7 @@ void a_alloc_style_elem(PELUparser* p, char) {
     p->kind = k_rule_style_kind;
     p->attribute = 0;
     p->name[0] = '\0';
-    uint32_t marker = create_temporary_handle_stack(view->glue);
-    PELUelementHandle h = alloc_xml_elem_to_svgml_buffer(view, view->end, prv_h(p->parent), p->kind);
-    if (h != 0) h = promote_to_persistent_xml_elem_handle(view, h);
-    if (marker != PELU_HANDLE_STACK_NONE) delete_temporary_handle_stack(view->glue, marker);
+    PELUelementHandle h = prv_alloc_at_end(p);
     if (h == 0) {
         glueReportError(PELU_ERR_NO_MEMORY, "alloc_style_elem", __LINE__);
         prv_clear_buffer(p);
