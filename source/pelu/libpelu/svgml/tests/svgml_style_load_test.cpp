@@ -85,6 +85,19 @@ TEST_F(SvgmlStyleLoad, TheEleventhMatchEndsTheCollection) {
     EXPECT_EQ(fill(v, "r"), "undefined");
 }
 
+TEST_F(SvgmlStyleLoad, DefinitionFilesAlongTheOpenerChainRankBelowTheDocument) {
+    Markup("/mnt/assets/lib/theme.defs", "<svg id=\"deck\"><style selector=\"rect\" fill=\"red\" opacity=\"0.5\"/></svg>");
+    PELUview* defs = Load("/mnt/assets/lib/theme.defs");
+    ASSERT_NE(defs, nullptr);
+    ASSERT_NE(defs->flags_a & 0x2, 0u);
+    Markup("/mnt/assets/lib/screen.view",
+           "<svg id=\"main\"><style selector=\"rect\" fill=\"blue\"/><rect id=\"r\"/></svg>");
+    PELUview* v = Load("/mnt/assets/lib/screen.view", 0, defs);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(fill(v, "r"), "blue");
+    EXPECT_EQ(attr(v, "r", "opacity"), "0.5");
+}
+
 // A view linking (before its rects) a style sheet.
 class SvgmlStyleSheet : public SvgmlStyleLoad {
 protected:
