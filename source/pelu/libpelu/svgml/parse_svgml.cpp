@@ -17,6 +17,8 @@
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
+#include "source/pelu/libpelu/svgml/svgml_media.h"
+#include "source/pelu/libpelu/svgml/svgml_search.h"
 #include "source/pelu/libpelu/svgml/svgml_style.h"
 
 namespace {
@@ -28,7 +30,11 @@ enum : int8_t {
     km_content, km_tag_open, km_element_name, km_in_tag, km_attr_name, km_after_name, km_before_value,
     km_single, km_double, km_end_tag_name, km_empty_end, km_bad_markup,
     km_declaration, km_dash, km_comment, km_comment_dash, km_comment_dash_dash, km_star_comment,
-    km_star_comment_star, km_state_count,
+    km_star_comment_star,
+    // style sheets
+    km_rule_list, km_selector, km_declaration_list, km_property_name, km_after_property, km_before_property_value,
+    km_single_property_value, km_double_property_value, km_bare_property_value, km_after_property_value,
+    km_at_rule, km_skipped_block, km_state_count,
 };
 
 using tPrvRow = tPeluFsmRow<PELUparser>;
@@ -76,6 +82,17 @@ void a_bad_markup(PELUparser* p, char) {
     prv_clear_buffer(p);
 }
 
+// A persistent handle to a new element of the parser's kind at the end of the
+// document, under the open element; 0 when there is no room.
+PELUelementHandle prv_alloc_at_end(PELUparser* p) {
+    PELUview* view = p->view;
+    uint32_t marker = create_temporary_handle_stack(view->glue);
+    PELUelementHandle h = alloc_xml_elem_to_svgml_buffer(view, view->end, prv_h(p->parent), p->kind);
+    if (h != 0) h = promote_to_persistent_xml_elem_handle(view, h);
+    if (marker != PELU_HANDLE_STACK_NONE) delete_temporary_handle_stack(view->glue, marker);
+    return h;
+}
+
 void a_alloc_elem(PELUparser* p, char) {
     PELUview* view = p->view;
     prv_drop_element(p);
@@ -88,10 +105,7 @@ void a_alloc_elem(PELUparser* p, char) {
     prv_clear_buffer(p);
     p->name[0] = '\0';
     if (kind == 0) return;  // read to its end and thrown away
-    uint32_t marker = create_temporary_handle_stack(view->glue);
-    PELUelementHandle h = alloc_xml_elem_to_svgml_buffer(view, view->end, prv_h(p->parent), p->kind);
-    if (h != 0) h = promote_to_persistent_xml_elem_handle(view, h);
-    if (marker != PELU_HANDLE_STACK_NONE) delete_temporary_handle_stack(view->glue, marker);
+    PELUelementHandle h = prv_alloc_at_end(p);
     if (h == 0) {
         glueReportError(PELU_ERR_NO_MEMORY, "alloc_elem", 1120);
         if (view->data->error == 0 || view->data->error == PELU_ERR_INVALID) view->data->error = PELU_ERR_NO_MEMORY;
@@ -126,7 +140,15 @@ void a_set_attr_type(PELUparser* p, char) {
             report_parse_error(view, 0, PELU_ERR_INVALID, "Cannot style attribute", p->buffer, p->buffer_length);
             p->attribute = 0;
         } else if (d == 0 || pelu_attr_id(d) != kpelu_attr_selector) {
-            p->attribute = PELU_PARSER_ATTR_DECLARATION;
+            // the declaration's name waits in the name buffer for its value
+            p->attribute = 0;
+            if (p->buffer_length < static_cast<int32_t>(PELU_PARSER_NAME)) {
+                std::memcpy(p->name, p->buffer, static_cast<size_t>(p->buffer_length));
+                p->name[p->buffer_length] = '\0';
+                p->attribute = PELU_PARSER_ATTR_DECLARATION;
+            } else {
+                report_parse_error(view, 0, PELU_ERR_INVALID, "Too big string", p->buffer, p->buffer_length);
+            }
         }
     } else if (d == 0) {
         if (is_svgml_viewport_kind(kind)) {
@@ -185,7 +207,12 @@ void a_set_attr_value(PELUparser* p, char) {
     if (attr == 0 || id == kpelu_attr_xmlns || id == kpelu_attr_xmlns_xlink) {
         // dropped
     } else if (attr == PELU_PARSER_ATTR_DECLARATION) {
-        // declarations are kept by the style rules once they are built
+        prv_decode_buffer(p);
+        if (add_style_declaration(view, h, p->name, std::strlen(p->name), p->buffer,
+                                  static_cast<size_t>(p->buffer_length)) != 0) {
+            report_parse_error(view, 0, PELU_ERR_INVALID, "Too big string", p->name, -1);
+        }
+        p->name[0] = '\0';
     } else if (attr == PELU_PARSER_ATTR_SET_TO || attr == PELU_PARSER_ATTR_SET_NAME) {
         PELUattributeHandle d = prv_set_text_field(attr == PELU_PARSER_ATTR_SET_TO ? kpelu_attr_set_text_253
                                                                                    : kpelu_attr_set_text_252);
@@ -253,6 +280,12 @@ void prv_close_open(PELUparser* p, PELUelementHandle h) {
         p->definition_depth = static_cast<int32_t>(PELUundefined);
     }
     if (drop_defs) {
+        // the styles inside the definitions go with them: the chain resumes below
+        PELUelementOffset& last = view->data->first_style;
+        while (last != PELUundefined && last >= off) {
+            const uint8_t* sr = get_svgml_elem(view, last, 0);
+            last = sr != nullptr ? pelu_rd32(sr + kPeluStylePrevious) : PELUundefined;
+        }
         PELUelementHandle t = create_temporary_xml_elem_handle(view, off);
         if (t != 0) remove_xml_elem_from_svgml_buffer(view, t);
     }
@@ -294,6 +327,68 @@ void a_end_elem(PELUparser* p, char) {
 }
 
 void a_add_text(PELUparser* p, char c) { add_text_elem(p, c); }
+
+// Style sheets: a rule's selector opens a style element, its declarations are
+// the style's attributes, its '}' completes it.
+constexpr uint32_t k_rule_style_kind = 0x37080018;
+
+void prv_reset_rule_state(PELUparser* p) {
+    p->kind = PELU_PARSER_BETWEEN_TAGS;
+    p->attribute = 0;
+    p->name[0] = '\0';
+    prv_clear_buffer(p);
+}
+
+void a_begin_at_rule(PELUparser* p, char c) {
+    prv_reset_rule_state(p);
+    a_append(p, c);
+    pelu_fsm_push(p, km_at_rule);
+}
+
+void a_alloc_style_elem(PELUparser* p, char) {
+    PELUview* view = p->view;
+    prv_drop_element(p);
+    p->kind = k_rule_style_kind;
+    p->attribute = 0;
+    p->name[0] = '\0';
+    PELUelementHandle h = prv_alloc_at_end(p);
+    if (h == 0) {
+        glueReportError(PELU_ERR_NO_MEMORY, "alloc_style_elem", __LINE__);
+        prv_clear_buffer(p);
+        return;
+    }
+    p->element = h;
+    parse_and_set_style_selector(view, h, p->buffer, static_cast<size_t>(p->buffer_length));
+    prv_clear_buffer(p);
+}
+
+void a_set_value_save(PELUparser* p, char c) {
+    a_set_attr_value(p, c);
+    a_save(p, c);
+}
+
+void a_push_skipped_block(PELUparser* p, char) { pelu_fsm_push(p, km_skipped_block); }
+
+void a_execute_media_query(PELUparser* p, char c) {
+    a_append(p, c);
+    static constexpr char k_media[] = "@media ";
+    constexpr int32_t n = sizeof(k_media) - 1;
+    int8_t block = km_skipped_block;
+    if (p->buffer_length < n + 1 || std::memcmp(p->buffer, k_media, n) != 0) {
+        report_parse_error(p->view, 0, PELU_ERR_INVALID, "Invalid media query", p->buffer, p->buffer_length);
+    } else if (evaluate_media_query(p->view, 0, p->buffer + n, static_cast<uint32_t>(p->buffer_length - n - 1)) ==
+               kPeluMediaTrue) {
+        block = km_rule_list;
+    }
+    prv_reset_rule_state(p);
+    pelu_fsm_push(p, block);
+}
+
+void a_invalid_media_query(PELUparser* p, char c) {
+    a_append(p, c);
+    report_parse_error(p->view, 0, PELU_ERR_INVALID, "Invalid media query", p->buffer, p->buffer_length);
+    prv_clear_buffer(p);
+}
 
 #define ROW(next, test, c, action) {next, test, c, action}
 constexpr tPrvRow k_content[] = {ROW(km_content, kpelu_fsm_char, '<', a_begin_tag), ROW(km_content, kpelu_fsm_any, 0, a_add_text)};
@@ -342,12 +437,59 @@ constexpr tPrvRow k_star_comment[] = {ROW(km_star_comment_star, kpelu_fsm_char, 
 constexpr tPrvRow k_star_comment_star[] = {ROW(PELU_FSM_RETURN, kpelu_fsm_char, '/', nullptr),
                                            ROW(km_star_comment_star, kpelu_fsm_char, '*', nullptr),
                                            ROW(km_star_comment, kpelu_fsm_any, 0, nullptr)};
+constexpr tPrvRow k_rule_list[] = {
+    ROW(km_rule_list, kpelu_fsm_space, 0, nullptr), ROW(km_rule_list, kpelu_fsm_char, '/', a_push_declaration),
+    ROW(km_rule_list, kpelu_fsm_char, '@', a_begin_at_rule), ROW(PELU_FSM_RETURN, kpelu_fsm_char, '}', nullptr),
+    ROW(km_selector, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_selector[] = {
+    ROW(km_selector, kpelu_fsm_char, '/', a_push_declaration), ROW(km_selector, kpelu_fsm_name, 0, a_append),
+    ROW(km_selector, kpelu_fsm_space, 0, a_append), ROW(km_selector, kpelu_fsm_char, '#', a_append),
+    ROW(km_selector, kpelu_fsm_char, '*', a_append), ROW(km_selector, kpelu_fsm_char, '+', a_append),
+    ROW(km_selector, kpelu_fsm_char, '.', a_append), ROW(km_selector, kpelu_fsm_char, '>', a_append),
+    ROW(km_declaration_list, kpelu_fsm_char, '{', a_alloc_style_elem), ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_declaration_list[] = {
+    ROW(km_declaration_list, kpelu_fsm_space, 0, nullptr), ROW(km_declaration_list, kpelu_fsm_char, '/', a_push_declaration),
+    ROW(km_property_name, kpelu_fsm_name, 0, a_append), ROW(km_rule_list, kpelu_fsm_char, '}', a_save),
+    ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_property_name[] = {
+    ROW(km_property_name, kpelu_fsm_name, 0, a_append), ROW(km_after_property, kpelu_fsm_space, 0, a_set_attr_type),
+    ROW(km_before_property_value, kpelu_fsm_char, ':', a_set_attr_type), ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_after_property[] = {
+    ROW(km_after_property, kpelu_fsm_space, 0, nullptr), ROW(km_after_property, kpelu_fsm_char, '/', a_push_declaration),
+    ROW(km_before_property_value, kpelu_fsm_char, ':', nullptr), ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_before_property_value[] = {
+    ROW(km_before_property_value, kpelu_fsm_space, 0, nullptr),
+    ROW(km_before_property_value, kpelu_fsm_char, '/', a_push_declaration),
+    ROW(km_single_property_value, kpelu_fsm_char, '\'', nullptr), ROW(km_double_property_value, kpelu_fsm_char, '"', nullptr),
+    ROW(km_bare_property_value, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_single_property_value[] = {ROW(km_after_property_value, kpelu_fsm_char, '\'', a_set_attr_value),
+                                               ROW(km_single_property_value, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_double_property_value[] = {ROW(km_after_property_value, kpelu_fsm_char, '"', a_set_attr_value),
+                                               ROW(km_double_property_value, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_bare_property_value[] = {
+    ROW(km_after_property_value, kpelu_fsm_space, 0, a_set_attr_value),
+    ROW(km_declaration_list, kpelu_fsm_char, ';', a_set_attr_value), ROW(km_rule_list, kpelu_fsm_char, '}', a_set_value_save),
+    ROW(km_bare_property_value, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_after_property_value[] = {
+    ROW(km_after_property_value, kpelu_fsm_space, 0, nullptr),
+    ROW(km_after_property_value, kpelu_fsm_char, '/', a_push_declaration),
+    ROW(km_declaration_list, kpelu_fsm_char, ';', nullptr), ROW(km_rule_list, kpelu_fsm_char, '}', a_save),
+    ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_at_rule[] = {ROW(PELU_FSM_RETURN, kpelu_fsm_char, '{', a_execute_media_query),
+                                 ROW(PELU_FSM_RETURN, kpelu_fsm_char, ';', a_invalid_media_query),
+                                 ROW(km_at_rule, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_skipped_block[] = {ROW(PELU_FSM_RETURN, kpelu_fsm_char, '}', nullptr),
+                                       ROW(km_skipped_block, kpelu_fsm_char, '{', a_push_skipped_block),
+                                       ROW(km_skipped_block, kpelu_fsm_any, 0, nullptr)};
 #undef ROW
 
 constexpr const tPrvRow* k_states[km_state_count] = {
     k_content, k_tag_open, k_element_name, k_in_tag, k_attr_name, k_after_name, k_before_value,
     k_single, k_double, k_end_tag_name, k_empty_end, k_bad_markup,
     k_declaration, k_dash, k_comment, k_comment_dash, k_comment_dash_dash, k_star_comment, k_star_comment_star,
+    k_rule_list, k_selector, k_declaration_list, k_property_name, k_after_property, k_before_property_value,
+    k_single_property_value, k_double_property_value, k_bare_property_value, k_after_property_value,
+    k_at_rule, k_skipped_block,
 };
 
 const tPrvRow* prv_rows(int8_t state) { return k_states[state]; }
@@ -408,6 +550,8 @@ void prv_clear_parsing(PELUview* view) {
 }  // namespace
 
 int8_t get_svgml_content_state() { return km_content; }
+
+int8_t get_svgml_style_sheet_state() { return km_rule_list; }
 
 uint32_t get_svgml_parse_count() { return g_parse_count.load(); }
 

@@ -70,6 +70,8 @@ int32_t get_parse_line(PELUview* view);
 int32_t parse_four_values(int32_t* a, int32_t* b, int32_t* c, int32_t* d, const char* text);
 // Markup states the link import pushes.
 int8_t get_svgml_content_state();
+// The state a linked style sheet is parsed in.
+int8_t get_svgml_style_sheet_state();
 
 // Counts the markup texts run through the parser (for tools and tests that
 // observe whether a load parsed).

@@ -283,12 +283,11 @@ void prv_follow_link(PELUparser* p, PELUelementHandle h) {
         return;
     }
     if (rel == k_rel_autotest && !glueGetFlag(view->glue, 21)) return;
-    if (rel == k_rel_stylesheet) return;  // style sheets join the style rules once they are built
-    // an import: parse the file into this document at the current position
+    // an import or a style sheet: parse the file into this document at the current position
     int32_t saved_line = p->line;
     std::strncpy(view->data->name, resolved, sizeof(view->data->name) - 1);
     p->line = 1;
-    pelu_fsm_push(p, get_svgml_content_state());
+    pelu_fsm_push(p, rel == k_rel_stylesheet ? get_svgml_style_sheet_state() : get_svgml_content_state());
     int32_t depth = p->depth;
     int32_t status = read_and_parse_svgml_file(view);
     p->depth = depth > 0 ? depth - 1 : 0;
@@ -455,8 +454,8 @@ int32_t process_save_elem(PELUparser* p) {
         ref = 0;
     }
     if (index == ki_style) {
-        // style rules are not kept until they are built
-        keep = false;
+        // a style without a usable selector is not kept
+        keep = finish_style_elem(view, h) == 0;
     } else if (index != ki_link) {
         // Apply-style state.
         r = prv_rec(view, h);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "source/pelu/libpelu/svgml/parse_svgml.h"
+#include "source/pelu/libpelu/svgml/svgml_media.h"
 
 constexpr uint32_t PELU_KIND_USEMASK = 0x742C;
 constexpr uint32_t PELU_KIND_USEFILTER = 0x42B;
@@ -14,8 +15,6 @@ constexpr uint32_t PELU_KIND_FILTER = 0x8040B;
 // the parent.
 constexpr uint32_t PELU_ANIM_TARGET = 64;
 constexpr uint32_t PELU_ANIM_FIELD = 20;
-// The media byte of a query that evaluates to false.
-constexpr uint8_t kPeluMediaFalse = 32;
 
 int32_t process_save_elem(PELUparser* parser);
 // Finds the element a reference ("#id" or "file#id") names.

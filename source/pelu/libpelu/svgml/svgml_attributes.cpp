@@ -13,8 +13,10 @@
 #include "source/pelu/libpelu/graphics/graphics_path.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
+#include "source/pelu/libpelu/svgml/svgml_media.h"
 #include "source/pelu/libpelu/svgml/svgml_pending.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
+#include "source/pelu/libpelu/svgml/svgml_style.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
 #include "source/pelu/libpelu/svgml/svgml_vocabulary.h"
 

@@ -19,20 +19,6 @@ constexpr const char* k_font_families[] = {"DejaVu Sans", "DejaVu Sans Bold", "D
 
 }  // namespace
 
-int32_t is_matching_style(PELUview* view, PELUelementOffset element) {
-    (void)view;
-    (void)element;
-    return 0;
-}
-
-int32_t evaluate_media_query(PELUview* view, uint32_t element_name_id, const char* text, uint32_t length) {
-    (void)view;
-    (void)element_name_id;
-    // the constant queries "true" and "false"; every other query holds
-    if (text != nullptr && length == 5 && std::memcmp(text, "false", 5) == 0) return 32;
-    return 31;
-}
-
 int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t rows) {
     (void)view;
     (void)element;

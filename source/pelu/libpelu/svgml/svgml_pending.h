@@ -10,10 +10,6 @@
 #include "source/pelu/libpelu/svgml/parse_text.h"
 #include "source/pelu/libpelu/svgml/svgml.h"
 
-// Matches the document's styles against one element and applies them.
-int32_t is_matching_style(PELUview* view, PELUelementOffset element);
-// A media query list: 31 when it holds, 32 when not.
-int32_t evaluate_media_query(PELUview* view, uint32_t element_name_id, const char* text, uint32_t length);
 // Sets the number of cached rows of a textArea's line cache.
 int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t rows);
 // Lays a textArea's cached lines out again.
