@@ -226,7 +226,9 @@ int32_t parse_and_set_style_selector(PELUview* view, PELUelementHandle handle, c
     if (prv_compile(view, text, static_cast<uint32_t>(length), &words, &specificity) != 0) return PELU_ERR_INVALID;
     r = prv_set_selector_room(view, handle, static_cast<uint32_t>(words.size() * 2));
     if (r == nullptr) return PELU_ERR_INVALID;
-    std::memcpy(r + kPeluStyleWords, words.data(), words.size() * 2);
+    if (!words.empty()) {  // a selector of no words copies nothing (and has no buffer to copy from)
+        std::memcpy(r + kPeluStyleWords, words.data(), words.size() * 2);
+    }
     // the stored specificity is a u16 of the compiled format; matching ranks in a wider type
     pelu_wr16(r + kPeluStyleSpecificity, static_cast<uint16_t>(specificity < k_max_specificity ? specificity
                                                                                                  : k_max_specificity));
