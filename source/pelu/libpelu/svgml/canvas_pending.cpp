@@ -13,3 +13,8 @@ int32_t get_canvas_size(PELUcanvas* canvas, int32_t* width, int32_t* height) {
     if (height != nullptr) *height = canvas->height;
     return 0;
 }
+
+int32_t invalidate_canvas_surface(PELUcanvas* canvas, int32_t surface) {
+    if (canvas == nullptr || surface == -1) return PELU_ERR_INVALID;
+    return 0;
+}

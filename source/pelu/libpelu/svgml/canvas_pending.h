@@ -16,3 +16,5 @@ struct PELUcanvas {
 PELUcanvas* get_test_canvas();
 // The canvas's width and height; 22 without a canvas.
 int32_t get_canvas_size(PELUcanvas* canvas, int32_t* width, int32_t* height);
+// Drops the rendering kept in a surface so it is drawn again; 22 for -1.
+int32_t invalidate_canvas_surface(PELUcanvas* canvas, int32_t surface);

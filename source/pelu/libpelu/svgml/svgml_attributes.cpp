@@ -12,6 +12,7 @@
 #include "source/pelu/libpelu/glue/glue_common.h"
 #include "source/pelu/libpelu/graphics/graphics_path.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
+#include "source/pelu/libpelu/svgml/svgml_geometry.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "source/pelu/libpelu/svgml/svgml_media.h"
 #include "source/pelu/libpelu/svgml/svgml_pending.h"
@@ -601,7 +602,11 @@ int32_t set_xml_elem_attribute(PELUview* view, PELUelementHandle handle, PELUatt
     if (p == nullptr) return prv_error(PELU_ERR_INVALID, "set_xml_elem_attribute", 8334);
     uint32_t context = prv_context(p);
     view->flags_b |= k_view_b_modified;
-    invalidate_svgml_rendering_surface(view, handle);
+    // A document being parsed has never been drawn, and without a canvas
+    // nothing keeps a rendering: there is no surface to mark stale.
+    if (!(view->flags_b & PELU_VIEW_B_PARSING) && glueGetCanvasContext(view->glue) != nullptr) {
+        invalidate_svgml_rendering_surface(view, get_xml_elem_handle_offset(view, handle));
+    }
 
     if ((descriptor & PELU_ATTR_RESOLVED) && !is_xml_elem_attribute_valid(p, descriptor)) {
         glueReportDocumentError(k_elems_source, 9254, PELU_ERR_NO_ENTRY,

@@ -32,11 +32,6 @@ int32_t init_textarea_line_cache(PELUview* view, PELUelementHandle element) {
     return 0;
 }
 
-void invalidate_svgml_rendering_surface(PELUview* view, PELUelementHandle element) {
-    (void)view;
-    (void)element;
-}
-
 uint32_t get_font(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags) {
     (void)fonts;
     (void)size;

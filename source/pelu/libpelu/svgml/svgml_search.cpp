@@ -5,7 +5,9 @@
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
+#include "source/pelu/libpelu/svgml/svgml_datatypes.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
+#include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
 
 namespace {
@@ -39,12 +41,14 @@ PELUelementOffset prv_find(PELUview* view, PELUelementOffset from, PELUelementOf
         uint32_t subtree = pelu_rec_subtree(r);
         if (own == 0 || subtree < own) return PELUundefined;
         uint32_t k = pelu_rec_kind(r);
+        const char* id = (k & PELU_KIND_CORE) ? get_svgml_name_string(view, pelu_rd16(r + 14)) : "";
+        bool same = std::strlen(id) == seg.length && std::strncmp(id, seg.text, seg.length) == 0;
         if (prv_skips_definitions(k, kind)) {
+            // the definition itself may be the one named; what it holds is not searched
+            if (same && seg.last && kind == 0) return off;
             off += subtree;
             continue;
         }
-        const char* id = (k & PELU_KIND_CORE) ? get_svgml_name_string(view, pelu_rd16(r + 14)) : "";
-        bool same = std::strlen(id) == seg.length && std::strncmp(id, seg.text, seg.length) == 0;
         if (same && !seg.last) {
             PELUelementOffset found = prv_find(view, off + own, off + subtree, walk == kprv_all ? kprv_all : walk,
                                                kind, seg.text + seg.length + 1);
@@ -99,4 +103,151 @@ const char* get_svgelem_id(PELUview* view, PELUelementOffset offset) {
     if (r == nullptr) return glueReportError(PELU_ERR_INVALID, "get_svgelem_id", 46), nullptr;
     if (!(pelu_rec_kind(r) & PELU_KIND_CORE)) return "";
     return get_svgml_name_string(view, pelu_rd16(r + 14));
+}
+
+namespace {
+
+constexpr uint32_t k_view_shown = 1u << 20;
+constexpr uint32_t k_view_covers = 1u << 21;
+constexpr uint32_t k_view_definitions = 1u << 1;
+constexpr uint32_t k_type_handle = 20;
+constexpr uint32_t k_class = 18;
+
+bool prv_shown(const PELUview* v) { return (v->flags_b & k_view_shown) != 0; }
+bool prv_covers(const PELUview* v) { return (v->flags_b & k_view_covers) != 0; }
+
+PELUview* prv_top(PELUview* v) {
+    while (v != nullptr && v->next != nullptr) v = v->next;
+    return v;
+}
+
+const uint8_t* prv_elem(PELUview* view, PELUelementOffset offset) {
+    if (view == nullptr || view->cursor == nullptr || offset < view->start || offset >= view->end) return nullptr;
+    const uint8_t* r = get_svgml_buffer_pointer(view, offset);
+    if (r == nullptr || pelu_rec_own(r) == 0 || pelu_rec_subtree(r) < pelu_rec_own(r)) return nullptr;
+    return r;
+}
+
+}  // namespace
+
+PELUelementOffset get_next_svgml_elem(PELUview* view, PELUelementOffset parent, PELUelementOffset current,
+                                      uint32_t kind, uint32_t flags) {
+    if (view == nullptr || view->cursor == nullptr || view->start == view->end) {
+        return glueReportError(PELU_ERR_INVALID, "get_next_svgml_elem", 39), 0;
+    }
+    PELUelementOffset end = view->end;
+    if (parent == PELUundefined) {
+        parent = view->start;
+    } else {
+        const uint8_t* pr = prv_elem(view, parent);
+        if (pr == nullptr) return glueReportError(PELU_ERR_INVALID, "get_next_svgml_elem", 39), 0;
+        end = parent + pelu_rec_subtree(pr);
+    }
+    if (current == PELUundefined) current = parent;
+    if (current < parent || current >= end) return glueReportError(PELU_ERR_INVALID, "get_next_svgml_elem", 51), 0;
+    const uint8_t* cr = prv_elem(view, current);
+    if (cr == nullptr) return glueReportError(PELU_ERR_INVALID, "get_next_svgml_elem", 59), 0;
+    bool siblings = (flags & PELU_NEXT_SIBLINGS) != 0;
+    PELUelementOffset off = current + ((siblings && current != parent) ? pelu_rec_subtree(cr) : pelu_rec_own(cr));
+    while (off < end) {
+        const uint8_t* r = prv_elem(view, off);
+        if (r == nullptr) return glueReportError(PELU_ERR_INVALID, "get_next_svgml_elem", 72), 0;
+        uint32_t k = pelu_rec_kind(r);
+        bool match = kind == 0 || k == (kind & PELU_KIND_VALUE_MASK);
+        if (match && (flags & PELU_NEXT_NAMED)) {
+            match = (k & PELU_KIND_CORE) && get_svgml_name_string(view, pelu_rd16(r + 14))[0] != '\0';
+        }
+        if (match && (flags & PELU_NEXT_TYPED)) match = (k & PELU_KIND_INTERACTION) && pelu_rd16(r + k_type_handle) != 0;
+        if (match) return off;
+        off += siblings ? pelu_rec_subtree(r) : pelu_rec_own(r);
+    }
+    return PELUundefined;
+}
+
+PELUview* find_svgml_definition(PELUview* first, const char* reference, PELUelementOffset* offset) {
+    if (offset != nullptr) *offset = PELUundefined;
+    if (reference == nullptr) return nullptr;
+    const char* hash = std::strchr(reference, '#');
+    if (hash == nullptr) return nullptr;
+    size_t name_length = static_cast<size_t>(hash - reference);
+    for (PELUview* v = first; v != nullptr; v = v->opener) {
+        if (!(v->flags_a & k_view_definitions)) continue;
+        PELUelementOffset found = find_relative_svgml_elem(v, 0, 0, PELU_FIND_SIBLINGS, 0, hash + 1);
+        if (name_length > 0) {
+            if (v->data == nullptr || std::strlen(v->data->name) != name_length ||
+                std::strncmp(v->data->name, reference, name_length) != 0) {
+                continue;
+            }
+        } else if (found == PELUundefined) {
+            continue;
+        }
+        if (offset != nullptr) *offset = found;
+        return v;
+    }
+    return nullptr;
+}
+
+const char* get_svgelem_class(PELUview* view, PELUelementOffset offset) {
+    const uint8_t* r = prv_elem(view, offset);
+    if (r == nullptr) return glueReportError(PELU_ERR_INVALID, "get_svgelem_class", 26), nullptr;
+    if (!(pelu_rec_kind(r) & PELU_KIND_CORE)) return "";
+    return get_svgml_name_string(view, pelu_rd16(r + k_class));
+}
+
+const char* get_svgelem_type(PELUview* view, PELUelementOffset offset) {
+    const uint8_t* r = prv_elem(view, offset);
+    if (r == nullptr) return glueReportError(PELU_ERR_INVALID, "get_svgelem_type", 26), nullptr;
+    uint32_t handle = (pelu_rec_kind(r) & PELU_KIND_INTERACTION) ? pelu_rd16(r + k_type_handle) : 0;
+    return get_svgml_name_or_type_string(view, handle);
+}
+
+PELUelementOffset get_svgelem_owner(PELUview* view, PELUelementOffset offset) {
+    const uint8_t* r = prv_elem(view, offset);
+    if (r == nullptr) return glueReportError(PELU_ERR_INVALID, "get_svgelem_owner", 25), PELUundefined;
+    return pelu_rec_parent(r);
+}
+
+const char* get_xml_elem_id(PELUview* view, PELUelementHandle handle) {
+    PELUelementOffset off = view != nullptr ? get_xml_elem_handle_offset(view, handle) : PELUundefined;
+    if (off == PELUundefined) return glueReportError(PELU_ERR_INVALID, "get_xml_elem_id", 25), nullptr;
+    return get_svgelem_id(view, off);
+}
+
+const char* get_xml_elem_class(PELUview* view, PELUelementHandle handle) {
+    PELUelementOffset off = view != nullptr ? get_xml_elem_handle_offset(view, handle) : PELUundefined;
+    if (off == PELUundefined) return glueReportError(PELU_ERR_INVALID, "get_xml_elem_class", 25), nullptr;
+    return get_svgelem_class(view, off);
+}
+
+PELUview* get_first_drawn_svgml_view(PELUview* view) {
+    PELUview* lowest = nullptr;
+    for (PELUview* v = prv_top(view); v != nullptr; v = v->previous) {
+        if (!prv_shown(v)) continue;
+        if (prv_covers(v)) return v;
+        lowest = v;
+    }
+    return lowest;
+}
+
+bool is_top_svgml_view(PELUview* view) {
+    if (view == nullptr || !prv_shown(view)) return false;
+    for (PELUview* v = view->next; v != nullptr; v = v->next) {
+        if (prv_shown(v) && prv_covers(v)) return false;
+    }
+    return true;
+}
+
+PELUview* get_topmost_svgml_view(PELUview* view) {
+    for (PELUview* v = prv_top(view); v != nullptr; v = v->previous) {
+        if (prv_shown(v)) return v;
+    }
+    return nullptr;
+}
+
+PELUview* get_svgml_view_below(PELUview* view) {
+    if (view == nullptr || prv_covers(view)) return nullptr;
+    for (PELUview* v = view->previous; v != nullptr; v = v->previous) {
+        if (prv_shown(v)) return v;
+    }
+    return nullptr;
 }

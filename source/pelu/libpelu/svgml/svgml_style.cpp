@@ -289,20 +289,34 @@ int32_t get_style_declaration(const uint8_t* style, uint32_t index, const char**
     return 0;
 }
 
+int32_t resize_style_elem(PELUview* view, PELUelementOffset style, uint32_t extra) {
+    uint8_t* r = get_svgml_buffer_pointer(view, style);
+    if (r == nullptr || pelu_rec_kind(r) != PELU_KIND_STYLE) return PELU_ERR_INVALID;
+    uint32_t table = 8u * r[kPeluStyleDeclarations];
+    uint32_t own = pelu_rec_own(r);
+    uint32_t used = kPeluStyleWords + pelu_rd16(r + kPeluStyleSelectorBytes) + pelu_rd16(r + kPeluStyleStringBytes) + table;
+    uint32_t size = extra == 0 ? (used + 3u) & ~3u : (used + extra + kPeluStyleSlack + 3u) & ~3u;
+    if (used > own || (extra != 0 && used + extra <= own) || size == own) return used > own ? PELU_ERR_INVALID : 0;
+    PELUelementHandle h = create_persistent_xml_elem_handle(view, style);
+    if (h == 0) return PELU_ERR_INVALID;
+    // The declaration table stays at the record's end.
+    if (size < own) std::memmove(r + size - table, r + own - table, table);
+    int32_t status = resize_xml_elem_in_svgml_buffer(view, h, size);
+    r = get_xml_elem_handle_pointer(view, h, nullptr);
+    delete_xml_elem_handle(view, h);
+    if (status != 0 || r == nullptr) return PELU_ERR_INVALID;
+    if (size > own) std::memmove(r + size - table, r + own - table, table);
+    return 0;
+}
+
 int32_t finish_style_elem(PELUview* view, PELUelementHandle handle) {
     uint8_t* r = get_xml_elem_handle_pointer(view, handle, nullptr);
     if (r == nullptr) return PELU_ERR_INVALID;
     uint32_t words = pelu_rd16(r + kPeluStyleSelectorBytes);
     if (words == 0) return PELU_ERR_INVALID;
-    uint32_t table = 8u * r[kPeluStyleDeclarations];
-    uint32_t own = pelu_rec_own(r);
-    uint32_t exact = (kPeluStyleWords + words + pelu_rd16(r + kPeluStyleStringBytes) + table + 3u) & ~3u;
-    if (exact < own) {
-        std::memmove(r + exact - table, r + own - table, table);
-        if (resize_xml_elem_in_svgml_buffer(view, handle, exact) != 0) return PELU_ERR_INVALID;
-        r = get_xml_elem_handle_pointer(view, handle, nullptr);
-        if (r == nullptr) return PELU_ERR_INVALID;
-    }
+    if (resize_style_elem(view, get_xml_elem_handle_offset(view, handle), 0) != 0) return PELU_ERR_INVALID;
+    r = get_xml_elem_handle_pointer(view, handle, nullptr);
+    if (r == nullptr) return PELU_ERR_INVALID;
     pelu_wr32(r + kPeluStylePrevious, view->data->first_style);
     view->data->first_style = get_xml_elem_handle_offset(view, handle);
     return 0;

@@ -33,6 +33,9 @@ int32_t add_style_declaration(PELUview* view, PELUelementHandle handle, const ch
                               const char* value, size_t value_length);
 // The index-th declaration added (0 first): its name and value texts.
 int32_t get_style_declaration(const uint8_t* style, uint32_t index, const char** name, const char** value);
+// Makes room for `extra` more bytes in a style record (the declaration table
+// moves to the new end), or with extra 0 shrinks it to its exact size.
+int32_t resize_style_elem(PELUview* view, PELUelementOffset style, uint32_t extra);
 // Shrinks a completed style to its exact size and links it as the document's
 // last style; 22 for a style without a usable selector, which is not kept.
 int32_t finish_style_elem(PELUview* view, PELUelementHandle handle);
