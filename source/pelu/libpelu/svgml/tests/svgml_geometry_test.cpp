@@ -168,6 +168,41 @@ TEST_F(SvgmlGeometry, ContentBoundsAndFlexibleContainers) {
     EXPECT_EQ(U32(v, "r", kTestRectWidth), 20u);
 }
 
+TEST_F(SvgmlGeometry, MeasuredTextsLieByTheirAnchor) {
+    PELUview* v = View(
+        "<svg id=\"main\">"
+        "<text id=\"mid\" x=\"100\" text-anchor=\"middle\">mm</text>"
+        "<text id=\"end\" x=\"100\" y=\"50\" text-anchor=\"end\">ee</text>"
+        "<rect id=\"next\" x=\"$\" y=\"$\" width=\"1\" height=\"1\"/>"
+        "<text id=\"lr\" x=\"100\" y=\"0\" writing-mode=\"lr\">ll</text>"
+        "<text id=\"sized\" x=\"100\" y=\"0\" width=\"30\" height=\"9\" text-anchor=\"end\">ss</text>"
+        "</svg>");
+    ASSERT_NE(v, nullptr);
+    // the measured size the runtime caches in the record: 40 x 10
+    for (const char* id : {"mid", "end", "lr"}) {
+        uint8_t* r = const_cast<uint8_t*>(Rec(v, id));
+        pelu_wr16(r + 94, 40);
+        pelu_wr16(r + 96, 10);
+    }
+    struct {
+        const char* id;
+        tRect want;
+    } cases[] = {
+        {"mid", {80, 168, 40, 10}},   // centred on x; without a y, centred in the height
+        {"end", {60, 50, 40, 10}},    // right edge on x
+        {"next", {60, 60, 1, 1}},     // the flow goes on from the text's left edge
+        {"lr", {59, 0, 40, 10}},      // a writing mode: x - width - 1
+        {"sized", {100, 0, 30, 9}},   // given sizes are not measured and not anchored
+    };
+    for (const auto& c : cases) {
+        tRect r = Position(v, c.id);
+        EXPECT_EQ(r.x, c.want.x) << c.id;
+        EXPECT_EQ(r.y, c.want.y) << c.id;
+        EXPECT_EQ(r.w, c.want.w) << c.id;
+        EXPECT_EQ(r.h, c.want.h) << c.id;
+    }
+}
+
 TEST_F(SvgmlGeometry, BadArgumentsAreRefused) {
     PELUview* v = View("<svg id=\"main\"><rect id=\"r\"/></svg>");
     ASSERT_NE(v, nullptr);

@@ -26,7 +26,8 @@ TEST_F(SvgmlState, AClickBeginsAnAnimationAfterItsOffsetForItsDuration) {
     ASSERT_NE(v, nullptr);
     ASSERT_NE(Find(v, "a"), PELUundefined);
     ASSERT_NE(Find(v, "l"), PELUundefined) << (svgml_reports().empty() ? "" : svgml_reports().front().text);
-    v->flags_b |= PELU_VIEW_B_ANIMATED;
+    // a drawn document may animate: loading sets its has-animations flag
+    ASSERT_NE(v->flags_b & PELU_VIEW_B_ANIMATED, 0u);
     int64_t before_l = Rd64(Rec(v, "l") + 24);
     ASSERT_EQ(trigger_event_animations(v, Find(v, "main"), 5000, 10, 0), 0);
     EXPECT_EQ(Rd64(Rec(v, "a") + 24), 6000);

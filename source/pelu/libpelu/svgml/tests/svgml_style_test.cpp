@@ -125,6 +125,42 @@ TEST_F(SvgmlStyle, LongSelectorsGrowTheRecordWithTheDeclarationsAtItsEnd) {
     EXPECT_EQ(pelu_rd32(r + grown - 4), 0x9ABCDEF0u);
 }
 
+TEST_F(SvgmlStyle, ResizingByOffsetKeepsTheDeclarationsAtTheEnd) {
+    PELUelementHandle h = style("rect");
+    ASSERT_EQ(add_style_declaration(view_, h, "fill", 4, "red", 3), 0);
+    ASSERT_EQ(add_style_declaration(view_, h, "opacity", 7, "0.5", 3), 0);
+    auto declarations = [&] {
+        std::string out;
+        for (uint32_t k = 0; k < 2; k++) {
+            const char* name = nullptr;
+            const char* value = nullptr;
+            if (get_style_declaration(rec(h), k, &name, &value) != 0) return std::string("broken");
+            out += std::string(name) + "=" + value + ";";
+        }
+        return out;
+    };
+    uint32_t before = pelu_rec_own(rec(h));
+    // room for 300 more bytes
+    ASSERT_EQ(resize_style_elem(view_, off(h), 300), 0);
+    uint32_t grown = pelu_rec_own(rec(h));
+    uint32_t used = kPeluStyleWords + pelu_rd16(rec(h) + kPeluStyleSelectorBytes) +
+                    pelu_rd16(rec(h) + kPeluStyleStringBytes) + 16;
+    EXPECT_GE(grown, used + 300);
+    EXPECT_EQ(grown % 4, 0u);
+    EXPECT_EQ(declarations(), "fill=red;opacity=0.5;");
+    // room that is there already changes nothing
+    ASSERT_EQ(resize_style_elem(view_, off(h), 8), 0);
+    EXPECT_EQ(pelu_rec_own(rec(h)), grown);
+    // extra 0: the exact size, rounded up to 4
+    ASSERT_EQ(resize_style_elem(view_, off(h), 0), 0);
+    EXPECT_EQ(pelu_rec_own(rec(h)), (used + 3) & ~3u);
+    EXPECT_LE(pelu_rec_own(rec(h)), before);
+    EXPECT_EQ(declarations(), "fill=red;opacity=0.5;");
+    // only style records
+    PELUelementHandle r = elem("rect");
+    EXPECT_EQ(resize_style_elem(view_, off(r), 0), PELU_ERR_INVALID);
+}
+
 TEST_F(SvgmlStyle, MatchingByKindIdClassWordsAndAncestry) {
     PELUelementHandle root = elem("svg");
     PELUelementHandle g = elem("g", root, "grp");
