@@ -262,7 +262,8 @@ void prv_text_field(tPrvElem* e, uint32_t id) {
     const uint8_t* v = nullptr;
     if (!prv_lookup(e, id, &type, &v)) return;
     if (v[0] == 0 && v[1] == 1) return;
-    prv_text(e, get_xml_attribute_name(id - 1), reinterpret_cast<const char*>(v), pelu_rec_own(e->r));
+    size_t room = pelu_rec_own(e->r) - static_cast<size_t>(v - e->r);
+    prv_text(e, get_xml_attribute_name(id - 1), reinterpret_cast<const char*>(v), room);
 }
 
 void prv_attr(tPrvElem* e, uint32_t id) {

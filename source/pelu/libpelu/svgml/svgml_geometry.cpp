@@ -115,6 +115,7 @@ uint8_t prv_effective_display(PELUview* view, PELUelementOffset offset) {
             uint8_t d = r[k_display];
             if ((d & 0xBF) != 0x80) return d;
         }
+        if (pelu_rec_parent(r) != k_undef && pelu_rec_parent(r) >= offset) break;  // parents come first
         offset = pelu_rec_parent(r);
     }
     return k_display_inline;
@@ -177,7 +178,11 @@ int32_t prv_box(PELUview* view, PELUelementOffset offset, const uint8_t* r, floa
         int32_t sw = stroke == k_undef ? 1 : prv_round(prv_resolve(stroke, rw));
         if (sw < 0) sw = 0;
         int32_t l = 0, t = 0, rr = 0, b = 0;
-        if (k_path_data + 2 <= pelu_rec_own(r)) get_graphics_path_bounds(view->glue, r + k_path_data, sw, &l, &t, &rr, &b);
+        // the outline is measured only when it lies wholly inside the record
+        uint32_t bytes = k_path_data + 2 <= pelu_rec_own(r) ? pelu_rd16(r + k_path_data) : 0xFFFF;
+        if (!(bytes & 0x8000) && k_path_data + 2 + bytes <= pelu_rec_own(r)) {
+            get_graphics_path_bounds(view->glue, r + k_path_data, sw, &l, &t, &rr, &b);
+        }
         out[0] = static_cast<float>(l);
         out[1] = static_cast<float>(t);
         out[2] = static_cast<float>(rr);
@@ -791,7 +796,9 @@ int32_t invalidate_svgml_rendering_surface(PELUview* view, PELUelementOffset off
         const uint8_t* ur = prv_record(view, up);
         if (ur == nullptr) return prv_fail(__LINE__, "invalidate_svgml_rendering_surface");
         mark(ur);
-        up = pelu_rec_parent(ur);
+        PELUelementOffset parent = pelu_rec_parent(ur);
+        if (parent != k_undef && parent >= up) return prv_fail(__LINE__, "invalidate_svgml_rendering_surface");
+        up = parent;
     }
     for (PELUelementOffset off = offset + pelu_rec_own(r); off < end;) {
         const uint8_t* dr = prv_record(view, off);

@@ -73,6 +73,23 @@ TEST_F(SvgmlPrint, OneElementALineWithContinuationsAndClosingTags) {
     EXPECT_EQ(Print(v), "");
 }
 
+TEST_F(SvgmlPrint, PrintingToAFileGoesThroughTheGlue) {
+    PELUview* v = View("<svg id=\"main\"><rect id=\"r\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    print_svgml(f, v, 0, 0, 0);
+    std::rewind(f);
+    char text[256] = {};
+    size_t n = std::fread(text, 1, sizeof(text) - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(text, n), "<svg id='main'>\n  <rect id='r'/>\n</svg>\n");
+    // a buffer too small keeps what fits, NUL-terminated
+    char small[10];
+    EXPECT_EQ(print_svgml_to_memory(small, sizeof(small), v, 0, 0, 0), 0);
+    EXPECT_STREQ(small, "<svg id='");
+}
+
 TEST_F(SvgmlPrint, TextKeepsWhatMarkupCanHoldAndReferencesTheRest) {
     PELUview* v = View("<svg id=\"main\"><text id=\"t\">\xE2\x82\xAC it's&nbsp;a&amp;b &lt;c&gt;</text></svg>");
     ASSERT_NE(v, nullptr);

@@ -227,7 +227,7 @@ TEST_F(SvgmlGeometry, RelativePathsAndTheNextElement) {
         "<svg id=\"main\">"
         "<style selector=\"rect\" fill=\"red\"/>"
         "<g id=\"list\"><rect id=\"item\"/><g><rect id=\"deep\"/></g><rect/></g>"
-        "<rect id=\"item\" class=\"x y\"/>"
+        "<rect id=\"item\" class=\"x y\" type=\"button\"/>"
         "</svg>");
     ASSERT_NE(v, nullptr);
     PELUelementOffset list = Find(v, "list");
@@ -240,7 +240,15 @@ TEST_F(SvgmlGeometry, RelativePathsAndTheNextElement) {
     EXPECT_EQ(find_relative_svgml_elem(v, 0, 0, 0, PELU_KIND_STYLE, ""), v->start + pelu_rec_own(Rec(v, "main")));
     EXPECT_STREQ(get_svgelem_id(v, 0xFFFFFFFEu), "APPLICATION");
     EXPECT_STREQ(get_svgelem_id(v, PELUundefined), "UNDEFINED");
-    EXPECT_STREQ(get_svgelem_class(v, find_relative_svgml_elem(v, 0, 0, PELU_FIND_NAMED_CHILDREN, 0, "item")), "x y");
+    PELUelementOffset top_item = find_relative_svgml_elem(v, 0, 0, PELU_FIND_NAMED_CHILDREN, 0, "item");
+    EXPECT_STREQ(get_svgelem_class(v, top_item), "x y");
+    EXPECT_STREQ(get_svgelem_type(v, top_item), "button");
+    EXPECT_STREQ(get_svgelem_type(v, list), "");
+    PELUelementHandle h = create_persistent_xml_elem_handle(v, top_item);
+    EXPECT_STREQ(get_xml_elem_id(v, h), "item");
+    EXPECT_STREQ(get_xml_elem_class(v, h), "x y");
+    delete_xml_elem_handle(v, h);
+    EXPECT_EQ(get_svgelem_owner(v, 0x7FFFFF), PELUundefined);
 
     // the children of the list and nothing below them
     std::vector<PELUelementOffset> children;
