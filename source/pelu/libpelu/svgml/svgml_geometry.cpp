@@ -277,11 +277,12 @@ int32_t prv_box(PELUview* view, PELUelementOffset offset, const uint8_t* r, floa
                 } else {
                     x1 = prv_add(x, prv_pixels(-wpx - 1));
                 }
-                if ((rh == PELU_SIZE_UNDEFINED || rh == 0) && !flag12) {
-                    int32_t lh, asc, desc, size;
-                    prv_font_metrics(view, offset, &lh, &asc, &desc, &size);
-                    y1 = prv_add(y, prv_pixels(-asc));
-                }
+            }
+            // Without a height to centre in, a text's y is its baseline.
+            if (i == k_text && (rh == PELU_SIZE_UNDEFINED || rh == 0) && !flag12) {
+                int32_t lh, asc, desc, size;
+                prv_font_metrics(view, offset, &lh, &asc, &desc, &size);
+                y1 = prv_add(y, prv_pixels(-asc));
             }
             x2 = prv_add(x1, w);
             y2 = prv_add(y1, h);
