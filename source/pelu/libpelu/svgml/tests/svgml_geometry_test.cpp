@@ -176,6 +176,8 @@ TEST_F(SvgmlGeometry, MeasuredTextsLieByTheirAnchor) {
         "<rect id=\"next\" x=\"$\" y=\"$\" width=\"1\" height=\"1\"/>"
         "<text id=\"lr\" x=\"100\" y=\"0\" writing-mode=\"lr\">ll</text>"
         "<text id=\"sized\" x=\"100\" y=\"0\" width=\"30\" height=\"9\" text-anchor=\"end\">ss</text>"
+        "<textArc id=\"arc\" x=\"100\" r=\"20\">aa</textArc>"
+        "<textArc id=\"inside\" x=\"100\" y=\"10\" r=\"-20\">ii</textArc>"
         "</svg>");
     ASSERT_NE(v, nullptr);
     // the measured size the runtime caches in the record: 40 x 10
@@ -193,6 +195,8 @@ TEST_F(SvgmlGeometry, MeasuredTextsLieByTheirAnchor) {
         {"next", {60, 60, 1, 1}},     // the flow goes on from the text's left edge
         {"lr", {59, 0, 40, 10}},      // a writing mode: x - width - 1
         {"sized", {100, 0, 30, 9}},   // given sizes are not measured and not anchored
+        {"arc", {80, 168, 40, 40}},   // around its centre, from y (half the height) down
+        {"inside", {80, -30, 40, 40}},  // a negative radius: the arc above y
     };
     for (const auto& c : cases) {
         tRect r = Position(v, c.id);
@@ -201,6 +205,22 @@ TEST_F(SvgmlGeometry, MeasuredTextsLieByTheirAnchor) {
         EXPECT_EQ(r.w, c.want.w) << c.id;
         EXPECT_EQ(r.h, c.want.h) << c.id;
     }
+}
+
+TEST_F(SvgmlGeometry, TheRootContentCountsOnlyViewportsAndLinks) {
+    PELUview* v = View(
+        "<svg id=\"main\"><rect width=\"300\" height=\"300\"/>"
+        "<svg id=\"s\" x=\"10\" y=\"4\" width=\"20\" height=\"30\"><rect width=\"100\" height=\"100\"/></svg>"
+        "<g><svg x=\"200\" width=\"5\" height=\"5\"/></g></svg>");
+    ASSERT_NE(v, nullptr);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(get_root_container_size(v, Find(v, "main"), &w, &h), 0);
+    EXPECT_EQ(w, 20);  // the rect and everything in the group are left out
+    EXPECT_EQ(h, 30);
+    int32_t x = 0, y = 0;
+    ASSERT_EQ(get_content_position_and_size(v, Find(v, "main"), &x, &y, &w, &h, 0, nullptr, 0), 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(w, 300);
 }
 
 TEST_F(SvgmlGeometry, BadArgumentsAreRefused) {
