@@ -33,8 +33,17 @@ uint32_t s_newest = 0;
 bool s_dirty = false;
 uint64_t s_current = 0;
 
+void prv_make_mutex() {
+    std::call_once(s_mutex_once,
+                   [] { QX_CHECK_AT(Qx_Vos_MutexCreate(&s_mutex, "ExHist") == kqx_ok, kQxSource, __LINE__); });
+}
+
+// The mutex is made by start-up's Init; a caller that comes first makes it itself.
 struct tPrvLock {
-    tPrvLock() { QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__); }
+    tPrvLock() {
+        prv_make_mutex();
+        QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
+    }
     ~tPrvLock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_mutex) == kqx_ok, kQxSource, __LINE__); }
     tPrvLock(const tPrvLock&) = delete;
     tPrvLock& operator=(const tPrvLock&) = delete;
@@ -196,8 +205,6 @@ tQxSmo* prv_build() {
 }  // namespace
 
 eQxStatus Qxsys_ExerciseHistory_Init() {
-    std::call_once(s_mutex_once,
-                   [] { QX_CHECK_AT(Qx_Vos_MutexCreate(&s_mutex, "ExHist") == kqx_ok, kQxSource, __LINE__); });
     tPrvLock lock;
     s_slots.fill({});
     s_newest = 0;
