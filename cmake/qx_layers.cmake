@@ -42,6 +42,10 @@ set(QX_LAYER_TABLE
   pelu_graphics=ui
   qx_gui_glue=ui
   qx_fonts=ui
+  qxpub_apps=gui
+  qxpub_dnt=gui
+  qxpub_apps_test=gui
+  qxpubdnt_app_test=gui
   qx_system_tools=tools
   vimo_stubs_tools=tools
   vimo_stubs_websocket=tools

@@ -1,5 +1,6 @@
 #include "tests/support/fake_launcher.h"
 
+#include <array>
 #include <atomic>
 #include <string>
 
@@ -17,6 +18,7 @@ std::atomic<uint8_t> s_foreground{127};
 std::atomic<uint32_t> s_terminates{0};
 std::atomic<uint32_t> s_terminated_app{0};
 tFakeLauncherLaunch s_last_launch = {};
+std::array<std::atomic<tQxVosMsgQueueHandle>, 128> s_app_queues{};
 std::string s_first_arg;
 }  // namespace
 
@@ -53,12 +55,18 @@ eQxStatus Qx_Gui_Launcher_GetRunningAppId(uint8_t reserved, uint8_t* app_id) {
     return reserved != 0 ? kqx_invalid_param : QxStatus(8);
 }
 
-eQxStatus Qx_Gui_Launcher_GetAppQueue(uint32_t app_id, tQxVosMsgQueueHandle* queue) {
-    (void)app_id;
-    if (queue != nullptr) {
-        *queue = 0;
+void FakeLauncher_SetAppQueue(uint32_t app_id, tQxVosMsgQueueHandle queue) {
+    if (app_id < s_app_queues.size()) {
+        s_app_queues[app_id] = queue;
     }
-    return kqx_object_unavailable;
+}
+
+eQxStatus Qx_Gui_Launcher_GetAppQueue(uint32_t app_id, tQxVosMsgQueueHandle* queue) {
+    const tQxVosMsgQueueHandle held = app_id < s_app_queues.size() ? s_app_queues[app_id].load() : 0;
+    if (queue != nullptr) {
+        *queue = held;
+    }
+    return held > 0 ? kqx_ok : kqx_object_unavailable;
 }
 
 void FakeLauncher_SetLaunchResult(eQxStatus status) { s_launch_result = static_cast<int32_t>(status); }

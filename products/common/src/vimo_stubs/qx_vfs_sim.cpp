@@ -25,6 +25,8 @@ const tQxVfsMountRow qx_vfs_mount_table[kQxVfsMountRowCount] = {
     {"/system/apps", "apps", 0, 0, kqx_vfs_access_read_only},
     {"/system/approot", "apps", 0, 0, kqx_vfs_access_read_only},
     {"/system/clusterstorage", "clusterstorage", 0, 0, kqx_vfs_access_read_write},
+    // The system services' own files (the exercise history).
+    {"/system/service", "service", 0, 0, kqx_vfs_access_read_write},
     {"/mnt/sysassets", "Resources", 0, 0, kqx_vfs_access_read_only},
     {"/Resources", "Resources", 0, 0, kqx_vfs_access_read_only},
     {"/mnt/assets/Resources/shared", "Resources/shared", 0, 0, kqx_vfs_access_read_only},
@@ -46,8 +48,8 @@ const tQxVfsMountRow qx_vfs_mount_table[kQxVfsMountRowCount] = {
     {"/outgoing/pending", "outgoing/pending", 1, 0, kqx_vfs_access_read_write},
 };
 
-// Rows 17 to 24 are the per-application rows.
-static constexpr uint32_t kQxVfsFirstPerAppRow = 17;
+// Rows 18 to 25 are the per-application rows.
+static constexpr uint32_t kQxVfsFirstPerAppRow = 18;
 
 const tQxVfsMountRow qx_vfs_resource_gen1_rows[1] = {
     {"/mnt/sysassets", "Resources/v1", 0, 0, kqx_vfs_access_read_only},

@@ -30,7 +30,7 @@ struct tQxVfsMountRow {
 constexpr uint32_t kQxVfsPathMax = 256;       // a virtual path buffer; 254 characters made absolute
 constexpr uint32_t kQxVfsAbsPathChars = 254;
 constexpr uint32_t kQxVfsHostPathMax = 1024;  // every host path buffer; 1023 characters
-constexpr uint32_t kQxVfsMountRowCount = 25;
+constexpr uint32_t kQxVfsMountRowCount = 26;
 
 struct tQxVfsThreadCtx {
     char cwd[kQxVfsPathMax];      // working folder, a virtual path such as "/private/data/"

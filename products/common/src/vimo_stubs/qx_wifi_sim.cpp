@@ -116,6 +116,10 @@ eQxStatus Qxpub_Wifi_GetMacText(char* buffer, size_t size, uint32_t* length) {
     return kqx_ok;
 }
 
+eQxStatus Qx_Net_GetMacText(char* buffer, size_t size, uint32_t* length) {
+    return Qxpub_Wifi_GetMacText(buffer, size, length);
+}
+
 eQxStatus Qxpub_Wifi_GetStatus(uint8_t* out) {
     if (out == nullptr) {
         return kqx_invalid_param;

@@ -53,6 +53,9 @@ eQxStatus Qxpub_Wifi_GetIpText(char* buffer, size_t size, uint32_t* length);
 eQxStatus Qxpub_Wifi_GetIp(uint8_t* has_address, uint32_t* address);
 // kqx_invalid_param unless size > 17 and both pointers are given.
 eQxStatus Qxpub_Wifi_GetMacText(char* buffer, size_t size, uint32_t* length);
+// The device address as "%02X:%02X:%02X:%02X:%02X:%02X" and its length; 1 when the
+// size is below 18.
+eQxStatus Qx_Net_GetMacText(char* buffer, size_t size, uint32_t* length);
 // {failing, state, 0, 0, 0}.
 eQxStatus Qxpub_Wifi_GetStatus(uint8_t* out);
 // kqx_invalid_param above 3; else stores it and tells the listener (that post's status).
