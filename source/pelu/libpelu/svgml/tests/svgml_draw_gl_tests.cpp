@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "source/pelu/galem/tests/test_images.h"
 #include "source/pelu/libpelu/cache/load_cache_file.h"
+#include "source/pelu/libpelu/graphics/graphics_effects.h"
+#include "source/pelu/libpelu/graphics/graphics_shapes.h"
+#include "source/pelu/libpelu/graphics/graphics_surface.h"
 #include "source/pelu/libpelu/graphics/tests/graphics_test_env.h"
 #include "source/pelu/libpelu/svgml/canvas.h"
 #include "source/pelu/libpelu/svgml/drawing_context.h"
@@ -191,6 +195,70 @@ TEST_F(SvgmlDraw, ACachedViewportDrawsFromItsSurfaceUntilInvalidated) {
     EXPECT_EQ(invalidate_canvas_surface(canvas_, surface), 0);
     EXPECT_EQ(Draw(v).At(40, 40), kRgbBlue);
     CapturedStdout([&] { EXPECT_EQ(invalidate_canvas_surface(canvas_, -1), 22); });
+}
+
+TEST_F(SvgmlDraw, SelectionNamesTheElementsUnderThePointTopmostFirst) {
+    PELUview* v = Load(
+        "<svg id=\"main\" viewport-fill=\"black\">"
+        "<rect id=\"a\" x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"red\"/>"
+        "<rect id=\"b\" x=\"30\" y=\"30\" width=\"50\" height=\"50\" fill=\"blue\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    struct {
+        int32_t x, y;
+        const char* first;
+        const char* second;
+    } cases[] = {{40, 40, "b", "a"}, {15, 15, "a", nullptr}, {70, 70, "b", nullptr}, {200, 200, nullptr, nullptr}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(begin_canvas_selection(canvas_, c.x, c.y), 0);
+        EXPECT_EQ(draw_svgml(v), 0);
+        EXPECT_EQ(end_canvas_selection(canvas_), 0);
+        const intptr_t none = -1;
+        EXPECT_EQ(get_canvas_selection(canvas_, 0, none),
+                  c.first != nullptr ? static_cast<intptr_t>(Find(v, c.first)) : none) << c.x << "," << c.y;
+        EXPECT_EQ(get_canvas_selection(canvas_, 1, none),
+                  c.second != nullptr ? static_cast<intptr_t>(Find(v, c.second)) : none) << c.x << "," << c.y;
+    }
+    // Drawing afterwards is not in selection mode any more.
+    EXPECT_EQ(Draw(v).At(40, 40), kRgbBlue);
+}
+
+TEST_F(SvgmlDraw, EffectPassesEndInTheSourceSurface) {
+    for (int32_t count = 1; count <= 3; ++count) {
+        const int32_t surface = new_graphics_surface(g_, 60, 60);
+        ASSERT_GE(surface, 0);
+        ASSERT_EQ(set_graphics_target(g_, surface, 1), 0);
+        draw_graphics_rect(g_, 0, 0, 0, 0, 60, 60, kRed, kOne);
+        ASSERT_EQ(set_graphics_target(g_, -1, 0), 0);
+        std::vector<PELUgraphicsEffect> passes(static_cast<size_t>(count));
+        for (PELUgraphicsEffect& e : passes) e = {EFFECT_BLUR_SHADER, {2.0f, 2.0f, 1.0f, 0.0f}};
+        EXPECT_EQ(apply_graphics_effects(g_, surface, 60, 60, passes.data(), count), 0);
+        ClearDisplay();
+        EXPECT_EQ(draw_graphics_surface(g_, surface), 0);
+        const tDisplayImage image = Snapshot();
+        EXPECT_EQ(image.At(30, 30), kRgbRed) << count;
+        EXPECT_EQ(image.At(100, 100), kRgbBackground) << count;
+        EXPECT_EQ(free_graphics_surface(g_, surface), 0);
+    }
+}
+
+TEST_F(SvgmlDraw, AnImageFillsItsBoxAndAMissingOneTurnsItsLoadAsync) {
+    std::vector<uint8_t> rgba(8 * 8 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = 255;
+        rgba[i + 3] = 255;
+    }
+    WriteFile("/mnt/assets/red.png", TestImage_RgbaPng(8, 8, rgba));
+    PELUview* v = Load(
+        "<svg id=\"main\" viewport-fill=\"black\">"
+        "<image x=\"30\" y=\"30\" width=\"40\" height=\"40\" href=\"red.png\" load=\"sync\"/>"
+        "<image id=\"gone\" x=\"100\" width=\"40\" height=\"40\" href=\"none.png\" load=\"sync\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    tDisplayImage image;
+    CapturedStdout([&] { image = Draw(v); });
+    EXPECT_EQ(image.At(50, 50), kRgbRed);
+    EXPECT_EQ(image.At(75, 50), kRgbBlack);
+    EXPECT_EQ(image.At(120, 20), kRgbBlack);
+    EXPECT_EQ(Rec(v, "gone")[47], 61);
 }
 
 class SvgmlDrawingContext : public SvgmlDraw {
