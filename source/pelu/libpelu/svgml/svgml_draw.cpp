@@ -12,6 +12,7 @@
 #include "source/pelu/libpelu/svgml/canvas_text_pending.h"
 #include "source/pelu/libpelu/svgml/drawing_context.h"
 #include "source/pelu/libpelu/svgml/read_svgml.h"
+#include "source/pelu/libpelu/svgml/svgml_attributes.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
@@ -495,6 +496,52 @@ bool prv_element(tWalk* w, uint8_t* r, PELUelementOffset offset, uint32_t index,
     return true;
 }
 
+// Debug overlay: a red outline along the inspected element's box, the far
+// edges two pixels in; relative positions stay relative.
+void prv_outline_box(tWalk* w, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) {
+    PELUcanvasStyle s = canvas_style_unset();
+    s.display = PELU_DISPLAY_INLINE;
+    s.visibility = 1;
+    s.opacity = PELU_CANVAS_ONE;
+    s.fill = 0x000000FFu;
+    s.fill_opacity = PELU_CANVAS_ONE;
+    PELUcanvas* canvas = w->canvas;
+    draw_canvas_line(canvas, &s, left, top, right, top, 1, 'D');
+    draw_canvas_line(canvas, &s, right, top, right, bottom, 1, 'D');
+    draw_canvas_line(canvas, &s, right, bottom, left, bottom, 1, 'D');
+    draw_canvas_line(canvas, &s, left, bottom, left, top, 1, 'D');
+}
+
+uint32_t prv_far_edge(uint32_t position, uint32_t size) {
+    const uint32_t base = position == k_unset ? 0 : position;
+    const uint32_t pixels = static_cast<uint16_t>((base & 0xFFFF) + (size & 0xFFFF) - 2);
+    const uint32_t percent = (((base >> 16) & 0xFFF) + ((size >> 16) & 0xFFF)) & 0xFFF;
+    return (base & 0xF0000000u) | (percent << 16) | pixels;
+}
+
+void prv_outline(tWalk* w, const uint8_t* r, bool container) {
+    PELUcanvasContext* c = get_canvas_context(w->canvas);
+    const int32_t pen_x = c->pen_x, pen_y = c->pen_y;
+    if (container) {
+        // The element's box is its own context by now.
+        prv_outline_box(w, 0, 0, static_cast<uint16_t>(c->width - 2), static_cast<uint16_t>(c->height - 2));
+    } else {
+        auto length = [r](uint32_t id) {
+            const uint32_t at = get_elem_attribute_offset(r, id, nullptr);
+            return at == k_unset ? k_unset : pelu_rd32(r + at);
+        };
+        const uint32_t x = length(kpelu_attr_x), y = length(kpelu_attr_y);
+        const uint32_t width = length(kpelu_attr_width), height = length(kpelu_attr_height);
+        if (width != k_unset && height != k_unset) {
+            prv_outline_box(w, x == k_unset ? 0 : x, y == k_unset ? 0 : y, prv_far_edge(x, width),
+                            prv_far_edge(y, height));
+        }
+    }
+    // The outline is no part of the layout.
+    c->pen_x = pen_x;
+    c->pen_y = pen_y;
+}
+
 int32_t prv_walk(tWalk* w, PELUelementOffset first, PELUelementOffset end) {
     PELUview* view = w->view;
     PELUcanvas* canvas = w->canvas;
@@ -552,6 +599,9 @@ int32_t prv_walk(tWalk* w, PELUelementOffset first, PELUelementOffset end) {
         }
         tOpen entry = {off, next, index, container, false};
         const bool walk_children = prv_element(w, r, off, index, &entry, &status);
+        if (off == view->data->inspected && w->layer == 0 && glueGetFlag(view->glue, kpelu_option_grid)) {
+            prv_outline(w, r, container);
+        }
         // Hint filters end with the element, or with its context for viewports.
         if (hint_filters != 0 && !prv_is_viewport(index)) {
             if (!container) disable_canvas_filters(canvas, hint_filters);

@@ -4,6 +4,7 @@
 // contexts of canvas elements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,30 @@ TEST_F(SvgmlDraw, AnImageFillsItsBoxAndAMissingOneTurnsItsLoadAsync) {
     EXPECT_EQ(image.At(75, 50), kRgbBlack);
     EXPECT_EQ(image.At(120, 20), kRgbBlack);
     EXPECT_EQ(Rec(v, "gone")[47], 61);
+}
+
+TEST_F(SvgmlDraw, TheDebugOverlayDrawsAGridAndOutlinesTheInspectedElement) {
+    PELUview* v = Load(
+        "<svg id=\"main\" viewport-fill=\"black\">"
+        "<rect id=\"r\" x=\"100\" y=\"100\" width=\"40\" height=\"40\" fill=\"blue\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    v->data->inspected = Find(v, "r");
+    glueSetFlag(ctx_, kpelu_option_grid, 1);
+    const tDisplayImage image = Draw(v);
+    glueSetFlag(ctx_, kpelu_option_grid, 0);
+    auto most = [&](int channel, int x0, int x1, int y) {
+        int best = 0;
+        for (int x = x0; x <= x1; ++x) best = std::max(best, static_cast<int>(image.At(x, y)[channel]));
+        return best;
+    };
+    // The outline's left and far edges, the element inside untouched.
+    EXPECT_GT(most(0, 99, 101, 117), 100);
+    EXPECT_GT(most(0, 137, 139, 117), 100);
+    EXPECT_EQ(image.At(122, 117), kRgbBlue);
+    // Grid lines every 8 pixels, brighter every 32.
+    EXPECT_GT(most(1, 63, 65, 3), most(1, 71, 73, 3));
+    EXPECT_GT(most(1, 71, 73, 3), 0);
+    EXPECT_EQ(image.At(60, 3), kRgbBlack);
 }
 
 class SvgmlDrawingContext : public SvgmlDraw {
