@@ -7,6 +7,7 @@
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/graphics/graphics_shapes.h"
 #include "source/pelu/libpelu/graphics/graphics_surface.h"
+#include "source/pelu/libpelu/pelulib/pelu_log.h"
 #include "source/pelu/libpelu/svgml/canvas.h"
 #include "source/pelu/libpelu/svgml/canvas_draw.h"
 #include "source/pelu/libpelu/svgml/canvas_text_pending.h"
@@ -445,8 +446,10 @@ bool prv_element(tWalk* w, uint8_t* r, PELUelementOffset offset, uint32_t index,
         case k_drawing_record: {
             const PELUtextureRecord* t = nullptr;
             std::memcpy(&t, r + 72, sizeof(t));
-            if (t != nullptr) {
-                uint32_t format = t->type == 8 ? 0x00080008u : t->type == 0x565 ? 0x00100565u : 0x00208888u;
+            if (t != nullptr && t->type != 8 && t->type != 0x565 && t->type != 0x8888) {
+                pelu_log("Not supported texture format = %d for the texture element", static_cast<int>(t->type));
+            } else if (t != nullptr) {
+                const uint32_t format = t->type == 8 ? 0x00080008u : t->type == 0x565 ? 0x00100565u : 0x00208888u;
                 draw_canvas_texture(canvas, &style, pelu_rd32(r + 48), pelu_rd32(r + 52), pelu_rd32(r + 56),
                                     pelu_rd32(r + 60), static_cast<uint16_t>(PELU_CANVAS_UNSET16), format,
                                     static_cast<int32_t>(t->width), static_cast<int32_t>(t->height),

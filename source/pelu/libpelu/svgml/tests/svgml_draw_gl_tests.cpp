@@ -178,6 +178,22 @@ TEST_F(SvgmlDraw, CornerRadiiAreCappedAtHalfTheSize) {
     EXPECT_EQ(image.At(105, 105), kRgbRed);
 }
 
+TEST_F(SvgmlDraw, GradientColoursDefaultToThePaint) {
+    PELUview* v = Load(
+        "<svg id=\"main\" viewport-fill=\"black\">"
+        "<gradientRect x=\"10\" y=\"10\" width=\"60\" height=\"60\" fill=\"red\"/>"
+        "<gradientRect x=\"100\" y=\"10\" width=\"60\" height=\"60\" fill=\"red\" "
+        "gradient-color1=\"blue\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    const tDisplayImage image = Draw(v);
+    for (const auto& p : {std::pair<int, int>{12, 12}, {67, 12}, {12, 67}, {67, 67}, {40, 40}}) {
+        EXPECT_EQ(image.At(p.first, p.second), kRgbRed) << p.first << "," << p.second;
+    }
+    // Colour 1 at the start of the gradient, colour 2 (the paint) at its end.
+    EXPECT_GT(image.At(102, 12)[2], 200);
+    EXPECT_GT(image.At(157, 67)[0], 200);
+}
+
 TEST_F(SvgmlDraw, ACachedViewportDrawsFromItsSurfaceUntilInvalidated) {
     PELUview* v = Load(
         "<svg id=\"main\" viewport-fill=\"black\">"
