@@ -129,8 +129,9 @@ struct tWalk {
 };
 
 // The canvas element whose draw callback runs, for immediate drawing contexts.
-PELUview* s_drawing_view = nullptr;
-PELUelementOffset s_drawing_canvas = k_unset;
+// Every application thread draws its own documents.
+thread_local PELUview* s_drawing_view = nullptr;
+thread_local PELUelementOffset s_drawing_canvas = k_unset;
 
 uint8_t* prv_record(PELUview* view, PELUelementOffset offset) { return get_svgml_buffer_pointer(view, offset); }
 

@@ -178,6 +178,27 @@ TEST_F(SvgmlDraw, CornerRadiiAreCappedAtHalfTheSize) {
     EXPECT_EQ(image.At(105, 105), kRgbRed);
 }
 
+TEST_F(SvgmlDraw, HiddenOverflowClipsAndGroupsTransformTheirChildren) {
+    PELUview* v = Load(
+        "<svg id=\"main\" viewport-fill=\"black\">"
+        "<svg x=\"10\" y=\"10\" width=\"50\" height=\"50\" overflow=\"hidden\">"
+        "<rect width=\"100\" height=\"100\" fill=\"red\"/></svg>"
+        "<svg x=\"100\" y=\"10\" width=\"50\" height=\"50\" overflow=\"visible\">"
+        "<rect width=\"100\" height=\"100\" fill=\"red\"/></svg>"
+        "<g transform=\"translate(10,200)\"><rect width=\"20\" height=\"20\" fill=\"lime\"/></g>"
+        "<g transform=\"translate(100,200) scale(2)\"><rect width=\"20\" height=\"20\" fill=\"blue\"/></g>"
+        "</svg>");
+    ASSERT_NE(v, nullptr);
+    const tDisplayImage image = Draw(v);
+    EXPECT_EQ(image.At(30, 30), kRgbRed);
+    EXPECT_EQ(image.At(80, 80), kRgbBlack);
+    EXPECT_EQ(image.At(170, 90), kRgbRed);
+    EXPECT_EQ(image.At(20, 210), kRgbGreen);
+    EXPECT_EQ(image.At(5, 205), kRgbBlack);
+    EXPECT_EQ(image.At(135, 235), kRgbBlue);
+    EXPECT_EQ(image.At(145, 245), kRgbBlack);
+}
+
 TEST_F(SvgmlDraw, GradientColoursDefaultToThePaint) {
     PELUview* v = Load(
         "<svg id=\"main\" viewport-fill=\"black\">"
