@@ -159,8 +159,12 @@ void prv_finish_surface(tWalk* w, const tOpen& o) {
         pelu_wr32(r + PELU_VIEWPORT_SURFACE, 0xFFFFFFFFu);
         return;
     }
-    disable_canvas_filters(canvas, 0x2A);
-    set_canvas_surface(canvas, -1, 0);
+    // Inside another element's surface the drawing goes back into that one,
+    // whose surface mode stays on.
+    const PELUcanvasContext* parent = canvas->index > 0 ? &canvas->contexts[canvas->index - 1] : nullptr;
+    const bool nested = parent != nullptr && (parent->filters & 0x20) != 0;
+    if (!nested) disable_canvas_filters(canvas, 0x2A);
+    set_canvas_surface(canvas, nested ? static_cast<int32_t>(parent->surface) : -1, 0);
     if (is_canvas_layer_drawn(canvas, static_cast<int16_t>(PELU_CANVAS_UNSET16))) {
         uint8_t& flags = r[PELU_VIEWPORT_SURFACE_FLAGS];
         if ((flags & PELU_SURFACE_EFFECTS_APPLIED) == 0) apply_canvas_effects(canvas, surface);
@@ -366,7 +370,10 @@ bool prv_enter_viewport(tWalk* w, uint8_t* r, PELUelementOffset offset, uint32_t
     const bool hinted = prv_is_styled(r) && (pelu_rd16(r + k_rendering_hint) & 0x100) != 0 &&
                         pelu_rd16(r + k_rendering_hint) != 0x8000;
     const bool filtered = pelu_rd16(r + k_vp_filter) != 0 || (prv_is_styled(r) && pelu_rd16(r + k_mask_name) != 0);
-    if (on_layer && (hinted || filtered) && index != k_mask_instance && !is_canvas_selecting(canvas)) {
+    // A cached element inside another one's surface draws straight into it.
+    const bool in_surface = (canvas->flags & PELU_CANVAS_LAYER_FILTER) != 0;
+    if (on_layer && (hinted || filtered) && index != k_mask_instance && !is_canvas_selecting(canvas) &&
+        !in_surface) {
         r[PELU_VIEWPORT_SURFACE_FLAGS] = static_cast<uint8_t>(r[PELU_VIEWPORT_SURFACE_FLAGS] &
                                                               ~PELU_SURFACE_EFFECTS_APPLIED);
         const int32_t created = new_canvas_surface(canvas);

@@ -232,6 +232,24 @@ TEST_F(SvgmlDraw, ACachedViewportDrawsFromItsSurfaceUntilInvalidated) {
     EXPECT_EQ(static_cast<int32_t>(pelu_rd32(Rec(v, "c") + PELU_VIEWPORT_SURFACE)), surface);
     EXPECT_EQ(invalidate_canvas_surface(canvas_, surface), 0);
     EXPECT_EQ(Draw(v).At(40, 40), kRgbBlue);
+}
+
+TEST_F(SvgmlDraw, ACachedViewportInsideAnotherDrawsIntoTheOuterSurface) {
+    PELUview* v = Load(
+        "<svg id=\"main\" viewport-fill=\"black\">"
+        "<svg id=\"outer\" x=\"10\" y=\"10\" width=\"200\" height=\"200\" rendering-hint=\"texture\">"
+        "<rect width=\"20\" height=\"20\" fill=\"lime\"/>"
+        "<svg id=\"inner\" x=\"50\" y=\"50\" width=\"100\" height=\"100\" rendering-hint=\"texture\">"
+        "<rect x=\"10\" y=\"10\" width=\"30\" height=\"30\" fill=\"red\"/></svg>"
+        "<rect x=\"150\" y=\"150\" width=\"20\" height=\"20\" fill=\"blue\"/></svg></svg>");
+    ASSERT_NE(v, nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        const tDisplayImage image = Draw(v);
+        EXPECT_EQ(image.At(20, 20), kRgbGreen) << frame;
+        EXPECT_EQ(image.At(85, 85), kRgbRed) << frame;
+        EXPECT_EQ(image.At(65, 65), kRgbBlack) << frame;
+        EXPECT_EQ(image.At(170, 170), kRgbBlue) << frame;
+    }
     CapturedStdout([&] { EXPECT_EQ(invalidate_canvas_surface(canvas_, -1), 22); });
 }
 
