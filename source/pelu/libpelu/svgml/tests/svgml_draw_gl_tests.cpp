@@ -253,6 +253,32 @@ TEST_F(SvgmlDraw, ACachedViewportInsideAnotherDrawsIntoTheOuterSurface) {
     CapturedStdout([&] { EXPECT_EQ(invalidate_canvas_surface(canvas_, -1), 22); });
 }
 
+TEST_F(SvgmlDraw, MasksAndBlurFiltersRenderThroughTheElementsSurface) {
+    PELUview* v = Load(
+        "<svg id=\"main\" viewport-fill=\"black\"><defs>"
+        "<filter id=\"f\"><feBlur blur-radius=\"4\" blur-step=\"1\" blur-angle=\"0\"/></filter>"
+        "<mask id=\"m\"><rect width=\"10\" height=\"10\" fill=\"white\"/></mask></defs>"
+        "<svg x=\"0\" y=\"0\" width=\"50\" height=\"50\" mask=\"m\">"
+        "<rect width=\"20\" height=\"20\" fill=\"red\"/></svg>"
+        "<svg x=\"100\" y=\"0\" width=\"80\" height=\"80\" filter=\"f\">"
+        "<rect x=\"20\" y=\"20\" width=\"40\" height=\"40\" fill=\"red\"/></svg>"
+        "<svg x=\"200\" y=\"0\" width=\"80\" height=\"80\">"
+        "<rect x=\"20\" y=\"20\" width=\"40\" height=\"40\" fill=\"red\"/></svg></svg>");
+    ASSERT_NE(v, nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        const tDisplayImage image = Draw(v);
+        // Only where the mask is opaque.
+        EXPECT_EQ(image.At(5, 5), kRgbRed) << frame;
+        EXPECT_EQ(image.At(15, 15), kRgbBlack) << frame;
+        // The blur spreads the edge out; the same rect unfiltered has a hard one.
+        EXPECT_EQ(image.At(140, 40), kRgbRed) << frame;
+        EXPECT_GT(image.At(117, 40)[0], 0) << frame;
+        EXPECT_LT(image.At(121, 40)[0], 255) << frame;
+        EXPECT_EQ(image.At(217, 40), kRgbBlack) << frame;
+        EXPECT_EQ(image.At(221, 40), kRgbRed) << frame;
+    }
+}
+
 TEST_F(SvgmlDraw, SelectionNamesTheElementsUnderThePointTopmostFirst) {
     PELUview* v = Load(
         "<svg id=\"main\" viewport-fill=\"black\">"
