@@ -179,3 +179,58 @@ TEST_F(SvgmlAnimation, InterpolatorsSettleTheEdgesAndWorkPerKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// One animation per value kind on a target of its own: the target field half
+// way through and at the end.
+TEST_F(SvgmlAnimation, EveryValueKindReachesItsTargetField) {
+    struct {
+        const char* target;
+        const char* animation;
+        uint32_t field;
+        uint32_t width;
+        uint32_t half;
+        uint32_t end;
+    } cases[] = {
+        // rect fill, an RGB colour
+        {"rect", "animateColor attributeName=\"fill\" from=\"red\" to=\"blue\"", 40, 4, 0x007F007Fu, 0x00FF0000u},
+        // rect x, a length
+        {"rect", "animate attributeName=\"x\" from=\"0\" to=\"100\"", 48, 4, 50, 100},
+        // opacity, 8.8 fixed
+        {"rect", "animate attributeName=\"opacity\" from=\"0\" to=\"1\"", 34, 2, 0x80, 0x100},
+        // sweep-angle of an arc, a short
+        {"arc", "animate attributeName=\"sweep-angle\" from=\"0\" to=\"90\"", 72, 2, 45, 90},
+        // a group's rotation angle (16.16) inside its transform
+        {"g", "animateTransform attributeName=\"transform\" attributeType=\"rotate\" from=\"0\" to=\"90\"", 72, 4,
+         45u << 16, 90u << 16},
+        // a group's translation and scale, three components each (x checked)
+        {"g", "animateTransform attributeName=\"transform\" attributeType=\"translate\" from=\"0,0\" "
+              "to=\"100,40\"", 60, 4, 50, 100},
+        {"g", "animateTransform attributeName=\"transform\" attributeType=\"scale\" from=\"1\" to=\"3\"", 88, 4,
+         2u << 16, 3u << 16},
+        // display, an enum: discrete
+        {"rect", "animate attributeName=\"display\" from=\"inline\" to=\"none\"", 29, 1, 2, 0xE0},
+    };
+    for (const auto& c : cases) {
+        const std::string path = "/mnt/assets/kind" + std::to_string(views_.size()) + ".view";
+        Markup(path, std::string("<svg id=\"main\"><") + c.target + " id=\"t\"><" + c.animation +
+                         " id=\"a\" dur=\"1000ms\" final=\"freeze\"/></" + c.target + "></svg>");
+        PELUview* v = Load(path);
+        ASSERT_NE(v, nullptr) << c.animation;
+        ASSERT_NE(Find(v, "a"), PELUundefined)
+            << c.animation << (svgml_reports().empty() ? "" : svgml_reports().back().text);
+        v->flags_b |= PELU_VIEW_B_ANIMATED;
+        ASSERT_EQ(trigger_event_animations(v, v->start, 0, kPeluEventLoad, 0), 0);
+        auto field = [&] {
+            const uint8_t* r = Rec(v, "t");
+            return c.width == 1 ? r[c.field] : c.width == 2 ? pelu_rd16(r + c.field) : pelu_rd32(r + c.field);
+        };
+        At(v, 500);
+        EXPECT_EQ(field(), c.half) << c.animation;
+        At(v, 1000);
+        EXPECT_EQ(field(), c.end) << c.animation;
+    }
+}
+
+}  // namespace
