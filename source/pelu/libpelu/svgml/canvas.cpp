@@ -527,7 +527,8 @@ int32_t apply_canvas_effects(PELUcanvas* canvas, int32_t surface) {
         passes[i].parameter[3] = c->effects[i].sine;
     }
     const int32_t rc = apply_graphics_effects(g, surface, c->width, c->height, passes, c->effect_count);
-    for (int32_t i = 0; i <= canvas->index; ++i) canvas->contexts[i].surface = -1;
+    // The passes end on the display; the context's own target takes the drawing again.
+    if (c->surface != -1) set_graphics_target(g, static_cast<int32_t>(c->surface), 0);
     return rc;
 }
 
