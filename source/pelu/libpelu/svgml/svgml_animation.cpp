@@ -18,6 +18,7 @@ constexpr uint32_t k_unset32 = 0x80000000u;
 constexpr uint32_t k_inherit32 = 0xC0000000u;
 
 // Animation record fields.
+constexpr uint32_t k_begin_set = 40;
 constexpr uint32_t k_begin = 24, k_end = 32, k_end_set = 52, k_dur = 48, k_repeat_dur = 60, k_target = 64;
 constexpr uint32_t k_repeat_count = 68, k_iteration = 70, k_final = 72, k_state = 73, k_flags = 74, k_easing = 76;
 constexpr uint32_t k_audio_href = 80;
@@ -153,6 +154,7 @@ struct tPass {
     int64_t now;
     int64_t next;
     bool coverage;
+    uint32_t unloading;  // running animations begun by the unload event
 };
 
 void prv_want(tPass* p, int64_t t) {
@@ -469,7 +471,7 @@ int64_t animate_one_svgml(PELUview* view, int64_t now, PELUelementOffset first, 
     if (view == nullptr || view->data == nullptr) return PELU_ERR_INVALID;
     if ((view->flags_b & PELU_VIEW_B_ANIMATED) == 0) return 0;
     if (first >= end) return view->data->next_animation;
-    tPass p = {view, now, 0, false};
+    tPass p = {view, now, 0, false, 0};
     PELUelementOffset off = first;
     while (off < end) {
         uint8_t* r = get_svgml_buffer_pointer(view, off);
@@ -486,6 +488,11 @@ int64_t animate_one_svgml(PELUview* view, int64_t now, PELUelementOffset first, 
             p.next = 0;
             break;
         }
+        // Unload animations still running hold the document's unloading back.
+        if ((kind & PELU_KIND_ANIMATION_GROUP) && prv_rd64(r + k_begin) != PELU_TIME_UNSET && r[k_state] != 4 &&
+            eventset_contains(pelu_rd32(r + k_begin_set), kPeluEventUnload)) {
+            p.unloading++;
+        }
         off += own;
     }
     if (p.coverage) update_svgml_view_coverage(view);
@@ -493,6 +500,7 @@ int64_t animate_one_svgml(PELUview* view, int64_t now, PELUelementOffset first, 
     const int64_t stored = view->data->next_animation;
     const bool whole = first <= view->start && end >= view->end;
     if (!whole && stored != 0 && (p.next == 0 || stored < p.next)) p.next = stored;
+    view->data->running_unload = whole ? p.unloading : view->data->running_unload + p.unloading;
     view->data->next_animation = p.next;
     return p.next;
 }

@@ -234,3 +234,26 @@ TEST_F(SvgmlAnimation, EveryValueKindReachesItsTargetField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SvgmlAnimation, AnUnloadAnimationGivesTheDocumentItsGracePeriod) {
+    Markup("/mnt/assets/unload.view",
+           "<svg id=\"main\"><g id=\"t\" value=\"0\"><animate id=\"a\" attributeName=\"value\" from=\"0\" "
+           "to=\"100\" begin=\"unload\" dur=\"500ms\"/></g></svg>");
+    PELUview* v = Load("/mnt/assets/unload.view");
+    ASSERT_NE(v, nullptr);
+    v->flags_b |= PELU_VIEW_B_ANIMATED;
+    // Nothing runs before the unload.
+    EXPECT_EQ(animate_one_svgml(v, 0, v->start, v->end), 0);
+    EXPECT_EQ(v->data->running_unload, 0u);
+    const int64_t before = glueGetTicks();
+    ASSERT_EQ(unload_svgml(v, 0), 0);
+    EXPECT_EQ(v->data->running_unload, 1u);
+    EXPECT_GE(v->data->unload_time, before + kPeluUnloadGraceMs);
+    // Once it has run its course a whole pass counts nothing any more.
+    animate_one_svgml(v, v->data->unload_time + 10000, v->start, v->end);
+    EXPECT_EQ(v->data->running_unload, 0u);
+}
+
+}  // namespace
