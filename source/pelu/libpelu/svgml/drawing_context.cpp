@@ -40,11 +40,12 @@ PELUelementOffset prv_element_offset(PELUdrawingContext* c) {
 }
 
 PELUview* prv_new_private(PELUview* view) {
+    PELUview* first = glueGetSvgmlContext(view->glue);
     PELUview* pv = create_svgml(view->glue, k_private_name, static_cast<int32_t>(view->data->viewport_width),
                                 static_cast<int32_t>(view->data->viewport_height), k_private_flags, 0, 0, 0,
                                 nullptr);
     // The private document is never on the view list; it must not become its first view.
-    if (pv != nullptr && glueGetSvgmlContext(view->glue) == pv) glueSetSvgmlContext(view->glue, view);
+    if (pv != nullptr && glueGetSvgmlContext(view->glue) != first) glueSetSvgmlContext(view->glue, first);
     return pv;
 }
 

@@ -283,13 +283,16 @@ TEST_F(SvgmlDraw, SelectionNamesTheElementsUnderThePointTopmostFirst) {
     PELUview* v = Load(
         "<svg id=\"main\" viewport-fill=\"black\">"
         "<rect id=\"a\" x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"red\"/>"
-        "<rect id=\"b\" x=\"30\" y=\"30\" width=\"50\" height=\"50\" fill=\"blue\"/></svg>");
+        "<rect id=\"b\" x=\"30\" y=\"30\" width=\"50\" height=\"50\" fill=\"blue\"/>"
+        "<svg id=\"box\" x=\"200\" y=\"200\" width=\"50\" height=\"50\" pointer-events=\"interior\">"
+        "<rect id=\"inside\" width=\"20\" height=\"20\" fill=\"red\"/></svg></svg>");
     ASSERT_NE(v, nullptr);
     struct {
         int32_t x, y;
         const char* first;
         const char* second;
-    } cases[] = {{40, 40, "b", "a"}, {15, 15, "a", nullptr}, {70, 70, "b", nullptr}, {200, 200, nullptr, nullptr}};
+    } cases[] = {{40, 40, "b", "a"},   {15, 15, "a", nullptr},      {70, 70, "b", nullptr},
+                 {150, 150, nullptr, nullptr}, {205, 205, "box", nullptr}, {240, 240, "box", nullptr}};
     for (const auto& c : cases) {
         ASSERT_EQ(begin_canvas_selection(canvas_, c.x, c.y), 0);
         EXPECT_EQ(draw_svgml(v), 0);
