@@ -199,6 +199,25 @@ TEST_F(SvgmlDraw, HiddenOverflowClipsAndGroupsTransformTheirChildren) {
     EXPECT_EQ(image.At(145, 245), kRgbBlack);
 }
 
+TEST_F(SvgmlDraw, RelativePositionsFlowOnFromWhatWasDrawnLast) {
+    PELUview* v = Load(
+        "<svg id=\"main\" viewport-fill=\"black\">"
+        "<rect x=\"10\" y=\"10\" width=\"20\" height=\"20\" fill=\"red\"/>"
+        "<rect x=\"$\" y=\"10\" width=\"20\" height=\"20\" fill=\"blue\"/>"
+        "<g transform=\"translate(100,100)\"><rect width=\"20\" height=\"20\" fill=\"red\"/></g>"
+        "<rect x=\"$\" y=\"$\" width=\"20\" height=\"20\" fill=\"lime\"/>"
+        "<svg x=\"200\" y=\"200\" width=\"30\" height=\"30\"/>"
+        "<rect x=\"$+5\" y=\"$-10\" width=\"10\" height=\"10\" fill=\"blue\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    const tDisplayImage image = Draw(v);
+    EXPECT_EQ(image.At(20, 20), kRgbRed);
+    EXPECT_EQ(image.At(40, 20), kRgbBlue);
+    EXPECT_EQ(image.At(55, 20), kRgbBlack);
+    EXPECT_EQ(image.At(110, 110), kRgbRed);
+    EXPECT_EQ(image.At(130, 130), kRgbGreen);
+    EXPECT_EQ(image.At(240, 225), kRgbBlue);
+}
+
 TEST_F(SvgmlDraw, GradientColoursDefaultToThePaint) {
     PELUview* v = Load(
         "<svg id=\"main\" viewport-fill=\"black\">"
