@@ -460,3 +460,58 @@ TEST_F(SvgmlDrawingContext, ImmediateDrawingWorksOnlyInsideTheCanvasCallback) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SvgmlDrawingContext, StatesNestFifteenDeepAndPopOnlyWhatWasPushed) {
+    PELUview* v = CanvasView();
+    ASSERT_NE(v, nullptr);
+    PELUdrawingContext* c = get_drawing_context(v, Element(v), 0);
+    ASSERT_NE(c, nullptr);
+    std::string out = CapturedStdout([&] {
+        for (int i = 0; i < 15; ++i) EXPECT_EQ(drawing_context_push_state(c), 0) << i;
+        EXPECT_EQ(drawing_context_push_state(c), 12);
+        for (int i = 0; i < 15; ++i) EXPECT_EQ(drawing_context_pop_state(c), 0) << i;
+        EXPECT_EQ(drawing_context_pop_state(c), 22);
+    });
+    EXPECT_NE(out.find("[drawing_context_push_state:"), std::string::npos);
+    // Fifteen nested groups leave no room for the canvas contexts of more;
+    // a reset empties the document and the states.
+    ASSERT_EQ(drawing_context_reset(c), 0);
+    EXPECT_EQ(c->private_view->end, c->private_view->start);
+    EXPECT_EQ(c->state_index, 0);
+    c->states[0].fill = 0x000000FFu;
+    EXPECT_EQ(drawing_context_translate(c, 100.0f, 100.0f), 0);
+    EXPECT_EQ(drawing_context_rotate(c, 90.0f), 0);
+    EXPECT_EQ(drawing_context_scale(c, 2.0f, 2.0f), 0);
+    EXPECT_EQ(drawing_context_fill_rect(c, 0.0f, 0.0f, 10.0f, 10.0f), 0);
+    const uint8_t* last = nullptr;
+    int depth = 0;
+    for (PELUelementOffset off = c->private_view->start; off < c->private_view->end;) {
+        const uint8_t* r = get_svgml_buffer_pointer(c->private_view, off);
+        ASSERT_NE(r, nullptr);
+        last = r;
+        off += pelu_rec_own(r);
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(pelu_rec_kind(last) & 0x3F, 21u);
+    // The rect's parents: the scale, rotation and translation groups, then the top.
+    for (PELUelementOffset p = pelu_rec_parent(last); p != PELUundefined;) {
+        const uint8_t* r = get_svgml_buffer_pointer(c->private_view, p);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(pelu_rec_kind(r) & 0x3F, 12u);
+        ++depth;
+        p = pelu_rec_parent(r);
+    }
+    EXPECT_EQ(depth, 3);
+    // Scaled by two after a quarter turn about (100, 100): the rect turns
+    // from the quadrant below right into the one below left.
+    const tDisplayImage image = Draw(v);
+    EXPECT_EQ(image.At(110, 110), kRgbBlack);
+    EXPECT_EQ(image.At(90, 110), kRgbRed);
+    EXPECT_EQ(image.At(85, 115), kRgbRed);
+    EXPECT_EQ(image.At(110, 90), kRgbBlack);
+    EXPECT_EQ(image.At(90, 90), kRgbBlack);
+}
+
+}  // namespace
