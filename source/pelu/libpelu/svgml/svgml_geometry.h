@@ -19,9 +19,6 @@ constexpr uint8_t PELU_DISPLAY_FLEXIBLE_HEIGHT = 27;
 // height (bit 1) were not given.
 constexpr uint32_t PELU_CONTENT_FREE_WIDTH = 1u << 0;
 constexpr uint32_t PELU_CONTENT_FREE_HEIGHT = 1u << 1;
-// Record field of the viewport kinds holding their rendering surface
-// (0x80000000 or -1: none).
-constexpr uint32_t PELU_VIEWPORT_SURFACE = 112;
 
 // The size the element offers to its children (0x80000000: the viewport).
 int32_t get_container_size(PELUview* view, PELUelementOffset offset, int32_t* width, int32_t* height);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "source/pelu/libpelu/svgml/canvas_pending.h"
+#include "source/pelu/libpelu/svgml/canvas.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_geometry.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
@@ -236,10 +236,13 @@ TEST_F(SvgmlGeometry, BadArgumentsAreRefused) {
     EXPECT_EQ(get_container_size(v, 0x7FFFFF, &w, &h), PELU_ERR_INVALID);
     // the rendering surfaces need a canvas
     EXPECT_EQ(invalidate_svgml_rendering_surface(v, Find(v, "r")), PELU_ERR_INVALID);
-    glueSetCanvasContext(ctx_, get_test_canvas());
+    PELUcanvas* canvas = create_canvas(ctx_, 336, 336, 336, 0, 0);
+    ASSERT_NE(canvas, nullptr);
+    glueSetCanvasContext(ctx_, canvas);
     EXPECT_EQ(invalidate_svgml_rendering_surface(v, Find(v, "main")), 0);
     EXPECT_EQ(invalidate_svgml_rendering_surface(v, 0x7FFFFF), PELU_ERR_INVALID);
     glueSetCanvasContext(ctx_, nullptr);
+    delete_canvas(canvas);
 }
 
 TEST_F(SvgmlGeometry, RelativePathsAndTheNextElement) {
