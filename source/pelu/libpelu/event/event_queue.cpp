@@ -210,14 +210,14 @@ int32_t call_event_callback(PELUview* view, int32_t source, int32_t target, int6
     if (ec == nullptr) return glueReportError(PELU_ERR_INVALID, "call_event_callback", __LINE__), PELU_ERR_INVALID;
     PELUtraceHook hook = pelu_get_trace_hook(view->glue);
     for (int32_t e = target; pelu_elem_valid(view, e); e = pelu_elem_parent(view, e)) {
+        // A type name that found no row (unknown or disabled) leaves the element untyped.
         uint16_t type = pelu_elem_type(view, e);
+        bool typed = type >= PELU_FIRST_TYPE_HANDLE && type <= 0xFFFE;
         bool scripted = prv_scripted(get_svgml_script_events(view, e));
-        if ((type == 0 || type == 0xFFFF) && !scripted) continue;
+        if (!typed && !scripted) continue;
         int32_t kind = 0;
         void* handler = nullptr;
-        if (type >= PELU_FIRST_TYPE_HANDLE && type <= 0xFFFE) {
-            get_type_callback(view, type, &kind, &handler, nullptr, nullptr);
-        }
+        if (typed) get_type_callback(view, type, &kind, &handler, nullptr, nullptr);
         if (hook != nullptr) hook(view, source, e, time, code, value, first, second);
         if (scripted) script_event_callback(view, source, e, time, code, value, first, second);
         if (handler == nullptr) return 0;

@@ -42,7 +42,7 @@ enum eLinkTarget : uint32_t {
 bool prv_typed(PELUview* view, int32_t e) {
     uint16_t type = pelu_elem_type(view, e);
     uint8_t script = get_svgml_script_events(view, e);
-    return (type != 0 && type != 0xFFFF) || script == 35 || script == 36 || script == 45;
+    return (type >= 0xFF01 && type <= 0xFFFE) || script == 35 || script == 36 || script == 45;
 }
 
 struct tTraversal {
@@ -91,7 +91,7 @@ void prv_autotest_markers(PELUview* view, int64_t time) {
     for (int32_t e = static_cast<int32_t>(view->start); pelu_elem_valid(view, e); e = pelu_elem_next(view, e)) {
         uint16_t type = pelu_elem_type(view, e);
         const char* id = pelu_elem_id_text(view, e);
-        if (type == 0 || type == 0xFFFF || id[0] == '\0') continue;
+        if (type < 0xFF01 || type > 0xFFFE || id[0] == '\0') continue;
         if (std::strstr(id, "--autotest-press") != nullptr) {
             trigger_event_animations(view, static_cast<uint32_t>(e), time, kpelu_ev_mouseover, k_trigger_mode3);
             trigger_event_animations(view, static_cast<uint32_t>(e), time, kpelu_ev_mousedown, k_trigger_mode3);
