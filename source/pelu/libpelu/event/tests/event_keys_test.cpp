@@ -43,6 +43,15 @@ TEST_F(EventKeys, HardwareKeyShortAndLongPress) {
     EXPECT_EQ(AppKeys(), (std::vector<tKey>{{kpelu_ev_keydown, 4030}, {kpelu_ev_keypress, 0x4FBE}, {kpelu_ev_keyup, 4030}}));
 }
 
+TEST_F(EventKeys, KeyRepeatOfACharacterRepeatsOnlyKeypress) {
+    ASSERT_NE(Open("/mnt/assets/keys/r.view", one_button_markup()), nullptr);
+    event_records().clear();
+    for (int i = 0; i < 3; ++i) glue_keyboard(ctx_, Tick(Now()), 'a', 0, 0);
+    glue_keyboard_up(ctx_, Tick(Now()), 0, 0, 0);
+    EXPECT_EQ(AppKeys(), (std::vector<tKey>{{kpelu_ev_keydown, 'a'}, {kpelu_ev_keypress, 'a'}, {kpelu_ev_keypress, 'a'},
+                                            {kpelu_ev_keypress, 'a'}, {kpelu_ev_keyup, 'a'}}));
+}
+
 TEST_F(EventKeys, SecondHardwareKeyEndsTheFirstAsAShortPress) {
     ASSERT_NE(Open("/mnt/assets/keys/b.view", one_button_markup()), nullptr);
     event_records().clear();

@@ -130,4 +130,31 @@ TEST_F(EventLoop, DefinitionRowWithoutViewCallbackIsRefused) {
     EXPECT_EQ(pelu_first_view(ctx_), nullptr);
 }
 
+int32_t s_exit_calls = 0;
+int32_t count_exit(PELUview*, void*) {
+    ++s_exit_calls;
+    return 0;
+}
+
+TEST_F(EventLoop, ExitUnloadsViewsExceptThoseKeptAndFreesTheRuntime) {
+    PELUview* kept = Open("/mnt/assets/loop/kept.view", one_button_markup(), PELU_BUILD_KEEP_AT_EXIT);
+    PELUview* normal = Open("/mnt/assets/loop/normal.view", one_button_markup());
+    ASSERT_TRUE(kept && normal);
+    s_exit_calls = 0;
+    glueSetExitCallback(ctx_, count_exit);
+    glueSetApplicationContext(ctx_, glueAllocMemory(ctx_, 0, 16));
+    event_records().clear();
+    EXPECT_EQ(glue_exit(ctx_, static_cast<uint32_t>(Now())), 0);
+    EXPECT_EQ(s_exit_calls, 1);
+    std::vector<tEventRecord> unloads = Of(kpelu_ev_unload);
+    ASSERT_FALSE(unloads.empty());
+    for (const tEventRecord& r : unloads) EXPECT_EQ(r.view, normal);
+    EXPECT_EQ(pelu_first_view(ctx_), nullptr);
+    EXPECT_EQ(glueGetEventContext(ctx_), nullptr);
+    EXPECT_EQ(glueGetApplicationContext(ctx_), nullptr);
+    EXPECT_EQ(glueGetCacheContext(ctx_), nullptr);
+    ec_ = nullptr;  // freed by the exit
+    EXPECT_EQ(glue_exit(nullptr, 0), 22);
+}
+
 }  // namespace

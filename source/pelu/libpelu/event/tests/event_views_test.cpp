@@ -113,4 +113,30 @@ TEST_F(EventViews, ResetRequestedDuringItsOwnLoadIsLoggedOnceAndDoesNotLoop) {
     EXPECT_EQ(widget, (std::vector<uint32_t>{kpelu_ev_unload, kpelu_ev_unload, kpelu_ev_load, kpelu_ev_load}));
 }
 
+TEST_F(EventViews, ElementAcceptingLoadWithoutAHandlerIsReported) {
+    PELUview* v = Open("/mnt/assets/life/lonely.view",
+                       "<svg id=\"root\"><rect id=\"lonely\" system-events=\"all\" x=\"0\" y=\"0\" "
+                       "width=\"9\" height=\"9\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    EXPECT_FALSE(Reports("Load event was not sent due to missing type handler 'lonely'").empty());
+    // the second pass still forwards it to the application
+    std::vector<int64_t> passes;
+    for (const tEventRecord& r : Of(kpelu_ev_load)) {
+        if (r.id == "lonely" && r.from_view_callback) passes.push_back(r.second);
+    }
+    EXPECT_EQ(passes, (std::vector<int64_t>{2}));
+}
+
+TEST_F(EventViews, ScriptedElementWithoutScriptCallbackForwardsToTheApplication) {
+    PELUview* v = Open("/mnt/assets/life/script.view",
+                       "<svg id=\"root\"><rect id=\"s\" script-events=\"all\" x=\"0\" y=\"0\" width=\"9\" "
+                       "height=\"9\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    event_records().clear();
+    InLoop([&] { call_event_handler(v, PELU_REF_SYSTEM, Elem(v, "s"), Now(), kpelu_ev_custom, 4, 5, 6); });
+    ASSERT_EQ(event_records().size(), 1u);
+    EXPECT_EQ(event_records()[0].id, "s");
+    EXPECT_EQ(event_records()[0].value, 4);
+}
+
 }  // namespace
