@@ -131,6 +131,41 @@ TEST_F(EventKeys, KeymapOfTheFocusedElementRemapsUpToTab) {
     EXPECT_EQ(pelu_view_tracked(v, kpelu_tracked_focused), PELUundefined);
 }
 
+TEST_F(EventKeys, DebugKeysActAndAreNotDelivered) {
+    ASSERT_NE(Open("/mnt/assets/keys/dbg.view", one_button_markup()), nullptr);
+    event_records().clear();
+    host_.glue.modifiers = 4;  // alt
+    std::string out = CapturedStdout([&] {
+        glue_keyboard(ctx_, Tick(Now()), 't', 0, 0);
+        glue_keyboard_up(ctx_, Tick(Now()), 0, 0, 0);
+    });
+    EXPECT_EQ(pelu_get_trace_hook(ctx_), trace_event);
+    EXPECT_TRUE(AppKeys().empty());
+    glue_keyboard(ctx_, Tick(Now()), 't', 0, 0);
+    glue_keyboard_up(ctx_, Tick(Now()), 0, 0, 0);
+    EXPECT_EQ(pelu_get_trace_hook(ctx_), nullptr);
+    glue_keyboard(ctx_, Tick(Now()), 'g', 0, 0);
+    EXPECT_TRUE(glueGetFlag(ctx_, PELU_OPT_GRID));
+    host_.glue.modifiers = 0;
+    (void)out;
+}
+
+TEST_F(EventKeys, ShortcutGetsTheKeyAsSelectAndTakesTheFocus) {
+    PELUview* v = Open("/mnt/assets/keys/sc.view",
+                       "<svg id=\"root\"><rect id=\"ok\" type=\"test-recorder\" shortcut=\"enter\" "
+                       "focusable=\"true\" x=\"0\" y=\"0\" width=\"9\" height=\"9\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    event_records().clear();
+    glue_keyboard(ctx_, Tick(Now()), PELU_KEY_ENTER, 0, 0);
+    glue_keyboard_up(ctx_, Tick(Now()), 0, 0, 0);
+    bool select = false;
+    for (const tEventRecord& r : event_records()) {
+        select = select || (r.id == "ok" && r.code == kpelu_ev_keypress && r.value == PELU_KEY_SELECT);
+    }
+    EXPECT_TRUE(select);
+    EXPECT_EQ(static_cast<int32_t>(pelu_view_tracked(v, kpelu_tracked_focused)), Elem(v, "ok"));
+}
+
 TEST(EventKeysClasses, StateClassesReplaceTheirOpposite) {
     struct {
         const char* text;

@@ -130,6 +130,27 @@ TEST_F(EventLoop, DefinitionRowWithoutViewCallbackIsRefused) {
     EXPECT_EQ(pelu_first_view(ctx_), nullptr);
 }
 
+TEST_F(EventLoop, SignalTwoReReadsEveryViewAndOneDropsTheOpenedOnes) {
+    PELUview* initial = Open("/mnt/assets/loop/init.view", one_button_markup());
+    PELUview* opened = Open("/mnt/assets/loop/opened.view", one_button_markup(), 0, initial);
+    ASSERT_TRUE(initial && opened);
+    InLoop([&] { EXPECT_EQ(set_event_timer(opened, PELU_REF_APPLICATION, 50, 1), 0); });
+    event_records().clear();
+    EXPECT_EQ(glue_signal(ctx_, static_cast<uint32_t>(Now()), 2), 0);
+    int32_t loads_initial = 0, loads_opened = 0;
+    for (const tEventRecord& r : Of(kpelu_ev_load)) (r.view == initial ? loads_initial : loads_opened) += 1;
+    EXPECT_EQ(loads_initial, 2);
+    EXPECT_EQ(loads_opened, 2);
+    EXPECT_EQ(ec_->timers[0].view, nullptr);  // cancelled by the reset
+    EXPECT_FALSE(glueGetFlag(ctx_, PELU_OPT_RELOADING));
+
+    event_records().clear();
+    EXPECT_EQ(glue_signal(ctx_, static_cast<uint32_t>(Now()), 1), 0);
+    EXPECT_EQ(pelu_first_view(ctx_), initial);
+    EXPECT_EQ(initial->next, nullptr);  // the opened view was removed
+    EXPECT_EQ(Of(kpelu_ev_load).size(), 2u);
+}
+
 int32_t s_exit_calls = 0;
 int32_t count_exit(PELUview*, void*) {
     ++s_exit_calls;

@@ -158,4 +158,40 @@ TEST_F(EventPointer, VisibleFillIsNeverAPointerTarget) {
     EXPECT_EQ(pelu_hit_test(v, 50, 50), PELU_REF_UNDEFINED);
 }
 
+std::vector<std::pair<uint32_t, int64_t>> s_captured;
+int32_t capture_public(PELUview*, uint32_t system, uint32_t element, void*, int64_t, uint32_t code, int64_t x, int64_t,
+                       int64_t) {
+    EXPECT_EQ(system, PELU_HANDLE_SYSTEM);
+    EXPECT_GE(element, 3u);
+    s_captured.push_back({code, x});
+    return 0;
+}
+
+TEST_F(EventPointer, CaptureTakesEveryPointerEventUntilReleased) {
+    PELUview* v = Open("/mnt/assets/ptr/cap.view", one_button_markup());
+    ASSERT_NE(v, nullptr);
+    s_captured.clear();
+    InLoop([&] { EXPECT_EQ(capture_pointer_events(v, Elem(v, "btn"), nullptr, capture_public), 0); });
+    event_records().clear();
+    glue_mouse(ctx_, Tick(Now()), 0, 0, 200, 200);  // outside the element
+    glue_mouse(ctx_, Tick(Now()), 0, 1, 210, 200);
+    EXPECT_TRUE(Presses(this, "btn").empty());
+    ASSERT_EQ(s_captured.size(), 2u);
+    EXPECT_EQ(s_captured[0], (std::pair<uint32_t, int64_t>{13, 200}));  // public mousedown
+    EXPECT_EQ(s_captured[1], (std::pair<uint32_t, int64_t>{14, 210}));
+    InLoop([&] { EXPECT_EQ(release_event_pointer(v, Elem(v, "btn")), 0); });
+    glue_mouse(ctx_, Tick(Now()), 0, 0, 50, 50);
+    glue_mouse(ctx_, Tick(Now()), 0, 1, 50, 50);
+    EXPECT_EQ(s_captured.size(), 2u);
+    EXPECT_EQ(Presses(this, "btn").size(), 3u);
+    InLoop([&] {
+        for (uint32_t i = 0; i < PELU_CAPTURES; ++i) {
+            EXPECT_EQ(capture_pointer_events(v, Elem(v, "btn"), nullptr, capture_public), 0);
+        }
+        EXPECT_EQ(capture_pointer_events(v, Elem(v, "btn"), nullptr, capture_public), 22);
+        EXPECT_EQ(cancel_event_pointer_captures(v), 0);
+        EXPECT_EQ(capture_pointer_events(v, PELU_REF_UNDEFINED, nullptr, capture_public), 22);
+    });
+}
+
 }  // namespace
