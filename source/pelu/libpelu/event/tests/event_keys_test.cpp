@@ -166,6 +166,21 @@ TEST_F(EventKeys, ShortcutGetsTheKeyAsSelectAndTakesTheFocus) {
     EXPECT_EQ(static_cast<int32_t>(pelu_view_tracked(v, kpelu_tracked_focused)), Elem(v, "ok"));
 }
 
+TEST_F(EventKeys, BackUnloadsAnOpenedViewButNeverAnInitialOne) {
+    PELUview* initial = Open("/mnt/assets/keys/i.view", one_button_markup());
+    PELUview* opened = Open("/mnt/assets/keys/o.view", one_button_markup(), 0, initial);
+    ASSERT_TRUE(initial && opened);
+    // back is ctrl + delete
+    host_.glue.modifiers = 2;
+    for (int i = 0; i < 2; ++i) {
+        glue_special(ctx_, Tick(Now()), PELU_KEY_BACK & 0xFFF, 0, 0);
+        glue_special_up(ctx_, Tick(Now()), PELU_KEY_BACK & 0xFFF, 0, 0);
+    }
+    host_.glue.modifiers = 0;
+    EXPECT_EQ(pelu_first_view(ctx_), initial);
+    EXPECT_EQ(initial->next, nullptr);
+}
+
 TEST(EventKeysClasses, StateClassesReplaceTheirOpposite) {
     struct {
         const char* text;

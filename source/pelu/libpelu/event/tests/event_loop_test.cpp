@@ -151,6 +151,38 @@ TEST_F(EventLoop, SignalTwoReReadsEveryViewAndOneDropsTheOpenedOnes) {
     EXPECT_EQ(Of(kpelu_ev_load).size(), 2u);
 }
 
+TEST_F(EventLoop, EventLoopReplacesTheRootViewRegistersCallbacksAndRuns) {
+    Markup("/mnt/assets/loop/main.view", one_button_markup());
+    PELUviewDefinition rows[] = {{"/mnt/assets/loop/main.view", record_view, nullptr}};
+    PELUapplicationDefinition def = {};
+    def.header = PELU_APP_DEFINITION_HEADER;
+    def.width = 336;
+    def.height = 336;
+    def.title = "test";
+    def.views = rows;
+    def.view_count = 1;
+    PELUview* root = create_svgml(ctx_, "", 336, 336, 0, 0, 0, 0, post_event_callback);
+    ASSERT_NE(root, nullptr);
+    // the renderer needs a GL context the test does not have: a stand-in slot value
+    int renderer_stand_in = 0;
+    glueSetGraphicsContext(ctx_, reinterpret_cast<PELUgraphics*>(&renderer_stand_in));
+    EXPECT_EQ(event_loop(root, 0, 0, nullptr, &def), 0);
+    glueSetGraphicsContext(ctx_, nullptr);
+    EXPECT_EQ(host_.glue.callbacks.mouse, glue_mouse);
+    EXPECT_EQ(host_.glue.callbacks.signal, glue_signal);
+    EXPECT_EQ(host_.glue.callbacks.execute, glue_execute_callback);
+    EXPECT_EQ(glueGetTypeToTypeHandleCallback(ctx_), search_type_callback);
+    EXPECT_EQ(ec_->pointer_down, PELU_REF_UNDEFINED);
+    EXPECT_EQ(ec_->frame_counter, 1u);  // the host main loop drew once
+    EXPECT_EQ(Of(kpelu_ev_load).size(), 2u);
+    PELUview* top = pelu_last_view(ctx_);
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(top, root);
+    EXPECT_EQ(event_loop(nullptr, 0, 0, nullptr, &def), 22);
+    def.width = 0;
+    EXPECT_EQ(event_loop(top, 0, 0, nullptr, &def), 22);
+}
+
 int32_t s_exit_calls = 0;
 int32_t count_exit(PELUview*, void*) {
     ++s_exit_calls;

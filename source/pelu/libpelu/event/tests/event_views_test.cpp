@@ -57,6 +57,19 @@ TEST_F(EventViews, LinkWithoutHrefNeverClosesTheViewJustAboveTheRoot) {
     EXPECT_EQ(Stack(ctx_).size(), 2u);
 }
 
+TEST_F(EventViews, OverlayOpenedOnFocusinClosesOnFocusout) {
+    PELUview* root = Open("/mnt/assets/links/ov.view",
+                          "<svg id=\"root\"><a id=\"go\" target=\"_overlay\" actuate=\"focusin\" "
+                          "href=\"overlay.view\"><rect id=\"face\" x=\"0\" y=\"0\" width=\"50\" "
+                          "height=\"50\"/></a></svg>");
+    Markup("/mnt/assets/links/overlay.view", one_button_markup());
+    ASSERT_NE(root, nullptr);
+    InLoop([&] { follow_svgml_links(root, Elem(root, "face"), kpelu_ev_focusin, 1, 1, nullptr, nullptr, 0); });
+    ASSERT_EQ(Stack(ctx_).size(), 2u);
+    InLoop([&] { EXPECT_EQ(close_svgml_overlay(root, Elem(root, "go"), kpelu_ev_focusout), 0); });
+    EXPECT_EQ(Stack(ctx_), (std::vector<PELUview*>{root}));
+}
+
 TEST_F(EventViews, UnloadFinishesWhenItsCloseAnimationEndsAtMostASecondLater) {
     PELUview* root = Open("/mnt/assets/life/root.view", one_button_markup());
     PELUview* v = Open("/mnt/assets/life/closing.view", one_button_markup(), 0, root);
