@@ -158,6 +158,49 @@ TEST_F(EventPointer, VisibleFillIsNeverAPointerTarget) {
     EXPECT_EQ(pelu_hit_test(v, 50, 50), PELU_REF_UNDEFINED);
 }
 
+TEST_F(EventPointer, TurnedDisplayAndDisplaySizeMapPointerCoordinates) {
+    const char* markup =
+        "<svg id=\"root\"><rect id=\"corner\" type=\"test-recorder\" pointer-events=\"all\" x=\"0\" y=\"0\" "
+        "width=\"40\" height=\"40\"/></svg>";
+    PELUview* v = Open("/mnt/assets/ptr/turn.view", markup);
+    ASSERT_NE(v, nullptr);
+    // turned by 180 degrees, the far corner of the display is the view's origin
+    glueSetFlag(ctx_, PELU_OPT_ROTATED, 1);
+    event_records().clear();
+    glue_mouse(ctx_, Tick(Now()), 0, 0, 330, 330);
+    glue_mouse(ctx_, Tick(Now()), 0, 1, 330, 330);
+    EXPECT_EQ(Presses(this, "corner").size(), 3u);
+    glueSetFlag(ctx_, PELU_OPT_ROTATED, 0);
+    // a view shown at twice its viewport size gets halved coordinates
+    v->data->target_width = 672;
+    v->data->target_height = 672;
+    event_records().clear();
+    glue_mouse(ctx_, Tick(Now()), 0, 0, 60, 60);
+    glue_mouse(ctx_, Tick(Now()), 0, 1, 60, 60);
+    std::vector<tEventRecord> downs = Of(kpelu_ev_mousedown);
+    ASSERT_FALSE(downs.empty());
+    EXPECT_EQ(downs[0].id, "corner");
+    EXPECT_EQ(downs[0].value, 30);
+    v->data->target_width = PELUundefined;
+    v->data->target_height = PELUundefined;
+}
+
+TEST_F(EventPointer, WidgetCallInterfaceDeliversSynchronously) {
+    PELUview* v = Open("/mnt/assets/ptr/call.view", one_button_markup());
+    ASSERT_NE(v, nullptr);
+    event_records().clear();
+    InLoop([&] {
+        PELUelementHandle h = create_temporary_xml_elem_handle(v, static_cast<uint32_t>(Elem(v, "btn")));
+        // public setvalue with mode 0 arrives inside as mode 3
+        EXPECT_EQ(peluCallWidgetEventHandler(v, PELU_HANDLE_APPLICATION, h, Now(), 51, 5, 0, 42), 0);
+        EXPECT_EQ(peluCallWidgetEventHandler(v, PELU_HANDLE_APPLICATION, 0, Now(), 51, 5, 0, 42), 22);
+    });
+    std::vector<tEventRecord> got = Of(kpelu_ev_setvalue);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].first, 3);
+    EXPECT_EQ(got[0].second, 42);
+}
+
 std::vector<std::pair<uint32_t, int64_t>> s_captured;
 int32_t capture_public(PELUview*, uint32_t system, uint32_t element, void*, int64_t, uint32_t code, int64_t x, int64_t,
                        int64_t) {
