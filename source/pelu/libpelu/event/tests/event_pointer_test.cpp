@@ -201,6 +201,26 @@ TEST_F(EventPointer, WidgetCallInterfaceDeliversSynchronously) {
     EXPECT_EQ(got[0].second, 42);
 }
 
+TEST_F(EventPointer, MonitorSeesThePressesThatStartInsideIt) {
+    const char* markup =
+        "<svg id=\"root\"><g id=\"watch\" type=\"test-recorder\" pointer-events=\"monitor\"><rect id=\"inner\" "
+        "type=\"test-recorder\" pointer-events=\"all\" x=\"0\" y=\"0\" width=\"50\" height=\"50\"/></g>"
+        "<rect id=\"outside\" type=\"test-recorder\" pointer-events=\"all\" x=\"100\" y=\"0\" width=\"50\" "
+        "height=\"50\"/></svg>";
+    PELUview* v = Open("/mnt/assets/ptr/monitor.view", markup);
+    ASSERT_NE(v, nullptr);
+    event_records().clear();
+    glue_mouse(ctx_, Tick(Now()), 0, 0, 10, 10);
+    glue_motion(ctx_, Tick(Now()), 12, 10);
+    glue_mouse(ctx_, Tick(Now()), 0, 1, 12, 10);
+    EXPECT_EQ(Codes("watch"), (std::vector<uint32_t>{kpelu_ev_mousedown, kpelu_ev_mousemove, kpelu_ev_mouseup}));
+    EXPECT_EQ(Presses(this, "inner"), (std::vector<uint32_t>{kpelu_ev_mousedown, kpelu_ev_mouseup, kpelu_ev_click}));
+    event_records().clear();
+    glue_mouse(ctx_, Tick(Now()), 0, 0, 110, 10);
+    glue_mouse(ctx_, Tick(Now()), 0, 1, 110, 10);
+    EXPECT_TRUE(Codes("watch").empty());
+}
+
 std::vector<std::pair<uint32_t, int64_t>> s_captured;
 int32_t capture_public(PELUview*, uint32_t system, uint32_t element, void*, int64_t, uint32_t code, int64_t x, int64_t,
                        int64_t) {
