@@ -221,6 +221,28 @@ TEST_F(EventPointer, MonitorSeesThePressesThatStartInsideIt) {
     EXPECT_TRUE(Codes("watch").empty());
 }
 
+TEST_F(EventPointer, WheelGestureGoesToTheElementWhereItBegan) {
+    PELUview* v = Open("/mnt/assets/ptr/wheel.view", one_button_markup("list"));
+    ASSERT_NE(v, nullptr);
+    event_records().clear();
+    PELUwheelRecord begin = {PELU_WHEEL_BEGIN | PELU_WHEEL_STEP, 0, 20, 20, 0, 5, 0, 0};
+    PELUwheelRecord step = {PELU_WHEEL_STEP, 0, 300, 300, 0, -3, 0, 0};  // away from the element
+    PELUwheelRecord end = {PELU_WHEEL_END, 0, 300, 300, 0, 0, 7, 9};
+    EXPECT_EQ(glue_wheel(ctx_, Tick(Now()), &begin), 0);
+    EXPECT_EQ(glue_wheel(ctx_, Tick(Now()), &step), 0);
+    EXPECT_EQ(glue_wheel(ctx_, Tick(Now()), &end), 0);
+    EXPECT_EQ(ec_->wheel_active, 0);
+    std::vector<std::pair<uint32_t, int64_t>> got;
+    for (const tEventRecord& r : event_records()) {
+        if (r.id == "list" && !r.from_view_callback && r.code >= kpelu_ev_wheelbegin && r.code <= kpelu_ev_wheel) {
+            got.push_back({r.code, r.first});
+        }
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<uint32_t, int64_t>>{
+                       {kpelu_ev_wheelbegin, 20}, {kpelu_ev_wheel, 5}, {kpelu_ev_wheel, -3}, {kpelu_ev_wheelend, 9}}));
+    EXPECT_EQ(glue_wheel(ctx_, Tick(Now()), nullptr), 22);
+}
+
 std::vector<std::pair<uint32_t, int64_t>> s_captured;
 int32_t capture_public(PELUview*, uint32_t system, uint32_t element, void*, int64_t, uint32_t code, int64_t x, int64_t,
                        int64_t) {
