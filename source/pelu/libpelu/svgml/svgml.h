@@ -77,6 +77,12 @@ struct svgmlumem {
     uint16_t script;               // name id of the script a `link` names
     struct PELUdrawingContext* drawing_contexts;  // of the document's canvas elements
     int64_t next_animation;        // when the animations next want to run; 0 none
+    // The UI runtime's own bookkeeping of the view: where and when the pointer
+    // last went down in it.
+    int64_t press_time;
+    int32_t press_x;
+    int32_t press_y;
+    uint8_t stop;  // set while a pointer event's delivery must end
 };
 
 // A loaded markup document; one per view on the glue context's view list.

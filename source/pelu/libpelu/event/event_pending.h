@@ -1,0 +1,36 @@
+#pragma once
+// Calls the runtime makes into the UI engine's canvas, drawing, element
+// geometry and view search, the fonts, the asset monitor and the autotest,
+// which are not in the tree yet. Each has the smallest body that lets the
+// runtime work headless; the module that owns the call replaces it when it
+// lands (and this file loses that entry).
+#include <cstdint>
+
+#include "source/pelu/libpelu/event/pelu_event.h"
+#include "source/pelu/libpelu/svgml/canvas.h"
+#include "source/pelu/libpelu/svgml/svgml_draw.h"
+#include "source/pelu/libpelu/svgml/svgml_geometry.h"
+#include "source/pelu/libpelu/svgml/svgml_search.h"
+
+// Canvas viewport: the canvas keeps its own size.
+int32_t set_canvas_viewport(PELUcanvas* canvas, int32_t width, int32_t height, int32_t a, int32_t b, int32_t c);
+
+// Pick mode: the elements whose boxes cover a point, topmost first (element
+// boxes from the layout geometry; transforms and shapes are not followed).
+int32_t begin_canvas_pick(PELUcanvas* canvas, int32_t x, int32_t y);
+int32_t draw_svgml_pick(PELUview* view);
+int32_t end_canvas_pick(PELUcanvas* canvas);
+int32_t get_canvas_pick(PELUcanvas* canvas, int32_t index, int32_t fallback);
+
+// Views.
+PELUview* get_next_visible_svgml_view(PELUview* view);
+int32_t prepare_svgml_view(PELUview* view);
+int32_t refresh_svgml_text_elems(PELUview* view);
+
+
+// Fonts, stack meter, asset monitor, autotest.
+int32_t create_fonts(PELUglueContext* ctx);
+int32_t delete_fonts(PELUglueContext* ctx);
+uint32_t get_stack_depth(int32_t reset);
+int32_t start_asset_monitor(PELUglueContext* ctx);
+int32_t autotest_views(PELUview* view);
