@@ -41,6 +41,8 @@ set(QX_LAYER_TABLE
   pelu_galem=ui
   pelu_graphics=ui
   qx_gui_glue=ui
+  qx_gui_vimo=ui
+  pelu_text=ui
   qx_fonts=ui
   qx_system_tools=tools
   vimo_stubs_tools=tools
