@@ -14,9 +14,6 @@ namespace {
 constexpr uint32_t k_tspan_kind = 0xC742A;
 constexpr int32_t k_subject_max = 511;
 
-// The font families of the read-only resource tree.
-constexpr const char* k_font_families[] = {"DejaVu Sans", "DejaVu Sans Bold", "DejaVu Sans Mono", "DejaVu Serif"};
-
 }  // namespace
 
 int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t rows) {
@@ -35,15 +32,4 @@ int32_t init_textarea_line_cache(PELUview* view, PELUelementHandle element) {
 void invalidate_svgml_rendering_surface(PELUview* view, PELUelementHandle element) {
     (void)view;
     (void)element;
-}
-
-uint32_t get_font(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags) {
-    (void)fonts;
-    (void)size;
-    (void)flags;
-    if (family == nullptr) return 0;
-    for (uint32_t i = 0; i < sizeof(k_font_families) / sizeof(k_font_families[0]); i++) {
-        if (std::strcmp(family, k_font_families[i]) == 0) return i + 1;
-    }
-    return 0;
 }

@@ -9,6 +9,7 @@
 #include "source/pelu/libpelu/svgml/parse_svgml.h"
 #include "source/pelu/libpelu/svgml/parse_text.h"
 #include "source/pelu/libpelu/svgml/svgml.h"
+#include "qx_private/qx_gui/qx_gui_vimo_ctx.h"
 
 // Sets the number of cached rows of a textArea's line cache.
 int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t rows);
@@ -16,5 +17,3 @@ int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t
 int32_t init_textarea_line_cache(PELUview* view, PELUelementHandle element);
 // Marks the element's rendering surface for redrawing.
 void invalidate_svgml_rendering_surface(PELUview* view, PELUelementHandle element);
-// A font handle for the family at a pixel size, 0 when the family is unknown.
-uint32_t get_font(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags);
