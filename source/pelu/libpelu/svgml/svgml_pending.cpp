@@ -16,19 +16,6 @@ constexpr int32_t k_subject_max = 511;
 
 }  // namespace
 
-int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t rows) {
-    (void)view;
-    (void)element;
-    (void)rows;
-    return 0;
-}
-
-int32_t init_textarea_line_cache(PELUview* view, PELUelementHandle element) {
-    (void)view;
-    (void)element;
-    return 0;
-}
-
 void invalidate_svgml_rendering_surface(PELUview* view, PELUelementHandle element) {
     (void)view;
     (void)element;

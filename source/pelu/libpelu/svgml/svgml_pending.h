@@ -10,10 +10,7 @@
 #include "source/pelu/libpelu/svgml/parse_text.h"
 #include "source/pelu/libpelu/svgml/svgml.h"
 #include "qx_private/qx_gui/qx_gui_vimo_ctx.h"
+#include "source/pelu/libpelu/svgml/svgml_text.h"
 
-// Sets the number of cached rows of a textArea's line cache.
-int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t rows);
-// Lays a textArea's cached lines out again.
-int32_t init_textarea_line_cache(PELUview* view, PELUelementHandle element);
 // Marks the element's rendering surface for redrawing.
 void invalidate_svgml_rendering_surface(PELUview* view, PELUelementHandle element);
