@@ -302,7 +302,9 @@ int32_t calculate_text_metrics(PELUview* view, PELUelementOffset element, int32_
 }
 
 uint32_t textarea_record_size(uint32_t capacity, int32_t rows) {
-    return prv_buffer_end(capacity) + static_cast<uint32_t>(text_line_cache_size(rows == 0x8000 ? 0 : rows));
+    // Records are whole 4-byte words: a cache of an odd number of rows rounds up.
+    const uint32_t cache = static_cast<uint32_t>(text_line_cache_size(rows == 0x8000 ? 0 : rows));
+    return prv_buffer_end(capacity) + ((cache + 3) & ~3u);
 }
 
 PELUtextLineCache* get_textarea_line_cache(uint8_t* record) {
