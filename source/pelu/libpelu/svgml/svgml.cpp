@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "source/pelu/libpelu/svgml/drawing_context.h"
 #include "source/pelu/libpelu/svgml/read_svgml.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
@@ -106,6 +107,7 @@ PELUview* create_svgml(PELUglueContext* ctx, const char* name, int32_t width, in
 void delete_svgml(PELUview* view) {
     if (view == nullptr) return;
     PELUglueContext* ctx = view->glue;
+    delete_svgml_drawing_contexts(view);
     delete_svgml_handles(view);
     clear_svgml_buffer(view);
     for (PELUview* v = prv_bottom(ctx); v != nullptr; v = v->next) {

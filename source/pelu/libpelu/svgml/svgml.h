@@ -75,6 +75,8 @@ struct svgmlumem {
     uint32_t layout_words[2][4];
     PELUelementOffset inspected;   // element outlined by the debug overlay
     uint16_t script;               // name id of the script a `link` names
+    struct PELUdrawingContext* drawing_contexts;  // of the document's canvas elements
+    int64_t next_animation;        // when the animations next want to run; 0 none
 };
 
 // A loaded markup document; one per view on the glue context's view list.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
-#include "source/pelu/libpelu/svgml/canvas_pending.h"
+#include "source/pelu/libpelu/svgml/canvas.h"
 #include "source/pelu/libpelu/svgml/parse_svgml.h"
 
 namespace {

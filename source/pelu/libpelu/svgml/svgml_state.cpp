@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
-#include "source/pelu/libpelu/svgml/animation_pending.h"
+#include "source/pelu/libpelu/svgml/svgml_animation.h"
 #include "source/pelu/libpelu/svgml/svgml_datatypes.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
@@ -127,7 +127,7 @@ int32_t trigger_event_animations(PELUview* view, PELUelementOffset element, int6
             }
             if (begins) prv_begin(r, now, code != 0, flags);
             if (ends) prv_end(r, now, code != 0, flags);
-            if (begins || ends) animate_one_svgml(view, off, now);
+            if (begins || ends) animate_one_svgml(view, now, off, next);
         }
         off = next;
     }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "source/pelu/libpelu/svgml/canvas_pending.h"
+#include "source/pelu/libpelu/svgml/canvas.h"
 #include "source/pelu/libpelu/svgml/svgml_media.h"
 #include "source/pelu/libpelu/svgml/tests/svgml_attr_test.h"
 
@@ -16,8 +16,14 @@ class SvgmlMedia : public SvgmlAttrDoc {
 protected:
     void SetUp() override {
         SvgmlAttrDoc::SetUp();
-        glueSetCanvasContext(ctx_, get_test_canvas());
+        canvas_ = create_canvas(ctx_, 336, 336, 336, 0, 0);
+        ASSERT_NE(canvas_, nullptr);
     }
+    void TearDown() override {
+        if (canvas_ != nullptr) delete_canvas(canvas_);
+        SvgmlAttrDoc::TearDown();
+    }
+    PELUcanvas* canvas_ = nullptr;
     int32_t eval(const char* query) {
         return evaluate_media_query(view_, 0, query, static_cast<uint32_t>(std::strlen(query)));
     }

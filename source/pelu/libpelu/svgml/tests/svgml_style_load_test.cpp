@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "source/pelu/libpelu/svgml/canvas_pending.h"
+#include "source/pelu/libpelu/svgml/canvas.h"
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
 #include "source/pelu/libpelu/svgml/tests/svgml_load_env.h"
 
@@ -103,8 +103,14 @@ class SvgmlStyleSheet : public SvgmlStyleLoad {
 protected:
     void SetUp() override {
         SvgmlStyleLoad::SetUp();
-        glueSetCanvasContext(ctx_, get_test_canvas());
+        canvas_ = create_canvas(ctx_, 336, 336, 336, 0, 0);
+        ASSERT_NE(canvas_, nullptr);
     }
+    void TearDown() override {
+        if (canvas_ != nullptr) delete_canvas(canvas_);
+        SvgmlStyleLoad::TearDown();
+    }
+    PELUcanvas* canvas_ = nullptr;
     PELUview* linked(const std::string& sheet, const std::string& body) {
         Markup("/mnt/assets/sheet.css", sheet);
         return view("<link rel=\"stylesheet\" href=\"sheet.css\"/>" + body);
