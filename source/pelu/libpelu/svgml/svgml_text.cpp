@@ -354,9 +354,7 @@ int32_t calculate_textarea_metrics(PELUview* view, PELUelementOffset element, in
     PELUtextLineCache* cache = get_textarea_line_cache(r);
     int32_t h = 0;
     if (cache != nullptr && r[kWritingMode] == kWritingBidi) {
-        PELUtextLayout* layout = cache->layout != PELU_LINE_CACHE_NO_LAYOUT && cache->layout != 0
-                                     ? reinterpret_cast<PELUtextLayout*>(static_cast<intptr_t>(cache->layout))
-                                     : nullptr;
+        PELUtextLayout* layout = get_text_line_cache_layout(cache);
         if (cache->key == PELU_LINE_CACHE_NO_KEY) {
             release_text_line_cache(fonts, cache);
             layout = nullptr;
@@ -393,7 +391,7 @@ int32_t calculate_textarea_metrics(PELUview* view, PELUelementOffset element, in
                 delete_text_layout(view->glue, layout);
                 return rc;
             }
-            cache->layout = reinterpret_cast<intptr_t>(layout);
+            set_text_line_cache_layout(cache, layout);
             cache->key = 1;
         }
         int32_t lw = 0;

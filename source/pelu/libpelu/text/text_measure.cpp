@@ -88,6 +88,19 @@ int32_t prv_rsb(const PELUglyphMetrics& m) {
 
 }  // namespace
 
+PELUtextLayout* get_text_line_cache_layout(const PELUtextLineCache* cache) {
+    int64_t word = PELU_LINE_CACHE_NO_LAYOUT;
+    memcpy(&word, cache->layout, sizeof(word));
+    if (word == PELU_LINE_CACHE_NO_LAYOUT || word == 0) return nullptr;
+    return reinterpret_cast<PELUtextLayout*>(static_cast<intptr_t>(word));
+}
+
+void set_text_line_cache_layout(PELUtextLineCache* cache, PELUtextLayout* layout) {
+    const int64_t word = layout != nullptr ? static_cast<int64_t>(reinterpret_cast<intptr_t>(layout))
+                                           : PELU_LINE_CACHE_NO_LAYOUT;
+    memcpy(cache->layout, &word, sizeof(word));
+}
+
 int32_t text_line_cache_size(int32_t lines) {
     return lines <= 0 ? 0 : PELU_LINE_CACHE_HEADER + 2 * lines;
 }
@@ -101,7 +114,7 @@ int32_t init_text_line_cache(PELUtextLineCache* cache, int32_t capacity) {
         return PELU_ERR_INVALID;
     }
     if (capacity == 0x8000 || capacity < 0) capacity = 0;
-    cache->layout = PELU_LINE_CACHE_NO_LAYOUT;
+    set_text_line_cache_layout(cache, nullptr);
     cache->key = PELU_LINE_CACHE_NO_KEY;
     cache->height = 0;
     cache->consumed = 0;
@@ -115,11 +128,11 @@ int32_t release_text_line_cache(PELUfontContext* fonts, PELUtextLineCache* cache
     if (cache == nullptr) {
         return PELU_ERR_INVALID;
     }
-    if (cache->layout != PELU_LINE_CACHE_NO_LAYOUT && cache->layout != 0) {
-        delete_text_layout(fonts != nullptr ? fonts->glue : nullptr,
-                           reinterpret_cast<PELUtextLayout*>(static_cast<intptr_t>(cache->layout)));
+    PELUtextLayout* layout = get_text_line_cache_layout(cache);
+    if (layout != nullptr) {
+        delete_text_layout(fonts != nullptr ? fonts->glue : nullptr, layout);
     }
-    cache->layout = PELU_LINE_CACHE_NO_LAYOUT;
+    set_text_line_cache_layout(cache, nullptr);
     return 0;
 }
 

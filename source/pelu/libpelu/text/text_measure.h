@@ -13,8 +13,10 @@ constexpr int16_t PELU_LINE_UNSET = static_cast<int16_t>(0x8000);
 constexpr uint32_t PELU_LINE_CACHE_NO_KEY = 0x80000000u;
 constexpr int64_t PELU_LINE_CACHE_NO_LAYOUT = -0x80000000ll;
 
+// The cache lives inside element records, which are only 4-byte aligned: its
+// 64-bit layout word is kept as bytes and read through the accessors below.
 struct PELUtextLineCache {
-    int64_t layout;  // a PELUtextLayout pointer, or PELU_LINE_CACHE_NO_LAYOUT
+    uint8_t layout[8];  // a PELUtextLayout pointer, or PELU_LINE_CACHE_NO_LAYOUT
     uint32_t key;
     int16_t height;
     int16_t consumed;
@@ -24,6 +26,11 @@ struct PELUtextLineCache {
 };
 constexpr int32_t PELU_LINE_CACHE_HEADER = 20;
 
+static_assert(sizeof(PELUtextLineCache) == 24, "header and one line");
+
+// The layout a cache holds, or null; setting null stores the none marker.
+PELUtextLayout* get_text_line_cache_layout(const PELUtextLineCache* cache);
+void set_text_line_cache_layout(PELUtextLineCache* cache, PELUtextLayout* layout);
 int32_t text_line_cache_size(int32_t lines);
 uint32_t text_line_cache_key(int32_t width, int32_t height);
 int32_t init_text_line_cache(PELUtextLineCache* cache, int32_t capacity);

@@ -152,13 +152,13 @@ TEST_F(SvgmlText, BidiTextAreaMeasuresWithAFullLayout) {
               0);
     cache = get_textarea_line_cache(rec(area));
     EXPECT_EQ(cache->key, 1u);
-    ASSERT_NE(cache->layout, PELU_LINE_CACHE_NO_LAYOUT);
-    const auto* layout = reinterpret_cast<const PELUtextLayout*>(static_cast<intptr_t>(cache->layout));
+    const PELUtextLayout* layout = get_text_line_cache_layout(cache);
+    ASSERT_NE(layout, nullptr);
     EXPECT_GT(layout->line_count, 1);
     EXPECT_LE(width, 100);
     EXPECT_GT(height, 20);
     EXPECT_EQ(refresh_svgml_text_elems(view_), 0);
-    EXPECT_EQ(get_textarea_line_cache(rec(area))->layout, PELU_LINE_CACHE_NO_LAYOUT) << "the layout is let go";
+    EXPECT_EQ(get_text_line_cache_layout(get_textarea_line_cache(rec(area))), nullptr) << "the layout is let go";
 }
 
 TEST_F(SvgmlText, PlainTextAreaMeasuresInLines) {
