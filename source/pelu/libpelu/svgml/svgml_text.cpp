@@ -135,6 +135,26 @@ PELUfontContext* prv_fonts(PELUview* view) {
 
 uint32_t prv_align4(uint32_t v) { return v & ~3u; }
 
+// Lets go of the layout a line cache holds; the document's glue owns its memory.
+void prv_release(PELUview* view, PELUtextLineCache* cache) {
+    if (cache == nullptr) return;
+    PELUtextLayout* layout = get_text_line_cache_layout(cache);
+    if (layout != nullptr) delete_text_layout(view->glue, layout);
+    set_text_line_cache_layout(cache, nullptr);
+}
+
+void prv_release_all(PELUview* view) {
+    PELUelementOffset offset = view->start;
+    while (offset != PELUundefined && offset < view->end) {
+        uint8_t* r = prv_rec(view, offset);
+        if (r == nullptr) break;
+        prv_release(view, get_textarea_line_cache(r));
+        const uint32_t own = pelu_rec_own(r);
+        if (own == 0) break;
+        offset += own;
+    }
+}
+
 uint32_t prv_buffer_end(uint32_t capacity) {
     return prv_align4(capacity + (capacity < 2 ? 1 : 0) + kTextAreaBuffer + 3);
 }
@@ -356,7 +376,7 @@ int32_t calculate_textarea_metrics(PELUview* view, PELUelementOffset element, in
     if (cache != nullptr && r[kWritingMode] == kWritingBidi) {
         PELUtextLayout* layout = get_text_line_cache_layout(cache);
         if (cache->key == PELU_LINE_CACHE_NO_KEY) {
-            release_text_line_cache(fonts, cache);
+            prv_release(view, cache);
             layout = nullptr;
             PELUtextStyle request;
             memset(&request, 0, sizeof(request));
@@ -426,7 +446,7 @@ int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t
         if (view->flags_b & (PELU_VIEW_B_PARSING | PELU_VIEW_B_LOADING)) {
             // The old cache may hold a layout: let it go before the bytes move.
             PELUtextLineCache* old = get_textarea_line_cache(r);
-            if (old != nullptr) release_text_line_cache(prv_fonts(view), old);
+            if (old != nullptr) prv_release(view, old);
             if (resize_xml_elem_in_svgml_buffer(view, element, need) != 0) return PELU_ERR_INVALID;
             r = get_xml_elem_handle_pointer(view, element, &offset);
             if (r == nullptr) return PELU_ERR_INVALID;
@@ -438,7 +458,7 @@ int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t
     const int32_t cached = rows == 0x8000 ? 0 : rows;
     if (text_line_cache_size(cached) != 0) {
         PELUtextLineCache* old = get_textarea_line_cache(r);
-        if (old != nullptr) release_text_line_cache(prv_fonts(view), old);
+        if (old != nullptr) prv_release(view, old);
         r[kTextFlags] |= kFlagLineCache;
         if (init_text_line_cache(get_textarea_line_cache(r), cached) != 0) {
             glueReportError(PELU_ERR_INVALID, "resize_textarea_cache", 8101);
@@ -446,7 +466,7 @@ int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t
         }
     } else {
         PELUtextLineCache* old = get_textarea_line_cache(r);
-        if (old != nullptr) release_text_line_cache(prv_fonts(view), old);
+        if (old != nullptr) prv_release(view, old);
         r[kTextFlags] &= static_cast<uint8_t>(~kFlagLineCache);
     }
     return 0;
@@ -456,21 +476,19 @@ int32_t init_textarea_line_cache(PELUview* view, PELUelementHandle element) {
     uint8_t* r = view != nullptr ? get_xml_elem_handle_pointer(view, element, nullptr) : nullptr;
     PELUtextLineCache* cache = get_textarea_line_cache(r);
     if (cache == nullptr) return 0;
-    return reset_text_line_cache(prv_fonts(view), cache, cache->capacity);
+    prv_release(view, cache);
+    return init_text_line_cache(cache, cache->capacity);
 }
 
 int32_t refresh_svgml_text_elems(PELUview* view) {
     if (view == nullptr) return PELU_ERR_INVALID;
     if (view->flags_b & (1u << 11)) return 0;
-    PELUelementOffset offset = view->start;
-    while (offset != PELUundefined && offset < view->end) {
-        uint8_t* r = prv_rec(view, offset);
-        if (r == nullptr) break;
-        PELUtextLineCache* cache = get_textarea_line_cache(r);
-        if (cache != nullptr) release_text_line_cache(prv_fonts(view), cache);
-        const uint32_t own = pelu_rec_own(r);
-        if (own == 0) break;
-        offset += own;
-    }
+    prv_release_all(view);
+    return 0;
+}
+
+int32_t release_svgml_text_layouts(PELUview* view) {
+    if (view == nullptr) return PELU_ERR_INVALID;
+    prv_release_all(view);
     return 0;
 }

@@ -41,5 +41,7 @@ PELUtextLineCache* get_textarea_line_cache(uint8_t* record);
 // Forgets a textArea's cached lines and layout after its text or style changed.
 int32_t init_textarea_line_cache(PELUview* view, PELUelementHandle element);
 int32_t refresh_svgml_text_elems(PELUview* view);
+// Lets go of every textArea layout of the document (before it is deleted).
+int32_t release_svgml_text_layouts(PELUview* view);
 // The record size of a textArea whose buffer holds capacity bytes, with rows cached.
 uint32_t textarea_record_size(uint32_t capacity, int32_t rows);

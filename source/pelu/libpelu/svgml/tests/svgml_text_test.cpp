@@ -38,9 +38,11 @@ class SvgmlText : public SvgmlAttrDoc {
         install_text_shaper(&host_);
     }
     void TearDown() override {
-        SvgmlAttrDoc::TearDown();
         remove_text_shaper(&host_);
         delete_fonts(&fonts_);
+        glueSetFontContext(ctx_, nullptr);
+        glueSetShaperContext(ctx_, nullptr);
+        SvgmlAttrDoc::TearDown();
         Qx_Gui_FontDestroy();
     }
     PELUattributeHandle attr(PELUelementHandle h, const char* name) {
