@@ -233,7 +233,7 @@ int32_t get_svgml_letter_spacing(PELUview* view, PELUelementOffset element) {
 }
 
 int32_t calculate_text_height(PELUview* view, PELUelementOffset element, const char* family, int32_t size,
-                              int32_t style, int32_t reference_height, int32_t* height) {
+                              uint32_t style, uint32_t reference_height, int32_t* height) {
     if (height == nullptr) return PELU_ERR_INVALID;
     *height = 0;
     const uint8_t* r = prv_rec(view, element);
@@ -243,7 +243,7 @@ int32_t calculate_text_height(PELUview* view, PELUelementOffset element, const c
     if (prv_length_undefined(length)) {
         if (family == nullptr) family = get_svgml_font_family(view, element);
         if (size == 0x8000) size = get_svgml_font_size(view, element);
-        if (style == 0x8000) style = get_svgml_text_style_flags(view, element);
+        if (style == 0x8000u) style = get_svgml_text_style_flags(view, element);
         int32_t line = 0, ascender = 0, descender = 0;
         if (family != nullptr) {
             get_font_metrics(prv_fonts(view), family, static_cast<uint32_t>(size), static_cast<uint32_t>(style), &line,
@@ -251,11 +251,12 @@ int32_t calculate_text_height(PELUview* view, PELUelementOffset element, const c
         }
         pixels = line;
     } else {
-        if (static_cast<uint32_t>(reference_height) == 0x80000000u) {
+        int32_t reference = static_cast<int32_t>(reference_height);
+        if (reference_height == 0x80000000u) {
             int32_t w = 0;
-            if (prv_container(view, &w, &reference_height) != 0) return PELU_ERR_INVALID;
+            if (prv_container(view, &w, &reference) != 0) return PELU_ERR_INVALID;
         }
-        pixels = prv_resolve(length, reference_height);
+        pixels = prv_resolve(length, reference);
     }
     *height = pixels > 0 ? pixels : 0;
     return 0;
@@ -316,7 +317,7 @@ int32_t calculate_text_metrics(PELUview* view, PELUelementOffset element, int32_
     if (font_size != nullptr) *font_size = chosen;
     if (shown_length != nullptr) *shown_length = shown;
     if (line_height != nullptr) {
-        calculate_text_height(view, element, family, chosen, style, static_cast<int32_t>(0x80000000u), line_height);
+        calculate_text_height(view, element, family, chosen, style, 0x80000000u, line_height);
     }
     return 0;
 }
@@ -335,7 +336,9 @@ PELUtextLineCache* get_textarea_line_cache(uint8_t* record) {
 }
 
 int32_t calculate_textarea_metrics(PELUview* view, PELUelementOffset element, int32_t* width, int32_t* height,
-                                   int32_t* shown_count, int32_t max_height, int32_t max_lines) {
+                                   int32_t* shown_count, uint32_t max_height_in, uint32_t max_lines_in) {
+    const auto max_height = static_cast<int32_t>(max_height_in);
+    const auto max_lines = static_cast<int32_t>(max_lines_in);
     uint8_t* r = prv_rec(view, element);
     if (r == nullptr || prv_index(r) != kIndexTextArea) {
         glueReportError(PELU_ERR_INVALID, "calculate_textarea_metrics", 607);

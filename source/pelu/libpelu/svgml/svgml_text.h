@@ -31,11 +31,11 @@ uint16_t get_svgml_text_style_flags(PELUview* view, PELUelementOffset element);
 int32_t get_svgml_letter_spacing(PELUview* view, PELUelementOffset element);
 
 int32_t calculate_text_height(PELUview* view, PELUelementOffset element, const char* family, int32_t size,
-                              int32_t style, int32_t reference_height, int32_t* height);
+                              uint32_t style, uint32_t reference_height, int32_t* height);
 int32_t calculate_text_metrics(PELUview* view, PELUelementOffset element, int32_t* width, int32_t* height,
                                int32_t* line_height, int32_t* font_size, int32_t* shown_length);
 int32_t calculate_textarea_metrics(PELUview* view, PELUelementOffset element, int32_t* width, int32_t* height,
-                                   int32_t* shown_count, int32_t max_height, int32_t max_lines);
+                                   int32_t* shown_count, uint32_t max_height_in, uint32_t max_lines_in);
 int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t rows);
 PELUtextLineCache* get_textarea_line_cache(uint8_t* record);
 // Forgets a textArea's cached lines and layout after its text or style changed.

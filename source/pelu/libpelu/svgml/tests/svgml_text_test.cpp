@@ -149,8 +149,7 @@ TEST_F(SvgmlText, BidiTextAreaMeasuresWithAFullLayout) {
     PELUtextLineCache* cache = get_textarea_line_cache(rec(area));
     ASSERT_NE(cache, nullptr) << "bidi gives the textArea a cache";
     int32_t width = 0, height = 0, shown = 0;
-    ASSERT_EQ(calculate_textarea_metrics(view_, off(area), &width, &height, &shown, static_cast<int32_t>(0x80000000),
-                                         0x8000),
+    ASSERT_EQ(calculate_textarea_metrics(view_, off(area), &width, &height, &shown, 0x80000000u, 0x8000),
               0);
     cache = get_textarea_line_cache(rec(area));
     EXPECT_EQ(cache->key, 1u);
@@ -171,8 +170,7 @@ TEST_F(SvgmlText, PlainTextAreaMeasuresInLines) {
     ASSERT_EQ(set(area, "width", "100"), 0);
     ASSERT_EQ(set(area, "text-buffer", "one\ntwo"), 0);
     int32_t width = 0, height = 0, shown = 0;
-    ASSERT_EQ(calculate_textarea_metrics(view_, off(area), &width, &height, &shown, static_cast<int32_t>(0x80000000),
-                                         0x8000),
+    ASSERT_EQ(calculate_textarea_metrics(view_, off(area), &width, &height, &shown, 0x80000000u, 0x8000),
               0);
     EXPECT_EQ(width, 100);
     int32_t line = 0, ascender = 0, descender = 0;
