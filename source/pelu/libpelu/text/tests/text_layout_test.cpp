@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "source/pelu/libpelu/text/pelubidi.h"
@@ -283,6 +285,78 @@ TEST(TransformChar, CaseSoftHyphenAndDirectionControls) {
     for (const auto& c : cases) {
         EXPECT_EQ(transform_char(nullptr, c.flags, c.is_last, c.previous, c.c), c.out) << std::hex << c.c;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// One application's text set-up on its own thread: its own glue context, font
+// context and shaper, as every application thread has.
+struct tAppText {
+    tQxGuiVimoCtx host = {};
+    PELUglueContext* glue = nullptr;
+    PELUfontContext fonts = {};
+    PELUshaperContext shaper = {};
+    bool Start() {
+        glue = glueCreateContext(&host);
+        if (glue == nullptr) return false;
+        glueSetSystemContext(glue, &host, nullptr);
+        host.glue_context = glue;
+        fonts.glue = glue;
+        shaper.glue = glue;
+        glueSetFontContext(glue, &fonts);
+        glueSetShaperContext(glue, &shaper);
+        return create_fonts(&fonts) == 0 && install_text_shaper(&host) == 0;
+    }
+    void Stop() {
+        remove_text_shaper(&host);
+        delete_fonts(&fonts);
+        glueSetFontContext(glue, nullptr);
+        glueSetShaperContext(glue, nullptr);
+        glueDeleteContext(glue);
+    }
+    // The code points of the first paragraph's glyphs.
+    std::u32string Shape(const std::string& text) {
+        PELUtextStyle style = TextTest::StyleFor(20, PELU_TEXT_WRAP, 200);
+        PELUtextLayout* layout = nullptr;
+        const int32_t length = static_cast<int32_t>(text.size());
+        std::u32string out;
+        if (create_text_layout(&fonts, &layout, &style, 1, &length, text.c_str()) == 0 && layout != nullptr) {
+            const PELUglyphArray& a = layout->paragraphs[0].glyphs;
+            for (int32_t k = 0; k < a.count; ++k) out += static_cast<char32_t>(a.glyphs[k].glyph);
+        }
+        delete_text_layout(glue, layout);
+        return out;
+    }
+};
+
+TEST_F(TextLayout, ApplicationsShapeOnTheirOwnThreadsAtOnce) {
+    const std::string text = Utf8(U"abc \u05D0\u05D1\u05D2 123 def");
+    // The number joins the right-to-left run it follows.
+    const std::u32string expected = U"abc 123 \u05D2\u05D1\u05D0 def";
+    remove_text_shaper(&host_);  // the other applications remove theirs while these shape
+    std::vector<std::thread> threads;
+    std::atomic<int32_t> wrong{0};
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&] {
+            tAppText app;
+            if (!app.Start()) {
+                ++wrong;
+                return;
+            }
+            for (int i = 0; i < 30; ++i) {
+                const std::u32string got = app.Shape(text);
+                if (got != expected) {
+                    if (wrong.fetch_add(1) == 0) ADD_FAILURE() << "got " << got.size() << " glyphs";
+                }
+            }
+            app.Stop();
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    install_text_shaper(&host_);
 }
 
 }  // namespace
