@@ -252,6 +252,12 @@ int32_t draw_canvas_text(PELUcanvas* canvas, int16_t layer, uint32_t x, uint32_t
         if (!arc) {
             draw_graphics_text(g, end_x, py, colour, brightness, drawn_font.family, used, drawn_font.flags,
                                drawn_font.spacing, kEllipsisBytes, kEllipsis);
+        } else {
+            const float angle =
+                static_cast<float>(end_x - px) * 180.0f / (kPi * static_cast<float>(radius)) + start_angle;
+            draw_graphics_text_arc(g, px, py, radius, static_cast<int32_t>(lroundf(angle)), colour, brightness,
+                                   drawn_font.family, used, drawn_font.flags, drawn_font.spacing, 0, kEllipsisBytes,
+                                   kEllipsisBytes, kEllipsis);
         }
     }
     return 0;

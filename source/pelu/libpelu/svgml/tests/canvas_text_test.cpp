@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,30 @@ TEST_F(CanvasText, RunsSplitTheTextAndLaterEntriesWin) {
     EXPECT_EQ(get_canvas_text_run(canvas_, 1, 4, 10, 2, runs, &cursor, &colour, &brightness), 3);
     EXPECT_EQ(colour & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(get_canvas_text_run(canvas_, 1, 7, 10, 2, runs, &cursor, &colour, &brightness), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CanvasText, ArcTextIsPlacedGlyphByGlyphAndAdvancesTheRunningAngle) {
+    PELUcanvasText t = Text("arc", 20);
+    t.radius = 100;
+    t.start_angle = 0;
+    int32_t advance = 0;
+    Width("arc", 20, &advance);
+    draw_canvas_text(canvas_, 0, 168, 168, kUnset, kUnset, &t);
+    EXPECT_EQ(Seen(), U"arc");
+    const int32_t u = advance + 1;  // anchor start
+    EXPECT_EQ(get_canvas_context(canvas_)->angle, static_cast<int16_t>(lroundf(u * 180.0f / (3.14159265f * 100))));
+    s_seen.clear();
+    t = Text("a much longer arc text", 20);
+    t.radius = 100;
+    t.start_angle = 0;
+    t.text_overflow = 'T';
+    draw_canvas_text(canvas_, 0, 168, 168, 60, kUnset, &t);
+    ASSERT_FALSE(s_seen.empty());
+    EXPECT_EQ(s_seen.back().c, 0x2026u) << "the ellipsis follows on the arc";
 }
 
 }  // namespace
