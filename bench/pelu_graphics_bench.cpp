@@ -98,6 +98,7 @@ int main() {
     }
     static tQxGuiVimoCtx host = {};
     PELUglueContext* ctx = glueCreateContext(&host);
+    glueSetSystemContext(ctx, &host, nullptr);
     Qx_ServiceSdl_GlContextAcquire();
     PELUgraphics* g = create_graphics(ctx, kSide, kSide, 32, 0, 0, 0);
     if (g == nullptr) {

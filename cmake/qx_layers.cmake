@@ -41,6 +41,8 @@ set(QX_LAYER_TABLE
   pelu_galem=ui
   pelu_graphics=ui
   qx_gui_glue=ui
+  qx_gui_vimo=ui
+  pelu_text=ui
   qx_fonts=ui
   qxpub_apps=gui
   qxpub_dnt=gui

@@ -177,8 +177,10 @@ void prv_reset_to_views(PELUglueContext* ctx, PELUeventContext* ec, int64_t now,
         finish_svgml_view(v);
         reset_parser_state(v);
     }
-    delete_fonts(ctx);
-    create_fonts(ctx);
+    if (PELUfontContext* fonts = glueGetFontContext(ctx)) {
+        delete_fonts(fonts);
+        create_fonts(fonts);
+    }
     if (glueGetCacheContext(ctx) != nullptr) reset_cache(glueGetCacheContext(ctx), 0);
     int32_t vw = glueGetValue(ctx, k_value_viewport_width);
     int32_t vh = glueGetValue(ctx, k_value_viewport_height);

@@ -79,10 +79,6 @@ PELUview* get_next_visible_svgml_view(PELUview* view) {
 
 int32_t prepare_svgml_view(PELUview* view) { return view != nullptr ? 0 : PELU_ERR_INVALID; }
 
-int32_t refresh_svgml_text_elems(PELUview* view) { return view != nullptr ? 0 : PELU_ERR_INVALID; }
-
-int32_t create_fonts(PELUglueContext* ctx) { return glueIsValidContext(ctx) ? 0 : PELU_ERR_INVALID; }
-int32_t delete_fonts(PELUglueContext* ctx) { return glueIsValidContext(ctx) ? 0 : PELU_ERR_INVALID; }
 uint32_t get_stack_depth(int32_t) { return 0; }
 int32_t start_asset_monitor(PELUglueContext* ctx) { return glueIsValidContext(ctx) ? 0 : PELU_ERR_INVALID; }
 int32_t autotest_views(PELUview* view) { return view != nullptr ? 0 : PELU_ERR_INVALID; }

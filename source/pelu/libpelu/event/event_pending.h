@@ -11,6 +11,8 @@
 #include "source/pelu/libpelu/svgml/svgml_draw.h"
 #include "source/pelu/libpelu/svgml/svgml_geometry.h"
 #include "source/pelu/libpelu/svgml/svgml_search.h"
+#include "source/pelu/libpelu/svgml/svgml_text.h"
+#include "qx_private/qx_gui/qx_gui_vimo_ctx.h"
 
 // Canvas viewport: the canvas keeps its own size.
 int32_t set_canvas_viewport(PELUcanvas* canvas, int32_t width, int32_t height, int32_t a, int32_t b, int32_t c);
@@ -25,12 +27,9 @@ int32_t get_canvas_pick(PELUcanvas* canvas, int32_t index, int32_t fallback);
 // Views.
 PELUview* get_next_visible_svgml_view(PELUview* view);
 int32_t prepare_svgml_view(PELUview* view);
-int32_t refresh_svgml_text_elems(PELUview* view);
 
 
 // Fonts, stack meter, asset monitor, autotest.
-int32_t create_fonts(PELUglueContext* ctx);
-int32_t delete_fonts(PELUglueContext* ctx);
 uint32_t get_stack_depth(int32_t reset);
 int32_t start_asset_monitor(PELUglueContext* ctx);
 int32_t autotest_views(PELUview* view);

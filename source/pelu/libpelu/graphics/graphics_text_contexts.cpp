@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "qx_private/qx_gui/qx_gui_vimo_ctx.h"
+#include "source/pelu/libpelu/text/text_shaper.h"
 
 namespace {
 
@@ -38,13 +40,24 @@ int32_t create_graphics_text_contexts(PELUglueContext* glue) {
 }
 
 int32_t create_graphics_fonts(PELUglueContext* glue) {
-    (void)glue;
-    return 0;
+    PELUfontContext* font = glueGetFontContext(glue);
+    if (font == nullptr) {
+        return PELU_ERR_INVALID;
+    }
+    const int32_t rc = create_fonts(font);
+    if (rc != 0) {
+        return rc;
+    }
+    // Every application gets the shaper with its renderer, so that text areas
+    // lay out bidirectionally wherever they are shown.
+    return install_text_shaper_for(glue);
 }
 
 void delete_graphics_text_contexts(PELUglueContext* glue) {
+    remove_text_shaper_for(glue);
     PELUfontContext* font = glueGetFontContext(glue);
     if (font != nullptr) {
+        delete_fonts(font);
         glueFreeMemory(glue, font);
         glueSetFontContext(glue, nullptr);
     }

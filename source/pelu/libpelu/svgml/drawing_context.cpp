@@ -8,7 +8,7 @@
 #include "source/pelu/libpelu/graphics/graphics_path.h"
 #include "source/pelu/libpelu/svgml/canvas.h"
 #include "source/pelu/libpelu/svgml/canvas_draw.h"
-#include "source/pelu/libpelu/svgml/canvas_text_pending.h"
+#include "source/pelu/libpelu/svgml/canvas_text.h"
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_draw.h"

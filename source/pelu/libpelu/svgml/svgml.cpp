@@ -1,5 +1,6 @@
 // Document records: creation, deletion and the name buffers.
 #include "source/pelu/libpelu/svgml/svgml.h"
+#include "source/pelu/libpelu/svgml/svgml_text.h"
 
 #include <cstring>
 
@@ -108,6 +109,7 @@ void delete_svgml(PELUview* view) {
     if (view == nullptr) return;
     PELUglueContext* ctx = view->glue;
     delete_svgml_drawing_contexts(view);
+    release_svgml_text_layouts(view);
     delete_svgml_handles(view);
     clear_svgml_buffer(view);
     for (PELUview* v = prv_bottom(ctx); v != nullptr; v = v->next) {

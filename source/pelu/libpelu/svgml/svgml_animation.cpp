@@ -9,7 +9,10 @@
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "source/pelu/libpelu/svgml/svgml_geometry.h"
-#include "source/pelu/libpelu/svgml/svgml_pending.h"
+#include "qx_private/qx_gui/qx_gui_vimo_ctx.h"
+#include "source/pelu/libpelu/svgml/parse_svgml.h"
+#include "source/pelu/libpelu/svgml/parse_text.h"
+#include "source/pelu/libpelu/svgml/svgml_text.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
 

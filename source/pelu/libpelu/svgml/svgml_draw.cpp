@@ -10,7 +10,7 @@
 #include "source/pelu/libpelu/pelulib/pelu_log.h"
 #include "source/pelu/libpelu/svgml/canvas.h"
 #include "source/pelu/libpelu/svgml/canvas_draw.h"
-#include "source/pelu/libpelu/svgml/canvas_text_pending.h"
+#include "source/pelu/libpelu/svgml/canvas_text.h"
 #include "source/pelu/libpelu/svgml/drawing_context.h"
 #include "source/pelu/libpelu/svgml/read_svgml.h"
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
@@ -302,6 +302,8 @@ void prv_draw_text(tWalk* w, const uint8_t* r, PELUelementOffset offset, uint32_
     t.text_anchor = r[k_text_anchor];
     t.writing_mode = r[k_writing_mode];
     t.cache = const_cast<uint8_t*>(r) + 94;
+    // A textArc keeps its second measurement after its radius and start angle.
+    t.cache_size = const_cast<uint8_t*>(r) + (index == k_text_arc ? 104 : 96);
     t.run_count = count;
     t.runs = runs;
     t.text = text;

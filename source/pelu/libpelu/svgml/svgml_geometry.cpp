@@ -15,7 +15,8 @@
 #include "source/pelu/libpelu/svgml/svgml_datatypes.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
-#include "source/pelu/libpelu/svgml/text_metrics_pending.h"
+#include "source/pelu/libpelu/svgml/svgml_text.h"
+#include "source/pelu/libpelu/text/text_measure.h"
 
 namespace {
 
@@ -129,8 +130,9 @@ void prv_font_metrics(PELUview* view, PELUelementOffset offset, int32_t* line_he
                       int32_t* descender, int32_t* size) {
     *line_height = *ascender = *descender = 0;
     *size = get_svgml_font_size(view, offset);
-    get_font_metrics(view->glue, get_svgml_font_family(view, offset), *size,
-                     get_svgml_text_style_flags(view, offset), line_height, ascender, descender);
+    get_font_metrics(glueGetFontContext(view->glue), get_svgml_font_family(view, offset),
+                     static_cast<uint32_t>(*size), get_svgml_text_style_flags(view, offset), line_height, ascender,
+                     descender);
 }
 
 // Sizes that replace a flexible container's width or height fields while its

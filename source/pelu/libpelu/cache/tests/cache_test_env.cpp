@@ -11,6 +11,9 @@ void CacheTestEnv::SetUp() {
     ASSERT_EQ(Qx_Vfs_Init("apps/7/", "/private/data/", nullptr, 0), kqx_ok);
     ctx_ = glueCreateContext(&host_);
     ASSERT_NE(ctx_, nullptr);
+    // As the application framework does: the glue knows its host record.
+    glueSetSystemContext(ctx_, &host_, nullptr);
+    host_.glue_context = ctx_;
     cache_ = create_cache(ctx_);
     ASSERT_NE(cache_, nullptr);
 }

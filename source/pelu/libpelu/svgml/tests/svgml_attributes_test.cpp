@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "products/common/src/qx_gui/qx_gui_font_ft.h"
+#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
+#include "qx_private/qx_gui/qx_gui_vimo_ctx.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
 #include "source/pelu/libpelu/svgml/tests/svgml_attr_test.h"
 
@@ -387,14 +390,26 @@ TEST_F(SvgmlAttributes, TextLengthSizesTheBufferWhileLoading) {
 }
 
 TEST_F(SvgmlAttributes, FontFamiliesMustBeKnownFonts) {
+    // The application's fonts, on the resource fonts the build makes.
+    QxTestFonts_Install();
+    ASSERT_EQ(Qx_Gui_FontInit(), kqx_ok);
+    ASSERT_EQ(Qx_Gui_Font_SetLocale(('e' << 24) | ('n' << 16) | ('u' << 8) | 's'), kqx_ok);
+    glueSetSystemContext(ctx_, &host_, nullptr);
+    PELUfontContext fonts = {};
+    fonts.glue = ctx_;
+    ASSERT_EQ(create_fonts(&fonts), 0);
+    glueSetFontContext(ctx_, &fonts);
     PELUelementHandle g = add(kG);
-    EXPECT_EQ(set(g, "font-family", "DejaVu Sans"), 0);
-    EXPECT_EQ(text_of(g, "font-family"), "DejaVu Sans");
+    EXPECT_EQ(set(g, "font-family", "Barlow"), 0);
+    EXPECT_EQ(text_of(g, "font-family"), "Barlow");
     EXPECT_EQ(set(g, "font-family", "Nonesuch"), PELU_ERR_INVALID);
     EXPECT_TRUE(reported("Invalid font 'Nonesuch'")) << all_reports();
     EXPECT_EQ(set(g, "font-family", std::string(32, 'f')), PELU_ERR_INVALID);
     EXPECT_TRUE(reported("Too long string")) << all_reports();
     EXPECT_EQ(set(g, "font-family", ""), 0);
+    glueSetFontContext(ctx_, nullptr);
+    delete_fonts(&fonts);
+    Qx_Gui_FontDestroy();
 }
 
 TEST_F(SvgmlAttributes, ValueSynonymNamesAWidgetsValue) {

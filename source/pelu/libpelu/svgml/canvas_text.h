@@ -1,8 +1,7 @@
 #pragma once
-// Canvas text: one line of a "text" or "textArc" element, a text area broken
-// into lines, and a text area laid out by the bidirectional text layout. The
-// text drawing is not in the tree yet: until it lands these draw nothing and
-// leave the pen where it was.
+// Canvas text: one line of a "text" or "textArc" element, shrunk to its width and
+// cut with an ellipsis, a text area broken into lines, and a text area laid out
+// by the bidirectional text layout. The glyphs are drawn by the renderer.
 #include <cstdint>
 
 #include "source/pelu/libpelu/svgml/canvas.h"
@@ -19,11 +18,15 @@ struct PELUcanvasText {
     uint8_t font_weight, text_decoration, text_transform;
     int16_t letter_spacing;
     uint8_t text_overflow, text_anchor, writing_mode;
-    uint8_t* cache;  // three i16 in the element record: size in use and the two widths
+    // The measurements kept in the element record (i16 each, 0x8000 unset): the
+    // measured width at cache, the font size in use at cache_size (when null,
+    // right after the width).
+    uint8_t* cache;
     int32_t run_count;
     const PELUtextRun* runs;
     const char* text;
     int32_t length;  // bytes of text
+    uint8_t* cache_size;
 };
 
 // Style and content of a text area.

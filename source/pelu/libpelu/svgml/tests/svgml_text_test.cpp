@@ -1,0 +1,183 @@
+// Text properties of documents on the resource fonts: inherited font settings,
+// measuring text elements, and the textArea line cache with its full layout.
+#include "source/pelu/libpelu/svgml/svgml_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "products/common/src/qx_gui/qx_gui_font_ft.h"
+#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
+#include "source/pelu/libpelu/svgml/svgml_attributes.h"
+#include "source/pelu/libpelu/svgml/tests/svgml_attr_test.h"
+#include "source/pelu/libpelu/text/text_shaper.h"
+
+namespace {
+
+constexpr uint32_t kG = 0x2740C;
+constexpr uint32_t kSvg = 0x27419;
+constexpr uint32_t kText = 0x6F41B;
+constexpr uint32_t kTextArea = 0x6F41D;
+constexpr uint32_t kEnUs = ('e' << 24) | ('n' << 16) | ('u' << 8) | 's';
+
+class SvgmlText : public SvgmlAttrDoc {
+  protected:
+    void SetUp() override {
+        QxTestFonts_Install();
+        ASSERT_EQ(Qx_Gui_FontInit(), kqx_ok);
+        ASSERT_EQ(Qx_Gui_Font_SetLocale(kEnUs), kqx_ok);
+        SvgmlAttrDoc::SetUp();
+        glueSetSystemContext(ctx_, &host_, nullptr);
+        host_.glue_context = ctx_;
+        fonts_.glue = ctx_;
+        shaper_.glue = ctx_;
+        ASSERT_EQ(create_fonts(&fonts_), 0);
+        glueSetFontContext(ctx_, &fonts_);
+        glueSetShaperContext(ctx_, &shaper_);
+        install_text_shaper(&host_);
+    }
+    void TearDown() override {
+        remove_text_shaper(&host_);
+        delete_fonts(&fonts_);
+        glueSetFontContext(ctx_, nullptr);
+        glueSetShaperContext(ctx_, nullptr);
+        SvgmlAttrDoc::TearDown();
+        Qx_Gui_FontDestroy();
+    }
+    PELUattributeHandle attr(PELUelementHandle h, const char* name) {
+        return create_xml_elem_attribute_handle_by_name(view_, h, name, std::strlen(name));
+    }
+    int32_t set(PELUelementHandle h, const char* name, const std::string& text) {
+        return parse_and_set_xml_elem_attribute(view_, h, attr(h, name), text.data(), text.size());
+    }
+    int32_t Width(const std::string& text, uint32_t size) {
+        return get_text_width(&fonts_, "Barlow", size, 0, 0, static_cast<int32_t>(text.size()), text.c_str(), nullptr);
+    }
+    PELUfontContext fonts_ = {};
+    PELUshaperContext shaper_ = {};
+};
+
+TEST_F(SvgmlText, SizeInheritsFromTheNearestAncestorThatSetsIt) {
+    PELUelementHandle svg = add(kSvg);
+    PELUelementHandle g = add(kG, svg);
+    PELUelementHandle text = add(kText, g);
+    ASSERT_EQ(set(svg, "font-size", "30"), 0);
+    ASSERT_EQ(set(g, "font-size", "20"), 0);
+    ASSERT_EQ(set(svg, "font-family", "Barlow"), 0);
+    ASSERT_EQ(set(text, "text-buffer", "Hello"), 0);
+    EXPECT_EQ(get_svgml_font_size(view_, off(text)), 20);
+    EXPECT_STREQ(get_svgml_font_family(view_, off(text)), "Barlow");
+    int32_t width = 0, height = 0, line = 0, size = 0, shown = 0;
+    ASSERT_EQ(calculate_text_metrics(view_, off(text), &width, &height, &line, &size, &shown), 0);
+    EXPECT_EQ(size, 20);
+    EXPECT_EQ(width, Width("Hello", 20));
+    EXPECT_EQ(shown, 5);
+    EXPECT_EQ(line, get_font_line_height(&fonts_, "Barlow", 20, 0));
+    ASSERT_EQ(set(g, "font-size", "inherit"), 0);
+    EXPECT_EQ(get_svgml_font_size(view_, off(text)), 30);
+}
+
+TEST_F(SvgmlText, NoSizeAnywhereMeasuresAt32) {
+    PELUelementHandle svg = add(kSvg);
+    PELUelementHandle text = add(kText, svg);
+    ASSERT_EQ(set(text, "font-family", "Barlow"), 0);
+    ASSERT_EQ(set(text, "text-buffer", "Hi"), 0);
+    int32_t width = 0, size = 0;
+    ASSERT_EQ(calculate_text_metrics(view_, off(text), &width, nullptr, nullptr, &size, nullptr), 0);
+    EXPECT_EQ(size, 32);
+    EXPECT_EQ(width, Width("Hi", 32));
+    EXPECT_EQ(get_svgml_font_weight(view_, off(text)), PELU_FONT_WEIGHT_REGULAR);
+}
+
+TEST_F(SvgmlText, WideTextIsCutWithAnEllipsis) {
+    PELUelementHandle svg = add(kSvg);
+    PELUelementHandle text = add(kText, svg);
+    ASSERT_EQ(set(text, "font-family", "Barlow"), 0);
+    ASSERT_EQ(set(text, "width", "60"), 0);
+    ASSERT_EQ(set(text, "text-overflow", "ellipsis"), 0);
+    ASSERT_EQ(set(text, "text-buffer", "A rather long line"), 0);
+    int32_t width = 0, shown = 0;
+    ASSERT_EQ(calculate_text_metrics(view_, off(text), &width, nullptr, nullptr, nullptr, &shown), 0);
+    EXPECT_LE(width, 60);
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 18);
+}
+
+TEST_F(SvgmlText, StyleFlagsAndLetterSpacingInheritance) {
+    PELUelementHandle svg = add(kSvg);
+    PELUelementHandle g = add(kG, svg);
+    PELUelementHandle text = add(kText, g);
+    ASSERT_EQ(set(g, "font-weight", "bold"), 0);
+    ASSERT_EQ(set(text, "text-decoration", "underline"), 0);
+    ASSERT_EQ(set(svg, "text-transform", "uppercase"), 0);
+    EXPECT_EQ(get_svgml_text_style_flags(view_, off(text)),
+              PELU_TEXT_STYLE_BOLD | PELU_TEXT_STYLE_UNDERLINE | PELU_TEXT_STYLE_UPPER);
+    EXPECT_EQ(get_svgml_letter_spacing(view_, off(text)), 0);
+    ASSERT_EQ(set(text, "letter-spacing", "inherit"), 0);
+    EXPECT_EQ(get_svgml_letter_spacing(view_, off(text)), 0xC000) << "only text kinds pass letter-spacing on";
+    ASSERT_EQ(set(text, "letter-spacing", "3"), 0);
+    EXPECT_EQ(get_svgml_letter_spacing(view_, off(text)), 3);
+    EXPECT_EQ(get_svgml_font_size(view_, off(add(0x23415))), PELU_ERR_INVALID) << "no text group";
+}
+
+TEST_F(SvgmlText, TextAreaCacheFollowsItsRows) {
+    PELUelementHandle svg = add(kSvg);
+    PELUelementHandle area = add(kTextArea, svg);
+    ASSERT_EQ(resize_textarea_cache(view_, area, 0), 0);
+    EXPECT_EQ(get_textarea_line_cache(rec(area)), nullptr);
+    const uint32_t capacity = pelu_rd16(rec(area) + 90);
+    EXPECT_EQ(pelu_rec_own(rec(area)), textarea_record_size(capacity, 0));
+    EXPECT_EQ(textarea_record_size(0, 0), 116u) << "a buffer of at least two bytes at 112";
+    ASSERT_EQ(resize_textarea_cache(view_, area, 3), 0);
+    PELUtextLineCache* cache = get_textarea_line_cache(rec(area));
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->capacity, 3);
+    EXPECT_EQ(pelu_rec_own(rec(area)), textarea_record_size(capacity, 0) + 28) << "26 bytes of cache, rounded to words";
+    EXPECT_EQ(resize_textarea_cache(view_, area, -2), PELU_ERR_INVALID);
+    EXPECT_EQ(resize_textarea_cache(view_, svg, 1), PELU_ERR_INVALID);
+}
+
+TEST_F(SvgmlText, BidiTextAreaMeasuresWithAFullLayout) {
+    PELUelementHandle svg = add(kSvg);
+    PELUelementHandle area = add(kTextArea, svg);
+    ASSERT_EQ(set(area, "font-family", "Barlow"), 0);
+    ASSERT_EQ(set(area, "font-size", "20"), 0);
+    ASSERT_EQ(set(area, "width", "100"), 0);
+    ASSERT_EQ(set(area, "text-buffer", "one two three four five"), 0);
+    ASSERT_EQ(set(area, "writing-mode", "bidi"), 0);
+    PELUtextLineCache* cache = get_textarea_line_cache(rec(area));
+    ASSERT_NE(cache, nullptr) << "bidi gives the textArea a cache";
+    int32_t width = 0, height = 0, shown = 0;
+    ASSERT_EQ(calculate_textarea_metrics(view_, off(area), &width, &height, &shown, 0x80000000u, 0x8000),
+              0);
+    cache = get_textarea_line_cache(rec(area));
+    EXPECT_EQ(cache->key, 1u);
+    const PELUtextLayout* layout = get_text_line_cache_layout(cache);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->line_count, 1);
+    EXPECT_LE(width, 100);
+    EXPECT_GT(height, 20);
+    EXPECT_EQ(refresh_svgml_text_elems(view_), 0);
+    EXPECT_EQ(get_text_line_cache_layout(get_textarea_line_cache(rec(area))), nullptr) << "the layout is let go";
+}
+
+TEST_F(SvgmlText, PlainTextAreaMeasuresInLines) {
+    PELUelementHandle svg = add(kSvg);
+    PELUelementHandle area = add(kTextArea, svg);
+    ASSERT_EQ(set(area, "font-family", "Barlow"), 0);
+    ASSERT_EQ(set(area, "font-size", "20"), 0);
+    ASSERT_EQ(set(area, "width", "100"), 0);
+    ASSERT_EQ(set(area, "text-buffer", "one\ntwo"), 0);
+    int32_t width = 0, height = 0, shown = 0;
+    ASSERT_EQ(calculate_textarea_metrics(view_, off(area), &width, &height, &shown, 0x80000000u, 0x8000),
+              0);
+    EXPECT_EQ(width, 100);
+    int32_t line = 0, ascender = 0, descender = 0;
+    get_font_metrics(&fonts_, "Barlow", 20, 0, &line, &ascender, &descender);
+    EXPECT_EQ(height, 2 * line)
+        << "baseline + descent + one line increment";
+    EXPECT_EQ(shown, 7);
+}
+
+}  // namespace
