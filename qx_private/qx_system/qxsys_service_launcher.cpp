@@ -2,6 +2,7 @@
 
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_system/qxsys_cluster_storage.h"
 #include "qx_private/qx_system/qxsys_init_tracking.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
@@ -17,8 +18,19 @@ void Qx_JsServices_Thread(void* arg) {
         uint16_t type = 0;
         uint16_t subtype = 0;
         uint32_t time = 0;
-        Qx_Vos_MsgQueueReceive(queue, -1, &type, &subtype, &time, payload, sizeof(payload), nullptr);
+        if (Qx_Vos_MsgQueueReceive(queue, -1, &type, &subtype, &time, payload, sizeof(payload), nullptr) != kqx_ok) {
+            continue;
+        }
+        if (type == kqx_msg_cluster_storage) {
+            Qxsys_ClusterStorage_DispatchEvent();
+        }
     }
+}
+
+// Found by name, so that a test standing in for the thread can make the queue itself.
+tQxVosMsgQueueHandle Qx_JsServices_GetQueue() {
+    const tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueFind("service");
+    return queue == QX_VOS_MSG_QUEUE_NOT_FOUND ? 0 : queue;
 }
 
 // Service processes cannot be created yet.

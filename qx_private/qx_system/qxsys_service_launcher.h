@@ -3,9 +3,13 @@
 #include <cstdint>
 
 #include "qx_private/qx_include/qx_status.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 
 // Body of "JsServices": queue "service", stage 5, waits for all stages, supervises the service.
 void Qx_JsServices_Thread(void* arg);
+// The queue of "JsServices"; 0 before the thread made it. Each message of type 124
+// (cluster storage) it receives delivers one pending cluster change.
+tQxVosMsgQueueHandle Qx_JsServices_GetQueue();
 
 constexpr uint16_t QXSYS_SERVICE_MSG_STOP = 106;
 constexpr uint32_t QXSYS_SERVICE_MAX_ARGS = 10;
