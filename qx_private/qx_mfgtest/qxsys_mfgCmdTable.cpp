@@ -31,7 +31,6 @@ const tQxMftestCmd qxsys_mfgHrmCmdTable[] = {kEndRow};
 // qxsys_mfgJsCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgJsCmdTable.cpp
 const tQxMftestCmd qxsys_mfgPayCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgPopupCmdTable[] = {kEndRow};
-const tQxMftestCmd qxsys_mfgSettingsCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgSwbCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgTactCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgTrackCmdTable[] = {kEndRow};
