@@ -19,13 +19,10 @@ const tQxMftestCmd qxsys_mfgAppcommsCmdTable[] = {kEndRow};
 // qxsys_mfgAppMgrCmdTable: qx_private/qx_mfgtest/qxsys_mfgAppMgrCmdTable.cpp
 const tQxMftestCmd qxsys_mfgAppqaCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgChargerCmdTable[] = {kEndRow};
-const tQxMftestCmd qxsys_mfgClusterCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgHvCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgVaCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgDictCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgEchoCmdTable[] = {kEndRow};
-const tQxMftestCmd qxsys_mfgFwupCmdTable[] = {kEndRow};
-const tQxMftestCmd qxsys_mfgGoalsCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgGfxCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgHrmCmdTable[] = {kEndRow};
 // qxsys_mfgJsCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgJsCmdTable.cpp
