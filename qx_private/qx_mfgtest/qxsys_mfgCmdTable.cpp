@@ -13,7 +13,6 @@
 static constexpr tQxMftestCmd kEndRow = {nullptr, nullptr, nullptr, 0};
 
 // Sub-tables whose commands are not in the system yet: only the end row.
-const tQxMftestCmd qxsys_mfgAlarmsCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgAppCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgAppcommsCmdTable[] = {kEndRow};
 // qxsys_mfgAppMgrCmdTable: qx_private/qx_mfgtest/qxsys_mfgAppMgrCmdTable.cpp
