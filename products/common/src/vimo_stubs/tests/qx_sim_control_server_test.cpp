@@ -253,10 +253,19 @@ bool IsFrame(const std::string& line) { return QxWsRelay::Field(line, "ev") == "
 // nothing more is streamed while the client keeps talking.
 TEST_F(SimControlServer, PresentedFrameIsStreamedAndAStaticScreenSendsNone) {
     auto client = Connect();
-    Send(client.get(), R"({"jsonrpc":"2.0","id":20,"method":"display.update","params":{"on":"false"}})");
-    ASSERT_FALSE(WaitText(client.get(), "id", "20").empty());
     Send(client.get(), R"({"jsonrpc":"2.0","id":21,"method":"initialize","params":{}})");
     ASSERT_FALSE(WaitText(client.get(), "id", "21").empty());
+    // The display may be on or already timed out: off first, seen off, then on.
+    std::string display = WaitText(client.get(), "method", "display.status");
+    if (QxWsRelay::Field(QxWsRelay::Field(display, "params"), "on") != "false") {
+        Send(client.get(), R"({"jsonrpc":"2.0","id":20,"method":"display.update","params":{"on":"false"}})");
+        std::string off = client->WaitFor([](const std::string& l) {
+            std::string text = QxWsRelay::Field(l, "text");
+            return QxWsRelay::Field(text, "method") == "display.status" &&
+                   QxWsRelay::Field(QxWsRelay::Field(text, "params"), "on") == "false";
+        });
+        ASSERT_FALSE(off.empty()) << "the display did not go off";
+    }
     Send(client.get(), R"({"jsonrpc":"2.0","id":22,"method":"display.update","params":{"on":"true"}})");
     std::string frame = client->WaitFor(IsFrame);
     ASSERT_FALSE(frame.empty()) << "no frame after the display came on";
