@@ -77,6 +77,8 @@ set(QX_LAYER_TABLE
   vimo_stubs_assistant_test=services
   vimo_stubs_script_table_test=tools
   qx_sim_control_protocol_test=tools
+  qx_sim_control_apps_test=tools
+  qx_sim_control_frames_test=tools
   qx_sim_control_server_test=entry
   qx_websocket_sim_test=tools
   qxsys_mfgJsCmdTable_test=entry

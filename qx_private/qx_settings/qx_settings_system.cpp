@@ -72,6 +72,14 @@ uint32_t QxSystemSettings_GetSize(uint32_t id) {
     return def != nullptr ? QxSystemSettings_DefSize(def) : 0;
 }
 
+eQxStatus QxSystemSettings_GetWithLength(uint32_t id, void* dst, uint32_t size, uint32_t* length) {
+    const eQxStatus rc = QxSystemSettings_Get(id, dst, size);
+    if (length != nullptr) {
+        *length = rc == kqx_ok ? QxSystemSettings_GetSize(id) : 0;
+    }
+    return rc;
+}
+
 static bool prv_reads_one(uint32_t id) {
     uint32_t value = 0;
     return QxSystemSettings_Get(id, &value, sizeof(value)) == kqx_ok && value == 1;

@@ -52,6 +52,8 @@ uint32_t QxSystemSettings_Get_Primitive(uint32_t id);
 eQxStatus QxSystemSettings_Set_Primitive(uint32_t id, uint32_t value);
 // The setting's size in bytes, 0 for an unknown id.
 uint32_t QxSystemSettings_GetSize(uint32_t id);
+// Reads the value as Get does and gives the length the value is stored with (0 on failure).
+eQxStatus QxSystemSettings_GetWithLength(uint32_t id, void* dst, uint32_t size, uint32_t* length);
 // True when setting 31 (live data off), respectively 32 (developer), reads as 1.
 bool QxSystemSettings_IsLiveDataDisabled();
 bool QxSystemSettings_IsDeveloper();

@@ -160,7 +160,7 @@ TEST_F(MftestCli, RootQuestionMarkListsEveryRowInTableOrder) {
 }
 
 TEST_F(MftestCli, SubMenuWithWordsRunsOneCommandOfItsTable) {
-    std::string out = Dispatch(qxsys_mfgCmdTable, "alarms list");
+    std::string out = Dispatch(qxsys_mfgCmdTable, "outft list");
     EXPECT_EQ("\r\n*hdr,result|*dat,UNKNOWN COMMAND\r\n", out);
     // A row whose sub-table exists runs with the menu word dropped.
     char line[] = "menu td 1 2";

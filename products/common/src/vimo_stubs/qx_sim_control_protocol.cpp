@@ -16,10 +16,12 @@
 #include "qx_private/qx_service/qx_service_display.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_app_mgr_notify.h"
 #include "qx_private/qx_system/qxsys_devbridge.h"
 #include "qx_private/qx_util/qx_json.h"
 #include "qx_private/qx_util/qx_uuid.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 static constexpr char kQxSource[] = "qx_sim_control_protocol.cpp";
 
@@ -369,6 +371,14 @@ void Qx_SimControlProtocol_Dispatch(tQxJsonRpcCtx* ep, uint16_t type, uint16_t s
         case kqx_msg_appmgr:
             if (length >= 16) {
                 Qx_SimControlProtocol_NotifyAppInstallStatus(ep, subtype, payload);
+            }
+            // The manager waits for a listener's answer before it replaces or removes
+            // an application; the server holds nothing of it, so it answers at once
+            // (without an answer every install would block for good).
+            if (subtype == kqx_appmgr_event_install_pending || subtype == kqx_appmgr_event_removal_pending ||
+                subtype == kqx_appmgr_event_apps_changed) {
+                Qx_Vos_MsgQueueSend(Qxsys_Appmgr_GetReplyQueue(), kqx_msg_internal, subtype, Qx_Vos_GetTicksMs(),
+                                    nullptr, 0);
             }
             break;
         case kqx_msg_appcomm:

@@ -135,8 +135,8 @@ TEST(Console, RecalledLongLineEchoesWholeThroughTheOutputQueue) {
 TEST(Console, SubMenuPromptKeepsTheWordAsTyped) {
     QxSimProcess sim;
     StartConsole(&sim);
-    Type(&sim, "ALARMS\n");
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "\r\nALARMS $ ", kReplyMs)) << sim.output;
+    Type(&sim, "OUTFT\n");
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "\r\nOUTFT $ ", kReplyMs)) << sim.output;
     Type(&sim, "list\n");
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "UNKNOWN COMMAND\r\n", kReplyMs)) << sim.output;
     size_t before = Count(sim.output, kPrompt);

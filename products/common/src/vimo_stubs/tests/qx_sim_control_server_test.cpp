@@ -2,10 +2,18 @@
 // client (tests/support/qx_ws_client.py) as a test tool drives it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_test_dirs.h"
+#include "tests/support/qx_test_zip.h"
 #include "tests/support/qx_ws_relay.h"
 
 namespace {
@@ -239,11 +247,169 @@ TEST_F(SimControlServer, SettingsPowerAndGoalRequests) {
     ExpectAnswers(client.get(), cases, sizeof(cases) / sizeof(cases[0]), 200);
 }
 
+bool IsFrame(const std::string& line) { return QxWsRelay::Field(line, "ev") == "msg" && QxWsRelay::Field(line, "text").empty(); }
+
+// The display turned on presents one frame; the screen then stays as it is and
+// nothing more is streamed while the client keeps talking.
+TEST_F(SimControlServer, PresentedFrameIsStreamedAndAStaticScreenSendsNone) {
+    auto client = Connect();
+    Send(client.get(), R"({"jsonrpc":"2.0","id":21,"method":"initialize","params":{}})");
+    ASSERT_FALSE(WaitText(client.get(), "id", "21").empty());
+    // The display may be on or already timed out: off first, seen off, then on.
+    std::string display = WaitText(client.get(), "method", "display.status");
+    if (QxWsRelay::Field(QxWsRelay::Field(display, "params"), "on") != "false") {
+        Send(client.get(), R"({"jsonrpc":"2.0","id":20,"method":"display.update","params":{"on":"false"}})");
+        std::string off = client->WaitFor([](const std::string& l) {
+            std::string text = QxWsRelay::Field(l, "text");
+            return QxWsRelay::Field(text, "method") == "display.status" &&
+                   QxWsRelay::Field(QxWsRelay::Field(text, "params"), "on") == "false";
+        });
+        ASSERT_FALSE(off.empty()) << "the display did not go off";
+    }
+    Send(client.get(), R"({"jsonrpc":"2.0","id":22,"method":"display.update","params":{"on":"true"}})");
+    std::string frame = client->WaitFor(IsFrame);
+    ASSERT_FALSE(frame.empty()) << "no frame after the display came on";
+    EXPECT_EQ("451584", QxWsRelay::Field(frame, "len")) << frame;
+    // The simulated watch shows an empty black screen: blue, green, red 0, alpha 255 last.
+    EXPECT_EQ("000000ff000000ff000000ff000000ff", QxWsRelay::Field(frame, "head")) << frame;
+    EXPECT_EQ("true", QxWsRelay::Field(frame, "uniform")) << frame;
+    // What the change presented may come in a few frames; then the screen is still.
+    int settling = 0;
+    for (std::string line = client->Next(2000); !line.empty(); line = client->Next(2000)) {
+        settling += IsFrame(line) ? 1 : 0;
+        ASSERT_LT(settling, 5) << "frames keep coming from a static screen: " << line;
+    }
+    for (int id = 23; id < 26; ++id) {
+        Send(client.get(), R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"apps.status"})");
+        std::string line = client->WaitFor([&](const std::string& l) {
+            EXPECT_FALSE(IsFrame(l)) << "a frame while the screen is static";
+            return QxWsRelay::Field(QxWsRelay::Field(l, "text"), "id") == std::to_string(id);
+        });
+        EXPECT_FALSE(line.empty());
+    }
+    for (std::string line = client->Next(1000); !line.empty(); line = client->Next(1000)) {
+        EXPECT_FALSE(IsFrame(line)) << "a frame while the screen is static";
+    }
+}
+
 TEST_F(SimControlServer, AppsStatusListsNoPreinstalledApplication) {
     auto client = Connect();
     Send(client.get(), R"({"jsonrpc":"2.0","id":300,"method":"apps.status"})");
     std::string answer = WaitText(client.get(), "id", "300");
     EXPECT_EQ("[]", QxWsRelay::Field(QxWsRelay::Field(answer, "result"), "apps")) << answer;
+}
+
+// A second simulator with a package installed from its console.
+class SimControlServerApp : public SimControlServer {
+protected:
+    static void SetUpTestSuite() {
+        SimControlServer::SetUpTestSuite();
+        if (s_port <= 0) {
+            return;
+        }
+        const std::string manifest = std::string(R"({"uuid": ")") + kAppUuid +
+                                     R"(", "name": "Weather", "buildId": "0x2a", "apiVersion": "1.2.3", "appType": "app"})";
+        s_dir = new std::string(QxTest_MakeTempDir("simctl"));
+        std::ofstream(*s_dir + "/weather.zip", std::ios::binary)
+            << QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}});
+        std::string line = "apps install " + *s_dir + "/weather.zip\n";
+        ASSERT_EQ(static_cast<ssize_t>(line.size()), write(s_sim->stdin_fd, line.data(), line.size()));
+        // The install ends with its result record; a listener that never answers
+        // the manager would hold it for good.
+        ASSERT_TRUE(QxSim_WaitForOutput(s_sim, "*dat,", kLimitMs)) << s_sim->output;
+        ASSERT_NE(std::string::npos, s_sim->output.find("*hdr,result|*dat,PASS")) << s_sim->output;
+    }
+    static void TearDownTestSuite() {
+        SimControlServer::TearDownTestSuite();
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    static std::string App(const char* build_id) {
+        return std::string(R"({"uuid":")") + kAppUuid + R"(","buildID":")" + build_id + R"("})";
+    }
+
+    // The application's folder on the host: the one whose manifest names the package.
+    static std::string AppFolder() {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(s_sim->root + "/Contents/apps", ec)) {
+            std::ifstream in(entry.path() / "assets" / "manifest.json");
+            std::stringstream text;
+            text << in.rdbuf();
+            if (text.str().find(kAppUuid) != std::string::npos) {
+                return entry.path().string();
+            }
+        }
+        return "";
+    }
+
+    static constexpr const char* kAppUuid = "0123abcd-0000-4000-8000-00000000beef";
+    static std::string* s_dir;
+};
+
+std::string* SimControlServerApp::s_dir = nullptr;
+
+TEST_F(SimControlServerApp, RequestsAboutTheInstalledPackage) {
+    auto client = Connect();
+    const std::string other_build = R"({"app":)" + App("2b") + "}";
+    const std::string installed = R"({"app":)" + App("2a") + "}";
+    const RequestCase cases[] = {
+        {"start another build", "app.start", other_build.c_str(), "-32602",
+         "Request to control app with build ID different than installed version"},
+        {"uninstall another build", "app.uninstall", other_build.c_str(), "-32602",
+         "Request to control app with build ID different than installed version"},
+        // Nothing of it runs in front.
+        {"stop in the background", "app.stop", installed.c_str(), "1", "Request to stop app not currently running"},
+    };
+    ExpectAnswers(client.get(), cases, sizeof(cases) / sizeof(cases[0]), 400);
+    Send(client.get(), R"({"jsonrpc":"2.0","id":410,"method":"apps.status"})");
+    std::string answer = WaitText(client.get(), "id", "410");
+    EXPECT_EQ(std::string(R"({"apps":[{"uuid":")") + kAppUuid +
+                  R"(","buildID":"000000000000002A","name":"Weather"}]})",
+              QxWsRelay::Field(answer, "result"))
+        << answer;
+}
+
+// A file from the phone is copied into the application's transfer folder and
+// handed on to it; a name that could leave that folder is refused first.
+TEST_F(SimControlServerApp, IncomingFileReachesTheApplication) {
+    auto client = Connect();
+    const std::string host_file = *s_dir + "/from-phone.txt";
+    std::ofstream(host_file, std::ios::binary) << "forecast";
+    const std::string good = R"({"app":)" + App("2a") + R"(,"filename":"in.txt","path":")" + host_file + "\"}";
+    ExpectAnswers(client.get(), std::vector<RequestCase>{{"plain name", "appcomm.file", good.c_str(), "", ""}}.data(),
+                  1, 500);
+    const std::string folder = AppFolder();
+    ASSERT_FALSE(folder.empty());
+    std::ifstream delivered(folder + "/stage/in.txt", std::ios::binary);
+    std::stringstream text;
+    text << delivered.rdbuf();
+    EXPECT_EQ("forecast", text.str());
+    EXPECT_FALSE(std::filesystem::exists(folder + "/transfer/in.txt"));
+
+    struct {
+        const char* name;
+        std::string filename;  // as JSON text
+        std::string path;
+        const char* code;
+        const char* message;
+    } const bad[] = {
+        {"parent folder", "../in.txt", host_file, "1", "Invalid filename"},
+        {"only dots", "..", host_file, "1", "Invalid filename"},
+        {"a folder part", "sub/in.txt", host_file, "1", "Invalid filename"},
+        {"a backslash", "sub\\\\in.txt", host_file, "1", "Invalid filename"},
+        {"a host folder", "dir.txt", *s_dir, "-32602", "Could not access provided path"},
+        {"a missing host file", "gone.txt", *s_dir + "/gone", "-32602", "Could not access provided path"},
+    };
+    int id = 510;
+    for (const auto& c : bad) {
+        const std::string params =
+            R"({"app":)" + App("2a") + R"(,"filename":")" + c.filename + R"(","path":")" + c.path + "\"}";
+        const RequestCase request = {c.name, "appcomm.file", params.c_str(), c.code, c.message};
+        ExpectAnswers(client.get(), &request, 1, id++);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/in.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/stage/dir.txt"));
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// The alarms, settings, goals, cluster and fwup menus on the real simulator's
+// console: each root row reaches its own table and answers with its records.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/support/qx_sim_runner.h"
+
+namespace {
+
+constexpr int kStartTimeoutMs = 60000;
+constexpr int kCommandTimeoutMs = 60000;
+
+// The output of one line, once it holds text.
+std::string RunLine(QxSimProcess* sim, const std::string& line, const std::string& text) {
+    const size_t mark = sim->output.size();
+    const std::string typed = line + "\n";
+    EXPECT_EQ(static_cast<ssize_t>(typed.size()), write(sim->stdin_fd, typed.data(), typed.size()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
+    while (sim->output.find(text, mark) == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+           !QxSim_WaitExit(sim, 0)) {
+        QxSim_Drain(sim, 50);
+    }
+    return sim->output.substr(mark);
+}
+
+TEST(MfgMenusSim, EachMenuAnswersFromItsOwnTable) {
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
+    const struct {
+        const char* line;
+        const char* expected;  // appears in the output, which ends with the result record
+        const char* result;
+    } cases[] = {
+        {"alarms create 07:30 rep mon fri", "|*dat,0,0,27000,", "*dat,PASS"},
+        {"alarms timers list", "|*dat,3,Countdown3,", "*dat,PASS"},
+        {"settings aod_oh 1 22 7", "*hdr,status,aod_start,aod_end|*dat,ON,79200,25200", "*dat,PASS"},
+        {"goals act 7", "*hdr,INVALID GOAL|*dat,Check qxpub_goals", "*dat,FAIL,2"},
+        {"cluster length 1", "", "*dat,FAIL,6"},
+        {"fwup end 2", "*hdr,Index not a complete code!|*dat,2", "*dat,FAIL,1"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = RunLine(&sim, c.line, c.result);
+        EXPECT_NE(std::string::npos, out.find(c.expected)) << c.line << "\n" << out;
+        EXPECT_NE(std::string::npos, out.find(c.result)) << c.line << "\n" << out;
+    }
+    QxSim_Kill(&sim);
+}
+
+}  // namespace
