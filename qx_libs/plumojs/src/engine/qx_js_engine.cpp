@@ -43,7 +43,8 @@ constexpr tQxJsValue kUndefined = 1;
 constexpr tQxJsValue kNull = 2;
 constexpr tQxJsValue kTrue = 3;
 constexpr tQxJsValue kFalse = 4;
-constexpr tQxJsValue kFirstFree = 5;
+constexpr tQxJsValue kGlobal = 5;
+constexpr tQxJsValue kFirstFree = 6;
 constexpr uint32_t kChunk = 1024;
 constexpr uint32_t kPinned = 0xFFFFFFFFu;
 
@@ -179,6 +180,9 @@ tQxJsValue prv_take_exception() {
 // reported to the fatal hook once the outermost call is back.
 void prv_after_entry() {
     tEngine* e = t_engine;
+    if (e == nullptr) {
+        return;
+    }
     uint64_t bytes = JS_GetGCParameter(e->cx, JSGC_BYTES);
     uint64_t used = bytes > e->baseline ? bytes - e->baseline : 0;
     if (used > e->peak) {
@@ -362,11 +366,16 @@ bool prv_key_of(JSContext* cx, tQxJsValue name, JS::MutableHandleId key) {
 
 tQxJsValue prv_bool(bool b) { return b ? kTrue : kFalse; }
 
+// Enters the global's realm for one call; the realm is left before the fatal
+// hook may run, since that hook may end the context.
 struct tEntry {
     tEngine* e;
-    JSAutoRealm realm;
-    explicit tEntry(tEngine* engine) : e(engine), realm(engine->cx, *engine->global) {}
-    ~tEntry() { prv_after_entry(); }
+    mozilla::Maybe<JSAutoRealm> realm;
+    explicit tEntry(tEngine* engine) : e(engine) { realm.emplace(engine->cx, *engine->global); }
+    ~tEntry() {
+        realm.reset();
+        prv_after_entry();
+    }
 };
 
 bool prv_fill_frame(JSContext* cx, JS::HandleObject frame, tQxJsFrame* out) {
@@ -452,6 +461,7 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
         return kqx_no_resources;
     }
     e->global = new JS::PersistentRootedObject(cx, global);
+    prv_slot(e.get(), kGlobal).value = JS::ObjectValue(*global);
     {
         JSAutoRealm ar(cx, global);
         if (!prv_intern_names(e.get())) {
@@ -484,6 +494,7 @@ void Qx_JsEngine_Destroy() {
         s.refs = 0;
         s.value = JS::UndefinedValue();
     }
+    prv_slot(e, kGlobal).value = JS::UndefinedValue();
     delete e->global;
     e->global = nullptr;
     JS_RemoveExtraGCRootsTracer(cx, prv_trace, e);
@@ -544,7 +555,7 @@ tQxJsValue Qx_JsEngine_StringZ(const char* utf8) {
     return Qx_JsEngine_String(utf8, utf8 != nullptr ? static_cast<uint32_t>(strlen(utf8)) : 0);
 }
 
-tQxJsValue Qx_JsEngine_Global() { return prv_new(JS::ObjectValue(**t_engine->global)); }
+tQxJsValue Qx_JsEngine_Global() { return kGlobal; }
 
 tQxJsValue Qx_JsEngine_Object() {
     tEntry in(t_engine);
