@@ -1,5 +1,6 @@
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -29,7 +30,7 @@ struct tPlumoUtilState {
 
 // Per JavaScript thread, as the engine context is.
 static thread_local tPlumoUtilState* t_state = nullptr;
-static thread_local void (*t_console_observer)(uint32_t, const char*) = nullptr;
+static std::atomic<void (*)(uint32_t, const char*)> s_console_observer{nullptr};
 
 #define PLUMO_ASSERT(cond) Qx_Plumoport_Assert((cond), #cond, kQxSource, __LINE__)
 
@@ -667,7 +668,7 @@ void plumo_log_unhandled(plumo_value_t error) {
 }
 
 void Qx_Plumoport_Console_SetObserver(void (*observer)(uint32_t level, const char* text)) {
-    t_console_observer = observer;
+    s_console_observer = observer;
 }
 
 void Qx_Plumoport_Console_Log(uint32_t level, const char* source, uint32_t line, uint32_t column, const char* text,
@@ -678,8 +679,9 @@ void Qx_Plumoport_Console_Log(uint32_t level, const char* source, uint32_t line,
     static const uint32_t kBridgeKind[5] = {0, 0, 1, 2, 3};
     uint32_t l = level < 5 ? level : 4;
     Qx_DebugLog(kLogLevel[l], "%s:%u:%u %s", source != nullptr ? source : "", line + 1, column + 1, text);
-    if (t_console_observer != nullptr) {
-        t_console_observer(level, text);
+    auto observer = s_console_observer.load();
+    if (observer != nullptr) {
+        observer(level, text);
     }
     Qx_Plumoport_SendHostConsoleMessage(kBridgeKind[l], text);
 }

@@ -112,5 +112,5 @@ void plumo_log_unhandled(plumo_value_t error);
 void Qx_Plumoport_Console_Log(uint32_t level, const char* source, uint32_t line, uint32_t column, const char* text,
                               bool line_end);
 void Qx_Plumoport_Console_Trace(uint32_t type, const tPlumoStack* stack, const char* text, bool line_end);
-// Test hook: sees every console line of the calling thread.
+// Test hook: sees every console line.
 void Qx_Plumoport_Console_SetObserver(void (*observer)(uint32_t level, const char* text));
