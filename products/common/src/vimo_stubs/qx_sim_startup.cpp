@@ -28,6 +28,7 @@
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimScriptTable.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimXmlTable.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_private/qx_app_data/qx_app_data.h"
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer.h"
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer_outgoing.h"
@@ -267,7 +268,22 @@ static bool prv_display_streaming() { return Qx_SimControlServer_GetChannelState
 static const tQxVosI18nSysStrings kSwitcherStrings = {Switcher_Strings_Bind, Switcher_Strings_Get,
                                                       Switcher_Strings_GetIndexed, Switcher_Strings_Count};
 
+// The JavaScript runtime reaches the developer bridge and the control server
+// through these.
+static eQxStatus prv_js_console_message(uint32_t kind, const char* text) {
+    const tQxDevBridgeConsoleMsg msg = {1, nullptr, 0, 0, kind, text};
+    return Qxpub_DeveloperBridge_SendConsoleMessage(&msg);
+}
+static int32_t prv_js_bridge_state() {
+    int32_t state = 0;
+    return Qxpub_DeveloperBridge_GetState(&state) == kqx_ok ? state : 0;
+}
+static const tQxPlumoportHostHooks kJsHostHooks = {Qxpub_DeveloperBridge_SendEvalResult,
+                                                   Qxpub_DeveloperBridge_NotifyLifecycle, prv_js_console_message,
+                                                   prv_js_bridge_state, Qx_SimControlServer_NotifyAppStatus};
+
 static void prv_install_hooks(const tQxSimOptions* options) {
+    Qx_Plumoport_SetHostHooks(&kJsHostHooks);
     Qx_DebugLog_SetAssertSink(prv_assert_sink);
     Qx_ServiceSdl_SetRedisplayHook(prv_post_redisplay);
     Qx_ServiceSdl_SetFrameStream(prv_display_streaming, Qx_SimControlServer_SendFrame);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_settings/qx_settings_mgr.h"
@@ -59,7 +60,7 @@ tQxPlumoportCtx* Qx_Plumoport_Init(const tQxPlumoportInit* init) {
     tQxPlumoportCtx* ctx = prv_alloc_ctx(init);
     ctx->settings_handle = Qx_SettingsMgr_Open(1, 0);
     QX_CHECK_AT(ctx->settings_handle >= 1, kQxSource, __LINE__);
-    ctx->annotation_handle = Qx_AnnotationLog_Open();
+    ctx->annotation_handle = static_cast<int32_t>(Qx_AnnotationLog_Open());
     if (ctx->annotation_handle < 1) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Error opening annotation log");
     }
@@ -70,7 +71,7 @@ tQxPlumoportCtx* Qx_Plumoport_Init(const tQxPlumoportInit* init) {
 void Qx_Plumoport_Deinit() {
     tQxPlumoportCtx* ctx = t_ctx;
     QX_CHECK_AT(ctx != nullptr, kQxSource, __LINE__);
-    Qx_AnnotationLog_Close(ctx->annotation_handle);
+    Qx_AnnotationLog_Close(static_cast<uint32_t>(ctx->annotation_handle));
     Qx_SettingsMgr_Close(ctx->settings_handle);
     t_ctx = nullptr;
     ctx->free(ctx->alloc_user, ctx);
@@ -157,21 +158,7 @@ void Qx_Plumoport_NotSupported() {
     QX_Assert_Fatal(kQxSource, __LINE__);
 }
 
-int32_t Qx_AnnotationLog_Open() { return 0; }
-
-eQxStatus Qx_AnnotationLog_Write(int32_t handle, uint8_t type, uint16_t subtype, const uint8_t* data,
-                                 uint8_t length) {
-    (void)handle;
-    auto observer = s_annotation_observer.load();
-    if (observer != nullptr) {
-        observer(type, subtype, data, length);
-    }
-    return kqx_ok;
-}
-
-void Qx_AnnotationLog_Close(int32_t handle) { (void)handle; }
-
-void Qx_AnnotationLog_SetObserver(void (*observer)(uint8_t, uint16_t, const uint8_t*, uint8_t)) {
+void Qx_Plumoport_SetAnnotationObserver(void (*observer)(uint8_t, uint16_t, const uint8_t*, uint8_t)) {
     s_annotation_observer = observer;
 }
 
@@ -187,7 +174,11 @@ void Qx_Plumoport_WriteAnnotation(const tQxPlumoAnnotation* record) {
         chunk[0] = record->header[0];
         chunk[1] = record->header[1];
         memcpy(chunk + 2, record->data + offset, n);
-        eQxStatus rc = Qx_AnnotationLog_Write(handle, record->type, record->subtype, chunk, static_cast<uint8_t>(n + 2));
+        auto observer = s_annotation_observer.load();
+        if (observer != nullptr) {
+            observer(record->type, record->subtype, chunk, static_cast<uint8_t>(n + 2));
+        }
+        eQxStatus rc = Qx_AnnotationLog_Write(static_cast<uint32_t>(handle), record->type, record->subtype, chunk, n + 2);
         if (rc != kqx_ok) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Error %d writing annotation with type: %d", static_cast<int>(rc),
                         record->type);

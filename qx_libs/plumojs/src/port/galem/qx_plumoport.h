@@ -92,13 +92,9 @@ void Qx_Plumoport_Assert(bool condition, const char* text, const char* file, uin
 [[noreturn]] void Qx_Plumoport_NotSupported();
 
 void Qx_Plumoport_WriteAnnotation(const tQxPlumoAnnotation* record);
-// The annotation log service: an empty service here (open gives 0).
-int32_t Qx_AnnotationLog_Open();
-eQxStatus Qx_AnnotationLog_Write(int32_t handle, uint8_t type, uint16_t subtype, const uint8_t* data, uint8_t length);
-void Qx_AnnotationLog_Close(int32_t handle);
 // Test hook: observes every annotation chunk written.
-void Qx_AnnotationLog_SetObserver(void (*observer)(uint8_t type, uint16_t subtype, const uint8_t* data,
-                                                   uint8_t length));
+void Qx_Plumoport_SetAnnotationObserver(void (*observer)(uint8_t type, uint16_t subtype, const uint8_t* data,
+                                                        uint8_t length));
 
 void Qx_Plumoport_SendEvalResult(bool success, const char* text, uint64_t request);
 bool Qx_Plumoport_EmitPromiseEvent();
