@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qx_libs/plumojs/src/common/qx_jcontext.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 
@@ -81,7 +82,7 @@ void plumo_magic_str_register() {}
 
 plumo_value_t plumo_magic_id_to_string(uint32_t id) {
     if (!Qx_JsEngine_IsNameId(id)) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Invalid magic id: 0x%x\n", id);
+        Qx_Js_LogMessage(3, "Invalid magic id: 0x%x\n", id);
         Qx_Plumoport_Assert(false, "0", kQxSource, __LINE__);
     }
     return Qx_JsEngine_NameValue(id);
