@@ -340,4 +340,40 @@ TEST_F(RunJsHost, ApplicationEndingWithAnEvaluationPendingGivesTheSemaphoreBack)
     Qx_JsRepl_Release();
 }
 
+TEST_F(RunJsHost, ApplicationAndServiceOnTwoThreadsKeepTheirOwnContexts) {
+    WriteAsset("manifest.json", Manifest(", \"apiVersion\": \"6.0.0\""));
+    std::atomic<int> ready{0};
+    std::string seen[2];
+    uint32_t heap[2] = {};
+    auto body = [&](int n) {
+        Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
+        tQxJContextOptions options = {};
+        options.service = static_cast<uint32_t>(n);
+        options.init_hook = Qxapp_RunJs_PrepareContext;
+        ASSERT_EQ(kqx_ok, Qx_JContext_Create(&options));
+        heap[n] = Qx_JContext_GetRecord()->heap_size_kb;
+        std::string set = n == 0 ? "var app = 1; 0" : "var service = 1; 0";
+        Qx_JsEngine_Release(Qx_JsEngine_Eval(set.c_str(), set.size(), "t.js"));
+        ++ready;
+        while (ready.load() < 2) {
+            std::this_thread::yield();
+        }
+        const char* read = "typeof app + ',' + typeof service";
+        tQxJsValue v = Qx_JsEngine_Eval(read, strlen(read), "t.js");
+        char buf[64] = {};
+        plumo_value_to_cstring(v, buf, sizeof(buf));
+        seen[n] = buf;
+        Qx_JsEngine_Release(v);
+        Qx_JContext_Destroy();
+    };
+    std::thread app(body, 0);
+    std::thread service(body, 1);
+    app.join();
+    service.join();
+    EXPECT_EQ("number,undefined", seen[0]);
+    EXPECT_EQ("undefined,number", seen[1]);
+    EXPECT_EQ(256u, heap[0]);
+    EXPECT_EQ(128u, heap[1]);
+}
+
 }  // namespace
