@@ -694,3 +694,24 @@ void Qx_Plumoport_Console_Trace(uint32_t type, const tPlumoStack* stack, const c
     uint32_t column = stack != nullptr && stack->frame_count > 0 ? stack->columns[0] : 0;
     Qx_Plumoport_Console_Log(4, source, line, column, text, line_end);
 }
+
+void plumo_dump_properties(plumo_value_t object) {
+    plumo_value_t keys = Qx_JsEngine_Keys(object);
+    if (Qx_JsEngine_IsError(keys)) {
+        Qx_JsEngine_Release(keys);
+        return;
+    }
+    uint32_t n = Qx_JsEngine_ArrayLength(keys);
+    for (uint32_t i = 0; i < n; ++i) {
+        plumo_value_t key = Qx_JsEngine_GetIndex(keys, i);
+        plumo_value_t value = Qx_JsEngine_Get(object, key);
+        char name[64] = {};
+        char text[128] = {};
+        plumo_value_to_cstring_ellipsis(key, name, sizeof(name), true);
+        plumo_value_to_cstring_ellipsis(value, text, sizeof(text), true);
+        Qx_Js_LogMessage(3, "prop_name=%s prop_value=%s\n", name, text);
+        Qx_JsEngine_Release(value);
+        Qx_JsEngine_Release(key);
+    }
+    Qx_JsEngine_Release(keys);
+}

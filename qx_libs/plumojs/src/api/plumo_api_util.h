@@ -114,3 +114,5 @@ void Qx_Plumoport_Console_Log(uint32_t level, const char* source, uint32_t line,
 void Qx_Plumoport_Console_Trace(uint32_t type, const tPlumoStack* stack, const char* text, bool line_end);
 // Test hook: sees every console line.
 void Qx_Plumoport_Console_SetObserver(void (*observer)(uint32_t level, const char* text));
+// Debug aid: prints every enumerable own property of an object.
+void plumo_dump_properties(plumo_value_t object);

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cstring>
 
+#include "products/common/src/vimo_stubs/qx_activity_sim.h"
+#include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
+#include "qx_private/qx_util/qx_random.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_settings/qx_settings_mgr.h"
@@ -240,3 +243,58 @@ char** Qx_Plumoport_App_GetLaunchArgs(int32_t* count) {
     }
     return t_ctx->launch_argv;
 }
+
+// The application's identity comes with the application port of the host; the
+// runner knows only its id.
+bool Qx_Plumoport_App_GetUuidText(char* buffer) {
+    if (buffer != nullptr) {
+        buffer[0] = '\0';
+    }
+    return false;
+}
+
+bool Qx_Plumoport_App_GetBuildIdText(char* buffer) {
+    if (buffer != nullptr) {
+        buffer[0] = '\0';
+    }
+    return false;
+}
+
+bool Qx_Plumoport_App_IsTimeoutEnabled() {
+    if (t_ctx != nullptr && t_ctx->process_type == kqx_plumoport_process_service) {
+        return false;
+    }
+    return Qxsys_AppTimeout_IsEnabled();
+}
+
+void Qx_Plumoport_App_SetTimeoutEnabled(bool enabled) {
+    if (t_ctx != nullptr && t_ctx->process_type == kqx_plumoport_process_service) {
+        return;
+    }
+    eQxStatus rc = Qxsys_AppTimeout_SetEnabled(enabled);
+    if (rc != kqx_ok) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to set app timeout enabled [%d]", static_cast<int>(rc));
+    }
+}
+
+bool Qx_Plumoport_Vibration_Play(uint32_t pattern_index) {
+    static constexpr uint32_t kPatterns[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 11};
+    if (pattern_index >= 10) {
+        return false;
+    }
+    return Qxsys_Vibration_Play(kPatterns[pattern_index]) == kqx_ok;
+}
+
+bool Qx_Plumoport_Vibration_Stop() {
+    eQxStatus rc = Qxsys_Vibration_Stop();
+    return rc == kqx_ok || rc == 15;
+}
+
+bool Qx_Plumoport_HourlyActivity_CycleScenario() { return Qxsys_HourlyActivity_CycleSimScenario(); }
+uint32_t Qx_Plumoport_HourlyActivity_GetStepsThisHour() { return Qxsys_HourlyActivity_GetStepsThisHour(); }
+uint32_t Qx_Plumoport_HourlyActivity_GetHoursMet() { return Qxsys_HourlyActivity_GetHoursMet(); }
+uint32_t Qx_Plumoport_HourlyActivity_GetHourState(uint32_t hour) {
+    return Qxsys_HourlyActivity_GetHourState(hour > 3 ? 3 : hour);
+}
+
+int32_t Qx_Plumoport_GetRandom() { return Qx_Random_Get(); }

@@ -102,3 +102,16 @@ bool Qx_Plumoport_EmitPromiseEvent();
 // Application port.
 bool Qx_Plumoport_App_Exit(uint32_t reason);
 char** Qx_Plumoport_App_GetLaunchArgs(int32_t* count);
+// The application's own UUID as text (37 bytes) and its build id ("%016llx",
+// 20 bytes); false when unknown.
+bool Qx_Plumoport_App_GetUuidText(char* buffer);
+bool Qx_Plumoport_App_GetBuildIdText(char* buffer);
+bool Qx_Plumoport_App_IsTimeoutEnabled();
+void Qx_Plumoport_App_SetTimeoutEnabled(bool enabled);
+bool Qx_Plumoport_Vibration_Play(uint32_t pattern_index);
+bool Qx_Plumoport_Vibration_Stop();
+bool Qx_Plumoport_HourlyActivity_CycleScenario();
+uint32_t Qx_Plumoport_HourlyActivity_GetStepsThisHour();
+uint32_t Qx_Plumoport_HourlyActivity_GetHoursMet();
+uint32_t Qx_Plumoport_HourlyActivity_GetHourState(uint32_t hour);
+int32_t Qx_Plumoport_GetRandom();
