@@ -142,7 +142,7 @@ eQxStatus Qx_JContext_Create(tQxJContextOptions* options) {
     cbor->allocate = prv_cbor_alloc;
     cbor->free = prv_cbor_free;
     Qx_Plumoport_SetExtraField(kExtraCbor, cbor);
-    const tQxJsEngineHooks hooks = {prv_engine_fatal, Qx_JContext_OnJobEnqueued};
+    const tQxJsEngineHooks hooks = {prv_engine_fatal, Qx_JContext_OnJobEnqueued, Qx_JContext_GetCurrentTime};
     QX_CHECK_AT(Qx_JsEngine_Create(record->heap_size_kb * 1024, &hooks) == kqx_ok, kQxSource, __LINE__);
     record->engine = Qx_Plumoport_GetContext();
     Qx_JsAPI_Init(&runtime->api_version);

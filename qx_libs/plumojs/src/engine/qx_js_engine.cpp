@@ -15,6 +15,7 @@
 #include <js/BuildId.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
+#include <js/Date.h>
 #include <js/Exception.h>
 #include <js/GCAPI.h>
 #include <js/Initialization.h>
@@ -92,10 +93,17 @@ bool prv_build_id(JS::BuildIdCharVector* id) {
     return id->append(kId, sizeof(kId) - 1);
 }
 
+// Date reads the time through this: the context's own clock when it has one.
+double prv_date_now(double host_us, JSContext*) {
+    tEngine* e = t_engine;
+    return e != nullptr && e->hooks.now_ms != nullptr ? e->hooks.now_ms() * 1000.0 : host_us;
+}
+
 void prv_process_init() {
     std::call_once(s_init_once, [] {
         JS::SetProcessBuildIdOp(prv_build_id);
         JS_Init();
+        JS::SetReduceMicrosecondTimePrecisionCallback(prv_date_now);
         // The engine's own locks must be released before the library unloads, or
         // its teardown stops the process at exit.
         std::atexit([] {

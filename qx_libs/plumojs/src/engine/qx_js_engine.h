@@ -45,6 +45,7 @@ enum eQxJsFatalCode : uint32_t {
 struct tQxJsEngineHooks {
     void (*on_fatal)(uint32_t code);  // after the engine ran out of memory
     void (*on_job_enqueued)();        // a promise job was queued
+    double (*now_ms)();               // the clock Date reads (null: the host's)
 };
 
 struct tQxJsHeapStats {

@@ -13,13 +13,14 @@ std::atomic<uint32_t> s_fatal_code{0};
 std::atomic<uint32_t> s_jobs_enqueued{0};
 void prv_on_fatal(uint32_t code) { s_fatal_code = code; }
 void prv_on_job() { ++s_jobs_enqueued; }
+double prv_now() { return 1700000000123.0; }
 
 class JsEngine : public ::testing::Test {
  protected:
     void SetUp() override {
         s_fatal_code = 0;
         s_jobs_enqueued = 0;
-        const tQxJsEngineHooks hooks = {prv_on_fatal, prv_on_job};
+        const tQxJsEngineHooks hooks = {prv_on_fatal, prv_on_job, prv_now};
         ASSERT_EQ(kqx_ok, Qx_JsEngine_Create(128 * 1024, &hooks));
     }
     void TearDown() override { Qx_JsEngine_Destroy(); }
@@ -207,6 +208,12 @@ TEST_F(JsEngine, RunawayAllocationReportsOutOfMemoryOnceTheCallIsBack) {
     // Whether the script saw a catchable error first or not, running out is fatal.
     EXPECT_EQ(static_cast<uint32_t>(kqx_js_fatal_out_of_memory), s_fatal_code.load());
     Qx_JsEngine_Release(r);
+}
+
+TEST_F(JsEngine, DateReadsTheContextsClock) {
+    tQxJsValue now = Eval("Date.now() + ',' + new Date().getTime()");
+    EXPECT_EQ("1700000000123,1700000000123", Text(now));
+    Qx_JsEngine_Release(now);
 }
 
 TEST_F(JsEngine, HeapWalkVisitsTheGlobalGraph) {
