@@ -47,3 +47,8 @@ eQxStatus Qx_Gui_App_FindElement(tQxGuiAppContext* context, const char* element_
 // The most recently created ordinary context and the system context (null when none).
 tQxGuiAppContext* Qx_Gui_App_GetAppContext();
 tQxGuiAppContext* Qx_Gui_App_GetSystemContext();
+
+// The launcher has ended the application while its thread still runs: its
+// window goes and the thread leaves its loop at its next message and tears
+// itself down. False when no such context is known.
+bool Qx_Gui_App_Abandon(uint32_t app_id);

@@ -16,6 +16,8 @@ constexpr uint32_t QX_LAUNCHER_RATE_WINDOW_S = 30;
 constexpr uint32_t QX_LAUNCHER_RATE_MAX = 3;
 constexpr uint16_t QX_LAUNCHER_TIMER_HEARTBEAT = 1;
 constexpr uint32_t QX_APPID_SWITCHER = 116;
+// The developer help site the queue-full console message points to (a setting).
+#define QX_LAUNCHER_DEFAULT_HELP_ADDRESS "https://dev.quorix.example"
 
 enum eQxLauncherState : uint32_t {
     kqx_app_state_idle = 0,
@@ -147,3 +149,6 @@ eQxStatus Qx_Gui_Launcher_NotifyBackgroundDone();
 eQxStatus Qx_Gui_Launcher_RequestTerminateSelf(uint32_t reason);
 eQxStatus Qx_Gui_Launcher_NotifyAlive();
 eQxStatus Qx_Gui_Launcher_NotifyFirstPaint();
+
+// The address of the developer help site (null restores the default).
+void Qx_Gui_Launcher_SetHelpAddress(const char* address);
