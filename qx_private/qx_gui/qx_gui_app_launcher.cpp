@@ -14,6 +14,7 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_util/qxutil_bitset.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
@@ -111,10 +112,9 @@ void prv_free_argv(char** argv) {
     free(argv);
 }
 
-bool prv_installed(uint32_t app_id) {
-    uint8_t uuid[16];
-    return Qxsys_Appmgr_GetAppUuidByIndex(app_id, uuid) == kqx_ok;
-}
+std::atomic<tQxLauncherInstalledFn> s_installed_check{nullptr};
+
+bool prv_installed(uint32_t app_id) { return Qx_Gui_Launcher_IsInstalled(app_id); }
 
 tQxVosMsgQueueHandle prv_switcher_queue() {
     if (s_launcher.switcher_queue <= 0) {
@@ -622,6 +622,20 @@ eQxStatus prv_process_exit(uint16_t subtype, const void* payload) {
 }
 
 }  // namespace
+
+bool Qx_Gui_Launcher_IsInstalled(uint32_t app_id) {
+    const tQxLauncherInstalledFn check = s_installed_check.load();
+    if (check != nullptr) {
+        return check(app_id);
+    }
+    if (app_id >= 128) {
+        return false;
+    }
+    tQxBitset128 installed = {};
+    return Qxsys_Appmgr_GetInstalledSet(&installed) == kqx_ok && Qxutil_Bitset128_Test(&installed, app_id);
+}
+
+void Qx_Gui_Launcher_SetInstalledCheck(tQxLauncherInstalledFn check) { s_installed_check.store(check); }
 
 // ---- life of the launcher ----
 

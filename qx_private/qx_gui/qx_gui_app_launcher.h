@@ -152,3 +152,10 @@ eQxStatus Qx_Gui_Launcher_NotifyFirstPaint();
 
 // The address of the developer help site (null restores the default).
 void Qx_Gui_Launcher_SetHelpAddress(const char* address);
+
+// Whether the application is installed (the application manager's listing).
+bool Qx_Gui_Launcher_IsInstalled(uint32_t app_id);
+// Test seam: answers the installed question in place of the application manager
+// (null restores it).
+typedef bool (*tQxLauncherInstalledFn)(uint32_t app_id);
+void Qx_Gui_Launcher_SetInstalledCheck(tQxLauncherInstalledFn check);

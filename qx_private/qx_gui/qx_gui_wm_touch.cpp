@@ -339,6 +339,8 @@ void WM_TouchCallback(const tQxWmTouchEvent* touch, uint8_t cover, uint16_t extr
 
 eQxStatus Qx_WM_InjectTouch(uint32_t type, int16_t x, int16_t y, uint32_t time) {
     (void)Qxsys_AppIdle_DisplayTimeoutPokeEvent();
+    // Test tools follow their injected touches in the log.
+    Qx_DebugLog(kQxDebugLogLevel_Info, "WM touch %u at %d,%d", type, static_cast<int>(x), static_cast<int>(y));
     uint16_t flags = 0x1700;
     if (type == 1) {
         flags = 0x3700;

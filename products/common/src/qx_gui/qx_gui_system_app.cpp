@@ -131,8 +131,7 @@ void Qx_Gui_SystemApp_ThreadMain(void* arg) {
     const uint32_t first = qx_preinstalled_app_table[0].app_id;
     // The first application is only started when it is there to start: a
     // simulator without it installed shows the switcher.
-    uint8_t uuid[16];
-    if (!Switcher_IsAppClock(first) && Qxsys_Appmgr_GetAppUuidByIndex(first, uuid) == kqx_ok) {
+    if (!Switcher_IsAppClock(first) && Qx_Gui_Launcher_IsInstalled(first)) {
         (void)Qx_Gui_Launcher_Launch(first, 0, kqx_launch_source_first_app, 0, s_first_args.load());
     }
     ProcessEvents(context);

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "qx_private/qx_system/qxsys_preinstalled_apps.h"
+
 namespace {
 
 std::atomic<tQxVosMsgQueueHandle> s_queue{0};
@@ -43,8 +45,6 @@ eQxStatus Switcher_GetAppQueue(tQxVosMsgQueueHandle* queue) {
     return kqx_ok;
 }
 
-// No installed application records that it is a clock face yet.
-bool Switcher_IsAppClock(uint32_t app_id) {
-    (void)app_id;
-    return false;
-}
+// Installed applications do not record yet whether they are clock faces: the
+// built-in first application is the watch's clock face.
+bool Switcher_IsAppClock(uint32_t app_id) { return app_id == qx_preinstalled_app_table[0].app_id; }
