@@ -62,6 +62,7 @@ struct tQxLauncherState {
 
 tQxLauncherState s_launcher;
 std::atomic<uint32_t> s_foreground_app{QX_LAUNCHER_NO_APP};
+std::atomic<uint32_t> s_last_reason{0};
 char s_help_base[96] = QX_LAUNCHER_DEFAULT_HELP_ADDRESS;
 
 class LauncherLock {
@@ -248,6 +249,7 @@ void prv_terminate_slot(uint32_t reason, bool exited) {
         return;
     }
     slot.reason = reason;
+    s_last_reason.store(reason);
     bool is_js = false;
     if (Qxsys_Appmgr_IsJsApp(slot.app_id, &is_js) == kqx_ok && is_js) {
         (void)Qx_GuiTools_DevBridgeLifecycle(slot.app_id, 2);
@@ -258,7 +260,8 @@ void prv_terminate_slot(uint32_t reason, bool exited) {
     if (!exited) {
         // The kill cannot stop a thread here: the application is told to close
         // itself, and the exit it reports later belongs to this instance only.
-        if (Qx_Gui_App_Abandon(slot.app_id) && slot.process_id <= QX_LAUNCHER_NO_APP) {
+        (void)Qx_Gui_App_Abandon(slot.app_id);
+        if (slot.process_id <= QX_LAUNCHER_NO_APP) {
             ++s_launcher.late_exits[slot.process_id];
         }
     }
@@ -1003,3 +1006,5 @@ eQxStatus Qx_Gui_Launcher_NotifyFirstPaint() {
 void Qx_Gui_Launcher_SetHelpAddress(const char* address) {
     snprintf(s_help_base, sizeof(s_help_base), "%s", address != nullptr ? address : QX_LAUNCHER_DEFAULT_HELP_ADDRESS);
 }
+
+uint32_t Qx_Gui_Launcher_GetLastTerminationReason() { return s_last_reason.load(); }

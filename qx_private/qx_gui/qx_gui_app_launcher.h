@@ -140,6 +140,8 @@ bool Qx_Gui_Launcher_HasPainted(uint32_t app_id);
 eQxStatus Qx_Gui_Launcher_GetAppTimeoutValue(uint32_t* value);
 eQxStatus Qx_Gui_Launcher_SetAppTimeoutValue(uint32_t value);
 eQxStatus Qx_Gui_Launcher_GetDurations(uint32_t* launch_ms, uint32_t* termination_ms);
+// The reason the last ended application was ended with (0 before the first).
+uint32_t Qx_Gui_Launcher_GetLastTerminationReason();
 
 // ---- what applications post to the owner queue (0, or 4 when the post failed) ----
 
