@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "products/common/src/qx_apps/runjs/shared_js_app.h"
+#include "qx_private/qx_gui/qx_gui_app.h"
+#include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "products/common/src/vimo_stubs/qxpub_file_stub.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 
@@ -43,6 +45,53 @@ static eQxStatus prv_message(void* gui, uint16_t type, uint16_t subtype, const v
 static void prv_language_changed(void* gui) {
     if (t_inner.language_changed != nullptr) t_inner.language_changed(gui);
 }
+
+// The GUI application framework behind the host's framework table: its
+// descriptor's hooks call the host descriptor's hooks with the context.
+static thread_local const tQxRunJsDescriptor* t_framework_hooks = nullptr;
+static thread_local tQxGuiAppDescriptor t_gui_descriptor;
+
+static void prv_gui_created(tQxGuiAppContext* c) { t_framework_hooks->created(c); }
+static void prv_gui_paused(tQxGuiAppContext* c) { t_framework_hooks->paused(c); }
+static void prv_gui_resumed(tQxGuiAppContext* c) { t_framework_hooks->resumed(c); }
+static void prv_gui_pre_frame_tick(tQxGuiAppContext* c) { t_framework_hooks->pre_frame_tick(c); }
+static void prv_gui_exit(tQxGuiAppContext* c) { t_framework_hooks->exit(c); }
+static void prv_gui_language(tQxGuiAppContext* c) { t_framework_hooks->language_changed(c); }
+static eQxStatus prv_gui_message(tQxGuiAppContext* c, uint16_t type, uint16_t subtype, const void* payload) {
+    return t_framework_hooks->message(c, type, subtype, payload);
+}
+
+static void* prv_fw_on_create(const tQxRunJsDescriptor* descriptor) {
+    t_framework_hooks = descriptor;
+    t_gui_descriptor = {};
+    t_gui_descriptor.created = prv_gui_created;
+    t_gui_descriptor.paused = prv_gui_paused;
+    t_gui_descriptor.resumed = prv_gui_resumed;
+    t_gui_descriptor.pre_frame_tick = prv_gui_pre_frame_tick;
+    t_gui_descriptor.exit = prv_gui_exit;
+    t_gui_descriptor.message = prv_gui_message;
+    t_gui_descriptor.language_changed = prv_gui_language;
+    t_gui_descriptor.private_size = descriptor->private_size;
+    t_gui_descriptor.heap_alloc = malloc;
+    t_gui_descriptor.heap_free = free;
+    return OnCreate(&t_gui_descriptor, 0);
+}
+static void prv_fw_run(void* c) { Qx_Gui_App_RunMessageLoop(static_cast<tQxGuiAppContext*>(c)); }
+static void prv_fw_deinit(void* c) {
+    Qx_Gui_App_DeinitContext(static_cast<tQxGuiAppContext*>(c));
+    t_framework_hooks = nullptr;
+}
+static eQxStatus prv_fw_dispatch(void* c, uint16_t type, uint16_t subtype, const void* payload) {
+    return Qx_Gui_App_DispatchMessage(static_cast<tQxGuiAppContext*>(c), type, subtype, payload);
+}
+static int32_t prv_fw_queue(void* c) { return appCommon_GetQueue(static_cast<tQxGuiAppContext*>(c)); }
+static void* prv_fw_glue(void* c) { return appCommon_GetGlueContext(static_cast<tQxGuiAppContext*>(c)); }
+static bool prv_fw_closing(void* c) { return static_cast<tQxGuiAppContext*>(c)->closing != 0; }
+
+static const tQxRunJsFramework kGuiFramework = {prv_fw_on_create, prv_fw_run,   prv_fw_deinit, prv_fw_dispatch,
+                                                prv_fw_queue,     prv_fw_glue,  prv_fw_closing};
+
+const tQxRunJsFramework* Qxapp_RunJs_GuiFramework() { return &kGuiFramework; }
 
 int32_t Qxapp_RunJs_Main(int32_t argc, char** argv) {
     Qxapp_RunJs_SetAppId(argc > 0 && argv != nullptr && argv[0] != nullptr

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "apps/runjs/src/runjs_app.h"
+#include "products/common/src/qx_apps/runjs/shared_js_app.h"
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
 #include "products/common/src/qx_gui/qx_gui_system_app.h"
@@ -332,6 +333,7 @@ static void prv_install_hooks(const tQxSimOptions* options) {
     Qx_Vos_I18n_SetSysStrings(&kSwitcherStrings);
     Qx_ServiceKey_SetStopHook(Qx_Gui_Launcher_RequestStop);
     Qxsys_ProcessMgr_SetAppRunner(Qxapp_RunJs_Main);
+    Qxapp_RunJs_SetFramework(Qxapp_RunJs_GuiFramework());
     Qx_Mftest_SetRootTable(qxsys_mfgCmdTable);
     const tQxMftestStartup startup = {options->locale, options->script, options->alias_script,
                                       options->script_delay_ms};
