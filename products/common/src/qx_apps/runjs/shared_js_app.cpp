@@ -10,6 +10,8 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "source/pelu/libpelu/glue/glue_common.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
@@ -171,12 +173,19 @@ void Qxapp_RunJs_PrepareContext(tQxJContextOptions* options) {
         }
     }
     if (Qx_JsAPI_Version_IsSupportedBy(&options->api_version, &kApi2)) {
+        if (options->service == 0 && options->glue_context != nullptr) {
+            glueSetFlag(static_cast<PELUglueContext*>(options->glue_context), 12, 1);
+        }
         options->engine_init_flags |= kEngineFlagApi2;
     }
 }
 
 void Qxapp_RunJs_OnCreated(void* gui_context) {
     const tQxRunJsFramework* fw = s_framework.load();
+    void* glue = fw != nullptr && fw->get_glue != nullptr ? fw->get_glue(gui_context) : nullptr;
+    if (glue != nullptr) {
+        glueSetFlag(static_cast<PELUglueContext*>(glue), 13, 1);
+    }
     tQxJContextOptions options = {};
     options.app_entry_data = gui_context;
     options.app_queue = fw != nullptr && fw->get_queue != nullptr ? fw->get_queue(gui_context) : 0;
@@ -192,7 +201,12 @@ void Qxapp_RunJs_OnCreated(void* gui_context) {
 
 void Qxapp_RunJs_OnPaused(void*) { t_app_data.paused = 1; }
 void Qxapp_RunJs_OnResumed(void*) { t_app_data.paused = 0; }
-void Qxapp_RunJs_OnPreFrameTick(void*) {}
+void Qxapp_RunJs_OnPreFrameTick(void*) {
+    void* glue = Qx_JContext_GetGlueContext();
+    if (t_app_data.paused != 0 && glue != nullptr) {
+        glueSignalMainThread(static_cast<PELUglueContext*>(glue), 3);
+    }
+}
 
 void Qxapp_RunJs_OnExit(void*) {
     // An expression handed to this application and never evaluated would keep
@@ -206,7 +220,14 @@ void Qxapp_RunJs_OnExit(void*) {
     t_app_data.started = 0;
 }
 
-void Qxapp_RunJs_OnLanguageChanged(void*) {}
+// Relaunching needs the application's own UUID, which the application port
+// cannot give yet: the failure is logged and the application keeps running.
+void Qxapp_RunJs_OnLanguageChanged(void*) {
+    char uuid[40] = {};
+    if (!Qx_Plumoport_App_GetUuidText(uuid)) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to get app UUID for running app: %d", static_cast<int>(kqx_error));
+    }
+}
 
 int32_t Qxapp_RunJs_OnUiEvent(void*, uint32_t, uint32_t, uint32_t) {
     return 22;  // no event kinds are mapped until the element bindings exist
