@@ -202,7 +202,11 @@ TEST_F(RunJsHost, HeapBudgetFollowsTheApiVersionAndTheVersionLineIsLogged) {
 
 TEST_F(RunJsHost, ApplicationWithoutApiVersionRunsAsCompatibility100) {
     WriteAsset("manifest.json", Manifest(""));
-    ASSERT_TRUE(Create());
+    testing::internal::CaptureStdout();
+    bool created = Create();
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(created);
+    EXPECT_NE(std::string::npos, out.find("JS Application Compatibility Version: 1.0.0")) << out;
     tQxJsApiVersion v = plumo_util_get_api_version();
     EXPECT_EQ(1, v.major);
     EXPECT_EQ(0, v.minor);
