@@ -63,6 +63,7 @@ int32_t begin_canvas_pick(PELUcanvas* canvas, int32_t x, int32_t y) {
 int32_t draw_svgml_pick(PELUview* view) {
     if (view == nullptr) return PELU_ERR_INVALID;
     // Document order is drawing order: later elements lie on top.
+    bool turned = glueGetFlag(view->glue, PELU_OPT_ROTATED) != 0;
     int32_t e = static_cast<int32_t>(view->start);
     while (pelu_elem_valid(view, e)) {
         if (pelu_elem_skipped_kind(view, e)) {
@@ -70,7 +71,13 @@ int32_t draw_svgml_pick(PELUview* view) {
             continue;
         }
         int32_t x, y, w, h;
-        if (get_elem_position_and_size(view, static_cast<uint32_t>(e), &x, &y, &w, &h) == 0 && s_pick.x >= x &&
+        bool boxed = get_elem_position_and_size(view, static_cast<uint32_t>(e), &x, &y, &w, &h) == 0;
+        if (boxed && turned) {
+            // drawn turned by 180 degrees, as the renderer does with this option
+            x = static_cast<int32_t>(view->data->viewport_width) - x - w + 1;
+            y = static_cast<int32_t>(view->data->viewport_height) - y - h + 1;
+        }
+        if (boxed && s_pick.x >= x &&
             s_pick.y >= y && s_pick.x < x + w && s_pick.y < y + h && s_pick.count < k_pick_max) {
             s_pick.hits[s_pick.count++] = e;
         }

@@ -307,6 +307,42 @@ int32_t glue_passive_motion(PELUglueContext* ctx, uint32_t tick, int32_t x, int3
     return handle_pointer_motion(ctx, tick, x, y, 0);
 }
 
+int32_t glue_wheel(PELUglueContext* ctx, uint32_t tick, const PELUwheelRecord* record) {
+    if (record == nullptr) return PELU_ERR_INVALID;
+    int32_t entered = pelu_event_enter_actions(ctx);
+    if (entered < 0) return PELU_ERR_INVALID;
+    PELUeventContext* ec = pelu_event_context(ctx);
+    PELUview* list = pelu_first_view(ctx);
+    auto defined = [](int16_t v) { return v != PELU_WHEEL_UNDEFINED; };
+    if ((record->flags & PELU_WHEEL_BEGIN) || !ec->wheel_active) {
+        int64_t x = record->x, y = record->y;
+        if (!defined(record->x) || !defined(record->y)) {
+            if (ec->pointer_down != k_undef) {
+                x = ec->pointer_x;
+                y = ec->pointer_y;
+            } else {
+                PELUview* top = get_topmost_svgml_view(list);
+                x = top != nullptr ? top->data->viewport_width / 2 : 0;
+                y = top != nullptr ? top->data->viewport_height / 2 : 0;
+            }
+        }
+        ec->wheel_active = 1;
+        dispatch_system_event(list, tick, kpelu_ev_wheelbegin, x, y, 1);
+    }
+    if (record->flags & PELU_WHEEL_STEP) {
+        dispatch_system_event(list, tick, kpelu_ev_wheel, defined(record->dx) ? record->dx : 0,
+                              defined(record->dy) ? record->dy : 0, 1);
+    }
+    if (record->flags & PELU_WHEEL_END) {
+        int32_t vx = record->end_vx, vy = record->end_vy;
+        if (!defined(record->end_vx) || !defined(record->end_vy)) get_pointer_velocity(list, &vx, &vy);
+        dispatch_system_event(list, tick, kpelu_ev_wheelend, vx, vy, 1);
+        ec->wheel_active = 0;
+    }
+    if (entered == 1) pelu_event_leave_actions(ctx, tick);
+    return 0;
+}
+
 int32_t longtap_timer_callback(PELUglueContext* ctx, uint32_t tick, uint32_t) {
     int32_t entered = pelu_event_enter_actions(ctx);
     if (entered < 0) return PELU_ERR_INVALID;

@@ -21,9 +21,25 @@ constexpr uint32_t PELU_COLOUR_NONE = 0xE0000000u;
 constexpr uint32_t PELU_LONGTAP_MS = 500;
 constexpr int32_t PELU_LONGTAP_SLOP = 10;
 
+// The host's wheel record; -32768 marks an undefined field.
+constexpr uint32_t PELU_WHEEL_BEGIN = 0x10000, PELU_WHEEL_END = 0x20000, PELU_WHEEL_STEP = 0x40000;
+constexpr int16_t PELU_WHEEL_UNDEFINED = -32768;
+struct PELUwheelRecord {
+    uint32_t flags;
+    uint32_t reserved;
+    int16_t x;
+    int16_t y;
+    int16_t dx;
+    int16_t dy;
+    int16_t end_vx;
+    int16_t end_vy;
+};
+
 int32_t glue_mouse(PELUglueContext* ctx, uint32_t tick, int32_t button, int32_t state, int32_t x, int32_t y);
 int32_t glue_motion(PELUglueContext* ctx, uint32_t tick, int32_t x, int32_t y);
 int32_t glue_passive_motion(PELUglueContext* ctx, uint32_t tick, int32_t x, int32_t y);
+// Not called on this host (no wheel hook); hosts with a wheel or crown call it.
+int32_t glue_wheel(PELUglueContext* ctx, uint32_t tick, const PELUwheelRecord* record);
 int32_t longtap_timer_callback(PELUglueContext* ctx, uint32_t tick, uint32_t argument);
 
 // The entry for events from the platform (pointer, keys, orientation).

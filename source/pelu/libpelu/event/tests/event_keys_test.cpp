@@ -181,6 +181,19 @@ TEST_F(EventKeys, BackUnloadsAnOpenedViewButNeverAnInitialOne) {
     EXPECT_EQ(initial->next, nullptr);
 }
 
+TEST_F(EventKeys, FocusRewritesTheClassAttributeOfTheElement) {
+    PELUview* v = Open("/mnt/assets/keys/cls.view",
+                       "<svg id=\"root\"><rect id=\"b\" class=\"button focusout\" focusable=\"true\" x=\"0\" "
+                       "y=\"0\" width=\"9\" height=\"9\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    InLoop([&] {
+        EXPECT_EQ(apply_event_style(v, Elem(v, "b"), kpelu_ev_focusin), 0);
+        EXPECT_EQ(apply_event_style(v, Elem(v, "b"), kpelu_ev_click), 22);
+    });
+    uint32_t id = pelu_elem_attr(v, Elem(v, "b"), kpelu_attr_class, 0);
+    EXPECT_STREQ(get_svgml_name_string(v, id), "button focusin");
+}
+
 TEST(EventKeysClasses, StateClassesReplaceTheirOpposite) {
     struct {
         const char* text;

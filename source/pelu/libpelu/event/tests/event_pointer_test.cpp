@@ -158,6 +158,91 @@ TEST_F(EventPointer, VisibleFillIsNeverAPointerTarget) {
     EXPECT_EQ(pelu_hit_test(v, 50, 50), PELU_REF_UNDEFINED);
 }
 
+TEST_F(EventPointer, TurnedDisplayAndDisplaySizeMapPointerCoordinates) {
+    const char* markup =
+        "<svg id=\"root\"><rect id=\"corner\" type=\"test-recorder\" pointer-events=\"all\" x=\"0\" y=\"0\" "
+        "width=\"40\" height=\"40\"/></svg>";
+    PELUview* v = Open("/mnt/assets/ptr/turn.view", markup);
+    ASSERT_NE(v, nullptr);
+    // turned by 180 degrees, the far corner of the display is the view's origin
+    glueSetFlag(ctx_, PELU_OPT_ROTATED, 1);
+    event_records().clear();
+    glue_mouse(ctx_, Tick(Now()), 0, 0, 330, 330);
+    glue_mouse(ctx_, Tick(Now()), 0, 1, 330, 330);
+    EXPECT_EQ(Presses(this, "corner").size(), 3u);
+    glueSetFlag(ctx_, PELU_OPT_ROTATED, 0);
+    // a view shown at twice its viewport size gets halved coordinates
+    v->data->target_width = 672;
+    v->data->target_height = 672;
+    event_records().clear();
+    glue_mouse(ctx_, Tick(Now()), 0, 0, 60, 60);
+    glue_mouse(ctx_, Tick(Now()), 0, 1, 60, 60);
+    std::vector<tEventRecord> downs = Of(kpelu_ev_mousedown);
+    ASSERT_FALSE(downs.empty());
+    EXPECT_EQ(downs[0].id, "corner");
+    EXPECT_EQ(downs[0].value, 30);
+    v->data->target_width = PELUundefined;
+    v->data->target_height = PELUundefined;
+}
+
+TEST_F(EventPointer, WidgetCallInterfaceDeliversSynchronously) {
+    PELUview* v = Open("/mnt/assets/ptr/call.view", one_button_markup());
+    ASSERT_NE(v, nullptr);
+    event_records().clear();
+    InLoop([&] {
+        PELUelementHandle h = create_temporary_xml_elem_handle(v, static_cast<uint32_t>(Elem(v, "btn")));
+        // public setvalue with mode 0 arrives inside as mode 3
+        EXPECT_EQ(peluCallWidgetEventHandler(v, PELU_HANDLE_APPLICATION, h, Now(), 51, 5, 0, 42), 0);
+        EXPECT_EQ(peluCallWidgetEventHandler(v, PELU_HANDLE_APPLICATION, 0, Now(), 51, 5, 0, 42), 22);
+    });
+    std::vector<tEventRecord> got = Of(kpelu_ev_setvalue);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].first, 3);
+    EXPECT_EQ(got[0].second, 42);
+}
+
+TEST_F(EventPointer, MonitorSeesThePressesThatStartInsideIt) {
+    const char* markup =
+        "<svg id=\"root\"><g id=\"watch\" type=\"test-recorder\" pointer-events=\"monitor\"><rect id=\"inner\" "
+        "type=\"test-recorder\" pointer-events=\"all\" x=\"0\" y=\"0\" width=\"50\" height=\"50\"/></g>"
+        "<rect id=\"outside\" type=\"test-recorder\" pointer-events=\"all\" x=\"100\" y=\"0\" width=\"50\" "
+        "height=\"50\"/></svg>";
+    PELUview* v = Open("/mnt/assets/ptr/monitor.view", markup);
+    ASSERT_NE(v, nullptr);
+    event_records().clear();
+    glue_mouse(ctx_, Tick(Now()), 0, 0, 10, 10);
+    glue_motion(ctx_, Tick(Now()), 12, 10);
+    glue_mouse(ctx_, Tick(Now()), 0, 1, 12, 10);
+    EXPECT_EQ(Codes("watch"), (std::vector<uint32_t>{kpelu_ev_mousedown, kpelu_ev_mousemove, kpelu_ev_mouseup}));
+    EXPECT_EQ(Presses(this, "inner"), (std::vector<uint32_t>{kpelu_ev_mousedown, kpelu_ev_mouseup, kpelu_ev_click}));
+    event_records().clear();
+    glue_mouse(ctx_, Tick(Now()), 0, 0, 110, 10);
+    glue_mouse(ctx_, Tick(Now()), 0, 1, 110, 10);
+    EXPECT_TRUE(Codes("watch").empty());
+}
+
+TEST_F(EventPointer, WheelGestureGoesToTheElementWhereItBegan) {
+    PELUview* v = Open("/mnt/assets/ptr/wheel.view", one_button_markup("list"));
+    ASSERT_NE(v, nullptr);
+    event_records().clear();
+    PELUwheelRecord begin = {PELU_WHEEL_BEGIN | PELU_WHEEL_STEP, 0, 20, 20, 0, 5, 0, 0};
+    PELUwheelRecord step = {PELU_WHEEL_STEP, 0, 300, 300, 0, -3, 0, 0};  // away from the element
+    PELUwheelRecord end = {PELU_WHEEL_END, 0, 300, 300, 0, 0, 7, 9};
+    EXPECT_EQ(glue_wheel(ctx_, Tick(Now()), &begin), 0);
+    EXPECT_EQ(glue_wheel(ctx_, Tick(Now()), &step), 0);
+    EXPECT_EQ(glue_wheel(ctx_, Tick(Now()), &end), 0);
+    EXPECT_EQ(ec_->wheel_active, 0);
+    std::vector<std::pair<uint32_t, int64_t>> got;
+    for (const tEventRecord& r : event_records()) {
+        if (r.id == "list" && !r.from_view_callback && r.code >= kpelu_ev_wheelbegin && r.code <= kpelu_ev_wheel) {
+            got.push_back({r.code, r.first});
+        }
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<uint32_t, int64_t>>{
+                       {kpelu_ev_wheelbegin, 20}, {kpelu_ev_wheel, 5}, {kpelu_ev_wheel, -3}, {kpelu_ev_wheelend, 9}}));
+    EXPECT_EQ(glue_wheel(ctx_, Tick(Now()), nullptr), 22);
+}
+
 std::vector<std::pair<uint32_t, int64_t>> s_captured;
 int32_t capture_public(PELUview*, uint32_t system, uint32_t element, void*, int64_t, uint32_t code, int64_t x, int64_t,
                        int64_t) {

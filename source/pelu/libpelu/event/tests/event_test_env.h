@@ -19,6 +19,7 @@
 #include "source/pelu/libpelu/event/event_timers.h"
 #include "source/pelu/libpelu/event/event_views.h"
 #include "source/pelu/libpelu/event/event_widgets.h"
+#include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/tests/svgml_load_env.h"
 #include "tests/support/fake_clock.h"
 

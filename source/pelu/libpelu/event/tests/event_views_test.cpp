@@ -70,6 +70,24 @@ TEST_F(EventViews, OverlayOpenedOnFocusinClosesOnFocusout) {
     EXPECT_EQ(Stack(ctx_), (std::vector<PELUview*>{root}));
 }
 
+TEST_F(EventViews, ViewThatFailsToReadGetsTheErrorEventAndStays) {
+    PELUview* root = Open("/mnt/assets/life/r3.view", one_button_markup());
+    ASSERT_NE(root, nullptr);
+    event_records().clear();
+    InLoop([&] { EXPECT_EQ(load_svgml_view(root, nullptr, nullptr, nullptr, "missing.view", 0), 0); });
+    std::vector<tEventRecord> errors = Of(kpelu_ev_error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].value, 0);  // the read's status
+    EXPECT_EQ(errors[0].first, 2);  // read by the leave step
+    EXPECT_EQ(errors[0].second, 1);  // failed while reading
+    EXPECT_FALSE(Reports("Failed to read SVGML").empty());
+    EXPECT_EQ(Stack(ctx_).size(), 2u);
+    InLoop([&] {
+        EXPECT_EQ(load_svgml_view(root, nullptr, nullptr, nullptr, "", 0), 22);
+        EXPECT_EQ(load_svgml_view(root, nullptr, nullptr, nullptr, "x.view", 0x8), 22);
+    });
+}
+
 TEST_F(EventViews, UnloadFinishesWhenItsCloseAnimationEndsAtMostASecondLater) {
     PELUview* root = Open("/mnt/assets/life/root.view", one_button_markup());
     PELUview* v = Open("/mnt/assets/life/closing.view", one_button_markup(), 0, root);

@@ -115,6 +115,46 @@ TEST_F(EventWidgets, WidgetContextOnlyForInstanceKinds) {
     });
 }
 
+int64_t Rd64(const uint8_t* p) {
+    int64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+TEST_F(EventWidgets, AnimatedClockTriggersTheAlarmOncePerMinuteChange) {
+    PELUview* v = Open("/mnt/assets/widgets/clock.view",
+                       "<svg id=\"root\"><svg id=\"clock\" type=\"animated-clock-widget\" system-events=\"all\" "
+                       "x=\"0\" y=\"0\" width=\"10\" height=\"10\"/><rect id=\"alarm\" x=\"0\" y=\"0\" "
+                       "width=\"5\" height=\"5\"><animate id=\"blink\" attributeName=\"x\" from=\"0\" to=\"5\" "
+                       "begin=\"enable\" dur=\"1s\"/></rect></svg>");
+    ASSERT_NE(v, nullptr);
+    int32_t clock = Elem(v, "clock");
+    InLoop([&] {
+        PELUelementHandle h = create_temporary_xml_elem_handle(v, static_cast<uint32_t>(clock));
+        EXPECT_NE(peluGetWidgetContext(v, h, &pelu_library_classes().rows[0]), nullptr);
+    });
+    auto begin_of_blink = [&] { return Rd64(get_svgml_elem(v, Find(v, "blink"), 0) + 24); };
+    int64_t before = begin_of_blink();
+    // within the same minute: the timer leaves the alarm alone
+    auto tick = [&] {
+        InLoop([&] {
+            call_event_handler(v, PELU_REF_SYSTEM, clock, Now(), kpelu_ev_timer, PELU_WORD_UNDEFINED,
+                               PELU_WORD_UNDEFINED, 0);
+        });
+    };
+    int64_t seconds = glueGetTime(ctx_) / 1000;
+    Advance((59 - seconds % 60) * 1000);  // still the minute of the load
+    tick();
+    EXPECT_EQ(begin_of_blink(), before);
+    Advance(1000);  // the next minute
+    tick();
+    int64_t first = begin_of_blink();
+    EXPECT_NE(first, before);
+    Advance(1000);
+    tick();
+    EXPECT_EQ(begin_of_blink(), first);
+}
+
 std::vector<std::pair<int64_t, int64_t>> s_seen;
 int32_t record_words(PELUview*, int32_t, int32_t, int64_t, uint32_t code, int64_t, int64_t first, int64_t second) {
     if (code == kpelu_ev_setstate) s_seen.push_back({first, second});
