@@ -93,14 +93,6 @@ int32_t get_canvas_pick(PELUcanvas*, int32_t index, int32_t fallback) {
     return s_pick.hits[s_pick.count - 1 - static_cast<uint32_t>(index)];
 }
 
-PELUview* get_topmost_svgml_view(PELUview* list) {
-    PELUview* top = list;
-    while (top != nullptr && top->next != nullptr) top = top->next;
-    for (PELUview* v = top; v != nullptr; v = v->previous) {
-        if (v->flags_b & PELU_VIEW_SHOWN) return v;
-    }
-    return nullptr;
-}
 
 PELUview* get_next_visible_svgml_view(PELUview* view) {
     if (view == nullptr || (view->flags_b & PELU_VIEW_COVERING)) return nullptr;
@@ -116,23 +108,6 @@ int32_t prepare_svgml_view(PELUview* view) { return view != nullptr ? 0 : PELU_E
 
 int32_t refresh_svgml_text_elems(PELUview* view) { return view != nullptr ? 0 : PELU_ERR_INVALID; }
 
-int32_t get_elem_position_and_size(PELUview* view, uint32_t element, int32_t* x, int32_t* y, int32_t* width,
-                                   int32_t* height) {
-    auto e = static_cast<int32_t>(element);
-    if (!pelu_elem_valid(view, e)) return PELU_ERR_INVALID;
-    uint32_t vw = view->data->viewport_width;
-    uint32_t vh = view->data->viewport_height;
-    if (!pelu_elem_has_attr(view, e, kpelu_attr_width) || !pelu_elem_has_attr(view, e, kpelu_attr_height)) {
-        return PELU_ERR_INVALID;
-    }
-    bool root = pelu_elem_kind_index(view, e) == PELU_KIND_INDEX_SVG;
-    int32_t full_w = static_cast<int32_t>(vw), full_h = static_cast<int32_t>(vh);
-    *x = prv_resolve(pelu_elem_attr(view, e, kpelu_attr_x, 0x80000000u), vw, 0);
-    *y = prv_resolve(pelu_elem_attr(view, e, kpelu_attr_y, 0x80000000u), vh, 0);
-    *width = prv_resolve(pelu_elem_attr(view, e, kpelu_attr_width, 0x80000000u), vw, root ? full_w : 0);
-    *height = prv_resolve(pelu_elem_attr(view, e, kpelu_attr_height, 0x80000000u), vh, root ? full_h : 0);
-    return 0;
-}
 
 int32_t create_fonts(PELUglueContext* ctx) { return glueIsValidContext(ctx) ? 0 : PELU_ERR_INVALID; }
 int32_t delete_fonts(PELUglueContext* ctx) { return glueIsValidContext(ctx) ? 0 : PELU_ERR_INVALID; }

@@ -8,6 +8,8 @@
 
 #include "source/pelu/libpelu/event/pelu_event.h"
 #include "source/pelu/libpelu/svgml/canvas_pending.h"
+#include "source/pelu/libpelu/svgml/svgml_geometry.h"
+#include "source/pelu/libpelu/svgml/svgml_search.h"
 
 // Canvas: a canvas is its size until the canvas module lands.
 PELUcanvas* create_canvas(PELUglueContext* ctx, int32_t width, int32_t height, int32_t depth, int32_t x, int32_t y);
@@ -21,16 +23,11 @@ int32_t end_canvas_pick(PELUcanvas* canvas);
 int32_t get_canvas_pick(PELUcanvas* canvas, int32_t index, int32_t fallback);
 
 // Views.
-PELUview* get_topmost_svgml_view(PELUview* list);
 PELUview* get_next_visible_svgml_view(PELUview* view);
 int32_t draw_svgml(PELUview* first);
 int32_t prepare_svgml_view(PELUview* view);
 int32_t refresh_svgml_text_elems(PELUview* view);
 
-// Geometry: the element's box in view pixels (x, y, width and height lengths
-// resolved against the viewport, offsets of `svg`/`g` parents ignored).
-int32_t get_elem_position_and_size(PELUview* view, uint32_t element, int32_t* x, int32_t* y, int32_t* width,
-                                   int32_t* height);
 
 // Fonts, stack meter, asset monitor, autotest.
 int32_t create_fonts(PELUglueContext* ctx);
