@@ -228,7 +228,7 @@ int32_t peluGetWidgetText(PELUview* view, PELUelementHandle element, const char*
     int32_t t = prv_lookup(view, element, id, cls, "peluGetWidgetText");
     if (t == k_undef_ref) return PELU_ERR_INVALID;
     int32_t length = 0;
-    return prv_widget_call(view, t, id != nullptr && pelu_is_text_element(view, t), kpelu_ev_gettext, size,
+    return prv_widget_call(view, t, pelu_is_text_element(view, t), kpelu_ev_gettext, size,
                            prv_word(&length), prv_word(buffer), "peluGetWidgetText");
 }
 
@@ -238,7 +238,7 @@ int32_t peluSetWidgetText(PELUview* view, PELUelementHandle element, const char*
     if (text == nullptr) return prv_bad("peluSetWidgetText", __LINE__);
     int32_t t = prv_lookup(view, element, id, cls, "peluSetWidgetText");
     if (t == k_undef_ref) return PELU_ERR_INVALID;
-    return prv_widget_call(view, t, id != nullptr && pelu_is_text_element(view, t), kpelu_ev_settext,
+    return prv_widget_call(view, t, pelu_is_text_element(view, t), kpelu_ev_settext,
                            static_cast<int64_t>(std::strlen(text)), k_undef, prv_word(text), "peluSetWidgetText");
 }
 
@@ -248,7 +248,7 @@ int32_t peluSetWidgetImage(PELUview* view, PELUelementHandle element, const char
     if (path == nullptr) return prv_bad("peluSetWidgetImage", __LINE__);
     int32_t t = prv_lookup(view, element, id, cls, "peluSetWidgetImage");
     if (t == k_undef_ref) return PELU_ERR_INVALID;
-    return prv_widget_call(view, t, id != nullptr && pelu_is_image_element(view, t), kpelu_ev_setimage,
+    return prv_widget_call(view, t, pelu_is_image_element(view, t), kpelu_ev_setimage,
                            static_cast<int64_t>(std::strlen(path)), k_undef, prv_word(path), "peluSetWidgetImage");
 }
 
