@@ -360,7 +360,8 @@ int32_t peluGetFloatAnimationValue(PELUview* view, PELUelementHandle element, fl
         peluGetFloatAttributeValue(view, element, to, &b) != 0) {
         return PELU_ERR_INVALID;
     }
-    float p = progress < 0.0f ? 0.0f : progress;
+    float p = progress > 0.0f ? progress : 0.0f;  // NaN and negative progress count as 0
+    if (p > 1000.0f) p = 1000.0f;
     // 16.16 interpolation over 0-10000 as the engine steps it.
     auto fa = static_cast<int64_t>(std::lround(a * 65536.0f));
     auto fb = static_cast<int64_t>(std::lround(b * 65536.0f));

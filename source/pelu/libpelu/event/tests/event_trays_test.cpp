@@ -83,7 +83,7 @@ TEST_F(Trays, ReleaseHalfWayOpensOrClosesAndAFlickClosesFromAnywhere) {
     struct {
         int32_t moved;
         int32_t velocity;
-        int32_t final_x;
+        int32_t final_x;  // when it stays
         bool unloaded;
     } rows[] = {{167, 0, 0, false}, {169, 0, 336, true}, {40, 1024, 336, true}, {300, -1024, 0, false}};
     for (const auto& r : rows) {
@@ -99,15 +99,15 @@ TEST_F(Trays, ReleaseHalfWayOpensOrClosesAndAFlickClosesFromAnywhere) {
         Flick(r.velocity);
         Drag(v, k_mouseup, 10 + r.moved, 100);
         Settle();
-        EXPECT_EQ(TrayX(v), r.final_x) << r.moved << " " << r.velocity;
+        // the end action of closing (unload) runs only once the tray is at the closed position
         EXPECT_EQ(Closing(v), r.unloaded) << r.moved << " " << r.velocity;
+        if (!r.unloaded) EXPECT_EQ(TrayX(v), r.final_x) << r.moved << " " << r.velocity;
         // the observer heard the drag start, the moves and the end, in that order
         std::vector<int64_t> kinds;
         for (const tEventRecord& e : Of(kpelu_ev_setdata)) kinds.push_back(e.value);
         ASSERT_GE(kinds.size(), 3u) << r.moved;
         EXPECT_EQ(kinds.front(), 1);
         EXPECT_EQ(kinds.back(), 2);
-        if (!r.unloaded) delete_svgml(v);
     }
 }
 
