@@ -135,6 +135,23 @@ TEST_F(Widgets, EventsFromInsideBubbleOnlyForThePassedCodes) {
     }
 }
 
+TEST_F(Widgets, LinkStepFollowsTheLinkBoundToTheEventAndClosesItsOverlayOnTheOpposite) {
+    Markup("/mnt/assets/defaults/overlay.view", one_button_markup());
+    PELUview* v = View("<svg id=\"w\" type=\"default-widget\" system-events=\"all\">"
+                       "<a id=\"link\" target=\"_overlay\" actuate=\"select\" href=\"overlay.view\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    auto views = [&] {
+        size_t n = 0;
+        for (PELUview* w = pelu_first_view(ctx_); w != nullptr; w = w->next) n += w->flags_b & PELU_VIEW_CLOSING ? 0 : 1;
+        return n;
+    };
+    size_t before = views();
+    EXPECT_EQ(Send(v, "w", kpelu_ev_select, 0, 0, 0), 0);
+    EXPECT_EQ(views(), before + 1);
+    EXPECT_EQ(Send(v, "w", kpelu_ev_unselect, 0, 0, 0), 0);
+    EXPECT_EQ(views(), before);
+}
+
 // ---- check and toggle buttons ----
 
 TEST_F(Widgets, CheckButtonTogglesClicksAndKeepsSetValues) {

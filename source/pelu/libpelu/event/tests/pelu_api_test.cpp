@@ -379,6 +379,47 @@ TEST_F(PeluApi, WidgetCallsReachTheWidgetsHandler) {
     });
 }
 
+TEST_F(PeluApi, LoadViewSyncReadsTheViewAtOnceAndDropsOneThatFails) {
+    PELUview* v = View(one_button_markup());
+    ASSERT_NE(v, nullptr);
+    Markup("/mnt/assets/api/sync.view", one_button_markup("fresh"));
+    event_records().clear();
+    InLoop([&] {
+        EXPECT_EQ(peluLoadViewSync(v, nullptr, nullptr, "sync.view"), 0);
+        ASSERT_NE(v->next, nullptr);
+        EXPECT_EQ(v->next->opener, v);
+        // read and told "load" before the call returned
+        EXPECT_FALSE(Of(kpelu_ev_load).empty());
+        EXPECT_EQ(peluGetParentView(v->next), v);
+    });
+    PELUview* above = v->next;
+    InLoop([&] {
+        EXPECT_NE(peluLoadViewSync(above, nullptr, nullptr, "missing.view"), 0);
+        EXPECT_EQ(above->next, nullptr);
+        EXPECT_EQ(peluLoadView(above, nullptr, nullptr, nullptr, ""), PELU_ERR_INVALID);
+    });
+}
+
+TEST_F(PeluApi, ViewportSizeKeepsWhatIsNotGiven) {
+    PELUview* v = View(one_button_markup());
+    ASSERT_NE(v, nullptr);
+    InLoop([&] {
+        EXPECT_EQ(peluSetViewportSize(v, 200, 0, 100, 0), 0);
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(peluGetViewportSize(v, &w, &h), 0);
+        EXPECT_EQ(w, 200);
+        EXPECT_EQ(h, 336);
+        EXPECT_EQ(v->data->target_width, 100u);
+        EXPECT_EQ(peluSetViewportSize(v, 0, 0, 0, 0), 0);
+        EXPECT_EQ(peluGetViewportSize(v, &w, nullptr), 0);
+        EXPECT_EQ(w, 200);
+        EXPECT_EQ(v->data->target_width, PELUundefined);
+        EXPECT_EQ(v->data->target_height, PELUundefined);
+        EXPECT_NE(peluGetViewState(v) & (1u << 2), 0u);  // the topmost active view
+        EXPECT_EQ(peluGetViewState(nullptr), 0u);
+    });
+}
+
 TEST_F(PeluApi, SignalFromAnotherThreadReachesEveryViewOnTheApplicationThread) {
     Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
     ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
