@@ -342,31 +342,59 @@ int32_t peluBeginElementAnimation(PELUview* view, PELUelementHandle element) {
     return animate_widget(view, e, 0, 0);
 }
 
+namespace {
+
+// A from or to value of a float animation as 16.16; false when undefined or
+// of a form the animation kinds do not use.
+bool prv_animation_word(PELUview* view, PELUelementHandle element, PELUattributeHandle a, int64_t* out) {
+    uint32_t type = pelu_attr_type(a);
+    const uint8_t* raw = nullptr;
+    uint32_t length = 0, stored = 0;
+    if (a == 0 || get_xml_elem_attribute(view, element, a, &raw, &length, &stored) != 0 || raw == nullptr) return false;
+    if (type == kpelu_type_shortfixed) {
+        uint16_t s = 0;
+        std::memcpy(&s, raw, 2);
+        if (s == 0x8000 || s == 0xC000) return false;
+        *out = static_cast<int64_t>(static_cast<int16_t>(s)) * 256;
+        return true;
+    }
+    if (type == kpelu_type_int || type == kpelu_type_fixed) {
+        int32_t w = 0;
+        std::memcpy(&w, raw, 4);
+        if (static_cast<uint32_t>(w) == 0x80000000u) return false;
+        *out = w;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int32_t peluGetFloatAnimationValue(PELUview* view, PELUelementHandle element, float* value, float progress) {
     check_pelu_api_entry(view, "peluGetFloatAnimationValue");
     if (value == nullptr) return prv_bad("peluGetFloatAnimationValue", __LINE__);
     *value = NAN;
     int32_t e = pelu_api_element(view, element, "peluGetFloatAnimationValue", __LINE__);
     if (e == k_undef_ref) return PELU_ERR_INVALID;
-    PELUattributeHandle from = peluGetAttribute(view, element, "from");
-    PELUattributeHandle to = peluGetAttribute(view, element, "to");
-    uint32_t type = pelu_attr_type(from);
-    bool fixed = type == kpelu_type_fixed || type == kpelu_type_shortfixed;
-    if (!(pelu_elem_kind_word(view, e) & PELU_KIND_ANIMATION) || !fixed || pelu_attr_type(to) != type) {
+    int64_t from = 0, to = 0;
+    if (!(pelu_elem_kind_word(view, e) & PELU_KIND_ANIMATION) ||
+        !prv_animation_word(view, element, peluGetAttribute(view, element, "from"), &from) ||
+        !prv_animation_word(view, element, peluGetAttribute(view, element, "to"), &to)) {
         return prv_bad("peluGetFloatAnimationValue", __LINE__);
-    }
-    float a = NAN, b = NAN;
-    if (peluGetFloatAttributeValue(view, element, from, &a) != 0 ||
-        peluGetFloatAttributeValue(view, element, to, &b) != 0) {
-        return PELU_ERR_INVALID;
     }
     float p = progress > 0.0f ? progress : 0.0f;  // NaN and negative progress count as 0
     if (p > 1000.0f) p = 1000.0f;
-    // 16.16 interpolation over 0-10000 as the engine steps it.
-    auto fa = static_cast<int64_t>(std::lround(a * 65536.0f));
-    auto fb = static_cast<int64_t>(std::lround(b * 65536.0f));
+    int16_t easing[4] = {static_cast<int16_t>(0x8000), 0, 0, 0};
+    PELUattributeHandle ea = peluGetAttribute(view, element, "easing");
+    const uint8_t* raw = nullptr;
+    uint32_t length = 0, type = 0;
+    if (ea != 0 && get_xml_elem_attribute(view, element, ea, &raw, &length, &type) == 0 && raw != nullptr &&
+        length >= sizeof(easing)) {
+        std::memcpy(easing, raw, sizeof(easing));
+    }
     auto step = static_cast<int64_t>(p * 10000.0f);
-    int64_t v = fa + (fb - fa) * step / 10000;
+    int64_t eased = get_easing_progress(step, 0, 10000, easing);  // 16.16
+    int64_t v = from + (to - from) * eased / 65536;
     *value = static_cast<float>(static_cast<double>(v) / 65536.0);
     return 0;
 }

@@ -224,6 +224,31 @@ TEST_F(PeluApi, BinaryAttributeForms) {
     });
 }
 
+TEST_F(PeluApi, FloatAnimationValueAtAProgress) {
+    PELUview* v = View("<svg id=\"r\"><rect id=\"box\" opacity=\"1\">"
+                       "<animate id=\"fade\" attributeName=\"opacity\" from=\"0\" to=\"1\" dur=\"1s\"/>"
+                       "<animate id=\"move\" attributeName=\"x\" from=\"10\" to=\"30\" dur=\"1s\"/></rect></svg>");
+    ASSERT_NE(v, nullptr);
+    InLoop([&] {
+        struct {
+            const char* id;
+            float progress;
+            float value;
+        } rows[] = {{"fade", 0.5f, 0.5f}, {"fade", -1.0f, 0.0f}, {"fade", 1.0f, 1.0f}};
+        for (const auto& r : rows) {
+            float value = 0;
+            EXPECT_EQ(peluGetFloatAnimationValue(v, H(v, r.id), &value, r.progress), 0) << r.id;
+            EXPECT_NEAR(value, r.value, 0.01f) << r.id << " " << r.progress;
+        }
+        // a length animation and a shape are not float animations
+        for (const char* id : {"move", "box"}) {
+            float value = 0;
+            EXPECT_EQ(peluGetFloatAnimationValue(v, H(v, id), &value, 0.5f), PELU_ERR_INVALID) << id;
+            EXPECT_TRUE(std::isnan(value)) << id;
+        }
+    });
+}
+
 TEST_F(PeluApi, TextAttributesAndUndefined) {
     PELUview* v = View("<svg id=\"r\"><svg id=\"w\" value=\"3\"/></svg>");
     ASSERT_NE(v, nullptr);
