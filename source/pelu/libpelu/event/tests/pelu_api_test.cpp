@@ -273,7 +273,45 @@ TEST_F(PeluApi, TextAttributesAndUndefined) {
     });
 }
 
+TEST_F(PeluApi, CallsFromOutsideTheLoopAreReportedAndStillRun) {
+    PELUview* v = View(k_tree);
+    ASSERT_NE(v, nullptr);
+    PELUelementHandle kept = 0;
+    InLoop([&] { kept = peluCreateElementHandle(v, H(v, "b")); });
+    EXPECT_STREQ(peluGetElementId(v, kept), "b");
+    EXPECT_FALSE(Reports("Invalid call from outside PELU event loop").empty());
+    // the calls any thread may make are not gated
+    size_t before = Reports("Invalid call from outside PELU event loop").size();
+    float p = 0, vel = 0;
+    EXPECT_EQ(peluStepSpring(0, &p, &vel, 0, 1, 0), 0);
+    EXPECT_EQ(peluGetEventCode("click"), peluGetEventCode("click"));
+    EXPECT_EQ(Reports("Invalid call from outside PELU event loop").size(), before);
+    InLoop([&] { peluDeleteElementHandle(v, kept); });
+}
+
 // ---- the internal interface ----
+
+TEST_F(PeluApi, InternalFindersAndTypeQueries) {
+    PELUview* v = View("<svg id=\"root\"><svg id=\"w\" type=\"push-button\" class=\"k\"><text id=\"label\">x</text>"
+                       "<image id=\"icon\"/></svg></svg>");
+    ASSERT_NE(v, nullptr);
+    InLoop([&] {
+        int32_t w = Elem(v, "w");
+        EXPECT_EQ(find_text_element(v, w, 0, "label"), Elem(v, "label"));
+        EXPECT_EQ(find_text_element(v, w, 0, "icon"), 0);
+        EXPECT_EQ(find_image_element(v, w, 0, "icon"), Elem(v, "icon"));
+        EXPECT_EQ(find_widget(v, 0, 0, "nothing"), 0);
+        EXPECT_STREQ(get_widget_type(v, w), "push-button");
+        EXPECT_STREQ(get_widget_type(v, PELU_REF_APPLICATION), "");
+        EXPECT_STREQ(get_widget_class(v, w), "k");
+        EXPECT_STREQ(get_widget_class(v, PELU_REF_SYSTEM), "");
+        EXPECT_STREQ(get_view_id(v), "root");
+        EXPECT_EQ(is_scroll_indicator(v, w), 0);
+        EXPECT_EQ(is_position_observer(v, w), 0);
+        EXPECT_EQ(get_next_view(v), nullptr);
+    });
+}
+
 
 TEST_F(PeluApi, InternalInterfaceRefusalsAndHandles) {
     PELUview* v = View(one_button_markup());
