@@ -347,3 +347,26 @@ TEST_F(Widgets, ContainerPassesEventsFromInsideToItsParent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press and release on a push button reach the application as "activate" with its command.
+TEST_F(EventDefault, TappingABackButtonTellsTheApplicationCommandThree) {
+    PELUview* v = Open("/mnt/assets/defaults/tap.view",
+                       "<svg id=\"root\"><svg id=\"back-command\" type=\"push-button\" pointer-events=\"all\" x=\"0\" "
+                       "y=\"0\" width=\"100\" height=\"100\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    event_records().clear();
+    glue_mouse(ctx_, static_cast<uint32_t>(Now()), 0, 0, 50, 50);
+    Advance(80);
+    glue_mouse(ctx_, static_cast<uint32_t>(Now()), 0, 1, 50, 50);
+    std::vector<tEventRecord> got;
+    for (const tEventRecord& r : Of(kpelu_ev_activate)) {
+        if (r.from_view_callback) got.push_back(r);
+    }
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, "back-command");
+    EXPECT_EQ(got[0].second, 3);
+}
+
+}  // namespace
