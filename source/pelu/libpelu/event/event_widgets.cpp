@@ -207,6 +207,7 @@ struct tTypeAnswer {
     uint32_t private_size = 0;
     const char* base = nullptr;
     const char* name = nullptr;
+    uint32_t version = 0;  // a class handler's interface version
 };
 
 tTypeAnswer prv_class_answer(const PELUwidgetClass& row, uint32_t handle) {
@@ -217,6 +218,7 @@ tTypeAnswer prv_class_answer(const PELUwidgetClass& row, uint32_t handle) {
     a.private_size = row.private_size;
     a.base = row.base;
     a.name = row.name;
+    a.version = row.version;
     return a;
 }
 
@@ -455,6 +457,10 @@ int32_t peluCallBaseWidgetEventHandler(PELUview* view, uint32_t source, uint32_t
     if (base.handler == nullptr) return 0;
     uint32_t internal = map_pelu_event_to_xml_event_args(code, &first, &second);
     if (base.kind == PELU_KIND_TYPE) {
+        return reinterpret_cast<PELUinternalHandler>(base.handler)(view, s, e, time, internal, value, first, second);
+    }
+    if (base.kind == PELU_KIND_CLASS && base.version == 1) {
+        // Version 1 handlers take the internally coded event as it came.
         return reinterpret_cast<PELUinternalHandler>(base.handler)(view, s, e, time, internal, value, first, second);
     }
     if (base.kind == PELU_KIND_CLASS) {

@@ -176,3 +176,53 @@ TEST_F(PeluApi, SignalFromAnotherThreadReachesEveryViewOnTheApplicationThread) {
 
 }  // namespace
 
+
+namespace {
+
+using namespace pelu_api_test;
+
+struct tBaseCall {
+    int32_t source;
+    int32_t element;
+    uint32_t code;
+    int64_t second;
+};
+tBaseCall& base_call() {
+    static tBaseCall call;
+    return call;
+}
+int32_t version_one_base(PELUview* view, uint32_t source, uint32_t element, int64_t, uint32_t code, int64_t,
+                         int64_t, int64_t second) {
+    (void)view;
+    // A version 1 handler is called in the internal form: offsets and internal codes.
+    base_call() = {static_cast<int32_t>(source), static_cast<int32_t>(element), code, second};
+    return 0;
+}
+int32_t derived_handler(PELUview*, uint32_t, uint32_t, int64_t, uint32_t, int64_t, int64_t, int64_t) { return 0; }
+
+const PELUwidgetClass k_v1_rows[] = {
+    {1, 0, "base-v1", version_one_base, nullptr},
+    {PELU_CLASS_VERSION, 0, "derived", derived_handler, "base-v1"},
+};
+const PELUwidgetClass* const k_v1_classes[] = {&k_v1_rows[0], &k_v1_rows[1]};
+
+TEST_F(PeluApi, VersionOneBaseClassGetsTheInternalForm) {
+    PELUapplicationDefinition def = {};
+    def.classes = k_v1_classes;
+    def.class_count = 2;
+    glueSetApplicationDefinition(ctx_, &def);
+    PELUview* v = View("<svg id=\"root\"><svg id=\"w\" type=\"derived\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    base_call() = {};
+    InLoop([&] {
+        EXPECT_EQ(peluCallBaseWidgetEventHandler(v, 1, H(v, "w"), Now(), 51, U, U, 5, &k_v1_rows[1]), 0);
+    });
+    EXPECT_EQ(base_call().source, PELU_REF_SYSTEM);
+    EXPECT_EQ(base_call().element, Elem(v, "w"));
+    EXPECT_EQ(base_call().code, static_cast<uint32_t>(kpelu_ev_setvalue));
+    EXPECT_EQ(base_call().second, 5);
+    for (PELUview* w = pelu_first_view(ctx_); w != nullptr; w = pelu_first_view(ctx_)) delete_svgml(w);
+    glueSetApplicationDefinition(ctx_, nullptr);
+}
+
+}  // namespace
