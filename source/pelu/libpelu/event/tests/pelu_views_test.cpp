@@ -103,7 +103,9 @@ TEST_F(PeluApi, WidgetCallsReachTheWidgetsHandler) {
         EXPECT_STREQ(text, "label");
         EXPECT_EQ(peluGetWidgetText(v, c, "text", nullptr, text, 0), PELU_ERR_INVALID);
         EXPECT_STREQ(peluGetWidgetType(v, c), "check-button");
-        EXPECT_EQ(peluSetWidgetState(v, c, 50, 1), PELU_ERR_INVALID);
+        EXPECT_EQ(peluSetWidgetState(v, c, 50, 1), PELU_ERR_INVALID);  // no internal state
+        EXPECT_EQ(peluSetWidgetState(v, c, 2, 1), 0);
+        EXPECT_EQ(peluAnimateWidget(v, c, 500, 1), PELU_ERR_INVALID);  // no internal event
     });
 }
 
