@@ -5,10 +5,12 @@
 #include <ctime>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_loop.h"
 #include "source/pelu/libpelu/event/event_queue.h"
 #include "source/pelu/libpelu/event/event_timers.h"
+#include "source/pelu/libpelu/event/event_trays.h"
 #include "source/pelu/libpelu/event/event_widgets_pending.h"
 #include "source/pelu/libpelu/pelulib/pelu_time.h"
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
@@ -33,32 +35,32 @@ const PELUwidgetType k_builtin_types[] = {
     {"baseview", baseview_widget_event},
     {"baseview-animated-header", baseview_animated_header_widget_event},
     {"baseview-background", baseview_background_widget_event},
-    {"baseview-command", baseview_command_widget_event},
+    {"baseview-command", push_button_event},
     {"baseview-header", baseview_header_widget_event},
     {"baseview-item", baseview_item_widget_event},
-    {"check-button", check_button_widget_event},
+    {"check-button", check_button_event},
     {"clock-widget", clock_widget_widget_event},
     {"date-text", date_text_widget_event},
-    {"default-widget", default_widget_widget_event},
+    {"default-widget", default_widget_event},
     {"dynamic-text", dynamic_text_widget_event},
     {"dynamic-textarea", dynamic_textarea_widget_event},
     {"graph-canvas", graph_canvas_widget_event},
     {"layout", layout_widget_event},
-    {"null-type", null_type_widget_event},
-    {"panoramaview-button", panoramaview_button_widget_event},
+    {"null-type", null_type_event},
+    {"panoramaview-button", panoramaview_button_event},
     {"progress-bar", progress_bar_widget_event},
-    {"push-button", push_button_widget_event},
-    {"radio-button", radio_button_widget_event},
+    {"push-button", push_button_event},
+    {"radio-button", radio_button_event},
     {"scroll-indicator-pages", scroll_indicator_pages_widget_event},
     {"scroll-indicator-pages-item", scroll_indicator_pages_item_widget_event},
     {"scroll-indicator-scrollbar", scroll_indicator_scrollbar_widget_event},
     {"sprite-image", sprite_image_widget_event},
-    {"static-image", static_image_widget_event},
-    {"static-text", static_text_widget_event},
-    {"static-textarea", static_textarea_widget_event},
+    {"static-image", static_image_event},
+    {"static-text", static_text_event},
+    {"static-textarea", static_textarea_event},
     {"time-text", time_text_widget_event},
-    {"toggle-button", toggle_button_widget_event},
-    {"widget-container", widget_container_widget_event},
+    {"toggle-button", toggle_button_event},
+    {"widget-container", widget_container_event},
 };
 const PELUwidgetType k_application_types[] = {
     {"active-zone-minutes-icon", application_type_widget_event},
@@ -145,9 +147,9 @@ const PELUwidgetClass k_library_classes[] = {
     {PELU_CLASS_VERSION, 4, "animated-clock-widget", animated_clock_widget_class_event, "clock-widget"},
     {PELU_CLASS_VERSION, 0, "application-widget", application_widget_class_event, nullptr},
     {PELU_CLASS_VERSION, 60, "graph-canvas", graph_canvas_class_event, nullptr},
-    {PELU_CLASS_VERSION, 48, "tray-handle", tray_handle_class_event, nullptr},
-    {PELU_CLASS_VERSION, 12, "tray-monitor", tray_monitor_class_event, nullptr},
-    {PELU_CLASS_VERSION, 0, "tray-observer", tray_observer_class_event, nullptr},
+    {PELU_CLASS_VERSION, 48, "tray-handle", tray_handle_event, nullptr},
+    {PELU_CLASS_VERSION, 12, "tray-monitor", tray_monitor_event, nullptr},
+    {PELU_CLASS_VERSION, 0, "tray-observer", tray_observer_event, nullptr},
 };
 const PELUwidgetClass k_product_classes[] = {
     {PELU_CLASS_VERSION, 0, "gps-indicator", gps_indicator_class_event, nullptr},
@@ -205,6 +207,7 @@ struct tTypeAnswer {
     uint32_t private_size = 0;
     const char* base = nullptr;
     const char* name = nullptr;
+    uint32_t version = 0;  // a class handler's interface version
 };
 
 tTypeAnswer prv_class_answer(const PELUwidgetClass& row, uint32_t handle) {
@@ -215,6 +218,7 @@ tTypeAnswer prv_class_answer(const PELUwidgetClass& row, uint32_t handle) {
     a.private_size = row.private_size;
     a.base = row.base;
     a.name = row.name;
+    a.version = row.version;
     return a;
 }
 
@@ -302,7 +306,7 @@ PELUinternalHandler prv_builtin_handler(const char* name) {
 
 int32_t layout_widget_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
                             int64_t value, int64_t first, int64_t second) {
-    return prv_builtin_handler("radio-button")(view, source, element, time, code, value, first, second);
+    return radio_button_event(view, source, element, time, code, value, first, second);
 }
 
 // Hands a public-convention event to a built-in handler in its own form.
@@ -453,6 +457,10 @@ int32_t peluCallBaseWidgetEventHandler(PELUview* view, uint32_t source, uint32_t
     if (base.handler == nullptr) return 0;
     uint32_t internal = map_pelu_event_to_xml_event_args(code, &first, &second);
     if (base.kind == PELU_KIND_TYPE) {
+        return reinterpret_cast<PELUinternalHandler>(base.handler)(view, s, e, time, internal, value, first, second);
+    }
+    if (base.kind == PELU_KIND_CLASS && base.version == 1) {
+        // Version 1 handlers take the internally coded event as it came.
         return reinterpret_cast<PELUinternalHandler>(base.handler)(view, s, e, time, internal, value, first, second);
     }
     if (base.kind == PELU_KIND_CLASS) {
