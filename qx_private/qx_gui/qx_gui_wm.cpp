@@ -18,9 +18,9 @@ tQxVosMutex g_qx_wm_frame_mutex;
 tQxVosEventFlags g_qx_wm_flags;
 tQxHandleTable g_qx_wm_handles;
 
-static tQxVosMutex s_button_mutex;
-static tQxVosMutex s_topswipe_mutex;
-static tQxVosMutex s_touch_mutex;
+tQxVosMutex g_qx_wm_button_mutex;
+tQxVosMutex g_qx_wm_topswipe_mutex;
+tQxVosMutex g_qx_wm_touch_mutex;
 static std::array<tQxHandleEntry, QX_WM_MAX_WINDOWS> s_handle_entries;
 // The window records: one per handle the table can give out.
 static std::array<tQxWmWindow, QX_WM_MAX_WINDOWS> s_records;
@@ -118,13 +118,13 @@ static void prv_create_locks() {
     std::call_once(once, [] {
         QX_CHECK_AT(Qx_Vos_MutexCreate(&g_qx_wm_mutex, "WM") == kqx_ok, kQxSource, 120);
         QX_CHECK_AT(Qx_Vos_MutexCreate(&g_qx_wm_frame_mutex, "WM Frame") == kqx_ok, kQxSource, 121);
-        QX_CHECK_AT(Qx_Vos_MutexCreate(&s_button_mutex, "WM Button") == kqx_ok, kQxSource, 122);
-        QX_CHECK_AT(Qx_Vos_MutexCreate(&s_topswipe_mutex, "WM Topswipe") == kqx_ok, kQxSource, 123);
+        QX_CHECK_AT(Qx_Vos_MutexCreate(&g_qx_wm_button_mutex, "WM Button") == kqx_ok, kQxSource, 122);
+        QX_CHECK_AT(Qx_Vos_MutexCreate(&g_qx_wm_topswipe_mutex, "WM Topswipe") == kqx_ok, kQxSource, 123);
         QX_CHECK_AT(Qx_Vos_EventFlagsCreate(&g_qx_wm_flags, "WM Flags") == kqx_ok, kQxSource, 124);
         QX_CHECK_AT(Qx_Handle_Init(&g_qx_wm_handles, s_handle_entries.data(), QX_WM_MAX_WINDOWS,
                                    QX_WM_WINDOWS_PER_APP, QX_WM_MAX_WINDOWS, 1, "Wm") == kqx_ok,
                     kQxSource, 125);
-        QX_CHECK_AT(Qx_Vos_MutexCreate(&s_touch_mutex, "WM Touch") == kqx_ok, kQxSource, 126);
+        QX_CHECK_AT(Qx_Vos_MutexCreate(&g_qx_wm_touch_mutex, "WM Touch") == kqx_ok, kQxSource, 126);
     });
 }
 
@@ -159,6 +159,7 @@ eQxStatus Qx_WM_Init(tQxVosMsgQueueHandle gui_queue) {
         g_qx_wm.request = kqx_wm_request_off;
     }
     Qx_ServiceSdl_RegisterRedrawCallback(WM_DisplayStateCallback);
+    WM_RegisterInputCallbacks();
     QxGuiGlue_SetWmHooks(&s_glue_hooks);
     Qxsys_Notif_SetAodHook(Qx_WM_IsAodActive);
     return kqx_ok;

@@ -287,6 +287,73 @@ eQxStatus Qx_WM_GetAodActive(bool* out);
 // 2 up, 4 move; time in ms. 0.
 eQxStatus Qx_WM_InjectTouch(uint32_t type, int16_t x, int16_t y, uint32_t time);
 void WM_ProcessDisplayTransitions();
+
+// ---- touch routing and gestures ----
+
+// Touch event of the window shell: flags (identifier in bits 8-12, phase in
+// bits 13-14: 1 down, 2 move, 3 up), x, y in display pixels.
+struct tQxWmTouchEvent {
+    uint16_t flags;
+    uint16_t x;
+    uint16_t y;
+};
+struct tQxWmTouchSample {
+    uint32_t time;
+    uint16_t extra;
+    uint8_t cover;
+    tQxWmTouchEvent event;
+};
+// Samples the GUI thread has not yet taken, merged. Beyond the two samples of
+// a plain merge a buffer keeps up to two more, so that a whole tap that lands
+// behind another touch is not lost.
+constexpr uint32_t QX_WM_TOUCH_SAMPLES = 4;
+struct tQxWmTouchRecord {
+    uint8_t count;
+    tQxWmTouchSample samples[QX_WM_TOUCH_SAMPLES];
+};
+// Touch subtypes of kqx_wm_msg_touch.
+enum eQxWmTouchSubtype : uint32_t {
+    kqx_wm_touch_none = 0,
+    kqx_wm_touch_down = 1,
+    kqx_wm_touch_up = 2,
+    kqx_wm_touch_move = 4,
+    kqx_wm_touch_swipe_up = 32,
+    kqx_wm_touch_passive = 512,
+    kqx_wm_touch_cancel = 1024,
+};
+
+void WM_TouchCallback(const tQxWmTouchEvent* touch, uint8_t cover, uint16_t extra, uint32_t time);
+// True when the buffer was empty before.
+bool WM_TouchRecordInsert(tQxWmTouchRecord* record, const tQxWmTouchEvent* touch, uint8_t cover, uint16_t extra,
+                          uint32_t time);
+// The next window to offer a touch at (x, y) to, over the frame snapshot.
+tQxWmWindow* WM_FindTouchWindow(tQxWmWindow* previous, int16_t x, int16_t y);
+eQxStatus WM_UpdateTouchCaptureWindow(tQxWmMsg* down, int16_t x, int16_t y);
+void WM_TouchCancelCurrent(uint32_t time, uint8_t also_monitor);
+eQxStatus Qx_WM_SetTouchEnabled(uint8_t enabled);
+eQxStatus Qx_WM_SetTouchWakeEnabled(uint8_t enabled);
+eQxStatus Qx_WM_SetTopswipeEnabled(uint8_t enabled);
+eQxStatus Qx_WM_StartTopswipeAnimation(tQxWmHandle window, uint32_t duration_ms);
+// The capture and monitor windows of the current touch (0 for none).
+tQxWmHandle WM_GetTouchCaptureWindow();
+tQxWmHandle WM_GetTouchMonitorWindow();
+
+// ---- button routing ----
+
+// Button state bits sent with every button message.
+constexpr uint16_t QX_WM_BUTTON_CHORD = 0x01;
+eQxStatus WM_ButtonCallback(uint32_t event);
+eQxStatus Qx_WM_InjectButton(uint32_t event);
+uint16_t WM_GetButtonState();
+// The focus window of a button (0 for none).
+tQxWmHandle WM_GetButtonFocusWindow(uint32_t button);
+
+// ---- gating and snapshots ----
+
+eQxStatus Qx_WM_GateSystemDraws(uint8_t enable);
+// 0 off, 2 armed, 1 frozen.
+uint8_t WM_GetGatingState();
+eQxStatus Qx_WM_RequestSnapshot(tQxWmHandle window, uint32_t bitmap, tQxWmHandle notify_window);
 void Qx_WM_ProfileEvent(uint32_t event);
 void WM_ProfileMark(uint32_t slot);
 void Qx_WM_GetProfile(uint32_t* out, uint8_t reset);

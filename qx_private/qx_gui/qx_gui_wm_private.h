@@ -62,6 +62,9 @@ extern tQxVosMutex g_qx_wm_mutex;        // "WM"
 extern tQxVosMutex g_qx_wm_frame_mutex;  // "WM Frame"
 extern tQxVosEventFlags g_qx_wm_flags;   // "WM Flags"
 extern tQxHandleTable g_qx_wm_handles;   // "Wm"
+extern tQxVosMutex g_qx_wm_button_mutex;    // "WM Button"
+extern tQxVosMutex g_qx_wm_topswipe_mutex;  // "WM Topswipe"
+extern tQxVosMutex g_qx_wm_touch_mutex;     // "WM Touch"
 
 // Scoped "WM" (or "WM Frame"): taken with the 10 s limit whose expiry is fatal.
 class QxWmLock {
@@ -92,8 +95,11 @@ void WM_InitDelayedOps();
 // Marks a window that answered again after running out a wait: repainted whole.
 void WM_NoteAnswer(tQxWmHandle source);
 
-// Still to come with touch routing, button routing, gating and snapshots: the
-// frame calls them at fixed points.
+// Touch routing, button routing, gating and snapshots: the frame calls them at
+// fixed points.
+// Registers the touch callback with the window shell and the button
+// interceptor with the button service (once per process).
+void WM_RegisterInputCallbacks();
 void WM_ResetTouchState();
 // Clears the touch capture, touch monitor and button focus windows that name w.
 void WM_ForgetInputWindow(tQxWmWindow* w);
@@ -103,3 +109,10 @@ void WM_TopSwipeStep();
 void WM_EndCoverSuppression();
 void TakeSnapshotIfRequested();
 bool WM_IsSnapshotRequested();
+// The next window to offer input to, top down, over the frame snapshot (no
+// point test); the desktop last, then null.
+tQxWmWindow* WM_NextInputCandidate(tQxWmWindow* previous);
+// Clears the button focus windows that name w.
+void WM_ForgetButtonWindow(tQxWmWindow* w);
+// The cover gesture's switch (off at start).
+bool WM_IsCoverGestureEnabled();

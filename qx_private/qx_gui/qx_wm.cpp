@@ -3,13 +3,14 @@
 #include <array>
 #include <atomic>
 
+#include "qx_private/qx_gui/qx_gui_wm_private.h"
 #include "qx_private/qx_service/qx_service_wm_hooks.h"
 
 namespace {
 
 // Buttons 0 and 2, kinds 0x08, 0x20 and 0x40.
 std::array<std::atomic<uint8_t>, 6> s_button_flags = {};
-std::atomic<uint32_t> s_cover_gesture{1};
+std::atomic<uint32_t> s_cover_gesture{0};
 
 int prv_flag_index(uint32_t button, uint32_t kind) {
     const int column = kind == 0x08 ? 0 : (kind == 0x20 ? 1 : (kind == 0x40 ? 2 : -1));
@@ -36,6 +37,15 @@ eQxStatus Qx_WM_GetButtonEventFlag(uint8_t* value, uint32_t button, uint32_t kin
     }
     return kqx_ok;
 }
+
+eQxStatus Qx_WM_ResetButtonEventFlags() {
+    for (auto& flag : s_button_flags) {
+        flag.store(0);
+    }
+    return kqx_ok;
+}
+
+bool WM_IsCoverGestureEnabled() { return s_cover_gesture.load() != 0; }
 
 eQxStatus Qx_WM_SetCoverGestureEnabled(uint32_t enabled) {
     s_cover_gesture.store(enabled);

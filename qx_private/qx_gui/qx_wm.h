@@ -12,6 +12,7 @@
 // buttons and kinds are ignored (and read as 0).
 eQxStatus Qx_WM_SetButtonEventFlag(uint8_t value, uint32_t button, uint32_t kind);
 eQxStatus Qx_WM_GetButtonEventFlag(uint8_t* value, uint32_t button, uint32_t kind);
+eQxStatus Qx_WM_ResetButtonEventFlags();
 eQxStatus Qx_WM_SetCoverGestureEnabled(uint32_t enabled);
 // Installs the window manager's display calls and these as the services'
 // window-manager hooks; called at start-up.

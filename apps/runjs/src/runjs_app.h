@@ -5,3 +5,8 @@
 // argv[0] is the application id as decimal text, argv[1..] its start arguments;
 // returns when the application ends.
 int32_t Qxapp_RunJs_Main(int32_t argc, char** argv);
+
+struct tQxRunJsFramework;
+// The GUI application framework as the host's framework table (start-up
+// installs it with Qxapp_RunJs_SetFramework).
+const tQxRunJsFramework* Qxapp_RunJs_GuiFramework();

@@ -114,13 +114,18 @@ void QxWmFakeOwner::Run() {
             std::lock_guard<std::mutex> lock(mutex_);
             tQxWmRect rect{};
             memcpy(&rect, msg.data, sizeof(rect));
-            received_.push_back(QxWmTestMsg{msg.code, msg.target, rect});
+            uint32_t words[2] = {};
+            memcpy(words, msg.data, sizeof(words));
+            received_.push_back(QxWmTestMsg{msg.code, msg.target, rect, words[0], words[1]});
             hook = msg.code == kqx_wm_msg_tick ? on_tick_ : nullptr;
         }
         if (hook) {
             hook(msg.target);
         }
-        if (auto_answer_.load()) {
+        const bool input = msg.code == kqx_wm_msg_button || msg.code == kqx_wm_msg_touch;
+        if (auto_answer_.load() && input && verdict_.load() != 0) {
+            Qx_WM_ForwardInputToDesktop(&msg, verdict_.load());
+        } else if (auto_answer_.load()) {
             Qx_WM_ReturnUnhandledMessage(&msg);
         } else {
             std::lock_guard<std::mutex> lock(mutex_);

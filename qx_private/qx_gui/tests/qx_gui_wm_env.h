@@ -39,6 +39,8 @@ struct QxWmTestMsg {
     uint32_t code;
     tQxWmHandle target;
     tQxWmRect rect;  // paint rectangle
+    uint32_t word0;  // code data words: a button's event word; a touch's x and y
+    uint32_t word1;  // a touch's subtype; a button's state
 };
 
 // An application's thread as far as its window is concerned.
@@ -57,6 +59,8 @@ class QxWmFakeOwner {
     // Answers every message received and not answered yet.
     void Answer();
     void SetAutoAnswer(bool on) { auto_answer_.store(on); }
+    // The verdict given to touch-downs and buttons (0: pass, as an unhandled answer).
+    void SetVerdict(uint32_t verdict) { verdict_.store(verdict); }
     // Runs on the owner's thread when a tick arrives, before its answer.
     void OnTick(std::function<void(tQxWmHandle)> hook);
 
@@ -64,6 +68,7 @@ class QxWmFakeOwner {
     void Run();
     tQxVosMsgQueueHandle queue_;
     std::atomic<bool> auto_answer_;
+    std::atomic<uint32_t> verdict_{0};
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<QxWmTestMsg> received_;

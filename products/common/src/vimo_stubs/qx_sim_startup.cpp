@@ -11,8 +11,10 @@
 #include <cstring>
 
 #include "apps/runjs/src/runjs_app.h"
+#include "products/common/src/qx_apps/runjs/shared_js_app.h"
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
+#include "products/common/src/qx_gui/qx_gui_system_app.h"
 #include "products/common/src/qx_gui/qx_gui_thread.h"
 #include "products/common/src/vimo_stubs/qx_activity_sim.h"
 #include "products/common/src/vimo_stubs/qx_app_comm_sim.h"
@@ -26,13 +28,16 @@
 #include "products/common/src/vimo_stubs/qx_websocket_sim.h"
 #include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimScriptTable.h"
+#include "products/common/src/vimo_stubs/test_commands/qxpubdnt_app.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimXmlTable.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_private/qx_app_data/qx_app_data.h"
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer.h"
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer_outgoing.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "qx_private/qx_gui/qx_gui_tool_hooks.h"
 #include "qx_private/qx_gui/qx_gui_vimo_localtime_r.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -267,7 +272,59 @@ static bool prv_display_streaming() { return Qx_SimControlServer_GetChannelState
 static const tQxVosI18nSysStrings kSwitcherStrings = {Switcher_Strings_Bind, Switcher_Strings_Get,
                                                       Switcher_Strings_GetIndexed, Switcher_Strings_Count};
 
+// The JavaScript runtime reaches the developer bridge and the control server
+// through these.
+static eQxStatus prv_js_console_message(uint32_t kind, const char* text) {
+    const tQxDevBridgeConsoleMsg msg = {1, nullptr, 0, 0, kind, text};
+    return Qxpub_DeveloperBridge_SendConsoleMessage(&msg);
+}
+static int32_t prv_js_bridge_state() {
+    int32_t state = 0;
+    return Qxpub_DeveloperBridge_GetState(&state) == kqx_ok ? state : 0;
+}
+static const tQxPlumoportHostHooks kJsHostHooks = {Qxpub_DeveloperBridge_SendEvalResult,
+                                                   Qxpub_DeveloperBridge_NotifyLifecycle, prv_js_console_message,
+                                                   prv_js_bridge_state, Qx_SimControlServer_NotifyAppStatus};
+
+static eQxStatus prv_notify_app_status(const void* record) {
+    Qx_SimControlServer_NotifyAppStatus(static_cast<const uint32_t*>(record));
+    return kqx_ok;
+}
+
+static eQxStatus prv_devbridge_console(uint32_t kind, uint32_t severity, const char* text) {
+    tQxDevBridgeConsoleMsg msg = {};
+    msg.from_host = static_cast<uint8_t>(kind);
+    msg.kind = severity;
+    msg.message = text;
+    return Qxpub_DeveloperBridge_SendConsoleMessage(&msg);
+}
+
+static eQxStatus prv_devbridge_lifecycle(uint32_t app_id, uint32_t kind) {
+    return Qxpub_DeveloperBridge_NotifyLifecycle(app_id, kind);
+}
+
+static const tQxGuiToolHooks kGuiToolHooks = {Qx_MfgSimXml_LockGuiContext,
+                                              Qx_MfgSimXml_UnlockGuiContext,
+                                              prv_notify_app_status,
+                                              nullptr,
+                                              Qxpub_DeveloperBridge_GetState,
+                                              prv_devbridge_console,
+                                              prv_devbridge_lifecycle,
+                                              Qxpubdnt_App_LogEvent,
+                                              Qxpubdnt_App_DebugCommandResult};
+
+// The system application's end is the process's end.
+static void prv_system_exit(int32_t status) {
+    fflush(nullptr);
+    Qx_ServiceStdio_TerminalRestore();
+    _exit(status);
+}
+
 static void prv_install_hooks(const tQxSimOptions* options) {
+    Qx_GuiTools_SetHooks(&kGuiToolHooks);
+    Qx_Gui_SystemApp_SetExitHook(prv_system_exit);
+    Qx_Gui_SystemApp_SetFirstAppArgs(options->app_args);
+    Qx_Plumoport_SetHostHooks(&kJsHostHooks);
     Qx_DebugLog_SetAssertSink(prv_assert_sink);
     Qx_ServiceSdl_SetRedisplayHook(prv_post_redisplay);
     Qx_ServiceSdl_SetFrameStream(prv_display_streaming, Qx_SimControlServer_SendFrame);
@@ -276,6 +333,7 @@ static void prv_install_hooks(const tQxSimOptions* options) {
     Qx_Vos_I18n_SetSysStrings(&kSwitcherStrings);
     Qx_ServiceKey_SetStopHook(Qx_Gui_Launcher_RequestStop);
     Qxsys_ProcessMgr_SetAppRunner(Qxapp_RunJs_Main);
+    Qxapp_RunJs_SetFramework(Qxapp_RunJs_GuiFramework());
     Qx_Mftest_SetRootTable(qxsys_mfgCmdTable);
     const tQxMftestStartup startup = {options->locale, options->script, options->alias_script,
                                       options->script_delay_ms};

@@ -86,7 +86,11 @@ eQxStatus Qx_MfgCmd_js_repl(int32_t count, char** words) {
     for (;;) {
         Qx_Print_String("JerryScript -- Type '!' to exit REPL\r\n\r\n");
         for (;;) {
-            Qx_JsRepl_Acquire();
+            if (Qx_JsRepl_Acquire() != kqx_ok) {
+                // The application holds the last expression longer than the limit.
+                Qx_Print_String("Error: timed out waiting for the application to evaluate\r\n");
+                return kqx_ok;
+            }
             Qx_Mftest_PrintPrompt(kReplPrompt);
             char line[QX_MFG_REPL_LINE_SIZE] = {};
             Qx_Mftest_ReadLine(sizeof(line), line, kReplPrompt, true);
@@ -100,7 +104,7 @@ eQxStatus Qx_MfgCmd_js_repl(int32_t count, char** words) {
             if (rc == kqx_ok) {
                 continue;
             }
-            Qx_JsRepl_Release();
+            Qx_JsRepl_EvalDone();
             if (rc == kqx_queue_full) {
                 Qx_Print_String("Could not send to app queue - queue full\r\n");
                 break;

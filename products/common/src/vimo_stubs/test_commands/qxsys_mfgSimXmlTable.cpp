@@ -24,11 +24,13 @@ void Qx_MfgSimXml_Init() {
 
 void Qx_MfgSimXml_LockGuiContext(uint8_t app, uint8_t console) {
     tQxVosMutex* mutex = app != 0 ? &s_app_mutex : &s_sys_mutex;
-    if (Qx_Vos_MutexLock(mutex, QX_MFGSIMXML_LOCK_MS) != kqx_ok) {
+    // A long wait (an application busy with a long message, or the console
+    // inspecting a large view) is reported and waited out: ending the process
+    // here would lose the state of every application.
+    while (Qx_Vos_MutexLock(mutex, QX_MFGSIMXML_LOCK_MS) != kqx_ok) {
         printf("ERROR: %s thread failed to obtain %s mutex lock in %dms\r\n", console != 0 ? "CLI" : "GUI",
                app != 0 ? "App" : "Sys", static_cast<int>(QX_MFGSIMXML_LOCK_MS));
         fflush(stdout);
-        QX_FATAL_AT(kQxSource, 30);
     }
 }
 

@@ -8,8 +8,8 @@ constexpr uint32_t QX_MFGSIMXML_LOCK_MS = 5000;
 
 // Creates the mutexes "CliAppMutex" and "CliSysAppMutex"; a failure is fatal.
 void Qx_MfgSimXml_Init();
-// Takes "CliAppMutex" (app 1) or "CliSysAppMutex" (0) within 5000 ms; a timeout
-// ends the process. console names the taker in that report ("CLI" or "GUI").
+// Takes "CliAppMutex" (app 1) or "CliSysAppMutex" (0); each 5000 ms without it
+// is reported (console names the taker: "CLI" or "GUI") and the wait goes on.
 void Qx_MfgSimXml_LockGuiContext(uint8_t app, uint8_t console);
 void Qx_MfgSimXml_UnlockGuiContext(uint8_t app);
 // The GUI context a view command works on: a last word "-sys" or "-app" chooses

@@ -1,0 +1,90 @@
+#pragma once
+// The JavaScript application host: the application's hooks for the GUI
+// application framework, the context preparation from the manifest, the
+// message dispatch into the runtime and the service entry.
+#include <cstdint>
+
+#include "qx_libs/plumojs/src/common/qx_jcontext.h"
+#include "qx_libs/plumojs/src/common/qx_manifest_parse.h"
+#include "qx_private/qx_include/qx_status.h"
+
+typedef void (*tQxRunJsHook)(void* gui_context);
+typedef eQxStatus (*tQxRunJsMsgHook)(void* gui_context, uint16_t type, uint16_t subtype, const void* payload);
+typedef int32_t (*tQxRunJsUiEventHook)(void* element, uint32_t event_code, uint32_t key_code, uint32_t extra);
+
+// The hooks the host gives the framework, in slot order, with what the manifest
+// filled (the descriptor fields of the JavaScript runner).
+struct tQxRunJsDescriptor {
+    tQxRunJsUiEventHook ui_event;
+    tQxRunJsUiEventHook element_event;
+    tQxRunJsHook created;
+    tQxRunJsHook foreground;  // empty
+    tQxRunJsHook background;  // empty
+    tQxRunJsHook paused;
+    tQxRunJsHook resumed;
+    tQxRunJsHook pre_frame_tick;
+    tQxRunJsHook exit;
+    tQxRunJsMsgHook message;
+    tQxRunJsMsgHook pre_message;  // empty
+    tQxRunJsHook language_changed;
+    uint64_t private_size;
+    char* svg_main;
+    char* svg_widgets;
+    tQxManifestLocaleTable i18n;
+};
+
+// The application's private data block.
+struct tQxRunJsAppData {
+    uint8_t started;
+    int32_t argc;
+    char** argv;
+    uint8_t paused;
+};
+
+// What the host needs of the GUI application framework; the start-up installs
+// the framework's functions. Without it an application cannot start.
+struct tQxRunJsFramework {
+    // Starts the application's GUI context on the calling thread with these hooks.
+    void* (*on_create)(const tQxRunJsDescriptor* descriptor);
+    void (*run_message_loop)(void* gui_context);
+    void (*deinit_context)(void* gui_context);
+    eQxStatus (*dispatch)(void* gui_context, uint16_t type, uint16_t subtype, const void* payload);
+    int32_t (*get_queue)(void* gui_context);
+    void* (*get_glue)(void* gui_context);
+    bool (*is_closing)(void* gui_context);
+};
+void Qxapp_RunJs_SetFramework(const tQxRunJsFramework* framework);
+const tQxRunJsFramework* Qxapp_RunJs_GetFramework();
+
+constexpr char kQxRunJsManifestPath[] = "/mnt/assets/manifest.json";
+
+typedef void* (*tQxRunJsAlloc)(void* user, uint32_t size);
+typedef void (*tQxRunJsFree)(void* user, void* block);
+
+// Fills the descriptor from the manifest and sets the hooks; an error when the
+// manifest cannot be read or lacks svgWidgets or svgMain (printed).
+eQxStatus Qxapp_RunJs_SetupAppDescriptor(tQxRunJsAlloc alloc, tQxRunJsFree free, tQxRunJsDescriptor* descriptor);
+void Qxapp_RunJs_ReleaseDescriptor(tQxRunJsDescriptor* descriptor);
+void Qxapp_RunJs_PrepareContext(tQxJContextOptions* options);
+void Qxapp_RunJs_OnCreated(void* gui_context);
+void Qxapp_RunJs_OnPaused(void* gui_context);
+void Qxapp_RunJs_OnResumed(void* gui_context);
+void Qxapp_RunJs_OnPreFrameTick(void* gui_context);
+void Qxapp_RunJs_OnExit(void* gui_context);
+void Qxapp_RunJs_OnLanguageChanged(void* gui_context);
+int32_t Qxapp_RunJs_OnUiEvent(void* element, uint32_t event_code, uint32_t key_code, uint32_t extra);
+eQxStatus Qxapp_RunJs_HandleMessage(void* gui_context, uint16_t type, uint16_t subtype, const void* payload);
+// The runner's private data of this thread's application.
+tQxRunJsAppData* Qxapp_RunJs_GetAppData();
+// The failure hook of the context; returns only once the application closed.
+void Qxapp_RunJs_ReportTermination(uint32_t code);
+// The current GUI context of this thread (recorded by the created hook).
+void* Qxapp_RunJs_GetCurrentGuiContext();
+void Qxapp_RunJs_SetCurrentGuiContext(void* gui_context);
+// The application id of this thread (the first launch argument).
+void Qxapp_RunJs_SetAppId(uint32_t app_id);
+// True once when the exit hook put off the context's end during a termination.
+bool Qxapp_RunJs_TakeDestroyPending();
+// The service entry: its own queue, a context with the service flag, the main
+// script, then its messages until the exit request.
+eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free);

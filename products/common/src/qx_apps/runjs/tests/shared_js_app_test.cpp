@@ -1,0 +1,383 @@
+#include "products/common/src/qx_apps/runjs/shared_js_app.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/runjs/src/runjs_app.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "qx_libs/plumojs/src/api/plumo_api_util.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
+#include "qx_libs/plumojs/src/engine/qx_js_engine.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
+#include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
+#include "tests/support/qx_test_settings.h"
+
+namespace {
+
+// What the host told the tools above it.
+struct tSeen {
+    std::mutex mutex;
+    std::vector<std::string> console;  // console port lines
+    std::vector<std::string> bridge;   // console messages to the developer
+    std::vector<std::vector<uint32_t>> statuses;
+    bool eval_called = false;
+    bool eval_ok = false;
+    std::string eval_text;
+    bool eval_text_null = false;
+    uint64_t eval_request = 0;
+    std::vector<uint32_t> lifecycle;
+};
+tSeen* s_seen = nullptr;
+
+eQxStatus prv_eval_result(bool ok, const char* text, uint64_t request) {
+    std::lock_guard<std::mutex> lock(s_seen->mutex);
+    s_seen->eval_called = true;
+    s_seen->eval_ok = ok;
+    s_seen->eval_text_null = text == nullptr;
+    s_seen->eval_text = text != nullptr ? text : "";
+    s_seen->eval_request = request;
+    return kqx_ok;
+}
+eQxStatus prv_lifecycle(uint32_t, uint32_t kind) {
+    std::lock_guard<std::mutex> lock(s_seen->mutex);
+    s_seen->lifecycle.push_back(kind);
+    return kqx_ok;
+}
+eQxStatus prv_console_message(uint32_t, const char* text) {
+    std::lock_guard<std::mutex> lock(s_seen->mutex);
+    s_seen->bridge.push_back(text);
+    return kqx_ok;
+}
+int32_t prv_bridge_state() { return 4; }
+void prv_app_status(const uint32_t* record) {
+    std::lock_guard<std::mutex> lock(s_seen->mutex);
+    s_seen->statuses.push_back({record[0], record[1], record[2]});
+}
+const tQxPlumoportHostHooks kHooks = {prv_eval_result, prv_lifecycle, prv_console_message, prv_bridge_state,
+                                      prv_app_status};
+void prv_console(uint32_t, const char* text) {
+    std::lock_guard<std::mutex> lock(s_seen->mutex);
+    s_seen->console.push_back(text);
+}
+
+// A small stand-in for the application framework: a queue, the hooks, a loop.
+struct tFakeGui {
+    tQxVosMsgQueueHandle queue;
+    const tQxRunJsDescriptor* descriptor;
+    bool closing;
+    std::vector<uint16_t> dispatched;
+};
+tFakeGui* s_gui = nullptr;
+std::atomic<tQxVosMsgQueueHandle> s_gui_queue{0};
+
+void* prv_on_create(const tQxRunJsDescriptor* descriptor) {
+    s_gui = new tFakeGui{Qx_Vos_MsgQueueCreate("appqtest", 15, 32), descriptor, false, {}};
+    s_gui_queue = s_gui->queue;
+    descriptor->created(s_gui);
+    return s_gui;
+}
+eQxStatus prv_dispatch(void* gui, uint16_t type, uint16_t subtype, const void* payload) {
+    tFakeGui* g = static_cast<tFakeGui*>(gui);
+    g->dispatched.push_back(type);
+    eQxStatus rc = g->descriptor->message(gui, type, subtype, payload);
+    if (type == kqx_msg_launcher && subtype == 2) {
+        g->descriptor->exit(gui);
+        g->closing = true;
+    }
+    return rc;
+}
+void prv_run_loop(void* gui) {
+    tFakeGui* g = static_cast<tFakeGui*>(gui);
+    while (!g->closing) {
+        uint16_t type = 0, subtype = 0;
+        uint32_t time = 0, length = 0;
+        uint8_t payload[QX_VOS_MSG_MAX_SIZE] = {};
+        if (Qx_Vos_MsgQueueReceive(g->queue, -1, &type, &subtype, &time, payload, sizeof(payload), &length) != kqx_ok) {
+            return;
+        }
+        prv_dispatch(gui, type, subtype, length > 0 ? payload : nullptr);
+    }
+}
+void prv_deinit(void* gui) {
+    tFakeGui* g = static_cast<tFakeGui*>(gui);
+    Qx_Vos_MsgQueueDelete(g->queue);
+    s_gui_queue = 0;
+}
+int32_t prv_queue(void* gui) { return static_cast<tFakeGui*>(gui)->queue; }
+void* prv_glue(void*) { return nullptr; }
+bool prv_closing(void* gui) { return static_cast<tFakeGui*>(gui)->closing; }
+const tQxRunJsFramework kFramework = {prv_on_create, prv_run_loop, prv_deinit, prv_dispatch,
+                                      prv_queue,     prv_glue,     prv_closing};
+
+class RunJsHost : public ::testing::Test {
+ protected:
+    static void SetUpTestSuite() { QxTestSettings_Init(); }
+    void SetUp() override {
+        s_seen = &seen_;
+        Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
+        Qx_Plumoport_SetHostHooks(&kHooks);
+        Qx_Plumoport_Console_SetObserver(prv_console);
+        Qx_JsRepl_Init();
+    }
+    void TearDown() override {
+        if (Qx_JContext_GetState() != kqx_plumojs_state_none) {
+            Qx_JContext_Destroy();
+        }
+        Qx_Plumoport_Console_SetObserver(nullptr);
+        Qx_Plumoport_SetHostHooks(nullptr);
+        Qxapp_RunJs_SetFramework(nullptr);
+        delete s_gui;
+        s_gui = nullptr;
+        s_seen = nullptr;
+    }
+    void WriteAsset(const char* name, const std::string& text) {
+        std::string path = std::string("/mnt/assets/") + name;
+        char host[kQxVfsHostPathMax] = {};
+        eQxVfsAccess access = kqx_vfs_access_none;
+        ASSERT_EQ(kqx_ok, Qx_Vfs_ResolveHostPath(path.c_str(), host, &access));
+        FILE* f = fopen(host, "wb");
+        ASSERT_NE(nullptr, f);
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+    }
+    static std::string Manifest(const std::string& extra) {
+        return "{\"svgMain\": \"index.view\", \"svgWidgets\": \"widget.defs\", \"main\": \"app.js\", "
+               "\"appType\": \"app\"" + extra + "}";
+    }
+    // The created hook as the framework calls it; true when a context runs.
+    bool Create() {
+        Qxapp_RunJs_OnCreated(nullptr);
+        return Qx_JContext_GetState() == kqx_plumojs_state_running;
+    }
+    bool SawConsole(const std::string& text) {
+        std::lock_guard<std::mutex> lock(seen_.mutex);
+        for (const std::string& line : seen_.console) {
+            if (line == text) return true;
+        }
+        return false;
+    }
+    std::string Eval(const char* expression, uint64_t request = 7) {
+        EXPECT_EQ(kqx_ok, Qx_JsRepl_Acquire(0));
+        Qx_JsRepl_SetExpression(expression);
+        {
+            std::lock_guard<std::mutex> lock(seen_.mutex);
+            seen_.eval_called = false;
+        }
+        EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_js_eval, 0, &request));
+        std::lock_guard<std::mutex> lock(seen_.mutex);
+        return seen_.eval_called ? seen_.eval_text : "<none>";
+    }
+    tSeen seen_;
+};
+
+TEST_F(RunJsHost, HeapBudgetFollowsTheApiVersionAndTheVersionLineIsLogged) {
+    struct {
+        const char* extra;
+        uint32_t kb;
+    } const cases[] = {
+        {"", 128},
+        {", \"apiVersion\": \"5.1.0\"", 128},
+        {", \"apiVersion\": \"5.1.1\"", 256},
+        {", \"apiVersion\": \"6.0.0\"", 256},
+    };
+    for (const auto& c : cases) {
+        WriteAsset("manifest.json", Manifest(c.extra));
+        ASSERT_TRUE(Create()) << c.extra;
+        EXPECT_EQ(c.kb, Qx_JContext_GetRecord()->heap_size_kb) << c.extra;
+        tQxJsHeapStats stats = {};
+        Qx_JsEngine_GetHeapStats(&stats);
+        EXPECT_EQ(c.kb * 1024ull, stats.budget) << c.extra;
+        Qx_JContext_Destroy();
+    }
+    EXPECT_EQ(128u, Qx_JContext_HeapSizeKb(kqx_plumoport_process_service, Qx_JsAPI_Version_GetCurrent()));
+}
+
+TEST_F(RunJsHost, ApplicationWithoutApiVersionRunsAsCompatibility100) {
+    WriteAsset("manifest.json", Manifest(""));
+    testing::internal::CaptureStdout();
+    bool created = Create();
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(created);
+    EXPECT_NE(std::string::npos, out.find("JS Application Compatibility Version: 1.0.0")) << out;
+    tQxJsApiVersion v = plumo_util_get_api_version();
+    EXPECT_EQ(1, v.major);
+    EXPECT_EQ(0, v.minor);
+    EXPECT_EQ(0, v.patch);
+}
+
+TEST_F(RunJsHost, BrokenOrUnsupportedManifestsAreRefusedAndLeaveNoContext) {
+    const std::string cases[] = {
+        Manifest(", \"pad\": \"" + std::string(2049, 'x') + "\""),
+        "{\"svgMain\": \"a\", \"svgWidgets\": \"b\", \"main\": \"app.js\", \"appType\": \"watchface\"}",
+        "{\"svgMain\": \"a\", \"svgWidgets\": \"b\", \"appType\": \"app\"}",
+        Manifest(", \"apiVersion\": \"0.0.0\""),
+        Manifest(", \"apiVersion\": \"8.2.1\""),
+        Manifest(", \"apiVersion\": \"4.1.0-beta\""),
+        Manifest(", \"apiVersion\": \"4.1\""),
+    };
+    for (const std::string& text : cases) {
+        WriteAsset("manifest.json", text);
+        EXPECT_FALSE(Create()) << text.substr(0, 120);
+        EXPECT_EQ(nullptr, Qx_Plumoport_GetContext()) << text.substr(0, 120);
+        EXPECT_FALSE(Qx_JsEngine_Exists());
+    }
+    std::lock_guard<std::mutex> lock(seen_.mutex);
+    EXPECT_GE(seen_.bridge.size(), 7u);  // each refusal is told to the developer
+}
+
+TEST_F(RunJsHost, DescriptorNeedsSvgMainAndSvgWidgets) {
+    tQxRunJsDescriptor d = {};
+    WriteAsset("manifest.json", "{\"svgWidgets\": \"w\", \"main\": \"m\", \"appType\": \"app\"}");
+    EXPECT_NE(kqx_ok, Qxapp_RunJs_SetupAppDescriptor(nullptr, nullptr, &d));
+    EXPECT_EQ(nullptr, d.svg_widgets);
+    WriteAsset("manifest.json", Manifest(""));
+    ASSERT_EQ(kqx_ok, Qxapp_RunJs_SetupAppDescriptor(nullptr, nullptr, &d));
+    EXPECT_STREQ("./index.view", d.svg_main);
+    EXPECT_STREQ("./widget.defs", d.svg_widgets);
+    EXPECT_NE(nullptr, d.created);
+    EXPECT_EQ(nullptr, d.foreground);
+    EXPECT_EQ(nullptr, Qx_Plumoport_GetContext());  // the reading context is gone again
+    Qxapp_RunJs_ReleaseDescriptor(&d);
+}
+
+TEST_F(RunJsHost, EvalSendsTheResultTextOrAFailureAndGivesTheSemaphoreBack) {
+    WriteAsset("manifest.json", Manifest(""));
+    ASSERT_TRUE(Create());
+    EXPECT_EQ("2", Eval("1+1", 42));
+    {
+        std::lock_guard<std::mutex> lock(seen_.mutex);
+        EXPECT_TRUE(seen_.eval_ok);
+        EXPECT_EQ(42u, seen_.eval_request);
+    }
+    EXPECT_EQ("", Eval("throw new TypeError('x')"));
+    {
+        std::lock_guard<std::mutex> lock(seen_.mutex);
+        EXPECT_FALSE(seen_.eval_ok);
+        EXPECT_TRUE(seen_.eval_text_null);
+    }
+    EXPECT_TRUE(SawConsole("Unhandled exception: TypeError: x"));
+    EXPECT_EQ(kqx_ok, Qx_JsRepl_Acquire(0));  // given back after each evaluation
+    Qx_JsRepl_Release();
+}
+
+TEST_F(RunJsHost, MessagesWithoutARunningContextAreDroppedButHandled) {
+    EXPECT_EQ("<none>", Eval("1+1"));
+    Qx_JsRepl_EvalDone();
+    WriteAsset("manifest.json", Manifest(""));
+    WriteAsset("app.js", "var runs = (typeof runs === 'number' ? runs : 0) + 1;");
+    ASSERT_TRUE(Create());
+    // Between the created hook and the first start: dispatched, no script yet.
+    EXPECT_EQ("undefined", Eval("typeof runs"));
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_launcher, 0, nullptr));
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_launcher, 0, nullptr));
+    EXPECT_EQ("1", Eval("runs"));  // a second start does not rerun it
+    std::lock_guard<std::mutex> lock(seen_.mutex);
+    EXPECT_EQ(1, std::count(seen_.bridge.begin(), seen_.bridge.end(), std::string("App Started")));
+    EXPECT_EQ((std::vector<uint32_t>{1}), seen_.lifecycle);
+}
+
+TEST_F(RunJsHost, ScreenSizeDecidesCompatibilityMode) {
+    struct {
+        const char* extra;
+        uint8_t mode;
+        uint16_t w, h;
+    } const cases[] = {
+        {"", 1, 300, 300},
+        {", \"supports\": {\"other\": 1}", 1, 300, 300},
+        {", \"supports\": {\"screenSize\": {\"w\": 336, \"h\": 336}}", 0, 0, 0},
+        {", \"supports\": {\"screenSize\": {\"w\": 300, \"h\": 250}}", 1, 300, 250},
+    };
+    for (const auto& c : cases) {
+        WriteAsset("manifest.json", Manifest(c.extra));
+        ASSERT_TRUE(Create()) << c.extra;
+        uint8_t mode = 9;
+        ASSERT_EQ(0u, Qx_JContext_GetCompatMode(&mode));
+        EXPECT_EQ(c.mode, mode) << c.extra;
+        uint16_t w = Qx_JContext_GetRuntime()->compat_width;
+        uint16_t h = Qx_JContext_GetRuntime()->compat_height;
+        EXPECT_EQ(c.w, w) << c.extra;
+        EXPECT_EQ(c.h, h) << c.extra;
+        Qx_JContext_Destroy();
+    }
+}
+
+TEST_F(RunJsHost, OutOfMemoryIsFatalAndThenOnlyWindowAndLauncherMessagesAreServed) {
+    WriteAsset("manifest.json", Manifest(""));
+    WriteAsset("app.js", "var hog = []; for (;;) hog.push({n: hog.length});");
+    Qxapp_RunJs_SetFramework(&kFramework);
+    char arg0[] = "5";
+    char* argv[] = {arg0, nullptr};
+    std::thread app([&] { Qxapp_RunJs_Main(1, argv); });
+    while (s_gui_queue.load() <= 0) {
+        std::this_thread::yield();
+    }
+    tQxVosMsgQueueHandle q = s_gui_queue.load();
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueSend(q, kqx_msg_launcher, 0, 0, nullptr, 0));
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueSend(q, kqx_msg_js_jobs, 0, 0, nullptr, 0));
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueSend(q, kqx_msg_window, 4, 0, nullptr, 0));
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueSend(q, kqx_msg_launcher, 2, 0, nullptr, 0));
+    app.join();
+    EXPECT_TRUE(SawConsole("Fatal Jerryscript Error: ERR_OUT_OF_MEMORY"));
+    std::lock_guard<std::mutex> lock(seen_.mutex);
+    ASSERT_EQ(1u, seen_.statuses.size());
+    EXPECT_EQ((std::vector<uint32_t>{5, 9, 1}), seen_.statuses[0]);
+    // The jobs message after the failure never reached the dispatcher.
+    EXPECT_EQ((std::vector<uint16_t>{kqx_msg_launcher, kqx_msg_window, kqx_msg_launcher}), s_gui->dispatched);
+    EXPECT_EQ(nullptr, Qx_Plumoport_GetContext());
+}
+
+TEST_F(RunJsHost, ApplicationEndingWithAnEvaluationPendingGivesTheSemaphoreBack) {
+    WriteAsset("manifest.json", Manifest(""));
+    ASSERT_TRUE(Create());
+    ASSERT_EQ(kqx_ok, Qx_JsRepl_Acquire(0));
+    Qx_JsRepl_SetExpression("1");
+    Qxapp_RunJs_OnExit(nullptr);
+    EXPECT_EQ(kqx_ok, Qx_JsRepl_Acquire(0));
+    Qx_JsRepl_Release();
+}
+
+TEST_F(RunJsHost, ApplicationAndServiceOnTwoThreadsKeepTheirOwnContexts) {
+    WriteAsset("manifest.json", Manifest(", \"apiVersion\": \"6.0.0\""));
+    std::atomic<int> ready{0};
+    std::string seen[2];
+    uint32_t heap[2] = {};
+    auto body = [&](int n) {
+        Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
+        tQxJContextOptions options = {};
+        options.service = static_cast<uint32_t>(n);
+        options.init_hook = Qxapp_RunJs_PrepareContext;
+        ASSERT_EQ(kqx_ok, Qx_JContext_Create(&options));
+        heap[n] = Qx_JContext_GetRecord()->heap_size_kb;
+        std::string set = n == 0 ? "var app = 1; 0" : "var service = 1; 0";
+        Qx_JsEngine_Release(Qx_JsEngine_Eval(set.c_str(), set.size(), "t.js"));
+        ++ready;
+        while (ready.load() < 2) {
+            std::this_thread::yield();
+        }
+        const char* read = "typeof app + ',' + typeof service";
+        tQxJsValue v = Qx_JsEngine_Eval(read, strlen(read), "t.js");
+        char buf[64] = {};
+        plumo_value_to_cstring(v, buf, sizeof(buf));
+        seen[n] = buf;
+        Qx_JsEngine_Release(v);
+        Qx_JContext_Destroy();
+    };
+    std::thread app(body, 0);
+    std::thread service(body, 1);
+    app.join();
+    service.join();
+    EXPECT_EQ("number,undefined", seen[0]);
+    EXPECT_EQ("undefined,number", seen[1]);
+    EXPECT_EQ(256u, heap[0]);
+    EXPECT_EQ(128u, heap[1]);
+}
+
+}  // namespace

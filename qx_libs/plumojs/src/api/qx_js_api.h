@@ -1,0 +1,12 @@
+#pragma once
+// The API's initialisation and teardown, the main script's run and the promise
+// job entries the host calls. The module table, require, script loading with
+// snapshots and the promise module build on these.
+#include "qx_libs/plumojs/src/api/qx_js_api_version.h"
+
+void Qx_JsAPI_Init(const tQxJsApiVersion* app_version);
+void Qx_JsAPI_Deinit();
+// Runs the context's main script once (read through the file port).
+void Qx_JsAPI_RunMainScript();
+bool Qx_JsAPI_Promises_HasPending();
+void Qx_JsAPI_Promises_RunJobs();

@@ -1,0 +1,1356 @@
+#include "qx_libs/plumojs/src/engine/qx_js_engine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include <js/Array.h>
+#include <js/ArrayBuffer.h>
+#include <js/BuildId.h>
+#include <js/CompilationAndEvaluation.h>
+#include <js/Conversions.h>
+#include <js/Date.h>
+#include <js/Exception.h>
+#include <js/GCAPI.h>
+#include <js/Initialization.h>
+#include <js/MemoryCallbacks.h>
+#include <js/Object.h>
+#include <js/Promise.h>
+#include <js/PropertyAndElement.h>
+#include <js/SavedFrameAPI.h>
+#include <js/SourceText.h>
+#include <js/Stack.h>
+#include <js/String.h>
+#include <js/Transcoding.h>
+#include <js/UbiNode.h>
+#include <js/UbiNodeBreadthFirst.h>
+#include <js/experimental/JSStencil.h>
+#include <js/experimental/TypedData.h>
+#include <jsapi.h>
+#include <jsfriendapi.h>
+
+#include "qx_libs/plumojs/src/api/plumo_magic_str_table.h"
+
+namespace {
+
+// Fixed handles, never freed.
+constexpr tQxJsValue kUndefined = 1;
+constexpr tQxJsValue kNull = 2;
+constexpr tQxJsValue kTrue = 3;
+constexpr tQxJsValue kFalse = 4;
+constexpr tQxJsValue kGlobal = 5;
+constexpr tQxJsValue kFirstFree = 6;
+constexpr uint32_t kChunk = 1024;
+constexpr uint32_t kPinned = 0xFFFFFFFFu;
+
+struct tSlot {
+    JS::Heap<JS::Value> value;
+    uint32_t refs;  // 0 free; kPinned for the fixed handles
+    bool error;
+    uint32_t next_free;
+};
+
+enum : uint32_t { kNativeSlotPointer = 0, kNativeSlotInfo = 1, kNativeSlotCount = 2 };
+enum : uint32_t { kFnSlotHandler = 0, kFnSlotAccessorSetter = 1 };
+
+class tJobQueue;
+
+struct tEngine {
+    JSContext* cx = nullptr;
+    JS::PersistentRootedObject* global = nullptr;
+    std::deque<std::unique_ptr<tSlot[]>> chunks;
+    uint32_t slot_count = 0;
+    uint32_t free_head = 0;
+    uint32_t live = 0;
+    tQxJsEngineHooks hooks = {};
+    std::unique_ptr<tJobQueue> jobs;
+    JSString* names[kPlumoMagicStringCount + 1 + kPlumoEngineNameCount] = {};
+    std::unordered_map<JSString*, uint32_t> name_ids;
+    std::unordered_map<std::string, uint32_t> name_text_ids;
+    uint64_t budget = 0;
+    uint64_t baseline = 0;
+    uint64_t peak = 0;
+    bool limit_gc = false;
+    bool out_of_memory = false;
+    bool fatal_reported = false;
+    uint32_t depth = 0;  // native calls in progress
+};
+
+thread_local tEngine* t_engine = nullptr;
+std::once_flag s_init_once;
+std::atomic<uint32_t> s_live_contexts{0};
+
+tSlot& prv_slot(tEngine* e, uint32_t index) { return e->chunks[index / kChunk][index % kChunk]; }
+
+bool prv_build_id(JS::BuildIdCharVector* id) {
+    static const char kId[] = "quorix-js-mozjs102-1";
+    return id->append(kId, sizeof(kId) - 1);
+}
+
+// Date reads the time through this: the context's own clock when it has one.
+double prv_date_now(double host_us, JSContext*) {
+    tEngine* e = t_engine;
+    return e != nullptr && e->hooks.now_ms != nullptr ? e->hooks.now_ms() * 1000.0 : host_us;
+}
+
+void prv_process_init() {
+    std::call_once(s_init_once, [] {
+        JS::SetProcessBuildIdOp(prv_build_id);
+        JS_Init();
+        JS::SetReduceMicrosecondTimePrecisionCallback(prv_date_now);
+        // The engine's own locks must be released before the library unloads, or
+        // its teardown stops the process at exit.
+        std::atexit([] {
+            if (s_live_contexts.load() == 0) {
+                JS_ShutDown();
+            }
+        });
+    });
+}
+
+void prv_trace(JSTracer* trc, void* data) {
+    tEngine* e = static_cast<tEngine*>(data);
+    for (uint32_t i = 1; i < e->slot_count; ++i) {
+        tSlot& s = prv_slot(e, i);
+        if (s.refs != 0) {
+            JS::TraceEdge(trc, &s.value, "qx handle");
+        }
+    }
+}
+
+tQxJsValue prv_new(const JS::Value& v, bool error = false) {
+    tEngine* e = t_engine;
+    if (e == nullptr) {
+        return kQxJsNoValue;
+    }
+    if (!error) {
+        if (v.isUndefined()) return kUndefined;
+        if (v.isNull()) return kNull;
+        if (v.isBoolean()) return v.toBoolean() ? kTrue : kFalse;
+    }
+    uint32_t index = e->free_head;
+    if (index != 0) {
+        e->free_head = prv_slot(e, index).next_free;
+    } else {
+        if (e->slot_count % kChunk == 0) {
+            e->chunks.emplace_back(new tSlot[kChunk]());
+        }
+        index = e->slot_count++;
+    }
+    tSlot& s = prv_slot(e, index);
+    s.value = v;
+    s.refs = 1;
+    s.error = error;
+    s.next_free = 0;
+    ++e->live;
+    return index;
+}
+
+bool prv_valid(tQxJsValue h) {
+    tEngine* e = t_engine;
+    return e != nullptr && h != 0 && h < e->slot_count && prv_slot(e, h).refs != 0;
+}
+
+JS::Value prv_get(tQxJsValue h) {
+    if (!prv_valid(h)) {
+        return JS::UndefinedValue();
+    }
+    return prv_slot(t_engine, h).value;
+}
+
+JSObject* prv_object(tQxJsValue h) {
+    JS::Value v = prv_get(h);
+    return v.isObject() ? &v.toObject() : nullptr;
+}
+
+// The pending exception as an error value; an uncatchable stop (out of memory,
+// no exception) becomes an Error of its own.
+tQxJsValue prv_take_exception() {
+    tEngine* e = t_engine;
+    JSContext* cx = e->cx;
+    JS::RootedValue exc(cx);
+    if (JS_IsExceptionPending(cx) && JS_GetPendingException(cx, &exc)) {
+        JS_ClearPendingException(cx);
+        return prv_new(exc, true);
+    }
+    JS_ClearPendingException(cx);
+    JS::RootedString msg(cx, JS_NewStringCopyZ(cx, "out of memory"));
+    return prv_new(msg ? JS::StringValue(msg) : JS::UndefinedValue(), true);
+}
+
+// After a call from the runtime into the engine: the out-of-memory stop is
+// reported to the fatal hook once the outermost call is back.
+void prv_after_entry() {
+    tEngine* e = t_engine;
+    if (e == nullptr) {
+        return;
+    }
+    uint64_t bytes = JS_GetGCParameter(e->cx, JSGC_BYTES);
+    uint64_t used = bytes > e->baseline ? bytes - e->baseline : 0;
+    if (used > e->peak) {
+        e->peak = used;
+    }
+    if (e->depth == 0 && e->limit_gc && used > e->budget) {
+        JS_MaybeGC(e->cx);
+    }
+    if (e->depth == 0 && e->out_of_memory && !e->fatal_reported) {
+        e->fatal_reported = true;
+        if (e->hooks.on_fatal != nullptr) {
+            e->hooks.on_fatal(kqx_js_fatal_out_of_memory);
+        }
+    }
+}
+
+void prv_on_oom(JSContext*, void* data) { static_cast<tEngine*>(data)->out_of_memory = true; }
+
+class tJobQueue : public JS::JobQueue {
+ public:
+    explicit tJobQueue(JSContext* cx) : cx_(cx) {}
+    JSObject* getIncumbentGlobal(JSContext* cx) override { return JS::CurrentGlobalOrNull(cx); }
+    bool enqueuePromiseJob(JSContext* cx, JS::HandleObject, JS::HandleObject job, JS::HandleObject,
+                           JS::HandleObject) override {
+        jobs_.emplace_back(new JS::PersistentRootedObject(cx, job));
+        if (t_engine != nullptr && t_engine->hooks.on_job_enqueued != nullptr) {
+            t_engine->hooks.on_job_enqueued();
+        }
+        return true;
+    }
+    void runJobs(JSContext*) override {
+        while (!jobs_.empty()) {
+            tQxJsValue r = runOne();
+            Qx_JsEngine_Release(r);
+        }
+    }
+    bool empty() const override { return jobs_.empty(); }
+    tQxJsValue runOne() {
+        if (jobs_.empty()) {
+            return kUndefined;
+        }
+        std::unique_ptr<JS::PersistentRootedObject> job(jobs_.front().release());
+        jobs_.pop_front();
+        JS::RootedObject fn(cx_, *job);
+        job.reset();
+        JSAutoRealm ar(cx_, fn);
+        JS::RootedValue rv(cx_);
+        if (!JS::Call(cx_, JS::UndefinedHandleValue, fn, JS::HandleValueArray::empty(), &rv)) {
+            return prv_take_exception();
+        }
+        return prv_new(rv);
+    }
+    void clear() { jobs_.clear(); }
+
+ private:
+    class tSaved : public SavedJobQueue {};
+    js::UniquePtr<SavedJobQueue> saveJobQueue(JSContext*) override { return js::MakeUnique<tSaved>(); }
+    JSContext* cx_;
+    std::deque<std::unique_ptr<JS::PersistentRootedObject>> jobs_;
+};
+
+void prv_native_finalize(JS::GCContext*, JSObject* obj) {
+    JS::Value info = JS::GetReservedSlot(obj, kNativeSlotInfo);
+    JS::Value ptr = JS::GetReservedSlot(obj, kNativeSlotPointer);
+    if (info.isUndefined() || ptr.isUndefined()) {
+        return;
+    }
+    const tQxJsNativeInfo* type = static_cast<const tQxJsNativeInfo*>(info.toPrivate());
+    if (type != nullptr && type->free_cb != nullptr) {
+        type->free_cb(ptr.toPrivate());
+    }
+}
+
+const JSClassOps kNativeOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, prv_native_finalize,
+                               nullptr, nullptr, nullptr};
+const JSClass kNativeClass = {"Object",
+                              JSCLASS_HAS_RESERVED_SLOTS(kNativeSlotCount) | JSCLASS_FOREGROUND_FINALIZE,
+                              &kNativeOps, nullptr, nullptr, nullptr};
+const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
+
+// Calls a native handler with handles for this and the arguments; an error
+// result becomes the pending exception.
+bool prv_invoke(JSContext* cx, tQxJsNativeHandler handler, JSObject* callee, JS::HandleValue this_v,
+                const JS::CallArgs& args) {
+    tEngine* e = t_engine;
+    tQxJsValue fn = prv_new(JS::ObjectValue(*callee));
+    tQxJsValue self = prv_new(this_v);
+    tQxJsValue small[8];
+    std::unique_ptr<tQxJsValue[]> big;
+    tQxJsValue* argv = small;
+    if (args.length() > 8) {
+        big.reset(new tQxJsValue[args.length()]);
+        argv = big.get();
+    }
+    for (unsigned i = 0; i < args.length(); ++i) {
+        argv[i] = prv_new(args[i]);
+    }
+    ++e->depth;
+    tQxJsValue r = handler(fn, self, argv, args.length());
+    --e->depth;
+    for (unsigned i = 0; i < args.length(); ++i) {
+        Qx_JsEngine_Release(argv[i]);
+    }
+    Qx_JsEngine_Release(fn);
+    bool ok = true;
+    if (prv_valid(r) && prv_slot(e, r).error) {
+        JS::RootedValue exc(cx, prv_get(r));
+        JS_SetPendingException(cx, exc);
+        ok = false;
+    } else if (args.isConstructing()) {
+        JS::Value out = prv_get(r);
+        args.rval().set(out.isObject() ? out : JS::Value(this_v));
+    } else {
+        args.rval().set(prv_get(r));
+    }
+    Qx_JsEngine_Release(r);
+    Qx_JsEngine_Release(self);
+    return ok;
+}
+
+bool prv_trampoline(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSObject* callee = &args.callee();
+    tQxJsNativeHandler handler =
+        reinterpret_cast<tQxJsNativeHandler>(js::GetFunctionNativeReserved(callee, kFnSlotHandler).toPrivate());
+    JS::RootedValue this_v(cx);
+    if (args.isConstructing()) {
+        // The constructor makes its own this: an object that can carry a native
+        // pointer, whose prototype is that of new.target.
+        JS::RootedObject self(cx, JS_NewObjectForConstructor(cx, &kNativeClass, args));
+        if (!self) {
+            return false;
+        }
+        this_v.setObject(*self);
+    } else {
+        this_v = args.thisv();
+    }
+    return prv_invoke(cx, handler, callee, this_v, args);
+}
+
+JSFunction* prv_new_function(JSContext* cx, tQxJsNativeHandler handler, unsigned flags) {
+    JSFunction* f = js::NewFunctionWithReserved(cx, prv_trampoline, 0, flags, nullptr);
+    if (f != nullptr) {
+        js::SetFunctionNativeReserved(JS_GetFunctionObject(f), kFnSlotHandler,
+                                      JS::PrivateValue(reinterpret_cast<void*>(handler)));
+    }
+    return f;
+}
+
+bool prv_intern_names(tEngine* e) {
+    JSContext* cx = e->cx;
+    for (uint32_t id = 0; id < kPlumoMagicStringCount + 1 + kPlumoEngineNameCount; ++id) {
+        const char* text = Qx_JsEngine_NameText(id);
+        if (text == nullptr) {
+            continue;
+        }
+        JSString* s = JS_AtomizeAndPinString(cx, text);
+        if (s == nullptr) {
+            return false;
+        }
+        e->names[id] = s;
+        e->name_ids.emplace(s, id);
+        e->name_text_ids.emplace(text, id);
+    }
+    return true;
+}
+
+bool prv_key(JSContext* cx, uint32_t id, JS::MutableHandleId key) {
+    tEngine* e = t_engine;
+    if (!Qx_JsEngine_IsNameId(id)) {
+        return false;
+    }
+    key.set(JS::PropertyKey::fromPinnedString(e->names[id]));
+    return true;
+}
+
+bool prv_key_of(JSContext* cx, tQxJsValue name, JS::MutableHandleId key) {
+    JS::RootedValue v(cx, prv_get(name));
+    return JS_ValueToId(cx, v, key);
+}
+
+tQxJsValue prv_bool(bool b) { return b ? kTrue : kFalse; }
+
+// Enters the global's realm for one call; the realm is left before the fatal
+// hook may run, since that hook may end the context.
+struct tEntry {
+    tEngine* e;
+    mozilla::Maybe<JSAutoRealm> realm;
+    explicit tEntry(tEngine* engine) : e(engine) { realm.emplace(engine->cx, *engine->global); }
+    ~tEntry() {
+        realm.reset();
+        prv_after_entry();
+    }
+};
+
+bool prv_fill_frame(JSContext* cx, JS::HandleObject frame, tQxJsFrame* out) {
+    JS::RootedString src(cx);
+    uint32_t line = 0;
+    uint32_t column = 0;
+    if (JS::GetSavedFrameSource(cx, nullptr, frame, &src) != JS::SavedFrameResult::Ok ||
+        JS::GetSavedFrameLine(cx, nullptr, frame, &line) != JS::SavedFrameResult::Ok ||
+        JS::GetSavedFrameColumn(cx, nullptr, frame, &column) != JS::SavedFrameResult::Ok) {
+        return false;
+    }
+    out->resource[0] = '\0';
+    if (src) {
+        JS::UniqueChars chars = JS_EncodeStringToUTF8(cx, src);
+        if (chars) {
+            snprintf(out->resource, sizeof(out->resource), "%s", chars.get());
+        }
+    }
+    out->line = line;
+    out->column = column;
+    return true;
+}
+
+// Walks a saved-frame chain to the index'th frame; counts when frame is null.
+uint32_t prv_walk_frames(JSContext* cx, JS::HandleObject first, uint32_t index, tQxJsFrame* frame, bool* found) {
+    JS::RootedObject cur(cx, first);
+    uint32_t n = 0;
+    while (cur) {
+        if (frame != nullptr && n == index) {
+            *found = prv_fill_frame(cx, cur, frame);
+            return n;
+        }
+        ++n;
+        JS::RootedObject parent(cx);
+        if (JS::GetSavedFrameParent(cx, nullptr, cur, &parent) != JS::SavedFrameResult::Ok) {
+            break;
+        }
+        cur = parent;
+    }
+    return n;
+}
+
+}  // namespace
+
+eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hooks) {
+    if (t_engine != nullptr) {
+        return kqx_busy;
+    }
+    prv_process_init();
+    std::unique_ptr<tEngine> e(new tEngine());
+    if (hooks != nullptr) {
+        e->hooks = *hooks;
+    }
+    e->cx = JS_NewContext(JS::DefaultHeapMaxBytes);
+    if (e->cx == nullptr) {
+        return kqx_no_resources;
+    }
+    JSContext* cx = e->cx;
+    e->jobs.reset(new tJobQueue(cx));
+    JS::SetJobQueue(cx, e->jobs.get());
+    if (!JS::InitSelfHostedCode(cx)) {
+        JS::SetJobQueue(cx, nullptr);
+        JS_DestroyContext(cx);
+        return kqx_no_resources;
+    }
+    e->chunks.emplace_back(new tSlot[kChunk]());
+    e->slot_count = kFirstFree;
+    for (tQxJsValue h = kUndefined; h < kFirstFree; ++h) {
+        prv_slot(e.get(), h).refs = kPinned;
+    }
+    prv_slot(e.get(), kUndefined).value = JS::UndefinedValue();
+    prv_slot(e.get(), kNull).value = JS::NullValue();
+    prv_slot(e.get(), kTrue).value = JS::TrueValue();
+    prv_slot(e.get(), kFalse).value = JS::FalseValue();
+    JS_AddExtraGCRootsTracer(cx, prv_trace, e.get());
+    JS::SetOutOfMemoryCallback(cx, prv_on_oom, e.get());
+    JS::RealmOptions options;
+    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
+    if (!global) {
+        JS_RemoveExtraGCRootsTracer(cx, prv_trace, e.get());
+        JS::SetJobQueue(cx, nullptr);
+        JS_DestroyContext(cx);
+        return kqx_no_resources;
+    }
+    e->global = new JS::PersistentRootedObject(cx, global);
+    prv_slot(e.get(), kGlobal).value = JS::ObjectValue(*global);
+    {
+        JSAutoRealm ar(cx, global);
+        if (!prv_intern_names(e.get())) {
+            delete e->global;
+            JS_RemoveExtraGCRootsTracer(cx, prv_trace, e.get());
+            JS::SetJobQueue(cx, nullptr);
+            JS_DestroyContext(cx);
+            return kqx_no_resources;
+        }
+    }
+    // The budget is for the scripts: the engine's own start-up heap comes on top.
+    JS_GC(cx);
+    e->budget = budget_bytes;
+    e->baseline = JS_GetGCParameter(cx, JSGC_BYTES);
+    JS_SetGCParameter(cx, JSGC_MAX_BYTES, static_cast<uint32_t>(e->baseline + e->budget));
+    t_engine = e.release();
+    ++s_live_contexts;
+    return kqx_ok;
+}
+
+void Qx_JsEngine_Destroy() {
+    tEngine* e = t_engine;
+    if (e == nullptr) {
+        return;
+    }
+    JSContext* cx = e->cx;
+    e->jobs->clear();
+    for (uint32_t i = kFirstFree; i < e->slot_count; ++i) {
+        tSlot& s = prv_slot(e, i);
+        s.refs = 0;
+        s.value = JS::UndefinedValue();
+    }
+    prv_slot(e, kGlobal).value = JS::UndefinedValue();
+    delete e->global;
+    e->global = nullptr;
+    JS_RemoveExtraGCRootsTracer(cx, prv_trace, e);
+    JS::SetJobQueue(cx, nullptr);
+    // The finalisers of native objects may still release handles.
+    JS_DestroyContext(cx);
+    t_engine = nullptr;
+    delete e;
+    --s_live_contexts;
+}
+
+bool Qx_JsEngine_Exists() { return t_engine != nullptr; }
+
+tQxJsValue Qx_JsEngine_Copy(tQxJsValue value) {
+    if (!prv_valid(value)) {
+        return kUndefined;
+    }
+    tSlot& s = prv_slot(t_engine, value);
+    if (s.refs != kPinned) {
+        ++s.refs;
+    }
+    return value;
+}
+
+void Qx_JsEngine_Release(tQxJsValue value) {
+    if (!prv_valid(value)) {
+        return;
+    }
+    tEngine* e = t_engine;
+    tSlot& s = prv_slot(e, value);
+    if (s.refs == kPinned || --s.refs != 0) {
+        return;
+    }
+    s.value = JS::UndefinedValue();
+    s.error = false;
+    s.next_free = e->free_head;
+    e->free_head = value;
+    --e->live;
+}
+
+uint32_t Qx_JsEngine_LiveHandles() { return t_engine != nullptr ? t_engine->live : 0; }
+
+tQxJsValue Qx_JsEngine_Undefined() { return kUndefined; }
+tQxJsValue Qx_JsEngine_Null() { return kNull; }
+tQxJsValue Qx_JsEngine_Boolean(bool value) { return prv_bool(value); }
+tQxJsValue Qx_JsEngine_Number(double value) { return prv_new(JS::NumberValue(value)); }
+
+tQxJsValue Qx_JsEngine_String(const char* utf8, uint32_t size) {
+    tEntry in(t_engine);
+    JS::RootedString s(t_engine->cx, JS_NewStringCopyUTF8N(t_engine->cx, JS::UTF8Chars(utf8, size)));
+    if (!s) {
+        return prv_take_exception();
+    }
+    return prv_new(JS::StringValue(s));
+}
+
+tQxJsValue Qx_JsEngine_StringZ(const char* utf8) {
+    return Qx_JsEngine_String(utf8, utf8 != nullptr ? static_cast<uint32_t>(strlen(utf8)) : 0);
+}
+
+tQxJsValue Qx_JsEngine_Global() { return kGlobal; }
+
+tQxJsValue Qx_JsEngine_Object() {
+    tEntry in(t_engine);
+    JSObject* o = JS_NewPlainObject(t_engine->cx);
+    return o != nullptr ? prv_new(JS::ObjectValue(*o)) : prv_take_exception();
+}
+
+tQxJsValue Qx_JsEngine_NativeObject() {
+    tEntry in(t_engine);
+    JSObject* o = JS_NewObject(t_engine->cx, &kNativeClass);
+    return o != nullptr ? prv_new(JS::ObjectValue(*o)) : prv_take_exception();
+}
+
+tQxJsValue Qx_JsEngine_Array(uint32_t length) {
+    tEntry in(t_engine);
+    JSObject* o = JS::NewArrayObject(t_engine->cx, length);
+    return o != nullptr ? prv_new(JS::ObjectValue(*o)) : prv_take_exception();
+}
+
+tQxJsValue Qx_JsEngine_ArrayBuffer(uint32_t size) {
+    tEntry in(t_engine);
+    JSObject* o = JS::NewArrayBuffer(t_engine->cx, size);
+    return o != nullptr ? prv_new(JS::ObjectValue(*o)) : prv_take_exception();
+}
+
+tQxJsValue Qx_JsEngine_Promise() {
+    tEntry in(t_engine);
+    JSObject* o = JS::NewPromiseObject(t_engine->cx, nullptr);
+    return o != nullptr ? prv_new(JS::ObjectValue(*o)) : prv_take_exception();
+}
+
+tQxJsValue Qx_JsEngine_Function(tQxJsNativeHandler handler) {
+    tEntry in(t_engine);
+    JSFunction* f = prv_new_function(t_engine->cx, handler, JSFUN_CONSTRUCTOR);
+    return f != nullptr ? prv_new(JS::ObjectValue(*JS_GetFunctionObject(f))) : prv_take_exception();
+}
+
+bool Qx_JsEngine_IsError(tQxJsValue value) { return prv_valid(value) && prv_slot(t_engine, value).error; }
+bool Qx_JsEngine_IsUndefined(tQxJsValue value) { return !Qx_JsEngine_IsError(value) && prv_get(value).isUndefined(); }
+bool Qx_JsEngine_IsNull(tQxJsValue value) { return !Qx_JsEngine_IsError(value) && prv_get(value).isNull(); }
+bool Qx_JsEngine_IsBoolean(tQxJsValue value) { return !Qx_JsEngine_IsError(value) && prv_get(value).isBoolean(); }
+bool Qx_JsEngine_IsNumber(tQxJsValue value) { return !Qx_JsEngine_IsError(value) && prv_get(value).isNumber(); }
+bool Qx_JsEngine_IsString(tQxJsValue value) { return !Qx_JsEngine_IsError(value) && prv_get(value).isString(); }
+bool Qx_JsEngine_IsObject(tQxJsValue value) { return !Qx_JsEngine_IsError(value) && prv_get(value).isObject(); }
+
+bool Qx_JsEngine_IsFunction(tQxJsValue value) {
+    JSObject* o = Qx_JsEngine_IsError(value) ? nullptr : prv_object(value);
+    return o != nullptr && JS::IsCallable(o);
+}
+
+bool Qx_JsEngine_IsConstructor(tQxJsValue value) {
+    JSObject* o = Qx_JsEngine_IsError(value) ? nullptr : prv_object(value);
+    return o != nullptr && JS::IsConstructor(o);
+}
+
+bool Qx_JsEngine_IsArray(tQxJsValue value) {
+    if (Qx_JsEngine_IsError(value) || prv_object(value) == nullptr) {
+        return false;
+    }
+    tEntry in(t_engine);
+    JS::RootedValue v(t_engine->cx, prv_get(value));
+    bool is = false;
+    return JS::IsArrayObject(t_engine->cx, v, &is) && is;
+}
+
+bool Qx_JsEngine_IsArrayBuffer(tQxJsValue value) {
+    JSObject* o = Qx_JsEngine_IsError(value) ? nullptr : prv_object(value);
+    return o != nullptr && JS::IsArrayBufferObject(o);
+}
+
+bool Qx_JsEngine_IsTypedArray(tQxJsValue value) {
+    JSObject* o = Qx_JsEngine_IsError(value) ? nullptr : prv_object(value);
+    return o != nullptr && JS_IsTypedArrayObject(o);
+}
+
+bool Qx_JsEngine_IsFloat32Array(tQxJsValue value) {
+    JSObject* o = Qx_JsEngine_IsError(value) ? nullptr : prv_object(value);
+    return o != nullptr && JS_IsFloat32Array(o);
+}
+
+bool Qx_JsEngine_IsPromise(tQxJsValue value) {
+    JSObject* o = Qx_JsEngine_IsError(value) ? nullptr : prv_object(value);
+    return o != nullptr && JS::IsPromiseObject(JS::HandleObject::fromMarkedLocation(&o));
+}
+
+double Qx_JsEngine_GetNumber(tQxJsValue value) {
+    JS::Value v = prv_get(value);
+    return v.isNumber() ? v.toNumber() : 0.0;
+}
+
+bool Qx_JsEngine_GetBoolean(tQxJsValue value) {
+    JS::Value v = prv_get(value);
+    if (v.isBoolean()) return v.toBoolean();
+    if (v.isNumber()) return v.toNumber() != 0 && v.toNumber() == v.toNumber();
+    if (v.isString()) return JS_GetStringLength(v.toString()) != 0;
+    return v.isObject() || v.isSymbol() || v.isBigInt();
+}
+
+uint32_t Qx_JsEngine_StringSize(tQxJsValue value) {
+    JS::Value v = prv_get(value);
+    if (Qx_JsEngine_IsError(value) || !v.isString()) {
+        return 0;
+    }
+    tEntry in(t_engine);
+    JS::RootedString s(t_engine->cx, v.toString());
+    return static_cast<uint32_t>(JS::GetDeflatedUTF8StringLength(JS_EnsureLinearString(t_engine->cx, s)));
+}
+
+uint32_t Qx_JsEngine_StringCopy(tQxJsValue value, char* buffer, uint32_t size) {
+    JS::Value v = prv_get(value);
+    if (Qx_JsEngine_IsError(value) || !v.isString() || buffer == nullptr) {
+        return 0;
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedString s(cx, v.toString());
+    JSLinearString* linear = JS_EnsureLinearString(cx, s);
+    if (linear == nullptr) {
+        JS_ClearPendingException(cx);
+        return 0;
+    }
+    size_t need = JS::GetDeflatedUTF8StringLength(linear);
+    if (need > size) {
+        return 0;
+    }
+    return static_cast<uint32_t>(JS::DeflateStringToUTF8Buffer(linear, mozilla::Span<char>(buffer, size)));
+}
+
+tQxJsValue Qx_JsEngine_ToString(tQxJsValue value) {
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedValue v(cx, prv_get(value));
+    JS::RootedString s(cx, JS::ToString(cx, v));
+    if (!s) {
+        return prv_take_exception();
+    }
+    return prv_new(JS::StringValue(s));
+}
+
+uint32_t Qx_JsEngine_StringLength(tQxJsValue value) {
+    JS::Value v = prv_get(value);
+    return v.isString() ? static_cast<uint32_t>(JS_GetStringLength(v.toString())) : 0;
+}
+
+tQxJsValue Qx_JsEngine_Substring(tQxJsValue value, uint32_t count) {
+    JS::Value v = prv_get(value);
+    if (!v.isString()) {
+        return Qx_JsEngine_Copy(value);
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedString s(cx, v.toString());
+    size_t len = JS_GetStringLength(s);
+    JSString* sub = JS_NewDependentString(cx, s, 0, count < len ? count : len);
+    return sub != nullptr ? prv_new(JS::StringValue(sub)) : prv_take_exception();
+}
+
+tQxJsValue Qx_JsEngine_Error(eQxJsErrorKind kind, const char* message) {
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JSExnType type = JSEXN_ERR;
+    switch (kind) {
+        case kqx_js_error_eval: type = JSEXN_EVALERR; break;
+        case kqx_js_error_range: type = JSEXN_RANGEERR; break;
+        case kqx_js_error_reference: type = JSEXN_REFERENCEERR; break;
+        case kqx_js_error_syntax: type = JSEXN_SYNTAXERR; break;
+        case kqx_js_error_type: type = JSEXN_TYPEERR; break;
+        case kqx_js_error_uri: type = JSEXN_URIERR; break;
+        default: break;
+    }
+    JS::RootedString msg(cx, JS_NewStringCopyUTF8Z(cx, JS::ConstUTF8CharsZ(message != nullptr ? message : "",
+                                                                             strlen(message != nullptr ? message : ""))));
+    JS::RootedObject stack(cx);
+    JS::CaptureCurrentStack(cx, &stack, JS::StackCapture(JS::AllFrames()));
+    JS::RootedString file(cx, JS_GetEmptyString(cx));
+    JS::RootedValue err(cx);
+    if (!msg || !JS::CreateError(cx, type, stack, file, 0, 0, nullptr, msg, JS::NothingHandleValue, &err)) {
+        return prv_take_exception();
+    }
+    return prv_new(err, true);
+}
+
+tQxJsValue Qx_JsEngine_ErrorFrom(tQxJsValue thrown) { return prv_new(prv_get(thrown), true); }
+tQxJsValue Qx_JsEngine_ErrorValue(tQxJsValue error) { return prv_new(prv_get(error)); }
+
+tQxJsValue Qx_JsEngine_Get(tQxJsValue object, tQxJsValue name) {
+    JSObject* o = prv_object(object);
+    if (o == nullptr) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "not an object");
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    JS::RootedId key(cx);
+    JS::RootedValue out(cx);
+    if (!prv_key_of(cx, name, &key) || !JS_GetPropertyById(cx, obj, key, &out)) {
+        return prv_take_exception();
+    }
+    return prv_new(out);
+}
+
+tQxJsValue Qx_JsEngine_GetById(tQxJsValue object, uint32_t id) {
+    JSObject* o = prv_object(object);
+    if (o == nullptr || !Qx_JsEngine_IsNameId(id)) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "not an object");
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    JS::RootedId key(cx);
+    JS::RootedValue out(cx);
+    prv_key(cx, id, &key);
+    if (!JS_GetPropertyById(cx, obj, key, &out)) {
+        return prv_take_exception();
+    }
+    return prv_new(out);
+}
+
+tQxJsValue Qx_JsEngine_GetIndex(tQxJsValue object, uint32_t index) {
+    JSObject* o = prv_object(object);
+    if (o == nullptr) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "not an object");
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    JS::RootedValue out(cx);
+    if (!JS_GetElement(cx, obj, index, &out)) {
+        return prv_take_exception();
+    }
+    return prv_new(out);
+}
+
+tQxJsValue Qx_JsEngine_Set(tQxJsValue object, tQxJsValue name, tQxJsValue value) {
+    JSObject* o = prv_object(object);
+    if (o == nullptr) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "not an object");
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    JS::RootedId key(cx);
+    JS::RootedValue v(cx, prv_get(value));
+    if (!prv_key_of(cx, name, &key) || !JS_SetPropertyById(cx, obj, key, v)) {
+        return prv_take_exception();
+    }
+    return kTrue;
+}
+
+tQxJsValue Qx_JsEngine_SetById(tQxJsValue object, uint32_t id, tQxJsValue value) {
+    JSObject* o = prv_object(object);
+    if (o == nullptr || !Qx_JsEngine_IsNameId(id)) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "not an object");
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    JS::RootedId key(cx);
+    JS::RootedValue v(cx, prv_get(value));
+    prv_key(cx, id, &key);
+    if (!JS_SetPropertyById(cx, obj, key, v)) {
+        return prv_take_exception();
+    }
+    return kTrue;
+}
+
+tQxJsValue Qx_JsEngine_SetIndex(tQxJsValue object, uint32_t index, tQxJsValue value) {
+    JSObject* o = prv_object(object);
+    if (o == nullptr) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "not an object");
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    JS::RootedValue v(cx, prv_get(value));
+    if (!JS_SetElement(cx, obj, index, v)) {
+        return prv_take_exception();
+    }
+    return kTrue;
+}
+
+bool Qx_JsEngine_HasById(tQxJsValue object, uint32_t id) {
+    JSObject* o = prv_object(object);
+    if (o == nullptr || !Qx_JsEngine_IsNameId(id)) {
+        return false;
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    JS::RootedId key(cx);
+    prv_key(cx, id, &key);
+    bool found = false;
+    if (!JS_HasPropertyById(cx, obj, key, &found)) {
+        JS_ClearPendingException(cx);
+        return false;
+    }
+    return found;
+}
+
+uint32_t Qx_JsEngine_ArrayLength(tQxJsValue value) {
+    JSObject* o = prv_object(value);
+    if (o == nullptr) {
+        return 0;
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    uint32_t len = 0;
+    if (!JS::GetArrayLength(cx, obj, &len)) {
+        JS_ClearPendingException(cx);
+        return 0;
+    }
+    return len;
+}
+
+tQxJsValue Qx_JsEngine_DefineData(tQxJsValue object, uint32_t id, tQxJsValue value, bool writable, bool enumerable) {
+    JSObject* o = prv_object(object);
+    if (o == nullptr || !Qx_JsEngine_IsNameId(id)) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "not an object");
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    JS::RootedId key(cx);
+    JS::RootedValue v(cx, prv_get(value));
+    prv_key(cx, id, &key);
+    unsigned attrs = (writable ? 0 : JSPROP_READONLY) | (enumerable ? JSPROP_ENUMERATE : 0) | JSPROP_PERMANENT;
+    if (!JS_DefinePropertyById(cx, obj, key, v, attrs)) {
+        return prv_take_exception();
+    }
+    return kTrue;
+}
+
+tQxJsValue Qx_JsEngine_DefineAccessor(tQxJsValue object, uint32_t id, tQxJsNativeHandler getter,
+                                      tQxJsNativeHandler setter) {
+    JSObject* o = prv_object(object);
+    if (o == nullptr || !Qx_JsEngine_IsNameId(id)) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "not an object");
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    JS::RootedId key(cx);
+    prv_key(cx, id, &key);
+    JS::RootedObject get(cx);
+    JS::RootedObject set(cx);
+    if (getter != nullptr) {
+        JSFunction* f = prv_new_function(cx, getter, 0);
+        if (f == nullptr) return prv_take_exception();
+        get = JS_GetFunctionObject(f);
+    }
+    if (setter != nullptr) {
+        JSFunction* f = prv_new_function(cx, setter, 0);
+        if (f == nullptr) return prv_take_exception();
+        set = JS_GetFunctionObject(f);
+    }
+    if (!JS_DefinePropertyById(cx, obj, key, get, set, JSPROP_ENUMERATE)) {
+        return prv_take_exception();
+    }
+    return kTrue;
+}
+
+tQxJsValue Qx_JsEngine_Keys(tQxJsValue object) {
+    JSObject* o = prv_object(object);
+    if (o == nullptr) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "not an object");
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
+    if (!JS_Enumerate(cx, obj, &ids)) {
+        return prv_take_exception();
+    }
+    JS::RootedObject arr(cx, JS::NewArrayObject(cx, ids.length()));
+    if (!arr) {
+        return prv_take_exception();
+    }
+    for (size_t i = 0; i < ids.length(); ++i) {
+        JS::RootedValue k(cx);
+        if (!JS_IdToValue(cx, ids[i], &k) || !JS_SetElement(cx, arr, static_cast<uint32_t>(i), k)) {
+            return prv_take_exception();
+        }
+    }
+    return prv_new(JS::ObjectValue(*arr));
+}
+
+tQxJsValue Qx_JsEngine_SetPrototype(tQxJsValue object, tQxJsValue prototype) {
+    JSObject* o = prv_object(object);
+    if (o == nullptr) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "not an object");
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    JS::RootedObject proto(cx, prv_object(prototype));
+    if (!JS_SetPrototype(cx, obj, proto)) {
+        return prv_take_exception();
+    }
+    return kTrue;
+}
+
+tQxJsValue Qx_JsEngine_InstanceOf(tQxJsValue value, tQxJsValue constructor) {
+    JSObject* c = prv_object(constructor);
+    if (c == nullptr) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "not a constructor");
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject ctor(cx, c);
+    JS::RootedValue v(cx, prv_get(value));
+    bool is = false;
+    if (!JS_HasInstance(cx, ctor, v, &is)) {
+        return prv_take_exception();
+    }
+    return prv_bool(is);
+}
+
+bool Qx_JsEngine_SetNative(tQxJsValue object, void* native, const tQxJsNativeInfo* info) {
+    JSObject* o = prv_object(object);
+    if (o == nullptr || JS::GetClass(o) != &kNativeClass) {
+        return false;
+    }
+    JS::SetReservedSlot(o, kNativeSlotPointer, JS::PrivateValue(native));
+    JS::SetReservedSlot(o, kNativeSlotInfo, JS::PrivateValue(const_cast<tQxJsNativeInfo*>(info)));
+    return true;
+}
+
+bool Qx_JsEngine_GetNative(tQxJsValue object, const tQxJsNativeInfo* info, void** native) {
+    JSObject* o = prv_object(object);
+    if (o == nullptr || JS::GetClass(o) != &kNativeClass) {
+        return false;
+    }
+    JS::Value type = JS::GetReservedSlot(o, kNativeSlotInfo);
+    if (type.isUndefined() || type.toPrivate() != info) {
+        return false;
+    }
+    if (native != nullptr) {
+        *native = JS::GetReservedSlot(o, kNativeSlotPointer).toPrivate();
+    }
+    return true;
+}
+
+tQxJsValue Qx_JsEngine_Call(tQxJsValue function, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc) {
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedValue fn(cx, prv_get(function));
+    JS::RootedValue self(cx, prv_get(this_value));
+    JS::RootedValueVector argv(cx);
+    for (uint32_t i = 0; i < argc; ++i) {
+        if (!argv.append(prv_get(args[i]))) {
+            return prv_take_exception();
+        }
+    }
+    JS::RootedValue out(cx);
+    if (!JS::Call(cx, self, fn, argv, &out)) {
+        return prv_take_exception();
+    }
+    return prv_new(out);
+}
+
+tQxJsValue Qx_JsEngine_Construct(tQxJsValue function, const tQxJsValue* args, uint32_t argc) {
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedValue fn(cx, prv_get(function));
+    if (!fn.isObject() || !JS::IsConstructor(&fn.toObject())) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "not a constructor");
+    }
+    JS::RootedValueVector argv(cx);
+    for (uint32_t i = 0; i < argc; ++i) {
+        if (!argv.append(prv_get(args[i]))) {
+            return prv_take_exception();
+        }
+    }
+    JS::RootedObject out(cx);
+    if (!JS::Construct(cx, fn, argv, &out)) {
+        return prv_take_exception();
+    }
+    return prv_new(JS::ObjectValue(*out));
+}
+
+tQxJsValue Qx_JsEngine_Eval(const char* source, uint32_t size, const char* resource) {
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::CompileOptions opts(cx);
+    opts.setFileAndLine(resource != nullptr ? resource : "", 1);
+    JS::SourceText<mozilla::Utf8Unit> src;
+    if (!src.init(cx, source, size, JS::SourceOwnership::Borrowed)) {
+        return prv_take_exception();
+    }
+    JS::RootedValue out(cx);
+    if (!JS::Evaluate(cx, opts, src, &out)) {
+        return prv_take_exception();
+    }
+    return prv_new(out);
+}
+
+tQxJsValue Qx_JsEngine_ResolvePromise(tQxJsValue promise, tQxJsValue value, bool resolve) {
+    JSObject* p = prv_object(promise);
+    if (p == nullptr) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "not a promise");
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, p);
+    JS::RootedValue v(cx, prv_get(value));
+    bool ok = resolve ? JS::ResolvePromise(cx, obj, v) : JS::RejectPromise(cx, obj, v);
+    return ok ? kTrue : prv_take_exception();
+}
+
+bool Qx_JsEngine_BufferData(tQxJsValue value, uint8_t** data, uint32_t* size) {
+    JSObject* o = prv_object(value);
+    if (o == nullptr) {
+        return false;
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    if (JS_IsTypedArrayObject(obj)) {
+        bool shared = false;
+        JSObject* buffer = JS_GetArrayBufferViewBuffer(cx, obj, &shared);
+        if (buffer == nullptr) {
+            JS_ClearPendingException(cx);
+            return false;
+        }
+        obj = buffer;
+    }
+    if (!JS::IsArrayBufferObject(obj)) {
+        return false;
+    }
+    size_t len = 0;
+    bool shared = false;
+    uint8_t* ptr = nullptr;
+    JS::GetArrayBufferLengthAndData(obj, &len, &shared, &ptr);
+    *data = ptr;
+    *size = static_cast<uint32_t>(len);
+    return true;
+}
+
+bool Qx_JsEngine_TypedArrayData(tQxJsValue value, uint8_t** data, uint32_t* byte_length, uint32_t* count) {
+    JSObject* o = prv_object(value);
+    if (o == nullptr || !JS_IsTypedArrayObject(o)) {
+        return false;
+    }
+    size_t len = 0;
+    bool shared = false;
+    uint8_t* ptr = nullptr;
+    js::GetArrayBufferViewLengthAndData(o, &len, &shared, &ptr);
+    *data = ptr;
+    *byte_length = static_cast<uint32_t>(len);
+    *count = static_cast<uint32_t>(JS_GetTypedArrayLength(o));
+    return true;
+}
+
+eQxStatus Qx_JsEngine_Compile(const char* source, uint32_t size, const char* resource, std::vector<uint8_t>* image) {
+    if (t_engine == nullptr || image == nullptr) {
+        return kqx_invalid_param;
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::CompileOptions opts(cx);
+    opts.setFileAndLine(resource != nullptr ? resource : "", 1);
+    JS::SourceText<mozilla::Utf8Unit> src;
+    if (!src.init(cx, source, size, JS::SourceOwnership::Borrowed)) {
+        JS_ClearPendingException(cx);
+        return kqx_error;
+    }
+    RefPtr<JS::Stencil> stencil = JS::CompileGlobalScriptToStencil(cx, opts, src);
+    if (!stencil) {
+        JS_ClearPendingException(cx);
+        return kqx_error;
+    }
+    JS::TranscodeBuffer buffer;
+    if (JS::EncodeStencil(cx, stencil, buffer) != JS::TranscodeResult::Ok) {
+        JS_ClearPendingException(cx);
+        return kqx_error;
+    }
+    image->assign(buffer.begin(), buffer.end());
+    return kqx_ok;
+}
+
+tQxJsValue Qx_JsEngine_RunImage(const uint8_t* image, uint32_t size, const char* resource) {
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::DecodeOptions dopts;
+    JS::TranscodeRange range(image, size);
+    RefPtr<JS::Stencil> stencil;
+    if (JS::DecodeStencil(cx, dopts, range, getter_AddRefs(stencil)) != JS::TranscodeResult::Ok || !stencil) {
+        JS_ClearPendingException(cx);
+        return Qx_JsEngine_Error(kqx_js_error_common, "invalid script image");
+    }
+    JS::CompileOptions copts(cx);
+    copts.setFileAndLine(resource != nullptr ? resource : "", 1);
+    JS::InstantiateOptions iopts(copts);
+    JS::RootedScript script(cx, JS::InstantiateGlobalStencil(cx, iopts, stencil));
+    if (!script) {
+        return prv_take_exception();
+    }
+    JS::RootedValue out(cx);
+    if (!JS_ExecuteScript(cx, script, &out)) {
+        return prv_take_exception();
+    }
+    return prv_new(out);
+}
+
+bool Qx_JsEngine_HasPendingJobs() { return t_engine != nullptr && !t_engine->jobs->empty(); }
+
+tQxJsValue Qx_JsEngine_RunOneJob() {
+    tEntry in(t_engine);
+    return t_engine->jobs->runOne();
+}
+
+uint32_t Qx_JsEngine_FrameCount() {
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject stack(cx);
+    if (!JS::CaptureCurrentStack(cx, &stack, JS::StackCapture(JS::AllFrames()))) {
+        JS_ClearPendingException(cx);
+        return 0;
+    }
+    return prv_walk_frames(cx, stack, 0, nullptr, nullptr);
+}
+
+bool Qx_JsEngine_GetFrame(uint32_t index, tQxJsFrame* frame) {
+    if (frame == nullptr) {
+        return false;
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject stack(cx);
+    if (!JS::CaptureCurrentStack(cx, &stack, JS::StackCapture(JS::AllFrames()))) {
+        JS_ClearPendingException(cx);
+        return false;
+    }
+    bool found = false;
+    prv_walk_frames(cx, stack, index, frame, &found);
+    return found;
+}
+
+uint32_t Qx_JsEngine_ErrorFrameCount(tQxJsValue error) {
+    JSObject* o = prv_object(error);
+    if (o == nullptr) {
+        return 0;
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    JS::RootedObject stack(cx, JS::ExceptionStackOrNull(obj));
+    return stack ? prv_walk_frames(cx, stack, 0, nullptr, nullptr) : 0;
+}
+
+bool Qx_JsEngine_GetErrorFrame(tQxJsValue error, uint32_t index, tQxJsFrame* frame) {
+    JSObject* o = prv_object(error);
+    if (o == nullptr || frame == nullptr) {
+        return false;
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    JS::RootedObject stack(cx, JS::ExceptionStackOrNull(obj));
+    bool found = false;
+    if (stack) {
+        prv_walk_frames(cx, stack, index, frame, &found);
+    }
+    return found;
+}
+
+void Qx_JsEngine_GetHeapStats(tQxJsHeapStats* stats) {
+    tEngine* e = t_engine;
+    if (stats == nullptr) {
+        return;
+    }
+    *stats = {};
+    if (e == nullptr) {
+        return;
+    }
+    uint64_t bytes = JS_GetGCParameter(e->cx, JSGC_BYTES);
+    stats->budget = e->budget;
+    stats->baseline = e->baseline;
+    stats->used = bytes > e->baseline ? bytes - e->baseline : 0;
+    if (stats->used > e->peak) {
+        e->peak = stats->used;
+    }
+    stats->peak = e->peak;
+    stats->limit = JS_GetGCParameter(e->cx, JSGC_MAX_BYTES);
+}
+
+void Qx_JsEngine_CollectGarbage() {
+    if (t_engine != nullptr) {
+        JS_GC(t_engine->cx);
+    }
+}
+
+void Qx_JsEngine_EnableLimitGc() {
+    if (t_engine != nullptr) {
+        t_engine->limit_gc = true;
+    }
+}
+
+bool Qx_JsEngine_LimitGcEnabled() { return t_engine != nullptr && t_engine->limit_gc; }
+
+namespace {
+struct tWalkHandler {
+    using NodeData = int;
+    void (*visit)(void*, uint64_t, const char16_t*, uint32_t);
+    void* data;
+    uint32_t nodes = 0;
+    bool operator()(JS::ubi::BreadthFirst<tWalkHandler>& traversal, JS::ubi::Node origin, const JS::ubi::Edge& edge,
+                    NodeData*, bool first) {
+        (void)traversal;
+        (void)origin;
+        if (first) {
+            ++nodes;
+            uint32_t edges = 0;
+            js::UniquePtr<JS::ubi::EdgeRange> range = edge.referent.edges(t_engine->cx, false);
+            if (range) {
+                for (; !range->empty(); range->popFront()) ++edges;
+            }
+            if (visit != nullptr) {
+                visit(data, edge.referent.identifier(), edge.referent.typeName(), edges);
+            }
+        }
+        return true;
+    }
+};
+}  // namespace
+
+eQxStatus Qx_JsEngine_WalkHeap(void (*visit)(void* data, uint64_t id, const char16_t* type, uint32_t edges),
+                               void* data, uint32_t* node_count) {
+    if (t_engine == nullptr) {
+        return kqx_invalid_param;
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::ubi::RootList roots(cx, false);
+    auto [ok, nogc] = roots.init();
+    if (!ok) {
+        return kqx_no_resources;
+    }
+    tWalkHandler handler{visit, data};
+    JS::ubi::BreadthFirst<tWalkHandler> walk(cx, handler, nogc);
+    if (!walk.addStart(JS::ubi::Node(&roots)) || !walk.traverse()) {
+        return kqx_no_resources;
+    }
+    if (node_count != nullptr) {
+        *node_count = handler.nodes;
+    }
+    return kqx_ok;
+}
+
+bool Qx_JsEngine_IsNameId(uint32_t id) {
+    return id < kPlumoMagicStringCount || (id > kPlumoMagicStringCount && id <= kPlumoMagicStringCount + kPlumoEngineNameCount);
+}
+
+const char* Qx_JsEngine_NameText(uint32_t id) {
+    if (id < kPlumoMagicStringCount) {
+        return kPlumoMagicStrings[id];
+    }
+    if (id > kPlumoMagicStringCount && id <= kPlumoMagicStringCount + kPlumoEngineNameCount) {
+        return kPlumoEngineNames[id - kPlumoMagicStringCount - 1];
+    }
+    return nullptr;
+}
+
+tQxJsValue Qx_JsEngine_NameValue(uint32_t id) {
+    if (t_engine == nullptr || !Qx_JsEngine_IsNameId(id)) {
+        return kUndefined;
+    }
+    return prv_new(JS::StringValue(t_engine->names[id]));
+}
+
+uint32_t Qx_JsEngine_NameId(tQxJsValue value) {
+    tEngine* e = t_engine;
+    JS::Value v = prv_get(value);
+    if (e == nullptr || Qx_JsEngine_IsError(value) || !v.isString()) {
+        return kQxJsNameNone;
+    }
+    auto it = e->name_ids.find(v.toString());
+    if (it != e->name_ids.end()) {
+        return it->second;
+    }
+    // A string built at run time is not the pinned atom: match its text.
+    char buffer[64];
+    uint32_t n = Qx_JsEngine_StringCopy(value, buffer, sizeof(buffer) - 1);
+    if (n == 0) {
+        return kQxJsNameNone;
+    }
+    auto text = e->name_text_ids.find(std::string(buffer, n));
+    return text != e->name_text_ids.end() ? text->second : kQxJsNameNone;
+}

@@ -1,0 +1,199 @@
+#pragma once
+// The JavaScript engine layer: the one module that sees the engine. The runtime
+// above it works with 32-bit value handles, each a reference of its own that the
+// holder releases; an error value is a handle whose error flag is set and which
+// carries the thrown value. One engine context per thread; every call below
+// works on the calling thread's context.
+#include <cstdint>
+#include <vector>
+
+#include "qx_private/qx_include/qx_status.h"
+
+typedef uint32_t tQxJsValue;
+
+constexpr tQxJsValue kQxJsNoValue = 0;  // never a live handle
+
+// A native function: its own function object, this, the arguments. Returns a new
+// reference; an error value makes the call throw.
+typedef tQxJsValue (*tQxJsNativeHandler)(tQxJsValue function, tQxJsValue this_value, const tQxJsValue* args,
+                                         uint32_t argc);
+
+// The type of a native pointer carried by an object; the free function runs when
+// the object is collected (or the context ends).
+struct tQxJsNativeInfo {
+    void (*free_cb)(void* native);
+};
+
+enum eQxJsErrorKind : uint32_t {
+    kqx_js_error_common = 1,
+    kqx_js_error_eval = 2,
+    kqx_js_error_range = 3,
+    kqx_js_error_reference = 4,
+    kqx_js_error_syntax = 5,
+    kqx_js_error_type = 6,
+    kqx_js_error_uri = 7,
+};
+
+// Fatal codes the engine hands to its fatal hook.
+enum eQxJsFatalCode : uint32_t {
+    kqx_js_fatal_out_of_memory = 10,
+    kqx_js_fatal_syscall = 11,
+    kqx_js_fatal_ref_count_limit = 12,
+    kqx_js_fatal_failed_internal_assertion = 120,
+};
+
+struct tQxJsEngineHooks {
+    void (*on_fatal)(uint32_t code);  // after the engine ran out of memory
+    void (*on_job_enqueued)();        // a promise job was queued
+    double (*now_ms)();               // the clock Date reads (null: the host's)
+};
+
+struct tQxJsHeapStats {
+    uint64_t budget;    // bytes the scripts may use
+    uint64_t used;      // bytes in use above the context's start
+    uint64_t peak;      // highest "used" seen
+    uint64_t baseline;  // the engine's own bytes at the context's start
+    uint64_t limit;     // the engine's hard limit (baseline plus budget)
+};
+
+struct tQxJsFrame {
+    char resource[128];  // "" when the frame has no source name
+    uint32_t line;       // 1-based
+    uint32_t column;     // 1-based
+};
+
+// Creates the calling thread's engine context with a heap budget in bytes. The
+// process-wide engine start happens once, on the first call.
+eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hooks);
+// Ends the calling thread's context; every handle it gave becomes invalid.
+void Qx_JsEngine_Destroy();
+bool Qx_JsEngine_Exists();
+
+// Handles.
+tQxJsValue Qx_JsEngine_Copy(tQxJsValue value);
+void Qx_JsEngine_Release(tQxJsValue value);
+
+tQxJsValue Qx_JsEngine_Undefined();
+tQxJsValue Qx_JsEngine_Null();
+tQxJsValue Qx_JsEngine_Boolean(bool value);
+tQxJsValue Qx_JsEngine_Number(double value);
+tQxJsValue Qx_JsEngine_String(const char* utf8, uint32_t size);
+tQxJsValue Qx_JsEngine_StringZ(const char* utf8);
+tQxJsValue Qx_JsEngine_Global();
+tQxJsValue Qx_JsEngine_Object();
+tQxJsValue Qx_JsEngine_Array(uint32_t length);
+tQxJsValue Qx_JsEngine_ArrayBuffer(uint32_t size);
+tQxJsValue Qx_JsEngine_Promise();
+// A native function; it can also be called with new, and then gets a fresh
+// object (one that can carry a native pointer) as this.
+tQxJsValue Qx_JsEngine_Function(tQxJsNativeHandler handler);
+
+bool Qx_JsEngine_IsError(tQxJsValue value);
+bool Qx_JsEngine_IsUndefined(tQxJsValue value);
+bool Qx_JsEngine_IsNull(tQxJsValue value);
+bool Qx_JsEngine_IsBoolean(tQxJsValue value);
+bool Qx_JsEngine_IsNumber(tQxJsValue value);
+bool Qx_JsEngine_IsString(tQxJsValue value);
+bool Qx_JsEngine_IsObject(tQxJsValue value);
+bool Qx_JsEngine_IsFunction(tQxJsValue value);
+bool Qx_JsEngine_IsConstructor(tQxJsValue value);
+bool Qx_JsEngine_IsArray(tQxJsValue value);
+bool Qx_JsEngine_IsArrayBuffer(tQxJsValue value);
+bool Qx_JsEngine_IsTypedArray(tQxJsValue value);
+bool Qx_JsEngine_IsFloat32Array(tQxJsValue value);
+bool Qx_JsEngine_IsPromise(tQxJsValue value);
+
+double Qx_JsEngine_GetNumber(tQxJsValue value);  // 0 for a non-number
+bool Qx_JsEngine_GetBoolean(tQxJsValue value);   // the value's truth
+// The string value's UTF-8 size (0 for a non-string).
+uint32_t Qx_JsEngine_StringSize(tQxJsValue value);
+// Copies a string's UTF-8 bytes (not terminated); returns the bytes copied, 0
+// when the string does not fit.
+uint32_t Qx_JsEngine_StringCopy(tQxJsValue value, char* buffer, uint32_t size);
+// The value's string form as a new string value (an error value when it throws).
+tQxJsValue Qx_JsEngine_ToString(tQxJsValue value);
+// Number of characters (UTF-16 units) of a string value.
+uint32_t Qx_JsEngine_StringLength(tQxJsValue value);
+// The first count characters of a string value.
+tQxJsValue Qx_JsEngine_Substring(tQxJsValue value, uint32_t count);
+
+// Errors.
+tQxJsValue Qx_JsEngine_Error(eQxJsErrorKind kind, const char* message);
+// Wraps a value as an error value (a new reference).
+tQxJsValue Qx_JsEngine_ErrorFrom(tQxJsValue thrown);
+// The thrown value of an error value (a new reference).
+tQxJsValue Qx_JsEngine_ErrorValue(tQxJsValue error);
+
+// Properties; a property name is a string value or a name id.
+tQxJsValue Qx_JsEngine_Get(tQxJsValue object, tQxJsValue name);
+tQxJsValue Qx_JsEngine_GetById(tQxJsValue object, uint32_t id);
+tQxJsValue Qx_JsEngine_GetIndex(tQxJsValue object, uint32_t index);
+tQxJsValue Qx_JsEngine_Set(tQxJsValue object, tQxJsValue name, tQxJsValue value);  // true or an error
+tQxJsValue Qx_JsEngine_SetById(tQxJsValue object, uint32_t id, tQxJsValue value);
+tQxJsValue Qx_JsEngine_SetIndex(tQxJsValue object, uint32_t index, tQxJsValue value);
+bool Qx_JsEngine_HasById(tQxJsValue object, uint32_t id);
+uint32_t Qx_JsEngine_ArrayLength(tQxJsValue value);
+// Defines a data property (enumerable as asked, configurable never).
+tQxJsValue Qx_JsEngine_DefineData(tQxJsValue object, uint32_t id, tQxJsValue value, bool writable, bool enumerable);
+// Defines an enumerable accessor from native handlers (either may be null).
+tQxJsValue Qx_JsEngine_DefineAccessor(tQxJsValue object, uint32_t id, tQxJsNativeHandler getter,
+                                      tQxJsNativeHandler setter);
+// The own enumerable property names as an array value.
+tQxJsValue Qx_JsEngine_Keys(tQxJsValue object);
+tQxJsValue Qx_JsEngine_SetPrototype(tQxJsValue object, tQxJsValue prototype);  // true or an error
+tQxJsValue Qx_JsEngine_InstanceOf(tQxJsValue value, tQxJsValue constructor);
+
+// Native pointers on objects made by constructors or Qx_JsEngine_NativeObject.
+tQxJsValue Qx_JsEngine_NativeObject();
+bool Qx_JsEngine_SetNative(tQxJsValue object, void* native, const tQxJsNativeInfo* info);
+// True and the pointer when the object carries one of exactly that type.
+bool Qx_JsEngine_GetNative(tQxJsValue object, const tQxJsNativeInfo* info, void** native);
+
+// Calls (the result, or an error value).
+tQxJsValue Qx_JsEngine_Call(tQxJsValue function, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc);
+tQxJsValue Qx_JsEngine_Construct(tQxJsValue function, const tQxJsValue* args, uint32_t argc);
+tQxJsValue Qx_JsEngine_Eval(const char* source, uint32_t size, const char* resource);
+tQxJsValue Qx_JsEngine_ResolvePromise(tQxJsValue promise, tQxJsValue value, bool resolve);
+
+// Buffers: the ArrayBuffer's data, or a typed array's whole underlying buffer.
+bool Qx_JsEngine_BufferData(tQxJsValue value, uint8_t** data, uint32_t* size);
+// A typed array's own elements.
+bool Qx_JsEngine_TypedArrayData(tQxJsValue value, uint8_t** data, uint32_t* byte_length, uint32_t* count);
+
+// Compiled script images, bound to this engine build.
+eQxStatus Qx_JsEngine_Compile(const char* source, uint32_t size, const char* resource, std::vector<uint8_t>* image);
+tQxJsValue Qx_JsEngine_RunImage(const uint8_t* image, uint32_t size, const char* resource);
+
+// Promise jobs.
+bool Qx_JsEngine_HasPendingJobs();
+// Runs the oldest job: its result or an error value; undefined when none.
+tQxJsValue Qx_JsEngine_RunOneJob();
+
+// Frames of the running code, innermost first.
+uint32_t Qx_JsEngine_FrameCount();
+bool Qx_JsEngine_GetFrame(uint32_t index, tQxJsFrame* frame);
+// The backtrace stored in a thrown error object when it was made.
+uint32_t Qx_JsEngine_ErrorFrameCount(tQxJsValue error);
+bool Qx_JsEngine_GetErrorFrame(tQxJsValue error, uint32_t index, tQxJsFrame* frame);
+
+// Heap.
+void Qx_JsEngine_GetHeapStats(tQxJsHeapStats* stats);
+void Qx_JsEngine_CollectGarbage();
+// From now on the engine collects when the scripts cross their budget.
+void Qx_JsEngine_EnableLimitGc();
+bool Qx_JsEngine_LimitGcEnabled();
+// Walks the heap graph: one call per node with its outgoing edge count.
+eQxStatus Qx_JsEngine_WalkHeap(void (*visit)(void* data, uint64_t id, const char16_t* type, uint32_t edges),
+                               void* data, uint32_t* node_count);
+
+// Property-name ids: 0 to 686 the runtime's names, 688 to 957 the engine's.
+constexpr uint32_t kQxJsNameNone = 0xFFFF;
+bool Qx_JsEngine_IsNameId(uint32_t id);
+// The pinned string of an id (a new reference); undefined for an unknown id.
+tQxJsValue Qx_JsEngine_NameValue(uint32_t id);
+// The id of a string value equal to a name, else kQxJsNameNone.
+uint32_t Qx_JsEngine_NameId(tQxJsValue value);
+const char* Qx_JsEngine_NameText(uint32_t id);
+
+// Live handles of the calling thread's context (leak checks and tests).
+uint32_t Qx_JsEngine_LiveHandles();

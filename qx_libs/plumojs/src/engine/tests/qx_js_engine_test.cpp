@@ -1,0 +1,253 @@
+#include "qx_libs/plumojs/src/engine/qx_js_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::atomic<uint32_t> s_fatal_code{0};
+std::atomic<uint32_t> s_jobs_enqueued{0};
+void prv_on_fatal(uint32_t code) { s_fatal_code = code; }
+void prv_on_job() { ++s_jobs_enqueued; }
+double prv_now() { return 1700000000123.0; }
+
+class JsEngine : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        s_fatal_code = 0;
+        s_jobs_enqueued = 0;
+        const tQxJsEngineHooks hooks = {prv_on_fatal, prv_on_job, prv_now};
+        ASSERT_EQ(kqx_ok, Qx_JsEngine_Create(128 * 1024, &hooks));
+    }
+    void TearDown() override { Qx_JsEngine_Destroy(); }
+
+    tQxJsValue Eval(const char* src) { return Qx_JsEngine_Eval(src, strlen(src), "test.js"); }
+    std::string Text(tQxJsValue v) {
+        tQxJsValue s = Qx_JsEngine_ToString(v);
+        char buf[256] = {};
+        Qx_JsEngine_StringCopy(s, buf, sizeof(buf) - 1);
+        Qx_JsEngine_Release(s);
+        return buf;
+    }
+};
+
+TEST_F(JsEngine, EveryNameIdRoundTripsThroughItsPinnedString) {
+    for (uint32_t id = 0; id < 958; ++id) {
+        if (id == 687) {
+            continue;
+        }
+        tQxJsValue v = Qx_JsEngine_NameValue(id);
+        ASSERT_TRUE(Qx_JsEngine_IsString(v)) << id;
+        EXPECT_EQ(id, Qx_JsEngine_NameId(v)) << id;
+        Qx_JsEngine_Release(v);
+    }
+    EXPECT_FALSE(Qx_JsEngine_IsNameId(687));
+    EXPECT_FALSE(Qx_JsEngine_IsNameId(958));
+}
+
+TEST_F(JsEngine, NameOfAStringBuiltAtRunTimeIsFoundByItsText) {
+    tQxJsValue built = Eval("'getElement' + 'ById'");
+    uint32_t id = Qx_JsEngine_NameId(built);
+    ASSERT_NE(kQxJsNameNone, id);
+    EXPECT_STREQ("getElementById", Qx_JsEngine_NameText(id));
+    Qx_JsEngine_Release(built);
+    tQxJsValue other = Eval("'no such name'");
+    EXPECT_EQ(kQxJsNameNone, Qx_JsEngine_NameId(other));
+    Qx_JsEngine_Release(other);
+    tQxJsValue number = Qx_JsEngine_Number(3);
+    EXPECT_EQ(kQxJsNameNone, Qx_JsEngine_NameId(number));
+    Qx_JsEngine_Release(number);
+}
+
+TEST_F(JsEngine, ThrowIsAnErrorValueCarryingTheThrownObject) {
+    tQxJsValue r = Eval("throw new TypeError('x')");
+    ASSERT_TRUE(Qx_JsEngine_IsError(r));
+    tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
+    EXPECT_FALSE(Qx_JsEngine_IsError(thrown));
+    EXPECT_EQ("TypeError: x", Text(thrown));
+    Qx_JsEngine_Release(thrown);
+    Qx_JsEngine_Release(r);
+}
+
+tQxJsValue prv_add(tQxJsValue, tQxJsValue, const tQxJsValue* args, uint32_t argc) {
+    if (argc < 2) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "two numbers");
+    }
+    return Qx_JsEngine_Number(Qx_JsEngine_GetNumber(args[0]) + Qx_JsEngine_GetNumber(args[1]));
+}
+
+TEST_F(JsEngine, NativeFunctionErrorThrowsIntoTheScript) {
+    tQxJsValue global = Qx_JsEngine_Global();
+    tQxJsValue fn = Qx_JsEngine_Function(prv_add);
+    tQxJsValue name = Qx_JsEngine_StringZ("add2");
+    Qx_JsEngine_Release(Qx_JsEngine_Set(global, name, fn));
+    tQxJsValue sum = Eval("add2(2, 3)");
+    EXPECT_EQ(5, Qx_JsEngine_GetNumber(sum));
+    tQxJsValue caught = Eval("try { add2(1) } catch (e) { e instanceof TypeError && e.message }");
+    EXPECT_EQ("two numbers", Text(caught));
+    for (tQxJsValue v : {global, fn, name, sum, caught}) {
+        Qx_JsEngine_Release(v);
+    }
+}
+
+std::atomic<int> s_freed{0};
+void prv_free_native(void* p) {
+    ++s_freed;
+    delete static_cast<int*>(p);
+}
+const tQxJsNativeInfo kCounterType = {prv_free_native};
+const tQxJsNativeInfo kOtherType = {nullptr};
+
+tQxJsValue prv_counter_ctor(tQxJsValue, tQxJsValue self, const tQxJsValue*, uint32_t) {
+    Qx_JsEngine_SetNative(self, new int(42), &kCounterType);
+    return Qx_JsEngine_Undefined();
+}
+
+TEST_F(JsEngine, ConstructorsTypedThisSurvivesAForcedGcAndIsFreedWithTheObject) {
+    s_freed = 0;
+    tQxJsValue global = Qx_JsEngine_Global();
+    tQxJsValue ctor = Qx_JsEngine_Function(prv_counter_ctor);
+    tQxJsValue name = Qx_JsEngine_StringZ("Counter");
+    Qx_JsEngine_Release(Qx_JsEngine_Set(global, name, ctor));
+    Qx_JsEngine_Release(Eval("Counter.prototype = {tag: 1}"));
+    tQxJsValue obj = Eval("var kept = new Counter(); for (var i = 0; i < 200; i++) new Counter(); kept");
+    Qx_JsEngine_CollectGarbage();
+    void* native = nullptr;
+    ASSERT_TRUE(Qx_JsEngine_GetNative(obj, &kCounterType, &native));
+    EXPECT_EQ(42, *static_cast<int*>(native));
+    EXPECT_FALSE(Qx_JsEngine_GetNative(obj, &kOtherType, &native));
+    EXPECT_GE(s_freed.load(), 1);  // the unreachable ones went
+    tQxJsValue proto = Eval("Object.getPrototypeOf(kept) === Counter.prototype");
+    EXPECT_TRUE(Qx_JsEngine_GetBoolean(proto));
+    for (tQxJsValue v : {global, ctor, name, obj, proto}) {
+        Qx_JsEngine_Release(v);
+    }
+}
+
+TEST_F(JsEngine, PromiseJobsWaitUntilRunOneAtATime) {
+    tQxJsValue r = Eval("var log = []; Promise.resolve(1).then(() => log.push('a')).then(() => log.push('b')); 0");
+    Qx_JsEngine_Release(r);
+    EXPECT_EQ(1u, s_jobs_enqueued.load());
+    ASSERT_TRUE(Qx_JsEngine_HasPendingJobs());
+    Qx_JsEngine_Release(Qx_JsEngine_RunOneJob());
+    tQxJsValue log = Eval("log.join()");
+    EXPECT_EQ("a", Text(log));
+    Qx_JsEngine_Release(log);
+    while (Qx_JsEngine_HasPendingJobs()) {
+        Qx_JsEngine_Release(Qx_JsEngine_RunOneJob());
+    }
+    log = Eval("log.join()");
+    EXPECT_EQ("a,b", Text(log));
+    Qx_JsEngine_Release(log);
+}
+
+TEST_F(JsEngine, CompiledImageRunsAndAGarbledOneIsRefused) {
+    const char* src = "var fromImage = 6 * 7; fromImage";
+    std::vector<uint8_t> image;
+    ASSERT_EQ(kqx_ok, Qx_JsEngine_Compile(src, strlen(src), "img.js", &image));
+    ASSERT_FALSE(image.empty());
+    tQxJsValue r = Qx_JsEngine_RunImage(image.data(), image.size(), "img.js");
+    EXPECT_EQ(42, Qx_JsEngine_GetNumber(r));
+    Qx_JsEngine_Release(r);
+    std::vector<uint8_t> head(image.begin(), image.begin() + 8);
+    tQxJsValue bad = Qx_JsEngine_RunImage(head.data(), head.size(), "img.js");
+    EXPECT_TRUE(Qx_JsEngine_IsError(bad));
+    Qx_JsEngine_Release(bad);
+}
+
+struct tFrames {
+    uint32_t count;
+    tQxJsFrame inner;
+};
+tFrames s_frames;
+tQxJsValue prv_where(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) {
+    s_frames.count = Qx_JsEngine_FrameCount();
+    Qx_JsEngine_GetFrame(0, &s_frames.inner);
+    return Qx_JsEngine_Undefined();
+}
+
+TEST_F(JsEngine, FramesAndErrorBacktracesAreOneBased) {
+    tQxJsValue global = Qx_JsEngine_Global();
+    tQxJsValue fn = Qx_JsEngine_Function(prv_where);
+    tQxJsValue name = Qx_JsEngine_StringZ("where");
+    Qx_JsEngine_Release(Qx_JsEngine_Set(global, name, fn));
+    s_frames = {};
+    Qx_JsEngine_Release(Eval("function f() {\n  where();\n}\nf();"));
+    EXPECT_EQ(2u, s_frames.count);
+    EXPECT_STREQ("test.js", s_frames.inner.resource);
+    EXPECT_EQ(2u, s_frames.inner.line);
+    EXPECT_EQ(3u, s_frames.inner.column);
+    tQxJsValue err = Eval("function g() {\n\n  throw new Error('deep');\n}\ng();");
+    tQxJsValue thrown = Qx_JsEngine_ErrorValue(err);
+    EXPECT_EQ(2u, Qx_JsEngine_ErrorFrameCount(thrown));
+    tQxJsFrame frame = {};
+    ASSERT_TRUE(Qx_JsEngine_GetErrorFrame(thrown, 0, &frame));
+    EXPECT_EQ(3u, frame.line);
+    for (tQxJsValue v : {global, fn, name, err, thrown}) {
+        Qx_JsEngine_Release(v);
+    }
+}
+
+TEST_F(JsEngine, HeapUsedCountsFromTheContextStartAndTheLimitIsBudgetOverBaseline) {
+    tQxJsHeapStats stats = {};
+    Qx_JsEngine_GetHeapStats(&stats);
+    EXPECT_EQ(128u * 1024, stats.budget);
+    EXPECT_EQ(stats.baseline + stats.budget, stats.limit);
+    EXPECT_LT(stats.used, 16u * 1024);
+    Qx_JsEngine_Release(Eval("var keep = []; for (var i = 0; i < 500; i++) keep.push({i: i}); 0"));
+    Qx_JsEngine_GetHeapStats(&stats);
+    EXPECT_GT(stats.peak, 8u * 1024);
+}
+
+TEST_F(JsEngine, RunawayAllocationReportsOutOfMemoryOnceTheCallIsBack) {
+    tQxJsValue r = Eval("var hog = []; try { for (;;) hog.push({a: hog.length}); } catch (e) { 'caught' }");
+    // Whether the script saw a catchable error first or not, running out is fatal.
+    EXPECT_EQ(static_cast<uint32_t>(kqx_js_fatal_out_of_memory), s_fatal_code.load());
+    Qx_JsEngine_Release(r);
+}
+
+TEST_F(JsEngine, DateReadsTheContextsClock) {
+    tQxJsValue now = Eval("Date.now() + ',' + new Date().getTime()");
+    EXPECT_EQ("1700000000123,1700000000123", Text(now));
+    Qx_JsEngine_Release(now);
+}
+
+TEST_F(JsEngine, HeapWalkVisitsTheGlobalGraph) {
+    uint32_t nodes = 0;
+    ASSERT_EQ(kqx_ok, Qx_JsEngine_WalkHeap(nullptr, nullptr, &nodes));
+    EXPECT_GT(nodes, 10u);
+}
+
+TEST(JsEngineThreads, TwoThreadsKeepTheirOwnContextsAndGlobals) {
+    std::atomic<int> ready{0};
+    std::string seen[2];
+    auto body = [&](int n) {
+        ASSERT_EQ(kqx_ok, Qx_JsEngine_Create(256 * 1024, nullptr));
+        std::string set = "var mine = " + std::to_string(n) + "; 0";
+        Qx_JsEngine_Release(Qx_JsEngine_Eval(set.c_str(), set.size(), "t.js"));
+        ++ready;
+        while (ready.load() < 2) {
+            std::this_thread::yield();
+        }
+        const char* read = "typeof other + ':' + mine";
+        tQxJsValue v = Qx_JsEngine_Eval(read, strlen(read), "t.js");
+        char buf[64] = {};
+        Qx_JsEngine_StringCopy(v, buf, sizeof(buf) - 1);
+        seen[n] = buf;
+        Qx_JsEngine_Release(v);
+        Qx_JsEngine_Destroy();
+    };
+    std::thread a(body, 0);
+    std::thread b(body, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ("undefined:0", seen[0]);
+    EXPECT_EQ("undefined:1", seen[1]);
+    EXPECT_FALSE(Qx_JsEngine_Exists());
+}
+
+}  // namespace
