@@ -27,7 +27,10 @@
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_console.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_small.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
+#include "qx_private/qx_gui/qx_gui_app_common.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "tests/support/qx_test_js_env.h"
+#include "tests/support/qx_test_string_table.h"
 
 namespace {
 
@@ -94,8 +97,9 @@ class JsRuntime : public ::testing::Test {
         Qx_Plumoport_Console_SetLineObserver(nullptr);
         Qx_Plumoport_SetHostHooks(nullptr);
     }
-    void Start(tQxJsApiVersion version = {8, 2, 0, ""}, bool service = false) {
+    void Start(tQxJsApiVersion version = {8, 2, 0, ""}, bool service = false, void* glue = nullptr) {
         tQxJContextOptions options = {};
+        options.glue_context = glue;
         options.api_version = version;
         options.service = service ? 1 : 0;
         options.main_script_path = strdup("./index.js");
@@ -461,6 +465,47 @@ TEST_F(JsRuntime, ResourcesAndI18nWithoutAStringTable) {
     Stop();
     Start({6, 0, 0, ""});
     EXPECT_EQ("hello", Eval("require('i18n').gettext('hello')"));
+}
+
+TEST_F(JsRuntime, StringsComeFromTheApplicationsTable) {
+    std::vector<uint8_t> table = QxTest_BuildStringTable({{"_hello", 0, "Bonjour", 0},
+                                                          {"_greeting", 0, "Hi {n} of {m}", 0}});
+    tQxGuiAppContext app = {};
+    app.host.language_block = table.data();
+    PELUglueContext* glue = glueCreateContext(&app.host);
+    ASSERT_NE(nullptr, glue);
+    ASSERT_EQ(0, glueSetApplicationContext(glue, &app));
+    Start({6, 0, 0, ""}, false, glue);
+    struct {
+        const char* call;
+        const char* result;
+    } const cases[] = {
+        {"require('i18n').gettext('hello')", "Bonjour"},
+        {"require('i18n').gettext('bye')", "bye"},
+        {"require('i18n').gettext('_hello')", "_hello"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.result, Eval(c.call)) << c.call;
+    }
+    Stop();
+    Start({5, 0, 0, ""}, false, glue);
+    const struct {
+        const char* call;
+        const char* result;
+    } resources[] = {
+        {"require('resources').getResource('text', '_greeting')", "Hi {n} of {m}"},
+        {"require('resources').getResource('text', '_greeting', {interpolationContext: {n: 3}})", "Hi 3 of {m}"},
+        {"require('resources').getResource('text', '_greeting', {interpolationContext: [{n: 1}, {m: 2, n: 9}]})",
+         "Hi 1 of 2"},
+        {"require('resources').getResource('text', '_missing')", "null"},
+        {"require('resources').getResource('image', '_greeting')", "null"},
+        {"require('resources').getResource('texts', '_greeting')", "null"},
+    };
+    for (const auto& c : resources) {
+        EXPECT_EQ(c.result, Eval(c.call)) << c.call;
+    }
+    Stop();
+    glueDeleteContext(glue);
 }
 
 }  // namespace
