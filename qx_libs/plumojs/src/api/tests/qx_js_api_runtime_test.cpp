@@ -436,6 +436,25 @@ TEST_F(JsRuntime, UnhandledErrorsNameWhatWasThrown) {
 
 // ---- small ports and modules ----
 
+TEST_F(JsRuntime, ConsoleTracePrintsTheFramesWithoutAText) {
+    Launch("function f() {\n  console.trace();\n}\nf();");
+    ASSERT_FALSE(g_traces.empty());
+    EXPECT_EQ("0:", g_traces.back());
+    std::vector<std::string> frames;
+    for (const std::string& l : g_lines) {
+        if (l.rfind("  at ", 0) == 0) frames.push_back(l);
+    }
+    ASSERT_EQ(2u, frames.size());
+    EXPECT_EQ(0u, frames[0].rfind("  at ./index.js:2:", 0)) << frames[0];
+    EXPECT_EQ(0u, frames[1].rfind("  at ./index.js:4:", 0)) << frames[1];
+}
+
+TEST_F(JsRuntime, PhoneLinkWithoutASessionIsClosed) {
+    Start();
+    EXPECT_TRUE(Qx_Plumoport_Icomm_IsClosed());
+    EXPECT_EQ(1027u, Qx_Plumoport_Icomm_GetMaxMessageSize());
+}
+
 TEST_F(JsRuntime, NeverGrantedPermissionsAreRefusedWithAnAnnotation) {
     Start();
     for (int32_t index : {10, 15, -1}) {
