@@ -329,6 +329,9 @@ static const char* prv_convert_visibility(tQxJsValue v, const tPlumoArgDesc* des
 }
 
 static double prv_clamp(double d, double low, double high) {
+    if (std::isnan(d)) {
+        return low;  // no number: the lower bound, which every native field can hold
+    }
     if (d < low) {
         plumo_log(1, "Value too small, clamping");
         return low;

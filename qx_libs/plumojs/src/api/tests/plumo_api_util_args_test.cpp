@@ -109,6 +109,8 @@ TEST_F(PlumoArgs, EveryKindChecksConvertsAndNamesItsFailure) {
         {kqx_plumo_arg_int16_or_unset, "70000", false, false, 0, "", 70000 & 0xFFFF, 2},
         {kqx_plumo_arg_int16_or_unset, "'x'", false, false, 0, "", 0, 2},
         {kqx_plumo_arg_clamped_0_32, "40.5", false, false, 0, "", 32, 4},
+        {kqx_plumo_arg_clamped_0_32, "NaN", false, false, 0, "", 0, 4},
+        {kqx_plumo_arg_unit_fraction, "NaN", false, false, 0, "", 0, 2},
         {kqx_plumo_arg_function, "5", false, false, 0, "TypeError: Argument is not a Function", kUntouched, 8},
         {kqx_plumo_arg_string, "5", false, true, 0,
          "TypeError: Cannot set property to '5': Unexpected type. Expected a String", kUntouched, 8},

@@ -27,6 +27,9 @@
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_console.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_small.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_permissions.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "tests/support/qx_test_js_env.h"
@@ -462,6 +465,22 @@ TEST_F(JsRuntime, NeverGrantedPermissionsAreRefusedWithAnAnnotation) {
         EXPECT_FALSE(Qx_Plumoport_HasPermission(index)) << index;
         EXPECT_EQ(1u, Count(5, 2)) << index;
     }
+}
+
+TEST_F(JsRuntime, DeclaredPermissionsAreGrantedByTheirSystemIds) {
+    ASSERT_EQ(kqx_ok, Qxsys_Appmgr_Init());
+    Qx_Vos_SetDefaultProcessId(5);
+    tQxPermissionSet granted = {};
+    granted.version = QX_PERMISSIONS_VERSION;
+    granted.bits[0] = 1u << 4;  // system permission 4: location
+    ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetGrantedPermissions(5, &granted));
+    Start();
+    EXPECT_TRUE(Qx_Plumoport_HasPermission(3));
+    EXPECT_EQ(0u, Count(5, 2));
+    EXPECT_FALSE(Qx_Plumoport_HasPermission(2));  // heart rate, system id 3
+    EXPECT_EQ(1u, Count(5, 2));
+    Stop();
+    Qxsys_Appmgr_Deinit();
 }
 
 TEST_F(JsRuntime, NumbersFormatAsDistancesOrLocaleNumbers) {
