@@ -92,13 +92,14 @@ static bool prv_digest_ok(const uint8_t* file, uint32_t size) {
     return memcmp(digest, file + 4, kQxSnapshotDigestSize) == 0;
 }
 
-static bool prv_write_snapshot(const char* path, const std::vector<uint8_t>& image) {
+static bool prv_write_snapshot(const char* path, const std::vector<uint8_t>& image, const uint8_t* source_digest) {
     uint8_t header[kQxSnapshotHeaderSize] = {};
     const uint32_t word = kQxSnapshotFormat;
     memcpy(header, &word, 4);  // little-endian host
     if (Qxpub_Crypto_Sha256(image.data(), image.size(), header + 4) != kqx_ok) {
         return false;
     }
+    memcpy(header + kQxSnapshotSourceDigestAt, source_digest, kQxSnapshotDigestSize);
     int32_t fd = Qx_Plumoport_Fs_Open(path, "w+");
     if (Qx_Plumoport_Fs_IsInvalid(fd)) {
         return false;
@@ -126,6 +127,8 @@ tQxJsValue Qx_JsAPI_CreateSnapshot(const char* source, const char* snapshot, uin
     }
     char resource[kResourceMax + 1];
     snprintf(resource, sizeof(resource), "%s", source);
+    uint8_t source_digest[kQxSnapshotDigestSize] = {};
+    Qxpub_Crypto_Sha256(text, length, source_digest);
     std::vector<uint8_t> image;
     tQxJsValue compile_error = kQxJsNoValue;
     eQxStatus compiled = Qx_JsEngine_Compile(text, length, resource, &image, &compile_error);
@@ -136,7 +139,7 @@ tQxJsValue Qx_JsAPI_CreateSnapshot(const char* source, const char* snapshot, uin
     }
     Qx_JsEngine_Release(compile_error);
     if (ok) {
-        ok = prv_write_snapshot(snapshot, image);
+        ok = prv_write_snapshot(snapshot, image, source_digest);
     }
     if (!ok) {
         return plumo_error_create(kqx_js_error_common, "failed to pre-parse snapshot");
@@ -150,6 +153,21 @@ tQxJsValue Qx_JsAPI_CreateSnapshot(const char* source, const char* snapshot, uin
     }
     *buffer = reinterpret_cast<uint8_t*>(file);
     return Qx_JsEngine_Undefined();
+}
+
+// A snapshot is only as new as its source's modification time in seconds; one
+// made from other source text (a change within the same second) is outdated
+// too. A source that cannot be read leaves the snapshot as it is.
+static bool prv_source_changed(const char* source, const uint8_t* file) {
+    char* text = nullptr;
+    uint32_t length = 0;
+    if (Qx_Plumoport_Fs_ReadWholeFile(source, &text, &length) != 0) {
+        return false;
+    }
+    uint8_t digest[kQxSnapshotDigestSize] = {};
+    bool hashed = Qxpub_Crypto_Sha256(text, length, digest) == kqx_ok;
+    Qx_Plumoport_Fs_FreeWholeFile(text);
+    return hashed && memcmp(digest, file + kQxSnapshotSourceDigestAt, kQxSnapshotDigestSize) != 0;
 }
 
 // The image of a snapshot the engine refused as another build's or as no image.
@@ -199,6 +217,10 @@ tQxJsValue Qx_JsAPI_ExecWithSnapshot(const char* source, const char* snapshot) {
             }
             if (size < kQxSnapshotHeaderSize || word != kQxSnapshotFormat || !prv_digest_ok(file, size)) {
                 reason = "Snapshot format outdated/corrupt";
+                Qx_Plumoport_Fs_FreeWholeFile(data);
+                file = nullptr;
+            } else if (prv_source_changed(source, file)) {
+                reason = "Snapshot outdated";
                 Qx_Plumoport_Fs_FreeWholeFile(data);
                 file = nullptr;
             } else {

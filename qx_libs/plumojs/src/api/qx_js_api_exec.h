@@ -9,8 +9,10 @@
 constexpr uint32_t kQxSnapshotFormat = 3;
 constexpr uint32_t kQxSnapshotNameSize = 128;
 constexpr uint32_t kQxSnapshotDigestSize = 32;
-// The format word, then the SHA-256 of the image, then the engine's image.
-constexpr uint32_t kQxSnapshotHeaderSize = 4 + kQxSnapshotDigestSize;
+// The format word, the SHA-256 of the image, the SHA-256 of the source it was
+// made from, then the engine's image.
+constexpr uint32_t kQxSnapshotSourceDigestAt = 4 + kQxSnapshotDigestSize;
+constexpr uint32_t kQxSnapshotHeaderSize = 4 + 2 * kQxSnapshotDigestSize;
 
 // The snapshot paths of the main script and of a required file.
 void Qx_JsAPI_MainSnapshotName(const char* path, char* buffer);

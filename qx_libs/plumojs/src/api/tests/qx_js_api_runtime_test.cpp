@@ -179,6 +179,14 @@ TEST_F(JsRuntime, FirstLaunchCompilesTheSecondRunsTheSnapshotANewerSourceCompile
     Launch("");
     EXPECT_TRUE(Saw("Snapshot outdated, creating new snapshot...\n"));
     EXPECT_EQ("40", Eval("ran"));
+    Stop();
+
+    // Changed within the same second as its snapshot: not older, but other text.
+    QxTestJsEnv_WriteFile("/mnt/assets/index.js", "var ran = 41;");
+    SetMtime("/mnt/cache/index.js.snapshot", time(nullptr) + 300);
+    Launch("");
+    EXPECT_TRUE(Saw("Snapshot outdated, creating new snapshot...\n"));
+    EXPECT_EQ("41", Eval("ran"));
 }
 
 TEST_F(JsRuntime, DamagedOrForeignSnapshotsAreRegeneratedOnceAndRun) {
