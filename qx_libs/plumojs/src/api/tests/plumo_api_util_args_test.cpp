@@ -245,3 +245,17 @@ TEST_F(PlumoArgs, ColourTextsAndNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+using PlumoArgsDeathTest = PlumoArgs;
+
+TEST_F(PlumoArgsDeathTest, AKindBeyondTheTableIsFatal) {
+    uint8_t dest = 0;
+    tPlumoArgDesc desc = {&dest, kqx_plumo_arg_kind_count, 0, 0};
+    tQxJsValue v = Qx_JsEngine_Number(1);
+    EXPECT_DEATH(plumo_args_parse(1, &v, &desc, 1, false), "plumo_api_util_args.cpp");
+    Qx_JsEngine_Release(v);
+}
+
+}  // namespace

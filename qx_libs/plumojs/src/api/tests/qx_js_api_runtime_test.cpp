@@ -19,6 +19,7 @@
 #include "qx_libs/plumojs/src/api/plumo_api_error.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_console.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_require.h"
 #include "qx_libs/plumojs/src/common/qx_jcontext.h"
@@ -552,6 +553,15 @@ TEST_F(JsRuntime, StringsComeFromTheApplicationsTable) {
     }
     Stop();
     glueDeleteContext(glue);
+}
+
+using JsRuntimeDeathTest = JsRuntime;
+
+TEST_F(JsRuntimeDeathTest, ASecondConsoleAndShortSnapshotPathsAreFatal) {
+    Start();
+    EXPECT_DEATH(Qx_JsAPI_FileSnapshotName("a", nullptr), "qx_js_api_exec.cpp");
+    EXPECT_DEATH(Qx_JsAPI_FileError(0, "x"), "qx_js_api_exec.cpp");
+    EXPECT_DEATH(Qx_JsAPI_Console_Init(), "qx_js_api_console.cpp");
 }
 
 }  // namespace
