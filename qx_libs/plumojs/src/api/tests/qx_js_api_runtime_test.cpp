@@ -555,6 +555,25 @@ TEST_F(JsRuntime, StringsComeFromTheApplicationsTable) {
     glueDeleteContext(glue);
 }
 
+TEST(PlumoportJson, StatusesMapOntoThePortsOwn) {
+    char buffer[16] = {};
+    const char* at = nullptr;
+    EXPECT_EQ(kQxPlumoportJsonGet_OK, Qx_Plumoport_Json_GetValue("{\"a\": \"xy\"}", "a", -1, buffer, 16));
+    EXPECT_STREQ("xy", buffer);
+    EXPECT_EQ(kQxPlumoportJsonGet_NotFound, Qx_Plumoport_Json_GetValue("{\"a\": 1}", "b", -1, buffer, 16));
+    EXPECT_EQ(kQxPlumoportJsonGet_NoRoom, Qx_Plumoport_Json_GetValue("{\"a\": 1}", "a", -1, buffer, 0));
+    EXPECT_EQ(kQxPlumoportJsonGet_OK, Qx_Plumoport_Json_FindKey("{\"a\": 1}", "a", -1, &at));
+    EXPECT_EQ(kQxPlumoportJsonGet_OK, Qx_Plumoport_Json_GetKeyAt("{\"a\": 1, \"b\": 2}", 1, buffer, 16));
+    EXPECT_STREQ("b", buffer);
+    EXPECT_EQ(kQxPlumoportJsonGet_EndOfText, Qx_Plumoport_Json_GetKeyAt("{\"a\": 1}", 3, buffer, 16));
+    EXPECT_EQ(kQxPlumoportJsonGet_ParseError, Qx_Plumoport_Json_GetKeyAt("{a: 1}", 0, buffer, 16));
+}
+
+TEST(PlumoportI18n, WithoutAUiContextTheKeyIsItsOwnText) {
+    const char* key = "_hello";
+    EXPECT_EQ(key, Qx_Plumoport_I18n_GetText(key));
+}
+
 using JsRuntimeDeathTest = JsRuntime;
 
 TEST_F(JsRuntimeDeathTest, ASecondConsoleAndShortSnapshotPathsAreFatal) {
