@@ -198,8 +198,7 @@ uint32_t Qx_JsAPI_Require_InitCount(uint32_t row) {
     return s != nullptr && row < kQxJsApiModuleCount ? s->init_count[row] : 0;
 }
 
-// False when the path's ".." components climb above the folder it starts in.
-static bool prv_stays_inside(const char* path) {
+bool Qx_JsAPI_PathStaysInside(const char* path) {
     int32_t depth = 0;
     const char* p = path;
     while (*p != '\0') {
@@ -234,7 +233,7 @@ static tQxJsValue prv_require_file(tRequireState* s, const char* given) {
     REQ_ASSERT(path != nullptr);
     memcpy(path, current, dir);
     memcpy(path + dir, given, strlen(given) + 1);
-    if (size > kQxPlumoportPathMax || !prv_stays_inside(path) || !Qx_Plumoport_Fs_Exists(path)) {
+    if (size > kQxPlumoportPathMax || !Qx_JsAPI_PathStaysInside(path) || !Qx_Plumoport_Fs_Exists(path)) {
         Qx_Plumoport_Free(path);
         return plumo_error_create(kqx_js_error_common, "Cannot find module '%s'", given);
     }

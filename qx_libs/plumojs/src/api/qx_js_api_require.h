@@ -66,5 +66,8 @@ int32_t Qx_JsAPI_Require_FindRow(const char* name);
 uint64_t Qx_JsAPI_Require_LoadedMask();
 uint32_t Qx_JsAPI_Require_InitCount(uint32_t row);
 
+// False when a relative path's ".." components climb above the folder it starts in.
+bool Qx_JsAPI_PathStaysInside(const char* path);
+
 bool Qx_JsAPI_Version_IsSupportedByApp(const tQxJsApiVersion* version);
 bool Qx_JsAPI_Version_InAppRange(const tQxJsApiVersion* since, const tQxJsApiVersion* until);
