@@ -1547,6 +1547,17 @@ bool Qxsys_Appmgr_CallerHasPermission(uint32_t permission) {
     return Qxsys_Appmgr_AppHasPermission(caller, permission);
 }
 
+bool Qxsys_Appmgr_CurrentAppHasPermission(uint32_t permission) {
+    if (permission < 1 || permission > QX_PERMISSIONS_MAX_REQUESTED) {
+        return false;
+    }
+    tQxPermissionSet granted;
+    if (Qxsys_Appmgr_GetGrantedPermissions(Qx_Vos_GetCurrentProcessId(), &granted) != kqx_ok) {
+        return false;
+    }
+    return Qxsys_Permissions_Has(&granted, permission);
+}
+
 bool Qxsys_Appmgr_AppRequested(uint32_t index, uint32_t id) {
     if (!Qxsys_Permissions_IsApplicationId(id)) {
         return false;

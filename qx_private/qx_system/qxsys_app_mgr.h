@@ -296,6 +296,8 @@ eQxStatus Qxsys_Appmgr_SupportsLocale(uint32_t index, uint32_t locale, bool* sup
 // Permission queries.
 bool Qxsys_Appmgr_CallerHasPermission(uint32_t permission);
 bool Qxsys_Appmgr_AppHasPermission(uint32_t index, uint32_t permission);
+// The calling application's installed record holds the system permission (ids 1 to 16).
+bool Qxsys_Appmgr_CurrentAppHasPermission(uint32_t permission);
 bool Qxsys_Appmgr_CallerRequested(uint32_t id);
 bool Qxsys_Appmgr_AppRequested(uint32_t index, uint32_t id);
 // Migrates every listed granted set below the current version; failures are fatal.

@@ -282,9 +282,23 @@ static int32_t prv_js_bridge_state() {
     int32_t state = 0;
     return Qxpub_DeveloperBridge_GetState(&state) == kqx_ok ? state : 0;
 }
+static eQxStatus prv_js_console_at(uint32_t kind, const char* source, int32_t line, int32_t column, const char* text) {
+    const tQxDevBridgeConsoleMsg msg = {0, source, line, column, kind, text};
+    return Qxpub_DeveloperBridge_SendConsoleMessage(&msg);
+}
+static eQxStatus prv_js_trace(uint32_t kind, const char* text, uint64_t frame_count, char* const* sources,
+                              const uint32_t* lines, const uint32_t* columns) {
+    const tQxDevBridgeTraceMsg msg = {kind, text, frame_count, sources, reinterpret_cast<const int32_t*>(lines),
+                                      reinterpret_cast<const int32_t*>(columns)};
+    return Qxpub_DeveloperBridge_SendTraceMessage(&msg);
+}
 static const tQxPlumoportHostHooks kJsHostHooks = {Qxpub_DeveloperBridge_SendEvalResult,
-                                                   Qxpub_DeveloperBridge_NotifyLifecycle, prv_js_console_message,
-                                                   prv_js_bridge_state, Qx_SimControlServer_NotifyAppStatus};
+                                                   Qxpub_DeveloperBridge_NotifyLifecycle,
+                                                   prv_js_console_message,
+                                                   prv_js_bridge_state,
+                                                   Qx_SimControlServer_NotifyAppStatus,
+                                                   prv_js_console_at,
+                                                   prv_js_trace};
 
 static eQxStatus prv_notify_app_status(const void* record) {
     Qx_SimControlServer_NotifyAppStatus(static_cast<const uint32_t*>(record));

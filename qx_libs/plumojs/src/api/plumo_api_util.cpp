@@ -31,7 +31,6 @@ struct tPlumoUtilState {
 
 // Per JavaScript thread, as the engine context is.
 static thread_local tPlumoUtilState* t_state = nullptr;
-static std::atomic<void (*)(uint32_t, const char*)> s_console_observer{nullptr};
 
 #define PLUMO_ASSERT(cond) Qx_Plumoport_Assert((cond), #cond, kQxSource, __LINE__)
 
@@ -652,47 +651,6 @@ void plumo_report_exception_while(const char* activity, plumo_value_t error) {
     char line[128];
     snprintf(line, sizeof(line), "Exception while %s%s", activity, text[0] != '\0' ? text : "no further info");
     plumo_trace_error(2, line, error);
-}
-
-void plumo_print_unhandled(plumo_value_t error) {
-    char text[112] = {};
-    prv_error_text(error, text, sizeof(text));
-    char line[128];
-    snprintf(line, sizeof(line), "Unhandled exception: %s", text);
-    plumo_trace_error(2, line, error);
-}
-
-void plumo_log_unhandled(plumo_value_t error) {
-    char text[128] = {};
-    prv_error_text(error, text, sizeof(text));
-    Qx_DebugLog(kQxDebugLogLevel_Error, "%s", text);
-}
-
-void Qx_Plumoport_Console_SetObserver(void (*observer)(uint32_t level, const char* text)) {
-    s_console_observer = observer;
-}
-
-void Qx_Plumoport_Console_Log(uint32_t level, const char* source, uint32_t line, uint32_t column, const char* text,
-                              bool line_end) {
-    (void)line_end;
-    static const uint32_t kLogLevel[5] = {kQxDebugLogLevel_Debug, kQxDebugLogLevel_Info, kQxDebugLogLevel_Info,
-                                          kQxDebugLogLevel_Warning, kQxDebugLogLevel_Error};
-    static const uint32_t kBridgeKind[5] = {0, 0, 1, 2, 3};
-    uint32_t l = level < 5 ? level : 4;
-    Qx_DebugLog(kLogLevel[l], "%s:%u:%u %s", source != nullptr ? source : "", line + 1, column + 1, text);
-    auto observer = s_console_observer.load();
-    if (observer != nullptr) {
-        observer(level, text);
-    }
-    Qx_Plumoport_SendHostConsoleMessage(kBridgeKind[l], text);
-}
-
-void Qx_Plumoport_Console_Trace(uint32_t type, const tPlumoStack* stack, const char* text, bool line_end) {
-    (void)type;
-    const char* source = stack != nullptr && stack->frame_count > 0 ? stack->names[0] : "";
-    uint32_t line = stack != nullptr && stack->frame_count > 0 ? stack->lines[0] : 0;
-    uint32_t column = stack != nullptr && stack->frame_count > 0 ? stack->columns[0] : 0;
-    Qx_Plumoport_Console_Log(4, source, line, column, text, line_end);
 }
 
 void plumo_dump_properties(plumo_value_t object) {

@@ -3,17 +3,28 @@
 #include <cstring>
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_console.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_require.h"
 #include "qx_libs/plumojs/src/common/qx_jcontext.h"
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_fs.h"
 
+static constexpr char kQxSource[] = "qx_libs/plumojs/src/api/qx_js_api.cpp";
+
 void Qx_JsAPI_Init(const tQxJsApiVersion* app_version) {
     plumo_util_init(app_version);
     plumo_magic_str_register();
+    Qx_JsAPI_ScriptEntry_Init();
+    Qx_JsAPI_Console_Init();
+    Qx_JsAPI_Require_Init();
 }
 
 void Qx_JsAPI_Deinit() {
+    uint32_t state = Qx_JContext_GetState();
+    Qx_Plumoport_Assert(state == kqx_plumojs_state_deinitializing || state == kqx_plumojs_state_failure,
+                        "state == deinitializing || state == failure", kQxSource, __LINE__);
     tQxJsHeapStats stats = {};
     Qx_JsEngine_GetHeapStats(&stats);
     tQxPlumoAnnotation a = {};
@@ -24,27 +35,8 @@ void Qx_JsAPI_Deinit() {
     memcpy(a.data, figures, sizeof(figures));
     a.length = sizeof(figures);
     Qx_Plumoport_WriteAnnotation(&a);
+    Qx_JsAPI_Require_Deinit();
     plumo_util_deinit();
-}
-
-void Qx_JsAPI_RunMainScript() {
-    tQxJContext* record = Qx_JContext_GetRecord();
-    if (record == nullptr || record->main_script_path == nullptr) {
-        return;
-    }
-    char* source = nullptr;
-    uint32_t size = 0;
-    uint32_t rc = Qx_Plumoport_Fs_ReadWholeFile(record->main_script_path, &source, &size);
-    if (rc != 0) {
-        plumo_logf(4, "Failed to load main script %s", record->main_script_path);
-        return;
-    }
-    plumo_value_t r = Qx_JsEngine_Eval(source, size, record->main_script_path);
-    Qx_Plumoport_Fs_FreeWholeFile(source);
-    if (Qx_JsEngine_IsError(r)) {
-        plumo_print_unhandled(r);
-    }
-    Qx_JsEngine_Release(r);
 }
 
 bool Qx_JsAPI_Promises_HasPending() { return Qx_JsEngine_Exists() && Qx_JsEngine_HasPendingJobs(); }

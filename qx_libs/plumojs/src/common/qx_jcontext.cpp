@@ -10,6 +10,7 @@
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport_console.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 
 static constexpr char kQxSource[] = "qx_libs/plumojs/src/common/qx_jcontext.cpp";
@@ -295,7 +296,7 @@ void Qx_Js_LogMessage(uint32_t level, const char* format, ...) {
     va_end(args);
     static const uint32_t kKind[4] = {4, 3, 1, 0};
     uint32_t kind = level < 4 ? kKind[level] : 2;
-    Qx_Plumoport_Console_Log(kind, "", 0, 0, buffer, false);
+    Qx_Plumoport_Console_Print(kind, buffer);
 }
 
 double Qx_JContext_GetCurrentTime() {

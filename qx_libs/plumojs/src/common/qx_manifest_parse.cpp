@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_require.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_version.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_fs.h"
@@ -179,6 +180,12 @@ static bool prv_read_key(const char* path, const char* json, tQxManifestKeyVal* 
             }
             char* s = prv_new_path(text);
             if (s == nullptr) {
+                return false;
+            }
+            // Script and view paths stay inside the application's folder.
+            if (kv->kind != kqx_manifest_name && !Qx_JsAPI_PathStaysInside(s)) {
+                plumo_logf(4, "Cannot find module '%s'", text);
+                Qx_Plumoport_Free(s);
                 return false;
             }
             *static_cast<char**>(kv->value) = s;

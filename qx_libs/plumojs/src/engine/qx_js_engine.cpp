@@ -845,6 +845,24 @@ tQxJsValue Qx_JsEngine_SetIndex(tQxJsValue object, uint32_t index, tQxJsValue va
     return kTrue;
 }
 
+bool Qx_JsEngine_DeleteById(tQxJsValue object, uint32_t id) {
+    JSObject* o = prv_object(object);
+    if (o == nullptr || !Qx_JsEngine_IsNameId(id)) {
+        return false;
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::RootedObject obj(cx, o);
+    JS::RootedId key(cx);
+    prv_key(cx, id, &key);
+    JS::ObjectOpResult result;
+    if (!JS_DeletePropertyById(cx, obj, key, result)) {
+        JS_ClearPendingException(cx);
+        return false;
+    }
+    return result.ok();
+}
+
 bool Qx_JsEngine_HasById(tQxJsValue object, uint32_t id) {
     JSObject* o = prv_object(object);
     if (o == nullptr || !Qx_JsEngine_IsNameId(id)) {
@@ -1118,7 +1136,11 @@ bool Qx_JsEngine_TypedArrayData(tQxJsValue value, uint8_t** data, uint32_t* byte
     return true;
 }
 
-eQxStatus Qx_JsEngine_Compile(const char* source, uint32_t size, const char* resource, std::vector<uint8_t>* image) {
+eQxStatus Qx_JsEngine_Compile(const char* source, uint32_t size, const char* resource, std::vector<uint8_t>* image,
+                              tQxJsValue* error) {
+    if (error != nullptr) {
+        *error = kQxJsNoValue;
+    }
     if (t_engine == nullptr || image == nullptr) {
         return kqx_invalid_param;
     }
@@ -1133,7 +1155,11 @@ eQxStatus Qx_JsEngine_Compile(const char* source, uint32_t size, const char* res
     }
     RefPtr<JS::Stencil> stencil = JS::CompileGlobalScriptToStencil(cx, opts, src);
     if (!stencil) {
-        JS_ClearPendingException(cx);
+        if (error != nullptr) {
+            *error = prv_take_exception();
+        } else {
+            JS_ClearPendingException(cx);
+        }
         return kqx_error;
     }
     JS::TranscodeBuffer buffer;
@@ -1151,9 +1177,13 @@ tQxJsValue Qx_JsEngine_RunImage(const uint8_t* image, uint32_t size, const char*
     JS::DecodeOptions dopts;
     JS::TranscodeRange range(image, size);
     RefPtr<JS::Stencil> stencil;
-    if (JS::DecodeStencil(cx, dopts, range, getter_AddRefs(stencil)) != JS::TranscodeResult::Ok || !stencil) {
+    JS::TranscodeResult decoded = JS::DecodeStencil(cx, dopts, range, getter_AddRefs(stencil));
+    if (decoded != JS::TranscodeResult::Ok || !stencil) {
         JS_ClearPendingException(cx);
-        return Qx_JsEngine_Error(kqx_js_error_common, "invalid script image");
+        // Another engine build's image, or bytes that are no image at all.
+        return Qx_JsEngine_Error(kqx_js_error_type, decoded == JS::TranscodeResult::Failure_BadBuildId
+                                                        ? "Invalid snapshot version or unsupported features present"
+                                                        : "Invalid snapshot format");
     }
     JS::CompileOptions copts(cx);
     copts.setFileAndLine(resource != nullptr ? resource : "", 1);

@@ -132,6 +132,8 @@ tQxJsValue Qx_JsEngine_Set(tQxJsValue object, tQxJsValue name, tQxJsValue value)
 tQxJsValue Qx_JsEngine_SetById(tQxJsValue object, uint32_t id, tQxJsValue value);
 tQxJsValue Qx_JsEngine_SetIndex(tQxJsValue object, uint32_t index, tQxJsValue value);
 bool Qx_JsEngine_HasById(tQxJsValue object, uint32_t id);
+// Deletes an own property; false when it cannot be deleted.
+bool Qx_JsEngine_DeleteById(tQxJsValue object, uint32_t id);
 uint32_t Qx_JsEngine_ArrayLength(tQxJsValue value);
 // Defines a data property (enumerable as asked, configurable never).
 tQxJsValue Qx_JsEngine_DefineData(tQxJsValue object, uint32_t id, tQxJsValue value, bool writable, bool enumerable);
@@ -160,8 +162,13 @@ bool Qx_JsEngine_BufferData(tQxJsValue value, uint8_t** data, uint32_t* size);
 // A typed array's own elements.
 bool Qx_JsEngine_TypedArrayData(tQxJsValue value, uint8_t** data, uint32_t* byte_length, uint32_t* count);
 
-// Compiled script images, bound to this engine build.
-eQxStatus Qx_JsEngine_Compile(const char* source, uint32_t size, const char* resource, std::vector<uint8_t>* image);
+// Compiled script images, bound to this engine build. A failed compile gives
+// its exception in error when asked for (else no value).
+eQxStatus Qx_JsEngine_Compile(const char* source, uint32_t size, const char* resource, std::vector<uint8_t>* image,
+                              tQxJsValue* error = nullptr);
+// An image of another engine build runs as the TypeError "Invalid snapshot
+// version or unsupported features present"; bytes that are no image as
+// "Invalid snapshot format".
 tQxJsValue Qx_JsEngine_RunImage(const uint8_t* image, uint32_t size, const char* resource);
 
 // Promise jobs.

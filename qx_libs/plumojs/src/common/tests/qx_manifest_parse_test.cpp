@@ -127,6 +127,33 @@ TEST_F(Manifest, ApiVersionDefaultsTo100AndATooLongMainFails) {
     Qx_Manifest_Release(keys, 2);
 }
 
+TEST_F(Manifest, ScriptAndViewPathsThatLeaveTheAppFolderAreRefused) {
+    struct {
+        const char* json;
+        uint32_t kind;
+        uint32_t rc;
+        const char* path;
+    } const cases[] = {
+        {"{\"main\": \"../x.js\"}", kqx_manifest_main, 1, nullptr},
+        {"{\"svgMain\": \"a/../../v\"}", kqx_manifest_svg_main, 1, nullptr},
+        {"{\"svgWidgets\": \"../../w\"}", kqx_manifest_svg_widgets, 1, nullptr},
+        {"{\"main\": \"lib/../app.js\"}", kqx_manifest_main, 0, "./lib/../app.js"},
+        {"{\"name\": \"../odd name\"}", kqx_manifest_name, 0, "./../odd name"},
+    };
+    for (const auto& c : cases) {
+        Write(c.json);
+        char* out = nullptr;
+        tQxManifestKeyVal key = {static_cast<eQxManifestKey>(c.kind), &out};
+        EXPECT_EQ(c.rc, Qx_Manifest_Parse(kPath, &key, 1)) << c.json;
+        if (c.path != nullptr) {
+            EXPECT_STREQ(c.path, out) << c.json;
+        } else {
+            EXPECT_EQ(nullptr, out) << c.json;
+        }
+        Qx_Manifest_Release(&key, 1);
+    }
+}
+
 TEST_F(Manifest, MissingFileFails) {
     char* main_path = nullptr;
     tQxManifestKeyVal key = {kqx_manifest_main, &main_path};

@@ -65,6 +65,11 @@ struct tQxPlumoportHostHooks {
     eQxStatus (*send_console_message)(uint32_t kind, const char* text);
     int32_t (*get_bridge_state)();  // 4 when initialised
     void (*notify_app_status)(const uint32_t* record);  // {app id, status, reason}
+    // A script's console line (not from the host): bridge kind, zero-based position.
+    eQxStatus (*send_console_at)(uint32_t kind, const char* source, int32_t line, int32_t column, const char* text);
+    // A trace: kind 0 trace, 1 assert, 2 exception; zero-based frame positions.
+    eQxStatus (*send_trace)(uint32_t kind, const char* text, uint64_t frame_count, char* const* sources,
+                            const uint32_t* lines, const uint32_t* columns);
 };
 void Qx_Plumoport_SetHostHooks(const tQxPlumoportHostHooks* hooks);
 const tQxPlumoportHostHooks* Qx_Plumoport_GetHostHooks();

@@ -62,7 +62,7 @@ void prv_app_status(const uint32_t* record) {
     s_seen->statuses.push_back({record[0], record[1], record[2]});
 }
 const tQxPlumoportHostHooks kHooks = {prv_eval_result, prv_lifecycle, prv_console_message, prv_bridge_state,
-                                      prv_app_status};
+                                      prv_app_status,  nullptr,       nullptr};
 void prv_console(uint32_t, const char* text) {
     std::lock_guard<std::mutex> lock(s_seen->mutex);
     s_seen->console.push_back(text);

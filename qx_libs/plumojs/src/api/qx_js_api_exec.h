@@ -1,0 +1,27 @@
+#pragma once
+// Script loading: every script runs from a compiled snapshot in "/mnt/cache/",
+// made on the first run and again when the source is newer, the file is damaged
+// or another engine build made it. Also the numbers' toLocaleString.
+#include <cstdint>
+
+#include "qx_libs/plumojs/src/engine/qx_js_engine.h"
+
+constexpr uint32_t kQxSnapshotFormat = 3;
+constexpr uint32_t kQxSnapshotNameSize = 128;
+constexpr uint32_t kQxSnapshotDigestSize = 32;
+// The format word, the SHA-256 of the image, the SHA-256 of the source it was
+// made from, then the engine's image.
+constexpr uint32_t kQxSnapshotSourceDigestAt = 4 + kQxSnapshotDigestSize;
+constexpr uint32_t kQxSnapshotHeaderSize = 4 + 2 * kQxSnapshotDigestSize;
+
+// The snapshot paths of the main script and of a required file.
+void Qx_JsAPI_MainSnapshotName(const char* path, char* buffer);
+void Qx_JsAPI_FileSnapshotName(const char* path, char* buffer);
+
+tQxJsValue Qx_JsAPI_ExecFile(const char* path);
+tQxJsValue Qx_JsAPI_ExecWithSnapshot(const char* source, const char* snapshot);
+// Compiles and saves, then reads the new file back (freed with Qx_Plumoport_Fs_FreeWholeFile).
+tQxJsValue Qx_JsAPI_CreateSnapshot(const char* source, const char* snapshot, uint8_t** buffer, uint32_t* size);
+tQxJsValue Qx_JsAPI_FileError(uint32_t kind, const char* path);
+// Replaces the numbers' toLocaleString with the locale's formatting.
+void Qx_JsAPI_ScriptEntry_Init();

@@ -1,0 +1,340 @@
+#include "qx_libs/plumojs/src/api/qx_js_api_require.h"
+
+#include <cstring>
+
+#include "qx_libs/plumojs/src/api/plumo_api_error.h"
+#include "qx_libs/plumojs/src/api/plumo_api_util.h"
+#include "qx_libs/plumojs/src/api/plumo_api_util_args.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_resources.h"
+#include "qx_libs/plumojs/src/common/qx_jcontext.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport_fs.h"
+
+static constexpr char kQxSource[] = "qx_libs/plumojs/src/api/qx_js_api_require.cpp";
+#define REQ_ASSERT(cond) Qx_Plumoport_Assert((cond), #cond, kQxSource, __LINE__)
+
+static const tQxJsApiVersion kV1 = {1, 0, 0, ""};
+static const tQxJsApiVersion kV3 = {3, 0, 0, ""};
+static const tQxJsApiVersion kV4 = {4, 0, 0, ""};
+static const tQxJsApiVersion kV6 = {6, 0, 0, ""};
+static const tQxJsApiVersion kV71 = {7, 1, 0, ""};
+
+struct tPathNode {
+    tPathNode* next;
+    char* path;
+};
+
+struct tRequireState {
+    tPathNode* top;
+    uint64_t loaded;
+    tQxJsValue sensor_base;
+    tQxJsValue cached[kQxJsApiModuleCount];
+    uint32_t init_count[kQxJsApiModuleCount];
+};
+
+// The clock's least body until the timers build it: a module object and its
+// state slot.
+static void prv_clock_init() { Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_clock, sizeof(uint64_t)); }
+static tQxJsValue prv_clock_get() { return Qx_JsEngine_Object(); }
+static void prv_clock_deinit() { Qx_JsAPI_ModuleState_Free(kqx_jsapi_slot_clock); }
+
+// clang-format off
+const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
+    {"fs",                      nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"accelerometer",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"haptics",                 nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"heart-rate",              nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"barometer",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"gyroscope",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"orientation",             nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"document",                nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
+    {"file-transfer",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"messaging",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
+    {"geolocation",             nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"user-activity",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"user-profile",            nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"user-settings",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"tovane",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"system",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"clock",                   prv_clock_get,           prv_clock_init,          nullptr, prv_clock_deinit, &kV1,  nullptr, 1},
+    {"display",                 nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"cbor",                    nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"power",                   nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"device",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"resources",               Qx_JsAPI_Resources_Get,  Qx_JsAPI_Resources_Init, nullptr, nullptr,          &kV1,  &kV6,    0},
+    {"jpeg",                    nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
+    {"util",                    nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
+    {"body-presence",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV3,  nullptr, 1},
+    {"exercise",                nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 0},
+    {"crypto",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV3,  nullptr, 1},
+    {"scientific",              nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 1},
+    {"scientific/signal",       nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 1},
+    {"internal/heart-rate-ppg", nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  &kV6,    1},
+    {"heart-rate-ppg",          nullptr,                 nullptr,                 nullptr, nullptr,          &kV6,  nullptr, 1},
+    {"i18n",                    Qx_JsAPI_I18n_Get,       Qx_JsAPI_I18n_Init,      nullptr, nullptr,          &kV6,  nullptr, 0},
+    {"sleep",                   nullptr,                 nullptr,                 nullptr, nullptr,          &kV6,  nullptr, 1},
+    {"app-cluster-storage",     nullptr,                 nullptr,                 nullptr, nullptr,          &kV71, nullptr, 1},
+    {"electrode",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV71, nullptr, 1},
+};
+// clang-format on
+
+// The rows that take the sensor base class when they are initialised.
+static constexpr uint64_t kInitWithArgMask = 0x46100007Aull;
+
+static void** prv_slots() {
+    tQxJContext* record = Qx_JContext_GetRecord();
+    return record != nullptr ? record->slots : nullptr;
+}
+
+void* Qx_JsAPI_ModuleState_Alloc(uint32_t slot, uint32_t size) {
+    void** slots = prv_slots();
+    REQ_ASSERT(slots != nullptr && slot < kQxJsApiStateSlots);
+    void* block = Qx_Plumoport_Alloc(size);
+    REQ_ASSERT(block != nullptr);
+    memset(block, 0, size);
+    slots[slot] = block;
+    return block;
+}
+
+void* Qx_JsAPI_ModuleState_Get(uint32_t slot) {
+    void** slots = prv_slots();
+    return slots != nullptr && slot < kQxJsApiStateSlots ? slots[slot] : nullptr;
+}
+
+void* Qx_JsAPI_ModuleState_Free(uint32_t slot) {
+    void** slots = prv_slots();
+    if (slots != nullptr && slot < kQxJsApiStateSlots) {
+        Qx_Plumoport_Free(slots[slot]);
+        slots[slot] = nullptr;
+    }
+    return nullptr;
+}
+
+static tRequireState* prv_state() {
+    return static_cast<tRequireState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_require));
+}
+
+bool Qx_JsAPI_Version_IsSupportedByApp(const tQxJsApiVersion* version) {
+    tQxJsApiVersion app = plumo_util_get_api_version();
+    return Qx_JsAPI_Version_IsSupportedBy(version, &app);
+}
+
+bool Qx_JsAPI_Version_InAppRange(const tQxJsApiVersion* since, const tQxJsApiVersion* until) {
+    tQxJsApiVersion app = plumo_util_get_api_version();
+    int32_t order = 0;
+    if (since != nullptr && !Qx_JsAPI_Version_IsZero(since)) {
+        // The application must not be older than since.
+        if (Qx_JsAPI_Version_Compare(since, &app, &order) != 0 || order < 0) {
+            return false;
+        }
+    }
+    if (until != nullptr && !Qx_JsAPI_Version_IsZero(until)) {
+        // The application must be older than until.
+        if (Qx_JsAPI_Version_Compare(&app, until, &order) != 0 || order <= 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static bool prv_row_open(uint32_t row) {
+    const tQxJsApiModule& m = s_js_api_modules[row];
+    if (!Qx_JsAPI_Version_IsSupportedByApp(m.since)) {
+        return false;
+    }
+    if (m.until != nullptr) {
+        tQxJsApiVersion app = plumo_util_get_api_version();
+        int32_t order = 0;
+        if (Qx_JsAPI_Version_Compare(&app, m.until, &order) != 0 || order <= 0) {
+            return false;
+        }
+    }
+    return Qx_Plumoport_GetProcessType() != kqx_plumoport_process_service || m.services != 0;
+}
+
+int32_t Qx_JsAPI_Require_FindRow(const char* name) {
+    for (uint32_t row = 0; row < kQxJsApiModuleCount; ++row) {
+        if (strcmp(s_js_api_modules[row].name, name) == 0 && prv_row_open(row)) {
+            return static_cast<int32_t>(row);
+        }
+    }
+    return -1;
+}
+
+tQxJsValue Qx_JsAPI_RequireModule(const char* name) {
+    tRequireState* s = prv_state();
+    REQ_ASSERT(s != nullptr);
+    int32_t found = Qx_JsAPI_Require_FindRow(name);
+    if (found < 0 || s_js_api_modules[found].get == nullptr) {
+        return plumo_error_create(kqx_js_error_common, "Cannot find module '%s'", name);
+    }
+    uint32_t row = static_cast<uint32_t>(found);
+    const tQxJsApiModule& m = s_js_api_modules[row];
+    if ((s->loaded & (1ull << row)) == 0) {
+        if ((kInitWithArgMask >> row) & 1) {
+            if (m.init_with_arg == nullptr) {
+                return plumo_error_create(kqx_js_error_common, "Cannot find module '%s'", name);
+            }
+            m.init_with_arg(s->sensor_base);
+        } else if (m.init != nullptr) {
+            m.init();
+        }
+        ++s->init_count[row];
+        s->loaded |= 1ull << row;
+        Qx_JsEngine_Release(s->cached[row]);
+        s->cached[row] = m.get();
+    }
+    return Qx_JsEngine_Copy(s->cached[row]);
+}
+
+uint64_t Qx_JsAPI_Require_LoadedMask() {
+    tRequireState* s = prv_state();
+    return s != nullptr ? s->loaded : 0;
+}
+
+uint32_t Qx_JsAPI_Require_InitCount(uint32_t row) {
+    tRequireState* s = prv_state();
+    return s != nullptr && row < kQxJsApiModuleCount ? s->init_count[row] : 0;
+}
+
+bool Qx_JsAPI_PathStaysInside(const char* path) {
+    int32_t depth = 0;
+    const char* p = path;
+    while (*p != '\0') {
+        const char* end = strchr(p, '/');
+        size_t n = end != nullptr ? static_cast<size_t>(end - p) : strlen(p);
+        if (n == 2 && p[0] == '.' && p[1] == '.') {
+            if (--depth < 0) {
+                return false;
+            }
+        } else if (!(n == 0 || (n == 1 && p[0] == '.'))) {
+            ++depth;
+        }
+        p += n;
+        if (*p == '/') {
+            ++p;
+        }
+    }
+    return true;
+}
+
+static tQxJsValue prv_require_file(tRequireState* s, const char* given) {
+    const char* current = s->top != nullptr ? s->top->path : nullptr;
+    if (current == nullptr) {
+        tQxJContext* record = Qx_JContext_GetRecord();
+        REQ_ASSERT(record != nullptr && record->main_script_path != nullptr);
+        current = record->main_script_path;
+    }
+    const char* slash = strrchr(current, '/');
+    size_t dir = slash != nullptr ? static_cast<size_t>(slash - current) + 1 : 0;
+    size_t size = dir + strlen(given) + 1;
+    char* path = static_cast<char*>(Qx_Plumoport_Alloc(static_cast<uint32_t>(size)));
+    REQ_ASSERT(path != nullptr);
+    memcpy(path, current, dir);
+    memcpy(path + dir, given, strlen(given) + 1);
+    if (size > kQxPlumoportPathMax || !Qx_JsAPI_PathStaysInside(path) || !Qx_Plumoport_Fs_Exists(path)) {
+        Qx_Plumoport_Free(path);
+        return plumo_error_create(kqx_js_error_common, "Cannot find module '%s'", given);
+    }
+    plumo_value_t global = plumo_get_global();
+    uint32_t exports_id = plumo_magic_id_of("exports");
+    bool had = Qx_JsEngine_HasById(global, exports_id);
+    tQxJsValue old = had ? plumo_get_property(global, exports_id) : kQxJsNoValue;
+    tQxJsValue exports = Qx_JsEngine_Object();
+    plumo_set_property(global, exports_id, exports);
+
+    tPathNode* node = static_cast<tPathNode*>(Qx_Plumoport_Alloc(sizeof(tPathNode)));
+    REQ_ASSERT(node != nullptr);
+    node->path = path;
+    node->next = s->top;
+    s->top = node;
+    tQxJsValue r = Qx_JsAPI_ExecFile(path);
+    if (s->top == node) {
+        s->top = node->next;
+    }
+    Qx_Plumoport_Free(node);
+    Qx_Plumoport_Free(path);
+
+    tQxJsValue result;
+    if (Qx_JsEngine_IsError(r)) {
+        result = r;
+        Qx_JsEngine_Release(exports);
+    } else {
+        Qx_JsEngine_Release(r);
+        result = exports;
+    }
+    if (had) {
+        plumo_set_property(global, exports_id, old);
+        Qx_JsEngine_Release(old);
+    } else {
+        Qx_JsEngine_DeleteById(global, exports_id);
+    }
+    return result;
+}
+
+static tQxJsValue prv_require(tQxJsValue, tQxJsValue, const tQxJsValue* args, uint32_t argc) {
+    tRequireState* s = prv_state();
+    REQ_ASSERT(s != nullptr);
+    char* path = nullptr;
+    tPlumoArgDesc desc[1] = {{&path, kqx_plumo_arg_string_alloc, 0, 0}};
+    tQxJsValue err = plumo_args_parse(argc, args, desc, 1, false);
+    if (!Qx_JsEngine_IsUndefined(err)) {
+        return err;
+    }
+    Qx_JsEngine_Release(err);
+    tQxJsValue r;
+    if (path[0] == '\0') {
+        r = plumo_error_create(kqx_js_error_common, "Empty path for require()");
+    } else if (strncmp(path, "./", 2) != 0 && strncmp(path, "../", 3) != 0) {
+        r = Qx_JsAPI_RequireModule(path);
+    } else {
+        r = prv_require_file(s, path);
+    }
+    Qx_Plumoport_Free(path);
+    return r;
+}
+
+void Qx_JsAPI_Require_Init() {
+    tRequireState* s =
+        static_cast<tRequireState*>(Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_require, sizeof(tRequireState)));
+    s->sensor_base = Qx_JsEngine_Undefined();
+    for (tQxJsValue& v : s->cached) {
+        v = Qx_JsEngine_Undefined();
+    }
+    uint32_t id = plumo_magic_id_of("require");
+    if (!Qx_JsEngine_HasById(plumo_get_global(), id)) {
+        REQ_ASSERT(plumo_add_global_function(id, prv_require));
+    }
+}
+
+void Qx_JsAPI_Require_Deinit() {
+    tRequireState* s = prv_state();
+    if (s == nullptr) {
+        return;
+    }
+    tQxPlumoAnnotation a = {};
+    a.type = 2;
+    a.subtype = 1;
+    a.header[0] = 14;
+    uint32_t low = static_cast<uint32_t>(s->loaded);
+    memcpy(a.data, &low, sizeof(low));
+    a.length = sizeof(low);
+    Qx_Plumoport_WriteAnnotation(&a);
+    for (uint32_t row = 0; row < kQxJsApiModuleCount; ++row) {
+        if (s->loaded & (1ull << row)) {
+            if (s_js_api_modules[row].deinit != nullptr) {
+                s_js_api_modules[row].deinit();
+            }
+            s->loaded &= ~(1ull << row);
+        }
+        Qx_JsEngine_Release(s->cached[row]);
+    }
+    Qx_JsEngine_Release(s->sensor_base);
+    while (s->top != nullptr) {
+        tPathNode* n = s->top;
+        s->top = n->next;
+        Qx_Plumoport_Free(n);
+    }
+    Qx_JsAPI_ModuleState_Free(kqx_jsapi_slot_require);
+}

@@ -1,0 +1,586 @@
+// The runtime on a full JavaScript context: script loading through snapshots,
+// require and the module table, the console and unhandled errors, the resources
+// and i18n modules, the numbers' toLocaleString and the permission check.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "products/common/src/vimo_stubs/qx_crypto_sim.h"
+#include "qx_libs/plumojs/src/api/plumo_api_error.h"
+#include "qx_libs/plumojs/src/api/plumo_api_util.h"
+#include "qx_libs/plumojs/src/api/qx_js_api.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_console.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_require.h"
+#include "qx_libs/plumojs/src/common/qx_jcontext.h"
+#include "qx_libs/plumojs/src/engine/qx_js_engine.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport_console.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport_small.h"
+#include "qx_private/qx_settings/qx_settings_system.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_permissions.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "qx_private/qx_gui/qx_gui_app_common.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "tests/support/qx_test_js_env.h"
+#include "tests/support/qx_test_string_table.h"
+
+namespace {
+
+struct tBridgeLine {
+    uint32_t kind;
+    std::string source;
+    int32_t line;
+    std::string text;
+};
+
+std::vector<std::string> g_lines;  // host log lines
+std::vector<tBridgeLine> g_bridge;
+std::vector<std::string> g_traces;
+std::vector<std::pair<uint8_t, uint16_t>> g_annotations;
+
+void prv_line(uint32_t, const char* line) { g_lines.push_back(line); }
+eQxStatus prv_console_at(uint32_t kind, const char* source, int32_t line, int32_t, const char* text) {
+    g_bridge.push_back({kind, source != nullptr ? source : "", line, text});
+    return kqx_ok;
+}
+eQxStatus prv_trace(uint32_t kind, const char* text, uint64_t, char* const*, const uint32_t*, const uint32_t*) {
+    g_traces.push_back(std::to_string(kind) + ":" + text);
+    return kqx_ok;
+}
+int32_t prv_bridge_state() { return 4; }
+const tQxPlumoportHostHooks kHooks = {nullptr, nullptr, nullptr, prv_bridge_state, nullptr, prv_console_at, prv_trace};
+void prv_annotation(uint8_t type, uint16_t subtype, const uint8_t*, uint8_t) {
+    g_annotations.push_back({type, subtype});
+}
+
+std::string ReadHost(const std::string& path) {
+    std::ifstream f(QxTestJsEnv_HostPath(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void WriteHost(const std::string& path, const std::string& bytes) {
+    std::ofstream f(QxTestJsEnv_HostPath(path), std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+void SetMtime(const std::string& path, time_t when) {
+    struct utimbuf t = {when, when};
+    ASSERT_EQ(0, utime(QxTestJsEnv_HostPath(path).c_str(), &t)) << path;
+}
+
+class JsRuntime : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        QxTestJsEnv_Init();
+        g_lines.clear();
+        g_bridge.clear();
+        g_traces.clear();
+        g_annotations.clear();
+        Qx_Plumoport_SetHostHooks(&kHooks);
+        Qx_Plumoport_Console_SetLineObserver(prv_line);
+        Qx_Plumoport_SetAnnotationObserver(prv_annotation);
+        mkdir(QxTestJsEnv_HostPath("/mnt/assets/lib").c_str(), 0755);
+        mkdir(QxTestJsEnv_HostPath("/mnt/cache").c_str(), 0755);
+        for (const char* name : {"index.js.snapshot", ".#.#lib#a.js.snapshot", ".#.#lib#.#b.js.snapshot"}) {
+            remove(QxTestJsEnv_HostPath(std::string("/mnt/cache/") + name).c_str());
+        }
+    }
+    void TearDown() override {
+        Stop();
+        Qx_Plumoport_SetAnnotationObserver(nullptr);
+        Qx_Plumoport_Console_SetLineObserver(nullptr);
+        Qx_Plumoport_SetHostHooks(nullptr);
+    }
+    void Start(tQxJsApiVersion version = {8, 2, 0, ""}, bool service = false, void* glue = nullptr) {
+        tQxJContextOptions options = {};
+        options.glue_context = glue;
+        options.api_version = version;
+        options.service = service ? 1 : 0;
+        options.main_script_path = strdup("./index.js");
+        ASSERT_EQ(kqx_ok, Qx_JContext_Create(&options));
+        running_ = true;
+        g_lines.clear();
+        g_bridge.clear();
+        g_traces.clear();
+        g_annotations.clear();
+    }
+    void Stop() {
+        if (running_) {
+            Qx_JContext_Destroy();
+            running_ = false;
+        }
+    }
+    // Starts, runs the main script and stops again: one launch.
+    void Launch(const std::string& main) {
+        if (!main.empty()) {
+            // A new script: its snapshot may be from the same second (not older).
+            QxTestJsEnv_WriteFile("/mnt/assets/index.js", main);
+            remove(QxTestJsEnv_HostPath("/mnt/cache/index.js.snapshot").c_str());
+        }
+        Start();
+        Qx_JsAPI_RunMainScript();
+    }
+    std::string Eval(const char* source) {
+        tQxJsValue r = Qx_JsEngine_Eval(source, static_cast<uint32_t>(strlen(source)), "t.js");
+        char text[512] = {};
+        if (Qx_JsEngine_IsError(r)) {
+            tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
+            plumo_value_to_cstring(thrown, text, sizeof(text) - 1);
+            Qx_JsEngine_Release(thrown);
+            Qx_JsEngine_Release(r);
+            return std::string("throw ") + text;
+        }
+        plumo_value_to_cstring(r, text, sizeof(text) - 1);
+        Qx_JsEngine_Release(r);
+        return text;
+    }
+    bool Saw(const std::string& line) const {
+        return std::find(g_lines.begin(), g_lines.end(), line) != g_lines.end();
+    }
+    uint32_t Count(uint8_t type, uint16_t subtype) const {
+        return static_cast<uint32_t>(std::count(g_annotations.begin(), g_annotations.end(),
+                                                std::make_pair(type, subtype)));
+    }
+    bool running_ = false;
+};
+
+// ---- snapshots ----
+
+TEST_F(JsRuntime, FirstLaunchCompilesTheSecondRunsTheSnapshotANewerSourceCompilesAgain) {
+    Launch("var ran = (typeof ran === 'number' ? ran : 0) + 1;");
+    EXPECT_TRUE(Saw("No snapshot found, creating new snapshot...\n"));
+    EXPECT_TRUE(Saw("Snapshot saved: /mnt/cache/index.js.snapshot\n"));
+    EXPECT_EQ(1u, Count(1, 2));  // compiled once
+    EXPECT_EQ("1", Eval("ran"));
+    std::string first = ReadHost("/mnt/cache/index.js.snapshot");
+    ASSERT_GT(first.size(), kQxSnapshotHeaderSize);
+    EXPECT_EQ(std::string("\x03\x00\x00\x00", 4), first.substr(0, 4));
+    Stop();
+
+    Launch("");
+    EXPECT_TRUE(Saw("Snapshot found: /mnt/cache/index.js.snapshot\n"));
+    EXPECT_EQ(0u, Count(1, 2));  // nothing compiled
+    EXPECT_EQ(1u, Count(1, 3));
+    EXPECT_EQ(1u, Count(1, 1));
+    EXPECT_EQ("1", Eval("ran"));
+    Stop();
+
+    QxTestJsEnv_WriteFile("/mnt/assets/index.js", "var ran = 40;");
+    SetMtime("/mnt/assets/index.js", time(nullptr) + 100);
+    Launch("");
+    EXPECT_TRUE(Saw("Snapshot outdated, creating new snapshot...\n"));
+    EXPECT_EQ("40", Eval("ran"));
+    Stop();
+
+    // Changed within the same second as its snapshot: not older, but other text.
+    QxTestJsEnv_WriteFile("/mnt/assets/index.js", "var ran = 41;");
+    SetMtime("/mnt/cache/index.js.snapshot", time(nullptr) + 300);
+    Launch("");
+    EXPECT_TRUE(Saw("Snapshot outdated, creating new snapshot...\n"));
+    EXPECT_EQ("41", Eval("ran"));
+}
+
+TEST_F(JsRuntime, DamagedOrForeignSnapshotsAreRegeneratedOnceAndRun) {
+    Launch("var ran = 7;");
+    Stop();
+    const std::string good = ReadHost("/mnt/cache/index.js.snapshot");
+    // The image names the engine build it came from; another build's id, with a
+    // digest that matches it, is the engine's version mismatch.
+    std::string foreign = good;
+    size_t at = foreign.find("quorix-js-mozjs");
+    ASSERT_NE(std::string::npos, at);
+    foreign[at] = 'Q';
+    uint8_t digest[QX_CRYPTO_SHA256_SIZE] = {};
+    Qxpub_Crypto_Sha256(foreign.data() + kQxSnapshotHeaderSize, foreign.size() - kQxSnapshotHeaderSize, digest);
+    foreign.replace(4, kQxSnapshotDigestSize, reinterpret_cast<const char*>(digest), kQxSnapshotDigestSize);
+    std::string flipped = good;
+    flipped[flipped.size() - 5] = static_cast<char>(flipped[flipped.size() - 5] ^ 0x40);
+    std::string word2 = good;
+    word2[0] = 2;
+    struct {
+        const char* what;
+        std::string bytes;
+        const char* line;  // null: found, then refused by the engine
+    } const cases[] = {
+        {"three bytes", "\x03\x00\x00", "Snapshot format outdated/corrupt, creating new snapshot...\n"},
+        {"format word 2", word2, "Snapshot format outdated/corrupt, creating new snapshot...\n"},
+        {"flipped byte", flipped, "Snapshot format outdated/corrupt, creating new snapshot...\n"},
+        {"another build", foreign, nullptr},
+    };
+    for (const auto& c : cases) {
+        WriteHost("/mnt/cache/index.js.snapshot", c.bytes);
+        SetMtime("/mnt/cache/index.js.snapshot", time(nullptr) + 200);
+        Launch("");
+        if (c.line != nullptr) {
+            EXPECT_TRUE(Saw(c.line)) << c.what;
+        } else {
+            EXPECT_TRUE(Saw("Snapshot found: /mnt/cache/index.js.snapshot\n")) << c.what;
+        }
+        EXPECT_EQ(1u, Count(1, 2)) << c.what;  // regenerated once
+        EXPECT_EQ("7", Eval("ran")) << c.what;
+        EXPECT_EQ(good.substr(0, kQxSnapshotHeaderSize),
+                  ReadHost("/mnt/cache/index.js.snapshot").substr(0, kQxSnapshotHeaderSize))
+            << c.what;
+        Stop();
+    }
+}
+
+TEST_F(JsRuntime, SnapshotNamesKeepShortPathsAndHashLongOnes) {
+    char name[kQxSnapshotNameSize];
+    struct {
+        const char* path;
+        const char* name;
+    } const cases[] = {
+        {"./index.js", "/mnt/cache/index.js.snapshot"},
+        {"./app/", "/mnt/cache/index.js.snapshot"},
+        {"main.js", "/mnt/cache/index.js.snapshot"},
+    };
+    for (const auto& c : cases) {
+        Qx_JsAPI_MainSnapshotName(c.path, name);
+        EXPECT_STREQ(c.name, name) << c.path;
+    }
+    Qx_JsAPI_FileSnapshotName("././lib/a.js", name);
+    EXPECT_STREQ("/mnt/cache/.#.#lib#a.js.snapshot", name);
+    std::string tail(110, 'x');
+    std::string a = "./a/" + tail, b = "./b/" + tail;
+    char name_a[kQxSnapshotNameSize], name_b[kQxSnapshotNameSize];
+    Qx_JsAPI_FileSnapshotName(a.c_str(), name_a);
+    Qx_JsAPI_FileSnapshotName(b.c_str(), name_b);
+    EXPECT_STRNE(name_a, name_b);
+    EXPECT_EQ(127u, strlen(name_a));
+    EXPECT_EQ(0, strncmp(name_a, "/mnt/cache/", 11));
+}
+
+TEST_F(JsRuntime, ASyntaxErrorFailsTheCompileAndIsPrintedAsUnhandled) {
+    Launch("var = ;");
+    EXPECT_TRUE(Saw("Failed to create new snapshot\n"));
+    bool printed = false;
+    for (const std::string& l : g_lines) {
+        printed = printed || l.find("Unhandled exception: Error: failed to pre-parse snapshot") != std::string::npos;
+    }
+    EXPECT_TRUE(printed);
+}
+
+// ---- require ----
+
+TEST_F(JsRuntime, RequireRunsFilesRelativeToTheRequirerAndRestoresExports) {
+    QxTestJsEnv_WriteFile("/mnt/assets/lib/a.js",
+                          "var aRuns = (typeof aRuns === 'number' ? aRuns : 0) + 1;"
+                          "exports.name = 'a'; exports.b = require('./b.js');");
+    QxTestJsEnv_WriteFile("/mnt/assets/lib/b.js", "exports.name = 'b';");
+    Launch("var exports = 'mine'; var a = require('./lib/a.js'); var again = require('./lib/a.js');");
+    EXPECT_EQ("a b 2", Eval("a.name + ' ' + a.b.name + ' ' + aRuns"));
+    EXPECT_EQ("false", Eval("a === again"));
+    EXPECT_EQ("mine", Eval("exports"));
+    EXPECT_TRUE(Saw("Snapshot saved: /mnt/cache/.#.#lib#a.js.snapshot\n"));
+    EXPECT_TRUE(Saw("Snapshot saved: /mnt/cache/.#.#lib#.#b.js.snapshot\n"));
+    Stop();
+    QxTestJsEnv_WriteFile("/mnt/assets/index.js", "var a = require('./lib/a.js');");
+    SetMtime("/mnt/assets/index.js", time(nullptr) + 100);
+    Launch("");
+    EXPECT_EQ("undefined", Eval("typeof exports"));
+    EXPECT_EQ("false", Eval("'exports' in this"));
+}
+
+TEST_F(JsRuntime, RequireRefusesMissingEscapingAndEmptyPaths) {
+    QxTestJsEnv_WriteFile("/mnt/assets/lib/a.js", "exports.up = require('../lib/b.js').name;");
+    QxTestJsEnv_WriteFile("/mnt/assets/lib/b.js", "exports.name = 'b';");
+    Launch("");
+    struct {
+        const char* call;
+        const char* result;
+    } const cases[] = {
+        {"require('../../x')", "throw Error: Cannot find module '../../x'"},
+        {"require('./lib/../../index.js')", "throw Error: Cannot find module './lib/../../index.js'"},
+        {"require('./nothing.js')", "throw Error: Cannot find module './nothing.js'"},
+        {"require('')", "throw Error: Empty path for require()"},
+        {"require()", "throw TypeError: Not enough arguments"},
+        {"require('nosuch')", "throw Error: Cannot find module 'nosuch'"},
+        {"require('./lib/a.js').up", "b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.result, Eval(c.call)) << c.call;
+    }
+}
+
+TEST_F(JsRuntime, ModulesLoadOnceAndServicesAreRefusedTheirRows) {
+    Start();
+    EXPECT_EQ("true", Eval("require('clock') === require('clock')"));
+    EXPECT_EQ(1u, Qx_JsAPI_Require_InitCount(16));
+    EXPECT_EQ(1ull << 16, Qx_JsAPI_Require_LoadedMask());
+    Stop();
+    Start({8, 2, 0, ""}, true);
+    for (const char* name : {"document", "messaging", "resources", "jpeg", "util", "exercise", "i18n"}) {
+        EXPECT_EQ(std::string("throw Error: Cannot find module '") + name + "'",
+                  Eval((std::string("require('") + name + "')").c_str()))
+            << name;
+        EXPECT_EQ(-1, Qx_JsAPI_Require_FindRow(name)) << name;
+    }
+    EXPECT_EQ(16, Qx_JsAPI_Require_FindRow("clock"));
+}
+
+TEST_F(JsRuntime, VersionGatesOpenAndCloseRows) {
+    struct {
+        tQxJsApiVersion version;
+        const char* name;
+        int32_t row;
+    } const cases[] = {
+        {{5, 0, 0, ""}, "resources", 21},
+        {{5, 0, 0, ""}, "internal/heart-rate-ppg", 29},
+        {{5, 0, 0, ""}, "heart-rate-ppg", -1},
+        {{5, 0, 0, ""}, "i18n", -1},
+        {{6, 0, 0, ""}, "resources", -1},
+        {{6, 0, 0, ""}, "internal/heart-rate-ppg", -1},
+        {{6, 0, 0, ""}, "heart-rate-ppg", 30},
+        {{6, 0, 0, ""}, "i18n", 31},
+        {{3, 9, 9, ""}, "exercise", -1},
+        {{4, 0, 0, ""}, "exercise", 25},
+        {{7, 0, 9, ""}, "electrode", -1},
+        {{7, 1, 0, ""}, "app-cluster-storage", 33},
+    };
+    for (const auto& c : cases) {
+        Start(c.version);
+        EXPECT_EQ(c.row, Qx_JsAPI_Require_FindRow(c.name)) << c.name << " at " << c.version.major;
+        Stop();
+    }
+    Start({5, 0, 0, ""});
+    EXPECT_EQ("object", Eval("typeof require('resources')"));
+    EXPECT_EQ("throw Error: Cannot find module 'i18n'", Eval("require('i18n')"));
+}
+
+TEST(JsApiVersionRange, InAppRangeComparesWithTheApplicationsVersion) {
+    QxTestJsEnv_Init();
+    tQxPlumoportInit init = {};
+    init.alloc = [](void*, uint32_t size) { return calloc(1, size); };
+    init.free = [](void*, void* block) { free(block); };
+    init.extra_count = kQxPlumoportRuntimeExtraFields;
+    Qx_Plumoport_Init(&init);
+    ASSERT_EQ(kqx_ok, Qx_JsEngine_Create(256 * 1024, nullptr));
+    const tQxJsApiVersion app = {6, 0, 0, ""};
+    plumo_util_init(&app);
+    const tQxJsApiVersion v5 = {5, 0, 0, ""}, v6 = {6, 0, 0, ""}, v7 = {7, 0, 0, ""}, zero = {};
+    EXPECT_TRUE(Qx_JsAPI_Version_InAppRange(nullptr, nullptr));
+    EXPECT_TRUE(Qx_JsAPI_Version_InAppRange(&v6, &v7));
+    EXPECT_FALSE(Qx_JsAPI_Version_InAppRange(&v5, &v6));
+    EXPECT_FALSE(Qx_JsAPI_Version_InAppRange(&v7, nullptr));
+    EXPECT_TRUE(Qx_JsAPI_Version_InAppRange(&zero, &zero));
+    EXPECT_TRUE(Qx_JsAPI_Version_IsSupportedByApp(&v6));
+    EXPECT_FALSE(Qx_JsAPI_Version_IsSupportedByApp(&v7));
+    plumo_util_deinit();
+    EXPECT_FALSE(Qx_JsAPI_Version_IsSupportedByApp(&v5));  // no state: the zero version
+    Qx_JsEngine_Destroy();
+    Qx_Plumoport_Deinit();
+}
+
+// ---- console and unhandled errors ----
+
+TEST_F(JsRuntime, ConsoleLinesGoToTheHostLogAndTheBridge) {
+    Launch("console.log('a', 'b', 'c');\nconsole.error(1);\nconsole.info('i'); console.warn('w');");
+    std::vector<std::string> own;
+    for (const std::string& l : g_lines) {
+        if (l.rfind("./index.js:", 0) == 0) own.push_back(l);
+    }
+    ASSERT_EQ(6u, own.size());
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(0u, own[i].rfind("./index.js:1:", 0)) << own[i];
+        EXPECT_EQ(std::string("> ") + static_cast<char>('a' + i) + "\r\n", own[i].substr(own[i].size() - 5));
+    }
+    EXPECT_EQ(0u, own[3].rfind("./index.js:2:", 0));
+    ASSERT_EQ(6u, g_bridge.size());
+    const uint32_t kinds[6] = {0, 0, 0, 3, 1, 2};
+    const char* texts[6] = {"a", "b", "c", "1", "i", "w"};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(kinds[i], g_bridge[i].kind) << i;
+        EXPECT_EQ(texts[i], g_bridge[i].text) << i;
+        EXPECT_EQ("./index.js", g_bridge[i].source);
+    }
+    EXPECT_EQ(0, g_bridge[0].line);  // zero-based
+    EXPECT_EQ(1, g_bridge[3].line);
+}
+
+TEST_F(JsRuntime, LongArgumentsAreCutForTheBridgeAndTheHostLine) {
+    Launch("console.log('" + std::string(300, 'x') + "');");
+    ASSERT_EQ(1u, g_bridge.size());
+    EXPECT_EQ(std::string(246, 'x') + "...", g_bridge[0].text);
+    std::string line;
+    for (const std::string& l : g_lines) {
+        if (l.rfind("./index.js:", 0) == 0) line = l;
+    }
+    EXPECT_EQ(127u, line.size());
+    EXPECT_EQ(std::string::npos, line.find("\r\n"));  // the line end is lost with the cut
+}
+
+TEST_F(JsRuntime, UnhandledErrorsNameWhatWasThrown) {
+    Launch("throw 'boom';");
+    EXPECT_TRUE(std::any_of(g_lines.begin(), g_lines.end(), [](const std::string& l) {
+        return l.find("> Unhandled exception: boom\r\n") != std::string::npos;
+    }));
+    Stop();
+    Launch("function f() {\n  throw new TypeError('x');\n}\nf();");
+    size_t head = g_lines.size();
+    for (size_t i = 0; i < g_lines.size(); ++i) {
+        if (g_lines[i].find("Unhandled exception: TypeError: x\r\n") != std::string::npos) head = i;
+    }
+    ASSERT_LT(head + 2, g_lines.size()) << ::testing::PrintToString(g_lines);
+    EXPECT_EQ(0u, g_lines[head].rfind("./index.js:2:", 0)) << g_lines[head];
+    EXPECT_EQ(0u, g_lines[head + 1].rfind("  at ./index.js:2:", 0)) << g_lines[head + 1];
+    EXPECT_EQ(0u, g_lines[head + 2].rfind("  at ./index.js:4:", 0)) << g_lines[head + 2];
+    ASSERT_FALSE(g_traces.empty());
+    EXPECT_EQ("2:Unhandled exception: TypeError: x", g_traces.back());
+    Stop();
+    Start();
+    tQxJsValue unthrown = Qx_JsEngine_Eval("new TypeError('x')", 18, "t.js");
+    char text[256] = {};
+    plumo_unhandled_text(unthrown, text, sizeof(text));
+    EXPECT_STREQ("Unhandled TypeError: x", text);
+    Qx_JsEngine_Release(unthrown);
+}
+
+// ---- small ports and modules ----
+
+TEST_F(JsRuntime, ConsoleTracePrintsTheFramesWithoutAText) {
+    Launch("function f() {\n  console.trace();\n}\nf();");
+    ASSERT_FALSE(g_traces.empty());
+    EXPECT_EQ("0:", g_traces.back());
+    std::vector<std::string> frames;
+    for (const std::string& l : g_lines) {
+        if (l.rfind("  at ", 0) == 0) frames.push_back(l);
+    }
+    ASSERT_EQ(2u, frames.size());
+    EXPECT_EQ(0u, frames[0].rfind("  at ./index.js:2:", 0)) << frames[0];
+    EXPECT_EQ(0u, frames[1].rfind("  at ./index.js:4:", 0)) << frames[1];
+}
+
+TEST_F(JsRuntime, PhoneLinkWithoutASessionIsClosed) {
+    Start();
+    EXPECT_TRUE(Qx_Plumoport_Icomm_IsClosed());
+    EXPECT_EQ(1027u, Qx_Plumoport_Icomm_GetMaxMessageSize());
+}
+
+TEST_F(JsRuntime, NeverGrantedPermissionsAreRefusedWithAnAnnotation) {
+    Start();
+    for (int32_t index : {10, 15, -1}) {
+        g_annotations.clear();
+        EXPECT_FALSE(Qx_Plumoport_HasPermission(index)) << index;
+        EXPECT_EQ(1u, Count(5, 2)) << index;
+    }
+}
+
+TEST_F(JsRuntime, DeclaredPermissionsAreGrantedByTheirSystemIds) {
+    ASSERT_EQ(kqx_ok, Qxsys_Appmgr_Init());
+    Qx_Vos_SetDefaultProcessId(5);
+    tQxPermissionSet granted = {};
+    granted.version = QX_PERMISSIONS_VERSION;
+    granted.bits[0] = 1u << 4;  // system permission 4: location
+    ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetGrantedPermissions(5, &granted));
+    Start();
+    EXPECT_TRUE(Qx_Plumoport_HasPermission(3));
+    EXPECT_EQ(0u, Count(5, 2));
+    EXPECT_FALSE(Qx_Plumoport_HasPermission(2));  // heart rate, system id 3
+    EXPECT_EQ(1u, Count(5, 2));
+    Stop();
+    Qxsys_Appmgr_Deinit();
+}
+
+TEST_F(JsRuntime, NumbersFormatAsDistancesOrLocaleNumbers) {
+    const uint32_t metric = 1, imperial = 0;
+    ASSERT_EQ(kqx_ok, QxSystemSettings_Put(kqx_system_setting_measurementType, &metric, 4));
+    Start();
+    EXPECT_EQ("1.50", Eval("(1500000).toLocaleString(undefined, {style: 'distance'})"));
+    EXPECT_EQ("5", Eval("(5).toLocaleString()"));
+    EXPECT_EQ("5", Eval("(5).toLocaleString(undefined, {style: 'bogus'})"));
+    EXPECT_EQ("NaN", Eval("NaN.toLocaleString()"));
+    ASSERT_EQ(kqx_ok, QxSystemSettings_Put(kqx_system_setting_measurementType, &imperial, 4));
+    EXPECT_EQ("0.93", Eval("(1500000).toLocaleString(undefined, {style: 'distance'})"));
+    ASSERT_EQ(kqx_ok, QxSystemSettings_Put(kqx_system_setting_measurementType, &metric, 4));
+}
+
+TEST_F(JsRuntime, ResourcesAndI18nWithoutAStringTable) {
+    Start({5, 0, 0, ""});
+    EXPECT_EQ("null", Eval("require('resources').getResource('image', 'x')"));
+    EXPECT_EQ("throw TypeError: Not enough arguments", Eval("require('resources').getResource('text')"));
+    Stop();
+    Start({6, 0, 0, ""});
+    EXPECT_EQ("hello", Eval("require('i18n').gettext('hello')"));
+}
+
+TEST_F(JsRuntime, StringsComeFromTheApplicationsTable) {
+    std::vector<uint8_t> table = QxTest_BuildStringTable({{"_hello", 0, "Bonjour", 0},
+                                                          {"_greeting", 0, "Hi {n} of {m}", 0}});
+    tQxGuiAppContext app = {};
+    app.host.language_block = table.data();
+    PELUglueContext* glue = glueCreateContext(&app.host);
+    ASSERT_NE(nullptr, glue);
+    ASSERT_EQ(0, glueSetApplicationContext(glue, &app));
+    Start({6, 0, 0, ""}, false, glue);
+    struct {
+        const char* call;
+        const char* result;
+    } const cases[] = {
+        {"require('i18n').gettext('hello')", "Bonjour"},
+        {"require('i18n').gettext('bye')", "bye"},
+        {"require('i18n').gettext('_hello')", "_hello"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.result, Eval(c.call)) << c.call;
+    }
+    Stop();
+    Start({5, 0, 0, ""}, false, glue);
+    const struct {
+        const char* call;
+        const char* result;
+    } resources[] = {
+        {"require('resources').getResource('text', '_greeting')", "Hi {n} of {m}"},
+        {"require('resources').getResource('text', '_greeting', {interpolationContext: {n: 3}})", "Hi 3 of {m}"},
+        {"require('resources').getResource('text', '_greeting', {interpolationContext: [{n: 1}, {m: 2, n: 9}]})",
+         "Hi 1 of 2"},
+        {"require('resources').getResource('text', '_missing')", "null"},
+        {"require('resources').getResource('image', '_greeting')", "null"},
+        {"require('resources').getResource('texts', '_greeting')", "null"},
+    };
+    for (const auto& c : resources) {
+        EXPECT_EQ(c.result, Eval(c.call)) << c.call;
+    }
+    Stop();
+    glueDeleteContext(glue);
+}
+
+TEST(PlumoportJson, StatusesMapOntoThePortsOwn) {
+    char buffer[16] = {};
+    const char* at = nullptr;
+    EXPECT_EQ(kQxPlumoportJsonGet_OK, Qx_Plumoport_Json_GetValue("{\"a\": \"xy\"}", "a", -1, buffer, 16));
+    EXPECT_STREQ("xy", buffer);
+    EXPECT_EQ(kQxPlumoportJsonGet_NotFound, Qx_Plumoport_Json_GetValue("{\"a\": 1}", "b", -1, buffer, 16));
+    EXPECT_EQ(kQxPlumoportJsonGet_NoRoom, Qx_Plumoport_Json_GetValue("{\"a\": 1}", "a", -1, buffer, 0));
+    EXPECT_EQ(kQxPlumoportJsonGet_OK, Qx_Plumoport_Json_FindKey("{\"a\": 1}", "a", -1, &at));
+    EXPECT_EQ(kQxPlumoportJsonGet_OK, Qx_Plumoport_Json_GetKeyAt("{\"a\": 1, \"b\": 2}", 1, buffer, 16));
+    EXPECT_STREQ("b", buffer);
+    EXPECT_EQ(kQxPlumoportJsonGet_EndOfText, Qx_Plumoport_Json_GetKeyAt("{\"a\": 1}", 3, buffer, 16));
+    EXPECT_EQ(kQxPlumoportJsonGet_ParseError, Qx_Plumoport_Json_GetKeyAt("{a: 1}", 0, buffer, 16));
+}
+
+TEST(PlumoportI18n, WithoutAUiContextTheKeyIsItsOwnText) {
+    const char* key = "_hello";
+    EXPECT_EQ(key, Qx_Plumoport_I18n_GetText(key));
+}
+
+using JsRuntimeDeathTest = JsRuntime;
+
+TEST_F(JsRuntimeDeathTest, ASecondConsoleAndShortSnapshotPathsAreFatal) {
+    Start();
+    EXPECT_DEATH(Qx_JsAPI_FileSnapshotName("a", nullptr), "qx_js_api_exec.cpp");
+    EXPECT_DEATH(Qx_JsAPI_FileError(0, "x"), "qx_js_api_exec.cpp");
+    EXPECT_DEATH(Qx_JsAPI_Console_Init(), "qx_js_api_console.cpp");
+}
+
+}  // namespace
