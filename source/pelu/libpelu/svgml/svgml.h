@@ -75,6 +75,13 @@ struct svgmlumem {
     uint32_t layout_words[2][4];
     PELUelementOffset inspected;   // element outlined by the debug overlay
     uint16_t script;               // name id of the script a `link` names
+    // The UI runtime's own bookkeeping of the view: when its animations are next
+    // due (0 none), and where and when the pointer last went down in it.
+    int64_t animation_due;
+    int64_t press_time;
+    int32_t press_x;
+    int32_t press_y;
+    uint8_t stop;  // set while a pointer event's delivery must end
 };
 
 // A loaded markup document; one per view on the glue context's view list.

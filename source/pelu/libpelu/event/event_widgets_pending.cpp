@@ -1,0 +1,46 @@
+// Smallest bodies of the widget handlers built elsewhere (see the header).
+#include "source/pelu/libpelu/event/event_widgets_pending.h"
+
+#define PELU_PENDING_INTERNAL(name) \
+    int32_t name(PELUview*, int32_t, int32_t, int64_t, uint32_t, int64_t, int64_t, int64_t) { return 0; }
+#define PELU_PENDING_PUBLIC(name) \
+    int32_t name(PELUview*, uint32_t, uint32_t, int64_t, uint32_t, int64_t, int64_t, int64_t) { return 0; }
+
+PELU_PENDING_INTERNAL(aligned_content_widget_event)
+PELU_PENDING_INTERNAL(application_widget_widget_event)
+PELU_PENDING_INTERNAL(baseview_widget_event)
+PELU_PENDING_INTERNAL(baseview_animated_header_widget_event)
+PELU_PENDING_INTERNAL(baseview_background_widget_event)
+PELU_PENDING_INTERNAL(baseview_command_widget_event)
+PELU_PENDING_INTERNAL(baseview_header_widget_event)
+PELU_PENDING_INTERNAL(baseview_item_widget_event)
+PELU_PENDING_INTERNAL(check_button_widget_event)
+PELU_PENDING_INTERNAL(clock_widget_widget_event)
+PELU_PENDING_INTERNAL(date_text_widget_event)
+PELU_PENDING_INTERNAL(default_widget_widget_event)
+PELU_PENDING_INTERNAL(dynamic_text_widget_event)
+PELU_PENDING_INTERNAL(dynamic_textarea_widget_event)
+PELU_PENDING_INTERNAL(graph_canvas_widget_event)
+PELU_PENDING_INTERNAL(null_type_widget_event)
+PELU_PENDING_INTERNAL(panoramaview_button_widget_event)
+PELU_PENDING_INTERNAL(progress_bar_widget_event)
+PELU_PENDING_INTERNAL(push_button_widget_event)
+PELU_PENDING_INTERNAL(radio_button_widget_event)
+PELU_PENDING_INTERNAL(scroll_indicator_pages_widget_event)
+PELU_PENDING_INTERNAL(scroll_indicator_pages_item_widget_event)
+PELU_PENDING_INTERNAL(scroll_indicator_scrollbar_widget_event)
+PELU_PENDING_INTERNAL(sprite_image_widget_event)
+PELU_PENDING_INTERNAL(static_image_widget_event)
+PELU_PENDING_INTERNAL(static_text_widget_event)
+PELU_PENDING_INTERNAL(static_textarea_widget_event)
+PELU_PENDING_INTERNAL(time_text_widget_event)
+PELU_PENDING_INTERNAL(toggle_button_widget_event)
+PELU_PENDING_INTERNAL(widget_container_widget_event)
+PELU_PENDING_INTERNAL(application_type_widget_event)
+PELU_PENDING_INTERNAL(mixed_text_widget_event)
+PELU_PENDING_PUBLIC(tray_handle_class_event)
+PELU_PENDING_PUBLIC(tray_monitor_class_event)
+PELU_PENDING_PUBLIC(tray_observer_class_event)
+PELU_PENDING_PUBLIC(gps_indicator_class_event)
+PELU_PENDING_PUBLIC(position_observer_action_tray_class_event)
+PELU_PENDING_PUBLIC(position_observer_animate_in_class_event)
