@@ -13,6 +13,7 @@
 #include "qx_private/qx_gui/qx_gui_wm_private.h"
 #include "qx_private/qx_gui/tests/qx_gui_wm_env.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "tests/support/qx_test_fatal.h"
 
 namespace {
 
@@ -284,6 +285,21 @@ TEST_F(GuiApp, OtherMessagesReachTheApplicationsHook) {
     g_hooks.clear();
     Qx_Gui_App_DispatchMessage(context_, kqx_msg_battery, 3, nullptr);
     EXPECT_EQ(g_hooks, std::vector<std::string>{"message 18/3"});
+}
+
+TEST_F(GuiApp, KeyUpsReachTheLibraryAndKeyDownsOnlyTheContextThatHasTheKeyboard) {
+    // No application runs according to the popup manager: key-downs belong to
+    // the system application.
+    Window(kqx_wm_msg_key, {9, 65, 0});
+    EXPECT_TRUE(g_keys.empty());
+    Window(kqx_wm_msg_key, {65, 66, 0});
+    EXPECT_EQ(g_keys, std::vector<int32_t>{-66});
+    Window(kqx_wm_msg_key, {3, 66, 0});
+    EXPECT_EQ(Answers(), std::vector<uint32_t>{}) << "other kinds are answered as unhandled, which sends nothing";
+}
+
+TEST_F(GuiApp, FocusIndexAboveTwoIsFatal) {
+    EXPECT_DEATH(Window(kqx_wm_msg_focus, {3}), QX_TEST_FATAL_AT("qx_private/qx_gui/qx_gui_app", 644));
 }
 
 TEST_F(GuiApp, WindowsAreNamedAfterTheirApplication) {
