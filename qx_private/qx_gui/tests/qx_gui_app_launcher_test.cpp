@@ -18,7 +18,10 @@
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "qx_private/qx_include/qx_app_ids.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "tests/support/fake_app_runner.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/qx_test_wait.h"
 
@@ -376,6 +379,23 @@ TEST_F(Launcher, MessagesNamingAnotherApplicationAreConsumedAndChangeNothing) {
         EXPECT_EQ(last_result_, QxStatus(kqx_msg_handled)) << id;
     }
     EXPECT_TRUE(Broadcasts().empty());
+}
+
+TEST_F(Launcher, FourthLaunchByUuidWithinThirtySecondsIsRefused) {
+    FakeClock_Install(1700000000, 0);
+    uint8_t uuid[16] = {};
+    ASSERT_EQ(Qxsys_Appmgr_GetAppUuidByIndex(QXAPPID_SYSTEM, uuid), kqx_ok);
+    // Nothing waits behind a running application here, so each accepted switch
+    // answers 15; the count is what matters.
+    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), QxStatus(15));
+    FakeClock_AdvanceMs(10000);
+    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), QxStatus(15));
+    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), QxStatus(15));
+    FakeClock_AdvanceMs(19000);
+    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), kqx_error) << "the fourth within 30 s";
+    FakeClock_AdvanceMs(2000);
+    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), QxStatus(15)) << "a new window starts";
+    FakeClock_Uninstall();
 }
 
 TEST_F(Launcher, InvalidLaunchesAreRefused) {
