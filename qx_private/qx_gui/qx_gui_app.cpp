@@ -27,6 +27,7 @@
 #include "source/pelu/libpelu/graphics/graphics_matrix.h"
 #include "source/pelu/libpelu/graphics/graphics_texture.h"
 #include "source/pelu/libpelu/svgml/svgml.h"
+#include "source/pelu/libpelu/svgml/svgml_handles.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_gui/qx_gui_app";
 static constexpr eQxStatus kHandled = QxStatus(kqx_msg_handled);
@@ -344,6 +345,10 @@ void Qx_Gui_App_DeinitContext(tQxGuiAppContext* context) {
     void* event = glueGetEventContext(context->glue);
     if (event != nullptr) {
         glueFreeMemory(context->glue, event);
+    }
+    if (glueGetHandleContext(context->glue) != nullptr) {
+        delete_handle_context(static_cast<PELUhandleTable*>(glueGetHandleContext(context->glue)));
+        (void)glueSetHandleContext(context->glue, nullptr);
     }
     (void)glueDeleteContext(context->glue);
 

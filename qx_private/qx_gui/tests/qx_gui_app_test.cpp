@@ -135,7 +135,9 @@ class GuiApp : public ::testing::Test {
         tQxWmMsg msg{};
         msg.code = code;
         msg.target = context_->window;
-        memcpy(msg.data, data.data(), data.size() * 4);
+        if (!data.empty()) {
+            memcpy(msg.data, data.data(), data.size() * 4);
+        }
         return Qx_Gui_App_DispatchMessage(context_, kqx_msg_window, 0, &msg);
     }
     eQxStatus Touch(uint32_t kind, int16_t x, int16_t y) {
