@@ -28,6 +28,7 @@
 #include "source/pelu/libpelu/graphics/graphics_texture.h"
 #include "source/pelu/libpelu/svgml/svgml.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
+#include "source/pelu/libpelu/svgml/svgml_search.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_gui/qx_gui_app";
 static constexpr eQxStatus kHandled = QxStatus(kqx_msg_handled);
@@ -934,16 +935,40 @@ PELUview* Qx_Gui_App_GetTopView(const tQxGuiAppContext* context) {
 
 eQxStatus Qx_Gui_App_FindElement(tQxGuiAppContext* context, const char* element_id, const char* parent_id,
                                  PELUview** view, int32_t* element) {
-    (void)parent_id;
     if (context == nullptr || element_id == nullptr) {
         return kqx_invalid_param;
     }
-    PELUview* top = Qx_Gui_App_GetTopView(context);
-    if (top == nullptr) {
+    PELUview* first = prv_list(context);
+    while (first != nullptr && first->previous != nullptr) {
+        first = first->previous;
+    }
+    if (first == nullptr) {
         return kqx_not_found;
     }
-    // Element search by id comes with the UI runtime's documents.
-    (void)view;
-    (void)element;
+    // Documents from the bottom up, passing over those flagged with bit 8 (and
+    // those without the element, such as the runtime's placeholder).
+    for (PELUview* v = first; v != nullptr; v = v->next) {
+        if ((v->flags_a & (1u << 8)) != 0) {
+            continue;
+        }
+        PELUelementOffset start = 0;
+        if (parent_id != nullptr && parent_id[0] != 0) {
+            start = find_relative_svgml_elem(v, 0, 0, PELU_FIND_FOLLOWING, 0, parent_id);
+            if (start == PELUundefined) {
+                continue;
+            }
+        }
+        const PELUelementOffset found = find_relative_svgml_elem(v, start, 0, PELU_FIND_FOLLOWING, 0, element_id);
+        if (found == PELUundefined) {
+            continue;
+        }
+        if (view != nullptr) {
+            *view = v;
+        }
+        if (element != nullptr) {
+            *element = static_cast<int32_t>(found);
+        }
+        return kqx_ok;
+    }
     return kqx_not_found;
 }

@@ -115,6 +115,13 @@ TEST(GuiAppView, LaunchedApplicationRunsItsMarkupViewAndPaints) {
     PELUview* view = pelu_last_view(context->glue);
     ASSERT_NE(view, nullptr);
     EXPECT_NE(find_relative_svgml_elem(view, 0, 0, PELU_FIND_FOLLOWING, 0, "fill"), PELUundefined);
+    // The console's inspection finds elements of the view by id.
+    PELUview* found_in = nullptr;
+    int32_t element = 0;
+    EXPECT_EQ(Qx_Gui_App_FindElement(context, "fill", nullptr, &found_in, &element), kqx_ok);
+    EXPECT_EQ(Qx_Gui_App_FindElement(context, "fill", "root", &found_in, &element), kqx_ok);
+    EXPECT_EQ(Qx_Gui_App_FindElement(context, "nothing", nullptr, &found_in, &element), kqx_not_found);
+    EXPECT_EQ(Qx_Gui_App_FindElement(context, "fill", "nothing", &found_in, &element), kqx_not_found);
     bool shown = false;
     EXPECT_EQ(Qx_WM_IsWindowShown(context->window, &shown), kqx_ok);
     EXPECT_TRUE(shown);
