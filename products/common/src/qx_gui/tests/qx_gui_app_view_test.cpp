@@ -3,6 +3,7 @@
 // with the UI runtime's event loop, comes to the foreground and paints.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,8 +60,24 @@ tQxGuiAppDescriptor prv_descriptor() {
 }
 const tQxGuiAppDescriptor g_descriptor = prv_descriptor();
 
+// The same application with a view row the runtime refuses (no view callback).
+const PELUviewDefinition kMissingViews[] = {{kView, nullptr, nullptr}};
+PELUapplicationDefinition prv_missing_definition() {
+    PELUapplicationDefinition def = prv_definition();
+    def.views = kMissingViews;
+    return def;
+}
+const PELUapplicationDefinition g_missing_definition = prv_missing_definition();
+tQxGuiAppDescriptor prv_missing_descriptor() {
+    tQxGuiAppDescriptor d = prv_descriptor();
+    d.document = &g_missing_definition;
+    return d;
+}
+const tQxGuiAppDescriptor g_missing_descriptor = prv_missing_descriptor();
+std::atomic<const tQxGuiAppDescriptor*> g_run{&g_descriptor};
+
 int32_t prv_runner(int32_t, char**) {
-    Qx_Gui_App_Run(&g_descriptor);
+    Qx_Gui_App_Run(g_run.load());
     return 0;
 }
 
@@ -79,28 +96,51 @@ uint32_t prv_state() {
     return state;
 }
 
-TEST(GuiAppView, LaunchedApplicationRunsItsMarkupViewAndPaints) {
-    Qx_Vos_Init(nullptr);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    ASSERT_EQ(Qx_ServiceSdl_Init("Quorix Simulator", 336, 336, true), kqx_ok);
-    Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
-    Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
-    // "/mnt/assets" is the application's own assets folder under the watch's root.
-    const std::string host = "apps/" + std::to_string(kApp) + "/assets/testapp/main.view";
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-    std::ofstream(host) << "<svg id=\"root\" width=\"336\" height=\"336\">"
-                           "<rect id=\"fill\" x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#FF0000\"/></svg>";
+class GuiAppView : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        Qx_Vos_Init(nullptr);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        ASSERT_EQ(Qx_ServiceSdl_Init("Quorix Simulator", 336, 336, true), kqx_ok);
+        Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
+        Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+        // "/mnt/assets" is the application's own assets folder under the watch's root.
+        const std::string host = "apps/" + std::to_string(kApp) + "/assets/testapp/main.view";
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+        std::ofstream(host) << "<svg id=\"root\" width=\"336\" height=\"336\">"
+                               "<rect id=\"fill\" x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#FF0000\"/></svg>";
 
-    QxWmTest_StartLoop(true);
-    WM_SetShellOps(nullptr);  // frames are presented by the window shell
-    Qx_ServiceKey_Init();
-    tQxVosMsgQueueHandle owner = Qx_Vos_MsgQueueCreate("sysq", 60, 32);
-    ASSERT_EQ(Qx_Gui_Launcher_Init(owner), kqx_ok);
-    Qx_Gui_Launcher_SetInstalledCheck([](uint32_t) { return true; });
-    Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 0);
-    Qxsys_ProcessMgr_SetAppRunner(prv_runner);
+        QxWmTest_StartLoop(true);
+        WM_SetShellOps(nullptr);  // frames are presented by the window shell
+        Qx_ServiceKey_Init();
+        owner = Qx_Vos_MsgQueueCreate("sysq", 60, 32);
+        ASSERT_EQ(Qx_Gui_Launcher_Init(owner), kqx_ok);
+        Qx_Gui_Launcher_SetInstalledCheck([](uint32_t) { return true; });
+        Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 0);
+        Qxsys_ProcessMgr_SetAppRunner(prv_runner);
+    }
+    void TearDown() override {
+        Qx_Gui_Launcher_Deinit();
+        Qx_Gui_App_SetUiOps(nullptr, 0);
+    }
+    // Ends the running application through its close request.
+    void End() {
+        Qx_Gui_Launcher_RequestTerminateApp(kApp, kqx_term_reason_requested);
+        ASSERT_TRUE(QxTest_WaitUntil([&] {
+            prv_pump(owner);
+            return prv_state() == kqx_app_state_terminating;
+        }));
+        Qx_Gui_Launcher_NotifyAppExited(kApp);
+        EXPECT_TRUE(QxTest_WaitUntil([&] {
+            prv_pump(owner);
+            return prv_state() == 0;
+        })) << "the application ends when its window is gone";
+    }
+    tQxVosMsgQueueHandle owner = 0;
+};
 
+TEST_F(GuiAppView, LaunchedApplicationRunsItsMarkupViewAndPaints) {
     ASSERT_EQ(Qx_Gui_Launcher_Launch(kApp, 0, kqx_launch_source_console, 0, nullptr), kqx_ok);
     ASSERT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner);
@@ -126,18 +166,24 @@ TEST(GuiAppView, LaunchedApplicationRunsItsMarkupViewAndPaints) {
     EXPECT_EQ(Qx_WM_IsWindowShown(context->window, &shown), kqx_ok);
     EXPECT_TRUE(shown);
 
-    Qx_Gui_Launcher_RequestTerminateApp(kApp, kqx_term_reason_requested);
-    ASSERT_TRUE(QxTest_WaitUntil([&] {
+    End();
+}
+
+TEST_F(GuiAppView, ApplicationWhoseMarkupDoesNotLoadReportsAndIsEndedAtItsNextRequest) {
+    g_run.store(&g_missing_descriptor);
+    ASSERT_EQ(Qx_Gui_Launcher_Launch(kApp, 0, kqx_launch_source_console, 0, nullptr), kqx_ok);
+    // It reports its creation, is asked to the foreground, and answers by asking
+    // to be ended: the launcher is then ending it.
+    EXPECT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner);
         return prv_state() == kqx_app_state_terminating;
-    }));
+    })) << "state " << prv_state();
+    EXPECT_EQ(Qx_Gui_Launcher_GetForegroundAppId(), 127);
     Qx_Gui_Launcher_NotifyAppExited(kApp);
     EXPECT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner);
         return prv_state() == 0;
-    })) << "the application ends when its window is gone";
-    Qx_Gui_Launcher_Deinit();
-    Qx_Gui_App_SetUiOps(nullptr, 0);
+    }));
 }
 
 }  // namespace
