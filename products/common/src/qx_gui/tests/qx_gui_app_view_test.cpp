@@ -61,19 +61,19 @@ tQxGuiAppDescriptor prv_descriptor() {
 const tQxGuiAppDescriptor g_descriptor = prv_descriptor();
 
 // The same application with a view row the runtime refuses (no view callback).
-const PELUviewDefinition kMissingViews[] = {{kView, nullptr, nullptr}};
-PELUapplicationDefinition prv_missing_definition() {
+const PELUviewDefinition kRefusedViews[] = {{kView, nullptr, nullptr}};
+PELUapplicationDefinition prv_refused_definition() {
     PELUapplicationDefinition def = prv_definition();
-    def.views = kMissingViews;
+    def.views = kRefusedViews;
     return def;
 }
-const PELUapplicationDefinition g_missing_definition = prv_missing_definition();
-tQxGuiAppDescriptor prv_missing_descriptor() {
+const PELUapplicationDefinition g_refused_definition = prv_refused_definition();
+tQxGuiAppDescriptor prv_refused_descriptor() {
     tQxGuiAppDescriptor d = prv_descriptor();
-    d.document = &g_missing_definition;
+    d.document = &g_refused_definition;
     return d;
 }
-const tQxGuiAppDescriptor g_missing_descriptor = prv_missing_descriptor();
+const tQxGuiAppDescriptor g_refused_descriptor = prv_refused_descriptor();
 std::atomic<const tQxGuiAppDescriptor*> g_run{&g_descriptor};
 
 int32_t prv_runner(int32_t, char**) {
@@ -170,7 +170,7 @@ TEST_F(GuiAppView, LaunchedApplicationRunsItsMarkupViewAndPaints) {
 }
 
 TEST_F(GuiAppView, ApplicationWhoseMarkupDoesNotLoadReportsAndIsEndedAtItsNextRequest) {
-    g_run.store(&g_missing_descriptor);
+    g_run.store(&g_refused_descriptor);
     ASSERT_EQ(Qx_Gui_Launcher_Launch(kApp, 0, kqx_launch_source_console, 0, nullptr), kqx_ok);
     // It reports its creation, is asked to the foreground, and answers by asking
     // to be ended: the launcher is then ending it.
