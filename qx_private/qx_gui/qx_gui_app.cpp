@@ -63,8 +63,8 @@ int32_t prv_ui_exec(PELUview* list, void* application, const void* document) {
     return 0;
 }
 bool prv_ui_has_document(PELUview* list) { return list != nullptr; }
-int32_t prv_ui_terminate(PELUview* list, int32_t code) {
-    (void)list;
+int32_t prv_ui_terminate(PELUglueContext* glue, int32_t code) {
+    (void)glue;
     (void)code;
     return 0;
 }
@@ -323,11 +323,8 @@ void Qx_Gui_App_DeinitContext(tQxGuiAppContext* context) {
     QX_CHECK_AT(Qx_ServiceKey_Unsubscribe(context->queue) == kqx_ok, kQxSource, 317);
     prv_free_default_definition(context);
     prv_hook(context, context->descriptor->exit);
-    PELUview* list = prv_list(context);
     (void)glueSetApplicationContext(context->glue, nullptr);
-    if (list != nullptr) {
-        (void)prv_ui_for(context->system)->terminate(list, 0);
-    }
+    (void)prv_ui_for(context->system)->terminate(context->glue, 0);
     if (context->settings_h > 0) {
         (void)Qx_SettingsMgr_Close(context->settings_h);
     }

@@ -24,7 +24,7 @@ bool prv_has_document(PELUview* list) { return list != nullptr && pelu_first_vie
 
 // Ends the library's application: its exit callback frees the views, the
 // renderer, the canvas, the cache and the event context.
-int32_t prv_terminate(PELUview* list, int32_t code) { return glueExit(list->glue, code); }
+int32_t prv_terminate(PELUglueContext* glue, int32_t code) { return glueExit(glue, code); }
 
 int32_t prv_system_event(PELUview* list, int64_t time, uint32_t code) {
     return dispatch_system_event(list, time, code, 0, 0, 0);

@@ -17,8 +17,9 @@ struct tQxGuiAppUiOps {
     int32_t (*exec)(PELUview* list, void* application, const void* document);
     // True when the markup list holds a loaded document.
     bool (*has_document)(PELUview* list);
-    // terminate (markup list, exit code).
-    int32_t (*terminate)(PELUview* list, int32_t code);
+    // terminate on the glue context's markup list, exit code; also when the
+    // list is gone (a start that failed half way).
+    int32_t (*terminate)(PELUglueContext* glue, int32_t code);
     // dispatch_system_event (markup list, time, code, 0, 0, 0).
     int32_t (*system_event)(PELUview* list, int64_t time, uint32_t code);
     // purge_svgml_views on the glue context.
