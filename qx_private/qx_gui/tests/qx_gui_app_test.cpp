@@ -304,6 +304,41 @@ TEST_F(GuiApp, FocusIndexAboveTwoIsFatal) {
     EXPECT_DEATH(Window(kqx_wm_msg_focus, {3}), QX_TEST_FATAL_AT("qx_private/qx_gui/qx_gui_app", 644));
 }
 
+std::vector<size_t> g_heap_asks;
+void* prv_small_heap(size_t size) {
+    g_heap_asks.push_back(size);
+    return size > 6144 ? nullptr : malloc(size);
+}
+
+TEST(GuiAppContext, RefusedHeapIsAskedAgainForTheSmallBlock) {
+    QxWmTest_StartHere();
+    Qx_ServiceKey_Init();
+    tQxGuiAppDescriptor d = prv_descriptor();
+    d.heap_alloc = prv_small_heap;
+    g_heap_asks.clear();
+    tQxGuiAppContext* small = appCommon_InitContext(&d);
+    Qx_ServiceKey_Subscribe(small->queue);  // as OnCreate does, for the teardown
+    EXPECT_EQ(g_heap_asks, (std::vector<size_t>{0x1d800, 6144}));
+    EXPECT_EQ(small->heap_block, static_cast<void*>(small)) << "the context sits at the start of the block";
+    EXPECT_NE(appCommon_GetPrivateData(small), nullptr);
+    Qx_Gui_App_DeinitContext(small);
+    Qx_ServiceKey_Deinit();
+}
+
+TEST(GuiAppContext, MessageSizeOf48IsTakenAnd49EndsTheProcess) {
+    QxWmTest_StartHere();
+    Qx_ServiceKey_Init();
+    tQxGuiAppDescriptor d = prv_descriptor();
+    d.message_size = 48;
+    tQxGuiAppContext* wide = appCommon_InitContext(&d);
+    Qx_ServiceKey_Subscribe(wide->queue);
+    EXPECT_EQ(wide->message_size, 48u);
+    Qx_Gui_App_DeinitContext(wide);
+    d.message_size = 49;
+    EXPECT_DEATH(appCommon_InitContext(&d), QX_TEST_FATAL_AT("qx_private/qx_gui/qx_gui_app_common", 85));
+    Qx_ServiceKey_Deinit();
+}
+
 TEST_F(GuiApp, WindowsAreNamedAfterTheirApplication) {
     char name[QX_WM_NAME_SIZE] = {};
     QxWmLock lock;

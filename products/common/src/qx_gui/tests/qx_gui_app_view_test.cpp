@@ -115,6 +115,8 @@ class GuiAppView : public ::testing::Test {
         WM_SetShellOps(nullptr);  // frames are presented by the window shell
         Qx_ServiceKey_Init();
         owner = Qx_Vos_MsgQueueCreate("sysq", 60, 32);
+        // The system application takes key events too, beside the application.
+        ASSERT_EQ(Qx_ServiceKey_Subscribe(owner), kqx_ok);
         ASSERT_EQ(Qx_Gui_Launcher_Init(owner), kqx_ok);
         Qx_Gui_Launcher_SetInstalledCheck([](uint32_t) { return true; });
         Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 0);
