@@ -27,6 +27,8 @@
 #include "source/pelu/libpelu/graphics/graphics_matrix.h"
 #include "source/pelu/libpelu/graphics/graphics_texture.h"
 #include "source/pelu/libpelu/svgml/svgml.h"
+#include "source/pelu/libpelu/svgml/svgml_handles.h"
+#include "source/pelu/libpelu/svgml/svgml_search.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_gui/qx_gui_app";
 static constexpr eQxStatus kHandled = QxStatus(kqx_msg_handled);
@@ -61,8 +63,8 @@ int32_t prv_ui_exec(PELUview* list, void* application, const void* document) {
     return 0;
 }
 bool prv_ui_has_document(PELUview* list) { return list != nullptr; }
-int32_t prv_ui_terminate(PELUview* list, int32_t code) {
-    (void)list;
+int32_t prv_ui_terminate(PELUglueContext* glue, int32_t code) {
+    (void)glue;
     (void)code;
     return 0;
 }
@@ -81,6 +83,7 @@ PELUview* prv_ui_topmost(PELUview* list) {
 const tQxGuiAppUiOps kStandInUi = {prv_ui_run,          prv_ui_exec,  prv_ui_has_document, prv_ui_terminate,
                                    prv_ui_system_event, prv_ui_purge, prv_ui_topmost};
 std::atomic<const tQxGuiAppUiOps*> s_ui{&kStandInUi};
+std::atomic<const tQxGuiAppUiOps*> s_system_ui{&kStandInUi};
 
 // ---- contexts of the process ----
 
@@ -136,7 +139,7 @@ void prv_assert(uintptr_t fn, uint32_t line, const char* func, const char* expr)
     ASSERT_Log(2, fn, kQxSource, line, func, expr);
 }
 
-const tQxGuiAppUiOps* prv_ui() { return s_ui.load(); }
+const tQxGuiAppUiOps* prv_ui_for(uint8_t system) { return system != 0 ? s_system_ui.load() : s_ui.load(); }
 
 PELUview* prv_list(const tQxGuiAppContext* context) { return glueGetSvgmlContext(context->glue); }
 
@@ -211,8 +214,10 @@ void prv_notify_created_or_die(tQxGuiAppContext* context) {
 
 }  // namespace
 
-void Qx_Gui_App_SetUiOps(const tQxGuiAppUiOps* ops) { s_ui.store(ops != nullptr ? ops : &kStandInUi); }
-const tQxGuiAppUiOps* Qx_Gui_App_GetUiOps() { return s_ui.load(); }
+void Qx_Gui_App_SetUiOps(const tQxGuiAppUiOps* ops, uint8_t system) {
+    (system != 0 ? s_system_ui : s_ui).store(ops != nullptr ? ops : &kStandInUi);
+}
+const tQxGuiAppUiOps* Qx_Gui_App_GetUiOps(uint8_t system) { return prv_ui_for(system); }
 
 tQxGuiAppContext* Qx_Gui_App_GetAppContext() { return s_app_context.load(); }
 tQxGuiAppContext* Qx_Gui_App_GetSystemContext() { return s_system_context.load(); }
@@ -277,7 +282,7 @@ tQxGuiAppContext* OnCreate(const tQxGuiAppDescriptor* descriptor, uint8_t system
 
     prv_hook(context, descriptor->created);
 
-    const tQxGuiAppUiOps* ui = prv_ui();
+    const tQxGuiAppUiOps* ui = prv_ui_for(system);
     Qx_ServiceSdl_GlContextAcquire();
     int32_t rc = 0;
     if (descriptor->view_mode == 1) {
@@ -318,11 +323,8 @@ void Qx_Gui_App_DeinitContext(tQxGuiAppContext* context) {
     QX_CHECK_AT(Qx_ServiceKey_Unsubscribe(context->queue) == kqx_ok, kQxSource, 317);
     prv_free_default_definition(context);
     prv_hook(context, context->descriptor->exit);
-    PELUview* list = prv_list(context);
     (void)glueSetApplicationContext(context->glue, nullptr);
-    if (list != nullptr) {
-        (void)prv_ui()->terminate(list, 0);
-    }
+    (void)prv_ui_for(context->system)->terminate(context->glue, 0);
     if (context->settings_h > 0) {
         (void)Qx_SettingsMgr_Close(context->settings_h);
     }
@@ -330,15 +332,22 @@ void Qx_Gui_App_DeinitContext(tQxGuiAppContext* context) {
     glueFreeMemory(context->glue, context->receive_buffer);
     Qx_Gui_App_ReleasePrivateData(context);
     (void)Qx_Gui_VimoCtx_Deinit(context->glue, &context->host);
-    // The UI library's contexts made at start-up.
-    if (list != nullptr) {
-        delete_svgml(list);
+    // What the UI library's end left of the contexts made at start-up.
+    for (PELUview* view = prv_list(context); view != nullptr; view = prv_list(context)) {
+        delete_svgml(view);
     }
     PELUcache* cache = glueGetCacheContext(context->glue);
     if (cache != nullptr) {
         (void)delete_cache(cache);
     }
-    glueFreeMemory(context->glue, glueGetEventContext(context->glue));
+    void* event = glueGetEventContext(context->glue);
+    if (event != nullptr) {
+        glueFreeMemory(context->glue, event);
+    }
+    if (glueGetHandleContext(context->glue) != nullptr) {
+        delete_handle_context(static_cast<PELUhandleTable*>(glueGetHandleContext(context->glue)));
+        (void)glueSetHandleContext(context->glue, nullptr);
+    }
     (void)glueDeleteContext(context->glue);
 
     prv_unregister(context);
@@ -607,7 +616,7 @@ eQxStatus prv_window_message(tQxGuiAppContext* context, const tQxWmMsg* msg, eQx
         case kqx_wm_msg_pause:
             Qx_DebugLog(kQxDebugLogLevel_Debug, "App informed of window pause");
             if (context->paused == 0) {
-                (void)prv_ui()->system_event(prv_list(context), glueGetTicks(), kPauseEvent);
+                (void)prv_ui_for(context->system)->system_event(prv_list(context), glueGetTicks(), kPauseEvent);
             }
             prv_hook(context, d->paused);
             context->paused = 1;
@@ -713,7 +722,7 @@ eQxStatus prv_dispatch(tQxGuiAppContext* context, uint16_t type, uint16_t subtyp
         }
     }
     if (context->paused != 0) {
-        prv_ui()->purge_views(context->glue);
+        prv_ui_for(context->system)->purge_views(context->glue);
     }
     return running;
 }
@@ -918,21 +927,45 @@ eQxStatus Qx_Gui_App_RequestExitNoReason(tQxGuiAppContext* context) { return Qx_
 PELUview* Qx_Gui_App_GetTopView(const tQxGuiAppContext* context) {
     QX_CHECK_AT(context != nullptr, kQxSource, 912);
     PELUview* list = prv_list(context);
-    return list != nullptr ? prv_ui()->topmost_view(list) : nullptr;
+    return list != nullptr ? prv_ui_for(context->system)->topmost_view(list) : nullptr;
 }
 
 eQxStatus Qx_Gui_App_FindElement(tQxGuiAppContext* context, const char* element_id, const char* parent_id,
                                  PELUview** view, int32_t* element) {
-    (void)parent_id;
     if (context == nullptr || element_id == nullptr) {
         return kqx_invalid_param;
     }
-    PELUview* top = Qx_Gui_App_GetTopView(context);
-    if (top == nullptr) {
+    PELUview* first = prv_list(context);
+    while (first != nullptr && first->previous != nullptr) {
+        first = first->previous;
+    }
+    if (first == nullptr) {
         return kqx_not_found;
     }
-    // Element search by id comes with the UI runtime's documents.
-    (void)view;
-    (void)element;
+    // Documents from the bottom up, passing over those flagged with bit 8 (and
+    // those without the element, such as the runtime's placeholder).
+    for (PELUview* v = first; v != nullptr; v = v->next) {
+        if ((v->flags_a & (1u << 8)) != 0) {
+            continue;
+        }
+        PELUelementOffset start = 0;
+        if (parent_id != nullptr && parent_id[0] != 0) {
+            start = find_relative_svgml_elem(v, 0, 0, PELU_FIND_FOLLOWING, 0, parent_id);
+            if (start == PELUundefined) {
+                continue;
+            }
+        }
+        const PELUelementOffset found = find_relative_svgml_elem(v, start, 0, PELU_FIND_FOLLOWING, 0, element_id);
+        if (found == PELUundefined) {
+            continue;
+        }
+        if (view != nullptr) {
+            *view = v;
+        }
+        if (element != nullptr) {
+            *element = static_cast<int32_t>(found);
+        }
+        return kqx_ok;
+    }
     return kqx_not_found;
 }

@@ -319,9 +319,7 @@ eQxStatus prv_create_process(uint32_t app_id, char** argv) {
         return kqx_ok;
     }
     prv_assert(341, "LaunchApp", "false && kqx_app_state_creation_failed");
-    slot.state = kqx_app_state_creation_failed;
-    const tQxLauncherStateMsg record = {app_id, kqx_app_state_creation_failed, 0, 0};
-    (void)Qx_GuiTools_NotifyAppStatus(&record);
+    prv_set_state(kqx_app_state_creation_failed);
     slot.app_id = QX_LAUNCHER_NO_APP;
     slot.active = 0;
     prv_publish_foreground();

@@ -4,6 +4,7 @@
 // top-swipe animation.
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
@@ -37,8 +38,9 @@ struct tQxWmTouchState {
     uint8_t active_id;
     tQxWmWindow* capture;
     tQxWmWindow* monitor;
-    bool wake_on_touch = true;
-    bool suppressed;
+    // Read by the callback on the platform's thread without a lock.
+    std::atomic<bool> wake_on_touch{true};
+    std::atomic<bool> suppressed{false};
     // Top swipe, under "WM Topswipe".
     bool topswipe_enabled = true;
     bool tracking;
@@ -234,7 +236,7 @@ void WM_RegisterInputCallbacks() {
     });
     QxWmLock lock(&g_qx_wm_topswipe_mutex);
     s_touch.topswipe_enabled = true;
-    s_touch.wake_on_touch = true;
+    s_touch.wake_on_touch.store(true);
 }
 
 bool WM_TouchRecordInsert(tQxWmTouchRecord* record, const tQxWmTouchEvent* touch, uint8_t cover, uint16_t extra,
@@ -332,7 +334,7 @@ void WM_TouchCallback(const tQxWmTouchEvent* touch, uint8_t cover, uint16_t extr
         }
         return;
     }
-    if (s_touch.wake_on_touch && !s_touch.suppressed) {
+    if (s_touch.wake_on_touch.load() && !s_touch.suppressed.load()) {
         (void)Qxsys_AppIdle_TouchEvent();
     }
 }
@@ -430,10 +432,10 @@ void WM_ProcessTouchRecords() {
         if (sample.cover != 0 && WM_IsCoverGestureEnabled()) {
             WM_BroadcastLocked(kqx_wm_msg_cover, 0);
             (void)Qxsys_AppIdle_LargeObjectDetected();
-            s_touch.suppressed = true;
+            s_touch.suppressed.store(true);
             continue;
         }
-        if (s_touch.suppressed) {
+        if (s_touch.suppressed.load()) {
             continue;
         }
         prv_deliver(sample);
@@ -483,7 +485,7 @@ void WM_ResetTouchState() {
     }
 }
 
-void WM_EndCoverSuppression() { s_touch.suppressed = false; }
+void WM_EndCoverSuppression() { s_touch.suppressed.store(false); }
 
 void WM_ForgetInputWindow(tQxWmWindow* w) {
     if (s_touch.capture == w) {
@@ -528,7 +530,7 @@ eQxStatus Qx_WM_SetTouchEnabled(uint8_t enabled) {
 }
 
 eQxStatus Qx_WM_SetTouchWakeEnabled(uint8_t enabled) {
-    s_touch.wake_on_touch = enabled != 0;
+    s_touch.wake_on_touch.store(enabled != 0);
     return kqx_ok;
 }
 

@@ -18,7 +18,10 @@
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "qx_private/qx_include/qx_app_ids.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "tests/support/fake_app_runner.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/qx_test_wait.h"
 
@@ -80,7 +83,7 @@ class Launcher : public ::testing::Test {
         // Every application thread reports its end before the queues go.
         QxTest_WaitUntil([this] {
             Pump(false);
-            return exits_ >= g_started.load();
+            return exits_ >= ProcessesCreated();
         });
         Qx_Gui_Launcher_Deinit();
         Switcher_GetAppDescriptor()->exit(&switcher_context_);
@@ -92,6 +95,16 @@ class Launcher : public ::testing::Test {
         Qx_Vos_MsgQueueDelete(owner_);
         Qx_Vos_MsgQueueDelete(switcher_);
         FakeAppRunner_Reset();
+    }
+
+    // Processes created so far: each entered state 1 once.
+    static int32_t ProcessesCreated() {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        int32_t n = 0;
+        for (const tQxLauncherStateMsg& m : g_statuses) {
+            n += m.state == kqx_app_state_creating ? 1 : 0;
+        }
+        return n;
     }
 
     // Feeds what waits on the owner queue to the launcher (the timer's own
@@ -376,6 +389,24 @@ TEST_F(Launcher, MessagesNamingAnotherApplicationAreConsumedAndChangeNothing) {
         EXPECT_EQ(last_result_, QxStatus(kqx_msg_handled)) << id;
     }
     EXPECT_TRUE(Broadcasts().empty());
+}
+
+TEST_F(Launcher, FourthLaunchByUuidWithinThirtySecondsIsRefused) {
+    FakeClock_Install(1700000000, 0);
+    uint8_t uuid[16] = {};
+    ASSERT_EQ(Qxsys_Appmgr_GetAppUuidByIndex(QXAPPID_SYSTEM, uuid), kqx_ok);
+    // A stopped launcher starts nothing, so each switch the rate limit lets
+    // through answers 15; the count is what matters.
+    Post(kqx_launcher_msg_stop, {});
+    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), QxStatus(15));
+    FakeClock_AdvanceMs(10000);
+    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), QxStatus(15));
+    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), QxStatus(15));
+    FakeClock_AdvanceMs(19000);
+    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), kqx_error) << "the fourth within 30 s";
+    FakeClock_AdvanceMs(2000);
+    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), QxStatus(15)) << "a new window starts";
+    FakeClock_Uninstall();
 }
 
 TEST_F(Launcher, InvalidLaunchesAreRefused) {

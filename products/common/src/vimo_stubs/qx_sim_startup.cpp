@@ -37,6 +37,7 @@
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer_outgoing.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "qx_private/qx_gui/qx_gui_app_pelu.h"
 #include "qx_private/qx_gui/qx_gui_tool_hooks.h"
 #include "qx_private/qx_gui/qx_gui_vimo_localtime_r.h"
 #include "qx_private/qx_include/qx_app_ids.h"
@@ -336,6 +337,7 @@ static void prv_system_exit(int32_t status) {
 
 static void prv_install_hooks(const tQxSimOptions* options) {
     Qx_GuiTools_SetHooks(&kGuiToolHooks);
+    Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 0);
     Qx_Gui_SystemApp_SetExitHook(prv_system_exit);
     Qx_Gui_SystemApp_SetFirstAppArgs(options->app_args);
     Qx_Plumoport_SetHostHooks(&kJsHostHooks);
