@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
+#include "products/common/src/vimo_stubs/qx_kv_sim.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "products/common/src/qx_gui/qx_gui_system_app.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -51,6 +53,9 @@ class SystemApp : public ::testing::Test {
     void SetUp() override {
         QxWmTest_StartLoop(true);
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+        // the clock-face check reads the application table
+        Qx_Kv_Init();
+        Qxsys_Appmgr_Init();
         Qx_ServiceKey_Init();
         Qxsys_InitTracking_Init();
         for (uint32_t stage = 0; stage < QXSYS_INIT_STAGE_COUNT; ++stage) {
