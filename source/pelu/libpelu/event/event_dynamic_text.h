@@ -1,0 +1,13 @@
+#pragma once
+// Labels and text areas that size themselves to their text, and the UTF-8
+// routines that turn a text by one character.
+#include <cstdint>
+
+// The byte length of the character at `bytes` (length > 0: the bytes available
+// from there) or of the one ending just before it (length < 0: the bytes
+// available before it); 0 after reporting 22 when no whole character is there.
+int32_t utf8_char_length(const uint8_t* bytes, int32_t length);
+// Moves the first character of the buffer to its end; its byte length, or 0.
+int32_t rotate_text_left(uint8_t* buffer, int32_t length);
+// Moves the character ending at `position` to the start; its byte length, or 0.
+int32_t rotate_text_right(uint8_t* buffer, int32_t position);
