@@ -9,6 +9,7 @@
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_loop.h"
 #include "source/pelu/libpelu/event/event_queue.h"
+#include "source/pelu/libpelu/event/event_scroll_indicators.h"
 #include "source/pelu/libpelu/event/event_timers.h"
 #include "source/pelu/libpelu/event/event_trays.h"
 #include "source/pelu/libpelu/event/event_widgets_pending.h"
@@ -51,9 +52,9 @@ const PELUwidgetType k_builtin_types[] = {
     {"progress-bar", progress_bar_widget_event},
     {"push-button", push_button_event},
     {"radio-button", radio_button_event},
-    {"scroll-indicator-pages", scroll_indicator_pages_widget_event},
-    {"scroll-indicator-pages-item", scroll_indicator_pages_item_widget_event},
-    {"scroll-indicator-scrollbar", scroll_indicator_scrollbar_widget_event},
+    {"scroll-indicator-pages", scroll_indicator_pages_event},
+    {"scroll-indicator-pages-item", scroll_indicator_pages_item_event},
+    {"scroll-indicator-scrollbar", scroll_indicator_scrollbar_event},
     {"sprite-image", sprite_image_widget_event},
     {"static-image", static_image_event},
     {"static-text", static_text_event},
