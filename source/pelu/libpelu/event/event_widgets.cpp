@@ -6,6 +6,7 @@
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/event/event_default.h"
+#include "source/pelu/libpelu/event/event_dynamic_text.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_loop.h"
 #include "source/pelu/libpelu/event/event_queue.h"
@@ -43,7 +44,7 @@ const PELUwidgetType k_builtin_types[] = {
     {"clock-widget", clock_widget_widget_event},
     {"date-text", date_text_widget_event},
     {"default-widget", default_widget_event},
-    {"dynamic-text", dynamic_text_widget_event},
+    {"dynamic-text", dynamic_text_event},
     {"dynamic-textarea", dynamic_textarea_widget_event},
     {"graph-canvas", graph_canvas_widget_event},
     {"layout", layout_widget_event},
