@@ -45,7 +45,7 @@ const PELUwidgetType k_builtin_types[] = {
     {"date-text", date_text_widget_event},
     {"default-widget", default_widget_event},
     {"dynamic-text", dynamic_text_event},
-    {"dynamic-textarea", dynamic_textarea_widget_event},
+    {"dynamic-textarea", dynamic_textarea_event},
     {"graph-canvas", graph_canvas_widget_event},
     {"layout", layout_widget_event},
     {"null-type", null_type_event},
