@@ -162,3 +162,48 @@ int32_t scroll_pages_lit_dot(int32_t n, int32_t g, int32_t h, int32_t L) {
     int32_t last = n - 1;
     return page < last ? (page < 0 ? 0 : page) : last;
 }
+
+ePeluCommandChange baseview_command_change(int32_t revealed, int32_t length, bool enabled) {
+    if (enabled && revealed < length * 3 / 8) return kPeluCommandDisable;
+    if (!enabled && revealed > length * 5 / 8) return kPeluCommandEnable;
+    return kPeluCommandKeep;
+}
+
+int32_t baseview_sticky_header_position(int32_t position, int32_t length, int32_t walk_start, int32_t next_position) {
+    int32_t shown = position;
+    if (static_cast<int64_t>(position) + walk_start < 0) shown = 0;
+    if (next_position != PELU_BASEVIEW_NO_HEADER) {
+        int64_t gap = static_cast<int64_t>(next_position) - shown - length;
+        if (gap < 0) shown = static_cast<int32_t>(gap);
+    }
+    return shown;
+}
+
+int32_t baseview_background_position(int32_t G, int64_t value, int32_t offset, int32_t m, int32_t M, int32_t V,
+                                     int32_t L) {
+    int64_t p = 0;
+    if (value != PELU_WORD_UNDEFINED) {
+        p = (static_cast<int64_t>(G) * value + 50) / 100;
+    } else if (L != V && M != m) {
+        p = (static_cast<int64_t>(G) - V) * (static_cast<int64_t>(offset) - M) / (static_cast<int64_t>(M) - m);
+        if (p > 0) {
+            p = 0;
+        } else if (p + G < V) {
+            p = static_cast<int64_t>(V) - G;
+        }
+    }
+    return baseview_limit_position16(p);
+}
+
+void baseview_cyclic_scroll(int32_t offset, int32_t h, int32_t L, int32_t x, int32_t* distance, int32_t* new_offset) {
+    int64_t d = -(static_cast<int64_t>(offset) + h);
+    int64_t turn = L > 0 ? L : 1;
+    d %= turn;
+    if (d > turn / 2) d -= turn;
+    if (d < -turn / 2) d += turn;
+    if (x != 0 && (x < 0) == (d < 0) && d != 0 && std::llabs(x) > std::llabs(d)) d += d < 0 ? -turn : turn;
+    int64_t o = (static_cast<int64_t>(offset) + d) % turn;
+    if (o > 0) o -= turn;
+    if (distance != nullptr) *distance = static_cast<int32_t>(d);
+    if (new_offset != nullptr) *new_offset = static_cast<int32_t>(o);
+}

@@ -69,3 +69,26 @@ void baseview_content_extents(int64_t view, int64_t content, int16_t* minimum, i
 void scrollbar_thumb(int32_t f, int32_t position, int32_t visible, int32_t total, int32_t* length, int32_t* offset);
 // The page dot to light among n dots (n > 0) for the list at position g showing h of L.
 int32_t scroll_pages_lit_dot(int32_t n, int32_t g, int32_t h, int32_t L);
+
+// A pull command of length G revealed by `revealed` pixels: whether it becomes
+// enabled (more than 5/8 shown while not enabled), disabled (less than 3/8
+// shown while enabled), or stays as it is.
+enum ePeluCommandChange { kPeluCommandKeep, kPeluCommandEnable, kPeluCommandDisable };
+ePeluCommandChange baseview_command_change(int32_t revealed, int32_t length, bool enabled);
+
+// The pinned header's drawn position: kept at the view start while its place
+// has scrolled before it, pushed out by the next header (next_position
+// PELU_BASEVIEW_NO_HEADER when none follows).
+constexpr int32_t PELU_BASEVIEW_NO_HEADER = static_cast<int32_t>(0x80000000u);
+int32_t baseview_sticky_header_position(int32_t position, int32_t length, int32_t walk_start, int32_t next_position);
+
+// A background of length G behind a list at `offset` between minimum m and
+// maximum M over a view of V with content length L ("value" undefined: parallax).
+int32_t baseview_background_position(int32_t G, int64_t value, int32_t offset, int32_t m, int32_t M, int32_t V,
+                                     int32_t L);
+
+// An animated scroll of a cyclic list of content length L > 0 to the section
+// starting at target h, while the running animation shows displacement x: the
+// distance D moved (at most half a turn, unless the list already turns further
+// that way) and the new offset in (-L, 0].
+void baseview_cyclic_scroll(int32_t offset, int32_t h, int32_t L, int32_t x, int32_t* distance, int32_t* new_offset);

@@ -239,3 +239,68 @@ TEST(TextRotation, BrokenCharactersChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BaseviewCommands, EnableAndDisableThresholds) {
+    // A command of 80 px: enabled beyond 50 px shown (5/8), disabled below 30 px (3/8).
+    struct Case {
+        int32_t revealed;
+        bool enabled;
+        ePeluCommandChange change;
+    } cases[] = {{50, false, kPeluCommandKeep}, {51, false, kPeluCommandEnable}, {30, true, kPeluCommandKeep},
+                 {29, true, kPeluCommandDisable}, {40, true, kPeluCommandKeep}, {40, false, kPeluCommandKeep},
+                 {80, true, kPeluCommandKeep}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(baseview_command_change(c.revealed, 80, c.enabled), c.change) << c.revealed << " " << c.enabled;
+    }
+}
+
+TEST(BaseviewHeaders, StickyHeaderPinsAndIsPushedOut) {
+    struct Case {
+        int32_t position, walk_start, next, shown;
+    } cases[] = {
+        {-30, 0, PELU_BASEVIEW_NO_HEADER, 0},  // scrolled past: pinned at the view start
+        {20, 0, PELU_BASEVIEW_NO_HEADER, 20},  // still in the flow
+        {-30, 0, 100, 0},                      // the next header is far away
+        {-30, 0, 30, -10},                     // the next header pushes it out
+        {-30, 0, 0, -40},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(baseview_sticky_header_position(c.position, 40, c.walk_start, c.next), c.shown) << c.next;
+    }
+}
+
+TEST(BaseviewBackground, ParallaxKeepsTheViewCovered) {
+    // A 500 px background behind content from 0 to -1000 in a 300 px view.
+    EXPECT_EQ(baseview_background_position(500, PELU_WORD_UNDEFINED, 0, -1000, 0, 300, 1300), 0);
+    EXPECT_EQ(baseview_background_position(500, PELU_WORD_UNDEFINED, -1000, -1000, 0, 300, 1300), -200);
+    EXPECT_EQ(baseview_background_position(500, PELU_WORD_UNDEFINED, -500, -1000, 0, 300, 1300), -100);
+    EXPECT_EQ(baseview_background_position(500, PELU_WORD_UNDEFINED, 200, -1000, 0, 300, 1300), 0);
+    EXPECT_EQ(baseview_background_position(500, PELU_WORD_UNDEFINED, -1500, -1000, 0, 300, 1300), -200);
+    EXPECT_EQ(baseview_background_position(500, 25, -500, -1000, 0, 300, 1300), 125);
+    EXPECT_EQ(baseview_background_position(500, PELU_WORD_UNDEFINED, 0, 0, 0, 300, 300), 0);
+}
+
+TEST(BaseviewCyclic, ScrollTakesTheShortWayRound) {
+    // Ten sections of 100 px; section i starts at 100 i.
+    struct Case {
+        int32_t offset, index, x, distance, new_offset;
+    } cases[] = {
+        {0, 9, 0, 100, -900},     // back across the wrap, not -900 forwards
+        {0, 3, 0, -300, -300},
+        {-900, 0, 0, -100, 0},    // forward across the wrap
+        {0, 5, 0, -500, -500},    // half a turn either way
+        {0, 9, 400, 1100, -900},  // already turning further backward: one more turn
+        {0, 9, 50, 100, -900},    // running the same way, less far than the move
+        {0, 2, -300, -1200, -200},  // already turning further forward: one more turn
+    };
+    for (const Case& c : cases) {
+        int32_t d = 0, o = 0;
+        baseview_cyclic_scroll(c.offset, c.index * 100, 1000, c.x, &d, &o);
+        EXPECT_EQ(d, c.distance) << c.offset << " -> " << c.index << " x " << c.x;
+        EXPECT_EQ(o, c.new_offset) << c.offset << " -> " << c.index;
+    }
+}
+
+}  // namespace
