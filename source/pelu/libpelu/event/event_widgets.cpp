@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "source/pelu/libpelu/event/event_baseview.h"
 #include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/event_dynamic_text.h"
 #include "source/pelu/libpelu/event/event_elements.h"
@@ -34,12 +35,12 @@ int32_t graph_canvas_class_event(PELUview* view, uint32_t source, uint32_t eleme
 const PELUwidgetType k_builtin_types[] = {
     {"aligned-content", aligned_content_widget_event},
     {"application-widget", application_widget_widget_event},
-    {"baseview", baseview_widget_event},
+    {"baseview", baseview_event},
     {"baseview-animated-header", baseview_animated_header_widget_event},
     {"baseview-background", baseview_background_widget_event},
     {"baseview-command", push_button_event},
-    {"baseview-header", baseview_header_widget_event},
-    {"baseview-item", baseview_item_widget_event},
+    {"baseview-header", baseview_item_event},
+    {"baseview-item", baseview_item_event},
     {"check-button", check_button_event},
     {"clock-widget", clock_widget_widget_event},
     {"date-text", date_text_widget_event},
