@@ -5,10 +5,13 @@
 #include <ctime>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "source/pelu/libpelu/event/event_baseview.h"
 #include "source/pelu/libpelu/event/event_default.h"
+#include "source/pelu/libpelu/event/event_dynamic_text.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_loop.h"
 #include "source/pelu/libpelu/event/event_queue.h"
+#include "source/pelu/libpelu/event/event_scroll_indicators.h"
 #include "source/pelu/libpelu/event/event_timers.h"
 #include "source/pelu/libpelu/event/event_trays.h"
 #include "source/pelu/libpelu/event/event_widgets_pending.h"
@@ -32,18 +35,18 @@ int32_t graph_canvas_class_event(PELUview* view, uint32_t source, uint32_t eleme
 const PELUwidgetType k_builtin_types[] = {
     {"aligned-content", aligned_content_widget_event},
     {"application-widget", application_widget_widget_event},
-    {"baseview", baseview_widget_event},
+    {"baseview", baseview_event},
     {"baseview-animated-header", baseview_animated_header_widget_event},
     {"baseview-background", baseview_background_widget_event},
     {"baseview-command", push_button_event},
-    {"baseview-header", baseview_header_widget_event},
-    {"baseview-item", baseview_item_widget_event},
+    {"baseview-header", baseview_item_event},
+    {"baseview-item", baseview_item_event},
     {"check-button", check_button_event},
     {"clock-widget", clock_widget_widget_event},
     {"date-text", date_text_widget_event},
     {"default-widget", default_widget_event},
-    {"dynamic-text", dynamic_text_widget_event},
-    {"dynamic-textarea", dynamic_textarea_widget_event},
+    {"dynamic-text", dynamic_text_event},
+    {"dynamic-textarea", dynamic_textarea_event},
     {"graph-canvas", graph_canvas_widget_event},
     {"layout", layout_widget_event},
     {"null-type", null_type_event},
@@ -51,9 +54,9 @@ const PELUwidgetType k_builtin_types[] = {
     {"progress-bar", progress_bar_widget_event},
     {"push-button", push_button_event},
     {"radio-button", radio_button_event},
-    {"scroll-indicator-pages", scroll_indicator_pages_widget_event},
-    {"scroll-indicator-pages-item", scroll_indicator_pages_item_widget_event},
-    {"scroll-indicator-scrollbar", scroll_indicator_scrollbar_widget_event},
+    {"scroll-indicator-pages", scroll_indicator_pages_event},
+    {"scroll-indicator-pages-item", scroll_indicator_pages_item_event},
+    {"scroll-indicator-scrollbar", scroll_indicator_scrollbar_event},
     {"sprite-image", sprite_image_widget_event},
     {"static-image", static_image_event},
     {"static-text", static_text_event},
