@@ -1,0 +1,100 @@
+#pragma once
+// The popup catalogue: every system popup by id, the twelve button-shortcut
+// slots, and the routing of system messages, shortcuts and charger changes to
+// the popups. Runs on the system application's thread, beside the popup manager.
+#include <cstdint>
+
+#include "qx_private/qx_gui/qx_gui_popup_mgr.h"
+#include "qx_private/qx_include/qx_status.h"
+
+enum eQxPopupId : uint8_t {
+    kqx_popup_template = 0,
+    kqx_popup_expired = 1,
+    kqx_popup_rtm = 2,
+    kqx_popup_notif_center = 3,
+    kqx_popup_call = 4,
+    kqx_popup_pin_pad = 5,
+    kqx_popup_system_dialog = 6,
+    kqx_popup_pairing = 7,
+    kqx_popup_bt_classic_pairing = 8,
+    kqx_popup_fwup = 9,
+    kqx_popup_confirm = 10,
+    kqx_popup_goals = 11,
+    kqx_popup_battery = 12,
+    kqx_popup_charger_fault = 13,
+    kqx_popup_reset_fail = 14,
+    kqx_popup_run_detect = 15,
+    kqx_popup_calibrate = 16,
+    kqx_popup_music_download_paused = 17,
+    kqx_popup_notif_single = 18,
+    kqx_popup_notif_reply_error = 19,
+    kqx_popup_alert_single = 20,
+    kqx_popup_ipass = 21,
+    kqx_popup_implicit_payment = 22,
+    kqx_popup_blocked = 23,
+    kqx_popup_dictation = 24,
+    kqx_popup_voice_service_setup = 25,
+    kqx_popup_voice_assistant = 26,
+    kqx_popup_va_alert_error = 27,
+    kqx_popup_mic_config = 28,
+    kqx_popup_aod_clock = 29,
+    kqx_popup_aod_off_hours = 30,
+    kqx_popup_music = 31,
+    kqx_popup_payment = 32,
+    kqx_popup_app_close_confirm = 33,
+    kqx_popup_sys_critical_battery = 34,
+    kqx_popup_corner_keys = 35,
+    kqx_popup_celebrate = 36,
+    kqx_popup_halvon_assistant = 37,
+    kqx_popup_halvon_assistant_error = 38,
+    kqx_popup_bat_signal = 39,
+    kqx_popup_manage_devices = 40,
+    kqx_popup_output_control = 41,
+    kqx_popup_source_control = 42,
+    kqx_popup_volume_control = 43,
+    kqx_popup_azm_nudge = 44,
+    kqx_popup_mode_hold_select = 45,
+    kqx_popup_exercise_shortcut_select = 46,
+    kqx_popup_battery_temperature = 47,
+    kqx_popup_keypad = 48,
+};
+
+constexpr uint8_t kQxPopupCount = 49;
+constexpr uint8_t kQxPopupCatalogueSize = 62;
+constexpr uint8_t kQxPopupShortcutBase = 50;
+constexpr uint8_t kQxPopupShortcutCount = 12;
+
+// The data of a channel-21 request between popups.
+struct tQxPopupShowRecord {
+    uint32_t caller_id;
+    uint8_t priority;  // subtype 1: the priority to insert with
+    uint8_t value;
+    const void* data;
+    uint32_t result;  // 3 from the caller; the target may overwrite it
+};
+
+const tQxPopupDescriptor* Qxgui_Popups_GetDescriptor(uint8_t popup_id);
+// The first catalogue index holding the descriptor; 0 when none.
+uint8_t Qxgui_Popups_GetPopupId(const tQxPopupDescriptor* descriptor);
+// The start check of the catalogue; a broken row is fatal.
+void Qxgui_Popups_CheckCatalogue();
+eQxStatus Qxgui_Popups_Init();
+eQxStatus Qxgui_Popups_Deinit();
+// 8 handled, 12 not handled.
+eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const void* payload);
+// The descriptor a button shortcut opens, NULL when none (or an application was launched).
+const tQxPopupDescriptor* Qxgui_Popups_TriggerShortcut(uint8_t index);
+const tQxPopupDescriptor* Qxgui_Popups_GetModeHoldPopup(uint32_t kind);
+// state 0 unconnected, 1 connected, 2 charging, 3 voltage low.
+eQxStatus Qxgui_Popups_SetChargerState(uint8_t state, uint8_t force);
+eQxStatus Qxgui_Popups_SetOrlaOnModeHold(bool on);
+void Qxgui_Popups_SetMusicActive(bool on);
+
+// Requests between popups by id.
+eQxStatus Qxgui_Popups_Show(tQxPopupContext* caller, uint8_t popup_id, uint8_t value, uint8_t priority,
+                            const void* data);
+eQxStatus Qxgui_Popups_Update(tQxPopupContext* caller, uint8_t popup_id, const void* data);
+eQxStatus Qxgui_Popups_Notify(tQxPopupContext* caller, uint8_t popup_id, const void* data);
+bool Qxgui_Popups_IsQueued(uint8_t popup_id);
+bool Qxgui_Popups_IsOnScreen(uint8_t popup_id);
+eQxStatus Qxgui_Popups_Discard(uint8_t popup_id);
