@@ -213,8 +213,8 @@ static void prv_release_suppression(tQxPopupContext* c) {
         }
         s_mgr.state |= kqx_popupmgr_views_work;
     }
-    prv_call_notice(c, nullptr, kqx_popup_op_state_changed, 0, 0, reinterpret_cast<const void*>(uintptr_t{0x20000}),
-                    0x40000);
+    prv_call_notice(c, nullptr, kqx_popup_op_state_changed - kqx_popup_op_live, 0, 0,
+                    reinterpret_cast<const void*>(uintptr_t{0x20000}), 0x40000);
 }
 
 // The least of the view work: the display state of the front popup. Popup
@@ -487,6 +487,8 @@ static void prv_move_to(tQxPopupContext* c, size_t from, size_t target) {
         s_mgr.queue[i] = s_mgr.queue[i - 1];
     }
     s_mgr.queue[target] = c;
+    // A new order may change which popup is displayed.
+    s_mgr.state |= kqx_popupmgr_views_work;
     if ((c->word & kqx_popup_st_suppressed) != 0 && !prv_focus_before(target)) {
         prv_release_suppression(c);
     }

@@ -209,7 +209,7 @@ TEST_F(PopupMgr, NoChangeOrsLowBitsForNotLivePopup) {
     ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_GetQueueEntry(0, nullptr, nullptr, &priority));
     EXPECT_EQ(5, priority);
     // A word without insertion bits leaves it out.
-    g_answer["P6"] = kqx_popup_req_signal;
+    g_answer["P6"] = kqx_popup_req_focus;
     ASSERT_EQ(kqx_ok, Show(&kP6));
     EXPECT_EQ(255, Qxgui_PopupMgr_GetQueueIndex(&kP6));
     // A priority nibble names the insertion priority.
