@@ -1,8 +1,11 @@
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 
 #include <array>
+#include <initializer_list>
 
+#include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
+#include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 
@@ -128,6 +131,28 @@ static bool s_music_active = false;
 static bool s_pairing_started = false;
 static bool s_orla_on_mode_hold = false;
 static uint8_t s_charger_state = 0;
+static uint32_t s_pending_record = 0;
+
+void Qxgui_Popups_SetPendingRecordId(uint32_t record_id) { s_pending_record = record_id; }
+
+bool Qxgui_Popups_TakePendingRecordId(uint32_t record_id) {
+    QX_CHECK_AT(record_id != 0, kQxSource, 140);
+    if (record_id != s_pending_record) {
+        return false;
+    }
+    s_pending_record = 0;
+    return true;
+}
+
+// A record popup's reference belongs to the popup once it exists; one the
+// manager refused (or a row without a notice handler, which never sees the
+// record) gives it back.
+static void prv_show_record(const tQxPopupDescriptor* d, const tQxPopupEvent* event) {
+    (void)Qxgui_PopupMgr_Show(d, kqx_msg_switchboard, 1, event);
+    if (d->notice == nullptr || Qxgui_PopupMgr_GetFlagsByDescriptor(d) == 0) {
+        (void)Qx_Switchboard_RecordStore_ReleaseReference(event->record_id, kqx_swb_client_popup_mgr);
+    }
+}
 
 const tQxPopupDescriptor* Qxgui_Popups_GetDescriptor(uint8_t popup_id) {
     return popup_id < kQxPopupCount ? s_catalogue[popup_id] : nullptr;
@@ -160,6 +185,7 @@ eQxStatus Qxgui_Popups_Init() {
     s_pairing_started = false;
     s_orla_on_mode_hold = false;
     s_charger_state = 0;
+    s_pending_record = 0;
     return kqx_ok;
 }
 
@@ -377,7 +403,17 @@ eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const
             }
             return kHandled;
         }
-        case 94: return kHandled;
+        case 94:
+            if (subtype == 1 && payload != nullptr) {
+                const auto* event = static_cast<const tQxPopupEvent*>(payload);
+                const tQxPopupDescriptor* d = Qxgui_PopupsSwitchboard_GetPopupForEvent(event);
+                if (d != nullptr) {
+                    prv_show_record(d, event);
+                }
+            } else if (subtype == 2) {
+                Qxgui_PopupsSwitchboard_BroadcastRecordChange(subtype, payload, true);
+            }
+            return kHandled;
         case 104: show(kqx_popup_dictation); return kHandled;
         case 105:
             if (subtype == 1) {

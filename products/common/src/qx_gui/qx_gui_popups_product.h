@@ -89,6 +89,10 @@ const tQxPopupDescriptor* Qxgui_Popups_GetModeHoldPopup(uint32_t kind);
 eQxStatus Qxgui_Popups_SetChargerState(uint8_t state, uint8_t force);
 eQxStatus Qxgui_Popups_SetOrlaOnModeHold(bool on);
 void Qxgui_Popups_SetMusicActive(bool on);
+// The record the notification centre is to open as a single notification.
+void Qxgui_Popups_SetPendingRecordId(uint32_t record_id);
+// True (and the pending id cleared) when record_id is the pending one; 0 is fatal.
+bool Qxgui_Popups_TakePendingRecordId(uint32_t record_id);
 
 // Requests between popups by id.
 eQxStatus Qxgui_Popups_Show(tQxPopupContext* caller, uint8_t popup_id, uint8_t value, uint8_t priority,
