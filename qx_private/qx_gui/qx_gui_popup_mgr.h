@@ -276,5 +276,10 @@ static_assert(sizeof(tQxPopupMgrDebugReply) == 24, "reply is 24 bytes");
 // base_view is the switcher's own view (op 13), may be NULL.
 void Qxgui_PopupMgr_DebugExecute(const tQxPopupMgrDebugRequest* request, tQxGuiAppContext* app, PELUview* base_view,
                                  tQxPopupMgrDebugReply* reply);
+// The switcher's side of a kqx_msg_qa_command subtype 40 message: carries out
+// the 16-byte request and answers the sender with the 24-byte reply. 1 for a
+// body of another size (answered with status 1).
+eQxStatus Qxgui_PopupMgr_HandleDebugCommand(const void* body, size_t size, tQxGuiAppContext* app,
+                                            PELUview* base_view);
 // Only an application is running: Qxgui_PopupMgr_IsAppRunning is in
 // qx_gui_popup_mgr_state.h.

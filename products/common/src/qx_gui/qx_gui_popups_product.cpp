@@ -1,12 +1,14 @@
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 
 #include <array>
+#include <cstring>
 #include <initializer_list>
 
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_public_api/qxpubdnt_app.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 
 static constexpr char kQxSource[] = "products/common/src/qx_gui/qx_gui_popups_product.cpp";
@@ -503,4 +505,54 @@ eQxStatus Qxgui_Popups_SetChargerState(uint8_t state, uint8_t force) {
     uint8_t changed = conn_changed ? 1 : 0;
     (void)Qxgui_Popups_Show(nullptr, state == 3 ? kqx_popup_charger_fault : kqx_popup_battery, 0, 255, &changed);
     return kqx_ok;
+}
+
+// ---- debug request senders ----
+
+static constexpr uint32_t kSystemAppId = 116;
+static constexpr uint16_t kDebugSubtype = 40;
+
+static eQxStatus prv_send_request(uint32_t op, uint8_t index, bool want_reply) {
+    tQxPopupMgrDebugRequest request{};
+    request.op = op;
+    request.index = index;
+    tQxPopupMgrDebugReply reply{};
+    eQxStatus rc = Qxpubdnt_App_SendDebugCommand(kSystemAppId, kqx_msg_qa_command, kDebugSubtype, &request,
+                                                 sizeof(request), want_reply ? &reply : nullptr,
+                                                 want_reply ? sizeof(reply) : 0);
+    if (rc != kqx_ok) {
+        return kqx_error;
+    }
+    return want_reply ? static_cast<eQxStatus>(reply.status) : kqx_ok;
+}
+
+eQxStatus Qxgui_Popups_RequestVoiceAssistantShortcut() {
+    return prv_send_request(kqx_popupmgr_req_shortcut, 3, true);
+}
+eQxStatus Qxgui_Popups_RequestHalvonAssistantShortcut() {
+    return prv_send_request(kqx_popupmgr_req_shortcut, 4, true);
+}
+eQxStatus Qxgui_Popups_RequestVoiceServiceSetupShortcut() {
+    return prv_send_request(kqx_popupmgr_req_shortcut, 5, true);
+}
+eQxStatus Qxgui_Popups_RequestHideHalvonAssistant() {
+    (void)prv_send_request(kqx_popupmgr_req_hide, kqx_popup_halvon_assistant_error, false);
+    return prv_send_request(kqx_popupmgr_req_hide, kqx_popup_halvon_assistant, false);
+}
+
+// The switcher's side of the debug channel; it sits with the senders, beside the channel.
+eQxStatus Qxgui_PopupMgr_HandleDebugCommand(const void* body, size_t size, tQxGuiAppContext* app,
+                                            PELUview* base_view) {
+    tQxPopupMgrDebugReply reply{};
+    eQxStatus rc = kqx_ok;
+    if (body == nullptr || size != sizeof(tQxPopupMgrDebugRequest)) {
+        reply.status = kqx_invalid_param;
+        rc = kqx_invalid_param;
+    } else {
+        tQxPopupMgrDebugRequest request{};
+        std::memcpy(&request, body, sizeof(request));
+        Qxgui_PopupMgr_DebugExecute(&request, app, base_view, &reply);
+    }
+    (void)Qxpubdnt_App_DebugCommandResult(&reply, sizeof(reply));
+    return rc;
 }

@@ -102,3 +102,12 @@ eQxStatus Qxgui_Popups_Notify(tQxPopupContext* caller, uint8_t popup_id, const v
 bool Qxgui_Popups_IsQueued(uint8_t popup_id);
 bool Qxgui_Popups_IsOnScreen(uint8_t popup_id);
 eQxStatus Qxgui_Popups_Discard(uint8_t popup_id);
+
+// Debug requests to the system application (the console's assistant commands):
+// the reply's status, or 3 when no reply came (not sent, or none within the
+// sender's 10 s).
+eQxStatus Qxgui_Popups_RequestVoiceAssistantShortcut();
+eQxStatus Qxgui_Popups_RequestHalvonAssistantShortcut();
+eQxStatus Qxgui_Popups_RequestVoiceServiceSetupShortcut();
+// Hides "Halvon Assistant Error" then "Halvon Assistant"; the second send's status.
+eQxStatus Qxgui_Popups_RequestHideHalvonAssistant();
