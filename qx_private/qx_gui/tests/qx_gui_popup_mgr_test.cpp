@@ -545,4 +545,46 @@ TEST_F(PopupMgr, ShortcutRules) {
     EXPECT_EQ(255, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(kqx_popup_music)));
 }
 
+
+// The channel as the switcher sees it: the command is carried out at once on this
+// thread and its answer copied back to the sender.
+std::vector<uint8_t> g_answer_bytes;
+tQxPopupMgrDebugRequest g_last_request{};
+eQxStatus FakeResult(const void* result, uint32_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(result);
+    g_answer_bytes.assign(bytes, bytes + size);
+    return kqx_ok;
+}
+eQxStatus FakeSend(uint32_t app_id, uint16_t type, uint16_t subtype, const void* payload, size_t payload_size,
+                   void* result, size_t result_size) {
+    EXPECT_EQ(116u, app_id);
+    EXPECT_EQ(kqx_msg_qa_command, type);
+    EXPECT_EQ(40, subtype);
+    std::memcpy(&g_last_request, payload, sizeof(g_last_request));
+    Qxgui_PopupMgr_HandleDebugCommand(payload, payload_size, nullptr, nullptr);
+    if (result != nullptr) {
+        EXPECT_EQ(24u, result_size);
+        std::memcpy(result, g_answer_bytes.data(), result_size);
+    }
+    return kqx_ok;
+}
+
+TEST_F(PopupMgr, AssistantRequestSenders) {
+    // No channel: the request cannot be sent.
+    EXPECT_EQ(kqx_error, Qxgui_Popups_RequestVoiceAssistantShortcut());
+    Qxgui_Popups_SetDebugChannel(&FakeSend, &FakeResult);
+    EXPECT_EQ(kqx_ok, Qxgui_Popups_RequestHalvonAssistantShortcut());
+    uint32_t op = g_last_request.op;
+    EXPECT_EQ(2u, op);
+    EXPECT_EQ(4, g_last_request.index);
+    EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(kqx_popup_halvon_assistant)));
+    // Hiding sends op 0 for 38 and then 37, whose status is the answer.
+    EXPECT_EQ(kqx_ok, Qxgui_Popups_RequestHideHalvonAssistant());
+    op = g_last_request.op;
+    EXPECT_EQ(0u, op);
+    EXPECT_EQ(kqx_popup_halvon_assistant, g_last_request.index);
+    EXPECT_FALSE(Qxgui_PopupMgr_HasQueuedPopups());
+    Qxgui_Popups_SetDebugChannel(nullptr, nullptr);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qx_private/qx_gui/qx_gui_fwup.h"
+#include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
 #include "qx_private/qx_system/qxsys_goals.h"
 #include "qx_private/qx_system/tests/qx_alarm_test_env.h"
@@ -65,6 +66,8 @@ TEST_F(MfgGoals, SetChangesOneThresholdAndKeepsItsState) {
 
 // The transfer fills the bar to half (50 of 100 shows 25); success fills it.
 TEST(MfgFwup, SimulatedUpdateEndsInItsState) {
+    // Each message sent is logged at info level; only the menu's own lines matter here.
+    Qx_DebugLog_SetLevel(kQxDebugLogLevel_Warning);
     EXPECT_EQ("", Console("fwup start"));
     EXPECT_EQ("*hdr,Current percent,State|*dat,0,In progress\r\n", Console("fwup stat"));
     EXPECT_EQ("", Console("fwup progress 50"));

@@ -8,7 +8,6 @@
 #include "qx_private/qx_gui/qx_gui_fwup.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_include/qx_msg_types.h"
-#include "qx_private/qx_public_api/qxpubdnt_app.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 
 static constexpr char kQxSource[] = "products/common/src/qx_gui/qx_gui_popups_product.cpp";
@@ -512,12 +511,24 @@ eQxStatus Qxgui_Popups_SetChargerState(uint8_t state, uint8_t force) {
 static constexpr uint32_t kSystemAppId = 116;
 static constexpr uint16_t kDebugSubtype = 40;
 
+// The debug command channel stands beside the launcher; start-up installs it.
+static tQxPopupDebugSendFn s_send = nullptr;
+static tQxPopupDebugResultFn s_result = nullptr;
+
+void Qxgui_Popups_SetDebugChannel(tQxPopupDebugSendFn send, tQxPopupDebugResultFn result) {
+    s_send = send;
+    s_result = result;
+}
+
 static eQxStatus prv_send_request(uint32_t op, uint8_t index, bool want_reply) {
+    if (s_send == nullptr) {
+        return kqx_error;
+    }
     tQxPopupMgrDebugRequest request{};
     request.op = op;
     request.index = index;
     tQxPopupMgrDebugReply reply{};
-    eQxStatus rc = Qxpubdnt_App_SendDebugCommand(kSystemAppId, kqx_msg_qa_command, kDebugSubtype, &request,
+    eQxStatus rc = s_send(kSystemAppId, kqx_msg_qa_command, kDebugSubtype, &request,
                                                  sizeof(request), want_reply ? &reply : nullptr,
                                                  want_reply ? sizeof(reply) : 0);
     if (rc != kqx_ok) {
@@ -553,6 +564,8 @@ eQxStatus Qxgui_PopupMgr_HandleDebugCommand(const void* body, size_t size, tQxGu
         std::memcpy(&request, body, sizeof(request));
         Qxgui_PopupMgr_DebugExecute(&request, app, base_view, &reply);
     }
-    (void)Qxpubdnt_App_DebugCommandResult(&reply, sizeof(reply));
+    if (s_result != nullptr) {
+        (void)s_result(&reply, sizeof(reply));
+    }
     return rc;
 }

@@ -2,6 +2,7 @@
 // The popup catalogue: every system popup by id, the twelve button-shortcut
 // slots, and the routing of system messages, shortcuts and charger changes to
 // the popups. Runs on the system application's thread, beside the popup manager.
+#include <cstddef>
 #include <cstdint>
 
 #include "qx_private/qx_gui/qx_gui_popup_mgr.h"
@@ -102,6 +103,13 @@ eQxStatus Qxgui_Popups_Notify(tQxPopupContext* caller, uint8_t popup_id, const v
 bool Qxgui_Popups_IsQueued(uint8_t popup_id);
 bool Qxgui_Popups_IsOnScreen(uint8_t popup_id);
 eQxStatus Qxgui_Popups_Discard(uint8_t popup_id);
+
+// The debug command channel (send a command to an application and wait for its
+// answer; answer the command in progress): installed at start-up.
+typedef eQxStatus (*tQxPopupDebugSendFn)(uint32_t app_id, uint16_t type, uint16_t subtype, const void* payload,
+                                         size_t payload_size, void* result, size_t result_size);
+typedef eQxStatus (*tQxPopupDebugResultFn)(const void* result, uint32_t size);
+void Qxgui_Popups_SetDebugChannel(tQxPopupDebugSendFn send, tQxPopupDebugResultFn result);
 
 // Debug requests to the system application (the console's assistant commands):
 // the reply's status, or 3 when no reply came (not sent, or none within the
