@@ -698,11 +698,11 @@ eQxStatus Qxgui_PopupMgr_Init(tQxGuiAppContext* app) {
     s_mgr.window = appCommon_GetWindow(app);
     QX_CHECK_AT(s_mgr.window > 0, kQxSource, 710);
     Qxgui_Popups_CheckCatalogue();
-    QX_CHECK_AT(Qxgui_Popups_Init() == kqx_ok, kQxSource, 712);
+    QX_CHECK_AT(Qxgui_Popups_Init(app) == kqx_ok, kQxSource, 712);
     return kqx_ok;
 }
 
-eQxStatus Qxgui_PopupMgr_Deinit(tQxGuiAppContext*) {
+eQxStatus Qxgui_PopupMgr_Deinit(tQxGuiAppContext* app) {
     QX_CHECK_AT(prv_initialised(), kQxSource, 717);
     prv_enter(718);
     s_mgr.enable_count = 0;
@@ -712,7 +712,7 @@ eQxStatus Qxgui_PopupMgr_Deinit(tQxGuiAppContext*) {
             prv_discard(s_mgr.queue[i]);
         }
     }
-    Qxgui_Popups_Deinit();
+    Qxgui_Popups_Deinit(app);
     Qx_Vos_TimerDelete(s_mgr.timer);
     s_mgr = tPopupMgr{};
     s_pool = {};

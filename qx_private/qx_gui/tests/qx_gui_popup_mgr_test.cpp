@@ -12,6 +12,7 @@
 
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
+#include "qx_private/qx_gui/qx_gui_fwup.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
@@ -585,6 +586,19 @@ TEST_F(PopupMgr, AssistantRequestSenders) {
     EXPECT_EQ(kqx_popup_halvon_assistant, g_last_request.index);
     EXPECT_FALSE(Qxgui_PopupMgr_HasQueuedPopups());
     Qxgui_Popups_SetDebugChannel(nullptr, nullptr);
+}
+
+
+TEST_F(PopupMgr, FirmwareUpdateMessageReachesTheQueueAndShowsItsPopup) {
+    Qxgui_PopupMgr_HandleSignal();
+    QxTest_Drain(queue_);
+    ASSERT_EQ(kqx_ok, Qx_gui_fwup_Begin());
+    QxTestMsg m = QxTest_Receive(queue_);
+    ASSERT_EQ(kqx_ok, m.status);
+    ASSERT_EQ(kqx_msg_fwup, m.type);
+    EXPECT_EQ(8u, static_cast<uint32_t>(Qxgui_PopupMgr_HandleMessage(m.type, m.subtype, m.payload.data())));
+    EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(kqx_popup_fwup)));
+    Qx_gui_fwup_SetState(5);
 }
 
 }  // namespace

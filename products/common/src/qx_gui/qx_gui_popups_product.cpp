@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
+#include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -181,7 +182,13 @@ void Qxgui_Popups_CheckCatalogue() {
     }
 }
 
-eQxStatus Qxgui_Popups_Init() {
+static tQxVosMsgQueueHandle s_queue = 0;
+
+// Of the event sources only the firmware-update fan-out exists in this system
+// yet; the others come with their own modules.
+eQxStatus Qxgui_Popups_Init(tQxGuiAppContext* app) {
+    s_queue = appCommon_GetQueue(app);
+    QX_CHECK_AT(Qx_gui_fwup_RegisterClient(s_queue) == kqx_ok, kQxSource, 170);
     s_music_active = false;
     s_pairing_started = false;
     s_orla_on_mode_hold = false;
@@ -190,7 +197,11 @@ eQxStatus Qxgui_Popups_Init() {
     return kqx_ok;
 }
 
-eQxStatus Qxgui_Popups_Deinit() { return kqx_ok; }
+eQxStatus Qxgui_Popups_Deinit(tQxGuiAppContext*) {
+    QX_CHECK_AT(Qx_gui_fwup_UnregisterClient(s_queue) == kqx_ok, kQxSource, 180);
+    s_queue = 0;
+    return kqx_ok;
+}
 
 void Qxgui_Popups_SetMusicActive(bool on) { s_music_active = on; }
 eQxStatus Qxgui_Popups_SetOrlaOnModeHold(bool on) {

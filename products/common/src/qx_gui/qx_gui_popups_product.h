@@ -79,8 +79,11 @@ const tQxPopupDescriptor* Qxgui_Popups_GetDescriptor(uint8_t popup_id);
 uint8_t Qxgui_Popups_GetPopupId(const tQxPopupDescriptor* descriptor);
 // The start check of the catalogue; a broken row is fatal.
 void Qxgui_Popups_CheckCatalogue();
-eQxStatus Qxgui_Popups_Init();
-eQxStatus Qxgui_Popups_Deinit();
+struct tQxGuiAppContext;
+// Clears the module state and registers the system application's queue with
+// the event sources that exist (a failure is fatal).
+eQxStatus Qxgui_Popups_Init(tQxGuiAppContext* app);
+eQxStatus Qxgui_Popups_Deinit(tQxGuiAppContext* app);
 // 8 handled, 12 not handled.
 eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const void* payload);
 // The descriptor a button shortcut opens, NULL when none (or an application was launched).
