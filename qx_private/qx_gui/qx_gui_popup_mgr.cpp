@@ -337,7 +337,7 @@ static eQxStatus prv_add_queue(const tQxPopupDescriptor* d, uint32_t op, uint32_
         s_mgr.queue[at] = c;
         Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr: Popup \"%s\" inserted into queue index %u.", d->name, static_cast<unsigned>(at));
     } else if (s_mgr.pending == nullptr) {
-        c->word &= ~kqx_popup_st_queued;
+        // The pending popup counts as queued: it takes its slot at the next placement.
         s_mgr.pending = c;
         s_mgr.pending_index = static_cast<uint8_t>(index);
         Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr: Popup \"%s\" pending insertion into queue.", d->name);

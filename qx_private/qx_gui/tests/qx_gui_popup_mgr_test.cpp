@@ -601,4 +601,25 @@ TEST_F(PopupMgr, FirmwareUpdateMessageReachesTheQueueAndShowsItsPopup) {
     Qx_gui_fwup_SetState(5);
 }
 
+
+// A show from a handler while the manager is inside an entry cannot shift the
+// queue under the walk: it waits in the pending slot and is placed afterwards.
+uint32_t ShowsP2OnStateChange(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype,
+                              const void* data) {
+    if (op == 22) {
+        g_showing = &kP2;
+        EXPECT_EQ(kqx_ok, Qxgui_PopupMgr_Show(&kP2, 0, 0, nullptr));
+        EXPECT_EQ(255, Qxgui_PopupMgr_GetQueueIndex(&kP2));
+        EXPECT_NE(0u, Qxgui_PopupMgr_GetFlagsByDescriptor(&kP2));
+    }
+    return RecordingNotice(op, context, channel, subtype, data);
+}
+
+TEST_F(PopupMgr, ShowDuringBusyEntryGoesPendingThenIntoTheQueue) {
+    static const tQxPopupDescriptor kShower = {"Shower", &ShowsP2OnStateChange, &Path, nullptr, 5, 0, 1, &ViewCb};
+    ASSERT_EQ(kqx_ok, Show(&kShower));
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetLocked(true));
+    EXPECT_EQ((std::vector<std::string>{"P2", "Shower"}), Queue());
+}
+
 }  // namespace
