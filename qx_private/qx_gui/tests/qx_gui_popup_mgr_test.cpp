@@ -622,4 +622,23 @@ TEST_F(PopupMgr, ShowDuringBusyEntryGoesPendingThenIntoTheQueue) {
     EXPECT_EQ((std::vector<std::string>{"P2", "Shower"}), Queue());
 }
 
+
+TEST_F(PopupMgr, DisplayOnAgainKeepsTwoSecondsOnScreen) {
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Enable(app_.get(), reinterpret_cast<PELUview*>(&glue_)));
+    ASSERT_EQ(kqx_ok, Show(&kP5));
+    tQxPopupContext* c = g_contexts["P5"];
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetTimeout(c, 2500));
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetDisplayOn(false));
+    EXPECT_FALSE(Qxgui_PopupMgr_IsDisplayOn());
+    FakeClock_AdvanceMs(2000);
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetDisplayOn(true));
+    EXPECT_NE(0u, Qxgui_PopupMgr_GetFlagsByDescriptor(&kP5) & kqx_popup_st_displayed);
+    EXPECT_EQ(2000u, Qxgui_PopupMgr_GetTimeoutRemaining(c));
+    // A touch timeout is cleared by the display coming on.
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetTouchTimeout());
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetDisplayOn(false));
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetDisplayOn(true));
+    EXPECT_EQ(0u, Qxgui_PopupMgr_GetState() & kqx_popupmgr_touch_timeout);
+}
+
 }  // namespace

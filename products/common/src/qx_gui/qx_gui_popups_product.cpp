@@ -260,6 +260,39 @@ eQxStatus Qxgui_Popups_Notify(tQxPopupContext* caller, uint8_t popup_id, const v
     return prv_request(caller, popup_id, 3, 0, 255, data);
 }
 
+eQxStatus Qxgui_Popups_NotifyQueued(tQxPopupContext* caller, uint8_t popup_id, const void* data) {
+    const tQxPopupDescriptor* d = Qxgui_Popups_GetDescriptor(popup_id);
+    if (d == nullptr || caller == nullptr) {
+        return kqx_invalid_param;
+    }
+    uint8_t target = Qxgui_PopupMgr_GetQueueIndex(d);
+    if (target == 255) {
+        return kqx_not_available;
+    }
+    eQxStatus rc = prv_request(caller, popup_id, 4, 0, 255, data);
+    if (rc != kqx_ok) {
+        return rc;
+    }
+    uint8_t from = Qxgui_PopupMgr_GetQueueIndex(Qxgui_PopupMgr_GetDescriptor(caller));
+    if (from != 255) {
+        uint8_t lo = from < target ? from : target;
+        uint8_t hi = from < target ? target : from;
+        for (uint8_t i = static_cast<uint8_t>(lo + 1); i < hi; ++i) {
+            if ((Qxgui_PopupMgr_GetQueueWord(i) & kqx_popup_st_deferred) == 0) {
+                return kqx_not_available;
+            }
+        }
+    }
+    return kqx_ok;
+}
+
+bool Qxgui_Popups_IsImplicitPaymentOnScreen() {
+    if (!Qxgui_PopupMgr_HasQueuedPopups()) {
+        return true;
+    }
+    return Qxgui_Popups_IsOnScreen(kqx_popup_implicit_payment);
+}
+
 // ---- routing ----
 
 static bool prv_live(uint8_t id) { return Qxgui_Popups_IsQueued(id); }

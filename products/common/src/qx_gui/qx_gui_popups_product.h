@@ -103,6 +103,12 @@ eQxStatus Qxgui_Popups_Show(tQxPopupContext* caller, uint8_t popup_id, uint8_t v
                             const void* data);
 eQxStatus Qxgui_Popups_Update(tQxPopupContext* caller, uint8_t popup_id, const void* data);
 eQxStatus Qxgui_Popups_Notify(tQxPopupContext* caller, uint8_t popup_id, const void* data);
+// Subtype 4 to a queued target: its non-zero result; else 18 when a popup that is
+// not deferred stands between caller and target, 0 otherwise. 1 without caller
+// or descriptor, 18 when the target is not queued.
+eQxStatus Qxgui_Popups_NotifyQueued(tQxPopupContext* caller, uint8_t popup_id, const void* data);
+// True when no popup is queued or "ImplicitPayment" is the one on screen.
+bool Qxgui_Popups_IsImplicitPaymentOnScreen();
 bool Qxgui_Popups_IsQueued(uint8_t popup_id);
 bool Qxgui_Popups_IsOnScreen(uint8_t popup_id);
 eQxStatus Qxgui_Popups_Discard(uint8_t popup_id);
