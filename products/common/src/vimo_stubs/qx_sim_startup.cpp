@@ -28,7 +28,8 @@
 #include "products/common/src/vimo_stubs/qx_websocket_sim.h"
 #include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimScriptTable.h"
-#include "products/common/src/vimo_stubs/test_commands/qxpubdnt_app.h"
+#include "products/common/src/qx_gui/qx_gui_popups_product.h"
+#include "qx_private/qx_public_api/qxpubdnt_app.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimXmlTable.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
@@ -318,6 +319,11 @@ static eQxStatus prv_devbridge_lifecycle(uint32_t app_id, uint32_t kind) {
     return Qxpub_DeveloperBridge_NotifyLifecycle(app_id, kind);
 }
 
+// The application event log takes its kind and subtype as bytes.
+static eQxStatus prv_app_log_event(uint32_t kind, uint32_t subtype, const void* data, uint32_t length) {
+    return Qxpubdnt_App_LogEvent(static_cast<uint8_t>(kind), static_cast<uint8_t>(subtype), data, length);
+}
+
 static const tQxGuiToolHooks kGuiToolHooks = {Qx_MfgSimXml_LockGuiContext,
                                               Qx_MfgSimXml_UnlockGuiContext,
                                               prv_notify_app_status,
@@ -325,7 +331,7 @@ static const tQxGuiToolHooks kGuiToolHooks = {Qx_MfgSimXml_LockGuiContext,
                                               Qxpub_DeveloperBridge_GetState,
                                               prv_devbridge_console,
                                               prv_devbridge_lifecycle,
-                                              Qxpubdnt_App_LogEvent,
+                                              prv_app_log_event,
                                               Qxpubdnt_App_DebugCommandResult};
 
 // The system application's end is the process's end.
@@ -337,6 +343,7 @@ static void prv_system_exit(int32_t status) {
 
 static void prv_install_hooks(const tQxSimOptions* options) {
     Qx_GuiTools_SetHooks(&kGuiToolHooks);
+    Qxgui_Popups_SetDebugChannel(Qxpubdnt_App_SendDebugCommand, Qxpubdnt_App_DebugCommandResult);
     Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 0);
     Qx_Gui_SystemApp_SetExitHook(prv_system_exit);
     Qx_Gui_SystemApp_SetFirstAppArgs(options->app_args);
