@@ -4,6 +4,8 @@
 // handling.
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
 
+
+#include "products/common/src/qx_apps/widgets/qx_tile_list.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/event_elements.h"
@@ -67,9 +69,6 @@ QX_WIDGET_STANDIN(StatusBarEvent, "StatusBarEvent", 0)
 QX_WIDGET_STANDIN(TapButtonEvent, "TapButtonEvent", 0)
 QX_WIDGET_STANDIN(TextResizeEvent, "TextResizeEvent", 0)
 QX_WIDGET_STANDIN(TextToggleEvent, "TextToggleEvent", 0)
-QX_WIDGET_STANDIN(TileListEvent, "TileListEvent", 0)
-QX_WIDGET_STANDIN(TileListItemEvent, "TileListItemEvent", 0)
-QX_WIDGET_STANDIN(TileListPoolEvent, "TileListPoolEvent", 0)
 QX_WIDGET_STANDIN(ToggleViewEvent, "ToggleViewEvent", 0)
 QX_WIDGET_STANDIN(TransitionCycleEvent, "TransitionCycleEvent", 0)
 QX_WIDGET_STANDIN(TransitionCycleItemEvent, "TransitionCycleItemEvent", 0)
