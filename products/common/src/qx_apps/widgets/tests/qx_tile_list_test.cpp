@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "products/common/src/qx_apps/widgets/qx_tile_list_api.h"
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
+#include "source/pelu/libpelu/svgml/svgml_handles.h"
 
 namespace {
 
@@ -116,6 +118,62 @@ TEST_F(TileListLoad, WrongDataSizeIsRefused) {
         EXPECT_EQ(call_event_handler(v, -1, Elem(v, "list"), Now(), QX_EV_SETVALUE, 0, 0, 1), 22);
         EXPECT_EQ(call_event_handler(v, -1, Elem(v, "item"), Now(), QX_EV_SETVALUE, 0, 0, 1), 22);
     });
+}
+
+void NoObserver(PELUview*, int32_t, int32_t, int32_t, int32_t, int32_t*) {}
+
+TEST_F(TileListLoad, InterfaceFindsEntriesAndSkipsThoseBeingRemoved) {
+    std::string markup =
+        "<svg id=\"main\"><svg id=\"list\" type=\"tile-list\" system-events=\"all\" data-size=\"352\">" +
+        Item("a", "tile-list-item", "<g><rect id=\"inside-a\" x=\"0\" y=\"0\" width=\"4\" height=\"4\"/></g>") +
+        Item("b") + Item("c") +
+        "</svg><svg id=\"other\" type=\"tile-list\" system-events=\"all\" data-size=\"352\">" +
+        Item("oh", "tile-list-header", "<rect id=\"inside-oh\" x=\"0\" y=\"0\" width=\"4\" height=\"4\"/>") +
+        "</svg><rect id=\"loose\" x=\"0\" y=\"0\" width=\"4\" height=\"4\"/></svg>";
+    PELUview* v = Open("/mnt/assets/widgets/api.view", markup);
+    ASSERT_NE(v, nullptr);
+    int32_t list = Elem(v, "list"), other = Elem(v, "other");
+    EXPECT_EQ(TileListWidget_GetNumberOfItems(v, list), 3);
+    EXPECT_EQ(TileListWidget_FindItemByIndex(v, list, 1), Elem(v, "b"));
+    EXPECT_EQ(TileListWidget_FindItemByIndex(v, list, 3), 0);
+
+    int32_t l = 0, item = 0, position = 0;
+    EXPECT_EQ(TileListWidget_FindItemAndLists(v, &l, &item, &position, Elem(v, "inside-a")), 0);
+    EXPECT_EQ(l, list);
+    EXPECT_EQ(item, Elem(v, "a"));
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(TileListWidget_FindItemAndLists(v, &l, &item, &position, Elem(v, "loose")), 0);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(item, 0);
+    EXPECT_EQ(position, INT32_MIN);
+    EXPECT_EQ(TileListWidget_GetTileIndexForWidget(v, list, Elem(v, "inside-oh")), INT32_MIN);
+    EXPECT_EQ(TileListWidget_GetTileIndexForWidget(v, other, Elem(v, "inside-oh")), 0);
+
+    // the first entry fades out: the interface no longer counts it
+    TileList_ItemData(v, Elem(v, "a"))->flags |= 0x400;
+    int32_t first_position = -1;
+    EXPECT_EQ(TileListWidget_GetFirstItem(v, list, &first_position), Elem(v, "b"));
+    EXPECT_EQ(first_position, 0);
+    EXPECT_EQ(TileListWidget_FindItemById(v, list, "a", &position), 0);
+    EXPECT_EQ(TileListWidget_FindItemById(v, list, "c", &position), Elem(v, "c"));
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(TileListWidget_GetNextItem(v, list, Elem(v, "b")), Elem(v, "c"));
+    EXPECT_EQ(TileListWidget_GetNextItem(v, list, Elem(v, "c")), 0);
+
+    // handles in, handles out
+    PELUelementHandle h = TileList_FindItemByIndex(v, create_temporary_xml_elem_handle(v, list), 0);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(static_cast<int32_t>(get_xml_elem_handle_offset(v, h)), Elem(v, "b"));
+    EXPECT_EQ(TileList_GetNumberOfItems(nullptr, h), 0);
+
+    // a null view is refused, a null observer clears
+    EXPECT_EQ(TileListWidget_FindItemAndLists(nullptr, &l, &item, &position, list), 1);
+    EXPECT_EQ(TileListWidget_SetOverscrollObserver(nullptr, list, NoObserver), 1);
+    EXPECT_EQ(TileListWidget_SetOverscrollObserver(v, list, NoObserver), 0);
+    EXPECT_NE(TileList_Data(v, list)->overscroll_observer, nullptr);
+    EXPECT_EQ(TileListWidget_SetOverscrollObserver(v, list, nullptr), 0);
+    EXPECT_EQ(TileList_Data(v, list)->overscroll_observer, nullptr);
+    EXPECT_EQ(TileListWidget_SetTopPositionObserver(v, Elem(v, "a"), NoObserver), 22);
 }
 
 }  // namespace
