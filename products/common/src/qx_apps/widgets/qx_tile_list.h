@@ -19,6 +19,9 @@ constexpr uint32_t QX_TL_READ_ORDER = 0x100000;
 constexpr uint32_t QX_TL_INDICATORS = 0x200000;
 constexpr uint32_t QX_TL_DIRECTION_EVENTS = 0x400000;
 
+// The records live in element data blocks, which the engine keeps on 4-byte
+// boundaries: no field may need more.
+#pragma pack(push, 4)
 struct TileListAnim {
     int64_t start;
     int32_t from;
@@ -89,7 +92,9 @@ struct TileListPoolData {
     int32_t first;
     int32_t last;
 };
+#pragma pack(pop)
 static_assert(sizeof(TileListPoolData) == QX_TILE_POOL_DATA_SIZE, "a pool's private block");
+static_assert(alignof(TileListData) == 4 && alignof(TileListItemData) == 4, "4-byte records");
 
 // The element's records; null when it is not a list / item / pool of the right size.
 TileListData* TileList_Data(PELUview* view, int32_t element);

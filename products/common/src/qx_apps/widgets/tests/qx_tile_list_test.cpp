@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "products/common/src/qx_apps/widgets/qx_tile_list_api.h"
+#include "products/common/src/qx_apps/widgets/qx_tile_list_order.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
+#include "tests/support/qx_test_process.h"
 
 namespace {
 
@@ -117,6 +120,26 @@ TEST_F(TileListLoad, WrongDataSizeIsRefused) {
     InLoop([&] {
         EXPECT_EQ(call_event_handler(v, -1, Elem(v, "list"), Now(), QX_EV_SETVALUE, 0, 0, 1), 22);
         EXPECT_EQ(call_event_handler(v, -1, Elem(v, "item"), Now(), QX_EV_SETVALUE, 0, 0, 1), 22);
+    });
+}
+
+TEST_F(TileListLoad, StoredOrderIsAppliedAtLoadAndClientsShareTheFile) {
+    QxTest_RunAsProcess(5, [&] {
+        Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
+        std::vector<tQxTileOrderEntry> stored = {{"c", kQxTileItem, false}, {"a", kQxTileItem, false}};
+        ASSERT_EQ(SaveItemOrder(ctx_, "abc", stored.data(), 2), 0);
+        std::string markup = "<svg id=\"main\"><svg id=\"abc\" type=\"tile-list\" system-events=\"all\" "
+                             "data-size=\"352\">" + Item("a") + Item("b") + Item("c") + "</svg></svg>";
+        PELUview* v = Open("/mnt/assets/widgets/order.view", markup);
+        ASSERT_NE(v, nullptr);
+        int32_t list = Elem(v, "abc");
+        TileListData* d = TileList_Data(v, list);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(Entries(v, list, d->first), (std::vector<std::string>{"c", "a", "b"}));
+        EXPECT_EQ(TileListWidget_SaveOrderToCsv(v, list, "own,data", 8), 8);
+        char buffer[16] = {};
+        EXPECT_EQ(TileListWidget_GetOrderFromCsv(v, list, buffer, sizeof buffer - 1), 8);
+        EXPECT_STREQ(buffer, "own,data");
     });
 }
 
