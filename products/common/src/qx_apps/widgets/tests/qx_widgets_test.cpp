@@ -32,8 +32,8 @@ TEST(ProductWidgetTable, SeventyFiveRowsInByteOrderWithHandlers) {
     for (uint32_t i = 0; i < t.count; ++i) {
         EXPECT_NE(t.rows[i].handler, nullptr) << t.rows[i].name;
         if (i > 0) {
-            EXPECT_LT(std::memcmp(t.rows[i - 1].name, t.rows[i].name, std::strlen(t.rows[i].name) + 1), 0)
-                << t.rows[i].name;
+            // strcmp compares as unsigned bytes
+            EXPECT_LT(std::strcmp(t.rows[i - 1].name, t.rows[i].name), 0) << t.rows[i].name;
         }
     }
     EXPECT_EQ(t.rows[37].handler, t.rows[40].handler) << "large-value and medium-value share one handler";
