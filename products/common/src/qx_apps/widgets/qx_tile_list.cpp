@@ -303,8 +303,23 @@ int32_t TileListItemEvent(PELUview* view, int32_t source, int32_t element, int64
         return PELU_ERR_INVALID;
     }
     if (d->flags == k_undefined_word) prv_item_init(view, element, d);
+    if (pelu_widget_int(view, element, kpelu_attr_value) == PELU_WORD_UNDEFINED) {
+        pelu_set_widget_int(view, element, kpelu_attr_value, 0);
+    }
     if (source != element && pelu_elem_contains(view, element, source)) {
         return post_event_handler(view, source, pelu_elem_parent(view, element), time, code, value, first, second);
+    }
+    bool first_pass = (code == QX_EV_LOAD || code == QX_EV_UNLOAD || code == QX_EV_RELOAD) && second == 1;
+    if (!first_pass) {
+        if (code == 22 || code == 23) {
+            return widget_container_event(view, source, element, time, code, value, first, second);
+        }
+        if (code == QX_EV_GETVALUE && second != 0) {
+            *reinterpret_cast<int32_t*>(static_cast<intptr_t>(second)) =
+                static_cast<int32_t>(pelu_widget_int(view, element, kpelu_attr_value));
+        } else if (code == QX_EV_SETVALUE) {
+            pelu_set_widget_int(view, element, kpelu_attr_value, static_cast<int32_t>(second));
+        }
     }
     return default_widget_event(view, source, element, time, code, value, first, second);
 }

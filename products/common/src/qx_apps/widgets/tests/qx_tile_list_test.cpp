@@ -112,6 +112,20 @@ TEST_F(TileListLoad, SettingsTakeTheirDefaultsUnlessAVarSaysOtherwise) {
     }
 }
 
+TEST_F(TileListLoad, ItemKeepsItsValue) {
+    PELUview* v = Open("/mnt/assets/widgets/iv.view", List(Item("a")));
+    ASSERT_NE(v, nullptr);
+    int32_t a = Elem(v, "a");
+    InLoop([&] {
+        int32_t out = -1;
+        EXPECT_EQ(call_event_handler(v, -1, a, Now(), QX_EV_GETVALUE, 0, 0, reinterpret_cast<intptr_t>(&out)), 0);
+        EXPECT_EQ(out, 0) << "an undefined value becomes 0";
+        call_event_handler(v, -1, a, Now(), QX_EV_SETVALUE, 0, 0, 7);
+        EXPECT_EQ(call_event_handler(v, -1, a, Now(), QX_EV_GETVALUE, 0, 0, reinterpret_cast<intptr_t>(&out)), 0);
+        EXPECT_EQ(out, 7);
+    });
+}
+
 TEST_F(TileListLoad, WrongDataSizeIsRefused) {
     PELUview* v = Open("/mnt/assets/widgets/w.view",
                        "<svg id=\"main\"><svg id=\"list\" type=\"tile-list\" data-size=\"300\"/>"
