@@ -161,7 +161,8 @@ const PELUwidgetClass k_product_classes[] = {
 };
 
 const PELUwidgetTypeTable k_builtin_table = {k_builtin_types, PELU_BUILTIN_TYPES};
-const PELUwidgetTypeTable k_application_table = {k_application_types, PELU_APPLICATION_TYPES};
+// The product installs its own rows at start-up (same names, same order).
+PELUwidgetTypeTable g_application_table = {k_application_types, PELU_APPLICATION_TYPES};
 const PELUwidgetClassTable k_library_table = {k_library_classes, PELU_LIBRARY_CLASSES};
 const PELUwidgetClassTable k_product_table = {k_product_classes, PELU_PRODUCT_CLASSES};
 
@@ -258,9 +259,9 @@ tTypeAnswer prv_search(PELUglueContext* ctx, const char* name, bool registered) 
     if (i >= 0 && prv_enabled(ctx, name) && k_builtin_types[i].handler != nullptr) {
         return prv_type_answer(k_builtin_types[i], b + static_cast<uint32_t>(i));
     }
-    i = prv_find(k_application_types, PELU_APPLICATION_TYPES, name);
-    if (i >= 0 && prv_enabled(ctx, name) && k_application_types[i].handler != nullptr) {
-        return prv_type_answer(k_application_types[i], b + PELU_BUILTIN_TYPES + static_cast<uint32_t>(i));
+    i = prv_find(g_application_table.rows, PELU_APPLICATION_TYPES, name);
+    if (i >= 0 && prv_enabled(ctx, name) && g_application_table.rows[i].handler != nullptr) {
+        return prv_type_answer(g_application_table.rows[i], b + PELU_BUILTIN_TYPES + static_cast<uint32_t>(i));
     }
     PELUeventContext* ec = pelu_event_context(ctx);
     if (registered && ec != nullptr) {
@@ -290,7 +291,7 @@ tTypeAnswer prv_by_handle(PELUglueContext* ctx, uint32_t handle) {
     uint32_t i = handle - b;
     if (i < PELU_BUILTIN_TYPES) return prv_type_answer(k_builtin_types[i], handle);
     i -= PELU_BUILTIN_TYPES;
-    if (i < PELU_APPLICATION_TYPES) return prv_type_answer(k_application_types[i], handle);
+    if (i < PELU_APPLICATION_TYPES) return prv_type_answer(g_application_table.rows[i], handle);
     i -= PELU_APPLICATION_TYPES;
     PELUeventContext* ec = pelu_event_context(ctx);
     if (ec == nullptr || i >= PELU_HANDLER_ROWS || ec->handlers[i].name == nullptr) return none;
@@ -373,7 +374,23 @@ int32_t animated_clock_widget_class_event(PELUview* view, uint32_t source, uint3
 }  // namespace
 
 const PELUwidgetTypeTable& pelu_builtin_types() { return k_builtin_table; }
-const PELUwidgetTypeTable& pelu_application_types() { return k_application_table; }
+const PELUwidgetTypeTable& pelu_application_types() { return g_application_table; }
+
+int32_t pelu_set_application_types(const PELUwidgetType* rows, uint32_t count) {
+    if (rows == nullptr) {
+        g_application_table.rows = k_application_types;
+        return 0;
+    }
+    if (count != PELU_APPLICATION_TYPES) return PELU_ERR_INVALID;
+    // The type handles follow the row order, so the names must be the same.
+    for (uint32_t i = 0; i < count; ++i) {
+        if (rows[i].name == nullptr || std::strcmp(rows[i].name, k_application_types[i].name) != 0) {
+            return PELU_ERR_INVALID;
+        }
+    }
+    g_application_table.rows = rows;
+    return 0;
+}
 const PELUwidgetClassTable& pelu_library_classes() { return k_library_table; }
 const PELUwidgetClassTable& pelu_product_classes() { return k_product_table; }
 
