@@ -373,6 +373,18 @@ TEST_F(JsAsync, UnloadRunsOnceAtTeardown) {
     EXPECT_EQ(1, std::count(g_console.begin(), g_console.end(), "listener"));
 }
 
+TEST_F(JsAsync, AfterAnEngineFailureUnloadIsSkippedWithAWarning) {
+    Start();
+    Eval("var me = require('tovane').me; me.onunload = function () { console.log('onunload'); };"
+         "me.addEventListener('unload', function () { console.log('listener'); });");
+    g_console.clear();
+    Qx_JContext_GetRuntime()->state = kqx_plumojs_state_failure;
+    Stop();
+    EXPECT_EQ(0, std::count(g_console.begin(), g_console.end(), "onunload"));
+    EXPECT_EQ(0, std::count(g_console.begin(), g_console.end(), "listener"));
+    EXPECT_TRUE(SawConsole("Deinitializing JsAPI without calling 'tovane.onunload'."));
+}
+
 TEST_F(JsAsync, VersionGatesOfTheApplicationModule) {
     Start({1, 0, 0, ""});
     EXPECT_EQ("true,false,false,false",
