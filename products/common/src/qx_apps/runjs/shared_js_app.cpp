@@ -206,7 +206,7 @@ void Qxapp_RunJs_OnCreated(void* gui_context) {
 void Qxapp_RunJs_OnPaused(void*) { t_app_data.paused = 1; }
 static void prv_forced_tick() {
     if (Qx_JContext_GetState() == kqx_plumojs_state_running) {
-        Qx_JsAPI_Clock_Tick(Qx_Vos_GetTimeSec(), true);
+        Qx_JsAPI_Clock_Tick(Qx_Vos_GetRtcSeconds(nullptr), true);
     }
 }
 
@@ -301,7 +301,7 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
             break;
         case kqx_msg_timer:
             if (subtype == kqx_msg_js_clock_tick) {
-                Qx_JsAPI_Clock_Tick(Qx_Vos_GetTimeSec(), false);
+                Qx_JsAPI_Clock_Tick(Qx_Vos_GetRtcSeconds(nullptr), false);
             } else if (subtype == kqx_msg_js_timer) {
                 Qx_JsAPI_Timers_Expire();
             }

@@ -397,6 +397,13 @@ TEST_F(RunJsHost, TimerMessagesPreFrameTicksAndDisplayChangesReachTheScript) {
     Qxapp_RunJs_OnPreFrameTick(nullptr);
     EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_display, 0, nullptr));
     EXPECT_EQ("timer,frame,change", Eval("log.join()"));
+    // A resume gives an immediate tick, whatever the display's state.
+    // Without an "apiVersion" the module object is the clock itself.
+    EXPECT_EQ("seconds", Eval("var m = require('clock'); var c = m.clock || m; c.granularity = 'seconds'; c.granularity"));
+    Eval("c.ontick = function (e) { log.push(e.date instanceof Date ? 'tick' : 'x'); }; 1");
+    Qxapp_RunJs_OnPaused(nullptr);
+    Qxapp_RunJs_OnResumed(nullptr);
+    EXPECT_EQ("timer,frame,change,tick", Eval("log.join()"));
 }
 
 }  // namespace
