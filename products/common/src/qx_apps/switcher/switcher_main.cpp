@@ -9,6 +9,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
 #include "products/common/src/qx_apps/switcher/widget_tray_strings.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_preinstalled_apps.h"
 
 namespace {
@@ -23,6 +24,10 @@ void prv_created(tQxGuiAppContext* context) {
     appCommon_InitLang(context, Switcher_Lang_SystemRecord(), &s_system_strings_size, &s_system_strings);
     Switcher_Strings_SetBundle(s_system_strings);
     WidgetTray_Strings_SetBundle(context->host.language_block);
+    if (s_system_strings == nullptr || context->host.language_block == nullptr) {
+        Qx_DebugLog(kQxDebugLogLevel_Warning, "Switcher: string bundles missing (system %s, switcher %s)",
+                    s_system_strings == nullptr ? "no" : "yes", context->host.language_block == nullptr ? "no" : "yes");
+    }
 }
 
 void prv_language_changed(tQxGuiAppContext* context) {
