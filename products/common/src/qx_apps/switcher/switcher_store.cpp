@@ -57,6 +57,9 @@ void SwitcherStore_SetKvOps(const tSwitcherStoreKvOps* ops) { s_ops = ops != nul
 
 void SwitcherStore_OnCreate(const tQxGuiAppContext* context) {
     (void)context;
+    if (s_handle > 0) {
+        return;  // already open: a second handle would only leak
+    }
     tQxHandle handle = 0;
     if (s_ops->open(kSwitcherStoreKvStore, &handle) != kqx_ok || handle <= 0) {
         QX_FATAL_AT(kQxSource, __LINE__);
