@@ -29,6 +29,7 @@
 #include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimScriptTable.h"
 #include "products/common/src/vimo_stubs/test_commands/qxpubdnt_app.h"
+#include "qx_private/qx_public_api/qxpubdnt_app.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimXmlTable.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
@@ -43,6 +44,8 @@
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
+#include "qx_private/qx_mfgtest/qxsys_mfgAppCmdTable.h"
+#include "qx_private/qx_mfgtest/qxsys_mfgGfxCmdTable.h"
 #include "qx_private/qx_service/qx_service_button.h"
 #include "qx_private/qx_service/qx_service_display.h"
 #include "qx_private/qx_service/qx_service_location.h"
@@ -321,7 +324,7 @@ static eQxStatus prv_devbridge_lifecycle(uint32_t app_id, uint32_t kind) {
 static const tQxGuiToolHooks kGuiToolHooks = {Qx_MfgSimXml_LockGuiContext,
                                               Qx_MfgSimXml_UnlockGuiContext,
                                               prv_notify_app_status,
-                                              nullptr,
+                                              Qx_MfgApp_GetDebugElementId,
                                               Qxpub_DeveloperBridge_GetState,
                                               prv_devbridge_console,
                                               prv_devbridge_lifecycle,
@@ -335,7 +338,11 @@ static void prv_system_exit(int32_t status) {
     _exit(status);
 }
 
+static const tQxMfgGfxSystemAppOps kMfgSystemAppOps = {Qx_Gui_SystemApp_Shutdown, Qx_Gui_SystemApp_IsRunning,
+                                                       Qx_Gui_SystemApp_Launch};
+
 static void prv_install_hooks(const tQxSimOptions* options) {
+    Qx_MfgGfx_SetSystemAppOps(&kMfgSystemAppOps);
     Qx_GuiTools_SetHooks(&kGuiToolHooks);
     Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 0);
     Qx_Gui_SystemApp_SetExitHook(prv_system_exit);

@@ -10,8 +10,6 @@ namespace {
 std::mutex s_mutex;
 tQxDntAppLogEntry s_log[QX_DNT_APP_LOG_ENTRIES];
 uint32_t s_written = 0;
-uint8_t s_reply[QX_DNT_APP_REPLY_SIZE];
-uint32_t s_reply_length = 0;
 }  // namespace
 
 eQxStatus Qxpubdnt_App_LogEvent(uint32_t kind, uint32_t subtype, const void* data, uint32_t length) {
@@ -45,22 +43,3 @@ eQxStatus Qxpubdnt_App_LogEntry(uint32_t back, tQxDntAppLogEntry* out) {
     return kqx_ok;
 }
 
-eQxStatus Qxpubdnt_App_DebugCommandResult(const void* data, uint32_t length) {
-    if (data == nullptr && length != 0) {
-        return kqx_invalid_param;
-    }
-    std::lock_guard<std::mutex> lock(s_mutex);
-    s_reply_length = std::min(length, QX_DNT_APP_REPLY_SIZE);
-    if (s_reply_length != 0) {
-        memcpy(s_reply, data, s_reply_length);
-    }
-    return kqx_ok;
-}
-
-uint32_t Qxpubdnt_App_LastReply(void* out, uint32_t size) {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (out != nullptr) {
-        memcpy(out, s_reply, std::min(size, s_reply_length));
-    }
-    return s_reply_length;
-}

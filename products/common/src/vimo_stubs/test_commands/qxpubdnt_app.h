@@ -7,7 +7,7 @@
 
 constexpr uint32_t QX_DNT_APP_LOG_ENTRIES = 32;
 constexpr uint32_t QX_DNT_APP_LOG_DATA = 12;
-constexpr uint32_t QX_DNT_APP_REPLY_SIZE = 64;
+
 
 struct tQxDntAppLogEntry {
     uint32_t kind;
@@ -21,8 +21,5 @@ eQxStatus Qxpubdnt_App_LogEvent(uint32_t kind, uint32_t subtype, const void* dat
 // Records written so far (the log keeps the last 32) and the one back from the newest (0).
 uint32_t Qxpubdnt_App_LogCount();
 eQxStatus Qxpubdnt_App_LogEntry(uint32_t back, tQxDntAppLogEntry* out);
-// Hands the reply of an application debug command to the waiting console command
-// (kept until the next reply; replies over 64 bytes are cut).
-eQxStatus Qxpubdnt_App_DebugCommandResult(const void* data, uint32_t length);
-// The last reply: its length (0 when none), copied into out (at most size bytes).
-uint32_t Qxpubdnt_App_LastReply(void* out, uint32_t size);
+// Debug command replies go through the debug command channel
+// (qx_private/qx_public_api/qxpubdnt_app.h).
