@@ -1,5 +1,6 @@
 #include "qx_private/qx_mfgtest/qxsys_mfgTactCmdTable.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +29,9 @@ enum eCounterState : uint8_t { kNeverStarted = 0, kStopped = 1, kCounting = 2 };
 const tQxMfgTactOps kDefaultOps = {Qx_WM_InjectButton, Qx_Vos_Sleep};
 tQxMfgTactOps s_ops = kDefaultOps;
 
-// The counter: the state is read without the mutex only to tell whether it exists.
+// The counter: the state is read without the mutex only to tell whether the mutex exists.
 tQxVosMutex s_mutex;
-volatile uint8_t s_state = kNeverStarted;
+std::atomic<uint8_t> s_state{kNeverStarted};
 uint32_t s_count_a = 0;
 uint32_t s_count_b = 0;
 uint32_t s_count_mode = 0;
