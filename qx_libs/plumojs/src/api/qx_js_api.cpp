@@ -6,6 +6,7 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_console.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_require.h"
+#include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "qx_libs/plumojs/src/common/qx_jcontext.h"
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
@@ -18,6 +19,10 @@ void Qx_JsAPI_Init(const tQxJsApiVersion* app_version) {
     plumo_magic_str_register();
     Qx_JsAPI_ScriptEntry_Init();
     Qx_JsAPI_Console_Init();
+    bool ui = Qx_Plumoport_GetProcessType() != kqx_plumoport_process_service;
+    if (ui) {
+        Qx_JsAPI_Svg_Init();
+    }
     Qx_JsAPI_Require_Init();
 }
 
@@ -36,6 +41,7 @@ void Qx_JsAPI_Deinit() {
     a.length = sizeof(figures);
     Qx_Plumoport_WriteAnnotation(&a);
     Qx_JsAPI_Require_Deinit();
+    Qx_JsAPI_Svg_Deinit();
     plumo_util_deinit();
 }
 
