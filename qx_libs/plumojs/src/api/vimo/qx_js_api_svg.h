@@ -69,3 +69,9 @@ bool Qx_JsAPI_Document_HasView();
 PELUview* Qx_JsAPI_Document_GetCurrentView();
 tQxJsValue Qx_JsAPI_Document_GetDocument();
 tQxJsValue Qx_JsAPI_Document_GetPrototype();
+// The default back action: reason 0 (the back key) ends the application at
+// once; another reason pops the current view first and ends only when none is
+// left. True when the application is ending.
+bool Qx_JsAPI_Document_Back(uint32_t reason);
+// Pops the current view unless beforeunload was prevented; true when a view remains.
+bool Qx_JsAPI_Document_BackStep(bool* prevented);

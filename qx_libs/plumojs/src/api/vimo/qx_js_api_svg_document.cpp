@@ -15,6 +15,7 @@ static constexpr char kQxSource[] = "qx_libs/plumojs/src/api/vimo/qx_js_api_svg_
 
 enum : uint16_t {
     kFlagReplacing = 1u << 0,
+    kFlagUnloading = 1u << 1,
     kFlagPushNext = 1u << 4,
     kFlagViewportApplied = 1u << 8,
 };
@@ -317,4 +318,46 @@ void Qx_JsAPI_Document_Deinit() {
     Qx_Plumoport_Free(s->views);
     Qx_JsAPI_ModuleState_Free(kqx_jsapi_slot_document);
     Qx_JsEngine_CollectGarbage();
+}
+
+// ---- back action ----
+
+// Document-level events (beforeunload, unload) reach scripts once the event
+// targets are linked into this build; until then nothing prevents them.
+static bool prv_dispatch_document_event(const char*) { return false; }
+
+bool Qx_JsAPI_Document_BackStep(bool* prevented) {
+    *prevented = false;
+    tQxPlumoDocumentState* s = prv_state();
+    PELUview* current = Qx_JsAPI_Document_GetCurrentView();
+    if (s == nullptr || current == nullptr) {
+        plumo_log(4, "No views on stack");
+        return false;
+    }
+    if (prv_dispatch_document_event("beforeunload")) {
+        *prevented = true;
+        return true;
+    }
+    s->flags &= static_cast<uint16_t>(~kFlagReplacing);
+    if ((s->flags & kFlagUnloading) == 0) {
+        s->flags |= kFlagUnloading;
+        prv_dispatch_document_event("unload");
+        s->flags &= static_cast<uint16_t>(~kFlagUnloading);
+    }
+    if ((s->flags & kFlagReplacing) == 0) {
+        Qx_Plumoport_Assert(document_pop_view() == 0, "document_pop_view() == kqx_plumo_ok", kQxSource, __LINE__);
+        prv_release_view(current);
+    }
+    return Qx_JsAPI_Document_HasView();
+}
+
+bool Qx_JsAPI_Document_Back(uint32_t reason) {
+    if (reason != 0) {
+        bool prevented = false;
+        bool remains = Qx_JsAPI_Document_BackStep(&prevented);
+        if (remains || prevented) return false;
+    }
+    Qx_JContext_RequestExit();
+    Qx_Plumoport_App_Exit(reason);
+    return true;
 }
