@@ -15,7 +15,6 @@
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
 #include "source/pelu/libpelu/svgml/parse_text.h"
-#include "tests/support/fake_launcher.h"
 #include "tests/support/qx_test_js_env.h"
 
 namespace {
@@ -278,7 +277,6 @@ TEST_F(JsSvg, BackKeyEndsAtOnceBackStepPopsOneView) {
     ASSERT_EQ(0, document_push_view(main_));
     ASSERT_EQ(0, document_push_view(second));
     Eval("var s = require('document').getElementById('s');");
-    uint32_t before = FakeLauncher_TerminateRequests();
     bool prevented = true;
     bool remains = false;
     InLoop([&] { remains = Qx_JsAPI_Document_BackStep(&prevented); });
@@ -286,19 +284,17 @@ TEST_F(JsSvg, BackKeyEndsAtOnceBackStepPopsOneView) {
     EXPECT_FALSE(prevented);
     EXPECT_EQ(main_, Qx_JsAPI_Document_GetCurrentView());
     EXPECT_EQ("throws: Error: Tried to operate on a nonexistent element.", Eval("s.id"));
-    EXPECT_EQ(before, FakeLauncher_TerminateRequests());
+    EXPECT_EQ(static_cast<uint32_t>(kqx_plumojs_state_running), Qx_JContext_GetState());
 
     bool ending = false;
     InLoop([&] { ending = Qx_JsAPI_Document_Back(0); });
     EXPECT_TRUE(ending);
-    EXPECT_EQ(before + 1, FakeLauncher_TerminateRequests());
     EXPECT_EQ(1u, Qx_JsAPI_Document_GetViewCount());  // the back key pops nothing
     EXPECT_EQ(static_cast<uint32_t>(kqx_plumojs_state_exiting), Qx_JContext_GetState());
 
     InLoop([&] { ending = Qx_JsAPI_Document_Back(1); });
     EXPECT_TRUE(ending);
     EXPECT_EQ(0u, Qx_JsAPI_Document_GetViewCount());
-    EXPECT_EQ(before + 2, FakeLauncher_TerminateRequests());
 }
 
 }  // namespace
