@@ -148,6 +148,68 @@ QX_SVG_SEARCH(prv_el_by_type, prv_get_elements_by_type_name)
 QX_SVG_SEARCH(prv_el_by_tag, prv_get_elements_by_tag_name)
 #undef QX_SVG_SEARCH
 
+// ---- animations ----
+
+// Event names that start animations, with their UI library event codes.
+static uint32_t prv_trigger_code(const char* name) {
+    static const struct {
+        const char* name;
+        uint32_t code;
+    } kTriggers[] = {
+        {"activate", 17},     {"animationend", 43}, {"animationiteration", 44}, {"animationstart", 42},
+        {"listbackward", 29}, {"click", 10},        {"collapse", 25},           {"disable", 27},
+        {"enable", 26},       {"expand", 24},       {"listforward", 28},        {"highlight", 22},
+        {"keydown", 2},       {"keypress", 4},      {"keyup", 3},               {"load", 35},
+        {"longtap", 11},      {"mousedown", 6},     {"mousemove", 5},           {"mouseout", 9},
+        {"mouseover", 8},     {"mouseup", 7},       {"beforeload", 33},         {"reload", 37},
+        {"select", 20},       {"setstate", 55},     {"unhighlight", 23},        {"unload", 36},
+        {"unselect", 21},
+    };
+    for (const auto& t : kTriggers) {
+        if (strcmp(t.name, name) == 0) return t.code;
+    }
+    return 0;
+}
+
+// A failed start is the script's to handle: the element or its animations may
+// be gone, which a script can cause, so it is reported and not fatal.
+static tQxJsValue prv_start_animations(tQxPlumoElemAssoc* b, uint32_t code) {
+    int32_t rc = animate_widget(b->view, prv_offset(b), code, 0);
+    if (rc != 0) {
+        return plumo_error_create(kqx_js_error_common, "Unable to start the element's animations. (error %d)", rc);
+    }
+    return Qx_JsEngine_Undefined();
+}
+
+static tQxJsValue prv_animate_call(tQxJsValue, tQxJsValue self, const tQxJsValue* args, uint32_t argc) {
+    tQxPlumoElemAssoc* b = plumo_element_from_object(self);
+    if (b == nullptr) return plumo_error_nonexistent_element();
+    char name[24] = {};
+    tPlumoArgDesc desc = {name, kqx_plumo_arg_string_buffer, 0, sizeof(name) - 1};
+    tQxJsValue err = plumo_args_parse(argc, args, &desc, 1, false);
+    if (!Qx_JsEngine_IsUndefined(err)) return err;
+    Qx_JsEngine_Release(err);
+    uint32_t code = prv_trigger_code(name);
+    if (code == 0) return Qx_JsEngine_Undefined();
+    return prv_start_animations(b, code);
+}
+
+static tQxJsValue prv_animate_get(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) {
+    return Qx_JsEngine_Function(prv_animate_call);
+}
+
+static tQxJsValue prv_animate_set(tQxJsValue, tQxJsValue self, const tQxJsValue* args, uint32_t argc) {
+    plumo_warn_deprecated(".animate = true", ".animate('enable')", "1.1 BETA3");
+    tQxPlumoElemAssoc* b = plumo_element_from_object(self);
+    if (b == nullptr) return plumo_error_nonexistent_element();
+    bool on = false;
+    tPlumoArgDesc desc = {&on, kqx_plumo_arg_boolean, 0, 0};
+    tQxJsValue err = plumo_args_parse(argc, args, &desc, 1, true);
+    if (!Qx_JsEngine_IsUndefined(err)) return err;
+    Qx_JsEngine_Release(err);
+    return prv_start_animations(b, on ? prv_trigger_code("enable") : prv_trigger_code("disable"));
+}
+
 static void prv_method(tQxJsValue proto, const char* name, tQxJsNativeHandler handler) {
     tQxJsValue f = Qx_JsEngine_Function(handler);
     plumo_set_property(proto, prv_id(name), f);
@@ -169,6 +231,7 @@ void plumo_element_class_init(tQxJsValue proto) {
     prv_method(proto, "getElementsByClassName", prv_el_by_class);
     prv_method(proto, "getElementsByTypeName", prv_el_by_type);
     prv_method(proto, "getElementsByTagName", prv_el_by_tag);
+    plumo_define_accessor(proto, prv_id("animate"), prv_animate_get, prv_animate_set);
 }
 
 // ---- attributes ----

@@ -197,6 +197,9 @@ TEST_F(JsSvg, Attributes) {
         {"img.href = '" + href96 + "'; img.href", href95},
         {"'x' in d.getElementById('root').__proto__.__proto__", "false"},
         {"typeof an.from", "undefined"},
+        {"typeof r.animate", "function"},
+        {"r.animate('nosuchevent')", "undefined"},
+        {"r.animate('enable')", "undefined"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, Eval(c.expression)) << c.expression;
