@@ -33,6 +33,7 @@ void plumo_assoc_unbind_view(PELUview* view);
 void plumo_assoc_release(tQxPlumoElemAssoc* binding);
 void plumo_assoc_unbind(tQxPlumoElemAssoc* binding);
 uint32_t plumo_assoc_count();  // bindings alive (tests)
+tQxPlumoElemAssoc* plumo_assoc_first();  // the newest binding; the list follows `next`
 uint32_t plumo_color_swap_rb(uint32_t colour);
 int32_t plumo_color_swap_rb_int(int32_t colour);
 // The element's offset in its view.
@@ -57,6 +58,10 @@ tQxJsValue prv_get_elements_by_type_name(PELUview* view, tQxPlumoElemAssoc* root
 tQxJsValue prv_get_elements_by_tag_name(PELUview* view, tQxPlumoElemAssoc* root, tQxJsValue tag);
 tQxJsValue prv_get_children(PELUview* view, tQxPlumoElemAssoc* element);
 uint32_t prv_widget_class_id(PELUview* view, const uint8_t* element);
+// Copies the child's subtree as the last child of parent (null: the view's
+// root); the copy's binding, or null when the copy failed.
+tQxPlumoElemAssoc* prv_append_child(PELUview* parent_view, tQxPlumoElemAssoc* parent, PELUview* child_view,
+                                    tQxPlumoElemAssoc* child);
 
 // Document module.
 tQxJsValue Qx_JsAPI_Document_Init();  // the Document prototype (a new reference)

@@ -71,6 +71,11 @@ tQxPlumoElemAssoc* plumo_assoc_find(const uint8_t* element) {
     return nullptr;
 }
 
+tQxPlumoElemAssoc* plumo_assoc_first() {
+    tQxPlumoAssocState* state = prv_state();
+    return state != nullptr ? state->head : nullptr;
+}
+
 uint32_t plumo_assoc_count() {
     tQxPlumoAssocState* state = prv_state();
     uint32_t n = 0;

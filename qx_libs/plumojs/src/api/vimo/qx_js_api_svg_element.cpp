@@ -148,6 +148,20 @@ QX_SVG_SEARCH(prv_el_by_type, prv_get_elements_by_type_name)
 QX_SVG_SEARCH(prv_el_by_tag, prv_get_elements_by_tag_name)
 #undef QX_SVG_SEARCH
 
+// ---- appendChild ----
+
+static tQxJsValue prv_append(tQxJsValue, tQxJsValue self, const tQxJsValue* args, uint32_t argc) {
+    tQxPlumoElemAssoc* b = plumo_element_from_object(self);
+    if (b == nullptr) return plumo_error_nonexistent_element();
+    if (argc != 1) return plumo_error_create(kqx_js_error_type, "Method expects only one argument.");
+    tQxPlumoElemAssoc* child = plumo_element_from_object(args[0]);
+    if (child == nullptr) return plumo_throw_invalid_argument_at(0, "Could not find child element to append.");
+    tQxPlumoElemAssoc* made = prv_append_child(b->view, b, child->view, child);
+    if (made == nullptr) return plumo_error_create(kqx_js_error_common, "Failed to append child element.");
+    plumo_element_invalidate(made);
+    return Qx_JsEngine_Copy(made->object);
+}
+
 // ---- animations ----
 
 // Event names that start animations, with their UI library event codes.
@@ -232,6 +246,8 @@ void plumo_element_class_init(tQxJsValue proto) {
     prv_method(proto, "getElementsByTypeName", prv_el_by_type);
     prv_method(proto, "getElementsByTagName", prv_el_by_tag);
     plumo_define_accessor(proto, prv_id("animate"), prv_animate_get, prv_animate_set);
+    static const tQxJsApiVersion kV52 = {5, 2, 0, ""};
+    if (Qx_JsAPI_Version_InAppRange(&kV52, nullptr)) prv_method(proto, "appendChild", prv_append);
 }
 
 // ---- attributes ----

@@ -1,11 +1,16 @@
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util_args.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "source/pelu/libpelu/event/event_elements.h"
+#include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
+#include "source/pelu/libpelu/svgml/svgml_handles.h"
+#include "qx_libs/plumojs/src/vimoport/qx_vimoport.h"
 #include "source/pelu/libpelu/svgml/svgml_search.h"
 
 // The search argument as an allocated string; an error value when it cannot be had.
@@ -165,3 +170,34 @@ tQxJsValue prv_get_children(PELUview* view, tQxPlumoElemAssoc* element) {
 // The widget classes of use elements come with the button and tile-list
 // bindings; until then every use element is a UseElement.
 uint32_t prv_widget_class_id(PELUview*, const uint8_t*) { return kPlumoMagicNone; }
+
+tQxPlumoElemAssoc* prv_append_child(PELUview* parent_view, tQxPlumoElemAssoc* parent, PELUview* child_view,
+                                    tQxPlumoElemAssoc* child) {
+    Qx_Plumoport_Assert(parent_view != nullptr, "svgml", __FILE__, __LINE__);
+    Qx_Plumoport_Assert(child != nullptr, "child_svgelem", __FILE__, __LINE__);
+    if (child_view == nullptr) child_view = parent_view;
+    uint32_t parent_offset = parent != nullptr ? plumo_assoc_offset(parent) : parent_view->start;
+    PELUelementHandle ph = Qx_Vimoport_GetElementHandle(parent_view, parent_offset);
+    PELUelementHandle ch = Qx_Vimoport_GetElementHandle(child_view, plumo_assoc_offset(child));
+    // The copy moves the records behind it (and may move the whole block):
+    // the bindings of the view are re-pointed by offset afterwards.
+    std::vector<std::pair<tQxPlumoElemAssoc*, uint32_t>> bound;
+    for (tQxPlumoElemAssoc* b = plumo_assoc_first(); b != nullptr; b = b->next) {
+        if (b->view == parent_view) bound.emplace_back(b, plumo_assoc_offset(b));
+    }
+    PELUelementHandle made = insert_xml_elem_after(parent_view, ph, ph, "", child_view, ch);
+    tQxPlumoElemAssoc* binding = nullptr;
+    if (made != 0) {
+        PELUelementOffset at = get_xml_elem_handle_offset(parent_view, made);
+        uint32_t count = pelu_elem_subtree(parent_view, static_cast<int32_t>(at));
+        for (auto& [b, offset] : bound) {
+            uint32_t now = offset >= at ? offset + count : offset;
+            b->element = pelu_elem(parent_view, static_cast<int32_t>(now));
+        }
+        binding = plumo_assoc_get_or_create(parent_view, pelu_elem(parent_view, static_cast<int32_t>(at)));
+        Qx_Vimoport_DeleteElementHandle(parent_view, made);
+    }
+    Qx_Vimoport_DeleteElementHandle(child_view, ch);
+    Qx_Vimoport_DeleteElementHandle(parent_view, ph);
+    return binding;
+}

@@ -155,12 +155,34 @@ TEST_F(JsSvg, Searches) {
         {"g.parent.id", "root"},
         {"g.parent.parent", "undefined"},
         {"d.getElementById('c1').firstChild", "undefined"},
+        {"g.appendChild(1)", "throws: TypeError: Argument at index 0 is invalid: Could not find child element to append."},
+        {"g.appendChild()", "throws: TypeError: Method expects only one argument."},
     };
     Eval("var d = require('document'); var g = d.getElementById('g');"
          "function ids(a) { return a.map(function (e) { return e.id; }).join(','); }");
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, Eval(c.expression)) << c.expression;
     }
+}
+
+// appendChild copies a subtree into a view the UI library lets edit.
+TEST_F(JsSvg, AppendChildCopiesTheSubtree) {
+    Start();
+    ASSERT_EQ(0, document_push_view(main_));
+    Eval("var d = require('document'); var g = d.getElementById('g');"
+         "function ids(a) { return a.map(function (e) { return e.id; }).join(','); }");
+    main_->flags_b &= ~PELU_VIEW_B_EDITABLE;
+    EXPECT_EQ("throws: Error: Failed to append child element.", Eval("g.appendChild(d.getElementById('t'))"));
+    main_->flags_b |= PELU_VIEW_B_EDITABLE;
+    // Wrappers of elements behind the copy still reach their own elements.
+    Eval("var img = d.getElementById('img'); var t2 = d.getElementById('t2');");
+    EXPECT_EQ("abc,c1,c2,c3,t,true",
+              Eval("var n = g.appendChild(d.getElementById('t')); n.text + ',' + ids(g.children) + ',' + (n.parent === g)"));
+    EXPECT_EQ("t,t,t2", Eval("ids(d.getElementsByTagName('text'))"));
+    EXPECT_EQ("false", Eval("n === d.getElementById('t')"));
+    EXPECT_EQ("img,a.png,t2,x,true,true",
+              Eval("[img.id, img.href, t2.id, t2.text, img === d.getElementById('img'),"
+                   " t2 === d.getElementById('t2')].join(',')"));
 }
 
 TEST_F(JsSvg, Attributes) {
