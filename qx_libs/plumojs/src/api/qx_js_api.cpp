@@ -9,6 +9,7 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_tovane.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_require.h"
+#include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "qx_libs/plumojs/src/common/qx_jcontext.h"
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
@@ -26,6 +27,7 @@ void Qx_JsAPI_Init(const tQxJsApiVersion* app_version) {
     Qx_JsAPI_Console_Init();
     if (Qx_Plumoport_GetProcessType() != kqx_plumoport_process_service) {
         Qx_JsAPI_AnimationFrames_Init();
+        Qx_JsAPI_Svg_Init();
     }
     Qx_JsAPI_Require_Init();
 }
@@ -46,6 +48,7 @@ void Qx_JsAPI_Deinit() {
     a.length = sizeof(figures);
     Qx_Plumoport_WriteAnnotation(&a);
     Qx_JsAPI_Require_Deinit();
+    Qx_JsAPI_Svg_Deinit();
     if (Qx_Plumoport_GetProcessType() != kqx_plumoport_process_service) {
         Qx_JsAPI_AnimationFrames_Deinit();
     }

@@ -1,4 +1,5 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_require.h"
+#include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 
 #include <cstring>
 
@@ -46,7 +47,7 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"barometer",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"gyroscope",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"orientation",             nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"document",                nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
+    {"document",                Qx_JsAPI_Document_Get,                nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
     {"file-transfer",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"messaging",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
     {"geolocation",             nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},

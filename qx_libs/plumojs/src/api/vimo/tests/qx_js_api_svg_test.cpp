@@ -1,0 +1,325 @@
+// The element bindings on a real UI library document: wrappers made on demand
+// and kept while their view lives, the document searches, Element's tree walk
+// and text, and the attribute properties.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "qx_libs/plumojs/src/api/plumo_api_util.h"
+#include "qx_libs/plumojs/src/api/qx_js_api.h"
+#include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
+#include "qx_libs/plumojs/src/common/qx_jcontext.h"
+#include "qx_libs/plumojs/src/engine/qx_js_engine.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
+#include "source/pelu/libpelu/event/tests/event_test_env.h"
+#include "source/pelu/libpelu/svgml/parse_text.h"
+#include "tests/support/qx_test_js_env.h"
+
+namespace {
+
+std::vector<std::string> g_console;
+void prv_observe(uint32_t, const char* text) { g_console.push_back(text); }
+
+const char* k_main =
+    "<svg id=\"root\">"
+    "<text id=\"t\" text-length=\"8\">abc</text>"
+    "<rect id=\"r\" class=\"a b c\"/>"
+    "<rect id=\"bb\" class=\"bb\"/>"
+    "<rect id=\"bc\" class=\"b-c\"/>"
+    "<rect id=\"b\" class=\"b\" x=\"7\"/>"
+    "<g id=\"g\"><rect id=\"c1\"/><rect id=\"c2\"/><rect id=\"c3\"/></g>"
+    "<image id=\"img\" href=\"a.png\"/>"
+    "<animate id=\"an\" attributeName=\"x\" dur=\"1\"/>"
+    "<text id=\"t2\" text-anchor=\"start\">x</text>"
+    "</svg>";
+
+class JsSvg : public EventTestEnv {
+  protected:
+    void SetUp() override { EventTestEnv::SetUp(); }
+    void Start(tQxJsApiVersion version = {8, 2, 0, ""}) {
+        QxTestJsEnv_Init();
+        Qx_Plumoport_Console_SetObserver(prv_observe);
+        tQxJContextOptions options = {};
+        options.glue_context = ctx_;
+        options.api_version = version;
+        options.main_script_path = strdup("./index.js");
+        ASSERT_EQ(kqx_ok, Qx_JContext_Create(&options));
+        running_ = true;
+        base_ = Open("/mnt/assets/base.view", "<svg id=\"base\"/>");
+        main_ = Open("/mnt/assets/main.view", k_main);
+        ASSERT_NE(main_, nullptr);
+        g_console.clear();
+    }
+    void TearDown() override {
+        if (running_) Qx_JContext_Destroy();
+        Qx_Plumoport_Console_SetObserver(nullptr);
+        EventTestEnv::TearDown();
+    }
+    // The value's string form, or "throws: " and the thrown value's.
+    std::string Eval(const std::string& source) {
+        std::string out;
+        InLoop([&] {
+            tQxJsValue r = Qx_JsEngine_Eval(source.c_str(), static_cast<uint32_t>(source.size()), "t.js");
+            char text[512] = {};
+            if (Qx_JsEngine_IsError(r)) {
+                tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
+                plumo_value_to_cstring(thrown, text, sizeof(text) - 1);
+                Qx_JsEngine_Release(thrown);
+                out = std::string("throws: ") + text;
+            } else {
+                plumo_value_to_cstring(r, text, sizeof(text) - 1);
+                out = text;
+            }
+            Qx_JsEngine_Release(r);
+        });
+        return out;
+    }
+    bool Logged(const std::string& part) {
+        for (const std::string& l : g_console) {
+            if (l.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+    PELUview* base_ = nullptr;
+    PELUview* main_ = nullptr;
+    bool running_ = false;
+};
+
+TEST_F(JsSvg, WrappersAreMadeOnDemandAndFollowTheirView) {
+    Start();
+    ASSERT_EQ(0, document_push_view(main_));
+    EXPECT_EQ(0u, plumo_assoc_count());
+    EXPECT_EQ("true", Eval("var d = require('document'); var a = d.getElementById('t'); a === d.getElementById('t')"));
+    EXPECT_EQ(1u, plumo_assoc_count());
+    EXPECT_EQ("true", Eval("a instanceof d.TextElement && d.getElementById('r') instanceof d.RectElement && "
+                           "d.getElementById('g') instanceof d.GroupElement && "
+                           "d.getElementById('r') instanceof d.GraphicsElement && "
+                           "d.getElementById('an') instanceof d.AnimateElement"));
+    EXPECT_EQ("null", Eval("d.getElementById('nope')"));
+    EXPECT_EQ("true", Eval("require('document') === d"));
+    // The view goes: its bindings go, the wrappers stay objects without an element.
+    InLoop([&] { plumo_assoc_unbind_view(main_); });
+    EXPECT_EQ(0u, plumo_assoc_count());
+    EXPECT_EQ("throws: Error: Tried to operate on a nonexistent element.", Eval("a.text"));
+    EXPECT_EQ("throws: Error: Tried to operate on a nonexistent element.", Eval("a.x"));
+    EXPECT_EQ("throws: Error: Tried to operate on a nonexistent element.", Eval("a.firstChild"));
+    // Looked up again, the element gets a new wrapper.
+    EXPECT_EQ("false", Eval("a === d.getElementById('t')"));
+}
+
+TEST_F(JsSvg, TextOfTextElementsOnly) {
+    Start();
+    ASSERT_EQ(0, document_push_view(main_));
+    EXPECT_EQ("abc", Eval("var d = require('document'); var t = d.getElementById('t'); t.text"));
+    EXPECT_EQ("hi", Eval("t.text = 'hi'; t.textContent"));
+    EXPECT_EQ("throws: Error: text is only available for text(area) elements!",
+              Eval("d.getElementById('r').text"));
+    EXPECT_EQ("throws: Error: text is only available for text(area) elements!",
+              Eval("d.getElementById('r').text = 'x'"));
+    uint32_t capacity = 0;
+    InLoop([&] { capacity = pelu_rd16(Rec(main_, "t") + PELU_TEXT_CAPACITY); });
+    ASSERT_GE(capacity, 4u);
+    // Longer than the buffer: capacity - 1 bytes, cut back to whole characters.
+    std::string ascii(capacity + 5, 'z');
+    g_console.clear();
+    EXPECT_EQ(std::string(capacity - 1, 'z'), Eval("t.text = '" + ascii + "'; t.text"));
+    EXPECT_TRUE(Logged("New element text larger than buffer!"));
+    // A two-byte character straddling the cut is dropped whole.
+    std::string lead(capacity - 2, 'y');
+    EXPECT_EQ(lead, Eval("t.text = '" + lead + "\\u00e9\\u00e9'; t.text"));
+}
+
+TEST_F(JsSvg, Searches) {
+    Start();
+    ASSERT_EQ(0, document_push_view(main_));
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"ids(d.getElementsByClassName('b'))", "r,b"},
+        {"ids(d.getElementsByClassName('bb'))", "bb"},
+        {"ids(d.getElementsByClassName('zz'))", ""},
+        {"ids(d.getElementsByTagName('rect'))", "r,bb,bc,b,c1,c2,c3"},
+        {"ids(d.getElementsByTagName('text'))", "t,t2"},
+        {"ids(d.getElementsByTagName('path'))", ""},
+        {"ids(g.getElementsByTagName('rect'))", "c1,c2,c3"},
+        {"ids(g.children)", "c1,c2,c3"},
+        {"g.getElementById('g') === g", "true"},
+        {"g.getElementById('c2').id", "c2"},
+        {"g.getElementById('t')", "null"},
+        {"g.firstChild.id + ',' + g.firstChild.nextSibling.id", "c1,c2"},
+        {"g.firstChild.nextSibling.nextSibling.nextSibling", "undefined"},
+        {"g.children[1] === g.firstChild.nextSibling", "true"},
+        {"g.parent.id", "root"},
+        {"g.parent.parent", "undefined"},
+        {"d.getElementById('c1').firstChild", "undefined"},
+        {"g.appendChild(1)", "throws: TypeError: Argument at index 0 is invalid: Could not find child element to append."},
+        {"g.appendChild()", "throws: TypeError: Method expects only one argument."},
+    };
+    Eval("var d = require('document'); var g = d.getElementById('g');"
+         "function ids(a) { return a.map(function (e) { return e.id; }).join(','); }");
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, Eval(c.expression)) << c.expression;
+    }
+}
+
+// appendChild copies a subtree into a view the UI library lets edit.
+TEST_F(JsSvg, AppendChildCopiesTheSubtree) {
+    Start();
+    ASSERT_EQ(0, document_push_view(main_));
+    Eval("var d = require('document'); var g = d.getElementById('g');"
+         "function ids(a) { return a.map(function (e) { return e.id; }).join(','); }");
+    main_->flags_b &= ~PELU_VIEW_B_EDITABLE;
+    EXPECT_EQ("throws: Error: Failed to append child element.", Eval("g.appendChild(d.getElementById('t'))"));
+    main_->flags_b |= PELU_VIEW_B_EDITABLE;
+    // Wrappers of elements behind the copy still reach their own elements.
+    Eval("var img = d.getElementById('img'); var t2 = d.getElementById('t2');");
+    EXPECT_EQ("abc,c1,c2,c3,t,true",
+              Eval("var n = g.appendChild(d.getElementById('t')); n.text + ',' + ids(g.children) + ',' + (n.parent === g)"));
+    EXPECT_EQ("t,t,t2", Eval("ids(d.getElementsByTagName('text'))"));
+    EXPECT_EQ("false", Eval("n === d.getElementById('t')"));
+    EXPECT_EQ("img,a.png,t2,x,true,true",
+              Eval("[img.id, img.href, t2.id, t2.text, img === d.getElementById('img'),"
+                   " t2 === d.getElementById('t2')].join(',')"));
+}
+
+TEST_F(JsSvg, Attributes) {
+    Start();
+    ASSERT_EQ(0, document_push_view(main_));
+    Eval("var d = require('document'); var r = d.getElementById('r'); var b = d.getElementById('b');"
+         "var an = d.getElementById('an'); var t2 = d.getElementById('t2'); var img = d.getElementById('img');");
+    std::string href95(95, 'h');
+    std::string href96(96, 'k');
+    struct Case {
+        std::string expression;
+        std::string expected;
+    } cases[] = {
+        {"r.x", "undefined"},
+        {"b.x", "7"},
+        {"r.x = 12; r.x", "12"},
+        {"r.x = undefined; r.x", "undefined"},
+        {"r.id = 'other'; r.id", "r"},
+        {"r.class", "a b c"},
+        {"an.dur = 2.5; an.dur", "2.5"},
+        {"an.repeatCount = 'indefinite'; an.repeatCount", "indefinite"},
+        {"an.repeatCount = 3; an.repeatCount", "3"},
+        {"an.repeatCount = 'forever'",
+         "throws: TypeError: Cannot set property to 'forever'. Invalid value: Expected 'indefinite'."},
+        {"an.repeatCount = true",
+         "throws: TypeError: Cannot set property to 'true': Unexpected type. Expected a Number or string"},
+        {"an.dur = 'x'", "throws: TypeError: Cannot set property to 'x': Unexpected type. Expected a Number"},
+        {"t2.textAnchor", "start"},
+        {"t2.textAnchor = 'middle'; t2.textAnchor", "middle"},
+        {"t2.textAnchor = 'left'", "throws: TypeError: Cannot set property to 'left'. Invalid value: Invalid arg"},
+        {"t2.textAnchor", "middle"},
+        {"img.href", "a.png"},
+        {"img.href = '" + href95 + "'; img.image", href95},
+        {"img.href = '" + href96 + "'; img.href", href95},
+        {"'x' in d.getElementById('root').__proto__.__proto__", "false"},
+        {"typeof an.from", "undefined"},
+        {"typeof r.animate", "function"},
+        {"r.animate('nosuchevent')", "undefined"},
+        {"r.animate('enable')", "undefined"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, Eval(c.expression)) << c.expression;
+    }
+    // dur is stored in milliseconds.
+    InLoop([&] {
+        tQxJsValue an = Qx_JsEngine_Eval("an", 2, "t.js");
+        tQxPlumoElemAssoc* binding = plumo_element_from_object(an);
+        ASSERT_NE(binding, nullptr);
+        int32_t raw = 0;
+        EXPECT_TRUE(plumo_attr_read(binding, 0xA19, &raw));
+        EXPECT_EQ(2500, raw);
+        Qx_JsEngine_Release(an);
+    });
+}
+
+// One context per case: the gates are read when the classes are built.
+struct tGateCase {
+    tQxJsApiVersion version;
+    const char* expression;
+    const char* expected;
+};
+
+class JsSvgGates : public JsSvg, public ::testing::WithParamInterface<tGateCase> {};
+
+TEST_P(JsSvgGates, MembersFollowTheInterfaceVersion) {
+    const tGateCase& c = GetParam();
+    Start(c.version);
+    ASSERT_EQ(0, document_push_view(main_));
+    EXPECT_EQ(c.expected, Eval(c.expression)) << c.expression << " at " << c.version.major << "." << c.version.minor;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, JsSvgGates,
+    ::testing::Values(
+        tGateCase{{1, 0, 0, ""}, "typeof require('document').TextAreaElement", "undefined"},
+        tGateCase{{2, 0, 0, ""}, "typeof require('document').TextAreaElement", "function"},
+        tGateCase{{4, 0, 0, ""}, "typeof require('document').location", "undefined"},
+        tGateCase{{5, 0, 0, ""}, "typeof require('document').location.pathname", "string"},
+        tGateCase{{5, 0, 0, ""}, "typeof require('document').history", "undefined"},
+        tGateCase{{7, 0, 0, ""}, "require('document').history.length", "1"},
+        tGateCase{{5, 0, 0, ""}, "typeof require('document').getElementById('g').children", "undefined"},
+        tGateCase{{5, 1, 0, ""}, "require('document').getElementById('g').children.length", "3"},
+        tGateCase{{5, 0, 0, ""}, "var r = require('document').getElementById('r'); r.class = 'q'; r.class", "a b c"},
+        tGateCase{{5, 1, 0, ""}, "var r = require('document').getElementById('r'); r.class = 'q'; r.class", "q"},
+        tGateCase{{7, 0, 0, ""}, "require('document').default === undefined", "true"},
+        tGateCase{{7, 1, 0, ""}, "require('document').default === require('document')", "true"}));
+
+TEST_F(JsSvg, HistoryGoStaysInsideTheStack) {
+    Start({7, 0, 0, ""});
+    PELUview* second = Open("/mnt/assets/b.view", "<svg id=\"second\"><rect id=\"s\"/></svg>");
+    ASSERT_EQ(0, document_push_view(main_));
+    ASSERT_EQ(0, document_push_view(second));
+    Eval("var d = require('document'); var h = d.history;");
+    EXPECT_EQ("2", Eval("h.length"));
+    EXPECT_EQ("throws: RangeError: setting view index. (error 2)", Eval("h.go(9)"));
+    EXPECT_EQ("throws: RangeError: setting view index. (error 2)", Eval("h.go(1)"));
+    EXPECT_EQ(second, Qx_JsAPI_Document_GetCurrentView());
+    EXPECT_EQ("undefined", Eval("h.go(0)"));
+    EXPECT_EQ("s", Eval("d.getElementById('s').id"));
+    EXPECT_EQ("undefined", Eval("h.back()"));
+    EXPECT_EQ(main_, Qx_JsAPI_Document_GetCurrentView());
+    EXPECT_EQ("null", Eval("d.getElementById('s')"));
+    EXPECT_EQ("/mnt/assets/main.view", Eval("d.location.pathname"));
+    EXPECT_EQ("undefined", Eval("h.forward()"));
+    EXPECT_EQ(second, Qx_JsAPI_Document_GetCurrentView());
+}
+
+}  // namespace
+
+namespace {
+
+// The back action: the back key ends the application with every view still
+// stacked; the back step pops one view at a time and the last one ends it.
+TEST_F(JsSvg, BackKeyEndsAtOnceBackStepPopsOneView) {
+    Start({7, 0, 0, ""});
+    PELUview* second = Open("/mnt/assets/b.view", "<svg id=\"second\"><rect id=\"s\"/></svg>");
+    ASSERT_EQ(0, document_push_view(main_));
+    ASSERT_EQ(0, document_push_view(second));
+    Eval("var s = require('document').getElementById('s');");
+    bool prevented = true;
+    bool remains = false;
+    InLoop([&] { remains = Qx_JsAPI_Document_BackStep(&prevented); });
+    EXPECT_TRUE(remains);
+    EXPECT_FALSE(prevented);
+    EXPECT_EQ(main_, Qx_JsAPI_Document_GetCurrentView());
+    EXPECT_EQ("throws: Error: Tried to operate on a nonexistent element.", Eval("s.id"));
+    EXPECT_EQ(static_cast<uint32_t>(kqx_plumojs_state_running), Qx_JContext_GetState());
+
+    bool ending = false;
+    InLoop([&] { ending = Qx_JsAPI_Document_Back(0); });
+    EXPECT_TRUE(ending);
+    EXPECT_EQ(1u, Qx_JsAPI_Document_GetViewCount());  // the back key pops nothing
+    EXPECT_EQ(static_cast<uint32_t>(kqx_plumojs_state_exiting), Qx_JContext_GetState());
+
+    InLoop([&] { ending = Qx_JsAPI_Document_Back(1); });
+    EXPECT_TRUE(ending);
+    EXPECT_EQ(0u, Qx_JsAPI_Document_GetViewCount());
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// The thin layer through which the UI bindings call the UI library: element
+// handles, attribute fields by attribute code, and view loading and unloading.
+// Application thread only.
+#include <cstdint>
+
+#include "source/pelu/libpelu/event/pelu.h"
+
+// Temporary handle of an element offset; offset 0 stands for no element.
+PELUelementHandle Qx_Vimoport_GetElementHandle(PELUview* view, uint32_t offset);
+int32_t Qx_Vimoport_DeleteElementHandle(PELUview* view, PELUelementHandle handle);
+PELUelementHandle Qx_Vimoport_GetTopmostElement(PELUview* view);
+// Reads an attribute field; false when the element has none or it holds no value.
+bool Qx_Vimoport_GetAttribute(PELUview* view, PELUelementHandle handle, uint32_t code, int32_t* value);
+// Writes an attribute field (defined false: the inherit marker); 0 or 22.
+int32_t Qx_Vimoport_SetAttribute(PELUview* view, PELUelementHandle handle, uint32_t code, int32_t value,
+                                 bool defined);
+const char* Qx_Vimoport_GetViewHref(PELUview* view);
+void Qx_Vimoport_UnloadView(PELUview* view);
+void Qx_Vimoport_DeleteView(PELUview* view);
