@@ -3,6 +3,7 @@
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_require.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_events.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "source/pelu/libpelu/event/event_api.h"
@@ -242,9 +243,8 @@ static tQxJsValue prv_noop_constructor(tQxJsValue, tQxJsValue, const tQxJsValue*
     return Qx_JsEngine_Undefined();
 }
 
-// The element classes seen by scripts get their events from EventTarget; until
-// the events module is linked into this build the chain ends at Object.
-static void prv_inherit_event_target(tQxJsValue) {}
+// The element classes seen by scripts get their listener calls from EventTarget.
+static void prv_inherit_event_target(tQxJsValue prototype) { Qx_JsAPI_Events_InheritEventTarget(prototype); }
 
 // Attribute lists (zero-terminated) by class.
 static const uint32_t kAttrsElement[] = {0x835, 0x80E, 0x145D, 0x237, 0};

@@ -99,6 +99,8 @@ TEST_F(JsSvg, WrappersAreMadeOnDemandAndFollowTheirView) {
                            "d.getElementById('an') instanceof d.AnimateElement"));
     EXPECT_EQ("null", Eval("d.getElementById('nope')"));
     EXPECT_EQ("true", Eval("require('document') === d"));
+    // Elements take listeners through EventTarget.
+    EXPECT_EQ("true", Eval("a instanceof EventTarget && typeof a.addEventListener === 'function'"));
     // The view goes: its bindings go, the wrappers stay objects without an element.
     InLoop([&] { plumo_assoc_unbind_view(main_); });
     EXPECT_EQ(0u, plumo_assoc_count());
