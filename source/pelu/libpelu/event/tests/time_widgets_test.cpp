@@ -1,0 +1,187 @@
+// Time text, sprite frame names and the other time and progress widgets.
+#include <cstring>
+#include <string>
+
+#include "source/pelu/libpelu/event/event_api.h"
+#include "source/pelu/libpelu/event/event_default.h"
+#include "source/pelu/libpelu/event/event_layout_widgets.h"
+#include "source/pelu/libpelu/event/event_progress_bar.h"
+#include "source/pelu/libpelu/event/event_sprite_image.h"
+#include "source/pelu/libpelu/event/event_time_text.h"
+#include "source/pelu/libpelu/event/tests/event_test_env.h"
+#include "source/pelu/libpelu/svgml/svgml_elems.h"
+
+namespace {
+
+constexpr int64_t U = PELU_WORD_UNDEFINED;
+
+class TimeWidgets : public EventTestEnv {
+  protected:
+    PELUview* View(const std::string& inner) {
+        static int n = 0;
+        return Open("/mnt/assets/timewidgets/v" + std::to_string(++n) + ".view", "<svg id=\"root\">" + inner + "</svg>");
+    }
+    int32_t Send(PELUview* v, const char* id, uint32_t code, int64_t w1 = U, int64_t w2 = U, int64_t w3 = U) {
+        int32_t status = -1;
+        InLoop([&] { status = call_event_handler(v, PELU_REF_SYSTEM, Elem(v, id), Now(), code, w1, w2, w3); });
+        return status;
+    }
+    std::string Text(PELUview* v, const char* id) {
+        char buffer[32] = {};
+        int32_t count = 0;
+        InLoop([&] {
+            default_widget_event(v, PELU_REF_SYSTEM, Elem(v, id), Now(), kpelu_ev_gettext, 32,
+                                 static_cast<int64_t>(reinterpret_cast<intptr_t>(&count)),
+                                 static_cast<int64_t>(reinterpret_cast<intptr_t>(buffer)));
+        });
+        return buffer;
+    }
+};
+
+std::string Part(const char* id) {
+    return std::string("<text id=\"") + id + "\">????????</text>";
+}
+
+TEST(TimeTextFormat, UnitsDigitsAndSigns) {
+    struct {
+        const char* id;
+        int64_t value;
+        int top;
+        const char* text;
+    } rows[] = {
+        {"minute-text", -75000, 1, "-1"},
+        {"second-text", -75000, 1, "15"},
+        {"hour-text", 3725004, 0, "1"},
+        {"minute-text", 3725004, 0, "02"},
+        {"second-text", 3725004, 0, "05"},
+        {"millisecond-text", 3725004, 0, "004"},
+        {"millisecond-text", 4, 5, "4"},
+        {"minute-text", 90 * 60000, 1, "30"},
+        {"second-text", 90 * 60000, 1, "00"},
+        {"hour-text", 30 * 3600000LL, 0, "30"},
+        {"hour-text-hundreds", 123 * 3600000LL, 0, "1"},
+        {"hour-text-tens", 123 * 3600000LL, 0, "2"},
+        {"hour-text-ones", 123 * 3600000LL, 0, "3"},
+        {"decisecond-text", -1234, 3, "-2"},
+        {"decisecond-text", -1234, 2, "2"},
+        {"centisecond-text", 1234, 2, "23"},
+        {"centisecond-text-tens", 1234, 2, "2"},
+        {"centisecond-text-ones", 1234, 2, "3"},
+        {"elapsed-time", (59 * 60 + 59) * 1000, -1, "59:59"},
+        {"elapsed-time", 3600000, -1, "1:00:00"},
+        {"elapsed-time", -61000, -1, "-1:01"},
+        {"minus-sign", -1, -1, "-"},
+        {"minus-sign", 5, -1, ""},
+        {"sign", 5, -1, "+"},
+        {"sign", -5, -1, "-"},
+        {"sign", 0, -1, ""},
+    };
+    for (const auto& r : rows) {
+        char out[16];
+        EXPECT_TRUE(format_time_text_part(r.id, r.value, r.top, out, sizeof out)) << r.id;
+        EXPECT_STREQ(out, r.text) << r.id << " " << r.value;
+    }
+    char out[16];
+    EXPECT_FALSE(format_time_text_part("text", 0, -1, out, sizeof out));
+}
+
+TEST_F(TimeWidgets, SetvalueWritesEveryPartAndTheTopUnitCarriesTheSign) {
+    PELUview* v = View("<svg id=\"w\" type=\"time-text\">" + Part("minute-text") + Part("second-text") +
+                       Part("sign") + "<svg id=\"hidden\" display=\"none\">" + Part("hour-text") + "</svg></svg>");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(Send(v, "w", kpelu_ev_setvalue, U, U, -75000), 0);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "w"), kpelu_attr_value), -75000);
+    // the hidden hour does not take the top: the minutes carry the sign
+    EXPECT_EQ(Text(v, "minute-text"), "-1");
+    EXPECT_EQ(Text(v, "second-text"), "15");
+    EXPECT_EQ(Text(v, "sign"), "-");
+    // zero leaves the sign untouched
+    EXPECT_EQ(Send(v, "w", kpelu_ev_setvalue, U, U, 0), 0);
+    EXPECT_EQ(Text(v, "minute-text"), "0");
+    EXPECT_EQ(Text(v, "sign"), "-");
+}
+
+TEST_F(TimeWidgets, TimeTextRefusesANonWidgetElement) {
+    PELUview* v = View("<g id=\"g\"/>");
+    ASSERT_NE(v, nullptr);
+    int32_t status = -1;
+    InLoop([&] { status = time_text_widget_event(v, PELU_REF_SYSTEM, Elem(v, "g"), Now(), kpelu_ev_setvalue, U, U, 1); });
+    EXPECT_EQ(status, PELU_ERR_INVALID);
+}
+
+TEST(SpriteFramePath, RewritesTheLastNumberBetweenUnderscoreAndDot) {
+    struct {
+        const char* path;
+        int32_t frame;
+        int32_t result;
+        const char* out;
+    } rows[] = {
+        {"walk_07.png", 3, 1, "walk_03.png"},
+        {"walk_07.png", 123, 1, "walk_123.png"},
+        {"walk_007.png", 5, 1, "walk_005.png"},
+        {"a_1.b.png", 2, 1, "a_2.b.png"},
+        {"dir_9/x_10.png", 11, 1, "dir_9/x_11.png"},
+        {"icon.png", 3, 0, "icon.png"},
+        {"icon_.png", 3, 0, "icon_.png"},
+        {"12.png", 3, 0, "12.png"},
+    };
+    for (const auto& r : rows) {
+        char path[PELU_SPRITE_PATH_SIZE] = {};
+        std::strcpy(path, r.path);
+        EXPECT_EQ(make_sprite_frame_path(path, r.frame), r.result) << r.path;
+        EXPECT_STREQ(path, r.out) << r.path;
+    }
+}
+
+TEST(SpriteFramePath, ANumberThatWouldOverflowTheFieldKeepsTheOldOne) {
+    char path[PELU_SPRITE_PATH_SIZE] = {};
+    std::string name = std::string(PELU_SPRITE_PATH_SIZE - 7, 'x') + "_1.png";  // 95 characters
+    std::strcpy(path, name.c_str());
+    EXPECT_EQ(make_sprite_frame_path(path, 12), 1);
+    EXPECT_EQ(std::string(path), name);
+    EXPECT_EQ(make_sprite_frame_path(path, 7), 1);
+    EXPECT_EQ(std::string(path).substr(name.size() - 6), "_7.png");
+}
+
+TEST(ProgressBar, SweepIsClampedAndCanRunCounterClockwise) {
+    struct {
+        int32_t percent;
+        int64_t mode;
+        int32_t sweep;
+    } rows[] = {{25, U, 90}, {25, 2, -270}, {25, 12, -270}, {25, 21, 90}, {150, 0, 360}, {-5, 0, 0}, {0, 2, -360}};
+    for (const auto& r : rows) EXPECT_EQ(progress_sweep_angle(r.percent, r.mode), r.sweep) << r.percent << " " << r.mode;
+}
+
+TEST_F(TimeWidgets, ProgressBarShowsTheClampedValueButAnswersTheStoredOne) {
+    PELUview* v = View(R"(<svg id="arc" type="progress-bar" value="0"><arc id="progress" sweep-angle="0"/></svg>)"
+                       R"(<svg id="bar" type="progress-bar" value="0"><rect id="progress-rect" width="0"/></svg>)");
+    ASSERT_NE(v, nullptr);
+    struct {
+        int64_t value;
+        int16_t sweep;
+        uint32_t percent;
+    } rows[] = {{150, 360, 100}, {-5, 0, 0}, {25, 90, 25}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(Send(v, "arc", kpelu_ev_setvalue, U, 1, r.value), 0);
+        EXPECT_EQ(Send(v, "bar", kpelu_ev_setvalue, U, 1, r.value), 0);
+        int32_t answer = 0;
+        EXPECT_EQ(Send(v, "arc", kpelu_ev_getvalue, U, U, static_cast<int64_t>(reinterpret_cast<intptr_t>(&answer))), 0);
+        EXPECT_EQ(answer, r.value);
+        EXPECT_EQ(static_cast<int16_t>(pelu_elem_attr(v, Elem(v, "progress"), kpelu_attr_sweep_angle, 0)), r.sweep);
+        EXPECT_EQ((pelu_elem_attr(v, Elem(v, "progress-rect"), kpelu_attr_width, 0) >> 16) & 0xFFFu, r.percent);
+    }
+}
+
+TEST_F(TimeWidgets, ApplicationWidgetHandsEventsToItsView) {
+    PELUview* v = View(R"(<svg id="app" type="application-widget"/>)");
+    ASSERT_NE(v, nullptr);
+    event_records().clear();
+    EXPECT_EQ(Send(v, "app", kpelu_ev_click, 1, 2, 3), 0);
+    bool seen = false;
+    for (const tEventRecord& r : event_records()) {
+        if (r.from_view_callback && r.code == kpelu_ev_click && r.value == 1 && r.second == 3) seen = true;
+    }
+    EXPECT_TRUE(seen);
+}
+
+}  // namespace
