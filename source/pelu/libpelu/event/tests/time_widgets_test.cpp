@@ -1,9 +1,13 @@
 // Time text, sprite frame names and the other time and progress widgets.
+#include <cstdio>
 #include <cstring>
+
+#include "source/pelu/libpelu/pelulib/pelu_time.h"
 #include <string>
 
 #include "source/pelu/libpelu/event/event_api.h"
 #include "source/pelu/libpelu/event/event_default.h"
+#include "source/pelu/libpelu/event/event_date_text.h"
 #include "source/pelu/libpelu/event/event_layout_widgets.h"
 #include "source/pelu/libpelu/event/event_progress_bar.h"
 #include "source/pelu/libpelu/event/event_sprite_image.h"
@@ -182,6 +186,47 @@ TEST_F(TimeWidgets, ApplicationWidgetHandsEventsToItsView) {
         if (r.from_view_callback && r.code == kpelu_ev_click && r.value == 1 && r.second == 3) seen = true;
     }
     EXPECT_TRUE(seen);
+}
+
+TEST(DateText, SecondsAreSeenOnlyInTheirConversions) {
+    struct {
+        const char* format;
+        bool seconds;
+    } rows[] = {{"%H:%M", false}, {"%H:%M:%S", true}, {"%T", true}, {"%r", true}, {"%c", true}, {"%X", true},
+                {"%Ec", true},   {"%EX", true},      {"%OS", true}, {"%OH", false}, {"%%S", false}, {"%d.%m", false}};
+    for (const auto& r : rows) EXPECT_EQ(time_format_shows_seconds(r.format), r.seconds) << r.format;
+}
+
+TEST(DateText, ReArmsJustAfterTheNextMinuteOrSecond) {
+    struct {
+        int64_t interval;
+        int64_t now;
+        int64_t delay;
+    } rows[] = {{60000, 1700000000000LL, 40005}, {60000, 1700000039250LL, 750 + 5}, {1000, 1700000000250LL, 755},
+                {10, 1700000000250LL, 10}};
+    for (const auto& r : rows) EXPECT_EQ(time_widget_delay(r.interval, r.now), r.delay) << r.interval << " " << r.now;
+}
+
+TEST_F(TimeWidgets, DateTextFormatsItsTimeAndShowsDashesWithoutAFormat) {
+    PELUview* v = View(R"(<svg id="d" type="date-text" value="0"><text id="format">%H:%M</text>)"
+                       R"(<text id="text">????????</text></svg>)"
+                       R"(<svg id="e" type="date-text" value="0"><text id="format"></text>)"
+                       R"(<svg id="inner"><text id="text">????????</text></svg></svg>)");
+    ASSERT_NE(v, nullptr);
+    int64_t now = glueGetTime(ctx_);
+    struct tm expected;
+    int64_t seconds = now / 1000;
+    pelu_gmtime_r(&seconds, &expected);
+    char want[16];
+    std::snprintf(want, sizeof want, "%02d:%02d", expected.tm_hour, expected.tm_min);
+    EXPECT_EQ(Send(v, "d", kpelu_ev_reload, U, U, 2), 0);
+    EXPECT_EQ(Text(v, "d"), want);
+    // one hour east
+    EXPECT_EQ(Send(v, "d", kpelu_ev_setvalue, U, U, 60), 0);
+    std::snprintf(want, sizeof want, "%02d:%02d", (expected.tm_hour + 1) % 24, expected.tm_min);
+    EXPECT_EQ(Text(v, "d"), want);
+    EXPECT_EQ(Send(v, "e", kpelu_ev_reload, U, U, 2), 0);
+    EXPECT_EQ(Text(v, "e"), "--");
 }
 
 }  // namespace
