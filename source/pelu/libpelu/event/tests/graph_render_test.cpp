@@ -1,8 +1,10 @@
 // The graph canvas rasteriser on small golden buffers.
+#include "source/pelu/libpelu/event/graph_canvas.h"
 #include "source/pelu/libpelu/event/graph_render.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -189,6 +191,87 @@ TEST(GraphRender, EraseClearsTheColumnsAheadOfThePen) {
     for (int x = 13; x < 40; ++x) EXPECT_TRUE(c.ColumnEmpty(x)) << x;
     EXPECT_EQ(c.A8(60, 25), 255);
     EXPECT_EQ(c.columns[20].coverage, 0);
+}
+
+TEST(GraphCanvasMode, ZeroDigitsBecomeOne) {
+    struct {
+        int64_t mode;
+        int64_t out;
+    } rows[] = {{PELU_WORD_UNDEFINED, 111111}, {0, 111111}, {120305, 121315}, {3, 111113}, {222222, 222222}};
+    for (const auto& r : rows) EXPECT_EQ(normalise_graph_mode(r.mode), r.out) << r.mode;
+}
+
+TEST(GraphCanvasMode, DigitsSetTheOptionsAndInvalidOnesFallBack) {
+    struct {
+        int64_t mode;
+        uint32_t format;
+        float aa;
+        uint32_t flags;  // without the line and background bits
+    } rows[] = {
+        {111111, PELU_GRAPH_ALPHA8, 0.0f, 1u << PELU_GRAPH_TYPE_SHIFT},
+        {521232, PELU_GRAPH_RGB565, 1.0f,
+         PELU_GRAPH_EXTERNAL | PELU_GRAPH_DITHER | (1u << PELU_GRAPH_TYPE_SHIFT)},  // interpolation 5: straight
+        {221131, PELU_GRAPH_ALPHA8, 1.0f,
+         (1u << PELU_GRAPH_TYPE_SHIFT) | (PELU_GRAPH_CUBIC30 << PELU_GRAPH_INTERPOLATION_SHIFT)},  // dither 2 off on 8-bit
+        {311115, PELU_GRAPH_ALPHA4, 0.0f,
+         (1u << PELU_GRAPH_TYPE_SHIFT) | (PELU_GRAPH_CUBIC10 << PELU_GRAPH_INTERPOLATION_SHIFT)},
+        {119111, PELU_GRAPH_ALPHA8, 0.0f, 0},  // memory 9 falls back to internal
+        {115111, PELU_GRAPH_ALPHA8, 0.0f, 0},  // no graph type: nothing is drawn
+        {111118, PELU_GRAPH_ALPHA8, 0.0f, 1u << PELU_GRAPH_TYPE_SHIFT},  // format 8 keeps the previous one
+    };
+    for (const auto& r : rows) {
+        PELUgraphContext g{};
+        g.format = PELU_GRAPH_ALPHA8;
+        parse_graph_mode(&g, r.mode);
+        EXPECT_EQ(g.format, r.format) << r.mode;
+        EXPECT_FLOAT_EQ(g.antialiasing, r.aa) << r.mode;
+        EXPECT_EQ(g.flags, r.flags) << r.mode;
+    }
+    PELUgraphContext g{};
+    parse_graph_mode(&g, 553311);  // continuous: erase 48 %, fade 48 % of it
+    EXPECT_EQ(g.background2_or_windows, 48u | (48u << 8));
+    EXPECT_TRUE(std::isnan(g.length_or_last_x));
+}
+
+TEST(GraphCanvasPoints, CopiedMeasuredAndLimited) {
+    PELUgraphContext g{};
+    parse_graph_mode(&g, 111111);
+    g.flags |= PELU_GRAPH_LINE;
+    g.line_colour = 0xFF000000u;
+    g.line_width = 2;
+    ASSERT_EQ(reload_graph_context(&g, 100, 50), 0);
+    EXPECT_EQ(g.buffer_bytes, 100 * 50);
+    std::vector<float> points = {0.0f, 0.5f, 1.0f, 0.5f};
+    ASSERT_EQ(set_graph_points(&g, points.data(), 16), 0);
+    points[1] = points[3] = 0.9f;  // the caller's array is not kept
+    EXPECT_FLOAT_EQ(g.length_or_last_x, 100.0f);
+    EXPECT_EQ(g.flags & PELU_GRAPH_RIGHT_TO_LEFT, 0u);
+    redraw_graph(&g, 1000, nullptr);
+    EXPECT_EQ(g.data->pixels[25 * 100 + 50], 255);
+    std::vector<float> many(2 * (PELU_GRAPH_MAX_POINTS + 1), 0.5f);
+    EXPECT_EQ(set_graph_points(&g, many.data(), static_cast<int64_t>(many.size()) * 4), PELU_ERR_INVALID);
+    EXPECT_EQ(g.data->count, 2);
+    std::vector<float> back = {0.8f, 0.5f, 0.2f, 0.5f};
+    ASSERT_EQ(set_graph_points(&g, back.data(), 16), 0);
+    EXPECT_NE(g.flags & PELU_GRAPH_RIGHT_TO_LEFT, 0u);
+    free_graph_context(&g);
+    EXPECT_EQ(g.data, nullptr);
+}
+
+TEST(GraphCanvasPoints, AlongTheLengthRevealsPartOfThePath) {
+    PELUgraphContext g{};
+    parse_graph_mode(&g, 112111);
+    g.flags |= PELU_GRAPH_LINE;
+    g.line_colour = 0xFF000000u;
+    g.line_width = 2;
+    ASSERT_EQ(reload_graph_context(&g, 100, 50), 0);
+    float points[] = {0.0f, 0.5f, 1.0f, 0.5f};
+    ASSERT_EQ(set_graph_points(&g, points, 16), 0);
+    redraw_graph(&g, 500, nullptr);
+    EXPECT_EQ(g.data->pixels[25 * 100 + 40], 255);
+    EXPECT_EQ(g.data->pixels[25 * 100 + 60], 0);
+    EXPECT_EQ(g.last_value, 500);
+    free_graph_context(&g);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Time text, sprite frame names and the other time and progress widgets.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "source/pelu/libpelu/pelulib/pelu_time.h"
 #include <string>
@@ -9,6 +10,7 @@
 #include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/event_date_text.h"
 #include "source/pelu/libpelu/event/event_layout_widgets.h"
+#include "source/pelu/libpelu/event/graph_canvas.h"
 #include "source/pelu/libpelu/event/event_progress_bar.h"
 #include "source/pelu/libpelu/event/event_sprite_image.h"
 #include "source/pelu/libpelu/event/event_time_text.h"
@@ -227,6 +229,44 @@ TEST_F(TimeWidgets, DateTextFormatsItsTimeAndShowsDashesWithoutAFormat) {
     EXPECT_EQ(Text(v, "d"), want);
     EXPECT_EQ(Send(v, "e", kpelu_ev_reload, U, U, 2), 0);
     EXPECT_EQ(Text(v, "e"), "--");
+}
+
+TEST_F(TimeWidgets, GraphCanvasNormalisesItsModeClampsItsValueAndLimitsItsPoints) {
+    PELUview* v = View(R"(<svg id="graph" type="graph-canvas" mode="0" value="0" width="100" height="50"/>)"
+                       R"(<g id="group"/>)");
+    ASSERT_NE(v, nullptr);
+    auto send = [&](const char* id, uint32_t code, int64_t w1, int64_t w2, int64_t w3) {
+        int32_t status = -1;
+        InLoop([&] { status = graph_canvas_widget_event(v, PELU_REF_SYSTEM, Elem(v, id), Now(), code, w1, w2, w3); });
+        return status;
+    };
+    send("graph", kpelu_ev_load, U, U, 1);
+    send("graph", kpelu_ev_load, U, U, 2);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "graph"), kpelu_attr_mode), 111111);
+    send("graph", kpelu_ev_setvalue, U, U, 1500);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "graph"), kpelu_attr_value), 1000);
+    send("graph", kpelu_ev_setvalue, U, U, -3);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "graph"), kpelu_attr_value), 0);
+    std::vector<float> points = {0.0f, 0.5f, 1.0f, 0.5f};
+    EXPECT_EQ(send("graph", kpelu_ev_setdata, 101, 16, static_cast<int64_t>(reinterpret_cast<intptr_t>(points.data()))),
+              0);
+    std::vector<float> many(2 * (PELU_GRAPH_MAX_POINTS + 1), 0.5f);
+    EXPECT_EQ(send("graph", kpelu_ev_setdata, 101, static_cast<int64_t>(many.size()) * 4,
+                   static_cast<int64_t>(reinterpret_cast<intptr_t>(many.data()))),
+              PELU_ERR_INVALID);
+    PELUgraphContext g;
+    std::memcpy(&g, pelu_elem(v, Elem(v, "graph")) + 112, sizeof g);
+    ASSERT_NE(g.data, nullptr);
+    EXPECT_EQ(g.data->count, 2);
+    EXPECT_EQ(g.width, 100);
+    // an external buffer in internal-buffer mode is refused
+    uint8_t buffer[16];
+    EXPECT_EQ(send("graph", kpelu_ev_setdata, 102, 16, static_cast<int64_t>(reinterpret_cast<intptr_t>(buffer))),
+              PELU_ERR_INVALID);
+    send("graph", kpelu_ev_unload, U, U, 2);
+    std::memcpy(&g, pelu_elem(v, Elem(v, "graph")) + 112, sizeof g);
+    EXPECT_EQ(g.data, nullptr);
+    EXPECT_EQ(send("group", kpelu_ev_paint, U, U, U), PELU_ERR_INVALID);
 }
 
 }  // namespace
