@@ -164,16 +164,18 @@ int32_t make_sprite_frame_path(char* path, int32_t n) {
 int32_t sprite_image_widget_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
                                   int64_t w1, int64_t w2, int64_t w3) {
     if (code == kpelu_ev_mousemove) return 0;
-    uint8_t* where = pelu_is_widget_element(view, target) ? prv_widget_data(view, target, sizeof(tSpriteData)) : nullptr;
-    if (where == nullptr) {
+    if (!pelu_is_widget_element(view, target)) {
         prv_report(PELU_ERR_INVALID, "sprite_image_event", "");
         return PELU_ERR_INVALID;
     }
-    tSpriteData data;
-    std::memcpy(&data, where, sizeof data);
+    // A plain typed element has no data area: it keeps no frame bookkeeping and
+    // shows every value it is given.
+    uint8_t* where = prv_widget_data(view, target, sizeof(tSpriteData));
+    tSpriteData data{k_undef32, k_undef32};
+    if (where != nullptr) std::memcpy(&data, where, sizeof data);
     tSpriteData* d = &data;
     int32_t status = prv_sprite(view, source, target, time, code, w1, w2, w3, d);
-    std::memcpy(where, &data, sizeof data);
+    if (where != nullptr) std::memcpy(where, &data, sizeof data);
     return status;
 }
 

@@ -8,6 +8,7 @@
 
 #include "source/pelu/libpelu/event/event_api.h"
 #include "source/pelu/libpelu/event/event_default.h"
+#include "source/pelu/libpelu/event/event_clock_widget.h"
 #include "source/pelu/libpelu/event/event_date_text.h"
 #include "source/pelu/libpelu/event/event_layout_widgets.h"
 #include "source/pelu/libpelu/event/graph_canvas.h"
@@ -267,6 +268,56 @@ TEST_F(TimeWidgets, GraphCanvasNormalisesItsModeClampsItsValueAndLimitsItsPoints
     std::memcpy(&g, pelu_elem(v, Elem(v, "graph")) + 112, sizeof g);
     EXPECT_EQ(g.data, nullptr);
     EXPECT_EQ(send("group", kpelu_ev_paint, U, U, U), PELU_ERR_INVALID);
+}
+
+std::string ClockPart(const char* id) {
+    return std::string("<svg id=\"") + id + "\"><text id=\"text\">????????</text></svg>";
+}
+
+TEST_F(TimeWidgets, ClockHoursFollowTheTimeStyle) {
+    constexpr int64_t k_midnight = 1699920000;  // 00:00 UTC
+    struct {
+        int64_t seconds;  // after midnight
+        int32_t mode;
+        const char* hour;
+        const char* tens;
+        const char* ones;
+    } rows[] = {
+        {7 * 60, 0, "00", "0", "0"},
+        {7 * 60, 40, "12", "1", "2"},
+        {7 * 60, 20, "12", "1", "2"},
+        {13 * 3600 + 5 * 60, 20, "01", "0", "1"},
+        {13 * 3600 + 5 * 60, 30, "13", "1", "3"},
+        {13 * 3600 + 5 * 60, 70, "13", "1", "3"},  // above 5 counts as 24-hour
+    };
+    for (const auto& r : rows) {
+        PELUview* v = View(R"(<svg id="c" type="clock-widget" mode="0" value="0">)" + ClockPart("hour-text") +
+                           ClockPart("hour-text-tens") + ClockPart("hour-text-ones") + ClockPart("minute-text") +
+                           "</svg>");
+        ASSERT_NE(v, nullptr);
+        glueSetTime(ctx_, (k_midnight + r.seconds) * 1000);
+        pelu_set_widget_int(v, Elem(v, "c"), kpelu_attr_mode, r.mode);
+        Send(v, "c", kpelu_ev_load, U, U, 1);
+        EXPECT_EQ(Send(v, "c", kpelu_ev_setvalue, U, 0, 0), 0);
+        EXPECT_EQ(Text(v, "hour-text"), r.hour) << r.mode << " " << r.seconds;
+        EXPECT_EQ(Text(v, "hour-text-tens"), r.tens) << r.mode << " " << r.seconds;
+        EXPECT_EQ(Text(v, "hour-text-ones"), r.ones) << r.mode << " " << r.seconds;
+        EXPECT_EQ(Text(v, "minute-text"), r.seconds < 3600 ? "07" : "05");
+    }
+}
+
+TEST_F(TimeWidgets, ClockSetmodeReplacesOnlyTheGivenDigits) {
+    PELUview* v = View(R"(<svg id="c" type="clock-widget" value="0">)" + ClockPart("hour-text") + "</svg>");
+    ASSERT_NE(v, nullptr);
+    Send(v, "c", kpelu_ev_load, U, U, 1);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "c"), kpelu_attr_mode), U);
+    Send(v, "c", kpelu_ev_setmode, U, U, 3);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "c"), kpelu_attr_mode), 13);
+    Send(v, "c", kpelu_ev_setmode, U, U, 240);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "c"), kpelu_attr_mode), 243);
+    int32_t mode = 0;
+    Send(v, "c", kpelu_ev_getmode, U, U, static_cast<int64_t>(reinterpret_cast<intptr_t>(&mode)));
+    EXPECT_EQ(mode, 243);
 }
 
 }  // namespace
