@@ -320,4 +320,16 @@ TEST_F(TimeWidgets, ClockSetmodeReplacesOnlyTheGivenDigits) {
     EXPECT_EQ(mode, 243);
 }
 
+TEST_F(TimeWidgets, SpriteImageWritesTheFrameIntoItsImagesAndReportsNamesWithoutOne) {
+    PELUview* v = View(R"(<svg id="s" type="sprite-image" value="0"><image id="walk" href="walk_07.png"/>)"
+                       R"(<image id="icon" href="icon.png"/></svg>)");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(Send(v, "s", kpelu_ev_setvalue, U, U, 3), 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(pelu_elem(v, Elem(v, "walk")) + 72), "walk_03.png");
+    EXPECT_STREQ(reinterpret_cast<const char*>(pelu_elem(v, Elem(v, "icon")) + 72), "icon.png");
+    int32_t value = 0;
+    EXPECT_EQ(Send(v, "s", kpelu_ev_getvalue, U, U, static_cast<int64_t>(reinterpret_cast<intptr_t>(&value))), 0);
+    EXPECT_EQ(value, 3);
+}
+
 }  // namespace
