@@ -139,16 +139,20 @@ void prv_draw_band(PELUgraphContext* g, float ax, float ay, float bx, float by) 
     float r = w + 2.0f + aa;
     float start = major_x ? ax : ay, end = major_x ? bx : by;
     float half = (w + 1.0f + aa) / cos_t;
-    auto from = static_cast<int32_t>(std::floor(start - r * cos_t));
-    auto to = static_cast<int32_t>(std::ceil(end + r * cos_t));
     const int32_t W = g->width, H = g->height;
+    // Only the part of the band inside the buffer is visited.
+    const float major_size = static_cast<float>(major_x ? W : H), minor_size = static_cast<float>(major_x ? H : W);
+    auto from = static_cast<int32_t>(std::max(0.0f, std::floor(start - r * cos_t)));
+    auto to = static_cast<int32_t>(std::min(major_size - 1.0f, std::ceil(end + r * cos_t)));
     for (int32_t i = from; i <= to; ++i) {
         float along = static_cast<float>(i);
         float centre;
         if (major_x) centre = dx != 0.0f ? ay + (along - ax) * dy / dx : ay;
         else centre = dy != 0.0f ? ax + (along - ay) * dx / dy : ax;
-        auto lo = static_cast<int32_t>(std::lround(centre - half));
-        auto hi = static_cast<int32_t>(std::lround(centre + half));
+        float lo_f = std::max(-1.0f, centre - half), hi_f = std::min(minor_size, centre + half);
+        if (!(lo_f <= hi_f)) continue;
+        auto lo = static_cast<int32_t>(std::lround(lo_f));
+        auto hi = static_cast<int32_t>(std::lround(hi_f));
         for (int32_t j = lo; j <= hi; ++j) {
             int32_t x = major_x ? i : j, y = major_x ? j : i;
             if (x < 0 || y < 0 || x >= W || y >= H) continue;
@@ -178,6 +182,10 @@ void prv_draw_segment(void* user, float nax, float nay, float nbx, float nby) {
     if (d->limit == 0.0f) return;
     const float W = g->width, H = g->height;
     float ax = nax * W, ay = (1.0f - nay) * H, bx = nbx * W, by = (1.0f - nby) * H;
+    // Points far outside 0..1 (or not numbers) are not drawn.
+    for (float v : {nax, nay, nbx, nby}) {
+        if (!(v >= -4.0f && v <= 4.0f)) return;
+    }
     float len = std::hypot(bx - ax, by - ay);
     float consumed = len;
     if (d->limit >= 0.0f && len > d->limit) {
@@ -248,6 +256,7 @@ void reset_graph_columns(PELUgraphContext* g) {
 void draw_graph_polyline(PELUgraphContext* g, const float* points, int32_t count, PELUgraphMarkers* markers,
                          bool wrap, float limit, float skip) {
     if (!prv_known_format(g->format) || points == nullptr || count < 1) return;
+    if (!std::isfinite(points[0]) || !std::isfinite(points[1])) return;
     PELUgraphMarkers local{};
     PELUgraphMarkers* m = markers != nullptr ? markers : &local;
     m->start_x = m->end_x = static_cast<int32_t>(std::lround(points[0] * g->width));

@@ -182,6 +182,14 @@ TEST(GraphRender, NoLineElementLeavesNoPixelsButFillsTheColumns) {
     EXPECT_EQ(c.columns[50].lowest_row, 26);
 }
 
+TEST(GraphRender, PointsFarOutsideTheGraphDrawNothing) {
+    Canvas c(100, 50, PELU_GRAPH_ALPHA8, 2, 0);
+    c.Line({0.0f, 0.5f, 1e9f, 0.5f});
+    c.Line({NAN, 0.5f, 1.0f, 0.5f});
+    c.Line({0.0f, 0.5f, 1.0f, INFINITY});
+    for (int x = 0; x < 100; ++x) EXPECT_TRUE(c.ColumnEmpty(x)) << x;
+}
+
 TEST(GraphRender, EraseClearsTheColumnsAheadOfThePen) {
     Canvas c(100, 50, PELU_GRAPH_ALPHA8, 2, 0);
     c.g.background2_or_windows = 25u;  // erase a quarter of the width, no fade
