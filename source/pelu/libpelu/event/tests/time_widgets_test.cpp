@@ -8,6 +8,7 @@
 
 #include "source/pelu/libpelu/event/event_api.h"
 #include "source/pelu/libpelu/event/event_default.h"
+#include "source/pelu/libpelu/event/event_aligned_content.h"
 #include "source/pelu/libpelu/event/event_clock_widget.h"
 #include "source/pelu/libpelu/event/event_date_text.h"
 #include "source/pelu/libpelu/event/event_layout_widgets.h"
@@ -330,6 +331,26 @@ TEST_F(TimeWidgets, SpriteImageWritesTheFrameIntoItsImagesAndReportsNamesWithout
     int32_t value = 0;
     EXPECT_EQ(Send(v, "s", kpelu_ev_getvalue, U, U, static_cast<int64_t>(reinterpret_cast<intptr_t>(&value))), 0);
     EXPECT_EQ(value, 3);
+}
+
+TEST_F(TimeWidgets, AlignedContentMovesItsChildrenAndIgnoresInvalidValues) {
+    PELUview* v = View(R"(<svg id="a" type="aligned-content" value="22" width="100" height="100">)"
+                       R"(<rect id="r" x="7" y="9" width="10" height="10"/></svg>)");
+    ASSERT_NE(v, nullptr);
+    auto px = [&](uint32_t attribute) {
+        return static_cast<int16_t>(pelu_elem_attr(v, Elem(v, "r"), attribute, 0) & 0xFFFF);
+    };
+    Send(v, "a", kpelu_ev_load, U, U, 2);
+    EXPECT_EQ(px(kpelu_attr_x), 0);
+    EXPECT_EQ(px(kpelu_attr_y), 0);
+    EXPECT_EQ(Send(v, "a", kpelu_ev_setvalue, U, U, 14), 0);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "a"), kpelu_attr_value), 22);
+    EXPECT_EQ(Send(v, "a", kpelu_ev_setvalue, U, U, 13), 0);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "a"), kpelu_attr_value), 13);
+    EXPECT_EQ(px(kpelu_attr_x), 90);
+    EXPECT_EQ(px(kpelu_attr_y), 45);
+    for (int64_t bad : {int64_t{U}, int64_t{-1}, int64_t{4}, int64_t{34}, int64_t{40}}) EXPECT_FALSE(aligned_content_value_valid(bad)) << bad;
+    for (int64_t good : {int64_t{0}, int64_t{3}, int64_t{10}, int64_t{23}, int64_t{33}}) EXPECT_TRUE(aligned_content_value_valid(good)) << good;
 }
 
 }  // namespace
