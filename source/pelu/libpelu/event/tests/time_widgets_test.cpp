@@ -12,6 +12,7 @@
 #include "source/pelu/libpelu/event/event_clock_widget.h"
 #include "source/pelu/libpelu/event/event_date_text.h"
 #include "source/pelu/libpelu/event/event_layout_widgets.h"
+#include "source/pelu/libpelu/event/event_mixed_text.h"
 #include "source/pelu/libpelu/event/graph_canvas.h"
 #include "source/pelu/libpelu/event/event_progress_bar.h"
 #include "source/pelu/libpelu/event/event_sprite_image.h"
@@ -351,6 +352,36 @@ TEST_F(TimeWidgets, AlignedContentMovesItsChildrenAndIgnoresInvalidValues) {
     EXPECT_EQ(px(kpelu_attr_y), 45);
     for (int64_t bad : {int64_t{U}, int64_t{-1}, int64_t{4}, int64_t{34}, int64_t{40}}) EXPECT_FALSE(aligned_content_value_valid(bad)) << bad;
     for (int64_t good : {int64_t{0}, int64_t{3}, int64_t{10}, int64_t{23}, int64_t{33}}) EXPECT_TRUE(aligned_content_value_valid(good)) << good;
+}
+
+TEST_F(TimeWidgets, MixedTextStacksItsChildrenAndGrowsToItsContent) {
+    struct {
+        const char* extra;
+        int64_t align;
+        int32_t first_y, second_y, height;
+    } rows[] = {
+        {"", 1, 15, 45, 100},
+        {"", 2, 30, 60, 100},
+        {"", 0, 0, 30, 100},
+        {R"(<var id="min-height" value="50"/>)", 0, 0, 30, 70},
+    };
+    for (const auto& r : rows) {
+        PELUview* v = View(std::string(R"(<svg id="parent" type="test-recorder"><svg id="m" type="mixed-text" value=")") +
+                           std::to_string(r.align) + R"(" width="100" height="100">)" + r.extra +
+                           R"(<svg id="a" y="3" height="30"/><svg id="b" height="40"/></svg></svg>)");
+        ASSERT_NE(v, nullptr);
+        event_records().clear();
+        Send(v, "m", kpelu_ev_reload, U, U, 2);
+        auto px = [&](const char* id, uint32_t attribute) {
+            return static_cast<int16_t>(pelu_elem_attr(v, Elem(v, id), attribute, 0) & 0xFFFF);
+        };
+        EXPECT_EQ(px("a", kpelu_attr_y), r.first_y) << r.align << r.extra;
+        EXPECT_EQ(px("b", kpelu_attr_y), r.second_y) << r.align << r.extra;
+        EXPECT_EQ(px("m", kpelu_attr_height), r.height) << r.align << r.extra;
+        bool told = false;
+        for (const tEventRecord& e : event_records()) told = told || (e.id == "parent" && e.code == kpelu_ev_setsize);
+        EXPECT_EQ(told, r.extra[0] != '\0') << r.align << r.extra;
+    }
 }
 
 }  // namespace
