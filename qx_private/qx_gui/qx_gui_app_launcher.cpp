@@ -925,6 +925,10 @@ bool Qx_Gui_Launcher_HasPainted(uint32_t app_id) {
     return slot.active != 0 && slot.app_id == app_id && slot.first_frame_painted != 0;
 }
 
+bool Qx_Gui_Launcher_IsUiLoaded(uint32_t app_id) {
+    return app_id >= 1 && app_id <= 126 && Qx_Gui_Launcher_HasPainted(app_id);
+}
+
 eQxStatus Qx_Gui_Launcher_GetAppTimeoutValue(uint32_t* value) {
     if (!prv_initialised()) {
         return kqx_not_available;

@@ -137,6 +137,9 @@ uint8_t Qx_Gui_Launcher_GetForegroundAppIdNoLock();
 // 3 null out, 1 non-zero reserved byte, 8 in states 0, 7 and 8.
 eQxStatus Qx_Gui_Launcher_GetRunningAppId(uint8_t reserved, uint8_t* app_id);
 bool Qx_Gui_Launcher_HasPainted(uint32_t app_id);
+// True when the id is 1 to 126, is the running application and its main view has
+// been loaded (its first frame is painted).
+bool Qx_Gui_Launcher_IsUiLoaded(uint32_t app_id);
 eQxStatus Qx_Gui_Launcher_GetAppTimeoutValue(uint32_t* value);
 eQxStatus Qx_Gui_Launcher_SetAppTimeoutValue(uint32_t value);
 eQxStatus Qx_Gui_Launcher_GetDurations(uint32_t* launch_ms, uint32_t* termination_ms);

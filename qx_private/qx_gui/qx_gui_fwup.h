@@ -1,12 +1,13 @@
 #pragma once
-// Firmware-update progress: the state and per cent that the update's clients
-// follow. Only the progress itself is kept here; telling the update popup and the
-// other clients is not done yet.
+// Firmware-update progress: the update's state and percentage, sent on every
+// change to the registered GUI clients as kqx_msg_fwup messages (subtype the
+// state, payload the u32 percent). Any thread; calls serialise on one mutex.
 #include <cstdint>
 
 #include "qx_private/qx_include/qx_status.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 
-// States of an update.
+// eQxgui_fwup_SubType
 enum eQxGuiFwupState : uint32_t {
     kqx_gui_fwup_idle = 0,
     kqx_gui_fwup_start = 1,
@@ -21,14 +22,23 @@ struct tQxGuiFwupStatus {
     uint32_t percent;
 };
 
-// State 1 at 0 %.
+eQxStatus Qx_gui_fwup_RegisterClient(tQxVosMsgQueueHandle queue);
+eQxStatus Qx_gui_fwup_UnregisterClient(tQxVosMsgQueueHandle queue);
+// Unless an update is in progress: state 1 at 0 % (sent), then state 2.
 eQxStatus Qx_gui_fwup_Begin();
-// The amount that progress values are measured against.
+// 0 means unknown (0xFFFFFFFF).
 eQxStatus Qx_gui_fwup_SetTotal(uint32_t total);
-// Progress so far, against the total: state 2 and its per cent (at most 100; 0
-// while no total is set).
-eQxStatus Qx_gui_fwup_SetProgress(uint32_t value);
-// The outcome: 3 success, 4 invalid, 5 failure; 1 for any other state.
+// In state 2 only: the transfer fills the bar to half; jumps advance 10 % per 100 ms.
+eQxStatus Qx_gui_fwup_SetProgress(uint32_t done);
+eQxStatus Qx_gui_fwup_AddProgress(uint32_t amount);
+eQxStatus Qx_gui_fwup_AddPercent(uint32_t points);
+// 3 success, 4 invalid, 5 failure; any other state is fatal.
 eQxStatus Qx_gui_fwup_SetState(uint32_t state);
-// 1 for a null out.
+// The state and the percent last sent; 1 for a null out.
 eQxStatus Qx_gui_fwup_GetStatus(tQxGuiFwupStatus* status);
+// The state and done x 100 / total.
+eQxStatus Qx_gui_fwup_GetProgress(tQxGuiFwupStatus* status);
+
+// The 100 ms pause between steps (tests move a fake clock instead); NULL restores it.
+typedef void (*tQxGuiFwupSleepFn)(uint32_t ms);
+void Qx_gui_fwup_SetSleepFn(tQxGuiFwupSleepFn fn);

@@ -78,6 +78,13 @@ int32_t glueFileDelete(PELUglueContext* ctx, const char* path) {
     return Qx_Vfs_Unlink(path);
 }
 
+int32_t glueFileRename(PELUglueContext* ctx, const char* from, const char* to) {
+    if (!glueCheckContext(ctx, "glueFileRename", __LINE__) || from == nullptr || to == nullptr) {
+        return -1;
+    }
+    return Qx_Vfs_RenameChecked(from, to);
+}
+
 int64_t glueFileSize(PELUglueContext* ctx, FILE* file) {
     if (!glueCheckContext(ctx, "glueFileSize", __LINE__)) {
         return -1;

@@ -21,6 +21,8 @@ int32_t glueFileSeek(PELUglueContext* ctx, FILE* file, long offset, int32_t when
 long glueFileTell(PELUglueContext* ctx, FILE* file);
 int32_t glueFileError(PELUglueContext* ctx);  // errno
 int32_t glueFileDelete(PELUglueContext* ctx, const char* path);
+// Renames a file over another (checked open rights); 0, or -1 with errno.
+int32_t glueFileRename(PELUglueContext* ctx, const char* from, const char* to);
 // The file's size in bytes; -1 (reported) when it cannot be read.
 int64_t glueFileSize(PELUglueContext* ctx, FILE* file);
 // No mapping on this host: null, and callers read the file instead.

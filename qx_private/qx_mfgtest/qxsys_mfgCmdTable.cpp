@@ -13,22 +13,20 @@
 static constexpr tQxMftestCmd kEndRow = {nullptr, nullptr, nullptr, 0};
 
 // Sub-tables whose commands are not in the system yet: only the end row.
-const tQxMftestCmd qxsys_mfgAppCmdTable[] = {kEndRow};
+// qxsys_mfgAppCmdTable, qxsys_mfgAppqaCmdTable, qxsys_mfgEchoCmdTable: qx_private/qx_mfgtest/qxsys_mfgAppCmdTable.cpp
 const tQxMftestCmd qxsys_mfgAppcommsCmdTable[] = {kEndRow};
 // qxsys_mfgAppMgrCmdTable: qx_private/qx_mfgtest/qxsys_mfgAppMgrCmdTable.cpp
-const tQxMftestCmd qxsys_mfgAppqaCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgChargerCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgHvCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgVaCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgDictCmdTable[] = {kEndRow};
-const tQxMftestCmd qxsys_mfgEchoCmdTable[] = {kEndRow};
-const tQxMftestCmd qxsys_mfgGfxCmdTable[] = {kEndRow};
+// qxsys_mfgGfxCmdTable: qx_private/qx_mfgtest/qxsys_mfgGfxCmdTable.cpp
 const tQxMftestCmd qxsys_mfgHrmCmdTable[] = {kEndRow};
 // qxsys_mfgJsCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgJsCmdTable.cpp
 const tQxMftestCmd qxsys_mfgPayCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgPopupCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgSwbCmdTable[] = {kEndRow};
-const tQxMftestCmd qxsys_mfgTactCmdTable[] = {kEndRow};
+// qxsys_mfgTactCmdTable: qx_private/qx_mfgtest/qxsys_mfgTactCmdTable.cpp
 const tQxMftestCmd qxsys_mfgTrackCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgWifiCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgMusicCmdTable[] = {kEndRow};

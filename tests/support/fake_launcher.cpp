@@ -94,3 +94,17 @@ eQxStatus Qx_Gui_Launcher_RequestTerminateApp(uint32_t app_id, uint32_t reason) 
     s_terminated_app = app_id;
     return kqx_ok;
 }
+
+// An application with a queue runs with its user interface loaded (state 5).
+eQxStatus Qx_Gui_Launcher_GetAppState(uint32_t app_id, uint32_t* state) {
+    tQxVosMsgQueueHandle queue = 0;
+    if (state != nullptr) {
+        *state = Qx_Gui_Launcher_GetAppQueue(app_id, &queue) == kqx_ok ? 5u : 0u;
+    }
+    return kqx_ok;
+}
+
+bool Qx_Gui_Launcher_IsUiLoaded(uint32_t app_id) {
+    tQxVosMsgQueueHandle queue = 0;
+    return app_id >= 1 && app_id <= 126 && Qx_Gui_Launcher_GetAppQueue(app_id, &queue) == kqx_ok;
+}

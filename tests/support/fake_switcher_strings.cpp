@@ -59,3 +59,4 @@ eQxStatus Switcher_Strings_GetIndexed(uint32_t string_id, uint32_t* length) {
 }
 
 uint32_t Switcher_Strings_Count() { return SWITCHER_SYSTEM_STRING_COUNT; }
+uint32_t Switcher_Strings_DataSize() { return SWITCHER_SYSTEM_STRING_DATA_SIZE; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qx_private/qx_gui/qx_gui_fwup.h"
+#include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
 #include "qx_private/qx_system/qxsys_goals.h"
 #include "qx_private/qx_system/tests/qx_alarm_test_env.h"
@@ -63,13 +64,16 @@ TEST_F(MfgGoals, SetChangesOneThresholdAndKeepsItsState) {
     EXPECT_EQ(kPass, Console("goals update"));
 }
 
+// The transfer fills the bar to half (50 of 100 shows 25); success fills it.
 TEST(MfgFwup, SimulatedUpdateEndsInItsState) {
+    // Each message sent is logged at info level; only the menu's own lines matter here.
+    Qx_DebugLog_SetLevel(kQxDebugLogLevel_Warning);
     EXPECT_EQ("", Console("fwup start"));
-    EXPECT_EQ("*hdr,Current percent,State|*dat,0,Start\r\n", Console("fwup stat"));
+    EXPECT_EQ("*hdr,Current percent,State|*dat,0,In progress\r\n", Console("fwup stat"));
     EXPECT_EQ("", Console("fwup progress 50"));
-    EXPECT_EQ("*hdr,Current percent,State|*dat,50,In progress\r\n", Console("fwup stat"));
+    EXPECT_EQ("*hdr,Current percent,State|*dat,25,In progress\r\n", Console("fwup stat"));
     EXPECT_EQ("", Console("fwup end 3"));
-    EXPECT_EQ("*hdr,Current percent,State|*dat,50,Success\r\n", Console("fwup stat"));
+    EXPECT_EQ("*hdr,Current percent,State|*dat,100,Success\r\n", Console("fwup stat"));
     EXPECT_EQ("*hdr,Index not a complete code!|*dat,2\r\n"
               "*hdr,In progress|*dat,2\r\n"
               "*hdr,Success|*dat,3\r\n"
@@ -77,9 +81,9 @@ TEST(MfgFwup, SimulatedUpdateEndsInItsState) {
               "*hdr,Failure|*dat,5\r\n" +
                   Fail(1),
               Console("fwup end 2"));
-    EXPECT_EQ("*hdr,Current percent,State|*dat,50,Success\r\n", Console("fwup stat"));
+    EXPECT_EQ("*hdr,Current percent,State|*dat,100,Success\r\n", Console("fwup stat"));
     EXPECT_EQ("", Console("fwup end 5"));
-    EXPECT_EQ("*hdr,Current percent,State|*dat,50,Failure\r\n", Console("fwup stat"));
+    EXPECT_EQ("*hdr,Current percent,State|*dat,100,Failure\r\n", Console("fwup stat"));
 }
 
 }  // namespace

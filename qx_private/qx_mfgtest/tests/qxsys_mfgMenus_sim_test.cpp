@@ -51,4 +51,29 @@ TEST(MfgMenusSim, EachMenuAnswersFromItsOwnTable) {
     QxSim_Kill(&sim);
 }
 
+// Test windows are window-manager windows: listed with their kept name, and a
+// window the full window table refuses is a failed command, not the end.
+TEST(MfgMenusSim, TestWindowsAndViewsOnTheRunningSimulator) {
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
+    std::string out = RunLine(&sim, "gfx wmnew 0 0 100 100 16711680", "*dat,");
+    ASSERT_NE(std::string::npos, out.find("*dat,PASS")) << out;
+    out = RunLine(&sim, "gfx wmls", "*dat,PASS");
+    EXPECT_NE(std::string::npos, out.find(",Test Wind,0,0,100,100,")) << out;
+    bool refused = false;
+    for (int i = 0; i < 8 && !refused; ++i) {
+        out = RunLine(&sim, "gfx wmnew 10 10 20 20 255", "*dat,");
+        refused = out.find("*dat,FAIL") != std::string::npos;
+    }
+    EXPECT_TRUE(refused) << out;
+    out = RunLine(&sim, "gfx tsize", "*dat,PASS");
+    EXPECT_NE(std::string::npos, out.find("[width,height]=[336,336]")) << out;
+    out = RunLine(&sim, "xml -app", "*dat,");
+    EXPECT_NE(std::string::npos, out.find("xml: no app is running\r\n*hdr,result,error_code|*dat,FAIL,1")) << out;
+    out = RunLine(&sim, "tact count print", "*dat,");
+    EXPECT_NE(std::string::npos, out.find("  Tact Counter uninitalized!\r\n*hdr,result|*dat,PASS")) << out;
+    QxSim_Kill(&sim);
+}
+
 }  // namespace

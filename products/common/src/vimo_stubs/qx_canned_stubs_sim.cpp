@@ -196,9 +196,21 @@ eQxStatus Qx_ProcessMgr_RegisterAppExitCallback(void (*callback)(void* context),
 }
 void Qx_Platform_OffHoldHook(uint32_t hold) { (void)hold; }
 
+namespace {
+std::atomic<uint32_t> s_vibration_last{0};
+std::atomic<uint32_t> s_vibration_count{0};
+}  // namespace
+
 eQxStatus Qxsys_Vibration_Play(uint32_t pattern) {
-    (void)pattern;
+    s_vibration_last.store(pattern);
+    s_vibration_count.fetch_add(1);
     return kqx_ok;
+}
+uint32_t Qxsys_Vibration_LastPattern() { return s_vibration_last.load(); }
+uint32_t Qxsys_Vibration_PlayCount() { return s_vibration_count.load(); }
+void Qxsys_Vibration_ResetRecord() {
+    s_vibration_last.store(0);
+    s_vibration_count.store(0);
 }
 eQxStatus Qxsys_Vibration_Stop() { return kqx_ok; }
 

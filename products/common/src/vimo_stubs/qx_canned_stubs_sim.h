@@ -104,8 +104,12 @@ eQxStatus Qx_ProcessMgr_RegisterAppExitCallback(void (*callback)(void* context),
 // The panel's hold-off signal does nothing.
 void Qx_Platform_OffHoldHook(uint32_t hold);
 
-// Vibration and haptics do nothing.
+// Vibration and haptics do nothing; the last pattern played and the number of
+// plays are kept for tests to read.
 eQxStatus Qxsys_Vibration_Play(uint32_t pattern);
+uint32_t Qxsys_Vibration_LastPattern();  // 0 before any play
+uint32_t Qxsys_Vibration_PlayCount();
+void Qxsys_Vibration_ResetRecord();
 eQxStatus Qxsys_Vibration_Stop();
 
 // ECG sensor: unavailable.

@@ -1,5 +1,7 @@
 #include "products/common/src/vimo_stubs/qx_sim_startup.h"
 
+#include "products/common/src/qx_apps/widgets/qx_widgets.h"
+
 #include <dirent.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -28,7 +30,8 @@
 #include "products/common/src/vimo_stubs/qx_websocket_sim.h"
 #include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimScriptTable.h"
-#include "products/common/src/vimo_stubs/test_commands/qxpubdnt_app.h"
+#include "products/common/src/qx_gui/qx_gui_popups_product.h"
+#include "qx_private/qx_public_api/qxpubdnt_app.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimXmlTable.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
@@ -43,6 +46,11 @@
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
+#include "qx_private/qx_mfgtest/qxsys_mfgAppCmdTable.h"
+#include "qx_private/qx_mfgtest/qxsys_mfgGfxCmdTable.h"
+#include "qx_private/qx_gui/qx_gui_app.h"
+#include "qx_private/qx_gui/qx_gui_app_common.h"
+#include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
 #include "qx_private/qx_service/qx_service_button.h"
 #include "qx_private/qx_service/qx_service_display.h"
 #include "qx_private/qx_service/qx_service_location.h"
@@ -318,14 +326,19 @@ static eQxStatus prv_devbridge_lifecycle(uint32_t app_id, uint32_t kind) {
     return Qxpub_DeveloperBridge_NotifyLifecycle(app_id, kind);
 }
 
-static const tQxGuiToolHooks kGuiToolHooks = {Qx_MfgSimXml_LockGuiContext,
+// The application event log takes its kind and subtype as bytes.
+static eQxStatus prv_app_log_event(uint32_t kind, uint32_t subtype, const void* data, uint32_t length) {
+    return Qxpubdnt_App_LogEvent(static_cast<uint8_t>(kind), static_cast<uint8_t>(subtype), data, length);
+}
+
+static const tQxGuiToolHooks kGuiToolHooks = {Qx_MfgSimXml_LockGuiContextHook,
                                               Qx_MfgSimXml_UnlockGuiContext,
                                               prv_notify_app_status,
-                                              nullptr,
+                                              Qx_MfgApp_GetDebugElementId,
                                               Qxpub_DeveloperBridge_GetState,
                                               prv_devbridge_console,
                                               prv_devbridge_lifecycle,
-                                              Qxpubdnt_App_LogEvent,
+                                              prv_app_log_event,
                                               Qxpubdnt_App_DebugCommandResult};
 
 // The system application's end is the process's end.
@@ -335,9 +348,28 @@ static void prv_system_exit(int32_t status) {
     _exit(status);
 }
 
+static const tQxMfgGfxSystemAppOps kMfgSystemAppOps = {Qx_Gui_SystemApp_Shutdown, Qx_Gui_SystemApp_IsRunning,
+                                                       Qx_Gui_SystemApp_Launch};
+
+static void* prv_app_context() { return Qx_Gui_App_GetAppContext(); }
+static void* prv_system_context() { return Qx_Gui_App_GetSystemContext(); }
+static PELUview* prv_top_view(void* context) {
+    return Qx_Gui_App_GetTopView(static_cast<const tQxGuiAppContext*>(context));
+}
+static int32_t prv_context_window(void* context) {
+    return appCommon_GetWindow(static_cast<const tQxGuiAppContext*>(context));
+}
+static const tQxMfgSimXmlGuiOps kMfgSimXmlGuiOps = {Qxgui_PopupMgr_IsAppRunning, prv_app_context,
+                                                    prv_system_context, prv_top_view, prv_context_window};
+
 static void prv_install_hooks(const tQxSimOptions* options) {
+    Qx_MfgSimXml_SetGuiOps(&kMfgSimXmlGuiOps);
+    Qx_MfgGfx_SetSystemAppOps(&kMfgSystemAppOps);
+    Qx_MfgSimXml_SetRootTable(qxsys_mfgCmdTable);
     Qx_GuiTools_SetHooks(&kGuiToolHooks);
+    Qxgui_Popups_SetDebugChannel(Qxpubdnt_App_SendDebugCommand, Qxpubdnt_App_DebugCommandResult);
     Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 0);
+    Qx_Widgets_Install();
     Qx_Gui_SystemApp_SetExitHook(prv_system_exit);
     Qx_Gui_SystemApp_SetFirstAppArgs(options->app_args);
     Qx_Plumoport_SetHostHooks(&kJsHostHooks);

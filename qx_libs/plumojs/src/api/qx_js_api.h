@@ -8,5 +8,11 @@ void Qx_JsAPI_Init(const tQxJsApiVersion* app_version);
 void Qx_JsAPI_Deinit();
 // Runs the context's main script once (read through the file port).
 void Qx_JsAPI_RunMainScript();
+// Promise jobs: one jobs message per job. HasPending is true when a job waits
+// because posting its message failed; RunJobs runs one job and posts the next
+// message when more wait (true when it did).
+void Qx_JsAPI_Promises_Init();
+void Qx_JsAPI_Promises_Deinit();
+void Qx_JsAPI_Promises_OnEnqueued();
 bool Qx_JsAPI_Promises_HasPending();
-void Qx_JsAPI_Promises_RunJobs();
+bool Qx_JsAPI_Promises_RunJobs();

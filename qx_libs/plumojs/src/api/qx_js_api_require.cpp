@@ -7,6 +7,10 @@
 #include "qx_libs/plumojs/src/api/plumo_api_util_args.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_resources.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_display.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_tovane.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_util.h"
 #include "qx_libs/plumojs/src/common/qx_jcontext.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_fs.h"
@@ -33,12 +37,6 @@ struct tRequireState {
     uint32_t init_count[kQxJsApiModuleCount];
 };
 
-// The clock's least body until the timers build it: a module object and its
-// state slot.
-static void prv_clock_init() { Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_clock, sizeof(uint64_t)); }
-static tQxJsValue prv_clock_get() { return Qx_JsEngine_Object(); }
-static void prv_clock_deinit() { Qx_JsAPI_ModuleState_Free(kqx_jsapi_slot_clock); }
-
 // clang-format off
 const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"fs",                      nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
@@ -55,16 +53,16 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"user-activity",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"user-profile",            nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"user-settings",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"tovane",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"tovane",                  Qx_JsAPI_Tovane_Get,     Qx_JsAPI_Tovane_Init,    nullptr, Qx_JsAPI_Tovane_Deinit, &kV1,  nullptr, 1},
     {"system",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"clock",                   prv_clock_get,           prv_clock_init,          nullptr, prv_clock_deinit, &kV1,  nullptr, 1},
-    {"display",                 nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"clock",                   Qx_JsAPI_Clock_Get,      Qx_JsAPI_Clock_Init,     nullptr, Qx_JsAPI_Clock_Deinit, &kV1,  nullptr, 1},
+    {"display",                 Qx_JsAPI_Display_Get,    Qx_JsAPI_Display_Init,   nullptr, Qx_JsAPI_Display_Deinit, &kV1,  nullptr, 1},
     {"cbor",                    nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"power",                   nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"device",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"resources",               Qx_JsAPI_Resources_Get,  Qx_JsAPI_Resources_Init, nullptr, nullptr,          &kV1,  &kV6,    0},
     {"jpeg",                    nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
-    {"util",                    nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
+    {"util",                    Qx_JsAPI_Util_Get,       Qx_JsAPI_Util_Init,      nullptr, nullptr,          &kV1,  nullptr, 0},
     {"body-presence",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV3,  nullptr, 1},
     {"exercise",                nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 0},
     {"crypto",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV3,  nullptr, 1},

@@ -5,49 +5,13 @@
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util_args.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_util.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_small.h"
 
 static tQxJsValue prv_nothing(tQxJsValue, tQxJsValue this_value, const tQxJsValue*, uint32_t) {
     (void)this_value;
     return Qx_JsEngine_Undefined();
-}
-
-// "{name}" takes the first context object's property of that name that is
-// defined; an unknown name stays as written.
-static tQxJsValue prv_interpolate(const char* text, const tQxJsValue* contexts, uint32_t count) {
-    std::string out;
-    const char* p = text;
-    while (*p != '\0') {
-        const char* close = *p == '{' ? strchr(p + 1, '}') : nullptr;
-        if (close == nullptr) {
-            out += *p++;
-            continue;
-        }
-        std::string key(p + 1, close);
-        tQxJsValue name = Qx_JsEngine_String(key.data(), static_cast<uint32_t>(key.size()));
-        bool replaced = false;
-        for (uint32_t i = 0; i < count && !replaced; ++i) {
-            if (!Qx_JsEngine_IsObject(contexts[i])) {
-                continue;
-            }
-            tQxJsValue v = Qx_JsEngine_Get(contexts[i], name);
-            if (!Qx_JsEngine_IsError(v) && !Qx_JsEngine_IsUndefined(v)) {
-                char buffer[256] = {};
-                plumo_value_to_cstring_ellipsis(v, buffer, sizeof(buffer), false);
-                out += buffer;
-                replaced = true;
-            }
-            Qx_JsEngine_Release(v);
-        }
-        Qx_JsEngine_Release(name);
-        if (replaced) {
-            p = close + 1;
-        } else {
-            out += *p++;
-        }
-    }
-    return Qx_JsEngine_String(out.data(), static_cast<uint32_t>(out.size()));
 }
 
 static tQxJsValue prv_get_resource(tQxJsValue, tQxJsValue, const tQxJsValue* args, uint32_t argc) {
@@ -74,10 +38,10 @@ static tQxJsValue prv_get_resource(tQxJsValue, tQxJsValue, const tQxJsValue* arg
         } else if (Qx_JsEngine_IsArray(context)) {
             uint32_t n = 0;
             tQxJsValue* values = plumo_array_to_values(context, &n);
-            result = prv_interpolate(text, values, n);
+            result = Qx_JsAPI_Util_InterpolateTemplate(text, values, n);
             plumo_free_values(values, n);
         } else {
-            result = prv_interpolate(text, &context, 1);
+            result = Qx_JsAPI_Util_InterpolateTemplate(text, &context, 1);
         }
         Qx_JsEngine_Release(context);
     }

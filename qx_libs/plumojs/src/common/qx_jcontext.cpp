@@ -312,6 +312,6 @@ double Qx_JContext_GetLocalTimeZoneAdjustment() {
     return static_cast<double>(local.tm_gmtoff) * 1000.0;
 }
 
-void Qx_JContext_OnJobEnqueued() { Qx_Plumoport_EmitPromiseEvent(); }
+void Qx_JContext_OnJobEnqueued() { Qx_JsAPI_Promises_OnEnqueued(); }
 
 void Qx_JContext_EnableLimitGc() { Qx_JsEngine_EnableLimitGc(); }

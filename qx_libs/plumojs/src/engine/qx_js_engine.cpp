@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include <js/Equality.h>
 #include <js/Array.h>
 #include <js/ArrayBuffer.h>
 #include <js/BuildId.h>
@@ -617,6 +618,17 @@ bool Qx_JsEngine_IsFunction(tQxJsValue value) {
 bool Qx_JsEngine_IsConstructor(tQxJsValue value) {
     JSObject* o = Qx_JsEngine_IsError(value) ? nullptr : prv_object(value);
     return o != nullptr && JS::IsConstructor(o);
+}
+
+bool Qx_JsEngine_StrictEquals(tQxJsValue a, tQxJsValue b) {
+    if (Qx_JsEngine_IsError(a) || Qx_JsEngine_IsError(b)) {
+        return false;
+    }
+    tEntry in(t_engine);
+    JS::RootedValue va(t_engine->cx, prv_get(a));
+    JS::RootedValue vb(t_engine->cx, prv_get(b));
+    bool same = false;
+    return JS::StrictlyEqual(t_engine->cx, va, vb, &same) && same;
 }
 
 bool Qx_JsEngine_IsArray(tQxJsValue value) {

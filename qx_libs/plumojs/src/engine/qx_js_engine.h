@@ -102,6 +102,8 @@ bool Qx_JsEngine_IsArrayBuffer(tQxJsValue value);
 bool Qx_JsEngine_IsTypedArray(tQxJsValue value);
 bool Qx_JsEngine_IsFloat32Array(tQxJsValue value);
 bool Qx_JsEngine_IsPromise(tQxJsValue value);
+// The two values are the same under ===.
+bool Qx_JsEngine_StrictEquals(tQxJsValue a, tQxJsValue b);
 
 double Qx_JsEngine_GetNumber(tQxJsValue value);  // 0 for a non-number
 bool Qx_JsEngine_GetBoolean(tQxJsValue value);   // the value's truth

@@ -5,10 +5,13 @@
 #include <ctime>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "source/pelu/libpelu/event/event_baseview.h"
 #include "source/pelu/libpelu/event/event_default.h"
+#include "source/pelu/libpelu/event/event_dynamic_text.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_loop.h"
 #include "source/pelu/libpelu/event/event_queue.h"
+#include "source/pelu/libpelu/event/event_scroll_indicators.h"
 #include "source/pelu/libpelu/event/event_timers.h"
 #include "source/pelu/libpelu/event/event_trays.h"
 #include "source/pelu/libpelu/event/event_widgets_pending.h"
@@ -32,18 +35,18 @@ int32_t graph_canvas_class_event(PELUview* view, uint32_t source, uint32_t eleme
 const PELUwidgetType k_builtin_types[] = {
     {"aligned-content", aligned_content_widget_event},
     {"application-widget", application_widget_widget_event},
-    {"baseview", baseview_widget_event},
+    {"baseview", baseview_event},
     {"baseview-animated-header", baseview_animated_header_widget_event},
     {"baseview-background", baseview_background_widget_event},
     {"baseview-command", push_button_event},
-    {"baseview-header", baseview_header_widget_event},
-    {"baseview-item", baseview_item_widget_event},
+    {"baseview-header", baseview_item_event},
+    {"baseview-item", baseview_item_event},
     {"check-button", check_button_event},
     {"clock-widget", clock_widget_widget_event},
     {"date-text", date_text_widget_event},
     {"default-widget", default_widget_event},
-    {"dynamic-text", dynamic_text_widget_event},
-    {"dynamic-textarea", dynamic_textarea_widget_event},
+    {"dynamic-text", dynamic_text_event},
+    {"dynamic-textarea", dynamic_textarea_event},
     {"graph-canvas", graph_canvas_widget_event},
     {"layout", layout_widget_event},
     {"null-type", null_type_event},
@@ -51,9 +54,9 @@ const PELUwidgetType k_builtin_types[] = {
     {"progress-bar", progress_bar_widget_event},
     {"push-button", push_button_event},
     {"radio-button", radio_button_event},
-    {"scroll-indicator-pages", scroll_indicator_pages_widget_event},
-    {"scroll-indicator-pages-item", scroll_indicator_pages_item_widget_event},
-    {"scroll-indicator-scrollbar", scroll_indicator_scrollbar_widget_event},
+    {"scroll-indicator-pages", scroll_indicator_pages_event},
+    {"scroll-indicator-pages-item", scroll_indicator_pages_item_event},
+    {"scroll-indicator-scrollbar", scroll_indicator_scrollbar_event},
     {"sprite-image", sprite_image_widget_event},
     {"static-image", static_image_event},
     {"static-text", static_text_event},
@@ -158,7 +161,8 @@ const PELUwidgetClass k_product_classes[] = {
 };
 
 const PELUwidgetTypeTable k_builtin_table = {k_builtin_types, PELU_BUILTIN_TYPES};
-const PELUwidgetTypeTable k_application_table = {k_application_types, PELU_APPLICATION_TYPES};
+// The product installs its own rows at start-up (same names, same order).
+PELUwidgetTypeTable g_application_table = {k_application_types, PELU_APPLICATION_TYPES};
 const PELUwidgetClassTable k_library_table = {k_library_classes, PELU_LIBRARY_CLASSES};
 const PELUwidgetClassTable k_product_table = {k_product_classes, PELU_PRODUCT_CLASSES};
 
@@ -255,9 +259,9 @@ tTypeAnswer prv_search(PELUglueContext* ctx, const char* name, bool registered) 
     if (i >= 0 && prv_enabled(ctx, name) && k_builtin_types[i].handler != nullptr) {
         return prv_type_answer(k_builtin_types[i], b + static_cast<uint32_t>(i));
     }
-    i = prv_find(k_application_types, PELU_APPLICATION_TYPES, name);
-    if (i >= 0 && prv_enabled(ctx, name) && k_application_types[i].handler != nullptr) {
-        return prv_type_answer(k_application_types[i], b + PELU_BUILTIN_TYPES + static_cast<uint32_t>(i));
+    i = prv_find(g_application_table.rows, PELU_APPLICATION_TYPES, name);
+    if (i >= 0 && prv_enabled(ctx, name) && g_application_table.rows[i].handler != nullptr) {
+        return prv_type_answer(g_application_table.rows[i], b + PELU_BUILTIN_TYPES + static_cast<uint32_t>(i));
     }
     PELUeventContext* ec = pelu_event_context(ctx);
     if (registered && ec != nullptr) {
@@ -287,7 +291,7 @@ tTypeAnswer prv_by_handle(PELUglueContext* ctx, uint32_t handle) {
     uint32_t i = handle - b;
     if (i < PELU_BUILTIN_TYPES) return prv_type_answer(k_builtin_types[i], handle);
     i -= PELU_BUILTIN_TYPES;
-    if (i < PELU_APPLICATION_TYPES) return prv_type_answer(k_application_types[i], handle);
+    if (i < PELU_APPLICATION_TYPES) return prv_type_answer(g_application_table.rows[i], handle);
     i -= PELU_APPLICATION_TYPES;
     PELUeventContext* ec = pelu_event_context(ctx);
     if (ec == nullptr || i >= PELU_HANDLER_ROWS || ec->handlers[i].name == nullptr) return none;
@@ -370,7 +374,23 @@ int32_t animated_clock_widget_class_event(PELUview* view, uint32_t source, uint3
 }  // namespace
 
 const PELUwidgetTypeTable& pelu_builtin_types() { return k_builtin_table; }
-const PELUwidgetTypeTable& pelu_application_types() { return k_application_table; }
+const PELUwidgetTypeTable& pelu_application_types() { return g_application_table; }
+
+int32_t pelu_set_application_types(const PELUwidgetType* rows, uint32_t count) {
+    if (rows == nullptr) {
+        g_application_table.rows = k_application_types;
+        return 0;
+    }
+    if (count != PELU_APPLICATION_TYPES) return PELU_ERR_INVALID;
+    // The type handles follow the row order, so the names must be the same.
+    for (uint32_t i = 0; i < count; ++i) {
+        if (rows[i].name == nullptr || std::strcmp(rows[i].name, k_application_types[i].name) != 0) {
+            return PELU_ERR_INVALID;
+        }
+    }
+    g_application_table.rows = rows;
+    return 0;
+}
 const PELUwidgetClassTable& pelu_library_classes() { return k_library_table; }
 const PELUwidgetClassTable& pelu_product_classes() { return k_product_table; }
 

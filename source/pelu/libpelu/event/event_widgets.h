@@ -22,6 +22,10 @@ struct PELUwidgetClassTable {
 };
 const PELUwidgetTypeTable& pelu_builtin_types();
 const PELUwidgetTypeTable& pelu_application_types();
+// Installs the product's widget type rows (75 rows, the names of the stand-in
+// table in the same order); null puts the stand-in rows back. 22 for a table
+// that differs in its names. Called once at start-up, before any view loads.
+int32_t pelu_set_application_types(const PELUwidgetType* rows, uint32_t count);
 const PELUwidgetClassTable& pelu_library_classes();
 const PELUwidgetClassTable& pelu_product_classes();
 

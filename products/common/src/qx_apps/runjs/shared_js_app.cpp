@@ -7,7 +7,11 @@
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
+#include "qx_private/qx_gui/qx_gui_wm.h"
+#include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
@@ -200,8 +204,20 @@ void Qxapp_RunJs_OnCreated(void* gui_context) {
 }
 
 void Qxapp_RunJs_OnPaused(void*) { t_app_data.paused = 1; }
-void Qxapp_RunJs_OnResumed(void*) { t_app_data.paused = 0; }
+static void prv_forced_tick() {
+    if (Qx_JContext_GetState() == kqx_plumojs_state_running) {
+        Qx_JsAPI_Clock_Tick(Qx_Vos_GetRtcSeconds(nullptr), true);
+    }
+}
+
+void Qxapp_RunJs_OnResumed(void*) {
+    prv_forced_tick();
+    t_app_data.paused = 0;
+}
 void Qxapp_RunJs_OnPreFrameTick(void*) {
+    if (Qx_JContext_GetState() == kqx_plumojs_state_running) {
+        Qx_JsAPI_AnimationFrames_Run();
+    }
     void* glue = Qx_JContext_GetGlueContext();
     if (t_app_data.paused != 0 && glue != nullptr) {
         glueSignalMainThread(static_cast<PELUglueContext*>(glue), 3);
@@ -247,6 +263,7 @@ static void prv_launcher(uint16_t subtype) {
         if (Qx_JContext_GetState() == kqx_plumojs_state_running) {
             Qx_JsAPI_RunMainScript();
             Qx_JContext_EnableLimitGc();
+            prv_forced_tick();
         }
     } else if (subtype == kLauncherExit) {
         Qx_Plumoport_SendHostConsoleMessage(1, "App Closed");
@@ -281,6 +298,37 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
         }
         case kqx_msg_js_jobs:
             Qx_JsAPI_Promises_RunJobs();
+            break;
+        case kqx_msg_timer:
+            if (subtype == kqx_msg_js_clock_tick) {
+                Qx_JsAPI_Clock_Tick(Qx_Vos_GetRtcSeconds(nullptr), false);
+            } else if (subtype == kqx_msg_js_timer) {
+                Qx_JsAPI_Timers_Expire();
+            }
+            break;
+        case kqx_msg_display:
+            if (subtype == 0) {
+                Qx_JsAPI_Display_OnChange();
+            }
+            break;
+        case kqx_msg_window:
+            if (payload != nullptr) {
+                tQxWmMsg msg;
+                memcpy(&msg, payload, sizeof(msg));
+                if (msg.code == 20 || msg.code == 21) {
+                    Qx_JsAPI_Display_OnChange();
+                }
+            }
+            break;
+        case kqx_msg_settings:
+            if (subtype == 0) {
+                QX_CHECK_AT(payload != nullptr, kQxSource, __LINE__);
+                uint16_t setting = 0;
+                memcpy(&setting, payload, sizeof(setting));
+                if (setting == kqx_system_setting_aod_enabled) {
+                    Qx_JsAPI_Display_OnAodSettingChanged();
+                }
+            }
             break;
         case kqx_msg_offwrist:
             if (subtype != kOffwristOff && subtype != kOffwristOn) {

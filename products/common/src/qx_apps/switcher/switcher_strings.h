@@ -5,6 +5,8 @@
 #include "qx_private/qx_include/qx_status.h"
 
 constexpr uint32_t SWITCHER_SYSTEM_STRING_COUNT = 155;
+// Bytes of the system string buffer: the largest language file.
+constexpr uint32_t SWITCHER_SYSTEM_STRING_DATA_SIZE = 9308;
 
 // Installs the system string table (null: none).
 void Switcher_Strings_SetBundle(const void* table);
@@ -14,3 +16,5 @@ int32_t Switcher_Strings_Bind(const char* key);
 const char* Switcher_Strings_Get(uint32_t string_id);
 eQxStatus Switcher_Strings_GetIndexed(uint32_t string_id, uint32_t* length);
 uint32_t Switcher_Strings_Count();
+// The buffer size of the system strings' language record.
+uint32_t Switcher_Strings_DataSize();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,21 @@ TEST(Console, EditorCutsAtTheCursorAndRecallsHistory) {
     EXPECT_EQ(2u, Count(sim.output, "LALIAS: none defined\r\n")) << sim.output;
 }
 
+// The console's own output with the log records of other threads taken out:
+// they go to the terminal on their own and may land inside an echoed line.
+std::string WithoutLogRecords(const std::string& output) {
+    static const std::regex record(R"((\x1b\[[0-9;]*m)?\[[DIAWEF]\]\[[^\]]*\]\[[^\]]*\][^\x1b]*\x1b\[0m\n?)");
+    return std::regex_replace(output, record, "");
+}
+
+bool WaitForConsoleText(QxSimProcess* sim, const std::string& text, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+        if (WithoutLogRecords(sim->output).find(text) != std::string::npos) return true;
+        QxSim_Drain(sim, 100);
+    }
+    return WithoutLogRecords(sim->output).find(text) != std::string::npos;
+}
+
 TEST(Console, RecalledLongLineEchoesWholeThroughTheOutputQueue) {
     QxSimProcess sim;
     StartConsole(&sim);
@@ -128,7 +144,7 @@ TEST(Console, RecalledLongLineEchoesWholeThroughTheOutputQueue) {
     // Only the recall echoes the line: the terminal, not the console, echoes typing.
     ASSERT_EQ(std::string::npos, sim.output.find(line)) << sim.output;
     Type(&sim, "\x1b[A");
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, line, kReplyMs)) << sim.output;
+    ASSERT_TRUE(WaitForConsoleText(&sim, line, kReplyMs)) << sim.output;
     Type(&sim, "\x1b[B\n");
 }
 

@@ -177,6 +177,17 @@ long FileSize(const std::string& path) {
     return size;
 }
 
+TEST(PlatformStubs, VibrationKeepsTheLastPatternForTests) {
+    Qxsys_Vibration_ResetRecord();
+    EXPECT_EQ(Qxsys_Vibration_LastPattern(), 0u);
+    EXPECT_EQ(Qxsys_Vibration_Play(33), kqx_ok);
+    EXPECT_EQ(Qxsys_Vibration_Play(7), kqx_ok);
+    EXPECT_EQ(Qxsys_Vibration_LastPattern(), 7u);
+    EXPECT_EQ(Qxsys_Vibration_PlayCount(), 2u);
+    Qxsys_Vibration_ResetRecord();
+    EXPECT_EQ(Qxsys_Vibration_PlayCount(), 0u);
+}
+
 TEST(FlashRing, KeepsItsHeaderAndAppendsRecordsAcrossOpens) {
     Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
     const std::string ring = QxTest_WorkDir() + "/ring.bin";

@@ -541,7 +541,7 @@ TEST_F(JsRuntime, StringsComeFromTheApplicationsTable) {
         const char* result;
     } resources[] = {
         {"require('resources').getResource('text', '_greeting')", "Hi {n} of {m}"},
-        {"require('resources').getResource('text', '_greeting', {interpolationContext: {n: 3}})", "Hi 3 of {m}"},
+        {"require('resources').getResource('text', '_greeting', {interpolationContext: {n: 3}})", "Hi 3 of "},
         {"require('resources').getResource('text', '_greeting', {interpolationContext: [{n: 1}, {m: 2, n: 9}]})",
          "Hi 1 of 2"},
         {"require('resources').getResource('text', '_missing')", "null"},

@@ -381,3 +381,29 @@ TEST_F(RunJsHost, ApplicationAndServiceOnTwoThreadsKeepTheirOwnContexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host hands the runtime's own messages and hooks to the timers, the
+// animation frames and the display module.
+TEST_F(RunJsHost, TimerMessagesPreFrameTicksAndDisplayChangesReachTheScript) {
+    WriteAsset("manifest.json", Manifest(""));
+    ASSERT_TRUE(Create());
+    // Expressions are at most 127 characters each.
+    Eval("var log = []; setTimeout(function () { log.push('timer'); }, 0); 1");
+    Eval("requestAnimationFrame(function () { log.push('frame'); }); 1");
+    Eval("var d = require('display').display; d.onchange = function () { log.push('change'); }; 1");
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_timer, kqx_msg_js_timer, nullptr));
+    Qxapp_RunJs_OnPreFrameTick(nullptr);
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_display, 0, nullptr));
+    EXPECT_EQ("timer,frame,change", Eval("log.join()"));
+    // A resume gives an immediate tick, whatever the display's state.
+    // Without an "apiVersion" the module object is the clock itself.
+    EXPECT_EQ("seconds", Eval("var m = require('clock'); var c = m.clock || m; c.granularity = 'seconds'; c.granularity"));
+    Eval("c.ontick = function (e) { log.push(e.date instanceof Date ? 'tick' : 'x'); }; 1");
+    Qxapp_RunJs_OnPaused(nullptr);
+    Qxapp_RunJs_OnResumed(nullptr);
+    EXPECT_EQ("timer,frame,change,tick", Eval("log.join()"));
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Writes the system and switcher language files of the resource tree, one per
+locale, in the localisation table layout, and the C++ rows that give each file's
+size. Usage: qx_make_lang.py OUT_DIR ROWS_INC
+
+Table layout (little-endian): u16 count, u16 unused, count entries of {u32 key,
+u16 text offset, u16 longest length over all locales} sorted by key, two bytes,
+then the NUL-terminated texts. Keys are the low 30 bits of the checksum of the
+name without its underscore; strings the code reads by number carry that number.
+"""
+import os
+import struct
+import sys
+
+LOCALES = ["fr_fr", "fi_fi", "it_it", "no_no", "nl_nl", "en_us", "ro_ro", "id_id", "ja_jp", "es_es", "ru_ru",
+           "zh_tw", "pt_br", "da_dk", "ko_kr", "cs_cz", "de_de", "zh_cn", "sv_se", "pl_pl", "nb_no"]
+LARGEST = "ru_ru"
+
+
+def fletcher32(data: bytes) -> int:
+    # Bytes count as signed, as the watch's compiler took them.
+    b = [x - 256 if x > 127 else x for x in data]
+    s1 = s2 = 0xFFFF
+    at = 0
+    fold = lambda v: (v & 0xFFFF) + ((v >> 16) & 0xFFFF)
+    if len(b) & 1:
+        s1 = (s1 + b[0]) & 0xFFFFFFFF
+        at = 1
+    words = len(b) // 2
+    if words == 0:
+        return 0xFFFF0000 | fold(s1)
+    while words > 0:
+        block = min(words, 358)
+        words -= block
+        for _ in range(block):
+            w = ((b[at] << 8) | (b[at + 1] & 0xFFFFFFFF)) & 0xFFFFFFFF
+            s1 = (s1 + w) & 0xFFFFFFFF
+            s2 = (s2 + s1) & 0xFFFFFFFF
+            at += 2
+        s1 = fold(s1)
+        s2 = fold(s2)
+    s1 = fold(s1)
+    s2 = fold(s2)
+    return ((s2 << 16) | s1) & 0xFFFFFFFF
+
+
+def key_of(name: str) -> int:
+    return fletcher32(name[1:].encode()) & 0x3FFFFFFF
+
+
+MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
+          "November", "December"]
+DAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"]
+
+# The strings the system code reads by number (month and weekday names, the
+# meridiems, the time separator, the time-ago and timer labels, the dismiss text).
+SYSTEM_NUMBERED = (
+    list(zip([0x0117FC04, 0x0517FD04, 0x0917FE04, 0x0D17FF04, 0x11170005, 0x15170105, 0x19170205, 0x1D170305,
+              0x21170405, 0x3D1CFB05, 0x011CFC05, 0x051CFD05], MONTHS)) +
+    list(zip([0x03D1FB85, 0x07D1FC85, 0x0BD1FD85, 0x0FD1FE85, 0x13D1FF85, 0x17D10086, 0x1BD10186, 0x1FD10286,
+              0x23D10386, 0x3FD6FA86, 0x03D6FB86, 0x07D6FC86], [m[:3] for m in MONTHS])) +
+    list(zip([0x349414D2, 0x389415D2, 0x3C9416D2, 0x009417D2, 0x049418D2, 0x089419D2, 0x0C941AD2], DAYS)) +
+    list(zip([0x050EB1B5, 0x090EB2B5, 0x0D0EB3B5, 0x110EB4B5, 0x150EB5B5, 0x190EB6B5, 0x1D0EB7B5],
+             [d[:3] for d in DAYS])) +
+    [(0x145792B8, "AM"), (0x3958A1B8, "PM"), (0x1D7293BA, "am"), (0x0273A2BA, "pm"), (0x179588C8, ":"),
+     (0x2C6D322A, "Just now"), (0x04A50591, ""), (0x1C218D88, " min ago"), (0x1F1B9EAF, ""),
+     (0x246DAC21, " hour ago"), (0x12DFA31E, ""), (0x110D1B26, " hours ago"), (0x16307C68, "Yesterday"),
+     (0x1A8B9EA2, ""), (0x146C9F21, " days ago"), (0x199A6D17, "Timer "), (0x095B13F0, ""),
+     (0x272CC9A0, "Dismiss")]
+)
+SWITCHER_NAMED = [("_TIME_SEPARATOR", ":"), ("_WGT_TODAY", "Today"), ("_QS_TITLE", "Quick settings"),
+                  ("_WGT_WEATHER", "Weather"), ("_LOCKED", "Locked")]
+
+BUNDLES = [
+    # folder, strings, buffer size (the largest file), numbered, named
+    ("system", 155, 9308, SYSTEM_NUMBERED, [("_SYS_DONE", "Done"), ("_SYS_CANCEL", "Cancel")]),
+    ("switcher", 263, 34349, [], SWITCHER_NAMED),
+]
+
+FILLER = ("This text stands in for a message of the watch's own screens and is read only where a screen asks "
+          "for it by its name. ")
+
+
+def file_name(locale: str) -> str:
+    lang, country = locale.split("_")
+    return f"{lang}_{country.upper()}.bin"
+
+
+def build(entries):
+    """entries: list of (key, text bytes, longest)."""
+    entries = sorted(entries)
+    head = struct.pack("<HH", len(entries), 0)
+    body = b""
+    table = b""
+    for key, text, longest in entries:
+        table += struct.pack("<IHH", key, len(body), longest)
+        body += text + b"\0"
+    return head + table + b"\0\0" + body
+
+
+def bundle_files(folder, count, buffer_size, numbered, named):
+    fixed = [(k, t) for k, t in numbered] + [(key_of(n), t) for n, t in named]
+    keys = {k for k, _ in fixed}
+    fillers = []
+    i = 0
+    while len(fixed) + len(fillers) < count:
+        k = key_of(f"_{folder.upper()}_TEXT_{i}")
+        i += 1
+        if k not in keys:
+            keys.add(k)
+            fillers.append(k)
+    assert len(keys) == count, folder
+    fixed_bytes = sum(len(t.encode()) + 1 for _, t in fixed)
+    overhead = 4 + 8 * count + 2
+    filler_room = buffer_size - overhead - fixed_bytes - len(fillers)  # the NULs
+    assert filler_room > len(fillers) * 8, folder
+    texts = {}
+    for n, locale in enumerate(LOCALES):
+        # Each language takes its own room; the largest fills the buffer exactly.
+        room = filler_room if locale == LARGEST else filler_room * (70 + n) // 100
+        per = room // len(fillers)
+        extra = room - per * len(fillers)
+        texts[locale] = {}
+        for j, k in enumerate(fillers):
+            length = per + (1 if j < extra else 0)
+            tag = f"[{locale}] "
+            texts[locale][k] = (tag + FILLER * (length // len(FILLER) + 1))[:length].encode()
+        for k, t in fixed:
+            texts[locale][k] = t.encode()
+    longest = {k: max(len(texts[l][k].decode()) for l in LOCALES) for k in keys}
+    files = {}
+    for locale in LOCALES:
+        blob = build([(k, texts[locale][k], longest[k]) for k in keys])
+        files[locale] = blob
+    assert len(files[LARGEST]) == buffer_size, (folder, len(files[LARGEST]))
+    assert max(len(b) for b in files.values()) == buffer_size
+    return files
+
+
+def main():
+    out_dir, rows_inc = sys.argv[1], sys.argv[2]
+    lines = ["// Written by qx_make_lang.py: the language files and their sizes.\n"]
+    for folder, count, buffer_size, numbered, named in BUNDLES:
+        files = bundle_files(folder, count, buffer_size, numbered, named)
+        lang_dir = os.path.join(out_dir, folder, "lang")
+        os.makedirs(lang_dir, exist_ok=True)
+        lines.append(f"static const tUifwkI18nLocaleRow k_{folder}_lang_rows[{len(LOCALES)}] = {{\n")
+        for locale in LOCALES:
+            path = os.path.join(lang_dir, file_name(locale))
+            blob = files[locale]
+            old = open(path, "rb").read() if os.path.exists(path) else None
+            if old != blob:
+                with open(path, "wb") as f:
+                    f.write(blob)
+            lines.append(f'    {{"{locale}", {len(blob)}, "/mnt/sysassets/{folder}/lang/{file_name(locale)}"}},\n')
+        lines.append("};\n")
+    text = "".join(lines)
+    old = open(rows_inc).read() if os.path.exists(rows_inc) else None
+    if old != text:
+        with open(rows_inc, "w") as f:
+            f.write(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,233 @@
+// The product's widget type table and the steps its handlers share. Rows whose
+// family has not landed yet run a stand-in that keeps the shared protocol
+// (mouse moves, the element and data-size checks) and then the default
+// handling.
+#include "products/common/src/qx_apps/widgets/qx_widgets.h"
+
+
+#include "products/common/src/qx_apps/widgets/qx_tile_list.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "source/pelu/libpelu/event/event_default.h"
+#include "source/pelu/libpelu/event/event_elements.h"
+#include "source/pelu/libpelu/event/event_widgets.h"
+#include "source/pelu/libpelu/event/event_widgets_pending.h"
+#include "source/pelu/libpelu/svgml/svgml_elems.h"
+
+namespace {
+
+constexpr uint32_t k_data_area = 112;  // the private block of svg and use records
+
+// A stand-in handler: the shared steps, then the default handling.
+#define QX_WIDGET_STANDIN(fn, name, size)                                                                      \
+    int32_t fn(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,    \
+               int64_t first, int64_t second) {                                                                \
+        int32_t result = 0;                                                                                    \
+        if (!Qx_Widget_Begin(view, element, code, name, size, &result)) return result;                         \
+        return default_widget_event(view, source, element, time, code, value, first, second);                  \
+    }
+
+QX_WIDGET_STANDIN(ActiveZoneMinutesIconEvent, "ActiveZoneMinutesIconEvent", 16)
+QX_WIDGET_STANDIN(ActiveZoneMinutesValueEvent, "ActiveZoneMinutesValueEvent", 0)
+QX_WIDGET_STANDIN(AnimationEventViewEvent, "AnimationEventViewEvent", 0)
+QX_WIDGET_STANDIN(BarChartWidgetEvent, "BarChartWidgetEvent", 0)
+QX_WIDGET_STANDIN(BarChartWidgetItemEvent, "BarChartWidgetItemEvent", 0)
+QX_WIDGET_STANDIN(ChartWidgetEvent, "ChartWidgetEvent", 48)
+QX_WIDGET_STANDIN(CheckboxTileEvent, "CheckboxTileEvent", 0)
+QX_WIDGET_STANDIN(CycleViewEvent, "CycleViewEvent", 0)
+QX_WIDGET_STANDIN(CycleViewItemEvent, "CycleViewItemEvent", 0)
+QX_WIDGET_STANDIN(data_updater_widget_event, "data_updater_widget_event", 4)
+QX_WIDGET_STANDIN(Dial_Event, "Dial_Event", 12)
+QX_WIDGET_STANDIN(DialDot_Event, "DialDot_Event", 4)
+QX_WIDGET_STANDIN(DialSegment_Event, "DialSegment_Event", 8)
+QX_WIDGET_STANDIN(ElapsedTimeValueEvent, "ElapsedTimeValueEvent", 0)
+QX_WIDGET_STANDIN(FontResizeEvent, "FontResizeEvent", 0)
+QX_WIDGET_STANDIN(GpsWidgetEvent, "GpsWidgetEvent", 0)
+QX_WIDGET_STANDIN(HeartBeat_Event, "HeartBeat_Event", 0)
+QX_WIDGET_STANDIN(heart_rate_text_event, "heart_rate_text_event", 24)
+QX_WIDGET_STANDIN(heart_rate_zone_event, "heart_rate_zone_event", 24)
+QX_WIDGET_STANDIN(HighlightTextEvent, "HighlightTextEvent", 0)
+QX_WIDGET_STANDIN(HrDial_Event, "HrDial_Event", 24)
+QX_WIDGET_STANDIN(HrQuad_Event, "HrQuad_Event", 32)
+QX_WIDGET_STANDIN(HrTriad_Event, "HrTriad_Event", 56)
+QX_WIDGET_STANDIN(KeypadEvent, "KeypadEvent", 0)
+QX_WIDGET_STANDIN(KeypadButtonEvent, "KeypadButtonEvent", 0)
+QX_WIDGET_STANDIN(MarqueeTextEvent, "MarqueeTextEvent", 0)
+QX_WIDGET_STANDIN(PaceValueEvent, "PaceValueEvent", 0)
+QX_WIDGET_STANDIN(AppViewGetCb, "AppViewGetCb", 0)
+QX_WIDGET_STANDIN(ScrollIndicatorEvent, "ScrollIndicatorEvent", 0)
+QX_WIDGET_STANDIN(ScrollIndicatorCogEvent, "ScrollIndicatorCogEvent", 0)
+QX_WIDGET_STANDIN(OverlayTriggerEvent, "OverlayTriggerEvent", 0)
+QX_WIDGET_STANDIN(SegmentedDialWidgetEvent, "SegmentedDialWidgetEvent", 0)
+QX_WIDGET_STANDIN(SegmentedDialWidgetItemEvent, "SegmentedDialWidgetItemEvent", 0)
+QX_WIDGET_STANDIN(SizeTriggerEvent, "SizeTriggerEvent", 0)
+QX_WIDGET_STANDIN(SmallFooterEvent, "SmallFooterEvent", 0)
+QX_WIDGET_STANDIN(SpinnerEvent, "SpinnerEvent", 0)
+QX_WIDGET_STANDIN(SquareButtonToggleEvent, "SquareButtonToggleEvent", 0)
+QX_WIDGET_STANDIN(StarfieldEvent, "StarfieldEvent", 0)
+QX_WIDGET_STANDIN(StatProgressDial_Event, "StatProgressDial_Event", 0)
+QX_WIDGET_STANDIN(StatusBarEvent, "StatusBarEvent", 0)
+QX_WIDGET_STANDIN(TapButtonEvent, "TapButtonEvent", 0)
+QX_WIDGET_STANDIN(TextResizeEvent, "TextResizeEvent", 0)
+QX_WIDGET_STANDIN(TextToggleEvent, "TextToggleEvent", 0)
+QX_WIDGET_STANDIN(ToggleViewEvent, "ToggleViewEvent", 0)
+QX_WIDGET_STANDIN(TransitionCycleEvent, "TransitionCycleEvent", 0)
+QX_WIDGET_STANDIN(TransitionCycleItemEvent, "TransitionCycleItemEvent", 0)
+QX_WIDGET_STANDIN(TumblerViewEvent, "TumblerViewEvent", 0)
+QX_WIDGET_STANDIN(zone_background_widget_event, "zone_background_widget_event", 24)
+QX_WIDGET_STANDIN(ValueWidgetContainerEvent, "ValueWidgetContainerEvent", 0)
+QX_WIDGET_STANDIN(ValueWidgetEventHandler, "ValueWidgetEventHandler", 0)
+
+// Stat widgets check their data size on the first load pass only.
+int32_t prv_stat_widget(const char* name, PELUview* view, int32_t source, int32_t element, int64_t time,
+                        uint32_t code, int64_t value, int64_t first, int64_t second) {
+    int32_t result = 0;
+    uint32_t size = code == QX_EV_LOAD && second == 1 ? 8 : 0;
+    if (!Qx_Widget_Begin(view, element, code, name, size, &result)) return result;
+    return default_widget_event(view, source, element, time, code, value, first, second);
+}
+int32_t default_stat_widget_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
+                                  int64_t value, int64_t first, int64_t second) {
+    return prv_stat_widget("default_stat_widget_event", view, source, element, time, code, value, first, second);
+}
+int32_t floors_stat_widget_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
+                                 int64_t value, int64_t first, int64_t second) {
+    return prv_stat_widget("floors_stat_widget_event", view, source, element, time, code, value, first, second);
+}
+
+// Headers and footers pass their events on to the item handling.
+int32_t TileListHeaderEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
+                            int64_t value, int64_t first, int64_t second) {
+    return TileListItemEvent(view, source, element, time, code, value, first, second);
+}
+int32_t TileListFooterEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
+                            int64_t value, int64_t first, int64_t second) {
+    return TileListItemEvent(view, source, element, time, code, value, first, second);
+}
+
+// Built-in handling with a small change.
+int32_t TabEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                 int64_t first, int64_t second) {
+    if (code == QX_EV_MOUSEMOVE) return 0;
+    return radio_button_event(view, source, element, time, code, value, first, second);
+}
+
+const PELUwidgetType k_rows[] = {
+    {"active-zone-minutes-icon", ActiveZoneMinutesIconEvent},
+    {"active-zone-minutes-stat-widget", default_stat_widget_event},
+    {"active-zone-minutes-value", ActiveZoneMinutesValueEvent},
+    {"animation-event-view", AnimationEventViewEvent},
+    {"bar-chart", BarChartWidgetEvent},
+    {"bar-chart-item", BarChartWidgetItemEvent},
+    {"calories-stat-widget", default_stat_widget_event},
+    {"calories-value", ValueWidgetContainerEvent},
+    {"chart", ChartWidgetEvent},
+    {"checkbox-tile", CheckboxTileEvent},
+    {"combo-button", push_button_event},
+    {"cycleview", CycleViewEvent},
+    {"cycleview-item", CycleViewItemEvent},
+    {"data-updater", data_updater_widget_event},
+    {"dial", Dial_Event},
+    {"dial-dot", DialDot_Event},
+    {"dial-segment", DialSegment_Event},
+    {"distance-stat-widget", default_stat_widget_event},
+    {"distance-value", ValueWidgetContainerEvent},
+    {"elapsed-time-value", ElapsedTimeValueEvent},
+    {"floors-stat-widget", floors_stat_widget_event},
+    {"floors-value", ValueWidgetContainerEvent},
+    {"font-resize", FontResizeEvent},
+    {"format-time-value", ValueWidgetContainerEvent},
+    {"gps-widget", GpsWidgetEvent},
+    {"heart-beat", HeartBeat_Event},
+    {"heart-rate-stat-widget", default_stat_widget_event},
+    {"heart-rate-text", heart_rate_text_event},
+    {"heart-rate-zone", heart_rate_zone_event},
+    {"heartrate-value", ValueWidgetContainerEvent},
+    {"highlight-text", HighlightTextEvent},
+    {"hr-dial", HrDial_Event},
+    {"hr-quad", HrQuad_Event},
+    {"hr-triad", HrTriad_Event},
+    {"keypad", KeypadEvent},
+    {"keypad-button", KeypadButtonEvent},
+    {"lap-count-value", ValueWidgetContainerEvent},
+    {"large-value", ValueWidgetEventHandler},
+    {"length-value", ValueWidgetContainerEvent},
+    {"marquee-text-widget", MarqueeTextEvent},
+    {"medium-value", ValueWidgetEventHandler},
+    {"mixed-text", mixed_text_widget_event},
+    {"pace-value", PaceValueEvent},
+    {"qx-app-view", AppViewGetCb},
+    {"scroll-indicator", ScrollIndicatorEvent},
+    {"scroll-indicator-cog-tracking", ScrollIndicatorCogEvent},
+    {"scroll-indicator-overlay-trigger", OverlayTriggerEvent},
+    {"segmented-dial", SegmentedDialWidgetEvent},
+    {"segmented-dial-item", SegmentedDialWidgetItemEvent},
+    {"size-trigger", SizeTriggerEvent},
+    {"small-footer", SmallFooterEvent},
+    {"small-header", default_widget_event},
+    {"speed-avg-value", ValueWidgetContainerEvent},
+    {"speed-value", ValueWidgetContainerEvent},
+    {"spinner", SpinnerEvent},
+    {"square-button-toggle", SquareButtonToggleEvent},
+    {"starfield", StarfieldEvent},
+    {"stat-progress-dial", StatProgressDial_Event},
+    {"status-bar", StatusBarEvent},
+    {"steps-stat-widget", default_stat_widget_event},
+    {"steps-value", ValueWidgetContainerEvent},
+    {"tab", TabEvent},
+    {"tap-button", TapButtonEvent},
+    {"text-resize", TextResizeEvent},
+    {"text-toggle", TextToggleEvent},
+    {"tile-list", TileListEvent},
+    {"tile-list-footer", TileListFooterEvent},
+    {"tile-list-header", TileListHeaderEvent},
+    {"tile-list-item", TileListItemEvent},
+    {"tile-list-pool", TileListPoolEvent},
+    {"toggle-view", ToggleViewEvent},
+    {"transition-cycle", TransitionCycleEvent},
+    {"transition-cycle-item", TransitionCycleItemEvent},
+    {"tumblerview", TumblerViewEvent},
+    {"zone-background-widget", zone_background_widget_event},
+};
+static_assert(sizeof(k_rows) / sizeof(k_rows[0]) == QX_WIDGET_TYPES, "75 product widget types");
+
+const tQxWidgetTypeTable k_table = {k_rows, QX_WIDGET_TYPES};
+
+}  // namespace
+
+const tQxWidgetTypeTable& Qx_Widgets_Types() { return k_table; }
+
+int32_t Qx_Widgets_Install() { return pelu_set_application_types(k_rows, QX_WIDGET_TYPES); }
+
+bool Qx_Widget_IsWidgetElement(PELUview* view, int32_t element) {
+    if (!pelu_elem_valid(view, element)) return false;
+    uint32_t kind = pelu_elem_kind_index(view, element);
+    return kind == PELU_KIND_INDEX_SVG || kind == PELU_KIND_INDEX_USE;
+}
+
+uint32_t Qx_Widget_DataSize(PELUview* view, int32_t element) {
+    if (!Qx_Widget_IsWidgetElement(view, element)) return 0;
+    return pelu_elem_attr(view, element, kpelu_attr_data_size, 0) & 0xFFFFu;
+}
+
+uint8_t* Qx_Widget_Data(PELUview* view, int32_t element) {
+    uint32_t size = Qx_Widget_DataSize(view, element);
+    if (size == 0 || pelu_elem_own(view, element) < k_data_area + size) return nullptr;
+    return pelu_elem(view, element) + k_data_area;
+}
+
+bool Qx_Widget_Begin(PELUview* view, int32_t element, uint32_t code, const char* name, uint32_t size,
+                     int32_t* result) {
+    *result = 0;
+    if (code == QX_EV_MOUSEMOVE) return false;
+    if (!Qx_Widget_IsWidgetElement(view, element)) {
+        glueReportError(PELU_ERR_INVALID, name, __LINE__);
+        *result = PELU_ERR_INVALID;
+        return false;
+    }
+    if (size != 0 && Qx_Widget_DataSize(view, element) != size) {
+        glueReportError(PELU_ERR_INVALID, name, __LINE__);
+        *result = PELU_ERR_INVALID;
+        return false;
+    }
+    return true;
+}

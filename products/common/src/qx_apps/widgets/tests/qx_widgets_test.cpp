@@ -1,0 +1,89 @@
+// The product widget type table and the steps every product handler shares.
+#include "products/common/src/qx_apps/widgets/qx_widgets.h"
+
+#include <cstring>
+
+#include "source/pelu/libpelu/event/event_default.h"
+#include "source/pelu/libpelu/event/tests/event_test_env.h"
+
+namespace {
+
+class ProductWidgets : public EventTestEnv {
+  protected:
+    void SetUp() override {
+        EventTestEnv::SetUp();
+        ASSERT_EQ(Qx_Widgets_Install(), 0);
+    }
+    void TearDown() override {
+        pelu_set_application_types(nullptr, 0);
+        EventTestEnv::TearDown();
+    }
+    PELUinternalHandler Row(const char* name) {
+        for (uint32_t i = 0; i < Qx_Widgets_Types().count; ++i) {
+            if (std::strcmp(Qx_Widgets_Types().rows[i].name, name) == 0) return Qx_Widgets_Types().rows[i].handler;
+        }
+        return nullptr;
+    }
+};
+
+TEST(ProductWidgetTable, SeventyFiveRowsInByteOrderWithHandlers) {
+    const tQxWidgetTypeTable& t = Qx_Widgets_Types();
+    ASSERT_EQ(t.count, 75u);
+    for (uint32_t i = 0; i < t.count; ++i) {
+        EXPECT_NE(t.rows[i].handler, nullptr) << t.rows[i].name;
+        if (i > 0) {
+            // strcmp compares as unsigned bytes
+            EXPECT_LT(std::strcmp(t.rows[i - 1].name, t.rows[i].name), 0) << t.rows[i].name;
+        }
+    }
+    EXPECT_EQ(t.rows[37].handler, t.rows[40].handler) << "large-value and medium-value share one handler";
+    // a table whose names differ is refused, the stand-in rows stay
+    PELUwidgetType wrong[75];
+    std::memcpy(wrong, t.rows, sizeof wrong);
+    wrong[3].name = "animation-event";
+    EXPECT_EQ(pelu_set_application_types(wrong, 75), 22);
+    EXPECT_EQ(pelu_set_application_types(t.rows, 74), 22);
+}
+
+TEST_F(ProductWidgets, NamesResolveOnlyAsWholeRowsAndNotWhenDisabled) {
+    PELUview* v = Open("/mnt/assets/widgets/a.view", "<svg id=\"main\"><svg id=\"d\" type=\"dial\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    uint32_t dial = search_type_callback(v, "dial", nullptr, nullptr, nullptr, nullptr);
+    uint32_t dot = search_type_callback(v, "dial-dot", nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(dial, 0u);
+    EXPECT_NE(dot, 0u);
+    EXPECT_NE(dial, dot);
+    EXPECT_EQ(search_type_callback(v, "dialx", nullptr, nullptr, nullptr, nullptr), 0u);
+    EXPECT_EQ(search_type_callback(v, "dia", nullptr, nullptr, nullptr, nullptr), 0u);
+    EXPECT_EQ(pelu_type_handler_by_name(ctx_, "dial"), Row("dial"));
+    EXPECT_EQ(pelu_type_handler_by_name(ctx_, "tile-list"), Row("tile-list"));
+    const char* names[] = {"dial"};
+    ASSERT_EQ(glueSetDisabledWidgets(ctx_, names, 1), 0);
+    EXPECT_EQ(pelu_type_handler_by_name(ctx_, "dial"), nullptr);
+    EXPECT_NE(pelu_type_handler_by_name(ctx_, "dial-dot"), nullptr);
+    glueSetDisabledWidgets(ctx_, nullptr, 0);
+}
+
+TEST_F(ProductWidgets, WrongElementOrDataSizeIsRefusedWith22) {
+    PELUview* v = Open("/mnt/assets/widgets/b.view",
+                       "<svg id=\"main\"><svg id=\"c40\" type=\"chart\" data-size=\"40\"/>"
+                       "<svg id=\"c48\" type=\"chart\" data-size=\"48\"/><g id=\"g\"/>"
+                       "<svg id=\"dot\" type=\"dial-dot\" data-size=\"4\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    const uint32_t codes[] = {QX_EV_MOUSEDOWN, QX_EV_MOUSEUP, QX_EV_LOAD, QX_EV_SETVALUE, QX_EV_TIMER, 17};
+    InLoop([&] {
+        for (uint32_t code : codes) {
+            EXPECT_EQ(call_event_handler(v, -1, Elem(v, "c40"), Now(), code, 0, 0, 1), 22) << code;
+            EXPECT_NE(call_event_handler(v, -1, Elem(v, "c48"), Now(), code, 0, 0, 1), 22) << code;
+            EXPECT_NE(call_event_handler(v, -1, Elem(v, "dot"), Now(), code, 0, 0, 1), 22) << code;
+            for (const char* type : {"chart", "dial", "tile-list", "steps-value"}) {
+                EXPECT_EQ(Row(type)(v, -1, Elem(v, "g"), Now(), code, 0, 0, 1), 22) << type << " " << code;
+            }
+        }
+        // a mouse move ends at once, whatever the element
+        EXPECT_EQ(call_event_handler(v, -1, Elem(v, "c40"), Now(), QX_EV_MOUSEMOVE, 0, 0, 0), 0);
+        EXPECT_EQ(Row("chart")(v, -1, Elem(v, "g"), Now(), QX_EV_MOUSEMOVE, 0, 0, 0), 0);
+    });
+}
+
+}  // namespace

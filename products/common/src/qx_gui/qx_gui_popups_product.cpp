@@ -1,0 +1,615 @@
+#include "products/common/src/qx_gui/qx_gui_popups_product.h"
+
+#include <array>
+#include <cstring>
+#include <initializer_list>
+
+#include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
+#include "qx_private/qx_gui/qx_gui_app_common.h"
+#include "qx_private/qx_gui/qx_gui_fwup.h"
+#include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
+#include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_system/qx_debug_log.h"
+
+static constexpr char kQxSource[] = "products/common/src/qx_gui/qx_gui_popups_product.cpp";
+
+static constexpr eQxStatus kHandled = static_cast<eQxStatus>(8);
+static constexpr eQxStatus kNotHandled = static_cast<eQxStatus>(12);
+
+// ---- the rows ----
+// Until the popups themselves are built, each row names its view and answers
+// view events with nothing; without a notice handler every request applies its
+// default word.
+
+struct tRow {
+    const char* name;
+    uint8_t priority;
+    uint16_t state;
+    uint8_t interface;
+    const char* view;
+};
+
+static constexpr std::array<tRow, kQxPopupCount> kRows = {{
+    {"Template", 99, 0, 1, "./Resources/popups/popup_template.view"},
+    {"Expired", 3, 16, 1, "./Resources/popups/countdown_complete.view"},
+    {"RTM", 9, 8, 1, "./Resources/popups/popup_template.view"},
+    {"Notif-Center", 11, 104, 1, "./Resources/popups/popup_notif_center.view"},
+    {"Call", 2, 416, 1, "./Resources/popups/call_alert.view"},
+    {"PinPad", 1, 8, 0, "./Resources/popups/payments/payment_pad.view"},
+    {"System Dialog", 7, 4, 1, "./Resources/popups/popup_system_dialog_template.view"},
+    {"Pairing", 0, 0, 1, "./Resources/popups/popup_pairing.view"},
+    {"BtClassicPairing", 0, 0, 1, "./Resources/popups/popup_bt_classic_pairing.view"},
+    {"FWUP", 0, 8, 1, "./Resources/popups/popup_fwup.view"},
+    {"confirm", 7, 8, 1, "./Resources/popups/popup_success.view"},
+    {"Goals", 8, 40, 0, "./Resources/popups/popup_celebrate_fireworks.view"},
+    {"Battery", 6, 8, 1, "./Resources/popups/popup_battery.view"},
+    {"Charger fault", 6, 0, 1, "./Resources/popups/popup_charger_fault.view"},
+    {"ResetFail", 0, 0, 1, "./Resources/popups/popup_reset_fail.view"},
+    {"Run Detect", 10, 8, 1, "./Resources/popups/popup_run_detect.view"},
+    {"Calibrate", 7, 4, 1, "./Resources/popups/popup_template.view"},
+    {"MusicDownloadPaused", 7, 0, 1, "./Resources/popups/popup_music_download_paused.view"},
+    {"NotifSingle", 4, 760, 1, "./Resources/popups/popup_notif_single_emojis.view"},
+    {"NotifReplyError", 4, 64, 1, "./Resources/popups/popup_notif_toast.view"},
+    {"AlertSingle", 4, 760, 1, "./Resources/popups/popup_notif_alert.view"},
+    {"iPass", 7, 5, 1, "./Resources/popups/popup_ipass.view"},
+    {"ImplicitPayment", 7, 0, 1, "./Resources/popups/payments/payment_implicit.view"},
+    {"Blocked", 0, 0, 1, "./Resources/popups/security_locked.view"},
+    {"Dictation", 4, 184, 1, "./Resources/popups/popup_dictation_main.view"},
+    {"Voice Service Setup", 11, 0, 1, "./Resources/popups/popup_voice_service_setup.view"},
+    {"VoiceAssistant", 11, 104, 1, "./Resources/popups/popup_voice_assistant_setup.view"},
+    {"VAAlertError", 3, 144, 1, "./Resources/popups/popup_voice_assistant_error.view"},
+    {"MicConfig", 3, 4, 1, "./Resources/popups/popup_mic_enable_selected.view"},
+    {"AodClock", 0, 20, 1, "./Resources/popups/popup_aod_clock_analog.view"},
+    {"AOD Off Hours", 11, 0, 1, "./Resources/popups/popup_aod_off_hours.view"},
+    {"Music", 11, 24, 1, "./Resources/popups/popup_music.view"},
+    {"Payment", 11, 4, 1, "./Resources/popups/popup_payment.view"},
+    {"AppCloseConfirm", 3, 112, 1, "./Resources/popups/popup_app_close_confirm.view"},
+    {"SysCriticalBattery", 6, 0, 1, "./Resources/popups/popup_critical_battery.view"},
+    {"Corner Keys", 11, 104, 1, "./Resources/popups/popup_corner_keys.view"},
+    {"Celebrate", 8, 8, 1, "./Resources/popups/popup_celebrate.view"},
+    {"Halvon Assistant", 11, 184, 1, "./Resources/popups/popup_halvon_assistant_main.view"},
+    {"Halvon Assistant Error", 11, 12, 1, "./Resources/popups/popup_halvon_assistant_error.view"},
+    {"Bat Signal", 11, 24, 1, "./Resources/popups/popup_bat_signal.view"},
+    {"ManageDevicers", 11, 144, 1, "./Resources/popups/popup_manage_devices.view"},
+    {"OutputControl", 11, 88, 1, "./Resources/popups/popup_output_control.view"},
+    {"SourceControl", 11, 16, 1, "./Resources/popups/popup_source_control.view"},
+    {"VolumeControl", 11, 16, 1, "./Resources/popups/popup_volume_control.view"},
+    {"AzmNudge", 8, 12, 1, "./Resources/popups/popup_azm_nudge.view"},
+    {"ModeHoldSelect", 3, 28, 1, "./Resources/popups/popup_mode_hold_select_confirmation.view"},
+    {"ExerciseShortcutSelect", 3, 4, 1, "./Resources/popups/popup_exercise_shortcut_select.view"},
+    {"Battery temperature", 6, 4, 1, "./Resources/popups/popup_battery_cold.view"},
+    {"Keypad", 2, 20, 1, "./Resources/popups/popup_keypad.view"},
+}};
+
+template <uint8_t Id>
+static const char* prv_view_path(tQxPopupContext*) {
+    return kRows[Id].view;
+}
+
+static int32_t prv_view_callback(void*) { return 0; }
+static int32_t prv_element_handler(void*, int32_t, tQxPopupContext*, void*, uint32_t) { return 0; }
+
+template <uint8_t Id>
+static constexpr tQxPopupDescriptor prv_descriptor() {
+    return tQxPopupDescriptor{kRows[Id].name,
+                              nullptr,
+                              &prv_view_path<Id>,
+                              kRows[Id].interface == 1 ? nullptr : &prv_element_handler,
+                              kRows[Id].priority,
+                              kRows[Id].state,
+                              kRows[Id].interface,
+                              kRows[Id].interface == 1 ? &prv_view_callback : nullptr};
+}
+
+template <uint8_t... Ids>
+static constexpr std::array<tQxPopupDescriptor, sizeof...(Ids)> prv_descriptors(
+    std::integer_sequence<uint8_t, Ids...>) {
+    return {{prv_descriptor<Ids>()...}};
+}
+
+static const std::array<tQxPopupDescriptor, kQxPopupCount> s_descriptors =
+    prv_descriptors(std::make_integer_sequence<uint8_t, kQxPopupCount>{});
+
+static const tQxPopupDescriptor* prv_d(uint8_t id) { return &s_descriptors[id]; }
+
+static const std::array<const tQxPopupDescriptor*, kQxPopupCatalogueSize> s_catalogue = [] {
+    std::array<const tQxPopupDescriptor*, kQxPopupCatalogueSize> table{};
+    for (uint8_t i = 0; i < kQxPopupCount; ++i) {
+        table[i] = &s_descriptors[i];
+    }
+    static constexpr std::array<int, kQxPopupShortcutCount> kSlots = {
+        kqx_popup_template,   kqx_popup_pin_pad,      -1,
+        kqx_popup_voice_assistant, kqx_popup_halvon_assistant, kqx_popup_voice_service_setup,
+        kqx_popup_music,      kqx_popup_payment,      kqx_popup_notif_center,
+        kqx_popup_template,   kqx_popup_mode_hold_select, kqx_popup_corner_keys};
+    for (size_t i = 0; i < kSlots.size(); ++i) {
+        table[kQxPopupShortcutBase + i] = kSlots[i] < 0 ? nullptr : &s_descriptors[static_cast<size_t>(kSlots[i])];
+    }
+    return table;
+}();
+
+// ---- module state ----
+static bool s_music_active = false;
+static bool s_pairing_started = false;
+static bool s_orla_on_mode_hold = false;
+static uint8_t s_charger_state = 0;
+static uint32_t s_pending_record = 0;
+
+void Qxgui_Popups_SetPendingRecordId(uint32_t record_id) { s_pending_record = record_id; }
+
+bool Qxgui_Popups_TakePendingRecordId(uint32_t record_id) {
+    QX_CHECK_AT(record_id != 0, kQxSource, 140);
+    if (record_id != s_pending_record) {
+        return false;
+    }
+    s_pending_record = 0;
+    return true;
+}
+
+// A record popup's reference belongs to the popup once it exists; one the
+// manager refused (or a row without a notice handler, which never sees the
+// record) gives it back.
+static void prv_show_record(const tQxPopupDescriptor* d, const tQxPopupEvent* event) {
+    (void)Qxgui_PopupMgr_Show(d, kqx_msg_switchboard, 1, event);
+    if (d->notice == nullptr || Qxgui_PopupMgr_GetFlagsByDescriptor(d) == 0) {
+        (void)Qx_Switchboard_RecordStore_ReleaseReference(event->record_id, kqx_swb_client_popup_mgr);
+    }
+}
+
+const tQxPopupDescriptor* Qxgui_Popups_GetDescriptor(uint8_t popup_id) {
+    return popup_id < kQxPopupCount ? s_catalogue[popup_id] : nullptr;
+}
+
+uint8_t Qxgui_Popups_GetPopupId(const tQxPopupDescriptor* descriptor) {
+    if (descriptor == nullptr) {
+        return 0;
+    }
+    for (uint8_t i = 0; i < kQxPopupCatalogueSize; ++i) {
+        if (s_catalogue[i] == descriptor) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+void Qxgui_Popups_CheckCatalogue() {
+    for (uint8_t i = 0; i < kQxPopupCatalogueSize && s_catalogue[i] != nullptr; ++i) {
+        const tQxPopupDescriptor* d = s_catalogue[i];
+        QX_CHECK_AT(d->state_size <= kQxPopupStateSize, kQxSource, 150);
+        QX_CHECK_AT(d->view_path != nullptr, kQxSource, 151);
+        QX_CHECK_AT(d->event_interface == 1 ? d->view_callback != nullptr : d->element_handler != nullptr, kQxSource,
+                    152);
+    }
+}
+
+static tQxVosMsgQueueHandle s_queue = 0;
+
+// Of the event sources only the firmware-update fan-out exists in this system
+// yet; the others come with their own modules.
+eQxStatus Qxgui_Popups_Init(tQxGuiAppContext* app) {
+    s_queue = appCommon_GetQueue(app);
+    QX_CHECK_AT(Qx_gui_fwup_RegisterClient(s_queue) == kqx_ok, kQxSource, 170);
+    s_music_active = false;
+    s_pairing_started = false;
+    s_orla_on_mode_hold = false;
+    s_charger_state = 0;
+    s_pending_record = 0;
+    return kqx_ok;
+}
+
+eQxStatus Qxgui_Popups_Deinit(tQxGuiAppContext*) {
+    QX_CHECK_AT(Qx_gui_fwup_UnregisterClient(s_queue) == kqx_ok, kQxSource, 180);
+    s_queue = 0;
+    return kqx_ok;
+}
+
+void Qxgui_Popups_SetMusicActive(bool on) { s_music_active = on; }
+eQxStatus Qxgui_Popups_SetOrlaOnModeHold(bool on) {
+    s_orla_on_mode_hold = on;
+    return kqx_ok;
+}
+
+bool Qxgui_Popups_IsQueued(uint8_t popup_id) {
+    const tQxPopupDescriptor* d = Qxgui_Popups_GetDescriptor(popup_id);
+    return d != nullptr && (Qxgui_PopupMgr_GetFlagsByDescriptor(d) & kqx_popup_st_queued) != 0;
+}
+
+bool Qxgui_Popups_IsOnScreen(uint8_t popup_id) {
+    const tQxPopupDescriptor* d = Qxgui_Popups_GetDescriptor(popup_id);
+    return d != nullptr && (Qxgui_PopupMgr_GetFlagsByDescriptor(d) & kqx_popup_st_displayed) != 0;
+}
+
+eQxStatus Qxgui_Popups_Discard(uint8_t popup_id) {
+    const tQxPopupDescriptor* d = Qxgui_Popups_GetDescriptor(popup_id);
+    if (d == nullptr) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Can't get the popup descriptor");
+        return kqx_error;
+    }
+    return Qxgui_PopupMgr_DiscardByDescriptor(d);
+}
+
+static eQxStatus prv_request(tQxPopupContext* caller, uint8_t popup_id, uint16_t subtype, uint8_t value,
+                             uint8_t priority, const void* data) {
+    const tQxPopupDescriptor* d = Qxgui_Popups_GetDescriptor(popup_id);
+    if (d == nullptr) {
+        return kqx_invalid_param;
+    }
+    tQxPopupShowRecord record{};
+    record.caller_id = caller == nullptr ? 0 : Qxgui_Popups_GetPopupId(Qxgui_PopupMgr_GetDescriptor(caller));
+    record.priority = priority == 255 ? d->priority : priority;
+    record.value = value;
+    record.data = data;
+    record.result = 3;
+    (void)Qxgui_PopupMgr_Show(d, 21, subtype, &record);
+    return static_cast<eQxStatus>(record.result);
+}
+
+eQxStatus Qxgui_Popups_Show(tQxPopupContext* caller, uint8_t popup_id, uint8_t value, uint8_t priority,
+                            const void* data) {
+    return prv_request(caller, popup_id, 1, value, priority, data);
+}
+
+eQxStatus Qxgui_Popups_Update(tQxPopupContext* caller, uint8_t popup_id, const void* data) {
+    if (!Qxgui_Popups_IsQueued(popup_id)) {
+        return kqx_invalid_param;
+    }
+    return prv_request(caller, popup_id, 2, 0, 255, data);
+}
+
+eQxStatus Qxgui_Popups_Notify(tQxPopupContext* caller, uint8_t popup_id, const void* data) {
+    return prv_request(caller, popup_id, 3, 0, 255, data);
+}
+
+eQxStatus Qxgui_Popups_NotifyQueued(tQxPopupContext* caller, uint8_t popup_id, const void* data) {
+    const tQxPopupDescriptor* d = Qxgui_Popups_GetDescriptor(popup_id);
+    if (d == nullptr || caller == nullptr) {
+        return kqx_invalid_param;
+    }
+    uint8_t target = Qxgui_PopupMgr_GetQueueIndex(d);
+    if (target == 255) {
+        return kqx_not_available;
+    }
+    eQxStatus rc = prv_request(caller, popup_id, 4, 0, 255, data);
+    if (rc != kqx_ok) {
+        return rc;
+    }
+    uint8_t from = Qxgui_PopupMgr_GetQueueIndex(Qxgui_PopupMgr_GetDescriptor(caller));
+    if (from != 255) {
+        uint8_t lo = from < target ? from : target;
+        uint8_t hi = from < target ? target : from;
+        for (uint8_t i = static_cast<uint8_t>(lo + 1); i < hi; ++i) {
+            if ((Qxgui_PopupMgr_GetQueueWord(i) & kqx_popup_st_deferred) == 0) {
+                return kqx_not_available;
+            }
+        }
+    }
+    return kqx_ok;
+}
+
+bool Qxgui_Popups_IsImplicitPaymentOnScreen() {
+    if (!Qxgui_PopupMgr_HasQueuedPopups()) {
+        return true;
+    }
+    return Qxgui_Popups_IsOnScreen(kqx_popup_implicit_payment);
+}
+
+// ---- routing ----
+
+static bool prv_live(uint8_t id) { return Qxgui_Popups_IsQueued(id); }
+
+static void prv_show(uint8_t id, uint32_t type, uint16_t subtype, const void* payload) {
+    (void)Qxgui_PopupMgr_Show(prv_d(id), type, subtype, payload);
+}
+
+static void prv_show_if_live(uint8_t id, uint32_t type, uint16_t subtype, const void* payload) {
+    if (prv_live(id)) {
+        prv_show(id, type, subtype, payload);
+    }
+}
+
+static uint32_t prv_u32(const void* payload, size_t index) {
+    if (payload == nullptr) {
+        return 0;
+    }
+    return static_cast<const uint32_t*>(payload)[index];
+}
+
+eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const void* payload) {
+    auto show = [&](uint8_t id) { prv_show(id, type, subtype, payload); };
+    auto if_live = [&](uint8_t id) { prv_show_if_live(id, type, subtype, payload); };
+    switch (type) {
+        case 4:  // Bluetooth
+            switch (subtype) {
+                case 0: s_pairing_started = true; show(kqx_popup_pairing); return kHandled;
+                case 1: show(kqx_popup_pairing); return kHandled;
+                case 2:
+                case 3:
+                    if (!s_pairing_started) {
+                        return kNotHandled;
+                    }
+                    s_pairing_started = false;
+                    show(kqx_popup_confirm);
+                    return kHandled;
+                case 4:
+                case 6:
+                    if (s_music_active) {
+                        show(kqx_popup_music);
+                        return kHandled;
+                    }
+                    if (subtype == 6) {
+                        show(kqx_popup_confirm);
+                        return kHandled;
+                    }
+                    return kNotHandled;
+                case 12: case 13: case 14: case 17: case 18: case 19: case 20: show(kqx_popup_music); return kHandled;
+                case 27: if_live(kqx_popup_volume_control); return kHandled;
+                case 28: show(kqx_popup_bt_classic_pairing); return kHandled;
+                default: if_live(kqx_popup_call); return kHandled;
+            }
+        case 8:
+            if (subtype == 132) {
+                if_live(kqx_popup_calibrate);
+                return kHandled;
+            }
+            return kNotHandled;
+        case 17: show(kqx_popup_celebrate); return kHandled;
+        case 27:
+            if (subtype == 2048) {
+                if_live(kqx_popup_volume_control);
+                return kHandled;
+            }
+            if (subtype == 64) {
+                show(kqx_popup_confirm);
+                return kHandled;
+            }
+            if (prv_live(kqx_popup_corner_keys)) {
+                return kNotHandled;
+            }
+            show(kqx_popup_music);
+            return kHandled;
+        case 31:
+            if (subtype == 1 || subtype == 2) {
+                show(kqx_popup_expired);
+                if_live(kqx_popup_voice_assistant);
+                return kHandled;
+            }
+            if (subtype == 0) {
+                if_live(kqx_popup_voice_assistant);
+                if_live(kqx_popup_expired);
+                return kHandled;
+            }
+            return kNotHandled;
+        case 47:
+            switch (subtype) {
+                case 0:
+                    if (!prv_live(kqx_popup_payment)) {
+                        uint32_t kind = prv_u32(payload, 1);
+                        if (kind == 2) {
+                            show(kqx_popup_implicit_payment);
+                        } else if (kind == 1) {
+                            show(kqx_popup_pin_pad);
+                        }
+                    }
+                    return kHandled;
+                case 1:
+                    if (payload != nullptr) {
+                        show(kqx_popup_confirm);
+                    }
+                    if_live(kqx_popup_payment);
+                    return kHandled;
+                case 2: case 6: case 7: case 12: case 15: case 16:
+                    for (uint8_t id : {kqx_popup_payment, kqx_popup_blocked, kqx_popup_implicit_payment,
+                                       kqx_popup_pin_pad}) {
+                        if_live(id);
+                    }
+                    return kHandled;
+                case 4:
+                    if (payload != nullptr) {
+                        if_live(kqx_popup_payment);
+                    }
+                    return kHandled;
+                case 5: show(kqx_popup_pin_pad); return kHandled;
+                case 10: show(kqx_popup_mode_hold_select); return kHandled;
+                case 11: show(kqx_popup_payment); return kHandled;
+                case 13:
+                case 14:
+                    show(kqx_popup_confirm);
+                    if (payload != nullptr && prv_u32(payload, 1) != 255) {
+                        if_live(kqx_popup_payment);
+                    }
+                    return kHandled;
+                default: return kHandled;
+            }
+        case 48: show(kqx_popup_rtm); return kHandled;
+        case 60:
+            for (uint8_t id : {kqx_popup_voice_assistant, kqx_popup_halvon_assistant, kqx_popup_voice_service_setup,
+                               kqx_popup_aod_clock, kqx_popup_notif_center}) {
+                if_live(id);
+            }
+            return kNotHandled;
+        case 63: show(kqx_popup_fwup); return kHandled;
+        case 68:
+            if (subtype == 4 || subtype == 16) {
+                show(kqx_popup_run_detect);
+                return kHandled;
+            }
+            return kNotHandled;
+        case 73: {
+            uint32_t code = prv_u32(payload, 0);
+            if (code == 20) {
+                show(kqx_popup_aod_clock);
+            } else if (code == 21) {
+                if_live(kqx_popup_aod_clock);
+            } else if (code == 22) {
+                if_live(kqx_popup_halvon_assistant);
+                if_live(kqx_popup_voice_assistant);
+            } else {
+                return kNotHandled;
+            }
+            return kHandled;
+        }
+        case 94:
+            if (subtype == 1 && payload != nullptr) {
+                const auto* event = static_cast<const tQxPopupEvent*>(payload);
+                const tQxPopupDescriptor* d = Qxgui_PopupsSwitchboard_GetPopupForEvent(event);
+                if (d != nullptr) {
+                    prv_show_record(d, event);
+                }
+            } else if (subtype == 2) {
+                Qxgui_PopupsSwitchboard_BroadcastRecordChange(subtype, payload, true);
+            }
+            return kHandled;
+        case 104: show(kqx_popup_dictation); return kHandled;
+        case 105:
+            if (subtype == 1) {
+                show(kqx_popup_voice_assistant);
+                return kHandled;
+            }
+            if (subtype == 0 || subtype == 2 || subtype == 3) {
+                if_live(kqx_popup_voice_assistant);
+                return kHandled;
+            }
+            return kNotHandled;
+        case 112: show(kqx_popup_azm_nudge); return kHandled;
+        case 116: show(kqx_popup_bat_signal); return kHandled;
+        case 118:
+            if (subtype == 1) {
+                show(kqx_popup_halvon_assistant);
+                return kHandled;
+            }
+            if (subtype == 0 || (subtype >= 2 && subtype <= 5)) {
+                if_live(kqx_popup_halvon_assistant);
+                return kHandled;
+            }
+            return kNotHandled;
+        case 126:
+            for (uint8_t id : {kqx_popup_dictation, kqx_popup_halvon_assistant, kqx_popup_halvon_assistant_error,
+                               kqx_popup_voice_assistant}) {
+                if_live(id);
+            }
+            return kHandled;
+        default: return kNotHandled;
+    }
+}
+
+// ---- shortcuts ----
+
+const tQxPopupDescriptor* Qxgui_Popups_GetModeHoldPopup(uint32_t kind) {
+    if (s_orla_on_mode_hold) {
+        return prv_d(kqx_popup_voice_assistant);
+    }
+    switch (kind) {
+        case 0: return prv_d(kqx_popup_mode_hold_select);
+        case 1: return prv_d(kqx_popup_music);
+        case 3: return prv_d(kqx_popup_mode_hold_select);
+        case 4: return prv_d(kqx_popup_payment);
+        case 5: return prv_d(kqx_popup_notif_center);
+        default: return nullptr;
+    }
+}
+
+const tQxPopupDescriptor* Qxgui_Popups_TriggerShortcut(uint8_t index) {
+    if (index >= kQxPopupShortcutCount) {
+        return nullptr;
+    }
+    if (index != 2) {
+        return s_catalogue[kQxPopupShortcutBase + index];
+    }
+    // The mode-button hold follows the long-press settings, which the settings
+    // issue brings; until then the hold opens nothing.
+    return nullptr;
+}
+
+// ---- charger ----
+
+eQxStatus Qxgui_Popups_SetChargerState(uint8_t state, uint8_t force) {
+    if (state > 3) {
+        return kqx_invalid_param;
+    }
+    bool connected = state == 1 || state == 2;
+    bool low = state == 3;
+    bool conn_changed = connected != Qxgui_PopupMgr_IsChargerConnected();
+    bool low_changed = low != Qxgui_PopupMgr_IsChargerVoltageLow();
+    if (conn_changed) {
+        (void)Qxgui_PopupMgr_SetChargerConnected(connected);
+    }
+    if (low_changed) {
+        (void)Qxgui_PopupMgr_SetChargerVoltageLow(low);
+    }
+    s_charger_state = state;
+    if (state == 0) {
+        // The simulated music transfer always reports itself paused, so a
+        // disconnection shows nothing.
+        return kqx_ok;
+    }
+    if (!conn_changed && !low_changed && force == 0) {
+        return kqx_ok;
+    }
+    uint8_t changed = conn_changed ? 1 : 0;
+    (void)Qxgui_Popups_Show(nullptr, state == 3 ? kqx_popup_charger_fault : kqx_popup_battery, 0, 255, &changed);
+    return kqx_ok;
+}
+
+// ---- debug request senders ----
+
+static constexpr uint32_t kSystemAppId = 116;
+static constexpr uint16_t kDebugSubtype = 40;
+
+// The debug command channel stands beside the launcher; start-up installs it.
+static tQxPopupDebugSendFn s_send = nullptr;
+static tQxPopupDebugResultFn s_result = nullptr;
+
+void Qxgui_Popups_SetDebugChannel(tQxPopupDebugSendFn send, tQxPopupDebugResultFn result) {
+    s_send = send;
+    s_result = result;
+}
+
+static eQxStatus prv_send_request(uint32_t op, uint8_t index, bool want_reply) {
+    if (s_send == nullptr) {
+        return kqx_error;
+    }
+    tQxPopupMgrDebugRequest request{};
+    request.op = op;
+    request.index = index;
+    tQxPopupMgrDebugReply reply{};
+    eQxStatus rc = s_send(kSystemAppId, kqx_msg_qa_command, kDebugSubtype, &request,
+                                                 sizeof(request), want_reply ? &reply : nullptr,
+                                                 want_reply ? sizeof(reply) : 0);
+    if (rc != kqx_ok) {
+        return kqx_error;
+    }
+    return want_reply ? static_cast<eQxStatus>(reply.status) : kqx_ok;
+}
+
+eQxStatus Qxgui_Popups_RequestVoiceAssistantShortcut() {
+    return prv_send_request(kqx_popupmgr_req_shortcut, 3, true);
+}
+eQxStatus Qxgui_Popups_RequestHalvonAssistantShortcut() {
+    return prv_send_request(kqx_popupmgr_req_shortcut, 4, true);
+}
+eQxStatus Qxgui_Popups_RequestVoiceServiceSetupShortcut() {
+    return prv_send_request(kqx_popupmgr_req_shortcut, 5, true);
+}
+eQxStatus Qxgui_Popups_RequestHideHalvonAssistant() {
+    (void)prv_send_request(kqx_popupmgr_req_hide, kqx_popup_halvon_assistant_error, false);
+    return prv_send_request(kqx_popupmgr_req_hide, kqx_popup_halvon_assistant, false);
+}
+
+// The switcher's side of the debug channel; it sits with the senders, beside the channel.
+eQxStatus Qxgui_PopupMgr_HandleDebugCommand(const void* body, size_t size, tQxGuiAppContext* app,
+                                            PELUview* base_view) {
+    tQxPopupMgrDebugReply reply{};
+    eQxStatus rc = kqx_ok;
+    if (body == nullptr || size != sizeof(tQxPopupMgrDebugRequest)) {
+        reply.status = kqx_invalid_param;
+        rc = kqx_invalid_param;
+    } else {
+        tQxPopupMgrDebugRequest request{};
+        std::memcpy(&request, body, sizeof(request));
+        Qxgui_PopupMgr_DebugExecute(&request, app, base_view, &reply);
+    }
+    if (s_result != nullptr) {
+        (void)s_result(&reply, sizeof(reply));
+    }
+    return rc;
+}
