@@ -1,0 +1,387 @@
+// Time text, sprite frame names and the other time and progress widgets.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "source/pelu/libpelu/pelulib/pelu_time.h"
+#include <string>
+
+#include "source/pelu/libpelu/event/event_api.h"
+#include "source/pelu/libpelu/event/event_default.h"
+#include "source/pelu/libpelu/event/event_aligned_content.h"
+#include "source/pelu/libpelu/event/event_clock_widget.h"
+#include "source/pelu/libpelu/event/event_date_text.h"
+#include "source/pelu/libpelu/event/event_layout_widgets.h"
+#include "source/pelu/libpelu/event/event_mixed_text.h"
+#include "source/pelu/libpelu/event/graph_canvas.h"
+#include "source/pelu/libpelu/event/event_progress_bar.h"
+#include "source/pelu/libpelu/event/event_sprite_image.h"
+#include "source/pelu/libpelu/event/event_time_text.h"
+#include "source/pelu/libpelu/event/tests/event_test_env.h"
+#include "source/pelu/libpelu/svgml/svgml_elems.h"
+
+namespace {
+
+constexpr int64_t U = PELU_WORD_UNDEFINED;
+
+class TimeWidgets : public EventTestEnv {
+  protected:
+    PELUview* View(const std::string& inner) {
+        static int n = 0;
+        return Open("/mnt/assets/timewidgets/v" + std::to_string(++n) + ".view", "<svg id=\"root\">" + inner + "</svg>");
+    }
+    int32_t Send(PELUview* v, const char* id, uint32_t code, int64_t w1 = U, int64_t w2 = U, int64_t w3 = U) {
+        int32_t status = -1;
+        InLoop([&] { status = call_event_handler(v, PELU_REF_SYSTEM, Elem(v, id), Now(), code, w1, w2, w3); });
+        return status;
+    }
+    std::string Text(PELUview* v, const char* id) {
+        char buffer[32] = {};
+        int32_t count = 0;
+        InLoop([&] {
+            default_widget_event(v, PELU_REF_SYSTEM, Elem(v, id), Now(), kpelu_ev_gettext, 32,
+                                 static_cast<int64_t>(reinterpret_cast<intptr_t>(&count)),
+                                 static_cast<int64_t>(reinterpret_cast<intptr_t>(buffer)));
+        });
+        return buffer;
+    }
+};
+
+std::string Part(const char* id) {
+    return std::string("<text id=\"") + id + "\">????????</text>";
+}
+
+TEST(TimeTextFormat, UnitsDigitsAndSigns) {
+    struct {
+        const char* id;
+        int64_t value;
+        int top;
+        const char* text;
+    } rows[] = {
+        {"minute-text", -75000, 1, "-1"},
+        {"second-text", -75000, 1, "15"},
+        {"hour-text", 3725004, 0, "1"},
+        {"minute-text", 3725004, 0, "02"},
+        {"second-text", 3725004, 0, "05"},
+        {"millisecond-text", 3725004, 0, "004"},
+        {"millisecond-text", 4, 5, "4"},
+        {"minute-text", 90 * 60000, 1, "30"},
+        {"second-text", 90 * 60000, 1, "00"},
+        {"hour-text", 30 * 3600000LL, 0, "30"},
+        {"hour-text-hundreds", 123 * 3600000LL, 0, "1"},
+        {"hour-text-tens", 123 * 3600000LL, 0, "2"},
+        {"hour-text-ones", 123 * 3600000LL, 0, "3"},
+        {"decisecond-text", -1234, 3, "-2"},
+        {"decisecond-text", -1234, 2, "2"},
+        {"centisecond-text", 1234, 2, "23"},
+        {"centisecond-text-tens", 1234, 2, "2"},
+        {"centisecond-text-ones", 1234, 2, "3"},
+        {"elapsed-time", (59 * 60 + 59) * 1000, -1, "59:59"},
+        {"elapsed-time", 3600000, -1, "1:00:00"},
+        {"elapsed-time", -61000, -1, "-1:01"},
+        {"minus-sign", -1, -1, "-"},
+        {"minus-sign", 5, -1, ""},
+        {"sign", 5, -1, "+"},
+        {"sign", -5, -1, "-"},
+        {"sign", 0, -1, ""},
+    };
+    for (const auto& r : rows) {
+        char out[16];
+        EXPECT_TRUE(format_time_text_part(r.id, r.value, r.top, out, sizeof out)) << r.id;
+        EXPECT_STREQ(out, r.text) << r.id << " " << r.value;
+    }
+    char out[16];
+    EXPECT_FALSE(format_time_text_part("text", 0, -1, out, sizeof out));
+}
+
+TEST_F(TimeWidgets, SetvalueWritesEveryPartAndTheTopUnitCarriesTheSign) {
+    PELUview* v = View("<svg id=\"w\" type=\"time-text\">" + Part("minute-text") + Part("second-text") +
+                       Part("sign") + "<svg id=\"hidden\" display=\"none\">" + Part("hour-text") + "</svg></svg>");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(Send(v, "w", kpelu_ev_setvalue, U, U, -75000), 0);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "w"), kpelu_attr_value), -75000);
+    // the hidden hour does not take the top: the minutes carry the sign
+    EXPECT_EQ(Text(v, "minute-text"), "-1");
+    EXPECT_EQ(Text(v, "second-text"), "15");
+    EXPECT_EQ(Text(v, "sign"), "-");
+    // zero leaves the sign untouched
+    EXPECT_EQ(Send(v, "w", kpelu_ev_setvalue, U, U, 0), 0);
+    EXPECT_EQ(Text(v, "minute-text"), "0");
+    EXPECT_EQ(Text(v, "sign"), "-");
+}
+
+TEST_F(TimeWidgets, TimeTextRefusesANonWidgetElement) {
+    PELUview* v = View("<g id=\"g\"/>");
+    ASSERT_NE(v, nullptr);
+    int32_t status = -1;
+    InLoop([&] { status = time_text_widget_event(v, PELU_REF_SYSTEM, Elem(v, "g"), Now(), kpelu_ev_setvalue, U, U, 1); });
+    EXPECT_EQ(status, PELU_ERR_INVALID);
+}
+
+TEST(SpriteFramePath, RewritesTheLastNumberBetweenUnderscoreAndDot) {
+    struct {
+        const char* path;
+        int32_t frame;
+        int32_t result;
+        const char* out;
+    } rows[] = {
+        {"walk_07.png", 3, 1, "walk_03.png"},
+        {"walk_07.png", 123, 1, "walk_123.png"},
+        {"walk_007.png", 5, 1, "walk_005.png"},
+        {"a_1.b.png", 2, 1, "a_2.b.png"},
+        {"dir_9/x_10.png", 11, 1, "dir_9/x_11.png"},
+        {"icon.png", 3, 0, "icon.png"},
+        {"icon_.png", 3, 0, "icon_.png"},
+        {"12.png", 3, 0, "12.png"},
+    };
+    for (const auto& r : rows) {
+        char path[PELU_SPRITE_PATH_SIZE] = {};
+        std::strcpy(path, r.path);
+        EXPECT_EQ(make_sprite_frame_path(path, r.frame), r.result) << r.path;
+        EXPECT_STREQ(path, r.out) << r.path;
+    }
+}
+
+TEST(SpriteFramePath, ANumberThatWouldOverflowTheFieldKeepsTheOldOne) {
+    char path[PELU_SPRITE_PATH_SIZE] = {};
+    std::string name = std::string(PELU_SPRITE_PATH_SIZE - 7, 'x') + "_1.png";  // 95 characters
+    std::strcpy(path, name.c_str());
+    EXPECT_EQ(make_sprite_frame_path(path, 12), 1);
+    EXPECT_EQ(std::string(path), name);
+    EXPECT_EQ(make_sprite_frame_path(path, 7), 1);
+    EXPECT_EQ(std::string(path).substr(name.size() - 6), "_7.png");
+}
+
+TEST(ProgressBar, SweepIsClampedAndCanRunCounterClockwise) {
+    struct {
+        int32_t percent;
+        int64_t mode;
+        int32_t sweep;
+    } rows[] = {{25, U, 90}, {25, 2, -270}, {25, 12, -270}, {25, 21, 90}, {150, 0, 360}, {-5, 0, 0}, {0, 2, -360}};
+    for (const auto& r : rows) EXPECT_EQ(progress_sweep_angle(r.percent, r.mode), r.sweep) << r.percent << " " << r.mode;
+}
+
+TEST_F(TimeWidgets, ProgressBarShowsTheClampedValueButAnswersTheStoredOne) {
+    PELUview* v = View(R"(<svg id="arc" type="progress-bar" value="0"><arc id="progress" sweep-angle="0"/></svg>)"
+                       R"(<svg id="bar" type="progress-bar" value="0"><rect id="progress-rect" width="0"/></svg>)");
+    ASSERT_NE(v, nullptr);
+    struct {
+        int64_t value;
+        int16_t sweep;
+        uint32_t percent;
+    } rows[] = {{150, 360, 100}, {-5, 0, 0}, {25, 90, 25}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(Send(v, "arc", kpelu_ev_setvalue, U, 1, r.value), 0);
+        EXPECT_EQ(Send(v, "bar", kpelu_ev_setvalue, U, 1, r.value), 0);
+        int32_t answer = 0;
+        EXPECT_EQ(Send(v, "arc", kpelu_ev_getvalue, U, U, static_cast<int64_t>(reinterpret_cast<intptr_t>(&answer))), 0);
+        EXPECT_EQ(answer, r.value);
+        EXPECT_EQ(static_cast<int16_t>(pelu_elem_attr(v, Elem(v, "progress"), kpelu_attr_sweep_angle, 0)), r.sweep);
+        EXPECT_EQ((pelu_elem_attr(v, Elem(v, "progress-rect"), kpelu_attr_width, 0) >> 16) & 0xFFFu, r.percent);
+    }
+}
+
+TEST_F(TimeWidgets, ApplicationWidgetHandsEventsToItsView) {
+    PELUview* v = View(R"(<svg id="app" type="application-widget"/>)");
+    ASSERT_NE(v, nullptr);
+    event_records().clear();
+    EXPECT_EQ(Send(v, "app", kpelu_ev_click, 1, 2, 3), 0);
+    bool seen = false;
+    for (const tEventRecord& r : event_records()) {
+        if (r.from_view_callback && r.code == kpelu_ev_click && r.value == 1 && r.second == 3) seen = true;
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST(DateText, SecondsAreSeenOnlyInTheirConversions) {
+    struct {
+        const char* format;
+        bool seconds;
+    } rows[] = {{"%H:%M", false}, {"%H:%M:%S", true}, {"%T", true}, {"%r", true}, {"%c", true}, {"%X", true},
+                {"%Ec", true},   {"%EX", true},      {"%OS", true}, {"%OH", false}, {"%%S", false}, {"%d.%m", false}};
+    for (const auto& r : rows) EXPECT_EQ(time_format_shows_seconds(r.format), r.seconds) << r.format;
+}
+
+TEST(DateText, ReArmsJustAfterTheNextMinuteOrSecond) {
+    struct {
+        int64_t interval;
+        int64_t now;
+        int64_t delay;
+    } rows[] = {{60000, 1700000000000LL, 40005}, {60000, 1700000039250LL, 750 + 5}, {1000, 1700000000250LL, 755},
+                {10, 1700000000250LL, 10}};
+    for (const auto& r : rows) EXPECT_EQ(time_widget_delay(r.interval, r.now), r.delay) << r.interval << " " << r.now;
+}
+
+TEST_F(TimeWidgets, DateTextFormatsItsTimeAndShowsDashesWithoutAFormat) {
+    PELUview* v = View(R"(<svg id="d" type="date-text" value="0"><text id="format">%H:%M</text>)"
+                       R"(<text id="text">????????</text></svg>)"
+                       R"(<svg id="e" type="date-text" value="0"><text id="format"></text>)"
+                       R"(<svg id="inner"><text id="text">????????</text></svg></svg>)");
+    ASSERT_NE(v, nullptr);
+    int64_t now = glueGetTime(ctx_);
+    struct tm expected;
+    int64_t seconds = now / 1000;
+    pelu_gmtime_r(&seconds, &expected);
+    char want[16];
+    std::snprintf(want, sizeof want, "%02d:%02d", expected.tm_hour, expected.tm_min);
+    EXPECT_EQ(Send(v, "d", kpelu_ev_reload, U, U, 2), 0);
+    EXPECT_EQ(Text(v, "d"), want);
+    // one hour east
+    EXPECT_EQ(Send(v, "d", kpelu_ev_setvalue, U, U, 60), 0);
+    std::snprintf(want, sizeof want, "%02d:%02d", (expected.tm_hour + 1) % 24, expected.tm_min);
+    EXPECT_EQ(Text(v, "d"), want);
+    EXPECT_EQ(Send(v, "e", kpelu_ev_reload, U, U, 2), 0);
+    EXPECT_EQ(Text(v, "e"), "--");
+}
+
+TEST_F(TimeWidgets, GraphCanvasNormalisesItsModeClampsItsValueAndLimitsItsPoints) {
+    PELUview* v = View(R"(<svg id="graph" type="graph-canvas" mode="0" value="0" width="100" height="50"/>)"
+                       R"(<g id="group"/>)");
+    ASSERT_NE(v, nullptr);
+    auto send = [&](const char* id, uint32_t code, int64_t w1, int64_t w2, int64_t w3) {
+        int32_t status = -1;
+        InLoop([&] { status = graph_canvas_widget_event(v, PELU_REF_SYSTEM, Elem(v, id), Now(), code, w1, w2, w3); });
+        return status;
+    };
+    send("graph", kpelu_ev_load, U, U, 1);
+    send("graph", kpelu_ev_load, U, U, 2);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "graph"), kpelu_attr_mode), 111111);
+    send("graph", kpelu_ev_setvalue, U, U, 1500);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "graph"), kpelu_attr_value), 1000);
+    send("graph", kpelu_ev_setvalue, U, U, -3);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "graph"), kpelu_attr_value), 0);
+    std::vector<float> points = {0.0f, 0.5f, 1.0f, 0.5f};
+    EXPECT_EQ(send("graph", kpelu_ev_setdata, 101, 16, static_cast<int64_t>(reinterpret_cast<intptr_t>(points.data()))),
+              0);
+    std::vector<float> many(2 * (PELU_GRAPH_MAX_POINTS + 1), 0.5f);
+    EXPECT_EQ(send("graph", kpelu_ev_setdata, 101, static_cast<int64_t>(many.size()) * 4,
+                   static_cast<int64_t>(reinterpret_cast<intptr_t>(many.data()))),
+              PELU_ERR_INVALID);
+    PELUgraphContext g;
+    std::memcpy(&g, pelu_elem(v, Elem(v, "graph")) + 112, sizeof g);
+    ASSERT_NE(g.data, nullptr);
+    EXPECT_EQ(g.data->count, 2);
+    EXPECT_EQ(g.width, 100);
+    // an external buffer in internal-buffer mode is refused
+    uint8_t buffer[16];
+    EXPECT_EQ(send("graph", kpelu_ev_setdata, 102, 16, static_cast<int64_t>(reinterpret_cast<intptr_t>(buffer))),
+              PELU_ERR_INVALID);
+    send("graph", kpelu_ev_unload, U, U, 2);
+    std::memcpy(&g, pelu_elem(v, Elem(v, "graph")) + 112, sizeof g);
+    EXPECT_EQ(g.data, nullptr);
+    EXPECT_EQ(send("group", kpelu_ev_paint, U, U, U), PELU_ERR_INVALID);
+}
+
+std::string ClockPart(const char* id) {
+    return std::string("<svg id=\"") + id + "\"><text id=\"text\">????????</text></svg>";
+}
+
+TEST_F(TimeWidgets, ClockHoursFollowTheTimeStyle) {
+    constexpr int64_t k_midnight = 1699920000;  // 00:00 UTC
+    struct {
+        int64_t seconds;  // after midnight
+        int32_t mode;
+        const char* hour;
+        const char* tens;
+        const char* ones;
+    } rows[] = {
+        {7 * 60, 0, "00", "0", "0"},
+        {7 * 60, 40, "12", "1", "2"},
+        {7 * 60, 20, "12", "1", "2"},
+        {13 * 3600 + 5 * 60, 20, "01", "0", "1"},
+        {13 * 3600 + 5 * 60, 30, "13", "1", "3"},
+        {13 * 3600 + 5 * 60, 70, "13", "1", "3"},  // above 5 counts as 24-hour
+    };
+    for (const auto& r : rows) {
+        PELUview* v = View(R"(<svg id="c" type="clock-widget" mode="0" value="0">)" + ClockPart("hour-text") +
+                           ClockPart("hour-text-tens") + ClockPart("hour-text-ones") + ClockPart("minute-text") +
+                           "</svg>");
+        ASSERT_NE(v, nullptr);
+        glueSetTime(ctx_, (k_midnight + r.seconds) * 1000);
+        pelu_set_widget_int(v, Elem(v, "c"), kpelu_attr_mode, r.mode);
+        Send(v, "c", kpelu_ev_load, U, U, 1);
+        EXPECT_EQ(Send(v, "c", kpelu_ev_setvalue, U, 0, 0), 0);
+        EXPECT_EQ(Text(v, "hour-text"), r.hour) << r.mode << " " << r.seconds;
+        EXPECT_EQ(Text(v, "hour-text-tens"), r.tens) << r.mode << " " << r.seconds;
+        EXPECT_EQ(Text(v, "hour-text-ones"), r.ones) << r.mode << " " << r.seconds;
+        EXPECT_EQ(Text(v, "minute-text"), r.seconds < 3600 ? "07" : "05");
+    }
+}
+
+TEST_F(TimeWidgets, ClockSetmodeReplacesOnlyTheGivenDigits) {
+    PELUview* v = View(R"(<svg id="c" type="clock-widget" value="0">)" + ClockPart("hour-text") + "</svg>");
+    ASSERT_NE(v, nullptr);
+    Send(v, "c", kpelu_ev_load, U, U, 1);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "c"), kpelu_attr_mode), U);
+    Send(v, "c", kpelu_ev_setmode, U, U, 3);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "c"), kpelu_attr_mode), 13);
+    Send(v, "c", kpelu_ev_setmode, U, U, 240);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "c"), kpelu_attr_mode), 243);
+    int32_t mode = 0;
+    Send(v, "c", kpelu_ev_getmode, U, U, static_cast<int64_t>(reinterpret_cast<intptr_t>(&mode)));
+    EXPECT_EQ(mode, 243);
+}
+
+TEST_F(TimeWidgets, SpriteImageWritesTheFrameIntoItsImagesAndReportsNamesWithoutOne) {
+    PELUview* v = View(R"(<svg id="s" type="sprite-image" value="0"><image id="walk" href="walk_07.png"/>)"
+                       R"(<image id="icon" href="icon.png"/></svg>)");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(Send(v, "s", kpelu_ev_setvalue, U, U, 3), 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(pelu_elem(v, Elem(v, "walk")) + 72), "walk_03.png");
+    EXPECT_STREQ(reinterpret_cast<const char*>(pelu_elem(v, Elem(v, "icon")) + 72), "icon.png");
+    int32_t value = 0;
+    EXPECT_EQ(Send(v, "s", kpelu_ev_getvalue, U, U, static_cast<int64_t>(reinterpret_cast<intptr_t>(&value))), 0);
+    EXPECT_EQ(value, 3);
+}
+
+TEST_F(TimeWidgets, AlignedContentMovesItsChildrenAndIgnoresInvalidValues) {
+    PELUview* v = View(R"(<svg id="a" type="aligned-content" value="22" width="100" height="100">)"
+                       R"(<rect id="r" x="7" y="9" width="10" height="10"/></svg>)");
+    ASSERT_NE(v, nullptr);
+    auto px = [&](uint32_t attribute) {
+        return static_cast<int16_t>(pelu_elem_attr(v, Elem(v, "r"), attribute, 0) & 0xFFFF);
+    };
+    Send(v, "a", kpelu_ev_load, U, U, 2);
+    EXPECT_EQ(px(kpelu_attr_x), 0);
+    EXPECT_EQ(px(kpelu_attr_y), 0);
+    EXPECT_EQ(Send(v, "a", kpelu_ev_setvalue, U, U, 14), 0);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "a"), kpelu_attr_value), 22);
+    EXPECT_EQ(Send(v, "a", kpelu_ev_setvalue, U, U, 13), 0);
+    EXPECT_EQ(pelu_widget_int(v, Elem(v, "a"), kpelu_attr_value), 13);
+    EXPECT_EQ(px(kpelu_attr_x), 90);
+    EXPECT_EQ(px(kpelu_attr_y), 45);
+    for (int64_t bad : {int64_t{U}, int64_t{-1}, int64_t{4}, int64_t{34}, int64_t{40}}) EXPECT_FALSE(aligned_content_value_valid(bad)) << bad;
+    for (int64_t good : {int64_t{0}, int64_t{3}, int64_t{10}, int64_t{23}, int64_t{33}}) EXPECT_TRUE(aligned_content_value_valid(good)) << good;
+}
+
+TEST_F(TimeWidgets, MixedTextStacksItsChildrenAndGrowsToItsContent) {
+    struct {
+        const char* extra;
+        int64_t align;
+        int32_t first_y, second_y, height;
+    } rows[] = {
+        {"", 1, 15, 45, 100},
+        {"", 2, 30, 60, 100},
+        {"", 0, 0, 30, 100},
+        {R"(<var id="min-height" value="50"/>)", 0, 0, 30, 70},
+    };
+    for (const auto& r : rows) {
+        PELUview* v = View(std::string(R"(<svg id="parent" type="test-recorder"><svg id="m" type="mixed-text" value=")") +
+                           std::to_string(r.align) + R"(" width="100" height="100">)" + r.extra +
+                           R"(<svg id="a" y="3" height="30"/><svg id="b" height="40"/></svg></svg>)");
+        ASSERT_NE(v, nullptr);
+        event_records().clear();
+        Send(v, "m", kpelu_ev_reload, U, U, 2);
+        auto px = [&](const char* id, uint32_t attribute) {
+            return static_cast<int16_t>(pelu_elem_attr(v, Elem(v, id), attribute, 0) & 0xFFFF);
+        };
+        EXPECT_EQ(px("a", kpelu_attr_y), r.first_y) << r.align << r.extra;
+        EXPECT_EQ(px("b", kpelu_attr_y), r.second_y) << r.align << r.extra;
+        EXPECT_EQ(px("m", kpelu_attr_height), r.height) << r.align << r.extra;
+        bool told = false;
+        for (const tEventRecord& e : event_records()) told = told || (e.id == "parent" && e.code == kpelu_ev_setsize);
+        EXPECT_EQ(told, r.extra[0] != '\0') << r.align << r.extra;
+    }
+}
+
+}  // namespace
