@@ -120,7 +120,7 @@ TEST(Console, EditorCutsAtTheCursorAndRecallsHistory) {
 // The console's own output with the log records of other threads taken out:
 // they go to the terminal on their own and may land inside an echoed line.
 std::string WithoutLogRecords(const std::string& output) {
-    static const std::regex record(R"((\x1b\[[0-9;]*m)?\[[DIAWEF]\]\[[^\]]*\]\[[^\]]*\][^\x1b]*\x1b\[0m\n?)");
+    static const std::regex record(R"((\x1b\[[0-9;]*m)?\[[DIAWEF]\]\[[^\]]*\]\[[^\]]*\][^\x1b]*\x1b\[0m(\r?\n)?)");
     return std::regex_replace(output, record, "");
 }
 
