@@ -186,6 +186,11 @@ int32_t prv_find(tTarget* target, char** words) {
     return element;
 }
 
+// Locks the target view and finds the element words[1] names in it; -1 when either fails.
+int32_t prv_lock_and_find(tTarget* target, int32_t count, char** words) {
+    return prv_lock(target, count, words) ? prv_find(target, words) : -1;
+}
+
 void prv_invalidate(const tTarget& target) {
     const int32_t window = s_gui_ops.load()->window(target.context);
     if (window > 0) {
@@ -234,10 +239,7 @@ eQxStatus Qx_MfgCmd_xml(int32_t count, char** words) {
 
 eQxStatus Qx_MfgCmd_xmlelem(int32_t count, char** words) {
     tTarget target{};
-    if (!prv_lock(&target, count, words)) {
-        return kqx_error;
-    }
-    const int32_t element = prv_find(&target, words);
+    const int32_t element = prv_lock_and_find(&target, count, words);
     if (element < 0) {
         return kqx_error;
     }
@@ -259,10 +261,7 @@ eQxStatus Qx_MfgCmd_xmlelem(int32_t count, char** words) {
 // get (false) or set (true) an attribute.
 static eQxStatus prv_attribute(int32_t count, char** words, bool set) {
     tTarget target{};
-    if (!prv_lock(&target, count, words)) {
-        return kqx_error;
-    }
-    const int32_t element = prv_find(&target, words);
+    const int32_t element = prv_lock_and_find(&target, count, words);
     if (element < 0) {
         return kqx_error;
     }
@@ -311,10 +310,7 @@ eQxStatus Qx_MfgCmd_xmlset(int32_t count, char** words) { return prv_attribute(c
 
 eQxStatus Qx_MfgCmd_xmlevent(int32_t count, char** words) {
     tTarget target{};
-    if (!prv_lock(&target, count, words)) {
-        return kqx_error;
-    }
-    const int32_t element = prv_find(&target, words);
+    const int32_t element = prv_lock_and_find(&target, count, words);
     if (element < 0) {
         return kqx_error;
     }
@@ -351,10 +347,7 @@ eQxStatus Qx_MfgCmd_xmlevent(int32_t count, char** words) {
 
 eQxStatus Qx_MfgCmd_xmltap(int32_t count, char** words) {
     tTarget target{};
-    if (!prv_lock(&target, count, words)) {
-        return kqx_error;
-    }
-    const int32_t element = prv_find(&target, words);
+    const int32_t element = prv_lock_and_find(&target, count, words);
     if (element < 0) {
         return kqx_error;
     }
