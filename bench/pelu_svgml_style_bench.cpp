@@ -2,14 +2,11 @@
 // and descendant selectors, against the same elements without styles.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
-#include "bench/qx_bench_folder.h"
-#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "bench/qx_bench_svgml.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/svgml/parse_svgml.h"
-#include "source/pelu/libpelu/svgml/svgml_handles.h"
 
 namespace {
 
@@ -69,16 +66,5 @@ BENCHMARK(BM_ParseWithoutStyles)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir;
-    if (!QxBench_EnterTempFolder("pelu_svgml_style_bench", &dir)) return 2;
-    Qx_Vfs_Init("apps/7/", "/private/data/", nullptr, 0);
-    s_ctx = glueCreateContext(&s_host);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete_handle_context(static_cast<PELUhandleTable*>(glueGetHandleContext(s_ctx)));
-    glueDeleteContext(s_ctx);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    return 0;
+    return QxBench_RunSvgml("pelu_svgml_style_bench", argc, argv, &s_host, &s_ctx);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_fonts.h"
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
 #include "qx_private/qx_gui/qx_gui_vimo_localtime_r.h"
 #include "source/pelu/libpelu/text/text_measure.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kEnUs = ('e' << 24) | ('n' << 16) | ('u' << 8) | 's';
 constexpr char kFamily[] = "Barlow";
 
 tQxGuiVimoCtx s_host = {};
@@ -81,13 +81,7 @@ int main(int argc, char** argv) {
     if (!QxBench_EnterTempFolder("pelu_text_bench", &dir)) {
         return 2;
     }
-    std::error_code ec;
-    std::filesystem::create_directories("Resources/fonts", ec);
-    for (const auto& e : std::filesystem::directory_iterator(QX_BENCH_FONT_DIR, ec)) {
-        std::filesystem::create_symlink(e.path(), std::filesystem::path("Resources/fonts") / e.path().filename(), ec);
-    }
-    if (Qx_Gui_FontInit() != kqx_ok || Qx_Gui_Font_SetLocale(kEnUs) != kqx_ok) {
-        std::fprintf(stderr, "pelu_text_bench: fonts did not start\n");
+    if (!QxBench_StartFonts("pelu_text_bench", QX_BENCH_FONT_DIR)) {
         return 2;
     }
     QxGuiGlue_InstallLocaleHooks();
@@ -111,6 +105,7 @@ int main(int argc, char** argv) {
     glueSetShaperContext(s_glue, nullptr);
     glueDeleteContext(s_glue);
     Qx_Gui_FontDestroy();
+    std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return 0;
 }

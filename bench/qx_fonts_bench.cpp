@@ -11,13 +11,12 @@
 #include <system_error>
 
 #include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_fonts.h"
 #include "products/common/src/qx_gui/qx_gui_font_app.h"
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
 #include "products/common/src/qx_gui/qx_gui_font_ftsystem.h"
 
 namespace {
-
-constexpr uint32_t kEnUs = ('e' << 24) | ('n' << 16) | ('u' << 8) | 's';
 
 void* prv_alloc(void*, uint32_t, uint32_t size) { return std::malloc(size); }
 void prv_free(void*, void* block) { std::free(block); }
@@ -107,13 +106,7 @@ int main(int argc, char** argv) {
     if (!QxBench_EnterTempFolder("qx_fonts_bench", &dir)) {
         return 2;
     }
-    std::error_code ec;
-    std::filesystem::create_directories("Resources/fonts", ec);
-    for (const auto& e : std::filesystem::directory_iterator(QX_BENCH_FONT_DIR, ec)) {
-        std::filesystem::create_symlink(e.path(), std::filesystem::path("Resources/fonts") / e.path().filename(), ec);
-    }
-    if (Qx_Gui_FontInit() != kqx_ok || Qx_Gui_Font_SetLocale(kEnUs) != kqx_ok) {
-        std::fprintf(stderr, "qx_fonts_bench: fonts did not start\n");
+    if (!QxBench_StartFonts("qx_fonts_bench", QX_BENCH_FONT_DIR)) {
         return 2;
     }
     prv_print_pool_use();
@@ -121,6 +114,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Qx_Gui_FontDestroy();
+    std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return 0;
 }

@@ -227,6 +227,16 @@ void prv_set_state(uint32_t state) {
     }
 }
 
+// Asks the running application to move and, once the message is queued, enters
+// the state of the move; the status of sending.
+eQxStatus prv_move_app(uint16_t subtype, uint32_t state) {
+    const eQxStatus status = prv_send_app(subtype);
+    if (status == kqx_ok) {
+        prv_set_state(state);
+    }
+    return status;
+}
+
 const char* prv_reason_text(uint32_t reason) {
     switch (reason) {
         case kqx_term_reason_unresponsive:
@@ -397,26 +407,14 @@ eQxStatus prv_launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t l
             Qx_DebugLog(kQxDebugLogLevel_Info,
                         "Launcher: Foregrounding background app (app_id %u) with animation %u'\r\n", app_id,
                         animation);
-            {
-                const eQxStatus status = prv_send_app(kqx_launcher_msg_to_foreground);
-                if (status != kqx_ok) {
-                    return status;
-                }
-            }
-            prv_set_state(kqx_app_state_foregrounding);
-            return kqx_ok;
+            return prv_move_app(kqx_launcher_msg_to_foreground, kqx_app_state_foregrounding);
         case kqx_app_state_foregrounding:
         case kqx_app_state_foreground:
             if (mode == 1) {
                 Qx_DebugLog(kQxDebugLogLevel_Info,
                             "Launcher: Backgrounding foregrounding app (app_id %u) with animation %u'\r\n", app_id,
                             animation);
-                const eQxStatus status = prv_send_app(kqx_launcher_msg_to_background);
-                if (status != kqx_ok) {
-                    return status;
-                }
-                prv_set_state(kqx_app_state_backgrounding);
-                return kqx_ok;
+                return prv_move_app(kqx_launcher_msg_to_background, kqx_app_state_backgrounding);
             }
             Qx_DebugLog(kQxDebugLogLevel_Info, "Launcher: Relaunch foreground app (app_id %u) with animation %u'\r\n",
                         app_id, animation);
@@ -493,11 +491,9 @@ void prv_created(tQxLauncherSlot* slot, const void* payload) {
         prv_publish_foreground();
         prv_begin_termination(slot->app_id, slot->termination_time, kqx_term_reason_requested);
     } else if (slot->mode == 1) {
-        if (prv_send_app(kqx_launcher_msg_to_background) == kqx_ok) {
-            prv_set_state(kqx_app_state_backgrounding);
-        }
-    } else if (prv_send_app(kqx_launcher_msg_to_foreground) == kqx_ok) {
-        prv_set_state(kqx_app_state_foregrounding);
+        (void)prv_move_app(kqx_launcher_msg_to_background, kqx_app_state_backgrounding);
+    } else {
+        (void)prv_move_app(kqx_launcher_msg_to_foreground, kqx_app_state_foregrounding);
     }
 }
 
@@ -799,12 +795,7 @@ eQxStatus Qx_Gui_Launcher_ForegroundApp(uint32_t app_id) {
     tQxLauncherSlot& slot = s_launcher.running;
     QX_CHECK_AT(slot.active != 0 && slot.app_id == app_id, kQxSource, 800);
     if (slot.state >= kqx_app_state_creating && slot.state <= kqx_app_state_background) {
-        const eQxStatus status = prv_send_app(kqx_launcher_msg_to_foreground);
-        if (status != kqx_ok) {
-            return status;
-        }
-        prv_set_state(kqx_app_state_foregrounding);
-        return kqx_ok;
+        return prv_move_app(kqx_launcher_msg_to_foreground, kqx_app_state_foregrounding);
     }
     if (slot.state == kqx_app_state_foregrounding || slot.state == kqx_app_state_foreground) {
         return kqx_ok;
@@ -826,12 +817,7 @@ eQxStatus Qx_Gui_Launcher_BackgroundApp(uint32_t app_id) {
     }
     if (slot.state == kqx_app_state_creating || slot.state == kqx_app_state_foregrounding ||
         slot.state == kqx_app_state_foreground) {
-        const eQxStatus status = prv_send_app(kqx_launcher_msg_to_background);
-        if (status != kqx_ok) {
-            return status;
-        }
-        prv_set_state(kqx_app_state_backgrounding);
-        return kqx_ok;
+        return prv_move_app(kqx_launcher_msg_to_background, kqx_app_state_backgrounding);
     }
     if (slot.state == kqx_app_state_backgrounding || slot.state == kqx_app_state_background) {
         return kqx_ok;

@@ -128,6 +128,15 @@ tQxCluster* prv_cluster_of(uint32_t index) {
     return Qx_AppId_IsApp(index) ? s_apps[index] : nullptr;
 }
 
+// Under "ClusterStorage Mutex": finds the cluster of an app and the path of one of its keys.
+eQxStatus prv_key_of(uint32_t index, const char* key, tQxCluster** cluster, char* path) {
+    *cluster = prv_cluster_of(index);
+    if (*cluster == nullptr) {
+        return kqx_cluster_no_cluster;
+    }
+    return prv_cluster_key_path(*cluster, key, path);
+}
+
 uint64_t prv_blocks(uint64_t bytes) { return (bytes + QXSYS_CLUSTER_BLOCK - 1) / QXSYS_CLUSTER_BLOCK; }
 
 tPrvIdentity prv_identity(const tQxCluster* cluster) {
@@ -408,12 +417,9 @@ eQxStatus Qxsys_ClusterStorage_Get(uint32_t index, const char* key, void* buffer
     *size = 0;
     Qxsys_ClusterStorage_Init();
     tPrvLock lock(&s_mutex);
-    const tQxCluster* cluster = prv_cluster_of(index);
-    if (cluster == nullptr) {
-        return kqx_cluster_no_cluster;
-    }
+    tQxCluster* cluster = nullptr;
     char path[QXSYS_CLUSTER_PATH_SIZE];
-    const eQxStatus status = prv_cluster_key_path(cluster, key, path);
+    const eQxStatus status = prv_key_of(index, key, &cluster, path);
     if (status != kqx_ok) {
         return status;
     }
@@ -428,12 +434,9 @@ eQxStatus Qxsys_ClusterStorage_GetKeySize(uint32_t index, const char* key, uint3
     *size = 0;
     Qxsys_ClusterStorage_Init();
     tPrvLock lock(&s_mutex);
-    const tQxCluster* cluster = prv_cluster_of(index);
-    if (cluster == nullptr) {
-        return kqx_cluster_no_cluster;
-    }
+    tQxCluster* cluster = nullptr;
     char path[QXSYS_CLUSTER_PATH_SIZE];
-    const eQxStatus status = prv_cluster_key_path(cluster, key, path);
+    const eQxStatus status = prv_key_of(index, key, &cluster, path);
     if (status != kqx_ok) {
         return status;
     }
@@ -452,12 +455,9 @@ eQxStatus Qxsys_ClusterStorage_Put(uint32_t index, const char* key, const void* 
     }
     Qxsys_ClusterStorage_Init();
     tPrvLock lock(&s_mutex);
-    tQxCluster* cluster = prv_cluster_of(index);
-    if (cluster == nullptr) {
-        return kqx_cluster_no_cluster;
-    }
+    tQxCluster* cluster = nullptr;
     char path[QXSYS_CLUSTER_PATH_SIZE];
-    eQxStatus status = prv_cluster_key_path(cluster, key, path);
+    eQxStatus status = prv_key_of(index, key, &cluster, path);
     if (status != kqx_ok) {
         return status;
     }
@@ -490,12 +490,9 @@ eQxStatus Qxsys_ClusterStorage_Put(uint32_t index, const char* key, const void* 
 eQxStatus Qxsys_ClusterStorage_Remove(uint32_t index, const char* key) {
     Qxsys_ClusterStorage_Init();
     tPrvLock lock(&s_mutex);
-    tQxCluster* cluster = prv_cluster_of(index);
-    if (cluster == nullptr) {
-        return kqx_cluster_no_cluster;
-    }
+    tQxCluster* cluster = nullptr;
     char path[QXSYS_CLUSTER_PATH_SIZE];
-    const eQxStatus status = prv_cluster_key_path(cluster, key, path);
+    const eQxStatus status = prv_key_of(index, key, &cluster, path);
     if (status != kqx_ok) {
         return status;
     }

@@ -7,6 +7,7 @@
 #include "qx_private/qx_gui/qx_gui_vimo_draw_glyph.h"
 #include "source/pelu/libpelu/graphics/graphics_matrix.h"
 #include "source/pelu/libpelu/graphics/graphics_shapes.h"
+#include "source/pelu/libpelu/text/text_measure.h"
 
 namespace {
 
@@ -65,20 +66,6 @@ int32_t prv_finish(PELUgraphics* graphics, const tTextSetup& t, int32_t x, int32
                            brightness);
     }
     return rtl ? -width : width;
-}
-
-uint32_t prv_next(const char* text, int32_t end, int32_t* i) {
-    const auto* b = reinterpret_cast<const uint8_t*>(text);
-    uint32_t c = b[*i];
-    if (c >= 0xF0) c -= 0xF0;
-    else if (c >= 0xE0) c -= 0xE0;
-    else if (c >= 0xC0) c -= 0xC0;
-    ++*i;
-    while (*i < end && (b[*i] & 0xC0) == 0x80) {
-        c = c * 64 + (b[*i] - 0x80u);
-        ++*i;
-    }
-    return c;
 }
 
 }  // namespace
@@ -211,7 +198,7 @@ int32_t draw_graphics_text(PELUgraphics* graphics, int32_t x, int32_t y, uint32_
     reset_glyph_batch(graphics);
     uint32_t previous = 0;
     for (int32_t i = 0; text != nullptr && i < count;) {
-        const uint32_t raw = prv_next(text, count, &i);
+        const uint32_t raw = next_text_code_point(text, count, &i);
         const uint32_t c = transform_char(t.fonts, flags, i >= count, previous, raw);
         if (c == 0) continue;
         if (!rtl) {
@@ -258,7 +245,7 @@ int32_t draw_graphics_text_arc(PELUgraphics* graphics, int32_t cx, int32_t cy, i
     const char* bytes = text + offset;
     for (int32_t i = 0; i < count;) {
         const int32_t from = i;
-        const uint32_t raw = prv_next(bytes, count, &i);
+        const uint32_t raw = next_text_code_point(bytes, count, &i);
         const uint32_t c = transform_char(t.fonts, flags, i >= count, previous, raw);
         if (c == 0) continue;
         int32_t a = prv_advance(t, c);

@@ -35,6 +35,18 @@ bool prv_displayed(PELUcanvas* canvas, const PELUcanvasStyle* style) {
     return d != PELU_CANVAS_NONE8;
 }
 
+// Resolves a box against the context and moves the pen past it; false when it is empty.
+bool prv_place_box(PELUcanvasContext* c, uint32_t x, uint32_t y, uint32_t width, uint32_t height, int32_t* px,
+                   int32_t* py, int32_t* w, int32_t* h) {
+    *px = resolve_canvas_position(x, c->width, &c->pen_x);
+    *py = resolve_canvas_position(y, c->height, &c->pen_y);
+    *w = resolve_canvas_length(width, c->width);
+    *h = resolve_canvas_length(height, c->height);
+    c->pen_x = *px + (*w > 0 ? *w : 0);
+    c->pen_y = *py + (*h > 0 ? *h : 0);
+    return *w > 0 && *h > 0;
+}
+
 // An unset or negative stroke width is resolved the way lines take it.
 int32_t prv_stroke_width(uint32_t value, int32_t reference) {
     if (value == PELU_CANVAS_UNSET || value == PELU_CANVAS_INHERIT) return 1;
@@ -146,13 +158,8 @@ int32_t draw_canvas_rect(PELUcanvas* canvas, const PELUcanvasStyle* style, uint3
                          uint32_t ry, uint32_t width, uint32_t height) {
     if (canvas == nullptr || style == nullptr || !prv_displayed(canvas, style)) return 0;
     PELUcanvasContext* c = get_canvas_context(canvas);
-    const int32_t px = resolve_canvas_position(x, c->width, &c->pen_x);
-    const int32_t py = resolve_canvas_position(y, c->height, &c->pen_y);
-    const int32_t w = resolve_canvas_length(width, c->width);
-    const int32_t h = resolve_canvas_length(height, c->height);
-    c->pen_x = px + (w > 0 ? w : 0);
-    c->pen_y = py + (h > 0 ? h : 0);
-    if (w <= 0 || h <= 0) return 0;
+    int32_t px = 0, py = 0, w = 0, h = 0;
+    if (!prv_place_box(c, x, y, width, height, &px, &py, &w, &h)) return 0;
     int32_t rxv = resolve_canvas_length(rx, w);
     int32_t ryv = resolve_canvas_length(ry, h);
     if (rxv < 0) rxv = 0;
@@ -196,17 +203,12 @@ struct tArcBox {
 bool prv_arc_geometry(PELUcanvas* canvas, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                       uint32_t arc_width, uint32_t start_angle, int16_t sweep, tArcBox* out) {
     PELUcanvasContext* c = get_canvas_context(canvas);
-    out->x = resolve_canvas_position(x, c->width, &c->pen_x);
-    out->y = resolve_canvas_position(y, c->height, &c->pen_y);
-    out->w = resolve_canvas_length(width, c->width);
-    out->h = resolve_canvas_length(height, c->height);
-    c->pen_x = out->x + (out->w > 0 ? out->w : 0);
-    c->pen_y = out->y + (out->h > 0 ? out->h : 0);
+    const bool boxed = prv_place_box(c, x, y, width, height, &out->x, &out->y, &out->w, &out->h);
     out->thickness = resolve_canvas_length(arc_width, c->width);
     out->start = prv_start_angle(c, start_angle);
     out->sweep = static_cast<uint16_t>(sweep) == 0x8000 ? 360 : sweep;
     c->angle = static_cast<int16_t>(((out->start + out->sweep) % 360 + 360) % 360);
-    return out->w > 0 && out->h > 0 && out->sweep != 0 && out->thickness > 0;
+    return boxed && out->sweep != 0 && out->thickness > 0;
 }
 
 }  // namespace
@@ -278,13 +280,8 @@ int32_t draw_canvas_gradient_rect(PELUcanvas* canvas, const PELUcanvasStyle* sty
                                   uint32_t width, uint32_t height, const PELUcanvasGradient* gradient) {
     if (canvas == nullptr || style == nullptr || !prv_displayed(canvas, style)) return 0;
     PELUcanvasContext* c = get_canvas_context(canvas);
-    const int32_t px = resolve_canvas_position(x, c->width, &c->pen_x);
-    const int32_t py = resolve_canvas_position(y, c->height, &c->pen_y);
-    const int32_t w = resolve_canvas_length(width, c->width);
-    const int32_t h = resolve_canvas_length(height, c->height);
-    c->pen_x = px + (w > 0 ? w : 0);
-    c->pen_y = py + (h > 0 ? h : 0);
-    if (w <= 0 || h <= 0) return 0;
+    int32_t px = 0, py = 0, w = 0, h = 0;
+    if (!prv_place_box(c, x, y, width, height, &px, &py, &w, &h)) return 0;
     uint32_t colour = 0;
     int32_t brightness = 0;
     if (!get_canvas_paint(canvas, style, &colour, &brightness)) return 0;

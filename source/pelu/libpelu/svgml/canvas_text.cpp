@@ -90,6 +90,20 @@ PELUfontContext* prv_fonts(PELUcanvas* canvas) {
     return glueGetFontContext(canvas->glue);
 }
 
+// A text area's box, unset sizes taking the context's: false when it is empty or
+// clipped away (pen unchanged), else the pen moves to its far corner.
+bool prv_area_box(PELUcanvas* canvas, PELUcanvasContext* c, uint32_t x, uint32_t y, uint32_t width,
+                  uint32_t height, int32_t* bx, int32_t* by, int32_t* bw, int32_t* bh) {
+    *bx = resolve_canvas_position(x, c->width, &c->pen_x);
+    *by = resolve_canvas_position(y, c->height, &c->pen_y);
+    *bw = prv_skip32(width) ? c->width : resolve_canvas_length(width, c->width);
+    *bh = prv_skip32(height) ? c->height : resolve_canvas_length(height, c->height);
+    if (*bw <= 0 || *bh <= 0 || resolve_canvas_rect(canvas, *bx, *by, *bw, *bh)) return false;
+    c->pen_x = *bx + *bw;
+    c->pen_y = *by + *bh;
+    return true;
+}
+
 // Draws [from, to) of the text run by run; the x after it and the last run's paint.
 int32_t prv_draw_runs(PELUcanvas* canvas, PELUgraphics* g, uint8_t visibility, const tFont& f, int32_t x, int32_t y,
                       int32_t from, int32_t to, int32_t count, const PELUtextRun* runs, const char* text,
@@ -270,13 +284,8 @@ int32_t draw_canvas_textarea(PELUcanvas* canvas, int16_t layer, uint32_t x, uint
     PELUcanvasContext* c = get_canvas_context(canvas);
     PELUfontContext* fonts = prv_fonts(canvas);
     PELUgraphics* g = get_canvas_graphics(canvas);
-    const int32_t bx = resolve_canvas_position(x, c->width, &c->pen_x);
-    const int32_t by = resolve_canvas_position(y, c->height, &c->pen_y);
-    const int32_t bw = prv_skip32(width) ? c->width : resolve_canvas_length(width, c->width);
-    const int32_t bh = prv_skip32(height) ? c->height : resolve_canvas_length(height, c->height);
-    if (bw <= 0 || bh <= 0 || resolve_canvas_rect(canvas, bx, by, bw, bh)) return 0;
-    c->pen_x = bx + bw;
-    c->pen_y = by + bh;
+    int32_t bx = 0, by = 0, bw = 0, bh = 0;
+    if (!prv_area_box(canvas, c, x, y, width, height, &bx, &by, &bw, &bh)) return 0;
     if (g == nullptr || fonts == nullptr) return 0;
     if (is_canvas_selecting(canvas)) {
         draw_graphics_rect(g, bx, by, 0, 0, bw, bh, 0xFFFFFFFFu, PELU_CANVAS_ONE);
@@ -372,13 +381,8 @@ int32_t draw_canvas_bidi_textarea(PELUcanvas* canvas, int16_t layer, uint32_t x,
     PELUcanvasContext* c = get_canvas_context(canvas);
     PELUfontContext* fonts = prv_fonts(canvas);
     PELUgraphics* g = get_canvas_graphics(canvas);
-    const int32_t bx = resolve_canvas_position(x, c->width, &c->pen_x);
-    const int32_t by = resolve_canvas_position(y, c->height, &c->pen_y);
-    const int32_t bw = prv_skip32(width) ? c->width : resolve_canvas_length(width, c->width);
-    const int32_t bh = prv_skip32(height) ? c->height : resolve_canvas_length(height, c->height);
-    if (bw <= 0 || bh <= 0 || resolve_canvas_rect(canvas, bx, by, bw, bh)) return 0;
-    c->pen_x = bx + bw;
-    c->pen_y = by + bh;
+    int32_t bx = 0, by = 0, bw = 0, bh = 0;
+    if (!prv_area_box(canvas, c, x, y, width, height, &bx, &by, &bw, &bh)) return 0;
     if (g == nullptr || fonts == nullptr) return 0;
     const tFont f = prv_font(c, t->font_family, t->font_size, kUnset16, kUnset16, t->font_weight, t->text_decoration,
                              t->text_transform, t->letter_spacing, t->writing_mode);

@@ -86,6 +86,15 @@ int32_t prv_set_length(PELUview* pv, PELUelementHandle h, uint32_t id, uint32_t 
     return prv_set(pv, h, id, kpelu_type_length, &value, 4);
 }
 
+// The x, y, width and height of a boxed element, in pixels.
+int32_t prv_set_box(PELUview* pv, PELUelementHandle e, float x, float y, float w, float h) {
+    int32_t rc = prv_set_length(pv, e, kpelu_attr_x, prv_px(x));
+    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_y, prv_px(y));
+    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_width, prv_px(w));
+    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_height, prv_px(h));
+    return rc;
+}
+
 // Appends one element under the current group; its temporary handle or 0.
 PELUelementHandle prv_append(PELUdrawingContext* c, uint32_t kind, const char* name) {
     PELUelementHandle h = append_xml_elem_to_svgml_buffer(c->private_view, c->group, kind);
@@ -229,10 +238,7 @@ int32_t drawing_context_fill_rect(PELUdrawingContext* c, float x, float y, float
     PELUelementHandle e = prv_append(c, k_kind_rect, name);
     if (e == 0) return PELU_ERR_NO_MEMORY;
     PELUview* pv = c->private_view;
-    int32_t rc = prv_set_length(pv, e, kpelu_attr_x, prv_px(x));
-    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_y, prv_px(y));
-    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_width, prv_px(w));
-    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_height, prv_px(h));
+    int32_t rc = prv_set_box(pv, e, x, y, w, h);
     if (rc == 0) rc = prv_paint(c, e);
     return prv_finish(c, e, rc, name);
 }
@@ -296,10 +302,7 @@ int32_t drawing_context_draw_arc(PELUdrawingContext* c, float x, float y, float 
     PELUelementHandle e = prv_append(c, k_kind_arc, name);
     if (e == 0) return PELU_ERR_NO_MEMORY;
     PELUview* pv = c->private_view;
-    int32_t rc = prv_set_length(pv, e, kpelu_attr_x, prv_px(x));
-    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_y, prv_px(y));
-    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_width, prv_px(w));
-    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_height, prv_px(h));
+    int32_t rc = prv_set_box(pv, e, x, y, w, h);
     if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_arc_width, st->line_width);
     if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_start_angle, prv_px(start));
     if (rc == 0) rc = prv_set(pv, e, kpelu_attr_sweep_angle, kpelu_type_short, &sweep_degrees, 2);
@@ -330,10 +333,7 @@ int32_t drawing_context_draw_image(PELUdrawingContext* c, const char* path, floa
     char href[96];
     std::strncpy(href, path, sizeof(href) - 1);
     href[sizeof(href) - 1] = '\0';
-    int32_t rc = prv_set_length(pv, e, kpelu_attr_x, prv_px(x));
-    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_y, prv_px(y));
-    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_width, prv_px(w));
-    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_height, prv_px(h));
+    int32_t rc = prv_set_box(pv, e, x, y, w, h);
     if (rc == 0) rc = prv_set(pv, e, kpelu_attr_href, kpelu_type_text, href, static_cast<uint32_t>(std::strlen(href)));
     return prv_finish(c, e, rc, name);
 }
@@ -359,10 +359,7 @@ int32_t drawing_context_draw_texture(PELUdrawingContext* c, const PELUtextureRec
     PELUelementHandle e = prv_append(c, k_kind_texture, name);
     if (e == 0) return PELU_ERR_NO_MEMORY;
     PELUview* pv = c->private_view;
-    int32_t rc = prv_set_length(pv, e, kpelu_attr_x, prv_px(x));
-    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_y, prv_px(y));
-    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_width, prv_px(w));
-    if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_height, prv_px(h));
+    int32_t rc = prv_set_box(pv, e, x, y, w, h);
     if (rc == 0) {
         uint8_t* r = get_xml_elem_handle_pointer(pv, e, nullptr);
         if (r == nullptr) rc = PELU_ERR_INVALID;

@@ -60,21 +60,6 @@ bool prv_is_katakana(uint32_t c) {
     return (c >= 0x30A0 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF);
 }
 
-// Lenient decoding of the code point at i, as the drawing code walks strings.
-uint32_t prv_next(const char* text, int32_t end, int32_t* i) {
-    const auto* b = reinterpret_cast<const uint8_t*>(text);
-    uint32_t c = b[*i];
-    if (c >= 0xF0) c -= 0xF0;
-    else if (c >= 0xE0) c -= 0xE0;
-    else if (c >= 0xC0) c -= 0xC0;
-    ++*i;
-    while (*i < end && (b[*i] & 0xC0) == 0x80) {
-        c = c * 64 + (b[*i] - 0x80u);
-        ++*i;
-    }
-    return c;
-}
-
 bool prv_range_bad(int32_t position, int32_t length, int32_t total, const char* text) {
     return position < 0 || length < 0 || total < 0 || (position != 0 && position >= total) ||
            total < position + length || text == nullptr;
@@ -188,7 +173,7 @@ int16_t get_text_width(PELUfontContext* fonts, const char* family, uint32_t size
     uint32_t previous = 0;
     bool drawn = false;
     for (int32_t i = 0; i < length;) {
-        const uint32_t raw = prv_next(text, length, &i);
+        const uint32_t raw = next_text_code_point(text, length, &i);
         const uint32_t c = transform_char(fonts, flags, i >= length, previous, raw);
         if (c == 0) continue;
         const int32_t k = previous != 0 ? get_glyph_kerning(fonts, font, previous, c) : 0;
@@ -566,4 +551,18 @@ int32_t text_init(PELUgraphics* graphics) {
 
 int32_t text_deinit(PELUgraphics* graphics) {
     return graphics == nullptr ? PELU_ERR_INVALID : 0;
+}
+
+uint32_t next_text_code_point(const char* text, int32_t end, int32_t* i) {
+    const auto* b = reinterpret_cast<const uint8_t*>(text);
+    uint32_t c = b[*i];
+    if (c >= 0xF0) c -= 0xF0;
+    else if (c >= 0xE0) c -= 0xE0;
+    else if (c >= 0xC0) c -= 0xC0;
+    ++*i;
+    while (*i < end && (b[*i] & 0xC0) == 0x80) {
+        c = c * 64 + (b[*i] - 0x80u);
+        ++*i;
+    }
+    return c;
 }

@@ -39,6 +39,9 @@ int32_t release_text_line_cache(PELUfontContext* fonts, PELUtextLineCache* cache
 int32_t add_text_line_cache_entry(PELUtextLineCache* cache, int32_t index, int32_t length);
 
 bool is_break_punctuation(uint32_t c);
+// Lenient decoding of the code point at *i (advanced past it, never beyond end),
+// as the measuring and drawing code walk strings.
+uint32_t next_text_code_point(const char* text, int32_t end, int32_t* i);
 
 int32_t get_font_metrics(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags,
                          int32_t* line_height, int32_t* ascender, int32_t* descender);

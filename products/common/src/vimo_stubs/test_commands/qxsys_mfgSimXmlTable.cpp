@@ -186,6 +186,29 @@ int32_t prv_find(tTarget* target, char** words) {
     return element;
 }
 
+// Locks the target view and finds the element words[1] names in it; -1 when either fails.
+int32_t prv_lock_and_find(tTarget* target, int32_t count, char** words) {
+    return prv_lock(target, count, words) ? prv_find(target, words) : -1;
+}
+
+// Prints the target view from element on to the file words[at] names, when the
+// line has one, else to the console.
+eQxStatus prv_print_markup(const tTarget& target, int32_t at, char** words, PELUelementOffset element) {
+    FILE* file = stdout;
+    if (target.count > at) {
+        file = Qx_MfgSimXml_OpenOutputFile(words[at]);
+        if (file == nullptr) {
+            return kqx_error;
+        }
+    }
+    print_svgml(file, target.view, element, 0, 0);
+    if (file != stdout) {
+        Qx_Vfs_Fclose(file);
+    }
+    fflush(stdout);
+    return kqx_ok;
+}
+
 void prv_invalidate(const tTarget& target) {
     const int32_t window = s_gui_ops.load()->window(target.context);
     if (window > 0) {
@@ -217,52 +240,22 @@ eQxStatus Qx_MfgCmd_xml(int32_t count, char** words) {
     if (!prv_lock(&target, count, words)) {
         return kqx_error;
     }
-    FILE* file = stdout;
-    if (target.count > 1) {
-        file = Qx_MfgSimXml_OpenOutputFile(words[1]);
-        if (file == nullptr) {
-            return kqx_error;
-        }
-    }
-    print_svgml(file, target.view, 0, 0, 0);
-    if (file != stdout) {
-        Qx_Vfs_Fclose(file);
-    }
-    fflush(stdout);
-    return kqx_ok;
+    return prv_print_markup(target, 1, words, 0);
 }
 
 eQxStatus Qx_MfgCmd_xmlelem(int32_t count, char** words) {
     tTarget target{};
-    if (!prv_lock(&target, count, words)) {
-        return kqx_error;
-    }
-    const int32_t element = prv_find(&target, words);
+    const int32_t element = prv_lock_and_find(&target, count, words);
     if (element < 0) {
         return kqx_error;
     }
-    FILE* file = stdout;
-    if (target.count > 2) {
-        file = Qx_MfgSimXml_OpenOutputFile(words[2]);
-        if (file == nullptr) {
-            return kqx_error;
-        }
-    }
-    print_svgml(file, target.view, static_cast<PELUelementOffset>(element), 0, 0);
-    if (file != stdout) {
-        Qx_Vfs_Fclose(file);
-    }
-    fflush(stdout);
-    return kqx_ok;
+    return prv_print_markup(target, 2, words, static_cast<PELUelementOffset>(element));
 }
 
 // get (false) or set (true) an attribute.
 static eQxStatus prv_attribute(int32_t count, char** words, bool set) {
     tTarget target{};
-    if (!prv_lock(&target, count, words)) {
-        return kqx_error;
-    }
-    const int32_t element = prv_find(&target, words);
+    const int32_t element = prv_lock_and_find(&target, count, words);
     if (element < 0) {
         return kqx_error;
     }
@@ -311,10 +304,7 @@ eQxStatus Qx_MfgCmd_xmlset(int32_t count, char** words) { return prv_attribute(c
 
 eQxStatus Qx_MfgCmd_xmlevent(int32_t count, char** words) {
     tTarget target{};
-    if (!prv_lock(&target, count, words)) {
-        return kqx_error;
-    }
-    const int32_t element = prv_find(&target, words);
+    const int32_t element = prv_lock_and_find(&target, count, words);
     if (element < 0) {
         return kqx_error;
     }
@@ -351,10 +341,7 @@ eQxStatus Qx_MfgCmd_xmlevent(int32_t count, char** words) {
 
 eQxStatus Qx_MfgCmd_xmltap(int32_t count, char** words) {
     tTarget target{};
-    if (!prv_lock(&target, count, words)) {
-        return kqx_error;
-    }
-    const int32_t element = prv_find(&target, words);
+    const int32_t element = prv_lock_and_find(&target, count, words);
     if (element < 0) {
         return kqx_error;
     }
