@@ -112,7 +112,10 @@ TEST_F(Widgets, TextAndImageCallsWithoutTheirElementChangeNothing) {
 TEST_F(Widgets, SetstateOutsideTheStateEventsStartsNothingButPassesOn) {
     PELUview* v = View("<svg id=\"w\" type=\"default-widget\"/>");
     ASSERT_NE(v, nullptr);
+    ec_->loop_flags &= ~PELU_LOOP_REDRAW_REQUESTED;
     EXPECT_EQ(Send(v, "w", kpelu_ev_setstate, U, U, 28), 0);
+    // the widget is marked stale: the next frame draws it again
+    EXPECT_TRUE(ec_->loop_flags & PELU_LOOP_REDRAW_REQUESTED);
     ASSERT_EQ(AtParent(kpelu_ev_setstate).size(), 1u);
     EXPECT_EQ(AtParent(kpelu_ev_setstate)[0].second, 28);
 }
