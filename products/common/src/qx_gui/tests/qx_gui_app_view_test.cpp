@@ -14,6 +14,7 @@
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
 #include "qx_private/qx_gui/qx_gui_app.h"
@@ -90,6 +91,20 @@ void prv_pump(tQxVosMsgQueueHandle owner) {
     }
 }
 
+// The frames the window shell presents, as its frame sink gets them (red, green,
+// blue, alpha per pixel): the centre pixel of the last one, as 0xAABBGGRR.
+std::atomic<uint32_t> g_centre{0};
+std::atomic<int> g_frames{0};
+bool prv_streaming() { return true; }
+eQxStatus prv_sink(const uint8_t* pixels, uint64_t byte_count) {
+    if (byte_count < 336u * 336u * 4u) return kqx_ok;
+    const uint8_t* p = pixels + (168u * 336u + 168u) * 4u;
+    g_centre.store(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                   (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+    ++g_frames;
+    return kqx_ok;
+}
+
 uint32_t prv_state() {
     uint32_t state = 0;
     Qx_Gui_Launcher_GetAppState(kApp, &state);
@@ -111,6 +126,7 @@ class GuiAppView : public ::testing::Test {
         std::ofstream(host) << "<svg id=\"root\" width=\"336\" height=\"336\">"
                                "<rect id=\"fill\" x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#FF0000\"/></svg>";
 
+        Qx_ServiceSdl_SetFrameStream(prv_streaming, prv_sink);
         QxWmTest_StartLoop(true);
         WM_SetShellOps(nullptr);  // frames are presented by the window shell
         Qx_ServiceKey_Init();
@@ -125,6 +141,7 @@ class GuiAppView : public ::testing::Test {
     void TearDown() override {
         Qx_Gui_Launcher_Deinit();
         Qx_Gui_App_SetUiOps(nullptr, 0);
+        Qx_ServiceSdl_SetFrameStream(nullptr, nullptr);
     }
     // Ends the running application through its close request.
     void End() {
@@ -148,9 +165,13 @@ TEST_F(GuiAppView, LaunchedApplicationRunsItsMarkupViewAndPaints) {
         prv_pump(owner);
         return prv_state() == kqx_app_state_foreground && Qx_Gui_Launcher_HasPainted(kApp);
     })) << "state " << prv_state();
-    // Its markup was loaded as its view and its window is on the screen. (The
-    // runtime does not draw views into the frame yet, so the frame's pixels are
-    // not looked at here.)
+    // Its markup was loaded as its view and drawn into the frame presented after
+    // its first paint: the red rect fills the display.
+    EXPECT_TRUE(QxTest_WaitUntil([&] {
+        prv_pump(owner);
+        return g_frames.load() > 0 && g_centre.load() == 0xFF0000FFu;
+    })) << std::hex << "centre pixel 0x" << g_centre.load() << " after " << std::dec << g_frames.load()
+        << " frames";
     tQxGuiAppContext* context = Qx_Gui_App_GetAppContext();
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context->state, kqx_gui_app_state_foreground);
