@@ -12,6 +12,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
 #include "products/common/src/vimo_stubs/qx_kv_sim.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_preinstalled_apps.h"
 #include "products/common/src/qx_gui/qx_gui_system_app.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -90,6 +91,9 @@ TEST(SystemAppIdle, NotRunningBeforeItWasStarted) {
 }
 
 TEST_F(SystemApp, StartsTheLauncherAndLeavesAClockFaceToTheSwitcher) {
+    // The first built-in application is recorded as a clock face (type 17).
+    ASSERT_EQ(Qxsys_Appmgr_SetAppType(qx_preinstalled_app_table[0].app_id, 17), kqx_ok);
+    ASSERT_TRUE(Switcher_IsAppClock(qx_preinstalled_app_table[0].app_id));
     ASSERT_EQ(Qx_Gui_SystemApp_Launch(), kqx_ok);
     WaitForSwitcher();
     ASSERT_TRUE(QxTest_WaitUntil([] { return Qx_Gui_App_GetSystemContext() != nullptr; }));
