@@ -16,6 +16,7 @@
 #include "products/common/src/qx_gui/qx_gui_system_app.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
 #include "qx_private/qx_gui/qx_gui_app.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/tests/qx_gui_wm_env.h"
@@ -104,6 +105,29 @@ TEST_F(SystemApp, StartsTheLauncherAndLeavesAClockFaceToTheSwitcher) {
     uint8_t app = 0;
     EXPECT_EQ(Qx_Gui_Launcher_GetRunningAppId(0, &app), QxStatus(8));
     EXPECT_EQ(Qx_Gui_Launcher_GetForegroundAppId(), 127);
+}
+
+// An application thread that only records which application it was started for.
+std::atomic<int> g_started_app{0};
+int32_t prv_record_runner(int32_t, char**) {
+    g_started_app.store(static_cast<int>(Qx_Vos_GetCurrentProcessId()));
+    return 0;
+}
+
+TEST_F(SystemApp, StartsTheFirstApplicationWhenItIsNoClockFace) {
+    const uint32_t first = qx_preinstalled_app_table[0].app_id;
+    ASSERT_EQ(Qxsys_Appmgr_SetAppType(first, 5), kqx_ok);
+    ASSERT_FALSE(Switcher_IsAppClock(first));
+    Qx_Gui_Launcher_SetInstalledCheck([](uint32_t) { return true; });
+    g_started_app.store(0);
+    Qxsys_ProcessMgr_SetAppRunner(prv_record_runner);
+    ASSERT_EQ(Qx_Gui_SystemApp_Launch(), kqx_ok);
+    WaitForSwitcher();
+    EXPECT_TRUE(QxTest_WaitUntil([&] { return g_started_app.load() == static_cast<int>(first); }))
+        << "started " << g_started_app.load();
+    EXPECT_EQ(Qx_Gui_SystemApp_Shutdown(60000), QxStatus(8));
+    Qxsys_ProcessMgr_SetAppRunner(nullptr);
+    Qx_Gui_Launcher_SetInstalledCheck(nullptr);
 }
 
 TEST_F(SystemApp, LateTimerMessageIsRecordedOnceAndStillHandled) {
