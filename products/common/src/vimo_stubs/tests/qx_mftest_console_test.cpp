@@ -132,9 +132,26 @@ bool WaitForConsoleText(QxSimProcess* sim, const std::string& text, int timeout_
     return WithoutLogRecords(sim->output).find(text) != std::string::npos;
 }
 
+// Reads until the output has been still for a second (at most timeout_ms), so
+// that start-up lines of other threads are out before a test types.
+void WaitForQuiet(QxSimProcess* sim, int timeout_ms) {
+    size_t seen = sim->output.size();
+    int still = 0;
+    for (int waited = 0; waited < timeout_ms && still < 1000; waited += 100) {
+        QxSim_Drain(sim, 100);
+        if (sim->output.size() != seen) {
+            seen = sim->output.size();
+            still = 0;
+        } else {
+            still += 100;
+        }
+    }
+}
+
 TEST(Console, RecalledLongLineEchoesWholeThroughTheOutputQueue) {
     QxSimProcess sim;
     StartConsole(&sim);
+    WaitForQuiet(&sim, kReplyMs);
     std::string line = "echoed";
     for (int i = 0; i < 30; ++i) {
         line += "-" + std::to_string(1000 + i);

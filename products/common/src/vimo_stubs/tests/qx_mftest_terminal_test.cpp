@@ -48,6 +48,22 @@ protected:
         ASSERT_TRUE(WaitFor(kPrompt, 1, kStartMs)) << output_;
     }
 
+    // Reads until the output has been still for quiet_ms (at most timeout_ms):
+    // start-up lines of other threads go straight to the terminal and would
+    // otherwise land inside the echo of what a test types.
+    void WaitForQuiet(int quiet_ms, int timeout_ms) {
+        const int64_t deadline = NowMs() + timeout_ms;
+        size_t seen = output_.size();
+        int64_t still_since = NowMs();
+        while (NowMs() < deadline && NowMs() - still_since < quiet_ms) {
+            Read(50);
+            if (output_.size() != seen) {
+                seen = output_.size();
+                still_since = NowMs();
+            }
+        }
+    }
+
     // Starts the simulator on a fresh terminal and root with "--headless" and extra.
     void Launch(const std::vector<std::string>& extra) {
         ASSERT_EQ(0, openpty(&master_, &slave_, nullptr, nullptr, nullptr));
@@ -173,6 +189,7 @@ TEST_F(TerminalConsole, RunsWithoutEchoFlowControlOrQuitKeyButKeepsCtrlC) {
 }
 
 TEST_F(TerminalConsole, UpArrowGivesThePreviousLineBack) {
+    WaitForQuiet(1000, kStartMs);
     Type("nosuchcmd\r");
     ASSERT_TRUE(WaitFor(kPrompt, 2, kReplyMs)) << output_;
     // The console echoes what is typed, since the terminal no longer does.

@@ -263,7 +263,7 @@ TEST(GraphCanvasPoints, CopiedMeasuredAndLimited) {
     ASSERT_EQ(set_graph_points(&g, back.data(), 16), 0);
     EXPECT_NE(g.flags & PELU_GRAPH_RIGHT_TO_LEFT, 0u);
     free_graph_context(&g);
-    EXPECT_EQ(g.data, nullptr);
+    EXPECT_EQ(+g.data, nullptr);
 }
 
 TEST(GraphCanvasPoints, AlongTheLengthRevealsPartOfThePath) {

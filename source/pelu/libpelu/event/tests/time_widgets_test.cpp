@@ -259,7 +259,7 @@ TEST_F(TimeWidgets, GraphCanvasNormalisesItsModeClampsItsValueAndLimitsItsPoints
               PELU_ERR_INVALID);
     PELUgraphContext g;
     std::memcpy(&g, pelu_elem(v, Elem(v, "graph")) + 112, sizeof g);
-    ASSERT_NE(g.data, nullptr);
+    ASSERT_NE(+g.data, nullptr);
     EXPECT_EQ(g.data->count, 2);
     EXPECT_EQ(g.width, 100);
     // an external buffer in internal-buffer mode is refused
@@ -268,7 +268,7 @@ TEST_F(TimeWidgets, GraphCanvasNormalisesItsModeClampsItsValueAndLimitsItsPoints
               PELU_ERR_INVALID);
     send("graph", kpelu_ev_unload, U, U, 2);
     std::memcpy(&g, pelu_elem(v, Elem(v, "graph")) + 112, sizeof g);
-    EXPECT_EQ(g.data, nullptr);
+    EXPECT_EQ(+g.data, nullptr);
     EXPECT_EQ(send("group", kpelu_ev_paint, U, U, U), PELU_ERR_INVALID);
 }
 
