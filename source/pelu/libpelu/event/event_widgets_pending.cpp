@@ -6,16 +6,8 @@
 #define PELU_PENDING_PUBLIC(name) \
     int32_t name(PELUview*, uint32_t, uint32_t, int64_t, uint32_t, int64_t, int64_t, int64_t) { return 0; }
 
-PELU_PENDING_INTERNAL(baseview_widget_event)
 PELU_PENDING_INTERNAL(baseview_animated_header_widget_event)
 PELU_PENDING_INTERNAL(baseview_background_widget_event)
-PELU_PENDING_INTERNAL(baseview_header_widget_event)
-PELU_PENDING_INTERNAL(baseview_item_widget_event)
-PELU_PENDING_INTERNAL(dynamic_text_widget_event)
-PELU_PENDING_INTERNAL(dynamic_textarea_widget_event)
-PELU_PENDING_INTERNAL(scroll_indicator_pages_widget_event)
-PELU_PENDING_INTERNAL(scroll_indicator_pages_item_widget_event)
-PELU_PENDING_INTERNAL(scroll_indicator_scrollbar_widget_event)
 PELU_PENDING_INTERNAL(application_type_widget_event)
 PELU_PENDING_PUBLIC(gps_indicator_class_event)
 PELU_PENDING_PUBLIC(position_observer_action_tray_class_event)

@@ -9,8 +9,8 @@
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/event_elements.h"
+#include "source/pelu/libpelu/event/event_mixed_text.h"
 #include "source/pelu/libpelu/event/event_widgets.h"
-#include "source/pelu/libpelu/event/event_widgets_pending.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 
 namespace {
