@@ -25,7 +25,6 @@ int32_t end_canvas_pick(PELUcanvas* canvas);
 int32_t get_canvas_pick(PELUcanvas* canvas, int32_t index, int32_t fallback);
 
 // Views.
-PELUview* get_next_visible_svgml_view(PELUview* view);
 int32_t prepare_svgml_view(PELUview* view);
 
 

@@ -427,7 +427,7 @@ int32_t send_mouse_event(PELUview* view, int64_t t, uint32_t code, int64_t x, in
     uint32_t own_target = pelu_elem_valid(view, pt) ? prv_own(view, pt, kpelu_attr_pointer_events) : 0;
     uint32_t own_hit = pelu_elem_valid(view, hit) ? prv_own(view, hit, kpelu_attr_pointer_events) : 0;
     if (own_target == PELU_PE_PASSTHROUGH || own_hit == PELU_PE_PASSTHROUGH) {
-        PELUview* below = get_next_visible_svgml_view(view);
+        PELUview* below = get_svgml_view_below(view);
         if (below != nullptr && (below->flags_b & PELU_VIEW_INTERACTIVE)) {
             int64_t bx = x, by = y;
             prv_unscale(view, &bx, &by);
