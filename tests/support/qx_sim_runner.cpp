@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 
 #include "tests/support/qx_sim_root.h"
 #include "tests/support/qx_test_dirs.h"
@@ -195,4 +196,32 @@ void QxSim_Kill(QxSimProcess* sim) {
         kill(sim->pid, SIGKILL);
         Reap(sim, 0);
     }
+}
+
+void QxSim_WaitForQuiet(QxSimProcess* sim, int quiet_ms, int timeout_ms) {
+    size_t seen = sim->output.size();
+    int still = 0;
+    for (int waited = 0; waited < timeout_ms && still < quiet_ms; waited += 100) {
+        QxSim_Drain(sim, 100);
+        if (sim->output.size() != seen) {
+            seen = sim->output.size();
+            still = 0;
+        } else {
+            still += 100;
+        }
+    }
+}
+
+std::string QxSim_WithoutLogRecords(const std::string& output) {
+    static const std::regex record(R"((\x1b\[[0-9;]*m)?\[[DIAWEF]\]\[[^\]]*\]\[[^\]]*\][^\x1b]*\x1b\[0m(\r?\n)?)");
+    return std::regex_replace(output, record, "");
+}
+
+bool QxSim_WaitForConsoleText(QxSimProcess* sim, const std::string& text, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+        if (QxSim_WithoutLogRecords(sim->output).find(text) != std::string::npos) return true;
+        if (sim->exited) break;
+        QxSim_Drain(sim, 100);
+    }
+    return QxSim_WithoutLogRecords(sim->output).find(text) != std::string::npos;
 }

@@ -44,6 +44,14 @@ bool QxSim_WaitForOutput(QxSimProcess* sim, const std::string& text, int timeout
 bool QxSim_WaitForCount(QxSimProcess* sim, const std::string& text, size_t count, int timeout_ms);
 // Reads output for about ms milliseconds.
 void QxSim_Drain(QxSimProcess* sim, int ms);
+// Reads until the output has been still for quiet_ms (at most timeout_ms), so
+// that the start-up lines of other threads are out before a test types.
+void QxSim_WaitForQuiet(QxSimProcess* sim, int quiet_ms, int timeout_ms);
+// The console's own text: output with the log records of other threads taken
+// out, which go to the terminal on their own and may land inside a console line.
+std::string QxSim_WithoutLogRecords(const std::string& output);
+// QxSim_WaitForOutput on the console's own text.
+bool QxSim_WaitForConsoleText(QxSimProcess* sim, const std::string& text, int timeout_ms);
 void QxSim_CloseStdin(QxSimProcess* sim);
 // True once the process has ended within timeout_ms; its status is then in sim->status.
 bool QxSim_WaitExit(QxSimProcess* sim, int timeout_ms);

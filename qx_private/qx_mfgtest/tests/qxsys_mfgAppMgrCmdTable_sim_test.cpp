@@ -29,7 +29,7 @@ std::string After(QxSimProcess* sim, size_t mark, const std::string& text) {
            !QxSim_WaitExit(sim, 0)) {
         QxSim_Drain(sim, 50);
     }
-    return sim->output.substr(mark);
+    return QxSim_WithoutLogRecords(sim->output.substr(mark));
 }
 
 TEST(MfgAppsSim, InstalledPackageIsListedAndDeleteRemovesIt) {
@@ -42,6 +42,7 @@ TEST(MfgAppsSim, InstalledPackageIsListedAndDeleteRemovesIt) {
     QxSimProcess sim;
     ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
+    QxSim_WaitForQuiet(&sim, 1000, kStartTimeoutMs);
 
     size_t mark = sim.output.size();
     Type(&sim, "apps install " + path);

@@ -24,13 +24,14 @@ std::string RunLine(QxSimProcess* sim, const std::string& line, const std::strin
            !QxSim_WaitExit(sim, 0)) {
         QxSim_Drain(sim, 50);
     }
-    return sim->output.substr(mark);
+    return QxSim_WithoutLogRecords(sim->output.substr(mark));
 }
 
 TEST(MfgMenusSim, EachMenuAnswersFromItsOwnTable) {
     QxSimProcess sim;
     ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
+    QxSim_WaitForQuiet(&sim, 1000, kStartTimeoutMs);
     const struct {
         const char* line;
         const char* expected;  // appears in the output, which ends with the result record
@@ -57,6 +58,7 @@ TEST(MfgMenusSim, TestWindowsAndViewsOnTheRunningSimulator) {
     QxSimProcess sim;
     ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
+    QxSim_WaitForQuiet(&sim, 1000, kStartTimeoutMs);
     std::string out = RunLine(&sim, "gfx wmnew 0 0 100 100 16711680", "*dat,");
     ASSERT_NE(std::string::npos, out.find("*dat,PASS")) << out;
     out = RunLine(&sim, "gfx wmls", "*dat,PASS");

@@ -49,41 +49,10 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The console's own output with the log records of other threads taken out:
-// they go to the terminal on their own and may land inside an echoed line.
-std::string WithoutLogRecords(const std::string& output) {
-    static const std::regex record(R"((\x1b\[[0-9;]*m)?\[[DIAWEF]\]\[[^\]]*\]\[[^\]]*\][^\x1b]*\x1b\[0m(\r?\n)?)");
-    return std::regex_replace(output, record, "");
-}
-
-bool WaitForConsoleText(QxSimProcess* sim, const std::string& text, int timeout_ms) {
-    for (int waited = 0; waited < timeout_ms; waited += 100) {
-        if (WithoutLogRecords(sim->output).find(text) != std::string::npos) return true;
-        QxSim_Drain(sim, 100);
-    }
-    return WithoutLogRecords(sim->output).find(text) != std::string::npos;
-}
-
-// Reads until the output has been still for a second (at most timeout_ms), so
-// that start-up lines of other threads are out before a test types.
-void WaitForQuiet(QxSimProcess* sim, int timeout_ms) {
-    size_t seen = sim->output.size();
-    int still = 0;
-    for (int waited = 0; waited < timeout_ms && still < 1000; waited += 100) {
-        QxSim_Drain(sim, 100);
-        if (sim->output.size() != seen) {
-            seen = sim->output.size();
-            still = 0;
-        } else {
-            still += 100;
-        }
-    }
-}
-
 TEST(Console, QuestionMarkListsTheRootRowsInTableOrder) {
     QxSimProcess sim;
     StartConsole(&sim);
-    WaitForQuiet(&sim, kReplyMs);
+    QxSim_WaitForQuiet(&sim, 1000, kReplyMs);
     Type(&sim, "?\n");
     ASSERT_EQ(43u, QX_TEST_ROOT_ROW_COUNT);
     std::string expected = "\r\n";
@@ -91,17 +60,17 @@ TEST(Console, QuestionMarkListsTheRootRowsInTableOrder) {
         expected += std::string(row.name) + "\t" + row.help + "\r\n";
     }
     // Log records of other threads may still land inside the listing.
-    ASSERT_TRUE(WaitForConsoleText(&sim, "quit\t\tExit the simulator\r\n", kReplyMs)) << sim.output;
-    EXPECT_NE(std::string::npos, WithoutLogRecords(sim.output).find(expected)) << sim.output;
+    ASSERT_TRUE(QxSim_WaitForConsoleText(&sim, "quit\t\tExit the simulator\r\n", kReplyMs)) << sim.output;
+    EXPECT_NE(std::string::npos, QxSim_WithoutLogRecords(sim.output).find(expected)) << sim.output;
 }
 
 TEST(Console, HelpPrintsTheSortedAlignedListing) {
     QxSimProcess sim;
     StartConsole(&sim);
-    WaitForQuiet(&sim, kReplyMs);
+    QxSim_WaitForQuiet(&sim, 1000, kReplyMs);
     Type(&sim, "help\n");
-    ASSERT_TRUE(WaitForConsoleText(&sim, "xmltap         \t<href>", kReplyMs)) << sim.output;
-    const std::string console = WithoutLogRecords(sim.output);
+    ASSERT_TRUE(QxSim_WaitForConsoleText(&sim, "xmltap         \t<href>", kReplyMs)) << sim.output;
+    const std::string console = QxSim_WithoutLogRecords(sim.output);
     const char* in_order[] = {"<Enter>\treturn to previous menu\r\n",
                               "?              \tPrints this table\r\n",
                               "alarms         \tAlarms Commands\r\n",
@@ -155,7 +124,7 @@ TEST(Console, EditorCutsAtTheCursorAndRecallsHistory) {
 TEST(Console, RecalledLongLineEchoesWholeThroughTheOutputQueue) {
     QxSimProcess sim;
     StartConsole(&sim);
-    WaitForQuiet(&sim, kReplyMs);
+    QxSim_WaitForQuiet(&sim, 1000, kReplyMs);
     std::string line = "echoed";
     for (int i = 0; i < 30; ++i) {
         line += "-" + std::to_string(1000 + i);
@@ -165,7 +134,7 @@ TEST(Console, RecalledLongLineEchoesWholeThroughTheOutputQueue) {
     // Only the recall echoes the line: the terminal, not the console, echoes typing.
     ASSERT_EQ(std::string::npos, sim.output.find(line)) << sim.output;
     Type(&sim, "\x1b[A");
-    ASSERT_TRUE(WaitForConsoleText(&sim, line, kReplyMs)) << sim.output;
+    ASSERT_TRUE(QxSim_WaitForConsoleText(&sim, line, kReplyMs)) << sim.output;
     Type(&sim, "\x1b[B\n");
 }
 

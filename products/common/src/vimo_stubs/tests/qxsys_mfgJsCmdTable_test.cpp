@@ -26,6 +26,7 @@ void StartConsole(QxSimProcess* sim) {
     ASSERT_TRUE(QxSim_Start(sim, {"--headless"}, QxSimStdin::kPipe, {"QX_DEVBRIDGE_AUTHORIZATION=Bearer sim-test"}));
     ASSERT_TRUE(QxSim_WaitForOutput(sim, kBanner, kStartMs)) << sim->output;
     ASSERT_TRUE(QxSim_WaitForOutput(sim, kPrompt, kStartMs)) << sim->output;
+    QxSim_WaitForQuiet(sim, 1000, kStartMs);
 }
 
 TEST(JsConsole, BridgeConnectsToARelayAndReportsItsState) {
