@@ -40,6 +40,15 @@ int32_t keep_record(PELUview*, int32_t, int32_t, int64_t, uint32_t code, int64_t
 
 class BaseviewList : public EventTestEnv {
   protected:
+    // Views close with their unload events, which free a list's window.
+    void TearDown() override {
+        for (PELUview* v : lists_) {
+            InLoop([&] { call_event_handler(v, PELU_REF_SYSTEM, Elem(v, "list"), Now(), kpelu_ev_unload, U, U, 2); });
+        }
+        EventTestEnv::TearDown();
+    }
+    std::vector<PELUview*> lists_;
+
     // A list 300 px high in a recorder parent; `mode` is the list's "mode" text ("" none).
     PELUview* List(const std::string& mode, const std::string& parts, const std::string& vars = "") {
         static int n = 0;
@@ -50,6 +59,7 @@ class BaseviewList : public EventTestEnv {
                            "<svg id=\"list\" type=\"baseview\" data-size=\"192\" system-events=\"all\" pointer-events=\"monitor\" x=\"0\" "
                            "y=\"0\" width=\"336\" height=\"300\"" +
                                m + ">" + vars + parts + "</svg></svg></svg>");
+        if (v != nullptr) lists_.push_back(v);
         return v;
     }
     PELUbaseviewState State(PELUview* v) {
