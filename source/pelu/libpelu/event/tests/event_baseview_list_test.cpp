@@ -322,6 +322,24 @@ TEST_F(BaseviewList, OverscrollRules) {
     EXPECT_EQ(Pos(v, "i9"), 200);
 }
 
+TEST_F(BaseviewList, WheelPagesSectionBySectionAndSnaps) {
+    PELUview* v = List("2030", Items(8, 100));  // vertical with wheel input, snapping
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(State(v).wheel_enabled, 1);
+    Send(v, kpelu_ev_wheelbegin, 0, 0, U);
+    Send(v, kpelu_ev_wheel, 0, -30, U);
+    EXPECT_NE(State(v).flags & PELU_BV_DRAGGING, 0u);
+    Send(v, kpelu_ev_wheel, 0, -100, U);
+    int32_t shown = Pos(v, "i0");
+    EXPECT_LT(shown, -90);  // one section's step, eased
+    EXPECT_GT(shown, -110);
+    Send(v, kpelu_ev_wheelend, 0, 0, U);
+    Settle(v);
+    EXPECT_EQ(Pos(v, "i1"), 0);
+    EXPECT_EQ(State(v).current_index, 1);
+    EXPECT_EQ(State(v).flags & (PELU_BV_PAGING | PELU_BV_DRAGGING), 0u);
+}
+
 TEST_F(BaseviewList, LongContentKeepsItsExtentsAndPositionsWithinSixteenBits) {
     PELUview* v = List("", Items(500, 100));
     ASSERT_NE(v, nullptr);
