@@ -484,13 +484,15 @@ bool prv_walk(tBaseview* bv, int64_t time, uint32_t bits, int32_t ws, int32_t V,
                 int64_t D = static_cast<int64_t>(st.focus_position) + (ws - st.offset) - at;
                 if (cyclic) {
                     D = prv_mod(D, L);
-                } else if (!(st.flags & (PELU_BV_POINTER_DOWN | PELU_BV_PAGING)) && !(state & PELU_BV_ITEM_APP_FOCUS)) {
-                    int64_t target = static_cast<int64_t>(st.offset) + D;
-                    int64_t limited = target;
-                    if (limited > st.maximum_offset) limited = st.maximum_offset;
-                    if (limited < st.minimum_offset) limited = st.minimum_offset;
-                    st.focus_position += static_cast<int32_t>(limited - target);
-                    D = limited - st.offset;
+                } else if (D != 0 && !(st.flags & (PELU_BV_POINTER_DOWN | PELU_BV_PAGING)) &&
+                           !(state & PELU_BV_ITEM_APP_FOCUS)) {
+                    // Reduced, never turned round: an offset already outside
+                    // the limits (a window's fling on its way) is left alone.
+                    int64_t reduced = D;
+                    if (D > 0) reduced = std::min<int64_t>(D, std::max<int64_t>(0, st.maximum_offset - st.offset));
+                    if (D < 0) reduced = std::max<int64_t>(D, std::min<int64_t>(0, st.minimum_offset - st.offset));
+                    st.focus_position += static_cast<int32_t>(reduced - D);
+                    D = reduced;
                 }
                 if (D != 0) {
                     st.offset += static_cast<int32_t>(D);
@@ -761,6 +763,23 @@ int32_t baseview_find_snap_target(tBaseview* bv, int32_t position, int32_t fling
         t = r - M;
         W = p - t;
     } else {
+        // A window reaches on into the rows its elements will be moved to.
+        int64_t lo = -M, hi = -m;
+        const PELUbaseviewWindow* win = st.window;
+        if (win != nullptr && win->direction != 0 && st.item_count > 0) {
+            int64_t per = L / st.item_count;
+            lo -= static_cast<int64_t>(win->start) * per;
+            hi += std::max<int64_t>(0, win->row_count - win->start - st.item_count) * per;
+            if (t < lo) t = lo;
+            if (t > hi) t = hi;
+            if ((t < -M || t > -m) && per > 0) {
+                int64_t row = (t + per / 2) / per - (t + per / 2 < 0 && (t + per / 2) % per != 0 ? 1 : 0);
+                int64_t T = snap == 1 || t <= lo || t >= hi ? t : row * per;
+                *target = static_cast<int32_t>(T);
+                *index = static_cast<int32_t>(row);
+                return 0;
+            }
+        }
         if (t < -M) t = -M;
         if (t > -m) t = -m;
     }

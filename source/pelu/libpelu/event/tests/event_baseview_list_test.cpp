@@ -410,6 +410,27 @@ TEST_F(BaseviewList, WindowRecyclesSixElementsOverAHundredRows) {
     EXPECT_EQ(IdAt(v, 0), before);
 }
 
+TEST_F(BaseviewList, FlingRunsOnThroughTheRowsOfAWindow) {
+    PELUview* v = List("", Items(6, 100));
+    ASSERT_NE(v, nullptr);
+    Send(v, kpelu_ev_setdata, 10, U, 100);
+    glue_mouse(ctx_, static_cast<uint32_t>(Now()), 0, 0, 100, 250);
+    Advance(20);
+    glue_motion(ctx_, static_cast<uint32_t>(Now()), 100, 200);
+    Advance(20);
+    glue_motion(ctx_, static_cast<uint32_t>(Now()), 100, 100);
+    glue_mouse(ctx_, static_cast<uint32_t>(Now()), 0, 1, 100, 100);
+    // 150 px in 40 ms: -3840 px per 1024 ms, a fling of 1804 px past the 130 px dragged.
+    EXPECT_EQ(State(v).spring_velocity, -3840);
+    Settle(v);
+    PELUbaseviewState st = State(v);
+    ASSERT_NE(st.window, nullptr);
+    // The list came to rest 1934 px down: row 19 and a third at the view start.
+    EXPECT_EQ(st.window->start * 100 - st.offset, 1934);
+    EXPECT_LE(st.window->first_position, 0);
+    EXPECT_GE(st.window->last_position + st.window->last_length, 300);
+}
+
 TEST_F(BaseviewList, WindowJumpsToAFarRowAndTellsTheElements) {
     PELUview* v = List("", Items(6, 100));
     ASSERT_NE(v, nullptr);
