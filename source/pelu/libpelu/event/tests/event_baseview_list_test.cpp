@@ -140,6 +140,33 @@ TEST_F(BaseviewList, LoadReadsTheModeAndRefusesBadDigitsAndSizes) {
     int32_t status = 0;
     InLoop([&] { status = baseview_event(bad, PELU_REF_SYSTEM, Elem(bad, "list"), Now(), kpelu_ev_setvalue, U, 0, 1); });
     EXPECT_EQ(status, PELU_ERR_INVALID);
+    // So is an item without its 12 bytes: the list stays unbuilt.
+    PELUview* item = List("", Items(2, 100) + "<svg id=\"odd\" type=\"baseview-item\" width=\"336\" height=\"100\"/>");
+    ASSERT_NE(item, nullptr);
+    InLoop([&] { status = baseview_event(item, PELU_REF_SYSTEM, Elem(item, "list"), Now(), kpelu_ev_load, U, U, 1); });
+    EXPECT_EQ(status, PELU_ERR_INVALID);
+}
+
+TEST_F(BaseviewList, DisabledListFreezesAndEnableResumesTheSpring) {
+    PELUview* v = List("", Items(6, 100));
+    ASSERT_NE(v, nullptr);
+    Send(v, kpelu_ev_setvalue, U, 0, 1);
+    RunTimersAfter(10);
+    RunTimersAfter(10);
+    int32_t shown = Pos(v, "i0");
+    Send(v, 27, 0, 0, 0);  // disable
+    RunTimersAfter(300);
+    Send(v, kpelu_ev_setvalue, U, 2, 4);
+    Press(v, 100, 150);
+    Move(v, 100, 250);
+    EXPECT_EQ(Pos(v, "i0"), shown);  // nothing moved while frozen
+    Release(v, 100, 250);
+    Send(v, 26, 0, 0, 0);  // enable: the spring goes on from where it stood
+    RunTimersAfter(10);
+    EXPECT_LT(Pos(v, "i0"), shown);
+    EXPECT_GT(Pos(v, "i0"), -100);
+    Settle(v);
+    EXPECT_EQ(Pos(v, "i1"), 0);
 }
 
 TEST_F(BaseviewList, SetdataOtherThanRowCountChangesNothing) {
