@@ -123,7 +123,7 @@ ePeluDragDecision baseview_detect_drag_decision(int32_t along, int32_t across, i
 
 int32_t baseview_limit_position16(int64_t position) {
     if (position > 32767) return 32767;
-    if (position < -32768) return -32768;
+    if (position < -32767) return -32767;
     return static_cast<int32_t>(position);
 }
 

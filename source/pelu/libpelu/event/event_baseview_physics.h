@@ -54,8 +54,8 @@ enum ePeluDragDecision { kPeluDragUndecided, kPeluDragGiveUp, kPeluDragStart };
 // the movement from the threshold without a jump).
 ePeluDragDecision baseview_detect_drag_decision(int32_t along, int32_t across, int32_t* anchor_shift);
 
-// A position written to a 16-bit coordinate: limited to [-32768, 32767], and
-// 32767 beyond the top.
+// A position written to a 16-bit coordinate: limited to [-32767, 32767] (the
+// value below would read as undefined).
 int32_t baseview_limit_position16(int64_t position);
 // A cached minimum or maximum offset: limited to [-32767, 32767] so that it never
 // reads as undefined nor wraps for long content.

@@ -6,8 +6,6 @@
 #define PELU_PENDING_PUBLIC(name) \
     int32_t name(PELUview*, uint32_t, uint32_t, int64_t, uint32_t, int64_t, int64_t, int64_t) { return 0; }
 
-PELU_PENDING_INTERNAL(baseview_animated_header_widget_event)
-PELU_PENDING_INTERNAL(baseview_background_widget_event)
 PELU_PENDING_INTERNAL(application_type_widget_event)
 PELU_PENDING_PUBLIC(gps_indicator_class_event)
 PELU_PENDING_PUBLIC(position_observer_action_tray_class_event)

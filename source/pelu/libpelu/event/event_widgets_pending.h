@@ -1,17 +1,12 @@
 #pragma once
 // Handlers of the widget type rows whose widgets are built elsewhere: the
-// baseview's animated header and background, the application widgets of the
-// widget library and the tray and product classes. Each smallest body accepts
+// application widgets of the widget library and the tray and product classes. Each smallest body accepts
 // the event and does nothing; a widget's module replaces its entry here when it
 // lands.
 #include <cstdint>
 
 #include "source/pelu/libpelu/event/pelu_event.h"
 
-int32_t baseview_animated_header_widget_event(PELUview* view, int32_t source, int32_t element, int64_t time,
-                                              uint32_t code, int64_t value, int64_t first, int64_t second);
-int32_t baseview_background_widget_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                                         int64_t value, int64_t first, int64_t second);
 // One handler stands for every application widget until the widget library lands.
 int32_t application_type_widget_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
                                       int64_t value, int64_t first, int64_t second);

@@ -156,7 +156,7 @@ TEST(BaseviewDrag, Thresholds) {
 TEST(BaseviewExtents, SixteenBitLimits) {
     EXPECT_EQ(baseview_limit_position16(40000), 32767);
     EXPECT_EQ(baseview_limit_position16(32767), 32767);
-    EXPECT_EQ(baseview_limit_position16(-40000), -32768);
+    EXPECT_EQ(baseview_limit_position16(-40000), -32767);
     EXPECT_EQ(baseview_limit_position16(-12), -12);
     int16_t lo = 0, hi = 1;
     // 500 items of 100 px in a 336 px view: far below -32768, kept at -32767, not wrapped.

@@ -21,7 +21,7 @@ class Baseview : public EventTestEnv {
 };
 
 TEST_F(Baseview, LoadChecksTheModeDigits) {
-    PELUview* v = View("<svg id=\"list\" type=\"baseview\" mode=\"1\"/>");
+    PELUview* v = View("<svg id=\"list\" type=\"baseview\" data-size=\"192\" mode=\"1\"/>");
     ASSERT_NE(v, nullptr);
     struct Case {
         int64_t mode;
@@ -40,7 +40,7 @@ TEST_F(Baseview, LoadChecksTheModeDigits) {
 }
 
 TEST_F(Baseview, ItemsPassTheirOwnEventsToTheListAndAskForLayout) {
-    PELUview* v = View("<svg id=\"item\" type=\"baseview-item\" value=\"3\"><svg id=\"inner\"/></svg>");
+    PELUview* v = View("<svg id=\"item\" type=\"baseview-item\" data-size=\"12\" value=\"3\"><svg id=\"inner\"/></svg>");
     ASSERT_NE(v, nullptr);
     event_records().clear();
     InLoop([&] {
