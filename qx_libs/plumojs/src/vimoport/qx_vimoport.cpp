@@ -155,6 +155,19 @@ int32_t Qx_Vimoport_SetAttribute(PELUview* view, PELUelementHandle handle, uint3
 
 const char* Qx_Vimoport_GetViewHref(PELUview* view) { return peluGetViewHref(view); }
 
+static constexpr uint32_t kLoadAbove = 0x100000;
+
+int32_t Qx_Vimoport_LoadView(PELUview* view, const char* path, bool synchronous) {
+    if (view == nullptr || path == nullptr) return 22;
+    return synchronous ? load_view_2(view, nullptr, nullptr, path, kLoadAbove)
+                       : load_view(view, nullptr, nullptr, path, kLoadAbove);
+}
+
+PELUview* Qx_Vimoport_OpenView(PELUview* view, const char* path) {
+    if (view == nullptr || path == nullptr) return nullptr;
+    return open_view(view, nullptr, nullptr, path, 0);
+}
+
 void Qx_Vimoport_UnloadView(PELUview* view) {
     Qx_Plumoport_Assert(unload_view(view, 0) == 0, "unload_view(view, 0) == 0", kQxSource, __LINE__);
 }

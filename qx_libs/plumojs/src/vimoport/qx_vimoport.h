@@ -16,5 +16,10 @@ bool Qx_Vimoport_GetAttribute(PELUview* view, PELUelementHandle handle, uint32_t
 int32_t Qx_Vimoport_SetAttribute(PELUview* view, PELUelementHandle handle, uint32_t code, int32_t value,
                                  bool defined);
 const char* Qx_Vimoport_GetViewHref(PELUview* view);
+// Loads a document above the view: synchronously (read and its load event sent
+// before the call returns) or later (the result arrives as a load-result event).
+int32_t Qx_Vimoport_LoadView(PELUview* view, const char* path, bool synchronous);
+// Opens a document without pushing it (widget definitions).
+PELUview* Qx_Vimoport_OpenView(PELUview* view, const char* path);
 void Qx_Vimoport_UnloadView(PELUview* view);
 void Qx_Vimoport_DeleteView(PELUview* view);

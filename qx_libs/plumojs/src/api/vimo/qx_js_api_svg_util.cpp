@@ -201,3 +201,9 @@ tQxPlumoElemAssoc* prv_append_child(PELUview* parent_view, tQxPlumoElemAssoc* pa
     Qx_Vimoport_DeleteElementHandle(parent_view, ph);
     return binding;
 }
+
+// List events come from the tile-list bindings; without them no widget class
+// builds one.
+tQxJsValue prv_widget_event(tQxPlumoElemAssoc*, uint32_t, int64_t, int64_t, int64_t) {
+    return Qx_JsEngine_Undefined();
+}
