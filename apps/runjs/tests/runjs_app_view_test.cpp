@@ -60,7 +60,11 @@ const char* kScript =
     "var taps = 0;\n"
     "d.getElementById('x').addEventListener('click', function (e) {\n"
     "  taps++; label.text = 'tap' + taps + (typeof e.screenX === 'number' ? 'n' : '') + (same ? 's' : '');\n"
-    "});\n";
+    "});\n"
+    "var kept = false;\n"
+    "d.onkeypress = function (e) {\n"
+    "  if (e.key === 'back' && !kept) { kept = true; e.preventDefault(); label.text = 'kept'; }\n"
+    "};\n";
 
 std::atomic<int> g_frames{0};
 bool prv_streaming() { return true; }
@@ -162,7 +166,15 @@ TEST_F(RunJsAppView, ScriptTextTapAndBackKey) {
         return LabelText() == "tap1ns";
     })) << LabelText();
 
-    // The back key ends the application through the launcher.
+    // The document's key handler keeps the back key once: the application stays.
+    ASSERT_EQ(Qx_WM_InjectButton(33), kqx_ok);
+    EXPECT_TRUE(QxTest_WaitUntil([&] {
+        prv_pump(owner_);
+        return LabelText() == "kept";
+    })) << LabelText();
+    prv_pump(owner_);
+    EXPECT_EQ(static_cast<uint32_t>(kqx_app_state_foreground), State());
+    // Then the back key ends the application through the launcher.
     ASSERT_EQ(Qx_WM_InjectButton(33), kqx_ok);
     EXPECT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner_);
