@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
+#include "qx_libs/plumojs/src/common/qx_jcontext.h"
+#include "source/pelu/libpelu/glue/glue_common.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "source/pelu/libpelu/event/event_api.h"
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
@@ -10,6 +12,14 @@
 #include "source/pelu/libpelu/svgml/svgml_search.h"
 
 static constexpr char kQxSource[] = "qx_libs/plumojs/src/vimoport/qx_vimoport.cpp";
+
+void Qx_Vimoport_SetDisabledWidgets(const char* const* names, uint32_t count) {
+    if (names == nullptr || count == 0) return;
+    auto* glue = static_cast<PELUglueContext*>(Qx_JContext_GetGlueContext());
+    if (glue == nullptr) return;  // no UI library context (a service)
+    Qx_Plumoport_Assert(glueSetDisabledWidgets(glue, names, count) == 0, "glueSetDisabledWidgets(...) == 0", kQxSource,
+                        __LINE__);
+}
 
 PELUelementHandle Qx_Vimoport_GetElementHandle(PELUview* view, uint32_t offset) {
     return create_temporary_xml_elem_handle(view, offset == 0 ? PELUundefined : offset);

@@ -6,6 +6,9 @@
 
 #include "source/pelu/libpelu/event/pelu.h"
 
+// The widget types the UI library refuses for this application (names sorted);
+// a null list or zero count does nothing.
+void Qx_Vimoport_SetDisabledWidgets(const char* const* names, uint32_t count);
 // Temporary handle of an element offset; offset 0 stands for no element.
 PELUelementHandle Qx_Vimoport_GetElementHandle(PELUview* view, uint32_t offset);
 int32_t Qx_Vimoport_DeleteElementHandle(PELUview* view, PELUelementHandle handle);

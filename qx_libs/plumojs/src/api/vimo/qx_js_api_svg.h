@@ -58,6 +58,16 @@ tQxJsValue prv_get_elements_by_type_name(PELUview* view, tQxPlumoElemAssoc* root
 tQxJsValue prv_get_elements_by_tag_name(PELUview* view, tQxPlumoElemAssoc* root, tQxJsValue tag);
 tQxJsValue prv_get_children(PELUview* view, tQxPlumoElemAssoc* element);
 uint32_t prv_widget_class_id(PELUview* view, const uint8_t* element);
+// Sets the widget types disabled for applications and builds the widget classes
+// of the application's interface version on the class parent.
+void prv_widget_classes_init(tQxJsValue container, tQxJsValue parent);
+bool prv_is_instance_of(tQxJsValue value, uint32_t class_id);
+// The use-widget accessors (text, image, value, mode, state, highlight).
+void plumo_use_widget_init(tQxJsValue prototype);
+// Button widget classes.
+void plumo_combo_button_init(tQxJsValue container, tQxJsValue parent);
+void plumo_square_button_init(tQxJsValue container, tQxJsValue parent);
+void plumo_toggle_button_init(tQxJsValue container, tQxJsValue parent);
 // Copies the child's subtree as the last child of parent (null: the view's
 // root); the copy's binding, or null when the copy failed.
 tQxPlumoElemAssoc* prv_append_child(PELUview* parent_view, tQxPlumoElemAssoc* parent, PELUview* child_view,

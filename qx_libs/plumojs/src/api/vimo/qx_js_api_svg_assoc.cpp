@@ -310,6 +310,11 @@ void Qx_JsAPI_Svg_Init() {
         }
     }
     for (uint32_t i = 0; i < kCount; i++) {
+        if (protos[i] == kQxJsNoValue) continue;
+        if (strcmp(kClasses[i].name, "UseElement") == 0) plumo_use_widget_init(protos[i]);
+        if (strcmp(kClasses[i].name, "ContainerElement") == 0) prv_widget_classes_init(protos[i], parent);
+    }
+    for (uint32_t i = 0; i < kCount; i++) {
         if (protos[i] != kQxJsNoValue && kClasses[i].attrs != nullptr) {
             plumo_install_attribute_accessors(protos[i], kClasses[i].attrs);
         }

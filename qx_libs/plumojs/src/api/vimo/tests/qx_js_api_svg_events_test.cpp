@@ -48,6 +48,10 @@ const char* k_main =
     "<svg id=\"main\">"
     "<rect id=\"x\" pointer-events=\"all\" x=\"10\" y=\"10\" width=\"100\" height=\"100\"/>"
     "<text id=\"t\" text-length=\"16\" x=\"0\" y=\"200\">start</text>"
+    "<use id=\"sq\" type=\"square-button\" x=\"300\" y=\"300\" width=\"4\" height=\"4\"/>"
+    "<use id=\"tg\" type=\"square-toggle-button\" x=\"300\" y=\"300\" width=\"4\" height=\"4\"/>"
+    "<use id=\"cb\" type=\"combo-button\" x=\"300\" y=\"300\" width=\"4\" height=\"4\"/>"
+    "<use id=\"w\" type=\"test-recorder\" x=\"300\" y=\"300\" width=\"4\" height=\"4\"/>"
     "</svg>";
 
 class JsSvgEvents : public EventTestEnv {
@@ -306,6 +310,68 @@ TEST_F(JsSvgEvents, BackSwipePopsThenEnds) {
     InLoop([&] { Qx_JsAPI_Events_OnUiEvent(main_, Elem(main_, "swipe-back-handle"), kqx_svg_ev_activate, 0, 0, 0); });
     EXPECT_EQ(0u, Qx_JsAPI_Document_GetViewCount());
     EXPECT_EQ(static_cast<uint32_t>(kqx_plumojs_state_exiting), Qx_JContext_GetState());
+}
+
+// The button classes exist below interface 7.0.0 only; from 7.0.0 their
+// elements are plain use elements.
+struct tWidgetCase {
+    tQxJsApiVersion version;
+    const char* expression;
+    const char* expected;
+};
+
+class JsSvgWidgetClasses : public JsSvgEvents, public ::testing::WithParamInterface<tWidgetCase> {};
+
+TEST_P(JsSvgWidgetClasses, ByInterfaceVersion) {
+    const tWidgetCase& c = GetParam();
+    Start(c.version);
+    Eval("var d = require('document'); function e(id) { return d.getElementById(id); }");
+    EXPECT_EQ(c.expected, Eval(c.expression)) << c.expression << " at " << c.version.major;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, JsSvgWidgetClasses,
+    ::testing::Values(
+        tWidgetCase{{6, 0, 0, ""}, "e('sq') instanceof d.SquareButton && e('sq') instanceof d.ContainerElement", "true"},
+        tWidgetCase{{6, 0, 0, ""}, "e('tg') instanceof d.ToggleButton && e('tg') instanceof d.SquareButton", "true"},
+        tWidgetCase{{6, 0, 0, ""}, "e('cb') instanceof d.ComboButton && typeof e('cb').show", "function"},
+        tWidgetCase{{6, 0, 0, ""}, "d.ComboButton.prototype.hide.call(e('x'))", "throws: TypeError: Illegal invocation"},
+        tWidgetCase{{6, 0, 0, ""}, "e('cb').show(); e('cb').disable()", "undefined"},
+        tWidgetCase{{6, 0, 0, ""}, "e('w') instanceof d.UseElement && !(e('w') instanceof d.ContainerElement)", "true"},
+        tWidgetCase{{7, 0, 0, ""}, "typeof d.SquareButton + typeof d.ToggleButton + typeof d.ComboButton",
+                    "undefinedundefinedundefined"},
+        tWidgetCase{{7, 0, 0, ""}, "e('sq') instanceof d.UseElement", "true"}));
+
+TEST_F(JsSvgEvents, ComboButtonOptionsAreNotSupported) {
+    Start({6, 0, 0, ""});
+    Eval("var cb = require('document').getElementById('cb');");
+    EXPECT_EQ("undefined", Eval("cb.show({})"));
+    EXPECT_TRUE(Logged("ComboButtonShowHideOptions NYI"));
+    EXPECT_EQ("undefined", Eval("cb.enable(1)"));
+    EXPECT_TRUE(Logged("ComboButtonEnableDisableOptions NYI"));
+}
+
+// The use-widget members reach the widget through the UI library.
+TEST_F(JsSvgEvents, UseWidgetMembers) {
+    Start();
+    Eval("var d = require('document'); var w = d.getElementById('w'); var x = d.getElementById('x');");
+    EXPECT_EQ("undefined", Eval("w.state"));
+    // A setstate the library reports for the element is the state from then on.
+    InLoop([&] { Qx_JsAPI_Events_OnUiEvent(main_, Elem(main_, "w"), kqx_svg_ev_setstate, 0, 3, 22); });
+    EXPECT_EQ("highlighted", Eval("w.state"));
+    event_records().clear();
+    Eval("w.state = 'enabled'; w.state = 'open'; w.state = 'no such name at all';");
+    std::vector<int64_t> states;
+    for (const tEventRecord& r : event_records()) {
+        if (r.code == kpelu_ev_setstate && r.id == "w") states.push_back(r.second);
+    }
+    EXPECT_EQ((std::vector<int64_t>{26, 25}), states);
+    EXPECT_EQ("highlighted", Eval("w.state")) << "the status follows the events, not the setter";
+    EXPECT_EQ("throws: Error: Not implemented", Eval("w.highlight"));
+    EXPECT_EQ("5", Eval("w.value = 5"));
+    InLoop([&] { plumo_assoc_unbind_view(main_); });
+    EXPECT_EQ("throws: Error: Tried to operate on a nonexistent element.", Eval("w.text"));
+    EXPECT_EQ("throws: Error: Tried to operate on a nonexistent element.", Eval("w.text = 'a'"));
 }
 
 }  // namespace
