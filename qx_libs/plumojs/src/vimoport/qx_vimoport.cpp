@@ -8,6 +8,7 @@
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "source/pelu/libpelu/event/event_api.h"
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
+#include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "source/pelu/libpelu/svgml/svgml_search.h"
 
@@ -48,6 +49,19 @@ static uint8_t* prv_field(PELUview* view, PELUelementHandle handle, uint32_t cod
     }
     *type = type_bits >> 8;
     return record + at;
+}
+
+uint8_t* Qx_Vimoport_GetAttributeField(PELUview* view, PELUelementHandle handle, uint32_t code, uint32_t* type) {
+    uint32_t kind_word = 0;
+    uint32_t t = 0;
+    uint8_t* p = prv_field(view, handle, code, &t, &kind_word);
+    if (type != nullptr) *type = t;
+    return p;
+}
+
+uint32_t Qx_Vimoport_AttributeCode(const char* name) {
+    PELUattributeHandle d = name != nullptr ? find_xml_attribute_by_name(name, strlen(name)) : 0;
+    return d != 0 ? (d & 0x1FFFu) : 0;
 }
 
 template <typename T>

@@ -15,6 +15,11 @@ int32_t Qx_Vimoport_DeleteElementHandle(PELUview* view, PELUelementHandle handle
 PELUelementHandle Qx_Vimoport_GetTopmostElement(PELUview* view);
 // Reads an attribute field; false when the element has none or it holds no value.
 bool Qx_Vimoport_GetAttribute(PELUview* view, PELUelementHandle handle, uint32_t code, int32_t* value);
+// The attribute's field in the element's record and its value type; null when
+// the element has none.
+uint8_t* Qx_Vimoport_GetAttributeField(PELUview* view, PELUelementHandle handle, uint32_t code, uint32_t* type);
+// The attribute code (position and value type) of a markup attribute name; 0 for none.
+uint32_t Qx_Vimoport_AttributeCode(const char* name);
 // Writes an attribute field (defined false: the inherit marker); 0 or 22.
 int32_t Qx_Vimoport_SetAttribute(PELUview* view, PELUelementHandle handle, uint32_t code, int32_t value,
                                  bool defined);

@@ -64,6 +64,13 @@ void prv_widget_classes_init(tQxJsValue container, tQxJsValue parent);
 bool prv_is_instance_of(tQxJsValue value, uint32_t class_id);
 // The use-widget accessors (text, image, value, mode, state, highlight).
 void plumo_use_widget_init(tQxJsValue prototype);
+// Graphic element members.
+void plumo_graphics_class_init(tQxJsValue prototype, tQxJsValue parent);
+void plumo_style_class_init();
+void plumo_style_accessor_install(tQxJsValue prototype);
+void plumo_gradient_classes_init();
+void plumo_gradient_accessor_install(tQxJsValue prototype);
+void plumo_text_class_init(tQxJsValue prototype);
 // Button widget classes.
 void plumo_combo_button_init(tQxJsValue container, tQxJsValue parent);
 void plumo_square_button_init(tQxJsValue container, tQxJsValue parent);
