@@ -15,6 +15,7 @@
 #include "qx_libs/plumojs/src/common/qx_jcontext.h"
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
+#include "qx_libs/plumojs/src/vimoport/qx_vimoport.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
 #include "tests/support/qx_test_js_env.h"
 
@@ -310,6 +311,50 @@ TEST_F(JsSvgEvents, BackSwipePopsThenEnds) {
     InLoop([&] { Qx_JsAPI_Events_OnUiEvent(main_, Elem(main_, "swipe-back-handle"), kqx_svg_ev_activate, 0, 0, 0); });
     EXPECT_EQ(0u, Qx_JsAPI_Document_GetViewCount());
     EXPECT_EQ(static_cast<uint32_t>(kqx_plumojs_state_exiting), Qx_JContext_GetState());
+}
+
+// Below interface 7.0.0 the back swipe first offers the back key: a handler that
+// prevents it slides the view back into place and keeps it.
+TEST_F(JsSvgEvents, BackSwipeBelow7OffersTheBackKeyFirst) {
+    Start({6, 0, 0, ""});
+    Eval("var d = require('document'); var log = [];"
+         "d.onkeypress = function (e) { log.push(e.key); e.preventDefault(); };"
+         "d.onunload = function () { log.push('unload'); };");
+    int32_t handle = Elem(main_, "swipe-back-handle");
+    ASSERT_GE(handle, 0);
+    InLoop([&] {
+        PELUelementHandle top = Qx_Vimoport_GetTopmostElement(main_);
+        EXPECT_EQ(0, Qx_Vimoport_SetAttribute(main_, top, kQxSvgAttrX, 40, true));
+    });
+    InLoop([&] { Qx_JsAPI_Events_OnUiEvent(main_, handle, kqx_svg_ev_activate, 0, 0, 0); });
+    EXPECT_EQ("back", Eval("log.join(',')"));
+    EXPECT_EQ(1u, Qx_JsAPI_Document_GetViewCount());
+    int32_t x = -1;
+    InLoop([&] {
+        PELUelementHandle top = Qx_Vimoport_GetTopmostElement(main_);
+        EXPECT_TRUE(Qx_Vimoport_GetAttribute(main_, top, kQxSvgAttrX, &x));
+    });
+    EXPECT_EQ(0, x) << "the view slid back";
+    // Not prevented: the view goes with its unload, and the application ends.
+    Eval("log = []; d.onkeypress = null;");
+    InLoop([&] { Qx_JsAPI_Events_OnUiEvent(main_, handle, kqx_svg_ev_activate, 0, 0, 0); });
+    EXPECT_EQ("unload", Eval("log.join(',')"));
+    EXPECT_EQ(0u, Qx_JsAPI_Document_GetViewCount());
+    EXPECT_EQ(static_cast<uint32_t>(kqx_plumojs_state_exiting), Qx_JContext_GetState());
+}
+
+// An unload handler that replaces the view keeps the back step from popping.
+TEST_F(JsSvgEvents, UnloadHandlerThatReplacesKeepsTheView) {
+    Start({5, 2, 0, ""});
+    Eval("var d = require('document');"
+         "d.onunload = function () { d.replaceSync('./b.view'); };");
+    bool prevented = true;
+    bool remains = false;
+    InLoop([&] { remains = Qx_JsAPI_Document_BackStep(&prevented); });
+    EXPECT_TRUE(remains);
+    EXPECT_FALSE(prevented);
+    EXPECT_EQ(1u, Qx_JsAPI_Document_GetViewCount());
+    EXPECT_EQ("s", Eval("d.getElementById('s').id"));
 }
 
 // The button classes exist below interface 7.0.0 only; from 7.0.0 their
