@@ -317,6 +317,7 @@ void Qx_JsAPI_Svg_Init() {
         if (protos[i] == kQxJsNoValue) continue;
         if (strcmp(kClasses[i].name, "GraphicsElement") == 0) plumo_graphics_class_init(protos[i], parent);
         if (strcmp(kClasses[i].name, "TextElement") == 0) plumo_text_class_init(protos[i]);
+        if (strcmp(kClasses[i].name, "GroupElement") == 0) plumo_group_class_init(protos[i]);
         if (strcmp(kClasses[i].name, "UseElement") == 0) plumo_use_widget_init(protos[i]);
         if (strcmp(kClasses[i].name, "ContainerElement") == 0) prv_widget_classes_init(protos[i], parent);
     }

@@ -334,6 +334,8 @@ const char* k_graphics =
     "<text id=\"tx\" font-size=\"20\" text-length=\"40\">a</text>"
     "<gradientRect id=\"gr\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" gradient-type=\"linear\"/>"
     "<line id=\"ln\" x1=\"0\" y1=\"0\" x2=\"5\" y2=\"5\" stroke-width=\"2\"/>"
+    "<g id=\"grp\" transform=\"translate(5,6)\"><rect id=\"in\"/></g>"
+    "<g id=\"plain\"/>"
     "</svg>";
 
 struct tGraphicsCase {
@@ -371,6 +373,15 @@ INSTANTIATE_TEST_SUITE_P(
         tGraphicsCase{{8, 2, 0, ""}, "var g = e('gr').gradient; g.type = 'conic'; g.type", ""},
         tGraphicsCase{{8, 2, 0, ""}, "var o = e('gr').gradient.opacity; o.o1 = 1.5; o.o1", "1"},
         tGraphicsCase{{8, 2, 0, ""}, "typeof e('box').gradient", "undefined"},
-        tGraphicsCase{{8, 2, 0, ""}, "e('tx').textOverflowing", "false"}));
+        tGraphicsCase{{8, 2, 0, ""}, "e('tx').textOverflowing", "false"},
+        tGraphicsCase{{8, 2, 0, ""}, "var t = e('grp').groupTransform; t === e('grp').groupTransform", "true"},
+        tGraphicsCase{{8, 2, 0, ""}, "var t = e('grp').groupTransform; t.translate.x + ',' + t.translate.y", "5,6"},
+        tGraphicsCase{{8, 2, 0, ""}, "var t = e('grp').groupTransform; t.translate.x = 12.7; t.translate.x", "12"},
+        tGraphicsCase{{8, 2, 0, ""}, "e('plain').groupTransform.scale.x", "1"},
+        tGraphicsCase{{8, 2, 0, ""}, "var r = e('plain').groupTransform.rotate; r.angle = -90; r.angle", "270"},
+        tGraphicsCase{{8, 2, 0, ""}, "var r = e('plain').groupTransform.rotate; r.angle = 720; r.angle", "0"},
+        tGraphicsCase{{8, 2, 0, ""}, "var s = e('grp').groupTransform.scale; s.y = 2.5; s.y", "2.5"},
+        tGraphicsCase{{8, 2, 0, ""}, "var T = e('grp').groupTransform.translate.constructor; new T(e('in')).x",
+                      "throws: TypeError: Improper backing SVG element for transform"}));
 
 }  // namespace
