@@ -72,6 +72,7 @@ void plumo_gradient_classes_init();
 void plumo_gradient_accessor_install(tQxJsValue prototype);
 void plumo_text_class_init(tQxJsValue prototype);
 void plumo_group_class_init(tQxJsValue prototype);
+void plumo_container_class_init(tQxJsValue prototype);
 // Button widget classes.
 void plumo_combo_button_init(tQxJsValue container, tQxJsValue parent);
 void plumo_square_button_init(tQxJsValue container, tQxJsValue parent);

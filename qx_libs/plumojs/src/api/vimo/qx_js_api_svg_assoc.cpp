@@ -319,7 +319,10 @@ void Qx_JsAPI_Svg_Init() {
         if (strcmp(kClasses[i].name, "TextElement") == 0) plumo_text_class_init(protos[i]);
         if (strcmp(kClasses[i].name, "GroupElement") == 0) plumo_group_class_init(protos[i]);
         if (strcmp(kClasses[i].name, "UseElement") == 0) plumo_use_widget_init(protos[i]);
-        if (strcmp(kClasses[i].name, "ContainerElement") == 0) prv_widget_classes_init(protos[i], parent);
+        if (strcmp(kClasses[i].name, "ContainerElement") == 0) {
+            plumo_container_class_init(protos[i]);
+            prv_widget_classes_init(protos[i], parent);
+        }
     }
     for (uint32_t i = 0; i < kCount; i++) {
         if (protos[i] != kQxJsNoValue && kClasses[i].gradient) plumo_gradient_accessor_install(protos[i]);

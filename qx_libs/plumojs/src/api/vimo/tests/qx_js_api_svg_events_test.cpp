@@ -385,7 +385,14 @@ INSTANTIATE_TEST_SUITE_P(
         tWidgetCase{{6, 0, 0, ""}, "e('w') instanceof d.UseElement && !(e('w') instanceof d.ContainerElement)", "true"},
         tWidgetCase{{7, 0, 0, ""}, "typeof d.SquareButton + typeof d.ToggleButton + typeof d.ComboButton",
                     "undefinedundefinedundefined"},
-        tWidgetCase{{7, 0, 0, ""}, "e('sq') instanceof d.UseElement", "true"}));
+        tWidgetCase{{7, 0, 0, ""}, "e('sq') instanceof d.UseElement", "true"},
+        tWidgetCase{{6, 0, 0, ""}, "e('sq').clipChildren = undefined",
+                    "throws: TypeError: Cannot set property to 'undefined': Unexpected type. Expected a inherited "
+                    "clipChildren not yet implemented"},
+        tWidgetCase{{6, 0, 0, ""}, "e('sq').clipChildren = 3",
+                    "throws: TypeError: Cannot set property to '3': Unexpected type. Expected a boolean expected"},
+        tWidgetCase{{6, 0, 0, ""}, "var s = e('sq'); s.clipChildren = true; var a = s.clipChildren; "
+                                   "s.clipChildren = false; a + ',' + s.clipChildren", "true,false"}));
 
 TEST_F(JsSvgEvents, ComboButtonOptionsAreNotSupported) {
     Start({6, 0, 0, ""});
