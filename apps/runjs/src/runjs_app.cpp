@@ -5,6 +5,7 @@
 #include "products/common/src/qx_apps/runjs/shared_js_app.h"
 #include "qx_private/qx_gui/qx_gui_app.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
+#include "source/pelu/libpelu/event/pelu_event.h"
 #include "products/common/src/vimo_stubs/qxpub_file_stub.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 
@@ -17,11 +18,14 @@ static thread_local tQxRunJsDescriptor t_inner;
 static void* prv_zero_alloc(void*, uint32_t size) { return calloc(1, size); }
 static void prv_free(void*, void* block) { free(block); }
 
-static int32_t prv_ui_event(void* element, uint32_t code, uint32_t key, uint32_t extra) {
-    return t_inner.ui_event != nullptr ? t_inner.ui_event(element, code, key, extra) : 0;
+static int32_t prv_ui_event(void* view, uint32_t element, uint32_t code, int64_t value, int64_t first,
+                            int64_t second) {
+    return t_inner.ui_event != nullptr ? t_inner.ui_event(view, element, code, value, first, second) : 0;
 }
-static int32_t prv_element_event(void* element, uint32_t code, uint32_t key, uint32_t extra) {
-    return t_inner.element_event != nullptr ? t_inner.element_event(element, code, key, extra) : 0;
+static int32_t prv_element_event(void* view, uint32_t source, uint32_t element, uint32_t code, int64_t value,
+                                 int64_t first, int64_t second) {
+    return t_inner.element_event != nullptr ? t_inner.element_event(view, source, element, code, value, first, second)
+                                            : 0;
 }
 static void prv_created(void* gui) {
     Qxapp_RunJs_SetCurrentGuiContext(gui);
@@ -52,6 +56,21 @@ static thread_local const tQxRunJsDescriptor* t_framework_hooks = nullptr;
 static thread_local tQxGuiAppDescriptor t_gui_descriptor;
 
 static void prv_gui_created(tQxGuiAppContext* c) { t_framework_hooks->created(c); }
+
+// The UI library's view and script callbacks of the application's views carry
+// its events to the host's UI event and element-event hooks.
+static int32_t prv_view_callback(PELUview* view, uint32_t element, void*, int64_t, uint32_t code, int64_t value,
+                                 int64_t first, int64_t second) {
+    return t_framework_hooks != nullptr && t_framework_hooks->ui_event != nullptr
+               ? t_framework_hooks->ui_event(view, element, code, value, first, second)
+               : 0;
+}
+static int32_t prv_script_callback(PELUview* view, uint32_t source, uint32_t element, void*, int64_t, uint32_t code,
+                                   int64_t value, int64_t first, int64_t second) {
+    return t_framework_hooks != nullptr && t_framework_hooks->element_event != nullptr
+               ? t_framework_hooks->element_event(view, source, element, code, value, first, second)
+               : 0;
+}
 static void prv_gui_paused(tQxGuiAppContext* c) { t_framework_hooks->paused(c); }
 static void prv_gui_resumed(tQxGuiAppContext* c) { t_framework_hooks->resumed(c); }
 static void prv_gui_pre_frame_tick(tQxGuiAppContext* c) { t_framework_hooks->pre_frame_tick(c); }
@@ -64,6 +83,11 @@ static eQxStatus prv_gui_message(tQxGuiAppContext* c, uint16_t type, uint16_t su
 static void* prv_fw_on_create(const tQxRunJsDescriptor* descriptor) {
     t_framework_hooks = descriptor;
     t_gui_descriptor = {};
+    // The application's two views: its widget definitions, then its main view.
+    t_gui_descriptor.app_user = descriptor->svg_widgets;
+    t_gui_descriptor.app_data = descriptor->svg_main;
+    t_gui_descriptor.app_callback1 = reinterpret_cast<tQxGuiAppCallback>(prv_view_callback);
+    t_gui_descriptor.app_callback2 = reinterpret_cast<tQxGuiAppCallback>(prv_script_callback);
     t_gui_descriptor.created = prv_gui_created;
     t_gui_descriptor.paused = prv_gui_paused;
     t_gui_descriptor.resumed = prv_gui_resumed;

@@ -3,13 +3,24 @@
 #include <cstring>
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
+#include "qx_libs/plumojs/src/common/qx_jcontext.h"
+#include "source/pelu/libpelu/glue/glue_common.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "source/pelu/libpelu/event/event_api.h"
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
+#include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "source/pelu/libpelu/svgml/svgml_search.h"
 
 static constexpr char kQxSource[] = "qx_libs/plumojs/src/vimoport/qx_vimoport.cpp";
+
+void Qx_Vimoport_SetDisabledWidgets(const char* const* names, uint32_t count) {
+    if (names == nullptr || count == 0) return;
+    auto* glue = static_cast<PELUglueContext*>(Qx_JContext_GetGlueContext());
+    if (glue == nullptr) return;  // no UI library context (a service)
+    Qx_Plumoport_Assert(glueSetDisabledWidgets(glue, names, count) == 0, "glueSetDisabledWidgets(...) == 0", kQxSource,
+                        __LINE__);
+}
 
 PELUelementHandle Qx_Vimoport_GetElementHandle(PELUview* view, uint32_t offset) {
     return create_temporary_xml_elem_handle(view, offset == 0 ? PELUundefined : offset);
@@ -38,6 +49,19 @@ static uint8_t* prv_field(PELUview* view, PELUelementHandle handle, uint32_t cod
     }
     *type = type_bits >> 8;
     return record + at;
+}
+
+uint8_t* Qx_Vimoport_GetAttributeField(PELUview* view, PELUelementHandle handle, uint32_t code, uint32_t* type) {
+    uint32_t kind_word = 0;
+    uint32_t t = 0;
+    uint8_t* p = prv_field(view, handle, code, &t, &kind_word);
+    if (type != nullptr) *type = t;
+    return p;
+}
+
+uint32_t Qx_Vimoport_AttributeCode(const char* name) {
+    PELUattributeHandle d = name != nullptr ? find_xml_attribute_by_name(name, strlen(name)) : 0;
+    return d != 0 ? (d & 0x1FFFu) : 0;
 }
 
 template <typename T>
@@ -154,6 +178,19 @@ int32_t Qx_Vimoport_SetAttribute(PELUview* view, PELUelementHandle handle, uint3
 }
 
 const char* Qx_Vimoport_GetViewHref(PELUview* view) { return peluGetViewHref(view); }
+
+static constexpr uint32_t kLoadAbove = 0x100000;
+
+int32_t Qx_Vimoport_LoadView(PELUview* view, const char* path, bool synchronous) {
+    if (view == nullptr || path == nullptr) return 22;
+    return synchronous ? load_view_2(view, nullptr, nullptr, path, kLoadAbove)
+                       : load_view(view, nullptr, nullptr, path, kLoadAbove);
+}
+
+PELUview* Qx_Vimoport_OpenView(PELUview* view, const char* path) {
+    if (view == nullptr || path == nullptr) return nullptr;
+    return open_view(view, nullptr, nullptr, path, 0);
+}
 
 void Qx_Vimoport_UnloadView(PELUview* view) {
     Qx_Plumoport_Assert(unload_view(view, 0) == 0, "unload_view(view, 0) == 0", kQxSource, __LINE__);

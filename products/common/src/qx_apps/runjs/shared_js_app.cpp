@@ -10,6 +10,7 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
+#include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
@@ -82,7 +83,7 @@ eQxStatus Qxapp_RunJs_SetupAppDescriptor(tQxRunJsAlloc alloc, tQxRunJsFree free_
         return kqx_error;
     }
     descriptor->ui_event = Qxapp_RunJs_OnUiEvent;
-    descriptor->element_event = nullptr;  // the element events come with the document bindings
+    descriptor->element_event = Qxapp_RunJs_OnElementEvent;
     descriptor->created = Qxapp_RunJs_OnCreated;
     descriptor->paused = Qxapp_RunJs_OnPaused;
     descriptor->resumed = Qxapp_RunJs_OnResumed;
@@ -245,8 +246,45 @@ void Qxapp_RunJs_OnLanguageChanged(void*) {
     }
 }
 
-int32_t Qxapp_RunJs_OnUiEvent(void*, uint32_t, uint32_t, uint32_t) {
-    return 22;  // no event kinds are mapped until the element bindings exist
+int32_t Qxapp_RunJs_OnUiEvent(void* view_ptr, uint32_t element, uint32_t event_code, int64_t value, int64_t first,
+                              int64_t second) {
+    uint32_t kind = Qx_JsAPI_Events_KindOfCode(event_code);
+    if (kind == kQxSvgEventNone) {
+        return 22;
+    }
+    if (kind == kqx_svg_ev_select || (kind == kqx_svg_ev_load && second == 1)) {
+        return 0;
+    }
+    if (Qx_JContext_GetState() != kqx_plumojs_state_running) {
+        return 0;
+    }
+    auto* view = static_cast<PELUview*>(view_ptr);
+    auto offset = static_cast<int32_t>(element);
+    Qx_JsAPI_Events_OnUiEvent(view, offset, kind, value, first, second);
+    bool no_element = offset == -1 || offset == -2;
+    if (no_element && kind >= kqx_svg_ev_keydown && kind <= kqx_svg_ev_keyup) {
+        auto key = static_cast<uint32_t>(value);
+        bool prevented = Qx_JsAPI_Document_OfferKey(key, kind);
+        if (key == 27 && kind == kqx_svg_ev_keypress) {
+            tQxPlumoJsRuntime* rt = Qx_JContext_GetRuntime();
+            if (rt != nullptr) {
+                rt->exit_reason = static_cast<uint16_t>((rt->exit_reason & ~3u) | 1u);
+            }
+            if (!prevented) {
+                Qx_JsAPI_Document_Back(0);
+            }
+        }
+    }
+    return 0;
+}
+
+int32_t Qxapp_RunJs_OnElementEvent(void* view, uint32_t source, uint32_t element, uint32_t event_code,
+                                   int64_t value, int64_t first, int64_t second) {
+    if (Qx_JContext_GetState() != kqx_plumojs_state_running) {
+        return 0;
+    }
+    return Qx_JsAPI_Events_OnElementEvent(static_cast<PELUview*>(view), static_cast<int32_t>(element),
+                                          static_cast<int32_t>(source), event_code, value, first, second);
 }
 
 static void prv_launcher(uint16_t subtype) {

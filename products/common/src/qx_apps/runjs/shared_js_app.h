@@ -10,13 +10,20 @@
 
 typedef void (*tQxRunJsHook)(void* gui_context);
 typedef eQxStatus (*tQxRunJsMsgHook)(void* gui_context, uint16_t type, uint16_t subtype, const void* payload);
-typedef int32_t (*tQxRunJsUiEventHook)(void* element, uint32_t event_code, uint32_t key_code, uint32_t extra);
+// UI library events that reach the application: the view, the element's offset
+// (0xFFFFFFFF for none), the library's event code and its three values (x and y
+// or the key code, then the extra word).
+typedef int32_t (*tQxRunJsUiEventHook)(void* view, uint32_t element, uint32_t event_code, int64_t value,
+                                       int64_t first, int64_t second);
+// Widget events of elements that report to scripts: view, source, target, code, values.
+typedef int32_t (*tQxRunJsElementEventHook)(void* view, uint32_t source, uint32_t element, uint32_t event_code,
+                                            int64_t value, int64_t first, int64_t second);
 
 // The hooks the host gives the framework, in slot order, with what the manifest
 // filled (the descriptor fields of the JavaScript runner).
 struct tQxRunJsDescriptor {
     tQxRunJsUiEventHook ui_event;
-    tQxRunJsUiEventHook element_event;
+    tQxRunJsElementEventHook element_event;
     tQxRunJsHook created;
     tQxRunJsHook foreground;  // empty
     tQxRunJsHook background;  // empty
@@ -72,7 +79,13 @@ void Qxapp_RunJs_OnResumed(void* gui_context);
 void Qxapp_RunJs_OnPreFrameTick(void* gui_context);
 void Qxapp_RunJs_OnExit(void* gui_context);
 void Qxapp_RunJs_OnLanguageChanged(void* gui_context);
-int32_t Qxapp_RunJs_OnUiEvent(void* element, uint32_t event_code, uint32_t key_code, uint32_t extra);
+// Maps the UI library's code to an event kind (22 when none) and routes it to the
+// element bindings; keys without an element go to the document, and the back
+// key, unless a document handler prevented it, ends the application.
+int32_t Qxapp_RunJs_OnUiEvent(void* view, uint32_t element, uint32_t event_code, int64_t value, int64_t first,
+                              int64_t second);
+int32_t Qxapp_RunJs_OnElementEvent(void* view, uint32_t source, uint32_t element, uint32_t event_code,
+                                   int64_t value, int64_t first, int64_t second);
 eQxStatus Qxapp_RunJs_HandleMessage(void* gui_context, uint16_t type, uint16_t subtype, const void* payload);
 // The runner's private data of this thread's application.
 tQxRunJsAppData* Qxapp_RunJs_GetAppData();

@@ -262,31 +262,35 @@ struct tQxSvgClassRow {
     const char* parent;  // null: Element's own parent
     const uint32_t* attrs;
     bool needs_v2;
+    bool style;
+    bool gradient;
 };
 
 static const tQxSvgClassRow kClasses[] = {
-    {"Element", nullptr, kAttrsElement, false},
-    {"GraphicsElement", "Element", nullptr, false},
-    {"AnimateElement", "GraphicsElement", kAttrsAnimate, false},
-    {"ArcElement", "GraphicsElement", kAttrsArc, false},
-    {"GradientArcElement", "GraphicsElement", nullptr, false},
-    {"CircleElement", "GraphicsElement", kAttrsCircle, false},
-    {"GroupElement", "GraphicsElement", nullptr, false},
-    {"ImageElement", "GraphicsElement", kAttrsImage, false},
-    {"LineElement", "GraphicsElement", kAttrsLine, false},
-    {"RectElement", "GraphicsElement", kAttrsBox, false},
-    {"GradientRectElement", "GraphicsElement", kAttrsBox, false},
-    {"TextElement", "GraphicsElement", kAttrsText, false},
-    {"TextAreaElement", "TextElement", kAttrsText, true},
-    {"SVGElement", "GraphicsElement", kAttrsBox, false},
-    {"UseElement", "GraphicsElement", kAttrsBox, false},
-    {"SymbolElement", "Element", kAttrsBox, false},
-    {"ContainerElement", "UseElement", kAttrsBox, false},
+    {"Element", nullptr, kAttrsElement, false, false, false},
+    {"GraphicsElement", "Element", nullptr, false, false, false},
+    {"AnimateElement", "GraphicsElement", kAttrsAnimate, false, false, false},
+    {"ArcElement", "GraphicsElement", kAttrsArc, false, true, false},
+    {"GradientArcElement", "GraphicsElement", nullptr, false, true, true},
+    {"CircleElement", "GraphicsElement", kAttrsCircle, false, true, false},
+    {"GroupElement", "GraphicsElement", nullptr, false, true, false},
+    {"ImageElement", "GraphicsElement", kAttrsImage, false, true, false},
+    {"LineElement", "GraphicsElement", kAttrsLine, false, true, false},
+    {"RectElement", "GraphicsElement", kAttrsBox, false, true, false},
+    {"GradientRectElement", "GraphicsElement", kAttrsBox, false, true, true},
+    {"TextElement", "GraphicsElement", kAttrsText, false, true, false},
+    {"TextAreaElement", "TextElement", kAttrsText, true, true, false},
+    {"SVGElement", "GraphicsElement", kAttrsBox, false, true, false},
+    {"UseElement", "GraphicsElement", kAttrsBox, false, true, false},
+    {"SymbolElement", "Element", kAttrsBox, false, false, false},
+    {"ContainerElement", "UseElement", kAttrsBox, false, true, false},
 };
 
 void Qx_JsAPI_Svg_Init() {
     tQxJsValue parent = Qx_JsAPI_Document_Init();
     plumo_assoc_init(parent);
+    plumo_gradient_classes_init();
+    plumo_style_class_init();
     static const tQxJsApiVersion kV2 = {2, 0, 0, ""};
     bool v2 = Qx_JsAPI_Version_InAppRange(&kV2, nullptr);
     constexpr uint32_t kCount = sizeof(kClasses) / sizeof(kClasses[0]);
@@ -308,6 +312,23 @@ void Qx_JsAPI_Svg_Init() {
                 }
             }
         }
+    }
+    for (uint32_t i = 0; i < kCount; i++) {
+        if (protos[i] == kQxJsNoValue) continue;
+        if (strcmp(kClasses[i].name, "GraphicsElement") == 0) plumo_graphics_class_init(protos[i], parent);
+        if (strcmp(kClasses[i].name, "TextElement") == 0) plumo_text_class_init(protos[i]);
+        if (strcmp(kClasses[i].name, "GroupElement") == 0) plumo_group_class_init(protos[i]);
+        if (strcmp(kClasses[i].name, "UseElement") == 0) plumo_use_widget_init(protos[i]);
+        if (strcmp(kClasses[i].name, "ContainerElement") == 0) {
+            plumo_container_class_init(protos[i]);
+            prv_widget_classes_init(protos[i], parent);
+        }
+    }
+    for (uint32_t i = 0; i < kCount; i++) {
+        if (protos[i] != kQxJsNoValue && kClasses[i].gradient) plumo_gradient_accessor_install(protos[i]);
+    }
+    for (uint32_t i = 0; i < kCount; i++) {
+        if (protos[i] != kQxJsNoValue && kClasses[i].style) plumo_style_accessor_install(protos[i]);
     }
     for (uint32_t i = 0; i < kCount; i++) {
         if (protos[i] != kQxJsNoValue && kClasses[i].attrs != nullptr) {

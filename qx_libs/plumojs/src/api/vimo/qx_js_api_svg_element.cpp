@@ -1,9 +1,11 @@
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "qx_libs/plumojs/src/api/plumo_api_error.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util_args.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_events.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_require.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
@@ -12,6 +14,10 @@
 #include "source/pelu/libpelu/event/event_api.h"
 #include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/event_elements.h"
+#include "source/pelu/libpelu/event/event_queue.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "source/pelu/libpelu/glue/glue_common.h"
+#include "source/pelu/libpelu/svgml/svgml_search.h"
 #include "source/pelu/libpelu/svgml/parse_text.h"
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
@@ -224,6 +230,44 @@ static tQxJsValue prv_animate_set(tQxJsValue, tQxJsValue self, const tQxJsValue*
     return prv_start_animations(b, on ? prv_trigger_code("enable") : prv_trigger_code("disable"));
 }
 
+
+// ---- sendEvent ----
+
+static tQxJsValue prv_send_event(tQxJsValue, tQxJsValue self, const tQxJsValue* args, uint32_t argc) {
+    tQxPlumoElemAssoc* b = plumo_element_from_object(self);
+    if (b == nullptr) return plumo_error_nonexistent_element();
+    tQxJsValue event = argc > 0 ? args[0] : Qx_JsEngine_Undefined();
+    uint32_t code = 0;
+    uint32_t kind = kQxSvgEventNone;
+    int64_t x = 0;
+    int64_t y = 0;
+    int64_t extra = 0;
+    tQxJsValue err = prv_parse_event_object(event, &code, &x, &y, &extra, &kind);
+    if (!Qx_JsEngine_IsUndefined(err)) return err;
+    Qx_JsEngine_Release(err);
+    if (code != 0) {
+        call_event_handler(b->view, PELU_REF_APPLICATION, prv_offset(b), glueGetTicks(), code, x, y, extra);
+        return Qx_JsEngine_Undefined();
+    }
+    // A type the UI library does not know: the element's own listeners and
+    // its "on" property.
+    tQxJsValue type = plumo_get_property(event, prv_id("type"));
+    char name[64] = "on";
+    char text[48] = {};
+    plumo_value_to_cstring(type, text, sizeof(text) - 1);
+    if (strlen(text) <= 14) snprintf(name, sizeof(name), "on%s", text);
+    Qx_JsEngine_Release(type);
+    tQxJsValue object = Qx_JsEngine_Copy(b->object);
+    Qx_JsEngine_Release(Qx_JsAPI_Events_Dispatch(object, event, kQxJsNameNone, kQxJsNoValue));
+    tQxJsValue key = Qx_JsEngine_StringZ(name);
+    tQxJsValue handler = Qx_JsEngine_Get(object, key);
+    Qx_JsEngine_Release(key);
+    if (Qx_JsEngine_IsFunction(handler)) plumo_call_and_report(handler, object, &event, 1);
+    Qx_JsEngine_Release(handler);
+    Qx_JsEngine_Release(object);
+    return Qx_JsEngine_Undefined();
+}
+
 static void prv_method(tQxJsValue proto, const char* name, tQxJsNativeHandler handler) {
     tQxJsValue f = Qx_JsEngine_Function(handler);
     plumo_set_property(proto, prv_id(name), f);
@@ -245,6 +289,7 @@ void plumo_element_class_init(tQxJsValue proto) {
     prv_method(proto, "getElementsByClassName", prv_el_by_class);
     prv_method(proto, "getElementsByTypeName", prv_el_by_type);
     prv_method(proto, "getElementsByTagName", prv_el_by_tag);
+    prv_method(proto, "sendEvent", prv_send_event);
     plumo_define_accessor(proto, prv_id("animate"), prv_animate_get, prv_animate_set);
     static const tQxJsApiVersion kV52 = {5, 2, 0, ""};
     if (Qx_JsAPI_Version_InAppRange(&kV52, nullptr)) prv_method(proto, "appendChild", prv_append);

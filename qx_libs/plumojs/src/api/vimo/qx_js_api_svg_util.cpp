@@ -12,6 +12,7 @@
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "qx_libs/plumojs/src/vimoport/qx_vimoport.h"
 #include "source/pelu/libpelu/svgml/svgml_search.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_require.h"
 
 // The search argument as an allocated string; an error value when it cannot be had.
 static tQxJsValue prv_parse_name(tQxJsValue value, char** out) {
@@ -167,9 +168,74 @@ tQxJsValue prv_get_children(PELUview* view, tQxPlumoElemAssoc* element) {
     return prv_collect(view, element, [parent](PELUview* v, int32_t e) { return pelu_elem_parent(v, e) == parent; });
 }
 
-// The widget classes of use elements come with the button and tile-list
-// bindings; until then every use element is a UseElement.
-uint32_t prv_widget_class_id(PELUview*, const uint8_t*) { return kPlumoMagicNone; }
+// ---- widget classes of use elements ----
+
+namespace {
+
+const tQxJsApiVersion kV0 = {0, 0, 0, ""};
+const tQxJsApiVersion kV1 = {1, 0, 0, ""};
+const tQxJsApiVersion kV7 = {7, 0, 0, ""};
+
+using tQxWidgetClassInit = void (*)(tQxJsValue container, tQxJsValue parent);
+
+struct tQxPlumoWidgetClass {
+    const char* type;
+    const tQxJsApiVersion* since;
+    const tQxJsApiVersion* until;  // exclusive; null: no end
+    const char* class_name;        // null: its class is not in this build
+    tQxWidgetClassInit init;
+};
+
+// The tile-list rows have their classes with the tile-list bindings; until
+// then their elements are plain use elements.
+const tQxPlumoWidgetClass kWidgetClasses[7] = {
+    {"combo-button", &kV0, &kV7, "ComboButton", plumo_combo_button_init},
+    {"tile-list", &kV0, nullptr, nullptr, nullptr},
+    {"tile-list-footer", &kV0, nullptr, nullptr, nullptr},
+    {"tile-list-header", &kV0, nullptr, nullptr, nullptr},
+    {"tile-list-item", &kV0, nullptr, nullptr, nullptr},
+    {"square-button", &kV0, &kV7, "SquareButton", plumo_square_button_init},
+    {"square-toggle-button", &kV0, &kV7, "ToggleButton", plumo_toggle_button_init},
+};
+
+bool prv_row_applies(const tQxPlumoWidgetClass& row) { return Qx_JsAPI_Version_InAppRange(row.since, row.until); }
+
+}  // namespace
+
+void prv_widget_classes_init(tQxJsValue container, tQxJsValue parent) {
+    // Sorted by name, as the UI library keeps them.
+    static const char* const kDisabled7[] = {"combo-button", "gps-indicator", "mixed-text", "panoramaview-button",
+                                             "square-button-toggle"};
+    static const char* const kDisabled1[] = {"gps-indicator"};
+    if (Qx_JsAPI_Version_InAppRange(&kV7, nullptr)) {
+        Qx_Vimoport_SetDisabledWidgets(kDisabled7, 5);
+    } else if (Qx_JsAPI_Version_InAppRange(&kV1, nullptr)) {
+        Qx_Vimoport_SetDisabledWidgets(kDisabled1, 1);
+    }
+    static const uint32_t kOrder[] = {0, 1, 4, 5, 6};
+    for (uint32_t i : kOrder) {
+        const tQxPlumoWidgetClass& row = kWidgetClasses[i];
+        if (row.init != nullptr && prv_row_applies(row)) row.init(container, parent);
+    }
+}
+
+uint32_t prv_widget_class_id(PELUview* view, const uint8_t* element) {
+    if (view == nullptr || element == nullptr) return kPlumoMagicNone;
+    const char* type = get_svgelem_type(view, get_svgml_buffer_offset(view, element));
+    if (type == nullptr || type[0] == '\0') return kPlumoMagicNone;
+    for (const tQxPlumoWidgetClass& row : kWidgetClasses) {
+        if (strcmp(row.type, type) != 0 || !prv_row_applies(row)) continue;
+        return row.class_name != nullptr ? plumo_magic_id_of(row.class_name) : kPlumoMagicNone;
+    }
+    return kPlumoMagicNone;
+}
+
+bool prv_is_instance_of(tQxJsValue value, uint32_t class_id) {
+    tQxJsValue ctor = plumo_get_property(plumo_assoc_class_parent(), class_id);
+    bool is = Qx_JsEngine_IsFunction(ctor) && plumo_instanceof(value, ctor);
+    Qx_JsEngine_Release(ctor);
+    return is;
+}
 
 tQxPlumoElemAssoc* prv_append_child(PELUview* parent_view, tQxPlumoElemAssoc* parent, PELUview* child_view,
                                     tQxPlumoElemAssoc* child) {
@@ -200,4 +266,10 @@ tQxPlumoElemAssoc* prv_append_child(PELUview* parent_view, tQxPlumoElemAssoc* pa
     Qx_Vimoport_DeleteElementHandle(child_view, ch);
     Qx_Vimoport_DeleteElementHandle(parent_view, ph);
     return binding;
+}
+
+// List events come from the tile-list bindings; without them no widget class
+// builds one.
+tQxJsValue prv_widget_event(tQxPlumoElemAssoc*, uint32_t, int64_t, int64_t, int64_t) {
+    return Qx_JsEngine_Undefined();
 }

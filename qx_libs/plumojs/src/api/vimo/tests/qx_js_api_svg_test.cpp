@@ -325,3 +325,63 @@ TEST_F(JsSvg, BackKeyEndsAtOnceBackStepPopsOneView) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* k_graphics =
+    "<svg id=\"groot\">"
+    "<rect id=\"box\" x=\"10\" y=\"20\" width=\"30\" height=\"40\" fill=\"#FF0000\" opacity=\"0.5\"/>"
+    "<text id=\"tx\" font-size=\"20\" text-length=\"40\">a</text>"
+    "<gradientRect id=\"gr\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" gradient-type=\"linear\"/>"
+    "<line id=\"ln\" x1=\"0\" y1=\"0\" x2=\"5\" y2=\"5\" stroke-width=\"2\"/>"
+    "<g id=\"grp\" transform=\"translate(5,6)\"><rect id=\"in\"/></g>"
+    "<g id=\"plain\"/>"
+    "</svg>";
+
+struct tGraphicsCase {
+    tQxJsApiVersion version;
+    const char* expression;
+    const char* expected;
+};
+
+class JsSvgGraphics : public JsSvg, public ::testing::WithParamInterface<tGraphicsCase> {};
+
+TEST_P(JsSvgGraphics, Members) {
+    const tGraphicsCase& c = GetParam();
+    Start(c.version);
+    PELUview* g = Open("/mnt/assets/g.view", k_graphics);
+    ASSERT_EQ(0, document_push_view(g));
+    Eval("var d = require('document'); function e(id) { return d.getElementById(id); }");
+    EXPECT_EQ(c.expected, Eval(c.expression)) << c.expression;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsSvgGraphics,
+    ::testing::Values(
+        tGraphicsCase{{8, 2, 0, ""}, "var b = e('box').getBBox(); [b.x, b.y, b.width, b.height, b.left, b.top, b.right, b.bottom].join(',')",
+                      "10,20,30,40,10,20,40,60"},
+        tGraphicsCase{{8, 2, 0, ""}, "e('box').getBBox() instanceof d.DOMRect", "true"},
+        tGraphicsCase{{8, 2, 0, ""}, "e('box').style.fill", "#FF0000"},
+        tGraphicsCase{{5, 0, 0, ""}, "(e('box').style.fill & 0xFFFFFF) === 0xFF0000", "true"},
+        tGraphicsCase{{8, 2, 0, ""}, "var s = e('box').style; s.fill = '#00FF00'; s.fill", "#00FF00"},
+        tGraphicsCase{{8, 2, 0, ""}, "e('box').style.opacity", "0.5"},
+        tGraphicsCase{{8, 2, 0, ""}, "var s = e('box').style; s.display = 'none'; s.display", "none"},
+        tGraphicsCase{{8, 2, 0, ""}, "var s = e('tx').style; s.fontSize = -3; s.fontSize", "0"},
+        tGraphicsCase{{8, 2, 0, ""}, "e('box').style.fontSize", "undefined"},
+        tGraphicsCase{{8, 2, 0, ""}, "e('ln').style.strokeWidth", "2"},
+        tGraphicsCase{{8, 2, 0, ""}, "e('gr').gradient.type", "linear"},
+        tGraphicsCase{{8, 2, 0, ""}, "var g = e('gr').gradient; g.type = 'conic'; g.type", ""},
+        tGraphicsCase{{8, 2, 0, ""}, "var o = e('gr').gradient.opacity; o.o1 = 1.5; o.o1", "1"},
+        tGraphicsCase{{8, 2, 0, ""}, "typeof e('box').gradient", "undefined"},
+        tGraphicsCase{{8, 2, 0, ""}, "e('tx').textOverflowing", "false"},
+        tGraphicsCase{{8, 2, 0, ""}, "var t = e('grp').groupTransform; t === e('grp').groupTransform", "true"},
+        tGraphicsCase{{8, 2, 0, ""}, "var t = e('grp').groupTransform; t.translate.x + ',' + t.translate.y", "5,6"},
+        tGraphicsCase{{8, 2, 0, ""}, "var t = e('grp').groupTransform; t.translate.x = 12.7; t.translate.x", "12"},
+        tGraphicsCase{{8, 2, 0, ""}, "e('plain').groupTransform.scale.x", "1"},
+        tGraphicsCase{{8, 2, 0, ""}, "var r = e('plain').groupTransform.rotate; r.angle = -90; r.angle", "270"},
+        tGraphicsCase{{8, 2, 0, ""}, "var r = e('plain').groupTransform.rotate; r.angle = 720; r.angle", "0"},
+        tGraphicsCase{{8, 2, 0, ""}, "var s = e('grp').groupTransform.scale; s.y = 2.5; s.y", "2.5"},
+        tGraphicsCase{{8, 2, 0, ""}, "var T = e('grp').groupTransform.translate.constructor; new T(e('in')).x",
+                      "throws: TypeError: Improper backing SVG element for transform"}));
+
+}  // namespace
