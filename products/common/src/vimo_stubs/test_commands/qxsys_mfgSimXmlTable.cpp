@@ -16,6 +16,7 @@
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimScriptTable.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
 #include "source/pelu/libpelu/event/event_api.h"
+#include "source/pelu/libpelu/event/event_autotest.h"
 #include "source/pelu/libpelu/event/event_pending.h"
 #include "source/pelu/libpelu/event/event_queue.h"
 #include "source/pelu/libpelu/svgml/print_svgml.h"
