@@ -228,16 +228,28 @@ void prv_drain(tWatches* watches, std::vector<std::string>* changed) {
     }
 }
 
-void prv_run(PELUassetMonitor* monitor) {
-    tWatches watches;
-    watches.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watches.fd < 0) {
+// The watches of every source folder, set before the thread starts so that no
+// change after the start is missed; null (reported) when inotify refuses.
+tWatches* prv_open_watches(PELUassetMonitor* monitor) {
+    auto* watches = new tWatches;
+    watches->fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watches->fd < 0) {
+        delete watches;
         glueReportError(PELU_ERR_INVALID, "monitor_assets", __LINE__);
-        return;
+        return nullptr;
     }
     for (uint32_t i = 0; i < PELU_ASSET_DIRECTORIES; ++i) {
-        if (monitor->sources[i][0] != '\0') prv_watch_tree(&watches, monitor->sources[i]);
+        if (monitor->sources[i][0] != '\0') prv_watch_tree(watches, monitor->sources[i]);
     }
+    return watches;
+}
+
+void prv_close_watches(tWatches* watches) {
+    close(watches->fd);
+    delete watches;
+}
+
+void prv_run(PELUassetMonitor* monitor, tWatches& watches) {
     for (;;) {
         pollfd fds[2] = {{watches.fd, POLLIN, 0}, {monitor->wake[0], POLLIN, 0}};
         int ready = poll(fds, 2, -1);
@@ -250,7 +262,6 @@ void prv_run(PELUassetMonitor* monitor) {
         for (const std::string& c : changed) paths.push_back(c.c_str());
         event_stream_callback(monitor, static_cast<uint32_t>(paths.size()), paths.data());
     }
-    close(watches.fd);
 }
 
 }  // namespace
@@ -296,8 +307,11 @@ int32_t start_asset_monitor(PELUglueContext* ctx) {
         glueFreeMemory(ctx, monitor);
         return glueReportError(PELU_ERR_INVALID, "monitor_assets", __LINE__), PELU_ERR_INVALID;
     }
-    int32_t status = create_thread(monitor_assets, monitor);
+    tWatches* watches = prv_open_watches(monitor);
+    monitor->watches = watches;
+    int32_t status = watches != nullptr ? create_thread(monitor_assets, monitor) : PELU_ERR_INVALID;
     if (status != 0) {
+        if (watches != nullptr) prv_close_watches(watches);
         close(monitor->wake[0]);
         close(monitor->wake[1]);
         glueFreeMemory(ctx, monitor);
@@ -334,13 +348,15 @@ int32_t stop_asset_monitor(PELUglueContext* ctx) {
 
 void* monitor_assets(void* argument) {
     auto* monitor = static_cast<PELUassetMonitor*>(argument);
+    auto* watches = static_cast<tWatches*>(monitor->watches);
     void* pool = glueIsValidContext(monitor->glue) ? glueBeginThread() : nullptr;
     if (pool == nullptr) {
         glueReportError(PELU_ERR_INVALID, "monitor_assets", __LINE__);
     } else {
-        prv_run(monitor);
+        prv_run(monitor, *watches);
         glueEndThread(pool);
     }
+    prv_close_watches(watches);
     // the last touch of the monitor: the application thread frees it after this
     __atomic_store_n(&monitor->done, 1, __ATOMIC_RELEASE);
     return nullptr;

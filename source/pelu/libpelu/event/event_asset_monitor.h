@@ -23,6 +23,7 @@ struct PELUassetMonitor {
     PELUassetPaths sources;
     PELUassetPaths targets;
     int32_t wake[2];  // pipe: a byte on it ends the thread
+    void* watches;    // the folders' watches, the thread's once it runs
     int32_t done;
 };
 
