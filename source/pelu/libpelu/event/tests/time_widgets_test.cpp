@@ -1,4 +1,5 @@
 // Time text, sprite frame names and the other time and progress widgets.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "source/pelu/libpelu/event/event_time_text.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
+#include "source/pelu/libpelu/svgml/svgml_record.h"
 
 namespace {
 
@@ -306,6 +308,82 @@ TEST_F(TimeWidgets, ClockHoursFollowTheTimeStyle) {
         EXPECT_EQ(Text(v, "hour-text-ones"), r.ones) << r.mode << " " << r.seconds;
         EXPECT_EQ(Text(v, "minute-text"), r.seconds < 3600 ? "07" : "05");
     }
+}
+
+// A hand's rotation in degrees (16.16 in its transform), NaN when undefined.
+double HandAngle(PELUview* v, int32_t e) {
+    uint8_t* t = pelu_elem_attr_pointer(v, e, kpelu_attr_transform);
+    if (t == nullptr) return -1000;
+    uint32_t a = pelu_rd32(t + 12);
+    return a == 0x80000000u ? -2000 : static_cast<int32_t>(a) / 65536.0;
+}
+
+TEST_F(TimeWidgets, ClockHandsTurnWithTheTimeAndTheirOwnTurnAndShift) {
+    constexpr int64_t k_midnight = 1699920000;  // 00:00 UTC
+    PELUview* v = View(R"(<svg id="c" type="clock-widget" value="0">)"
+                       R"(<g id="hour-hand"/><g id="minute-hand" value="5"/>)"
+                       R"x(<g id="second-hand" transform="rotate(180)"/><g id="sweep-second-hand"/>)x"
+                       R"(<g id="third-hand"/><g id="fourth-hand"/></svg>)");
+    ASSERT_NE(v, nullptr);
+    // 15:30:15.250
+    glueSetTime(ctx_, (k_midnight + 15 * 3600 + 30 * 60 + 15) * 1000 + 250);
+    Send(v, "c", kpelu_ev_load, U, U, 1);
+    Send(v, "c", kpelu_ev_setvalue, U, 0, 0);
+    EXPECT_DOUBLE_EQ(HandAngle(v, Elem(v, "hour-hand")), 360.0 * (3 * 60 + 30) / 720);
+    EXPECT_DOUBLE_EQ(HandAngle(v, Elem(v, "minute-hand")), 35 * 6.0);  // shifted by 5 minutes
+    EXPECT_DOUBLE_EQ(HandAngle(v, Elem(v, "second-hand")), 15 * 3.0);  // a half turn per minute
+    EXPECT_DOUBLE_EQ(HandAngle(v, Elem(v, "sweep-second-hand")), 15250 * 360.0 / 60000);
+    // the spinning hands step on every paint and keep within a turn
+    for (int i = 0; i < 61; ++i) Send(v, "c", kpelu_ev_paint);
+    EXPECT_DOUBLE_EQ(HandAngle(v, Elem(v, "third-hand")), std::fmod(61 * 6.0, 360.0));
+    EXPECT_DOUBLE_EQ(HandAngle(v, Elem(v, "fourth-hand")), -std::fmod(61 * 4.0, 360.0));
+}
+
+TEST_F(TimeWidgets, ClockReArmsAsFinelyAsItsPartsNeedAndOnlyOnTheTopmostView) {
+    constexpr int64_t k_midnight = 1699920000;
+    struct {
+        const char* parts;
+        int64_t delay;
+    } rows[] = {
+        {R"(<g id="minute-hand"/>)", 60005 - 15250},
+        {R"(<g id="minute-hand"/><g id="second-hand"/>)", 1000 + 5 - 250},
+        {R"(<g id="minute-hand"/><g id="sweep-minute-hand"/>)", 10},
+    };
+    for (const auto& r : rows) {
+        PELUview* v = View(std::string(R"(<svg id="c" type="clock-widget" value="0">)") + r.parts + "</svg>");
+        ASSERT_NE(v, nullptr);
+        glueSetTime(ctx_, (k_midnight + 30 * 60 + 15) * 1000 + 250);
+        Send(v, "c", kpelu_ev_load, U, U, 1);
+        ec_->topmost = v;
+        Send(v, "c", kpelu_ev_setvalue, U, 0, 0);
+        int64_t delay = -1;
+        for (const PELUeventTimer& t : ec_->timers) {
+            if (t.view == v && t.target == Elem(v, "c")) delay = t.due - Now();
+        }
+        EXPECT_EQ(delay, r.delay) << r.parts;
+        cancel_event_timers(v);
+        // covered: no timer
+        ec_->topmost = nullptr;
+        Send(v, "c", kpelu_ev_setvalue, U, 0, 0);
+        bool armed = false;
+        for (const PELUeventTimer& t : ec_->timers) armed = armed || (t.view == v && t.target == Elem(v, "c"));
+        EXPECT_FALSE(armed) << r.parts;
+    }
+}
+
+TEST_F(TimeWidgets, OvalHandFollowsTheLastHandAngle) {
+    constexpr int64_t k_midnight = 1699920000;
+    // 00:15: the minute hand at 90 degrees, so the oval is met at 0 degrees
+    PELUview* v = View(R"(<svg id="c" type="clock-widget" value="0"><g id="minute-hand"/>)"
+                       R"(<svg id="oval-clock-hand" type="test-recorder" x="0" y="0" width="100" height="60"/></svg>)");
+    ASSERT_NE(v, nullptr);
+    glueSetTime(ctx_, (k_midnight + 15 * 60) * 1000);
+    Send(v, "c", kpelu_ev_load, U, U, 1);
+    Send(v, "c", kpelu_ev_setvalue, U, 0, 0);
+    EXPECT_DOUBLE_EQ(HandAngle(v, Elem(v, "minute-hand")), 90.0);
+    uint8_t* y = pelu_elem_attr_pointer(v, Elem(v, "oval-clock-hand"), kpelu_attr_y);
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(static_cast<int16_t>(pelu_rd32(y) & 0xFFFF), 30 - 50);
 }
 
 TEST_F(TimeWidgets, ClockSetmodeReplacesOnlyTheGivenDigits) {
