@@ -274,6 +274,141 @@ TEST_F(TimeWidgets, GraphCanvasNormalisesItsModeClampsItsValueAndLimitsItsPoints
     EXPECT_EQ(send("group", kpelu_ev_paint, U, U, U), PELU_ERR_INVALID);
 }
 
+class GraphWidget : public TimeWidgets {
+  protected:
+    int32_t SendGraph(PELUview* v, uint32_t code, int64_t w1, int64_t w2, int64_t w3) {
+        int32_t status = -1;
+        InLoop([&] { status = graph_canvas_widget_event(v, PELU_REF_SYSTEM, Elem(v, "graph"), Now(), code, w1, w2, w3); });
+        return status;
+    }
+    PELUgraphContext Context(PELUview* v) {
+        PELUgraphContext g;
+        std::memcpy(&g, pelu_elem(v, Elem(v, "graph")) + 112, sizeof g);
+        return g;
+    }
+    int32_t SetPoints(PELUview* v, const std::vector<float>& p) {
+        return SendGraph(v, kpelu_ev_setdata, 101, static_cast<int64_t>(p.size()) * 4,
+                         static_cast<int64_t>(reinterpret_cast<intptr_t>(p.data())));
+    }
+    static uint8_t Visibility(PELUview* v, int32_t e) { return *pelu_elem_attr_pointer(v, e, kpelu_attr_visibility); }
+    static int16_t Translation(PELUview* v, int32_t e, int axis) {
+        return static_cast<int16_t>(pelu_rd32(pelu_elem_attr_pointer(v, e, kpelu_attr_transform) + 4 * axis) & 0xFFFF);
+    }
+    void TearDownGraph(PELUview* v) { SendGraph(v, kpelu_ev_unload, U, U, 2); }
+};
+
+constexpr const char* kGraphChildren =
+    R"(<line id="graph-line" fill="#ff0000" opacity="1" stroke-width="4"/>)"
+    R"(<g id="end-marker"/><g id="min-marker"/><g id="start-marker"/>)"
+    R"(<rect id="graph-background" fill="#00ff00" opacity="0.5"/>)";
+
+TEST_F(GraphWidget, ChildrenGiveTheLineTheBackgroundAndTheMarkersAndAreHidden) {
+    PELUview* v = View(std::string(R"(<svg id="graph" type="graph-canvas" mode="111111" width="100" height="50">)") +
+                       kGraphChildren + "</svg>");
+    ASSERT_NE(v, nullptr);
+    SendGraph(v, kpelu_ev_load, U, U, 1);
+    SendGraph(v, kpelu_ev_load, U, U, 2);
+    PELUgraphContext g = Context(v);
+    const uint32_t flags = g.flags, colour = g.line_colour, background = g.background1_or_last_y;
+    const int16_t width = g.line_width;
+    EXPECT_NE(flags & PELU_GRAPH_LINE, 0u);
+    EXPECT_NE(flags & PELU_GRAPH_SOLID_BACKGROUND, 0u);
+    EXPECT_EQ(flags & (PELU_GRAPH_LINE_LOW | PELU_GRAPH_LINE_HIGH | PELU_GRAPH_GRADIENT_BACKGROUND), 0u);
+    EXPECT_EQ((flags >> 20) & 0xFu, 0xDu);  // min, start and end markers
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(colour >> 24, 255u);
+    EXPECT_EQ(background >> 24, 127u);  // 0.5 is 128 / 256
+    for (const char* id : {"graph-line", "graph-background", "end-marker", "min-marker"}) {
+        EXPECT_EQ(Visibility(v, Elem(v, id)), 0) << id;
+    }
+    TearDownGraph(v);
+}
+
+TEST_F(GraphWidget, StaticGraphMarkersFollowTheRevealedPartOfTheLine) {
+    PELUview* v = View(std::string(R"(<svg id="graph" type="graph-canvas" mode="111111" value="500" width="100" height="50">)") +
+                       kGraphChildren + "</svg>");
+    ASSERT_NE(v, nullptr);
+    SendGraph(v, kpelu_ev_load, U, U, 1);
+    SendGraph(v, kpelu_ev_load, U, U, 2);
+    // markers stay hidden until there is data to follow
+    SendGraph(v, kpelu_ev_paint, U, U, U);
+    EXPECT_EQ(Visibility(v, Elem(v, "end-marker")), 0);
+    ASSERT_EQ(SetPoints(v, {0.0f, 0.0f, 1.0f, 1.0f}), 0);
+    SendGraph(v, kpelu_ev_paint, U, U, U);
+    const int32_t end = Elem(v, "end-marker"), low = Elem(v, "min-marker"), start = Elem(v, "start-marker");
+    EXPECT_EQ(Visibility(v, end), 1);
+    EXPECT_EQ(Translation(v, end, 0), 50);  // where the line crosses the middle
+    EXPECT_EQ(Translation(v, end, 1), 25);
+    EXPECT_EQ(Translation(v, low, 0), 0);
+    EXPECT_EQ(Translation(v, low, 1), 49);  // kept inside the buffer
+    EXPECT_EQ(Translation(v, start, 0), 0);
+    // the whole line: the end marker goes to the last point
+    SendGraph(v, kpelu_ev_setvalue, U, U, 1000);
+    SendGraph(v, kpelu_ev_paint, U, U, U);
+    EXPECT_EQ(Translation(v, end, 0), 99);
+    EXPECT_EQ(Translation(v, end, 1), 0);
+    TearDownGraph(v);
+}
+
+TEST_F(GraphWidget, ContinuousGraphKeepsALonePointAndDrawsOnFromItWithTheEndMarker) {
+    // 8-bit alpha, no soft edge, internal buffer, continuous, erase and gradient windows
+    PELUview* v = View(std::string(R"(<svg id="graph" type="graph-canvas" mode="223111" width="100" height="50">)") +
+                       kGraphChildren + "</svg>");
+    ASSERT_NE(v, nullptr);
+    SendGraph(v, kpelu_ev_load, U, U, 1);
+    SendGraph(v, kpelu_ev_load, U, U, 2);
+    PELUgraphContext g = Context(v);
+    EXPECT_EQ((g.flags >> 20) & 0xFu, 0x8u);  // only the end marker
+    ASSERT_EQ(SetPoints(v, {0.1f, 0.5f}), 0);
+    g = Context(v);
+    const float kept = g.length_or_last_x;
+    EXPECT_FLOAT_EQ(kept, 0.1f);
+    auto lit = [&] {
+        PELUgraphContext c = Context(v);
+        int32_t n = 0;
+        for (int32_t i = 0; i < c.buffer_bytes; ++i) n += c.data->pixels[i] != 0 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(lit(), 0);
+    ASSERT_EQ(SetPoints(v, {0.3f, 0.5f, 0.5f, 0.5f}), 0);
+    EXPECT_GT(lit(), 0);
+    g = Context(v);
+    const float last = g.length_or_last_x;
+    EXPECT_FLOAT_EQ(last, 0.5f);
+    EXPECT_EQ(Visibility(v, Elem(v, "end-marker")), 1);
+    EXPECT_EQ(Translation(v, Elem(v, "end-marker"), 0), 50);
+    // no points: the buffer is cleared and the pen forgotten
+    EXPECT_EQ(SendGraph(v, kpelu_ev_setdata, 101, 0, 0), 0);
+    EXPECT_EQ(lit(), 0);
+    g = Context(v);
+    EXPECT_TRUE(std::isnan(g.length_or_last_x));
+    TearDownGraph(v);
+}
+
+TEST_F(GraphWidget, AlongTheLengthGraphDrawsOnlyItsRevealedLength) {
+    PELUview* v = View(R"(<svg id="graph" type="graph-canvas" mode="112111" value="500" width="100" height="50">)"
+                       R"(<line id="graph-line" fill="#ffffff" opacity="1" stroke-width="2"/></svg>)");
+    ASSERT_NE(v, nullptr);
+    SendGraph(v, kpelu_ev_load, U, U, 1);
+    SendGraph(v, kpelu_ev_load, U, U, 2);
+    ASSERT_EQ(SetPoints(v, {0.0f, 0.5f, 1.0f, 0.5f}), 0);
+    auto column_lit = [&](int32_t x) {
+        PELUgraphContext c = Context(v);
+        for (int32_t y = 0; y < c.height; ++y) {
+            if (c.data->pixels[y * c.row_pixels + x] != 0) return true;
+        }
+        return false;
+    };
+    SendGraph(v, kpelu_ev_paint, U, U, U);
+    EXPECT_TRUE(column_lit(20));
+    EXPECT_FALSE(column_lit(80));
+    SendGraph(v, kpelu_ev_setvalue, U, U, 1000);
+    SendGraph(v, kpelu_ev_paint, U, U, U);
+    EXPECT_TRUE(column_lit(20));  // kept from the first part
+    EXPECT_TRUE(column_lit(80));
+    TearDownGraph(v);
+}
+
 std::string ClockPart(const char* id) {
     return std::string("<svg id=\"") + id + "\"><text id=\"text\">????????</text></svg>";
 }
