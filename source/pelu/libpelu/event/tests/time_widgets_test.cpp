@@ -18,6 +18,7 @@
 #include "source/pelu/libpelu/event/event_progress_bar.h"
 #include "source/pelu/libpelu/event/event_sprite_image.h"
 #include "source/pelu/libpelu/event/event_time_text.h"
+#include "source/pelu/libpelu/event/pelu.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
@@ -181,6 +182,36 @@ TEST_F(TimeWidgets, ProgressBarShowsTheClampedValueButAnswersTheStoredOne) {
         EXPECT_EQ(static_cast<int16_t>(pelu_elem_attr(v, Elem(v, "progress"), kpelu_attr_sweep_angle, 0)), r.sweep);
         EXPECT_EQ((pelu_elem_attr(v, Elem(v, "progress-rect"), kpelu_attr_width, 0) >> 16) & 0xFFFu, r.percent);
     }
+}
+
+TEST_F(TimeWidgets, ProgressBarAnimatesOnlyAnAnimatedChangeThroughItsAnimation) {
+    PELUview* v = View(R"(<svg id="bar" type="progress-bar" value="0"><rect id="progress-rect" width="0"/>)"
+                       R"(<animate id="progress-anim" attributeName="width" to="0%" dur="1s"/></svg>)"
+                       R"(<svg id="dial" type="progress-bar" mode="2" value="0"><arc id="progress" sweep-angle="0">)"
+                       R"(<animate id="progress-anim" attributeName="sweep-angle" to="0" dur="1s"/></arc></svg>)");
+    ASSERT_NE(v, nullptr);
+    auto to = [&](const char* widget) {
+        char text[32] = {};
+        InLoop([&] {
+            int32_t anim = static_cast<int32_t>(
+                find_relative_svgml_elem(v, static_cast<uint32_t>(Elem(v, widget)), 0, PELU_FIND_FOLLOWING, 0, "progress-anim"));
+            PELUelementHandle h = create_temporary_xml_elem_handle(v, static_cast<uint32_t>(anim));
+            peluGetElementAttributeValue(v, h, "to", text, sizeof text);
+        });
+        return std::string(text);
+    };
+    auto width = [&] { return (pelu_elem_attr(v, Elem(v, "progress-rect"), kpelu_attr_width, 0) >> 16) & 0xFFFu; };
+    // animated: the animation gets the end value, the bar itself waits for it
+    EXPECT_EQ(Send(v, "bar", kpelu_ev_setvalue, U, 0, 40), 0);
+    EXPECT_EQ(to("bar"), "40%");
+    EXPECT_EQ(width(), 0u);
+    // quiet: straight to the bar
+    EXPECT_EQ(Send(v, "bar", kpelu_ev_setvalue, U, 1, 60), 0);
+    EXPECT_EQ(width(), 60u);
+    EXPECT_EQ(to("bar"), "40%");
+    // an angle animation counter-clockwise
+    EXPECT_EQ(Send(v, "dial", kpelu_ev_setvalue, U, 0, 25), 0);
+    EXPECT_EQ(to("dial"), "-270");
 }
 
 TEST_F(TimeWidgets, ApplicationWidgetHandsEventsToItsView) {
