@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "source/pelu/libpelu/pelulib/pelu_time.h"
@@ -596,6 +597,60 @@ TEST_F(TimeWidgets, AlignedContentMovesItsChildrenAndIgnoresInvalidValues) {
     EXPECT_EQ(px(kpelu_attr_y), 45);
     for (int64_t bad : {int64_t{U}, int64_t{-1}, int64_t{4}, int64_t{34}, int64_t{40}}) EXPECT_FALSE(aligned_content_value_valid(bad)) << bad;
     for (int64_t good : {int64_t{0}, int64_t{3}, int64_t{10}, int64_t{23}, int64_t{33}}) EXPECT_TRUE(aligned_content_value_valid(good)) << good;
+}
+
+TEST_F(TimeWidgets, AlignedContentMovesLinesGroupsAndSkipsHiddenChildren) {
+    // content box: the line from (5, 8) to (25, 18) and the group's rectangle at (10, 10)
+    PELUview* v = View(R"(<svg id="a" type="aligned-content" value="22" width="100" height="100">)"
+                       R"(<line id="l" x1="5" y1="8" x2="25" y2="18"/>)"
+                       R"x(<g id="g" transform="translate(10,10)"><rect width="5" height="5"/></g>)x"
+                       R"(<rect id="hidden" display="none" x="50" y="50" width="5" height="5"/></svg>)");
+    ASSERT_NE(v, nullptr);
+    auto px = [&](const char* id, uint32_t attribute) {
+        return static_cast<int16_t>(pelu_elem_attr(v, Elem(v, id), attribute, 0) & 0xFFFF);
+    };
+    Send(v, "a", kpelu_ev_load, U, U, 2);
+    EXPECT_EQ(px("l", kpelu_attr_x1), 0);
+    EXPECT_EQ(px("l", kpelu_attr_x2), 20);
+    EXPECT_EQ(px("l", kpelu_attr_y1), 0);
+    EXPECT_EQ(px("l", kpelu_attr_y2), 10);
+    uint8_t* t = pelu_elem_attr_pointer(v, Elem(v, "g"), kpelu_attr_transform);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(static_cast<int16_t>(pelu_rd32(t) & 0xFFFF), 5);
+    EXPECT_EQ(static_cast<int16_t>(pelu_rd32(t + 4) & 0xFFFF), 2);
+    EXPECT_EQ(px("hidden", kpelu_attr_x), 50);  // not displayed: left where it is
+}
+
+TEST_F(TimeWidgets, MixedTextFontStepsShrinkTooTallContentAndApplyLoadStepsFirst) {
+    PELUview* v = View(R"(<svg id="m" type="mixed-text" width="100" height="50">)"
+                       R"(<var id="ufs_a" value="20"/><var id="dfs_b" value="3084"/>)"
+                       R"(<svg id="a" type="test-recorder" height="30"><text id="text" font-size="30">A</text></svg>)"
+                       R"(<svg id="b" type="test-recorder" height="40"><text id="text" font-size="30">B</text></svg></svg>)");
+    ASSERT_NE(v, nullptr);
+    auto font = [&](const char* widget) {
+        int32_t w = Elem(v, widget);
+        int32_t end = w + static_cast<int32_t>(pelu_elem_subtree(v, w));
+        for (int32_t e = pelu_elem_next(v, w); e < end; e = pelu_elem_next(v, e)) {
+            if (std::strcmp(pelu_elem_id_text(v, e), "text") == 0) {
+                return std::make_pair(static_cast<int16_t>(pelu_elem_attr(v, e, kpelu_attr_font_size, 0)),
+                                      static_cast<int16_t>(pelu_elem_attr(v, e, kpelu_attr_line_increment, 0)));
+            }
+        }
+        return std::make_pair(int16_t{-1}, int16_t{-1});
+    };
+    event_records().clear();
+    Send(v, "m", kpelu_ev_load, U, U, 2);
+    EXPECT_EQ(font("a").first, 20);  // the load step
+    // 70 px of content in 50: the too-tall step, 12 px with a line increment of 12, and b reloads
+    EXPECT_EQ(font("b").first, 12);
+    EXPECT_EQ(font("b").second, 12);
+    bool reloaded = false;
+    for (const tEventRecord& e : event_records()) reloaded = reloaded || (e.id == "b" && e.code == kpelu_ev_reload);
+    EXPECT_TRUE(reloaded);
+    // a second pass finds the step applied: no further reload, and the children are placed
+    event_records().clear();
+    Send(v, "m", kpelu_ev_reload, U, U, 2);
+    for (const tEventRecord& e : event_records()) EXPECT_FALSE(e.id == "b" && e.code == kpelu_ev_reload);
 }
 
 TEST_F(TimeWidgets, MixedTextStacksItsChildrenAndGrowsToItsContent) {
