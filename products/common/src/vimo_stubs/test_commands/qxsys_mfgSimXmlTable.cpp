@@ -180,7 +180,8 @@ eQxStatus prv_fail_line(const char* format, const char* a, const char* b = "") {
 // The element href names in the view, or -1 after the refusal.
 int32_t prv_find(tTarget* target, char** words) {
     const int32_t element = find_widget(target->view, static_cast<int32_t>(target->view->start), 0, words[1]);
-    if (element < 0 || static_cast<uint32_t>(element) == 0x80000000u) {
+    // find_widget answers 0 when nothing matches
+    if (element <= 0 || static_cast<uint32_t>(element) == 0x80000000u) {
         prv_fail_line("%s: cannot find \"%s\" in topmost visible view\r\n", words[0], words[1]);
         return -1;
     }
