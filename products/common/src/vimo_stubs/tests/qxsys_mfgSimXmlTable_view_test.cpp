@@ -14,7 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "source/pelu/libpelu/event/event_autotest.h"
+#include "tests/support/qx_test_queue.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
 #include "tests/support/qx_test_dirs.h"
@@ -132,6 +136,56 @@ TEST_F(MfgViewCommandsOnAView, XmlFailsAfterTheLockLimitWhileAGuiThreadHoldsTheA
     gui.join();
     EXPECT_NE(out.find("ERROR: CLI thread failed to obtain App mutex lock in 5000ms\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find(kFail1), std::string::npos) << out;
+}
+
+// The console starts the view autotest and waits while the application
+// thread (here the test's) runs it: the views are rendered during the wait.
+TEST_F(MfgViewCommandsOnAView, XmlautotestStartsTheRunAndWaitsWhileTheGuiThreadRunsIt) {
+    Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
+    ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
+    tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("xmlatq", 32, 32);
+    ASSERT_GT(queue, 0);
+    host_.queue = queue;
+    glueSignalFunc(ctx_, glue_signal);
+    Markup("/mnt/assets/console/at/x.view", "<svg id=\"tested\"/>");
+    const std::string input = HostPath("/mnt/assets/console/at/x.view");
+    const std::string output = QxTest_MakeTempDir("xmlautotest");
+    setenv("AUTOTEST_INPUT", input.substr(0, input.rfind('/')).c_str(), 1);
+    setenv("AUTOTEST_OUTPUT", output.c_str(), 1);
+    setenv("AUTOTEST_PREFIX", "/mnt/assets/console/at", 1);
+    std::string out;
+    std::chrono::milliseconds waited{0};
+    std::thread console([&] {
+        const auto start = std::chrono::steady_clock::now();
+        out = Console("xmlautotest");
+        waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    });
+    bool ended = false;
+    for (int i = 0; i < 50 && !ended; ++i) {
+        QxTestMsg msg = QxTest_Receive(queue, 30000);
+        if (msg.status != kqx_ok) break;
+        const uint64_t value = msg.As<uint64_t>(16);
+        // the application thread's turn, under its side of the console mutex
+        Qx_MfgSimXml_LockGuiContext(1, 0);
+        glueProcessEventSignal(ctx_, value);
+        RunTimersAfter(1000);
+        Qx_MfgSimXml_UnlockGuiContext(1);
+        ended = value == 3;
+    }
+    console.join();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(Failed(out)) << out;
+    EXPECT_GE(waited.count(), 5000);
+    std::ifstream xml(output + "/x.view.xml");
+    std::stringstream text;
+    text << xml.rdbuf();
+    EXPECT_NE(text.str().find("tested"), std::string::npos);
+    EXPECT_EQ(glueGetAutotestContext(ctx_), nullptr);
+    unsetenv("AUTOTEST_INPUT");
+    unsetenv("AUTOTEST_OUTPUT");
+    unsetenv("AUTOTEST_PREFIX");
+    host_.queue = 0;
+    Qx_Vos_MsgQueueDelete(queue);
 }
 
 }  // namespace
