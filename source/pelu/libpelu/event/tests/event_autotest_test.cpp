@@ -133,6 +133,20 @@ TEST_F(Autotest, OutputEqualToInputRendersNothingAndFinishesAtOnce) {
     EXPECT_EQ(glueGetTestTime(ctx_), 0);
 }
 
+TEST_F(Autotest, WithTheExitOptionTheApplicationEndsAfterTheRun) {
+    setenv("AUTOTEST_OUTPUT", input_.c_str(), 1);  // nothing to render
+    PELUview* base = Base();
+    ASSERT_NE(base, nullptr);
+    glueSetFlag(ctx_, kpelu_option_autotest, 1);
+    InLoop([&] { EXPECT_EQ(autotest_views(base), 0); });
+    // the thread's end signal, then the application's exit: the host's callbacks are gone
+    QxTestMsg msg = QxTest_Receive(queue_, 30000);
+    ASSERT_EQ(msg.status, kqx_ok);
+    glueProcessEventSignal(ctx_, msg.As<uint64_t>(16));
+    EXPECT_EQ(glueGetAutotestContext(ctx_), nullptr);
+    EXPECT_EQ(host_.glue.callbacks.signal, nullptr);
+}
+
 TEST_F(Autotest, AViewThatDoesNotReadIsSkippedAndTheWalkGoesOn) {
     Markup("/mnt/assets/at/a.view", "<svg id=\"broken\"><rect");
     Markup("/mnt/assets/at/b.view", ViewMarkup("bee"));
