@@ -247,7 +247,7 @@ void prv_present(PELUview* view, const PELUgraphContext* g, int32_t value) {
     bool shown = true;
     if (prv_type(g) == 1) {
         const uint32_t revealed = static_cast<uint32_t>(value * g->width / 1000) & 0xFFFFu;
-        shown = set_canvas_box(canvas, 0, 0, revealed, 100u << 16, 1) == 0;
+        shown = set_canvas_box(canvas, 0, 0, revealed, 100u << 16, 0) == 0;  // overflow hidden: clipped
     }
     if (shown) {
         PELUcanvasStyle style = canvas_style_unset();

@@ -51,7 +51,7 @@ class GraphCanvasGl : public GraphicsTest {
     PELUview* view_ = nullptr;
 };
 
-TEST_F(GraphCanvasGl, PaintDrawsTheBufferAtTheWidgetsPlace) {
+TEST_F(GraphCanvasGl, PaintDrawsTheBufferAtTheWidgetsPlaceOnlyAsFarAsTheValueReveals) {
     const std::string path = "/mnt/assets/graphgl.view";
     WriteText(path,
               "<svg id=\"main\"><svg id=\"graph\" type=\"graph-canvas\" mode=\"111113\" value=\"500\" x=\"0\" y=\"0\" "
@@ -72,6 +72,7 @@ TEST_F(GraphCanvasGl, PaintDrawsTheBufferAtTheWidgetsPlace) {
     EXPECT_TRUE(image.At(80, 50) == kRgbRed) << image.At(80, 50);          // the line's colour
     EXPECT_TRUE(image.At(80, 10) == kRgbBackground) << image.At(80, 10);   // above the line
     EXPECT_TRUE(image.At(80, 200) == kRgbBackground) << image.At(80, 200); // below the widget
+    EXPECT_TRUE(image.At(250, 50) == kRgbBackground) << image.At(250, 50); // value 500: the right half hidden
     Send(kpelu_ev_unload, U, U, 2);
 }
 
