@@ -553,6 +553,17 @@ TEST_F(TimeWidgets, OvalHandFollowsTheLastHandAngle) {
     EXPECT_EQ(static_cast<int16_t>(pelu_rd32(y) & 0xFFFF), 30 - 50);
 }
 
+TEST_F(TimeWidgets, GraphCanvasWithAnotherDataSizeIsLoggedAndRefusesEveryEvent) {
+    PELUview* v = View(R"(<svg id="g" type="test-recorder" width="100" height="50"/>)");
+    ASSERT_NE(v, nullptr);
+    for (uint32_t code : {kpelu_ev_load, kpelu_ev_setvalue, kpelu_ev_paint}) {
+        int32_t status = 0;
+        InLoop([&] { status = graph_canvas_widget_event(v, PELU_REF_SYSTEM, Elem(v, "g"), Now(), code, U, U, 1); });
+        EXPECT_EQ(status, PELU_ERR_INVALID) << code;
+    }
+    EXPECT_FALSE(Reports("graph-canvas: expected data size 60, have").empty());
+}
+
 TEST_F(TimeWidgets, ClockSetmodeReplacesOnlyTheGivenDigits) {
     PELUview* v = View(R"(<svg id="c" type="clock-widget" value="0">)" + ClockPart("hour-text") + "</svg>");
     ASSERT_NE(v, nullptr);
