@@ -37,6 +37,8 @@ constexpr int64_t k_settle_ms = 1000;
 constexpr uint64_t k_signal_reread = 3;
 
 int32_t prv_load_state(const PELUautotest* context) { return __atomic_load_n(&context->state, __ATOMIC_ACQUIRE); }
+bool prv_cancelled(const PELUautotest* context) { return __atomic_load_n(&context->cancel, __ATOMIC_ACQUIRE) != 0; }
+constexpr int32_t k_end_wait_ms = 30000;
 void prv_store_state(PELUautotest* context, int32_t state) { __atomic_store_n(&context->state, state, __ATOMIC_RELEASE); }
 
 bool prv_absolute(const char* path) {
@@ -200,13 +202,15 @@ int32_t prv_find(PELUautotest* context) {
         autotest_join_path(context->output, name.c_str());
         autotest_join_path(context->load, name.c_str());
         pelu_log("PELU: Autotest view %s", context->input);
+        if (prv_cancelled(context)) return 0;
         prv_hand_over(context, kpelu_autotest_view_wanted);
-        while (prv_load_state(context) == kpelu_autotest_view_wanted) pelu_sleep(k_poll_ms);
+        while (prv_load_state(context) == kpelu_autotest_view_wanted && !prv_cancelled(context)) pelu_sleep(k_poll_ms);
         prv_copy(context->input, input);
         prv_copy(context->output, output);
         prv_copy(context->load, load);
     }
     for (const std::string& name : folders) {
+        if (prv_cancelled(context)) return 0;
         // subfolders do not extend the output path: their images land beside the others
         autotest_join_path(context->input, name.c_str());
         autotest_join_path(context->load, name.c_str());
@@ -330,9 +334,31 @@ int32_t autotest_views(PELUview* view) {
 void* autotest_thread(void* argument) {
     auto* context = static_cast<PELUautotest*>(argument);
     find_views(context);
+    if (prv_cancelled(context)) {
+        // the ending application frees the run once it sees this
+        __atomic_store_n(&context->done, 1, __ATOMIC_RELEASE);
+        return nullptr;
+    }
     // the application thread frees the run once it sees state 1
     prv_hand_over(context, kpelu_autotest_finished);
     return nullptr;
+}
+
+int32_t end_autotest(PELUglueContext* ctx) {
+    auto* context = static_cast<PELUautotest*>(glueGetAutotestContext(ctx));
+    if (context == nullptr) return 0;
+    __atomic_store_n(&context->cancel, 1, __ATOMIC_RELEASE);
+    // after state 1 the thread no longer touches the run; else it says so
+    auto let_go = [&] {
+        return prv_load_state(context) == kpelu_autotest_finished || __atomic_load_n(&context->done, __ATOMIC_ACQUIRE);
+    };
+    for (int32_t waited = 0; !let_go() && waited < k_end_wait_ms; ++waited) pelu_sleep(1);
+    if (!let_go()) return glueReportError(PELU_ERR_BUSY, "end_autotest", __LINE__), PELU_ERR_BUSY;
+    glueSetFlag(ctx, PELU_OPT_AUTOTEST, context->saved_option);
+    if (context->saved_option == 0) glueResetTestTime(ctx);
+    glueSetAutotestContext(ctx, nullptr);
+    glueFreeMemory(ctx, context);
+    return 0;
 }
 
 int32_t find_views(PELUautotest* context) {

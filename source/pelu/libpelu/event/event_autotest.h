@@ -31,6 +31,8 @@ struct PELUautotest {
     PELUview* view;      // the top of the list when the run started
     PELUview* own_view;  // the black full-screen view the tested views go on
     int32_t state;
+    int32_t cancel;  // the application ends: the thread stops walking
+    int32_t done;    // the cancelled thread has let go of the run
     int32_t views_done;
     int32_t saved_option;
     char input[PELU_AUTOTEST_PATH_BYTES];
@@ -42,6 +44,12 @@ struct PELUautotest {
 // 17 while a run is going (nothing changes then), 22 for a bad view or when the
 // autotest's own view cannot be built, or the thread starter's failure.
 int32_t autotest_views(PELUview* view);
+
+// The application ends while a run goes on (from its exit, before its views
+// go): the thread is told to stop and waited for, the option and clock are put
+// back and the run is freed. 0, also without a run; 16 (reported) when the
+// thread did not let go, which then keeps the run.
+int32_t end_autotest(PELUglueContext* ctx);
 
 // The worker thread's body (argument: the run).
 void* autotest_thread(void* argument);

@@ -490,8 +490,9 @@ int32_t glue_execute_callback(PELUglueContext* ctx, uint32_t tick, int32_t (*fun
 
 int32_t glue_exit(PELUglueContext* ctx, uint32_t) {
     if (ctx == nullptr) return glueReportError(PELU_ERR_INVALID, "glue_exit", __LINE__), PELU_ERR_INVALID;
-    // the monitor serves this context only: it ends before anything of the context goes
+    // the monitor and a running autotest serve this context only: they end before anything of it goes
     stop_asset_monitor(ctx);
+    end_autotest(ctx);
     PELUeventContext* ec = pelu_event_context(ctx);
     if (ec == nullptr) return PELU_ERR_INVALID;
     ec->loop_flags |= PELU_LOOP_INSIDE;

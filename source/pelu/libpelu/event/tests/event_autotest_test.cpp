@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
@@ -145,6 +147,34 @@ TEST_F(Autotest, WithTheExitOptionTheApplicationEndsAfterTheRun) {
     glueProcessEventSignal(ctx_, msg.As<uint64_t>(16));
     EXPECT_EQ(glueGetAutotestContext(ctx_), nullptr);
     EXPECT_EQ(host_.glue.callbacks.signal, nullptr);
+}
+
+int32_t ThreadCount() {
+    int32_t n = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/task")) n += e.is_directory() ? 1 : 0;
+    return n;
+}
+
+TEST_F(Autotest, AnApplicationEndingMidRunStopsTheThreadAndPutsTheClockBack) {
+    Markup("/mnt/assets/at/a.view", ViewMarkup("first"));
+    Markup("/mnt/assets/at/b.view", ViewMarkup("second"));
+    PELUview* base = Base();
+    ASSERT_NE(base, nullptr);
+    const int32_t threads = ThreadCount();
+    InLoop([&] { EXPECT_EQ(autotest_views(base), 0); });
+    // the first view is wanted; the application ends instead of showing it
+    QxTestMsg msg = QxTest_Receive(queue_, 30000);
+    ASSERT_EQ(msg.status, kqx_ok);
+    EXPECT_EQ(end_autotest(ctx_), 0);
+    EXPECT_EQ(glueGetAutotestContext(ctx_), nullptr);
+    EXPECT_EQ(glueGetTestTime(ctx_), 0);
+    EXPECT_EQ(glueGetFlag(ctx_, PELU_OPT_AUTOTEST), 0);
+    for (int i = 0; i < 3000 && ThreadCount() != threads; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_TRUE(QxTest_Drain(queue_).empty());  // nothing more was handed over
+    EXPECT_EQ(end_autotest(ctx_), 0);           // no run: nothing to do
 }
 
 TEST_F(Autotest, AViewThatDoesNotReadIsSkippedAndTheWalkGoesOn) {
