@@ -10,10 +10,12 @@
 #include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_loop.h"
+#include "source/pelu/libpelu/event/event_pointer.h"
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_geometry.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
+#include "source/pelu/libpelu/svgml/svgml_record.h"
 
 namespace {
 
@@ -31,11 +33,13 @@ bool prv_is(const char* name, std::initializer_list<const char*> names) {
     return false;
 }
 
-// Adds d pixels to a length attribute, keeping its percentage.
-void prv_move_length(PELUview* view, int32_t e, uint32_t attribute, int32_t d) {
+// Adds d pixels to a length attribute, keeping its percentage; a length in the
+// special (relative) form moves only with the first child moved.
+void prv_move_length(PELUview* view, int32_t e, uint32_t attribute, int32_t d, bool first = true) {
     if (d == 0 || !pelu_elem_has_attr(view, e, attribute)) return;
     uint32_t w = pelu_elem_attr(view, e, attribute, 0x80000000u);
     if (w == 0x80000000u) return;
+    if ((w >> 28) == 2 && !first) return;
     auto pixels = static_cast<int16_t>(w & 0xFFFFu);
     w = (w & 0xFFFF0000u) | static_cast<uint16_t>(pixels + d);
     PELUelementHandle h = create_temporary_xml_elem_handle(view, static_cast<uint32_t>(e));
@@ -71,6 +75,7 @@ int32_t align_content(PELUview* view, int32_t widget) {
     int32_t dy = offset(static_cast<int>(value / 10), H, y, h);
     if (dx == 0 && dy == 0) return 0;
     int32_t end = widget + static_cast<int32_t>(pelu_elem_subtree(view, widget));
+    bool first_moved = true;
     for (int32_t e = pelu_elem_next(view, widget); pelu_elem_valid(view, e) && e < end;) {
         const char* kind = prv_kind(view, e);
         if (prv_is(kind, {"defs", "mask", "symbol", "style", "var"}) || pelu_elem_kind_index(view, e) == 44) {
@@ -81,15 +86,38 @@ int32_t align_content(PELUview* view, int32_t widget) {
             e = pelu_elem_next(view, e);
             continue;
         }
+        if (get_svgml_display(view, e) == PELU_PROP_NONE) {
+            e = pelu_elem_skip(view, e);
+            continue;
+        }
         if (prv_is(kind, {"svg", "use", "rect", "image", "canvas", "gradientRect", "text", "textArea", "section"})) {
-            prv_move_length(view, e, kpelu_attr_x, dx);
-            prv_move_length(view, e, kpelu_attr_y, dy);
+            prv_move_length(view, e, kpelu_attr_x, dx, first_moved);
+            prv_move_length(view, e, kpelu_attr_y, dy, first_moved);
         } else if (prv_is(kind, {"circle", "arc", "gradientArc"})) {
-            prv_move_length(view, e, kpelu_attr_cx, dx);
-            prv_move_length(view, e, kpelu_attr_cy, dy);
+            prv_move_length(view, e, kpelu_attr_cx, dx, first_moved);
+            prv_move_length(view, e, kpelu_attr_cy, dy, first_moved);
+        } else if (std::strcmp(kind, "line") == 0) {
+            prv_move_length(view, e, kpelu_attr_x1, dx, first_moved);
+            prv_move_length(view, e, kpelu_attr_x2, dx, first_moved);
+            prv_move_length(view, e, kpelu_attr_y1, dy, first_moved);
+            prv_move_length(view, e, kpelu_attr_y2, dy, first_moved);
+        } else if (std::strcmp(kind, "g") == 0) {
+            // the group's translation (x, y of its transform)
+            uint8_t* t = pelu_elem_attr_pointer(view, e, kpelu_attr_transform);
+            if (t != nullptr) {
+                for (int axis = 0; axis < 2; ++axis) {
+                    int32_t d = axis == 0 ? dx : dy;
+                    uint32_t v = pelu_rd32(t + 4 * axis);
+                    if (d == 0) continue;
+                    if (v == 0x80000000u) v = 0;
+                    if ((v >> 28) == 2 && !first_moved) continue;
+                    pelu_wr32(t + 4 * axis, (v & 0xFFFF0000u) | static_cast<uint16_t>(static_cast<int16_t>(v & 0xFFFFu) + d));
+                }
+            }
         } else {
             return glueReportError(PELU_ERR_INVALID, "add_offset", __LINE__), PELU_ERR_INVALID;
         }
+        first_moved = false;
         e = pelu_elem_skip(view, e);
     }
     invalidate_svgml_rendering_surface(view, static_cast<PELUelementOffset>(widget));

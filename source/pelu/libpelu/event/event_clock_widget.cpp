@@ -3,6 +3,7 @@
 // just after the next minute or second.
 #include "source/pelu/libpelu/event/event_clock_widget.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -18,6 +19,8 @@
 #include "source/pelu/libpelu/glue/glue_common.h"
 #include "source/pelu/libpelu/pelulib/pelu_time.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
+#include "source/pelu/libpelu/svgml/svgml_geometry.h"
+#include "source/pelu/libpelu/svgml/svgml_record.h"
 
 namespace {
 
@@ -42,6 +45,90 @@ uint32_t prv_part_bit(const char* id) {
         if (std::strcmp(id, k_parts[i]) == 0) return 1u << i;
     }
     return 0;
+}
+
+// A hand's rotation angle (16.16 degrees) inside its transform, and its turn word.
+constexpr uint32_t k_rotate_at = 12;
+constexpr uint32_t k_translate_x_at = 0;
+constexpr uint32_t k_fixed_one = 65536;
+constexpr uint32_t k_first_hand = 1u << 11;
+constexpr uint32_t k_last_hand = 1u << 16;
+
+bool prv_is_g(PELUview* view, int32_t e) {
+    const char* kind = get_svgml_kind_name(pelu_elem_kind_word(view, e));
+    return kind != nullptr && std::strcmp(kind, "g") == 0;
+}
+
+uint8_t* prv_rotation(PELUview* view, int32_t e) {
+    uint8_t* t = pelu_elem_attr_pointer(view, e, kpelu_attr_transform);
+    return t != nullptr ? t + k_rotate_at : nullptr;
+}
+
+uint8_t* prv_turn_word(PELUview* view, int32_t e) { return pelu_elem_attr_pointer(view, e, kpelu_attr_value); }
+
+// At the first load: the low half becomes the loaded angle in whole degrees
+// (360 for none), the former low half moves up as the hand's shift.
+void prv_set_up_turn(PELUview* view, int32_t e) {
+    uint8_t* word = prv_turn_word(view, e);
+    uint8_t* angle = prv_rotation(view, e);
+    if (word == nullptr) return;
+    uint32_t old = pelu_rd32(word);
+    uint32_t a = angle != nullptr ? pelu_rd32(angle) : k_flags_undefined;
+    int32_t degrees = a == k_flags_undefined || a == 0 ? 360 : static_cast<int32_t>(a) / static_cast<int32_t>(k_fixed_one);
+    pelu_wr32(word, ((old & 0xFFFFu) << 16) | (static_cast<uint32_t>(degrees) & 0xFFFFu));
+}
+
+int32_t prv_turn(PELUview* view, int32_t e) {
+    uint8_t* word = prv_turn_word(view, e);
+    return word != nullptr ? static_cast<int16_t>(pelu_rd32(word) & 0xFFFFu) : 360;
+}
+int32_t prv_shift(PELUview* view, int32_t e) {
+    uint8_t* word = prv_turn_word(view, e);
+    return word != nullptr ? static_cast<int16_t>(pelu_rd32(word) >> 16) : 0;
+}
+
+// Stores a hand angle in degrees as 16.16 (undefined when out of range).
+void prv_set_angle(PELUview* view, int32_t e, double degrees) {
+    uint8_t* angle = prv_rotation(view, e);
+    if (angle == nullptr) return;
+    double fixed = degrees * k_fixed_one;
+    bool fits = std::isfinite(fixed) && fixed > -2147483647.0 && fixed < 2147483647.0;
+    pelu_wr32(angle, fits ? static_cast<uint32_t>(static_cast<int32_t>(fixed)) : k_flags_undefined);
+}
+
+double prv_angle(PELUview* view, int32_t e) {
+    uint8_t* angle = prv_rotation(view, e);
+    uint32_t a = angle != nullptr ? pelu_rd32(angle) : k_flags_undefined;
+    return a == k_flags_undefined ? 0.0 : static_cast<int32_t>(a) / static_cast<double>(k_fixed_one);
+}
+
+// The radius of the ellipse with half-axes a and b at theta degrees.
+int32_t prv_oval_radius(double a, double b, double theta) {
+    double m = std::fmod(theta, 360.0);
+    auto near = [&](double v) { return std::fabs(m - v) < 0.0001 || std::fabs(m + 360.0 - v) < 0.0001 || std::fabs(m - 360.0 - v) < 0.0001; };
+    if (near(90.0) || near(-90.0) || near(270.0)) return static_cast<int32_t>(b);
+    if (near(0.0) || near(180.0) || near(-180.0)) return static_cast<int32_t>(a);
+    double t = std::tan(theta * M_PI / 180.0);
+    return static_cast<int32_t>(a * b * std::sqrt((t * t + 1.0) / (b * b + a * a * t * t)) + 0.5);
+}
+
+// Turns the spinning hands by their steps: true when any turned.
+bool prv_spin(PELUview* view, int32_t widget) {
+    struct {
+        const char* id;
+        double step;
+    } const spinning[] = {{"third-hand", 6.0}, {"fourth-hand", -4.0}, {"fifth-hand", 3.0}};
+    bool turned = false;
+    int32_t end = widget + static_cast<int32_t>(pelu_elem_subtree(view, widget));
+    for (int32_t e = pelu_elem_next(view, widget); pelu_elem_valid(view, e) && e < end; e = pelu_elem_next(view, e)) {
+        const char* id = pelu_elem_id_text(view, e);
+        for (const auto& hand : spinning) {
+            if (std::strcmp(id, hand.id) != 0 || !prv_is_g(view, e)) continue;
+            prv_set_angle(view, e, std::fmod(prv_angle(view, e) + hand.step, 360.0));
+            turned = true;
+        }
+    }
+    return turned;
 }
 
 int prv_style(int64_t mode) {
@@ -82,18 +169,64 @@ void prv_update(PELUview* view, int32_t source, int32_t widget, int64_t time, co
     int hour = tm.tm_hour;
     if (twelve) hour = hour == 0 ? 12 : hour == 12 ? 12 : hour % 12;
     int64_t interval = 60000;
+    const int64_t ms = now % 1000;
+    double last_angle = 0;
     int32_t end = widget + static_cast<int32_t>(pelu_elem_subtree(view, widget));
     for (int32_t e = pelu_elem_next(view, widget); pelu_elem_valid(view, e) && e < end; e = pelu_elem_next(view, e)) {
         const char* id = pelu_elem_id_text(view, e);
         if (id[0] == '\0') continue;
         char text[64] = {};
         bool send = true;
-        if (std::strcmp(id, "sweep-minute-hand") == 0 || std::strcmp(id, "sweep-second-hand") == 0) {
-            interval = 10;
+        if (prv_is_g(view, e)) {
+            const int32_t turn = prv_turn(view, e), shift = prv_shift(view, e);
+            int32_t m = tm.tm_min + shift;
+            if (m > 59) m -= 60;
+            int32_t sec = tm.tm_sec + shift;
+            if (sec > 59) sec -= 60;
+            bool hand = true;
+            double angle = 0;
+            if (std::strcmp(id, "hour-hand") == 0) {
+                int32_t h = tm.tm_hour + shift;
+                if (h > 23) h -= 24;
+                else if (h > 11) h -= 12;
+                angle = turn * (h * 60.0 + tm.tm_min) / 720.0;
+            } else if (std::strcmp(id, "minute-hand") == 0) {
+                angle = m * turn / 60.0;
+            } else if (std::strcmp(id, "sweep-minute-hand") == 0) {
+                interval = 10;
+                angle = m * turn / 60.0 + (tm.tm_sec + ms / 1000.0) / 10.0;
+            } else if (std::strcmp(id, "second-hand") == 0) {
+                if (interval > 1000) interval = 1000;
+                angle = sec * turn / 60.0;
+            } else if (std::strcmp(id, "sweep-second-hand") == 0) {
+                interval = 10;
+                angle = (sec * 1000.0 + ms) * turn / 60000.0;
+            } else if (std::strcmp(id, "hour-line") == 0) {
+                hand = false;
+                uint8_t* t = pelu_elem_attr_pointer(view, e, kpelu_attr_transform);
+                uint8_t* word = prv_turn_word(view, e);
+                if (t != nullptr && word != nullptr) {
+                    auto w = static_cast<int32_t>(pelu_rd32(word));
+                    int32_t x = w * tm.tm_min / 60 + w * tm.tm_hour;
+                    pelu_wr32(t + k_translate_x_at, static_cast<uint32_t>(x) & 0xFFFFu);
+                }
+            } else {
+                hand = false;
+            }
+            if (hand) {
+                prv_set_angle(view, e, angle);
+                last_angle = angle;
+            }
             continue;
         }
-        if (std::strcmp(id, "second-hand") == 0) {
-            if (interval > 1000) interval = 1000;
+        if (std::strcmp(id, "oval-clock-hand") == 0 && pelu_is_widget_element(view, e)) {
+            uint8_t* y = pelu_elem_attr_pointer(view, e, kpelu_attr_y);
+            int32_t bx, by, bw, bh;
+            if (y != nullptr && get_elem_position_and_size(view, static_cast<uint32_t>(e), &bx, &by, &bw, &bh) == 0) {
+                double a = bw / 2.0, b = bh / 2.0;
+                int32_t r = prv_oval_radius(a, b, last_angle - 90.0);
+                pelu_wr32(y, static_cast<uint32_t>(static_cast<int32_t>(b) - r) & 0xFFFFu);
+            }
             continue;
         }
         if (!pelu_is_widget_element(view, e)) continue;
@@ -163,6 +296,7 @@ int32_t clock_widget_widget_event(PELUview* view, int32_t source, int32_t target
             bool hand = bit >= (1u << 11) && bit <= (1u << 16);
             bool fits = hand ? std::strcmp(get_svgml_kind_name(pelu_elem_kind_word(view, e)) ? get_svgml_kind_name(pelu_elem_kind_word(view, e)) : "", "g") == 0 : pelu_is_widget_element(view, e);
             if (bit != 0 && fits) d.parts |= bit;
+            if (bit >= k_first_hand && bit <= k_last_hand && fits) prv_set_up_turn(view, e);
         }
         if (has_data) std::memcpy(r + 112, &d, sizeof d);
     }
@@ -192,6 +326,9 @@ int32_t clock_widget_widget_event(PELUview* view, int32_t source, int32_t target
                 pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>(mode));
                 prv_update(view, source, target, time, d, pelu_widget_int(view, target, kpelu_attr_value), 3);
             }
+            break;
+        case kpelu_ev_paint:
+            if (prv_spin(view, target)) glueSignalMainThread(view->glue, 4);
             break;
         case kpelu_ev_getmode:
             if (w3 != 0 && w3 != k_undef) {

@@ -12,6 +12,7 @@
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_loop.h"
+#include "source/pelu/libpelu/event/event_autotest.h"
 #include "source/pelu/libpelu/event/event_pending.h"
 #include "source/pelu/libpelu/event/event_pointer.h"
 #include "source/pelu/libpelu/event/event_queue.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int32_t k_undef = PELU_REF_UNDEFINED;
 constexpr int32_t k_cursor_hidden = static_cast<int32_t>(0xE0000000u);
-constexpr int64_t k_autotest_clock_seconds = 598974600;
 constexpr uint32_t k_class_max = 511;
 constexpr uint32_t k_path_max = 256;
 
@@ -93,7 +93,7 @@ bool prv_debug_key(PELUglueContext* ctx, int64_t t, uint32_t code) {
         bool on = glueGetFlag(ctx, PELU_OPT_AUTOTEST) == 0;
         glueSetFlag(ctx, PELU_OPT_AUTOTEST, on ? 1 : 0);
         if (on) {
-            glueSetTestTime(ctx, k_autotest_clock_seconds * 1000);
+            glueSetTestTime(ctx, PELU_AUTOTEST_CLOCK_SECONDS * 1000);
         } else {
             glueResetTestTime(ctx);
         }

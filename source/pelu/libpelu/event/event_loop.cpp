@@ -8,6 +8,8 @@
 #include "source/pelu/libpelu/cache/create_cache.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_keys.h"
+#include "source/pelu/libpelu/event/event_asset_monitor.h"
+#include "source/pelu/libpelu/event/event_autotest.h"
 #include "source/pelu/libpelu/event/event_pending.h"
 #include "source/pelu/libpelu/event/event_pointer.h"
 #include "source/pelu/libpelu/event/event_queue.h"
@@ -488,6 +490,9 @@ int32_t glue_execute_callback(PELUglueContext* ctx, uint32_t tick, int32_t (*fun
 
 int32_t glue_exit(PELUglueContext* ctx, uint32_t) {
     if (ctx == nullptr) return glueReportError(PELU_ERR_INVALID, "glue_exit", __LINE__), PELU_ERR_INVALID;
+    // the monitor and a running autotest serve this context only: they end before anything of it goes
+    stop_asset_monitor(ctx);
+    end_autotest(ctx);
     PELUeventContext* ec = pelu_event_context(ctx);
     if (ec == nullptr) return PELU_ERR_INVALID;
     ec->loop_flags |= PELU_LOOP_INSIDE;

@@ -60,6 +60,49 @@ void prv_children(PELUview* view, int32_t widget, F f) {
 
 bool prv_displayed(PELUview* view, int32_t e) { return get_svgml_display(view, e) != PELU_PROP_NONE; }
 
+// The first element of the subtree below `root` with `id`.
+int32_t prv_below(PELUview* view, int32_t root, const char* id) {
+    int32_t end = root + static_cast<int32_t>(pelu_elem_subtree(view, root));
+    for (int32_t e = pelu_elem_next(view, root); pelu_elem_valid(view, e) && e < end; e = pelu_elem_next(view, e)) {
+        if (std::strcmp(pelu_elem_id_text(view, e), id) == 0) return e;
+    }
+    return PELU_REF_UNDEFINED;
+}
+
+void prv_write_short(PELUview* view, int32_t e, uint32_t attribute, uint16_t value) {
+    PELUelementHandle h = create_temporary_xml_elem_handle(view, static_cast<uint32_t>(e));
+    if (h == 0) return;
+    set_xml_elem_attribute(view, h, get_xml_attribute_row(attribute - 1)->descriptor, &value, sizeof value);
+    delete_xml_elem_handle(view, h);
+}
+
+// The font steps of one kind ("ufs_" at load, "dfs_" when the content is too
+// tall): each var names a child widget whose "text" gets the font size of the
+// var's low byte (and the line increment of its second byte when not 0); the
+// changed widgets are told to reload. True when any text changed.
+bool prv_font_steps(PELUview* view, int32_t widget, int64_t time, const char* prefix) {
+    bool changed = false;
+    const size_t n = std::strlen(prefix);
+    prv_children(view, widget, [&](int32_t e) {
+        const char* id = pelu_elem_id_text(view, e);
+        if (std::strcmp(prv_kind(view, e), "var") != 0 || std::strncmp(id, prefix, n) != 0) return;
+        int64_t v = pelu_widget_int(view, e, kpelu_attr_value);
+        if (v == k_undef || v == 0) return;
+        int32_t named = prv_below(view, widget, id + n);
+        if (!pelu_elem_valid(view, named) || !pelu_is_widget_element(view, named) || !prv_displayed(view, named)) return;
+        int32_t text = prv_below(view, named, "text");
+        if (!pelu_elem_valid(view, text) || !prv_is(prv_kind(view, text), {"text", "textArea"})) return;
+        auto size = static_cast<uint16_t>(v & 0xFF);
+        auto increment = static_cast<uint16_t>((v >> 8) & 0xFF);
+        if (static_cast<uint16_t>(pelu_elem_attr(view, text, kpelu_attr_font_size, 0x8000u)) == size) return;
+        prv_write_short(view, text, kpelu_attr_font_size, size);
+        if (increment != 0) prv_write_short(view, text, kpelu_attr_line_increment, increment);
+        post_event_handler(view, widget, named, time, kpelu_ev_reload, k_undef, k_undef, k_undef);
+        changed = true;
+    });
+    return changed;
+}
+
 int32_t prv_adjust(PELUview* view, int32_t widget, int64_t time) {
     int32_t min_height = 0;
     prv_children(view, widget, [&](int32_t e) {
@@ -81,6 +124,8 @@ int32_t prv_adjust(PELUview* view, int32_t widget, int64_t time) {
         }
     });
     if (sum == 0) return 0;
+    // too tall: smaller fonts first; the changed children report again
+    if (sum > H && prv_font_steps(view, widget, time, "dfs_")) return 0;
     if (min_height > 0 && min_height < sum) {
         prv_write_length(view, widget, kpelu_attr_height, static_cast<uint32_t>(static_cast<uint16_t>(sum)));
         H = sum;
@@ -113,6 +158,9 @@ int32_t prv_adjust(PELUview* view, int32_t widget, int64_t time) {
 
 int32_t mixed_text_widget_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
                                 int64_t w1, int64_t w2, int64_t w3) {
+    if (code == kpelu_ev_load && w3 == 2 && pelu_is_widget_element(view, target)) {
+        prv_font_steps(view, target, time, "ufs_");
+    }
     if (code == kpelu_ev_setsize || ((code == kpelu_ev_load || code == kpelu_ev_reload) && w3 == 2)) {
         if (!pelu_is_widget_element(view, target)) {
             glueReportError(PELU_ERR_INVALID, "MixedTextWidgetAdjust", __LINE__);

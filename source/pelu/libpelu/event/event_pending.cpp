@@ -72,5 +72,3 @@ int32_t get_canvas_pick(PELUcanvas*, int32_t index, int32_t fallback) {
 int32_t prepare_svgml_view(PELUview* view) { return view != nullptr ? 0 : PELU_ERR_INVALID; }
 
 uint32_t get_stack_depth(int32_t) { return 0; }
-int32_t start_asset_monitor(PELUglueContext* ctx) { return glueIsValidContext(ctx) ? 0 : PELU_ERR_INVALID; }
-int32_t autotest_views(PELUview* view) { return view != nullptr ? 0 : PELU_ERR_INVALID; }

@@ -1,9 +1,8 @@
 #pragma once
 // Calls the runtime makes into the UI engine's canvas, drawing, element
-// geometry and view search, the fonts, the asset monitor and the autotest,
-// which are not in the tree yet. Each has the smallest body that lets the
-// runtime work headless; the module that owns the call replaces it when it
-// lands (and this file loses that entry).
+// geometry and view search and the stack meter, which are not in the tree yet.
+// Each has the smallest body that lets the runtime work headless; the module
+// that owns the call replaces it when it lands (and this file loses that entry).
 #include <cstdint>
 
 #include "source/pelu/libpelu/event/pelu_event.h"
@@ -28,7 +27,5 @@ int32_t get_canvas_pick(PELUcanvas* canvas, int32_t index, int32_t fallback);
 int32_t prepare_svgml_view(PELUview* view);
 
 
-// Fonts, stack meter, asset monitor, autotest.
+// Stack meter.
 uint32_t get_stack_depth(int32_t reset);
-int32_t start_asset_monitor(PELUglueContext* ctx);
-int32_t autotest_views(PELUview* view);

@@ -3,11 +3,13 @@
 #include "source/pelu/libpelu/event/event_progress_bar.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/event_elements.h"
+#include "source/pelu/libpelu/event/pelu.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
@@ -41,6 +43,33 @@ int32_t prv_write(PELUview* view, int32_t e, uint32_t attribute, const void* dat
     return status;
 }
 
+constexpr uint32_t k_ev_custom = 30;
+
+// The descendant with `id` anywhere below the widget.
+int32_t prv_find_any(PELUview* view, int32_t widget, const char* id) {
+    int32_t end = widget + static_cast<int32_t>(pelu_elem_subtree(view, widget));
+    for (int32_t e = pelu_elem_next(view, widget); pelu_elem_valid(view, e) && e < end; e = pelu_elem_next(view, e)) {
+        if (std::strcmp(pelu_elem_id_text(view, e), id) == 0) return e;
+    }
+    return PELU_REF_UNDEFINED;
+}
+
+// The animation's end value: p percent for a length animation, else the sweep angle.
+void prv_set_animation_end(PELUview* view, int32_t animation, int32_t percent, int64_t mode) {
+    PELUelementHandle h = create_temporary_xml_elem_handle(view, static_cast<uint32_t>(animation));
+    if (h == 0) return;
+    PELUattributeHandle to = peluGetAttribute(view, h, "to");
+    PELUlengthValue length = {};
+    char text[16];
+    if (to != 0 && peluGetLengthAttributeValue(view, h, to, &length) == 0) {
+        std::snprintf(text, sizeof text, "%d%%", static_cast<int>(percent));
+    } else {
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(progress_sweep_angle(percent, mode)));
+    }
+    peluSetElementAttributeValue(view, h, "to", text);
+    delete_xml_elem_handle(view, h);
+}
+
 }  // namespace
 
 int32_t progress_sweep_angle(int32_t percent, int64_t mode) {
@@ -69,6 +98,13 @@ int32_t progress_bar_widget_event(PELUview* view, int32_t source, int32_t target
     int64_t value = pelu_widget_int(view, target, kpelu_attr_value);
     if ((code == kpelu_ev_setvalue || (code == kpelu_ev_load && w3 == 2)) && value != k_undef) {
         int32_t p = std::clamp(static_cast<int32_t>(value), 0, 100);
+        int32_t animation = prv_find_any(view, target, "progress-anim");
+        // an animated change (w2 & 3 clear) goes through the markup's animation
+        if (animation != PELU_REF_UNDEFINED && (w2 & 3) == 0) {
+            prv_set_animation_end(view, animation, p, mode);
+            start_event_animation(view, target, time, k_ev_custom, 0);
+            return default_widget_event(view, source, target, time, code, w1, w2, w3);
+        }
         int32_t shape = prv_find(view, target, "progress");
         if (shape == PELU_REF_UNDEFINED) shape = prv_find(view, target, "progress-rect");
         if (shape == PELU_REF_UNDEFINED) shape = prv_find(view, target, "progress-arc");

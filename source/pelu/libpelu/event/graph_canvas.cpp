@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
@@ -14,8 +15,12 @@
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_loop.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
+#include "source/pelu/libpelu/svgml/canvas.h"
+#include "source/pelu/libpelu/svgml/canvas_draw.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_geometry.h"
+#include "source/pelu/libpelu/svgml/svgml_record.h"
+#include "source/pelu/libpelu/svgml/svgml_search.h"
 
 namespace {
 
@@ -32,6 +37,225 @@ int prv_digit(int64_t mode, int n) {
 void prv_bad(const char* name) { glueReportError(PELU_ERR_INVALID, name, __LINE__); }
 
 uint32_t prv_bits(const PELUgraphContext* g) { return (g->format >> 16) & 0xFFu; }
+
+// Found-marker bits (flag bits 20 to 23) and the marker they follow.
+constexpr uint32_t k_marker_shift = 20;
+constexpr uint32_t k_marker_mask = 0xFu << k_marker_shift;
+enum : uint32_t { k_min_marker = 1, k_max_marker = 2, k_start_marker = 4, k_end_marker = 8 };
+struct tMarkerName {
+    const char* id;
+    uint32_t bit;
+};
+constexpr tMarkerName k_markers[] = {
+    {"min-marker", k_min_marker}, {"max-marker", k_max_marker}, {"start-marker", k_start_marker},
+    {"end-marker", k_end_marker}};
+constexpr uint32_t k_max_line_width = 10;
+constexpr uint32_t k_unset32 = 0x80000000u;
+
+const char* prv_kind(PELUview* view, int32_t e) {
+    const char* kind = get_svgml_kind_name(pelu_elem_kind_word(view, e));
+    return kind != nullptr ? kind : "";
+}
+
+void prv_show(PELUview* view, int32_t e, bool on) {
+    uint8_t* p = pelu_elem_attr_pointer(view, e, kpelu_attr_visibility);
+    if (p != nullptr) *p = on ? 1 : 0;
+}
+
+// An 8.8 opacity as an alpha byte: undefined gives 0, inherit and above 257 give 255.
+uint32_t prv_alpha(uint32_t opacity) {
+    if (opacity == 0x8000u || opacity == k_unset32) return 0;
+    if (opacity > 257) return 255;
+    return opacity * 255 / 256;
+}
+
+uint32_t prv_colour(PELUview* view, int32_t e, uint32_t colour_attribute, uint32_t opacity_attribute) {
+    uint32_t colour = pelu_elem_attr(view, e, colour_attribute, 0);
+    uint32_t alpha = prv_alpha(pelu_elem_attr(view, e, opacity_attribute, k_unset32));
+    return (colour & 0x00FFFFFFu) | (alpha << 24);
+}
+
+// The line elements, markers and background among the widget's descendants:
+// all hidden (the widget draws them itself) and recorded in the context.
+void prv_find_children(PELUview* view, int32_t widget, PELUgraphContext* g) {
+    g->flags &= ~(PELU_GRAPH_LINE | PELU_GRAPH_LINE_LOW | PELU_GRAPH_LINE_HIGH | PELU_GRAPH_SOLID_BACKGROUND |
+                  PELU_GRAPH_GRADIENT_BACKGROUND | k_marker_mask);
+    g->line_width = 0;
+    const bool continuous = prv_type(g) == 3;
+    int32_t canvas_width = 0, canvas_height = 0;
+    PELUcanvas* canvas = glueGetCanvasContext(view->glue);
+    if (canvas != nullptr) get_canvas_size(canvas, &canvas_width, &canvas_height);
+    int32_t end = widget + static_cast<int32_t>(pelu_elem_subtree(view, widget));
+    for (int32_t e = pelu_elem_next(view, widget); pelu_elem_valid(view, e) && e < end; e = pelu_elem_next(view, e)) {
+        const char* id = pelu_elem_id_text(view, e);
+        if (id[0] == '\0') continue;
+        const char* kind = prv_kind(view, e);
+        if (std::strcmp(kind, "g") == 0) {
+            for (const tMarkerName& m : k_markers) {
+                if (std::strcmp(id, m.id) != 0) continue;
+                prv_show(view, e, false);
+                // the continuous graph follows only its pen
+                if (!continuous || m.bit == k_end_marker) g->flags |= m.bit << k_marker_shift;
+            }
+            continue;
+        }
+        if (std::strcmp(kind, "line") == 0) {
+            uint32_t* colour = nullptr;
+            uint32_t flag = 0;
+            if (std::strcmp(id, "graph-line") == 0) colour = &g->line_colour, flag = PELU_GRAPH_LINE;
+            else if (std::strcmp(id, "graph-line-low") == 0) colour = &g->low_colour, flag = PELU_GRAPH_LINE_LOW;
+            else if (std::strcmp(id, "graph-line-high") == 0) colour = &g->high_colour, flag = PELU_GRAPH_LINE_HIGH;
+            if (colour == nullptr) continue;
+            prv_show(view, e, false);
+            *colour = prv_colour(view, e, kpelu_attr_fill, kpelu_attr_opacity);
+            g->flags |= flag;
+            uint32_t stroke = pelu_elem_attr(view, e, kpelu_attr_stroke_width, k_unset32);
+            if (stroke != k_unset32) {
+                int32_t w = resolve_canvas_length(stroke, canvas_width);
+                w = std::clamp<int32_t>(w, 0, static_cast<int32_t>(k_max_line_width));
+                if (w > g->line_width) g->line_width = static_cast<int16_t>(w);
+            }
+            continue;
+        }
+        if (!continuous && std::strcmp(id, "graph-background") == 0) {
+            if (std::strcmp(kind, "gradientRect") == 0) {
+                prv_show(view, e, false);
+                g->flags |= PELU_GRAPH_GRADIENT_BACKGROUND;
+                // colour 2 at the top, colour 1 at the bottom
+                g->background1_or_last_y = prv_colour(view, e, kpelu_attr_gradient_color1, kpelu_attr_gradient_opacity1);
+                g->background2_or_windows = prv_colour(view, e, kpelu_attr_gradient_color2, kpelu_attr_gradient_opacity2);
+            } else if (std::strcmp(kind, "rect") == 0) {
+                prv_show(view, e, false);
+                g->flags |= PELU_GRAPH_SOLID_BACKGROUND;
+                g->background1_or_last_y = prv_colour(view, e, kpelu_attr_fill, kpelu_attr_opacity);
+            }
+        }
+    }
+    // over a gradient the line keeps to its plain colour
+    if ((g->flags & PELU_GRAPH_GRADIENT_BACKGROUND) && (g->flags & (PELU_GRAPH_LINE_LOW | PELU_GRAPH_LINE_HIGH)) &&
+        (g->flags & PELU_GRAPH_LINE)) {
+        g->flags &= ~(PELU_GRAPH_LINE_LOW | PELU_GRAPH_LINE_HIGH);
+    }
+    if (continuous) g->flags &= ~(0xFu << PELU_GRAPH_INTERPOLATION_SHIFT);
+}
+
+// Shows each found marker at its position while the graph has data, else hides it.
+void prv_place_markers(PELUview* view, int32_t widget, const PELUgraphContext* g, const PELUgraphMarkers& m) {
+    int32_t end = widget + static_cast<int32_t>(pelu_elem_subtree(view, widget));
+    for (int32_t e = pelu_elem_next(view, widget); pelu_elem_valid(view, e) && e < end; e = pelu_elem_next(view, e)) {
+        const char* id = pelu_elem_id_text(view, e);
+        if (id[0] == '\0' || std::strcmp(prv_kind(view, e), "g") != 0) continue;
+        for (const tMarkerName& name : k_markers) {
+            if (std::strcmp(id, name.id) != 0) continue;
+            bool found = (g->flags & (name.bit << k_marker_shift)) != 0;
+            prv_show(view, e, found && m.has_data);
+            if (!found || !m.has_data) continue;
+            int32_t x = name.bit == k_min_marker ? m.low_x : name.bit == k_max_marker ? m.high_x
+                        : name.bit == k_start_marker ? m.start_x : m.end_x;
+            int32_t y = name.bit == k_min_marker ? m.low_y : name.bit == k_max_marker ? m.high_y
+                        : name.bit == k_start_marker ? m.start_y : m.end_y;
+            uint8_t* t = pelu_elem_attr_pointer(view, e, kpelu_attr_transform);
+            if (t == nullptr) continue;
+            if (x != static_cast<int32_t>(k_unset32)) pelu_wr32(t, static_cast<uint32_t>(x) & 0xFFFFu);
+            if (y != static_cast<int32_t>(k_unset32)) pelu_wr32(t + 4, static_cast<uint32_t>(y) & 0xFFFFu);
+        }
+    }
+}
+
+// A normalised point in buffer pixels, rounded and kept inside the buffer.
+void prv_pixel(const PELUgraphContext* g, float x, float y, int32_t* px, int32_t* py) {
+    *px = std::clamp<int32_t>(static_cast<int32_t>(std::lround(x * g->width)), 0, std::max(0, g->width - 1));
+    *py = std::clamp<int32_t>(static_cast<int32_t>(std::lround((1.0f - y) * g->height)), 0, std::max(0, g->height - 1));
+}
+
+// The markers of a static graph revealed up to value: the line is cut where it crosses x = value / 1000.
+PELUgraphMarkers prv_static_markers(const PELUgraphContext* g, int32_t value) {
+    PELUgraphMarkers m{};
+    const PELUgraphData* d = g->data;
+    if (d == nullptr || d->points == nullptr || d->count < 1) return m;
+    const float* p = d->points;
+    const float cut = static_cast<float>(value) / 1000.0f;
+    float lo_x = p[0], lo_y = p[1], hi_x = p[0], hi_y = p[1], end_x = p[0], end_y = p[1];
+    auto see = [&](float x, float y) {
+        if (y < lo_y) lo_x = x, lo_y = y;
+        if (y > hi_y) hi_x = x, hi_y = y;
+        end_x = x, end_y = y;
+    };
+    for (int32_t i = 1; i < d->count; ++i) {
+        float ax = p[2 * i - 2], ay = p[2 * i - 1], bx = p[2 * i], by = p[2 * i + 1];
+        if (bx <= cut) {
+            see(bx, by);
+            continue;
+        }
+        if (ax < cut && bx > ax) see(cut, ay + (by - ay) * (cut - ax) / (bx - ax));
+        break;
+    }
+    prv_pixel(g, p[0], p[1], &m.start_x, &m.start_y);
+    prv_pixel(g, end_x, end_y, &m.end_x, &m.end_y);
+    prv_pixel(g, lo_x, lo_y, &m.low_x, &m.low_y);
+    prv_pixel(g, hi_x, hi_y, &m.high_x, &m.high_y);
+    m.has_data = true;
+    return m;
+}
+
+// Draws the line a continuous graph receives from its last point on: 0, or 22
+// for too many points.
+int32_t prv_append(PELUgraphContext* g, const float* points, int64_t bytes, PELUgraphMarkers* markers) {
+    PELUgraphData* d = g->data;
+    if (d == nullptr || d->pixels == nullptr) return 0;
+    float last_y = NAN;
+    std::memcpy(&last_y, &g->background1_or_last_y, 4);
+    if (points == nullptr) {
+        std::memset(d->pixels, 0, static_cast<size_t>(g->buffer_bytes));
+        reset_graph_columns(g);
+        g->length_or_last_x = NAN;
+        float nan = NAN;
+        std::memcpy(&g->background1_or_last_y, &nan, 4);
+        return 0;
+    }
+    if (bytes < 0 || bytes / 8 > PELU_GRAPH_MAX_POINTS) return PELU_ERR_INVALID;
+    auto count = static_cast<int32_t>(bytes / 8);
+    if (count < 1) return 0;
+    int32_t first = 0;
+    if (std::isnan(g->length_or_last_x) || std::isnan(last_y)) {
+        g->length_or_last_x = points[0];
+        last_y = points[1];
+        first = 1;
+    }
+    if (first < count) {
+        std::vector<float> line;
+        line.reserve(static_cast<size_t>(count - first + 1) * 2);
+        line.push_back(g->length_or_last_x);
+        line.push_back(last_y);
+        line.insert(line.end(), points + 2 * first, points + 2 * count);
+        erase_graph_ahead(g, g->length_or_last_x, points[2 * count - 2]);
+        draw_graph_polyline(g, line.data(), static_cast<int32_t>(line.size() / 2), markers, true, -1.0f, 0);
+        g->length_or_last_x = points[2 * count - 2];
+        last_y = points[2 * count - 1];
+    }
+    std::memcpy(&g->background1_or_last_y, &last_y, 4);
+    markers->has_data = true;
+    prv_pixel(g, g->length_or_last_x, last_y, &markers->end_x, &markers->end_y);
+    return 0;
+}
+
+// Draws the buffer as a texture in the widget's box (a static graph only up to its revealed part).
+void prv_present(PELUview* view, const PELUgraphContext* g, int32_t value) {
+    PELUcanvas* canvas = glueGetCanvasContext(view->glue);
+    if (canvas == nullptr || g->data == nullptr || g->data->pixels == nullptr || g->width <= 0) return;
+    if (push_canvas_context(canvas) != 0) return;
+    bool shown = true;
+    if (prv_type(g) == 1) {
+        const uint32_t revealed = static_cast<uint32_t>(value * g->width / 1000) & 0xFFFFu;
+        shown = set_canvas_box(canvas, 0, 0, revealed, 100u << 16, 0) == 0;  // overflow hidden: clipped
+    }
+    if (shown) {
+        PELUcanvasStyle style = canvas_style_unset();
+        draw_canvas_texture(canvas, &style, 0, 0, static_cast<uint32_t>(g->width), static_cast<uint32_t>(g->height),
+                            PELU_CANVAS_UNSET16, g->format, g->width, g->height, g->buffer_bytes, g->data->pixels);
+    }
+    pop_canvas_context(canvas);
+}
 
 }  // namespace
 
@@ -181,6 +405,27 @@ void redraw_graph(PELUgraphContext* g, int32_t value, PELUgraphMarkers* markers)
     g->last_value = static_cast<int16_t>(value);
 }
 
+void draw_graph_along(PELUgraphContext* g, int32_t value, PELUgraphMarkers* markers) {
+    PELUgraphData* d = g->data;
+    if (d == nullptr || d->pixels == nullptr) return;
+    value = std::clamp(value, 0, 1000);
+    const float total = g->length_or_last_x;
+    const float limit = value >= 1000 ? total + 1.0f : total * static_cast<float>(value) / 1000.0f;
+    const bool restart = g->last_value == static_cast<int16_t>(0x8000) || value < g->last_value ||
+                         (g->flags & (PELU_GRAPH_SOLID_BACKGROUND | PELU_GRAPH_GRADIENT_BACKGROUND)) != 0;
+    float skip = 0;
+    if (restart) {
+        std::memset(d->pixels, 0, static_cast<size_t>(g->buffer_bytes));
+        reset_graph_columns(g);
+    } else {
+        // go on where the last drawing ended, overlapping by the line's width
+        skip = static_cast<float>(g->last_value) * total / 1000.0f - (static_cast<float>(g->line_width) + g->antialiasing);
+    }
+    draw_graph_polyline(g, d->points, d->count, markers, false, limit, skip);
+    fill_graph_background(g);
+    g->last_value = static_cast<int16_t>(value);
+}
+
 void free_graph_context(PELUgraphContext* g) {
     if (g->data != nullptr) {
         if (!(g->flags & PELU_GRAPH_EXTERNAL)) std::free(g->data->pixels);
@@ -225,9 +470,11 @@ int32_t graph_canvas_widget_event(PELUview* view, int32_t source, int32_t target
             int64_t mode = normalise_graph_mode(pelu_widget_int(view, target, kpelu_attr_mode));
             pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>(mode));
             parse_graph_mode(&g, mode);
-            g.line_colour = 0xFF000000u;
-            g.flags |= PELU_GRAPH_LINE;
-            g.line_width = 2;
+            prv_find_children(view, target, &g);
+            if (g.data == nullptr) {
+                g.data = static_cast<PELUgraphData*>(std::calloc(1, sizeof(PELUgraphData)));
+                if (g.data == nullptr) status = PELU_ERR_NO_MEMORY;
+            }
             g.last_value = static_cast<int16_t>(0x8000);
         } else if (w3 == 2) {
             int32_t x = 0, y = 0, w = 0, h = 0;
@@ -243,6 +490,27 @@ int32_t graph_canvas_widget_event(PELUview* view, int32_t source, int32_t target
         pelu_set_widget_int(view, target, kpelu_attr_value,
                             static_cast<int32_t>(std::clamp<int64_t>(w3 == k_undef ? 0 : w3, 0, 1000)));
         break;
+    case kpelu_ev_setmode:
+        if (w3 != k_undef) {
+            int64_t mode = normalise_graph_mode(pelu_widget_int(view, target, kpelu_attr_mode));
+            int64_t scale = 1;
+            for (int i = 0; i < 6; ++i, scale *= 10) {
+                int64_t digit = (w3 / scale) % 10;
+                if (digit != 0) mode = mode - ((mode / scale) % 10) * scale + digit * scale;
+            }
+            pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>(mode));
+            parse_graph_mode(&g, mode);
+            prv_find_children(view, target, &g);
+            int32_t x = 0, y = 0, w = 0, h = 0;
+            if (get_elem_position_and_size(view, static_cast<PELUelementOffset>(target), &x, &y, &w, &h) == 0) {
+                status = reload_graph_context(&g, static_cast<int16_t>(w), static_cast<int16_t>(h));
+            }
+            if (status == 0 && prv_type(&g) == 1) {
+                redraw_graph(&g, 1000, nullptr);
+                g.last_value = static_cast<int16_t>(0x8000);  // the next paint places the markers
+            }
+        }
+        break;
     case kpelu_ev_getvalue:
     case kpelu_ev_getmode:
         if (w3 != 0 && w3 != k_undef) {
@@ -254,13 +522,16 @@ int32_t graph_canvas_widget_event(PELUview* view, int32_t source, int32_t target
     case kpelu_ev_setdata:
         if (w1 == 100) {
             free_graph_context(&g);
+        } else if (w1 == 101 && prv_type(&g) == 3) {
+            PELUgraphMarkers markers{};
+            status = prv_append(&g, reinterpret_cast<const float*>(static_cast<intptr_t>(w3)), w2, &markers);
+            if (status == 0) prv_place_markers(view, target, &g, markers);
+            pelu_request_redraw(view->glue);
         } else if (w1 == 101) {
             status = set_graph_points(&g, reinterpret_cast<const float*>(static_cast<intptr_t>(w3)), w2);
             if (status == 0 && prv_type(&g) == 1) {
-                redraw_graph(&g, static_cast<int32_t>(pelu_widget_int(view, target, kpelu_attr_value) == k_undef
-                                                          ? 1000
-                                                          : pelu_widget_int(view, target, kpelu_attr_value)),
-                             nullptr);
+                redraw_graph(&g, 1000, nullptr);
+                g.last_value = static_cast<int16_t>(0x8000);  // the next paint places the markers
             }
             pelu_request_redraw(view->glue);
         } else if (w1 == 102) {
@@ -277,10 +548,18 @@ int32_t graph_canvas_widget_event(PELUview* view, int32_t source, int32_t target
         }
         break;
     case kpelu_ev_paint:
-        if (g.data != nullptr && g.data->pixels != nullptr && prv_type(&g) != 3) {
+        if (g.data != nullptr && g.data->pixels != nullptr) {
             int64_t v = pelu_widget_int(view, target, kpelu_attr_value);
             auto value = static_cast<int32_t>(v == k_undef ? 1000 : std::clamp<int64_t>(v, 0, 1000));
-            if (value != g.last_value) redraw_graph(&g, value, nullptr);
+            if (prv_type(&g) == 1 && value != g.last_value) {
+                prv_place_markers(view, target, &g, prv_static_markers(&g, value));
+                g.last_value = static_cast<int16_t>(value);
+            } else if (prv_type(&g) == 2 && value != g.last_value) {
+                PELUgraphMarkers markers{};
+                draw_graph_along(&g, value, &markers);
+                prv_place_markers(view, target, &g, markers);
+            }
+            prv_present(view, &g, value);
         }
         break;
     default:

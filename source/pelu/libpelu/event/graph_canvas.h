@@ -21,6 +21,10 @@ int32_t reload_graph_context(PELUgraphContext* g, int16_t width, int16_t height)
 int32_t set_graph_points(PELUgraphContext* g, const float* points, int64_t bytes);
 // Redraws a static or along-the-length graph up to value (0..1000) from scratch.
 void redraw_graph(PELUgraphContext* g, int32_t value, PELUgraphMarkers* markers);
+// Draws an along-the-length graph up to value (0..1000): from its start after
+// new data, a smaller value or with a background, else on from where the last
+// drawing ended. The markers get the drawn extent.
+void draw_graph_along(PELUgraphContext* g, int32_t value, PELUgraphMarkers* markers);
 // Frees every buffer and the data record, and clears the context.
 void free_graph_context(PELUgraphContext* g);
 int32_t graph_canvas_widget_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -284,13 +285,54 @@ void fill_graph_background(PELUgraphContext* g) {
                          static_cast<float>(y) / static_cast<float>(g->height));
     };
     const int32_t stride = prv_row_bytes(g);
+    // Error diffusion of the gradient: per channel one error row for this
+    // column and one for the next, swapped per column.
+    const bool dither = gradient && (g->flags & PELU_GRAPH_DITHER) &&
+                        (g->format == PELU_GRAPH_ALPHA4 || g->format == PELU_GRAPH_RGB565);
+    const int32_t channels = g->format == PELU_GRAPH_RGB565 ? 3 : 1;
+    std::vector<uint32_t> errors(dither ? static_cast<size_t>(2 * channels * g->height) : 0, 0);
+    auto err = [&](int32_t which, int32_t channel, int32_t y) -> uint32_t& {
+        return errors[(static_cast<size_t>(which) * channels + channel) * g->height + y];
+    };
+    int32_t current = 0;
+    uint32_t carry_up[3] = {0, 0, 0};
+    // The quantised gradient colour of row y, its remainders passed on.
+    auto dithered = [&](uint32_t bg, int32_t y) {
+        const int32_t next = 1 - current;
+        if (g->format == PELU_GRAPH_ALPHA4) {
+            uint32_t v = std::min<uint32_t>((bg >> 24) + err(current, 0, y) + carry_up[0], 255u);
+            uint32_t e = v & 0xFu;
+            carry_up[0] = e * 7 / 16;
+            err(next, 0, y) += e * 5 / 16;
+            if (y + 1 < g->height) err(next, 0, y + 1) += e * 3 / 16;
+            return (bg & 0x00FFFFFFu) | ((v & 0xF0u) << 24);
+        }
+        uint32_t out = bg & 0xFF000000u;
+        for (int32_t n = 0; n < 3; ++n) {
+            const bool six = n == 1;  // the green field has six bits
+            uint32_t v = std::min<uint32_t>(prv_byte(bg, n) + err(current, n, y) + carry_up[n], 255u);
+            uint32_t e = v & (six ? 0x3u : 0x7u);
+            if (six) {
+                carry_up[n] = e / 3;
+            } else {
+                carry_up[n] = e * 7 / 16;
+                err(next, n, y) += e * 5 / 16;
+                if (y + 1 < g->height) err(next, n, y + 1) += e / 6;
+            }
+            out |= (v & ~e & 0xFFu) << (8 * n);
+        }
+        return out;
+    };
     int32_t carried = col[first].strongest_row;  // an empty column in the span fills from its neighbour's line
     for (int32_t x = first; x <= last; ++x) {
         if (col[x].coverage != 0) carried = col[x].strongest_row;
-        int32_t from = carried;
-        for (int32_t y = std::max<int32_t>(0, from); y < g->height; ++y) {
+        int32_t from = std::max<int32_t>(0, carried);
+        std::fill(std::begin(carry_up), std::end(carry_up), 0u);
+        // bottom row first, so that the error climbs the column
+        for (int32_t i = 0; i < g->height - from; ++i) {
+            const int32_t y = dither ? g->height - 1 - i : from + i;
             uint8_t* row = g->data->pixels + static_cast<std::ptrdiff_t>(y) * stride;
-            uint32_t bg = background(y);
+            uint32_t bg = dither ? dithered(background(y), y) : background(y);
             uint32_t a = bg >> 24;
             bool under_line = col[x].coverage != 0 && y <= col[x].lowest_row;
             switch (g->format) {
@@ -349,6 +391,12 @@ void fill_graph_background(PELUgraphContext* g) {
             default:
                 return;
             }
+        }
+        if (dither) {
+            for (int32_t c = 0; c < channels; ++c) {
+                for (int32_t y = 0; y < g->height; ++y) err(current, c, y) = 0;
+            }
+            current = 1 - current;
         }
     }
 }

@@ -177,6 +177,9 @@ int64_t glueGetTime(PELUglueContext* ctx) {
     if (!glueCheckContext(ctx, "glueGetTime", __LINE__)) {
         return 0;
     }
+    if (ctx->test_time != 0) {
+        return ctx->test_time;
+    }
     return glueGetSystemTimeMs() + ctx->time_offset;
 }
 
@@ -214,11 +217,25 @@ int64_t glueSetDebugTime(PELUglueContext* ctx, int64_t steps) {
 }
 
 int64_t glueGetTestTime(PELUglueContext* ctx) {
-    glueCheckContext(ctx, "glueGetTestTime", __LINE__);
+    if (!glueCheckContext(ctx, "glueGetTestTime", __LINE__)) {
+        return 0;
+    }
+    return ctx->test_time;
+}
+
+int32_t glueSetTestTime(PELUglueContext* ctx, int64_t ms) {
+    if (!glueCheckContext(ctx, "glueSetTestTime", __LINE__)) {
+        return PELU_ERR_INVALID;
+    }
+    ctx->test_time = ms;
     return 0;
 }
 
-// The test clock and the pool statistics have no meaning on this host.
+int32_t glueResetTestTime(PELUglueContext* ctx) {
+    return glueSetTestTime(ctx, 0);
+}
+
+// The pool statistics have no meaning on this host.
 #define PELU_GLUE_NOTHING(Name, Args)                 \
     int32_t Name Args {                               \
         if (!glueCheckContext(ctx, #Name, __LINE__)) {       \
@@ -227,8 +244,6 @@ int64_t glueGetTestTime(PELUglueContext* ctx) {
         return 0;                                     \
     }
 
-PELU_GLUE_NOTHING(glueSetTestTime, (PELUglueContext * ctx, int64_t ms))
-PELU_GLUE_NOTHING(glueResetTestTime, (PELUglueContext * ctx))
 PELU_GLUE_NOTHING(gluePrintMemoryUsage, (PELUglueContext * ctx))
 PELU_GLUE_NOTHING(glueResetMemoryPoolUsed, (PELUglueContext * ctx))
 

@@ -101,6 +101,7 @@ struct PELUglueContext {
     uint32_t value13;  // element handle slots
     const char** disabled_widgets;  // sorted by strcmp; the strings are the caller's
     uint32_t disabled_widget_count;
+    int64_t test_time;  // 0 off, else the frozen library clock in ms (glueSetTestTime)
 };
 static_assert(offsetof(PELUglueContext, window_scale) == 16, "scale follows the small values");
 static_assert(offsetof(PELUglueContext, time_offset) == 24, "clocks start at byte 24");
@@ -168,7 +169,8 @@ int32_t glueConvertWindowSizeToCanvasSize(PELUglueContext* ctx, int32_t w, int32
                                           int32_t* canvas_h);
 
 // Clocks, in ms. PELU_GLUE_WALL_CLOCK gives the host wall clock; a context gives the
-// real-time clock plus its offset; a bad context reports and gives 0.
+// test time while one is set, else the real-time clock plus its offset; a bad
+// context reports and gives 0.
 int64_t glueGetTime(PELUglueContext* ctx);
 // Offset = ms - the real-time clock; 22 for the wall-clock pseudo context or a bad one.
 int32_t glueSetTime(PELUglueContext* ctx, int64_t ms);
@@ -176,6 +178,8 @@ int64_t glueGetDebugTime(PELUglueContext* ctx);
 // Freezes the library time (first at the current tick) and moves it by steps x 10 ms;
 // steps 0 clears it and returns 0, else returns the new debug time.
 int64_t glueSetDebugTime(PELUglueContext* ctx, int64_t steps);
+// The test clock freezes glueGetTime at ms (0 turns it off) until it is reset;
+// 0 when it is off (and for a bad context, reported; the setters give 22 then).
 int64_t glueGetTestTime(PELUglueContext* ctx);
 int32_t glueSetTestTime(PELUglueContext* ctx, int64_t ms);
 int32_t glueResetTestTime(PELUglueContext* ctx);

@@ -16,6 +16,7 @@
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimScriptTable.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
 #include "source/pelu/libpelu/event/event_api.h"
+#include "source/pelu/libpelu/event/event_autotest.h"
 #include "source/pelu/libpelu/event/event_pending.h"
 #include "source/pelu/libpelu/event/event_queue.h"
 #include "source/pelu/libpelu/svgml/print_svgml.h"
@@ -179,7 +180,8 @@ eQxStatus prv_fail_line(const char* format, const char* a, const char* b = "") {
 // The element href names in the view, or -1 after the refusal.
 int32_t prv_find(tTarget* target, char** words) {
     const int32_t element = find_widget(target->view, static_cast<int32_t>(target->view->start), 0, words[1]);
-    if (element < 0 || static_cast<uint32_t>(element) == 0x80000000u) {
+    // find_widget answers 0 when nothing matches
+    if (element <= 0 || static_cast<uint32_t>(element) == 0x80000000u) {
         prv_fail_line("%s: cannot find \"%s\" in topmost visible view\r\n", words[0], words[1]);
         return -1;
     }

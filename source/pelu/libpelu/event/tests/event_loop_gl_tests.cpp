@@ -3,10 +3,18 @@
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "qx_private/qx_include/qx_app_ids.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "source/pelu/libpelu/event/event_autotest.h"
 #include "source/pelu/libpelu/graphics/pelu_graphics.h"
+#include "tests/support/qx_test_dirs.h"
+#include "tests/support/qx_test_queue.h"
 
 namespace {
 
@@ -58,6 +66,57 @@ TEST_F(EventLoopGl, EventLoopReplacesTheRootViewRegistersCallbacksAndRuns) {
     EXPECT_EQ(event_loop(nullptr, 0, 0, nullptr, &def), 22);
     def.width = 0;
     EXPECT_EQ(event_loop(top, 0, 0, nullptr, &def), 22);
+}
+
+TEST_F(EventLoopGl, AutotestWritesTheFrameAsPngAndTheMarkupAsXmlForEachView) {
+    Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
+    ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
+    tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("autogl", 32, 32);
+    ASSERT_GT(queue, 0);
+    host_.queue = queue;
+    Markup("/mnt/assets/loop/main.view", one_button_markup());
+    Markup("/mnt/assets/atgl/x.view", "<svg id=\"shot\"><rect x=\"0\" y=\"0\" width=\"50\" height=\"50\"/></svg>");
+    const std::string input = std::filesystem::path(HostPath("/mnt/assets/atgl/x.view")).parent_path().string();
+    const std::string output = QxTest_MakeTempDir("autotest-gl");
+    setenv("AUTOTEST_INPUT", input.c_str(), 1);
+    setenv("AUTOTEST_OUTPUT", output.c_str(), 1);
+    setenv("AUTOTEST_PREFIX", "/mnt/assets/atgl", 1);
+    PELUviewDefinition rows[] = {{"/mnt/assets/loop/main.view", record_view, nullptr}};
+    PELUapplicationDefinition def = {};
+    def.header = PELU_APP_DEFINITION_HEADER;
+    def.width = 336;
+    def.height = 336;
+    def.title = "test";
+    def.views = rows;
+    def.view_count = 1;
+    PELUview* root = create_svgml(ctx_, "", 336, 336, 0, 0, 0, 0, post_event_callback);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(event_loop(root, 0, 0, nullptr, &def), 0);
+    InLoop([&] { EXPECT_EQ(autotest_views(pelu_last_view(ctx_)), 0); });
+    bool ended = false;
+    for (int i = 0; i < 50 && !ended; ++i) {
+        QxTestMsg msg = QxTest_Receive(queue, 30000);
+        ASSERT_EQ(msg.status, kqx_ok);
+        uint64_t value = msg.As<uint64_t>(16);
+        glueProcessEventSignal(ctx_, value);
+        glueProcessEventDisplay(ctx_);
+        RunTimersAfter(1000);
+        ended = value == 3;
+    }
+    EXPECT_TRUE(ended);
+    std::ifstream png(output + "/x.view.png", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    std::ifstream xml(output + "/x.view.xml");
+    std::string text((std::istreambuf_iterator<char>(xml)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("shot"), std::string::npos);
+    unsetenv("AUTOTEST_INPUT");
+    unsetenv("AUTOTEST_OUTPUT");
+    unsetenv("AUTOTEST_PREFIX");
+    std::filesystem::remove_all(input);
+    host_.queue = 0;
+    Qx_Vos_MsgQueueDelete(queue);
 }
 
 }  // namespace

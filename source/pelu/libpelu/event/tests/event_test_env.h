@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "source/pelu/libpelu/event/event_asset_monitor.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_keys.h"
 #include "source/pelu/libpelu/event/event_loop.h"
@@ -81,6 +82,8 @@ class EventTestEnv : public SvgmlLoadEnv {
         ASSERT_EQ(register_event_handler(ctx_, "test-recorder", record_widget), 0);
     }
     void TearDown() override {
+        // a loop the test ran started the context's asset monitor
+        stop_asset_monitor(ctx_);
         for (PELUview* v = pelu_first_view(ctx_); v != nullptr; v = pelu_first_view(ctx_)) delete_svgml(v);
         glueSetEventContext(ctx_, nullptr);
         std::free(ec_);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -171,6 +172,63 @@ TEST(GraphRender, SolidBackgroundFillsUnderTheLineWithinItsColumns) {
     EXPECT_EQ(c.A8(40, 10), 0);     // above it nothing
     EXPECT_TRUE(c.ColumnEmpty(5));
     EXPECT_TRUE(c.ColumnEmpty(80));
+}
+
+// A flat gradient halfway between two 4-bit levels: plain quantising gives the
+// lower level everywhere, error diffusion mixes in the upper one so that the
+// area keeps its brightness on average.
+TEST(GraphRender, DitheringSpreadsTheQuantisingErrorOfAGradient) {
+    auto below_line = [](bool dither) {
+        Canvas c(40, 40, PELU_GRAPH_ALPHA4, 2, 0);
+        c.g.flags |= PELU_GRAPH_GRADIENT_BACKGROUND | (dither ? PELU_GRAPH_DITHER : 0u);
+        c.g.background1_or_last_y = 0x18000000u;  // bottom
+        c.g.background2_or_windows = 0x18000000u; // top
+        c.Line({0.0f, 0.9f, 1.0f, 0.9f});
+        fill_graph_background(&c.g);
+        std::vector<int> seen(16, 0);
+        int total = 0, n = 0;
+        for (int y = 20; y < 40; ++y) {
+            for (int x = 2; x < 38; ++x) {
+                int v = (c.pixels[static_cast<size_t>(y) * c.RowBytes() + x / 2] >> ((x & 1) ? 4 : 0)) & 0xF;
+                ++seen[v];
+                total += v;
+                ++n;
+            }
+        }
+        return std::make_pair(seen, static_cast<double>(total) / n);
+    };
+    auto plain = below_line(false);
+    EXPECT_EQ(plain.first[1], 20 * 36);
+    EXPECT_DOUBLE_EQ(plain.second, 1.0);
+    auto mixed = below_line(true);
+    EXPECT_GT(mixed.first[1], 0);
+    EXPECT_GT(mixed.first[2], 0);
+    EXPECT_EQ(mixed.first[1] + mixed.first[2], 20 * 36);  // only the two neighbouring levels
+    EXPECT_NEAR(mixed.second, 1.5, 0.2);                  // 0x18 is 1.5 in 4-bit steps
+}
+
+TEST(GraphRender, DitheringRgb565KeepsTheFieldsNeighbouringLevels) {
+    Canvas c(40, 40, PELU_GRAPH_RGB565, 2, 0);
+    c.g.flags |= PELU_GRAPH_GRADIENT_BACKGROUND | PELU_GRAPH_DITHER;
+    c.g.line_colour = 0xFF000000u;
+    c.g.background1_or_last_y = 0xFF0C070Cu;  // each field between two levels
+    c.g.background2_or_windows = 0xFF0C070Cu;
+    c.Line({0.0f, 0.9f, 1.0f, 0.9f});
+    fill_graph_background(&c.g);
+    int red[64] = {}, green[64] = {};
+    for (int y = 20; y < 40; ++y) {
+        for (int x = 2; x < 38; ++x) {
+            uint16_t p;
+            std::memcpy(&p, &c.pixels[static_cast<size_t>(y) * c.RowBytes() + 2 * x], 2);
+            ++red[p >> 11];
+            ++green[(p >> 5) & 0x3F];
+        }
+    }
+    EXPECT_GT(red[1], 0);  // 0x0C is 1.5 steps of 8
+    EXPECT_GT(red[2], 0);
+    EXPECT_EQ(red[1] + red[2], 20 * 36);
+    EXPECT_GT(green[1], 0);  // 0x07 is 1.75 steps of 4: only the error upwards carries
+    EXPECT_GT(green[2], 0);
 }
 
 TEST(GraphRender, NoLineElementLeavesNoPixelsButFillsTheColumns) {

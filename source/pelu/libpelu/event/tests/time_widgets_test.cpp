@@ -1,6 +1,8 @@
 // Time text, sprite frame names and the other time and progress widgets.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "source/pelu/libpelu/pelulib/pelu_time.h"
@@ -17,8 +19,10 @@
 #include "source/pelu/libpelu/event/event_progress_bar.h"
 #include "source/pelu/libpelu/event/event_sprite_image.h"
 #include "source/pelu/libpelu/event/event_time_text.h"
+#include "source/pelu/libpelu/event/pelu.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
+#include "source/pelu/libpelu/svgml/svgml_record.h"
 
 namespace {
 
@@ -181,6 +185,36 @@ TEST_F(TimeWidgets, ProgressBarShowsTheClampedValueButAnswersTheStoredOne) {
     }
 }
 
+TEST_F(TimeWidgets, ProgressBarAnimatesOnlyAnAnimatedChangeThroughItsAnimation) {
+    PELUview* v = View(R"(<svg id="bar" type="progress-bar" value="0"><rect id="progress-rect" width="0"/>)"
+                       R"(<animate id="progress-anim" attributeName="width" to="0%" dur="1s"/></svg>)"
+                       R"(<svg id="dial" type="progress-bar" mode="2" value="0"><arc id="progress" sweep-angle="0">)"
+                       R"(<animate id="progress-anim" attributeName="sweep-angle" to="0" dur="1s"/></arc></svg>)");
+    ASSERT_NE(v, nullptr);
+    auto to = [&](const char* widget) {
+        char text[32] = {};
+        InLoop([&] {
+            int32_t anim = static_cast<int32_t>(
+                find_relative_svgml_elem(v, static_cast<uint32_t>(Elem(v, widget)), 0, PELU_FIND_FOLLOWING, 0, "progress-anim"));
+            PELUelementHandle h = create_temporary_xml_elem_handle(v, static_cast<uint32_t>(anim));
+            peluGetElementAttributeValue(v, h, "to", text, sizeof text);
+        });
+        return std::string(text);
+    };
+    auto width = [&] { return (pelu_elem_attr(v, Elem(v, "progress-rect"), kpelu_attr_width, 0) >> 16) & 0xFFFu; };
+    // animated: the animation gets the end value, the bar itself waits for it
+    EXPECT_EQ(Send(v, "bar", kpelu_ev_setvalue, U, 0, 40), 0);
+    EXPECT_EQ(to("bar"), "40%");
+    EXPECT_EQ(width(), 0u);
+    // quiet: straight to the bar
+    EXPECT_EQ(Send(v, "bar", kpelu_ev_setvalue, U, 1, 60), 0);
+    EXPECT_EQ(width(), 60u);
+    EXPECT_EQ(to("bar"), "40%");
+    // an angle animation counter-clockwise
+    EXPECT_EQ(Send(v, "dial", kpelu_ev_setvalue, U, 0, 25), 0);
+    EXPECT_EQ(to("dial"), "-270");
+}
+
 TEST_F(TimeWidgets, ApplicationWidgetHandsEventsToItsView) {
     PELUview* v = View(R"(<svg id="app" type="application-widget"/>)");
     ASSERT_NE(v, nullptr);
@@ -272,6 +306,141 @@ TEST_F(TimeWidgets, GraphCanvasNormalisesItsModeClampsItsValueAndLimitsItsPoints
     EXPECT_EQ(send("group", kpelu_ev_paint, U, U, U), PELU_ERR_INVALID);
 }
 
+class GraphWidget : public TimeWidgets {
+  protected:
+    int32_t SendGraph(PELUview* v, uint32_t code, int64_t w1, int64_t w2, int64_t w3) {
+        int32_t status = -1;
+        InLoop([&] { status = graph_canvas_widget_event(v, PELU_REF_SYSTEM, Elem(v, "graph"), Now(), code, w1, w2, w3); });
+        return status;
+    }
+    PELUgraphContext Context(PELUview* v) {
+        PELUgraphContext g;
+        std::memcpy(&g, pelu_elem(v, Elem(v, "graph")) + 112, sizeof g);
+        return g;
+    }
+    int32_t SetPoints(PELUview* v, const std::vector<float>& p) {
+        return SendGraph(v, kpelu_ev_setdata, 101, static_cast<int64_t>(p.size()) * 4,
+                         static_cast<int64_t>(reinterpret_cast<intptr_t>(p.data())));
+    }
+    static uint8_t Visibility(PELUview* v, int32_t e) { return *pelu_elem_attr_pointer(v, e, kpelu_attr_visibility); }
+    static int16_t Translation(PELUview* v, int32_t e, int axis) {
+        return static_cast<int16_t>(pelu_rd32(pelu_elem_attr_pointer(v, e, kpelu_attr_transform) + 4 * axis) & 0xFFFF);
+    }
+    void TearDownGraph(PELUview* v) { SendGraph(v, kpelu_ev_unload, U, U, 2); }
+};
+
+constexpr const char* kGraphChildren =
+    R"(<line id="graph-line" fill="#ff0000" opacity="1" stroke-width="4"/>)"
+    R"(<g id="end-marker"/><g id="min-marker"/><g id="start-marker"/>)"
+    R"(<rect id="graph-background" fill="#00ff00" opacity="0.5"/>)";
+
+TEST_F(GraphWidget, ChildrenGiveTheLineTheBackgroundAndTheMarkersAndAreHidden) {
+    PELUview* v = View(std::string(R"(<svg id="graph" type="graph-canvas" mode="111111" width="100" height="50">)") +
+                       kGraphChildren + "</svg>");
+    ASSERT_NE(v, nullptr);
+    SendGraph(v, kpelu_ev_load, U, U, 1);
+    SendGraph(v, kpelu_ev_load, U, U, 2);
+    PELUgraphContext g = Context(v);
+    const uint32_t flags = g.flags, colour = g.line_colour, background = g.background1_or_last_y;
+    const int16_t width = g.line_width;
+    EXPECT_NE(flags & PELU_GRAPH_LINE, 0u);
+    EXPECT_NE(flags & PELU_GRAPH_SOLID_BACKGROUND, 0u);
+    EXPECT_EQ(flags & (PELU_GRAPH_LINE_LOW | PELU_GRAPH_LINE_HIGH | PELU_GRAPH_GRADIENT_BACKGROUND), 0u);
+    EXPECT_EQ((flags >> 20) & 0xFu, 0xDu);  // min, start and end markers
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(colour >> 24, 255u);
+    EXPECT_EQ(background >> 24, 127u);  // 0.5 is 128 / 256
+    for (const char* id : {"graph-line", "graph-background", "end-marker", "min-marker"}) {
+        EXPECT_EQ(Visibility(v, Elem(v, id)), 0) << id;
+    }
+    TearDownGraph(v);
+}
+
+TEST_F(GraphWidget, StaticGraphMarkersFollowTheRevealedPartOfTheLine) {
+    PELUview* v = View(std::string(R"(<svg id="graph" type="graph-canvas" mode="111111" value="500" width="100" height="50">)") +
+                       kGraphChildren + "</svg>");
+    ASSERT_NE(v, nullptr);
+    SendGraph(v, kpelu_ev_load, U, U, 1);
+    SendGraph(v, kpelu_ev_load, U, U, 2);
+    // markers stay hidden until there is data to follow
+    SendGraph(v, kpelu_ev_paint, U, U, U);
+    EXPECT_EQ(Visibility(v, Elem(v, "end-marker")), 0);
+    ASSERT_EQ(SetPoints(v, {0.0f, 0.0f, 1.0f, 1.0f}), 0);
+    SendGraph(v, kpelu_ev_paint, U, U, U);
+    const int32_t end = Elem(v, "end-marker"), low = Elem(v, "min-marker"), start = Elem(v, "start-marker");
+    EXPECT_EQ(Visibility(v, end), 1);
+    EXPECT_EQ(Translation(v, end, 0), 50);  // where the line crosses the middle
+    EXPECT_EQ(Translation(v, end, 1), 25);
+    EXPECT_EQ(Translation(v, low, 0), 0);
+    EXPECT_EQ(Translation(v, low, 1), 49);  // kept inside the buffer
+    EXPECT_EQ(Translation(v, start, 0), 0);
+    // the whole line: the end marker goes to the last point
+    SendGraph(v, kpelu_ev_setvalue, U, U, 1000);
+    SendGraph(v, kpelu_ev_paint, U, U, U);
+    EXPECT_EQ(Translation(v, end, 0), 99);
+    EXPECT_EQ(Translation(v, end, 1), 0);
+    TearDownGraph(v);
+}
+
+TEST_F(GraphWidget, ContinuousGraphKeepsALonePointAndDrawsOnFromItWithTheEndMarker) {
+    // 8-bit alpha, no soft edge, internal buffer, continuous, erase and gradient windows
+    PELUview* v = View(std::string(R"(<svg id="graph" type="graph-canvas" mode="223111" width="100" height="50">)") +
+                       kGraphChildren + "</svg>");
+    ASSERT_NE(v, nullptr);
+    SendGraph(v, kpelu_ev_load, U, U, 1);
+    SendGraph(v, kpelu_ev_load, U, U, 2);
+    PELUgraphContext g = Context(v);
+    EXPECT_EQ((g.flags >> 20) & 0xFu, 0x8u);  // only the end marker
+    ASSERT_EQ(SetPoints(v, {0.1f, 0.5f}), 0);
+    g = Context(v);
+    const float kept = g.length_or_last_x;
+    EXPECT_FLOAT_EQ(kept, 0.1f);
+    auto lit = [&] {
+        PELUgraphContext c = Context(v);
+        int32_t n = 0;
+        for (int32_t i = 0; i < c.buffer_bytes; ++i) n += c.data->pixels[i] != 0 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(lit(), 0);
+    ASSERT_EQ(SetPoints(v, {0.3f, 0.5f, 0.5f, 0.5f}), 0);
+    EXPECT_GT(lit(), 0);
+    g = Context(v);
+    const float last = g.length_or_last_x;
+    EXPECT_FLOAT_EQ(last, 0.5f);
+    EXPECT_EQ(Visibility(v, Elem(v, "end-marker")), 1);
+    EXPECT_EQ(Translation(v, Elem(v, "end-marker"), 0), 50);
+    // no points: the buffer is cleared and the pen forgotten
+    EXPECT_EQ(SendGraph(v, kpelu_ev_setdata, 101, 0, 0), 0);
+    EXPECT_EQ(lit(), 0);
+    g = Context(v);
+    EXPECT_TRUE(std::isnan(g.length_or_last_x));
+    TearDownGraph(v);
+}
+
+TEST_F(GraphWidget, AlongTheLengthGraphDrawsOnlyItsRevealedLength) {
+    PELUview* v = View(R"(<svg id="graph" type="graph-canvas" mode="112111" value="500" width="100" height="50">)"
+                       R"(<line id="graph-line" fill="#ffffff" opacity="1" stroke-width="2"/></svg>)");
+    ASSERT_NE(v, nullptr);
+    SendGraph(v, kpelu_ev_load, U, U, 1);
+    SendGraph(v, kpelu_ev_load, U, U, 2);
+    ASSERT_EQ(SetPoints(v, {0.0f, 0.5f, 1.0f, 0.5f}), 0);
+    auto column_lit = [&](int32_t x) {
+        PELUgraphContext c = Context(v);
+        for (int32_t y = 0; y < c.height; ++y) {
+            if (c.data->pixels[y * c.row_pixels + x] != 0) return true;
+        }
+        return false;
+    };
+    SendGraph(v, kpelu_ev_paint, U, U, U);
+    EXPECT_TRUE(column_lit(20));
+    EXPECT_FALSE(column_lit(80));
+    SendGraph(v, kpelu_ev_setvalue, U, U, 1000);
+    SendGraph(v, kpelu_ev_paint, U, U, U);
+    EXPECT_TRUE(column_lit(20));  // kept from the first part
+    EXPECT_TRUE(column_lit(80));
+    TearDownGraph(v);
+}
+
 std::string ClockPart(const char* id) {
     return std::string("<svg id=\"") + id + "\"><text id=\"text\">????????</text></svg>";
 }
@@ -306,6 +475,93 @@ TEST_F(TimeWidgets, ClockHoursFollowTheTimeStyle) {
         EXPECT_EQ(Text(v, "hour-text-ones"), r.ones) << r.mode << " " << r.seconds;
         EXPECT_EQ(Text(v, "minute-text"), r.seconds < 3600 ? "07" : "05");
     }
+}
+
+// A hand's rotation in degrees (16.16 in its transform), NaN when undefined.
+double HandAngle(PELUview* v, int32_t e) {
+    uint8_t* t = pelu_elem_attr_pointer(v, e, kpelu_attr_transform);
+    if (t == nullptr) return -1000;
+    uint32_t a = pelu_rd32(t + 12);
+    return a == 0x80000000u ? -2000 : static_cast<int32_t>(a) / 65536.0;
+}
+
+TEST_F(TimeWidgets, ClockHandsTurnWithTheTimeAndTheirOwnTurnAndShift) {
+    constexpr int64_t k_midnight = 1699920000;  // 00:00 UTC
+    PELUview* v = View(R"(<svg id="c" type="clock-widget" value="0">)"
+                       R"(<g id="hour-hand"/><g id="minute-hand" value="5"/>)"
+                       R"x(<g id="second-hand" transform="rotate(180)"/><g id="sweep-second-hand"/>)x"
+                       R"(<g id="third-hand"/><g id="fourth-hand"/></svg>)");
+    ASSERT_NE(v, nullptr);
+    // 15:30:15.250
+    glueSetTime(ctx_, (k_midnight + 15 * 3600 + 30 * 60 + 15) * 1000 + 250);
+    Send(v, "c", kpelu_ev_load, U, U, 1);
+    Send(v, "c", kpelu_ev_setvalue, U, 0, 0);
+    EXPECT_DOUBLE_EQ(HandAngle(v, Elem(v, "hour-hand")), 360.0 * (3 * 60 + 30) / 720);
+    EXPECT_DOUBLE_EQ(HandAngle(v, Elem(v, "minute-hand")), 35 * 6.0);  // shifted by 5 minutes
+    EXPECT_DOUBLE_EQ(HandAngle(v, Elem(v, "second-hand")), 15 * 3.0);  // a half turn per minute
+    EXPECT_DOUBLE_EQ(HandAngle(v, Elem(v, "sweep-second-hand")), 15250 * 360.0 / 60000);
+    // the spinning hands step on every paint and keep within a turn
+    for (int i = 0; i < 61; ++i) Send(v, "c", kpelu_ev_paint);
+    EXPECT_DOUBLE_EQ(HandAngle(v, Elem(v, "third-hand")), std::fmod(61 * 6.0, 360.0));
+    EXPECT_DOUBLE_EQ(HandAngle(v, Elem(v, "fourth-hand")), -std::fmod(61 * 4.0, 360.0));
+}
+
+TEST_F(TimeWidgets, ClockReArmsAsFinelyAsItsPartsNeedAndOnlyOnTheTopmostView) {
+    constexpr int64_t k_midnight = 1699920000;
+    struct {
+        const char* parts;
+        int64_t delay;
+    } rows[] = {
+        {R"(<g id="minute-hand"/>)", 60005 - 15250},
+        {R"(<g id="minute-hand"/><g id="second-hand"/>)", 1000 + 5 - 250},
+        {R"(<g id="minute-hand"/><g id="sweep-minute-hand"/>)", 10},
+    };
+    for (const auto& r : rows) {
+        PELUview* v = View(std::string(R"(<svg id="c" type="clock-widget" value="0">)") + r.parts + "</svg>");
+        ASSERT_NE(v, nullptr);
+        glueSetTime(ctx_, (k_midnight + 30 * 60 + 15) * 1000 + 250);
+        Send(v, "c", kpelu_ev_load, U, U, 1);
+        ec_->topmost = v;
+        Send(v, "c", kpelu_ev_setvalue, U, 0, 0);
+        int64_t delay = -1;
+        for (const PELUeventTimer& t : ec_->timers) {
+            if (t.view == v && t.target == Elem(v, "c")) delay = t.due - Now();
+        }
+        EXPECT_EQ(delay, r.delay) << r.parts;
+        cancel_event_timers(v);
+        // covered: no timer
+        ec_->topmost = nullptr;
+        Send(v, "c", kpelu_ev_setvalue, U, 0, 0);
+        bool armed = false;
+        for (const PELUeventTimer& t : ec_->timers) armed = armed || (t.view == v && t.target == Elem(v, "c"));
+        EXPECT_FALSE(armed) << r.parts;
+    }
+}
+
+TEST_F(TimeWidgets, OvalHandFollowsTheLastHandAngle) {
+    constexpr int64_t k_midnight = 1699920000;
+    // 00:15: the minute hand at 90 degrees, so the oval is met at 0 degrees
+    PELUview* v = View(R"(<svg id="c" type="clock-widget" value="0"><g id="minute-hand"/>)"
+                       R"(<svg id="oval-clock-hand" type="test-recorder" x="0" y="0" width="100" height="60"/></svg>)");
+    ASSERT_NE(v, nullptr);
+    glueSetTime(ctx_, (k_midnight + 15 * 60) * 1000);
+    Send(v, "c", kpelu_ev_load, U, U, 1);
+    Send(v, "c", kpelu_ev_setvalue, U, 0, 0);
+    EXPECT_DOUBLE_EQ(HandAngle(v, Elem(v, "minute-hand")), 90.0);
+    uint8_t* y = pelu_elem_attr_pointer(v, Elem(v, "oval-clock-hand"), kpelu_attr_y);
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(static_cast<int16_t>(pelu_rd32(y) & 0xFFFF), 30 - 50);
+}
+
+TEST_F(TimeWidgets, GraphCanvasWithAnotherDataSizeIsLoggedAndRefusesEveryEvent) {
+    PELUview* v = View(R"(<svg id="g" type="test-recorder" width="100" height="50"/>)");
+    ASSERT_NE(v, nullptr);
+    for (uint32_t code : {kpelu_ev_load, kpelu_ev_setvalue, kpelu_ev_paint}) {
+        int32_t status = 0;
+        InLoop([&] { status = graph_canvas_widget_event(v, PELU_REF_SYSTEM, Elem(v, "g"), Now(), code, U, U, 1); });
+        EXPECT_EQ(status, PELU_ERR_INVALID) << code;
+    }
+    EXPECT_FALSE(Reports("graph-canvas: expected data size 60, have").empty());
 }
 
 TEST_F(TimeWidgets, ClockSetmodeReplacesOnlyTheGivenDigits) {
@@ -352,6 +608,60 @@ TEST_F(TimeWidgets, AlignedContentMovesItsChildrenAndIgnoresInvalidValues) {
     EXPECT_EQ(px(kpelu_attr_y), 45);
     for (int64_t bad : {int64_t{U}, int64_t{-1}, int64_t{4}, int64_t{34}, int64_t{40}}) EXPECT_FALSE(aligned_content_value_valid(bad)) << bad;
     for (int64_t good : {int64_t{0}, int64_t{3}, int64_t{10}, int64_t{23}, int64_t{33}}) EXPECT_TRUE(aligned_content_value_valid(good)) << good;
+}
+
+TEST_F(TimeWidgets, AlignedContentMovesLinesGroupsAndSkipsHiddenChildren) {
+    // content box: the line from (5, 8) to (25, 18) and the group's rectangle at (10, 10)
+    PELUview* v = View(R"(<svg id="a" type="aligned-content" value="22" width="100" height="100">)"
+                       R"(<line id="l" x1="5" y1="8" x2="25" y2="18"/>)"
+                       R"x(<g id="g" transform="translate(10,10)"><rect width="5" height="5"/></g>)x"
+                       R"(<rect id="hidden" display="none" x="50" y="50" width="5" height="5"/></svg>)");
+    ASSERT_NE(v, nullptr);
+    auto px = [&](const char* id, uint32_t attribute) {
+        return static_cast<int16_t>(pelu_elem_attr(v, Elem(v, id), attribute, 0) & 0xFFFF);
+    };
+    Send(v, "a", kpelu_ev_load, U, U, 2);
+    EXPECT_EQ(px("l", kpelu_attr_x1), 0);
+    EXPECT_EQ(px("l", kpelu_attr_x2), 20);
+    EXPECT_EQ(px("l", kpelu_attr_y1), 0);
+    EXPECT_EQ(px("l", kpelu_attr_y2), 10);
+    uint8_t* t = pelu_elem_attr_pointer(v, Elem(v, "g"), kpelu_attr_transform);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(static_cast<int16_t>(pelu_rd32(t) & 0xFFFF), 5);
+    EXPECT_EQ(static_cast<int16_t>(pelu_rd32(t + 4) & 0xFFFF), 2);
+    EXPECT_EQ(px("hidden", kpelu_attr_x), 50);  // not displayed: left where it is
+}
+
+TEST_F(TimeWidgets, MixedTextFontStepsShrinkTooTallContentAndApplyLoadStepsFirst) {
+    PELUview* v = View(R"(<svg id="m" type="mixed-text" width="100" height="50">)"
+                       R"(<var id="ufs_a" value="20"/><var id="dfs_b" value="3084"/>)"
+                       R"(<svg id="a" type="test-recorder" height="30"><text id="text" font-size="30">A</text></svg>)"
+                       R"(<svg id="b" type="test-recorder" height="40"><text id="text" font-size="30">B</text></svg></svg>)");
+    ASSERT_NE(v, nullptr);
+    auto font = [&](const char* widget) {
+        int32_t w = Elem(v, widget);
+        int32_t end = w + static_cast<int32_t>(pelu_elem_subtree(v, w));
+        for (int32_t e = pelu_elem_next(v, w); e < end; e = pelu_elem_next(v, e)) {
+            if (std::strcmp(pelu_elem_id_text(v, e), "text") == 0) {
+                return std::make_pair(static_cast<int16_t>(pelu_elem_attr(v, e, kpelu_attr_font_size, 0)),
+                                      static_cast<int16_t>(pelu_elem_attr(v, e, kpelu_attr_line_increment, 0)));
+            }
+        }
+        return std::make_pair(int16_t{-1}, int16_t{-1});
+    };
+    event_records().clear();
+    Send(v, "m", kpelu_ev_load, U, U, 2);
+    EXPECT_EQ(font("a").first, 20);  // the load step
+    // 70 px of content in 50: the too-tall step, 12 px with a line increment of 12, and b reloads
+    EXPECT_EQ(font("b").first, 12);
+    EXPECT_EQ(font("b").second, 12);
+    bool reloaded = false;
+    for (const tEventRecord& e : event_records()) reloaded = reloaded || (e.id == "b" && e.code == kpelu_ev_reload);
+    EXPECT_TRUE(reloaded);
+    // a second pass finds the step applied: no further reload, and the children are placed
+    event_records().clear();
+    Send(v, "m", kpelu_ev_reload, U, U, 2);
+    for (const tEventRecord& e : event_records()) EXPECT_FALSE(e.id == "b" && e.code == kpelu_ev_reload);
 }
 
 TEST_F(TimeWidgets, MixedTextStacksItsChildrenAndGrowsToItsContent) {
