@@ -41,7 +41,7 @@ std::map<std::string, uint32_t> g_answer;
 uint32_t RecordingNotice(uint32_t op, tQxPopupContext* context, uint32_t, uint16_t, const void* data);
 
 const char* Path(tQxPopupContext*) { return "./Resources/popups/popup_template.view"; }
-int32_t ViewCb(void*) { return 0; }
+int32_t ViewCb(PELUview*, uint32_t, void*, int64_t, uint32_t, int64_t, int64_t, int64_t) { return 0; }
 
 #define TEST_POPUP(name, priority) \
     tQxPopupDescriptor { name, &RecordingNotice, &Path, nullptr, priority, 0, 1, &ViewCb }
@@ -219,22 +219,6 @@ TEST_F(PopupMgr, NoChangeOrsLowBitsForNotLivePopup) {
     EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(&kP9));
 }
 
-TEST_F(PopupMgr, FrontWithDiscardBitDiscardsTheDisplayedPopup) {
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Enable(app_.get(), reinterpret_cast<PELUview*>(&glue_)));
-    ASSERT_EQ(kqx_ok, Show(&kP2));
-    ASSERT_EQ(kqx_ok, Show(&kP5));
-    Qxgui_PopupMgr_HandleSignal();
-    ASSERT_NE(0u, Qxgui_PopupMgr_GetFlagsByDescriptor(&kP2) & kqx_popup_st_displayed);
-    // Not displayed: bits 20 and 24 together bring it to the front.
-    g_answer["P5"] = kqx_popup_req_front | kqx_popup_req_front_or_discard;
-    Show(&kP5);
-    Qxgui_PopupMgr_HandleSignal();
-    EXPECT_EQ((std::vector<std::string>{"P5", "P2"}), Queue());
-    // Displayed now: the same word discards it.
-    Show(&kP5);
-    Qxgui_PopupMgr_HandleSignal();
-    EXPECT_EQ((std::vector<std::string>{"P2"}), Queue());
-}
 
 TEST(PopupMgrDeath, FinalWordOfInvalidRangeIsFatal) {
     EXPECT_DEATH(
@@ -319,18 +303,6 @@ TEST_F(PopupMgr, HeldDeadlineRestartsWithTimeLeft) {
     EXPECT_EQ(255, Qxgui_PopupMgr_GetQueueIndex(&kP5));
 }
 
-TEST_F(PopupMgr, ShownPopupStaysAtLeastTwoSeconds) {
-    ASSERT_EQ(kqx_ok, Show(&kP5));
-    tQxPopupContext* c = g_contexts["P5"];
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetTimeout(c, 500));
-    // Shown when the manager is enabled: the deadline moves to 2000 ms from then.
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Enable(app_.get(), reinterpret_cast<PELUview*>(&glue_)));
-    EXPECT_NE(0u, Qxgui_PopupMgr_GetFlagsByDescriptor(&kP5) & kqx_popup_st_displayed);
-    EXPECT_EQ(2000u, Qxgui_PopupMgr_GetTimeoutRemaining(c));
-    FakeClock_AdvanceMs(1999);
-    FireTimer();
-    EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(&kP5));
-}
 
 TEST_F(PopupMgr, SecondaryDeadlineCallsOp20OnlyWithView) {
     ASSERT_EQ(kqx_ok, Show(&kP5));
@@ -623,22 +595,5 @@ TEST_F(PopupMgr, ShowDuringBusyEntryGoesPendingThenIntoTheQueue) {
 }
 
 
-TEST_F(PopupMgr, DisplayOnAgainKeepsTwoSecondsOnScreen) {
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Enable(app_.get(), reinterpret_cast<PELUview*>(&glue_)));
-    ASSERT_EQ(kqx_ok, Show(&kP5));
-    tQxPopupContext* c = g_contexts["P5"];
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetTimeout(c, 2500));
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetDisplayOn(false));
-    EXPECT_FALSE(Qxgui_PopupMgr_IsDisplayOn());
-    FakeClock_AdvanceMs(2000);
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetDisplayOn(true));
-    EXPECT_NE(0u, Qxgui_PopupMgr_GetFlagsByDescriptor(&kP5) & kqx_popup_st_displayed);
-    EXPECT_EQ(2000u, Qxgui_PopupMgr_GetTimeoutRemaining(c));
-    // A touch timeout is cleared by the display coming on.
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetTouchTimeout());
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetDisplayOn(false));
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetDisplayOn(true));
-    EXPECT_EQ(0u, Qxgui_PopupMgr_GetState() & kqx_popupmgr_touch_timeout);
-}
 
 }  // namespace

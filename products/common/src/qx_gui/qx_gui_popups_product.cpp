@@ -10,6 +10,10 @@
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "source/pelu/libpelu/event/event_api.h"
+#include "source/pelu/libpelu/event/event_elements.h"
+#include "source/pelu/libpelu/svgml/svgml.h"
+#include "source/pelu/libpelu/svgml/svgml_search.h"
 
 static constexpr char kQxSource[] = "products/common/src/qx_gui/qx_gui_popups_product.cpp";
 
@@ -86,8 +90,11 @@ static const char* prv_view_path(tQxPopupContext*) {
     return kRows[Id].view;
 }
 
-static int32_t prv_view_callback(void*) { return 0; }
-static int32_t prv_element_handler(void*, int32_t, tQxPopupContext*, void*, uint32_t) { return 0; }
+// The least element handler: the default behaviour of every popup view.
+static int32_t prv_element_handler(PELUview* view, int32_t element, tQxPopupContext* context,
+                                   const tQxPopupEventArgs* args, uint32_t code) {
+    return Qxgui_Popups_DefaultCallback(view, element, context, code, args != nullptr ? args->value : 0);
+}
 
 template <uint8_t Id>
 static constexpr tQxPopupDescriptor prv_descriptor() {
@@ -98,7 +105,7 @@ static constexpr tQxPopupDescriptor prv_descriptor() {
                               kRows[Id].priority,
                               kRows[Id].state,
                               kRows[Id].interface,
-                              kRows[Id].interface == 1 ? &prv_view_callback : nullptr};
+                              kRows[Id].interface == 1 ? &Qxgui_Popups_DefaultViewCallback : nullptr};
 }
 
 template <uint8_t... Ids>
@@ -180,6 +187,115 @@ void Qxgui_Popups_CheckCatalogue() {
         QX_CHECK_AT(d->event_interface == 1 ? d->view_callback != nullptr : d->element_handler != nullptr, kQxSource,
                     152);
     }
+}
+
+// ---- default view behaviour ----
+
+static constexpr uint32_t kEvKeypress = 4;
+static constexpr uint32_t kEvActivate = 17;
+static constexpr uint32_t kEvExpand = 24;
+static constexpr uint32_t kEvCollapse = 25;
+static constexpr uint32_t kEvEnable = 26;
+static constexpr uint32_t kEvSignal = 49;
+static constexpr int64_t kStateSelected = 20;
+static constexpr int64_t kStateUnselected = 21;
+static constexpr uint32_t kEscapeKey = 27;
+static constexpr uint32_t kExtendLimitMs = 3000;
+
+// A popup that is about to time out while touched gets three more seconds.
+static void prv_extend_timeout(tQxPopupContext* context) {
+    uint32_t left = Qxgui_PopupMgr_GetTimeoutRemaining(context);
+    if (left >= 1 && left < kExtendLimitMs) {
+        (void)Qxgui_PopupMgr_SetTimeout(context, kExtendLimitMs);
+    }
+}
+
+static void prv_animate_both(PELUview* view, int32_t popup, uint32_t code, uint32_t option) {
+    (void)animate_widget(view, popup, code, option);
+    (void)animate_widget(view, static_cast<int32_t>(view->start), code, option);
+}
+
+int32_t Qxgui_Popups_DefaultCallback(PELUview* view, int32_t element, tQxPopupContext* context, uint32_t code,
+                                     int64_t value) {
+    if (view == nullptr || context == nullptr) {
+        return 0;
+    }
+    if (code == kEvSignal) {
+        PELUelementOffset popup = find_relative_svgml_elem(view, 0, 0, PELU_FIND_FOLLOWING, 0, "popup");
+        if (popup == PELUundefined) {
+            ASSERT_Log(0, reinterpret_cast<uintptr_t>(&Qxgui_Popups_DefaultCallback), kQxSource, 200,
+                       "Qxgui_Popups_DefaultCallback", "popup element");
+            (void)Qxgui_PopupMgr_RequestDiscard(context);
+            return 0;
+        }
+        auto e = static_cast<int32_t>(popup);
+        int32_t mode = 0;
+        if (get_widget_mode(view, e, &mode) != 0 || mode == static_cast<int32_t>(PELUundefined)) {
+            mode = 0;
+        }
+        switch (value) {
+            case kqx_popup_sig_shown_plain:
+                prv_animate_both(view, e, kEvExpand, 3);
+                if (mode != 0) {
+                    (void)set_widget_state(view, e, kStateSelected, 10);
+                }
+                break;
+            case kqx_popup_sig_shown_animated:
+                prv_animate_both(view, e, kEvExpand, 0);
+                if (mode != 0) {
+                    (void)set_widget_state(view, e, kStateSelected, 0);
+                }
+                break;
+            case kqx_popup_sig_first_shown:
+                (void)animate_widget(view, e, kEvEnable, 0);
+                prv_extend_timeout(context);
+                break;
+            case kqx_popup_sig_shown_again: prv_extend_timeout(context); break;
+            case kqx_popup_sig_unloaded:
+                prv_animate_both(view, e, kEvCollapse, 0);
+                if (mode != 0) {
+                    (void)set_widget_state(view, e, kStateUnselected, 72);
+                }
+                break;
+            case kqx_popup_sig_restored:
+                prv_animate_both(view, e, kEvCollapse, 3);
+                if (mode != 0) {
+                    (void)set_widget_state(view, e, kStateUnselected, 10);
+                }
+                (void)animate_widget(view, static_cast<int32_t>(view->start), kEvEnable, 3);
+                break;
+            default: break;
+        }
+        return 0;
+    }
+    const char* id = element >= 0 ? pelu_elem_id_text(view, element) : "";
+    if (code == kEvActivate && std::strcmp(id, "touchdown-button") == 0) {
+        prv_extend_timeout(context);
+        return 0;
+    }
+    bool dismiss = code == kEvKeypress && value == kEscapeKey;
+    if (code == kEvActivate) {
+        for (const char* button : {"primary-button", "secondary-button", "dismiss-button"}) {
+            dismiss |= std::strcmp(id, button) == 0;
+        }
+    }
+    if (dismiss) {
+        (void)Qxgui_PopupMgr_RequestDiscard(context);
+    }
+    return 0;
+}
+
+int32_t Qxgui_Popups_DefaultViewCallback(PELUview* view, uint32_t element, void* owner, int64_t, uint32_t code,
+                                         int64_t value, int64_t, int64_t) {
+    int32_t offset = 0;
+    uint32_t markup = 0;
+    int32_t rc = Qxgui_PopupMgr_ConvertEvent(view, element, code, "Qxgui_Popups_DefaultViewCallback", 290, &offset,
+                                             &markup);
+    if (rc != 0) {
+        return rc;
+    }
+    (void)Qxgui_Popups_DefaultCallback(view, offset, static_cast<tQxPopupContext*>(owner), markup, value);
+    return 0;
 }
 
 static tQxVosMsgQueueHandle s_queue = 0;

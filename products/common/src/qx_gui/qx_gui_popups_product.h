@@ -77,6 +77,15 @@ struct tQxPopupShowRecord {
 const tQxPopupDescriptor* Qxgui_Popups_GetDescriptor(uint8_t popup_id);
 // The first catalogue index holding the descriptor; 0 when none.
 uint8_t Qxgui_Popups_GetPopupId(const tQxPopupDescriptor* descriptor);
+// The default behaviour of every popup view (element form): the signals' entry
+// and exit animations, touches extending a timeout that is about to run out,
+// and the dismiss buttons and key.
+int32_t Qxgui_Popups_DefaultCallback(PELUview* view, int32_t element, tQxPopupContext* context, uint32_t code,
+                                     int64_t value);
+// The view callback popups call for the events they leave (library form); 22
+// when the element handle no longer resolves, else 0.
+int32_t Qxgui_Popups_DefaultViewCallback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code,
+                                         int64_t value, int64_t first, int64_t second);
 // The start check of the catalogue; a broken row is fatal.
 void Qxgui_Popups_CheckCatalogue();
 struct tQxGuiAppContext;
