@@ -14,6 +14,9 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
 #include "qx_private/qx_system/qxsys_app_idle.h"
+#include "qx_private/qx_service/qx_service_user_tutorial.h"
+#include "qx_private/qx_settings/qx_settings_system.h"
+#include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
 #include "source/pelu/libpelu/event/event_api.h"
 #include "source/pelu/libpelu/event/event_elements.h"
@@ -1468,7 +1471,13 @@ void Qxgui_PopupMgr_HandleSignal() {
 
 static bool prv_urgent_leads() { return Qxgui_PopupMgr_IsFrontUrgent(); }
 
+static constexpr uint32_t kModeHoldIndex = 2;
+static constexpr uint32_t kModeHoldVibration = 20;
+
 static eQxStatus prv_trigger_shortcut(uint8_t index, uint64_t value) {
+    uint32_t long_press = 0;
+    bool vibrate = QxSystemSettings_Get(kqx_system_setting_long_press, &long_press, sizeof(long_press)) == kqx_ok &&
+                   long_press == 1;
     const tQxPopupDescriptor* call = Qxgui_Popups_GetDescriptor(kqx_popup_call);
     if (Qxgui_PopupMgr_GetQueueIndex(call) != 255) {
         tQxPopupShowRecord record{};
@@ -1489,6 +1498,9 @@ static eQxStatus prv_trigger_shortcut(uint8_t index, uint64_t value) {
                     prv_discard(s_mgr.queue[i]);
                 }
             }
+        }
+        if (index == kModeHoldIndex && vibrate) {
+            (void)Qxsys_Vibration_Play(kModeHoldVibration);
         }
         return kStUnknownId;
     }
@@ -1529,6 +1541,13 @@ static eQxStatus prv_trigger_shortcut(uint8_t index, uint64_t value) {
     }
     (void)prv_call_notice(nullptr, d, kqx_popup_op_shortcut, 0, index, reinterpret_cast<const void*>(value),
                           default_word);
+    if (index == kModeHoldIndex) {
+        static constexpr uint32_t kTutorialModeHold = 3;
+        (void)Qx_ServiceUserTutorial_SendEvent(&kTutorialModeHold, 1);
+        if (default_word != 0) {
+            (void)Qxsys_Vibration_Play(kModeHoldVibration);
+        }
+    }
     return kqx_ok;
 }
 

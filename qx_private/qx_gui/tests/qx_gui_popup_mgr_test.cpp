@@ -15,10 +15,14 @@
 #include "qx_private/qx_gui/qx_gui_fwup.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_settings/qx_settings_system.h"
+#include "qx_private/qx_util/qxutil_app_info.h"
+#include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/qx_test_fatal.h"
 #include "tests/support/qx_test_queue.h"
+#include "tests/support/qx_test_sysapp_services.h"
 
 namespace {
 
@@ -89,6 +93,7 @@ protected:
         g_calls.clear();
         g_answer.clear();
         g_contexts.clear();
+        QxTest_StartSysAppServices();
         ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Init(app_.get()));
     }
     void TearDown() override {
@@ -235,6 +240,7 @@ TEST(PopupMgrDeath, FinalWordOfInvalidRangeIsFatal) {
             app.glue = &glue;
             app.queue = queue;
             app.window = 1;
+            QxTest_StartSysAppServices();
             Qxgui_PopupMgr_Init(&app);
             g_answer["P4a"] = 0xFFFE0000u;
             g_showing = &kP4a;
@@ -511,11 +517,66 @@ TEST_F(PopupMgr, ShortcutRules) {
     // A shortcut with a popup opens it at the front.
     EXPECT_EQ(kqx_ok, Qxgui_PopupMgr_TriggerShortcut(6, 0));
     EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(kqx_popup_music)));
-    // One without a popup discards all but AppCloseConfirm.
+    // One without a popup (the mode-button hold switched off) discards all but
+    // AppCloseConfirm, and does not vibrate.
+    ASSERT_EQ(kqx_ok, QxSystemSettings_Set_Primitive(kqx_system_setting_long_press, 0));
+    Qxsys_Vibration_ResetRecord();
     ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_ShowById(kqx_popup_app_close_confirm, 1));
     EXPECT_EQ(static_cast<eQxStatus>(12), Qxgui_PopupMgr_TriggerShortcut(2, 0));
     EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(kqx_popup_app_close_confirm)));
     EXPECT_EQ(255, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(kqx_popup_music)));
+    EXPECT_EQ(0u, Qxsys_Vibration_PlayCount());
+    ASSERT_EQ(kqx_ok, QxSystemSettings_Set_Primitive(kqx_system_setting_long_press, 1));
+}
+
+struct ModeHoldCase {
+    const char* what;
+    uint32_t kind;
+    uint32_t app_id;    // for kind 12: the built-in application of the setting, 0 none
+    uint32_t assistant; // kqx_system_setting_active_voice_asst
+    int popup;          // the popup that opens, -1 none (an application was launched)
+};
+
+// The mode-button hold follows the long-press shortcut setting.
+TEST_F(PopupMgr, ModeHoldOpensThePopupOfTheShortcutSetting) {
+    const ModeHoldCase cases[] = {
+        {"select", 0, 0, 0, kqx_popup_mode_hold_select},
+        {"music", 1, 0, 0, kqx_popup_music},
+        {"payments", 4, 0, 0, kqx_popup_payment},
+        {"notifications", 5, 0, 0, kqx_popup_notif_center},
+        {"first assistant", 3, 0, 1, kqx_popup_voice_assistant},
+        {"second assistant", 3, 0, 2, kqx_popup_halvon_assistant},
+        {"stopwatch launches", 7, 0, 0, -1},
+        {"fixed application launches", 11, 0, 0, -1},
+        {"payments application", 12, 0x1418, 0, kqx_popup_payment},
+        {"assistant application", 12, 0x1412, 1, kqx_popup_voice_assistant},
+        {"other application launches", 12, 0x1234, 0, -1},
+    };
+    ASSERT_EQ(kqx_ok, QxSystemSettings_Set_Primitive(kqx_system_setting_long_press, 1));
+    for (const ModeHoldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint8_t setting[24] = {};
+        std::memcpy(setting, &c.kind, 4);
+        if (c.app_id != 0) {
+            ASSERT_EQ(kqx_ok, Qxutil_AppInfo_AppIdToUuid(c.app_id, setting + 4));
+        }
+        ASSERT_EQ(kqx_ok, QxSystemSettings_Put(kqx_system_setting_long_press_shortcut, setting, sizeof(setting)));
+        ASSERT_EQ(kqx_ok, QxSystemSettings_Set_Primitive(kqx_system_setting_active_voice_asst, c.assistant));
+        Qxsys_Vibration_ResetRecord();
+        eQxStatus rc = Qxgui_PopupMgr_TriggerShortcut(2, 0);
+        if (c.popup < 0) {
+            EXPECT_EQ(static_cast<eQxStatus>(12), rc);
+            EXPECT_FALSE(Qxgui_PopupMgr_HasQueuedPopups());
+        } else {
+            EXPECT_EQ(kqx_ok, rc);
+            EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(static_cast<uint8_t>(c.popup))));
+        }
+        // The hold vibrates whenever it does something (pattern 20).
+        EXPECT_EQ(1u, Qxsys_Vibration_PlayCount());
+        EXPECT_EQ(20u, Qxsys_Vibration_LastPattern());
+        Qxgui_PopupMgr_ClearQueue();
+    }
+    ASSERT_EQ(kqx_ok, QxSystemSettings_Set_Primitive(kqx_system_setting_active_voice_asst, 0));
 }
 
 

@@ -15,6 +15,7 @@
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
 #include "tests/support/qx_test_queue.h"
+#include "tests/support/qx_test_sysapp_services.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ const tQxPopupDescriptor kNoPath = {"N", &Notice, &NoPath, nullptr, 2, 0, 1, &Re
 class PopupViews : public EventTestEnv {
 protected:
     void SetUp() override {
+        // First: the file system the view files need is set up after it.
+        QxTest_StartSysAppServices();
         EventTestEnv::SetUp();
         // The system application's context runs the library with its public numbering.
         glueSetFlag(ctx_, PELU_OPT_PUBLIC_EVENTS, 1);

@@ -98,6 +98,17 @@ eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const
 // The descriptor a button shortcut opens, NULL when none (or an application was launched).
 const tQxPopupDescriptor* Qxgui_Popups_TriggerShortcut(uint8_t index);
 const tQxPopupDescriptor* Qxgui_Popups_GetModeHoldPopup(uint32_t kind);
+// The mode-hold kind an application's shortcut stands for (4 payments, 3 the
+// assistants), 0 for any other application.
+uint32_t Qxgui_Popups_GetShortcutKindOfApp(const uint8_t* uuid);
+// Launching from a shortcut is simulated: the launch is logged. 0.
+eQxStatus Qxgui_Popups_LaunchApp(const uint8_t* uuid, const char* first, const char* second);
+// The battery library's callback on the system application's thread: the
+// charger state, and the always-on clock told of it while queued.
+void Qxgui_Popups_OnBatteryChange(uint8_t percent, uint32_t charger_state, void* user);
+// The voice-assistant callback: posts kqx_msg_voice_assistant (subtype the
+// event, 24-byte payload) to the queue given as user value.
+void Qx_VoiceDep_PostAssistantEvent(uint32_t event, const void* payload, void* user);
 // state 0 unconnected, 1 connected, 2 charging, 3 voltage low.
 eQxStatus Qxgui_Popups_SetChargerState(uint8_t state, uint8_t force);
 eQxStatus Qxgui_Popups_SetOrlaOnModeHold(bool on);

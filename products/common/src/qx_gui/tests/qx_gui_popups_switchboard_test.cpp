@@ -15,6 +15,7 @@
 #include "qx_private/qx_switchboard/tests/qx_switchboard_fixture.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
 #include "tests/support/qx_test_queue.h"
+#include "tests/support/qx_test_sysapp_services.h"
 
 using namespace swbtest;
 
@@ -36,6 +37,9 @@ protected:
         app_->glue = &glue_;
         app_->queue = app_queue_;
         app_->window = 1;
+        QxTest_StartSysAppServices();
+        // The system application takes the router's popup event for its own queue.
+        ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Unregister(48));
         ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Init(app_.get()));
     }
     void TearDown() override {
@@ -58,7 +62,7 @@ protected:
     int Deliver() {
         Pump();
         int n = 0;
-        for (const QxTestMsg& m : QxTest_Drain(popup_queue_)) {
+        for (const QxTestMsg& m : QxTest_Drain(app_queue_)) {
             if (m.type == kqx_msg_switchboard && m.subtype == QX_SWB_ENDPOINT_EVENT) {
                 EXPECT_EQ(8u, static_cast<uint32_t>(
                                   Qxgui_PopupMgr_HandleMessage(m.type, m.subtype, m.payload.data())));
