@@ -158,6 +158,7 @@ static uint8_t s_charger_state = 0;
 static uint32_t s_pending_record = 0;
 
 void Qxgui_Popups_SetPendingRecordId(uint32_t record_id) { s_pending_record = record_id; }
+uint32_t Qxgui_Popups_GetPendingRecordId() { return s_pending_record; }
 
 bool Qxgui_Popups_TakePendingRecordId(uint32_t record_id) {
     QX_CHECK_AT(record_id != 0, kQxSource, 140);
@@ -319,6 +320,7 @@ static tQxGuiAppContext* s_app = nullptr;
 static int32_t s_alarm_client = 0;
 static int32_t s_goals_client = 0;
 static bool s_voice_hook_made = false;
+static bool s_battery_made = false;
 
 static constexpr uint32_t kAssistantPayload = 24;
 
@@ -359,6 +361,7 @@ eQxStatus Qxgui_Popups_Init(tQxGuiAppContext* app) {
     // application's may already be up.
     eQxStatus rc = Qxapps_Lib_BatteryInit(app);
     QX_CHECK_AT(rc == kqx_ok || rc == static_cast<eQxStatus>(18), kQxSource, 173);
+    s_battery_made = rc == kqx_ok;
     QX_CHECK_AT(Qxapps_Lib_BatteryRegisterCallback(app, &Qxgui_Popups_OnBatteryChange, nullptr, 3, true) == kqx_ok,
                 kQxSource, 175);
     return kqx_ok;
@@ -378,6 +381,10 @@ eQxStatus Qxgui_Popups_Deinit(tQxGuiAppContext* app) {
     QX_CHECK_AT(Qx_Switchboard_Router_Unregister(48) == kqx_ok, kQxSource, 190);
     QX_CHECK_AT(Qxapps_Lib_BatteryUnregisterCallback(app, &Qxgui_Popups_OnBatteryChange, nullptr) == kqx_ok, kQxSource,
                 192);
+    if (s_battery_made) {
+        QX_CHECK_AT(Qxapps_Lib_BatteryUninit(app) == kqx_ok, kQxSource, 195);
+        s_battery_made = false;
+    }
     s_alarm_client = 0;
     s_goals_client = 0;
     s_queue = 0;

@@ -115,6 +115,7 @@ eQxStatus Qxgui_Popups_SetOrlaOnModeHold(bool on);
 void Qxgui_Popups_SetMusicActive(bool on);
 // The record the notification centre is to open as a single notification.
 void Qxgui_Popups_SetPendingRecordId(uint32_t record_id);
+uint32_t Qxgui_Popups_GetPendingRecordId();
 // True (and the pending id cleared) when record_id is the pending one; 0 is fatal.
 bool Qxgui_Popups_TakePendingRecordId(uint32_t record_id);
 

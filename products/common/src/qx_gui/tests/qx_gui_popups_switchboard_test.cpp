@@ -11,6 +11,7 @@
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_switchboard/qx_switchboard_local_record.h"
+#include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_switchboard/qx_switchboard_router.h"
 #include "qx_private/qx_switchboard/tests/qx_switchboard_fixture.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
@@ -109,6 +110,30 @@ TEST_F(RecordPopup, RefusedShowReleasesTheReference) {
     ASSERT_EQ(1, Deliver());
     EXPECT_EQ(255, QueueIndex(kqx_popup_notif_center));
     EXPECT_EQ(0, RefCount(r));
+}
+
+TEST_F(RecordPopup, FindRecordTakesAReferenceAndOnlyAsksForThePendingRecord) {
+    tQxPopupEvent event{};
+    EXPECT_EQ(kqx_invalid_param, Qxgui_PopupsSwitchboard_FindRecord(nullptr, &event));
+    EXPECT_EQ(kqx_not_found, Qxgui_PopupsSwitchboard_FindRecord(Qxgui_Popups_GetDescriptor(kqx_popup_call), &event));
+    uint32_t r = StoreNotification();
+    Pump();
+    const int routed = RefCount(r);
+    ASSERT_EQ(kqx_ok,
+              Qxgui_PopupsSwitchboard_FindRecord(Qxgui_Popups_GetDescriptor(kqx_popup_notif_center), &event));
+    EXPECT_EQ(r, event.record_id);
+    EXPECT_EQ(48u, event.event_id);
+    EXPECT_EQ(routed + 1, RefCount(r));
+    ASSERT_EQ(kqx_ok, Qx_Switchboard_RecordStore_ReleaseReference(r, kqx_swb_client_popup_mgr));
+    // No call record among them.
+    EXPECT_EQ(kqx_not_found, Qxgui_PopupsSwitchboard_FindRecord(Qxgui_Popups_GetDescriptor(kqx_popup_call), &event));
+    // The pending record is found for the single popup and stays pending.
+    Qxgui_Popups_SetPendingRecordId(r);
+    ASSERT_EQ(kqx_ok,
+              Qxgui_PopupsSwitchboard_FindRecord(Qxgui_Popups_GetDescriptor(kqx_popup_notif_single), &event));
+    ASSERT_EQ(kqx_ok, Qx_Switchboard_RecordStore_ReleaseReference(r, kqx_swb_client_popup_mgr));
+    EXPECT_TRUE(Qxgui_Popups_TakePendingRecordId(r));
+    EXPECT_EQ(routed, RefCount(r));
 }
 
 }  // namespace
