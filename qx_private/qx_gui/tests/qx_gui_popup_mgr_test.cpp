@@ -15,6 +15,7 @@
 #include "qx_private/qx_gui/qx_gui_fwup.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_libs/fw-voice/src/qx_voice_sim.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_private/qx_util/qxutil_app_info.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
@@ -656,5 +657,29 @@ TEST_F(PopupMgr, ShowDuringBusyEntryGoesPendingThenIntoTheQueue) {
 }
 
 
+
+// The sources the manager's start registered the system queue with deliver to it.
+TEST_F(PopupMgr, RegisteredSourcesReachTheSystemQueue) {
+    // The voice assistant's events arrive as messages of type 105 and open the assistant.
+    tQxVoiceSimHook* hook = Qx_VoiceSim_GetHook();
+    ASSERT_NE(nullptr, hook);
+    ASSERT_NE(nullptr, hook->callback);
+    QxTest_Drain(queue_);
+    uint8_t payload[24] = {7};
+    hook->callback(1, payload, hook->user);
+    QxTestMsg m = QxTest_Receive(queue_);
+    ASSERT_EQ(kqx_ok, m.status);
+    EXPECT_EQ(kqx_msg_voice_assistant, m.type);
+    EXPECT_EQ(24u, m.payload.size());
+    EXPECT_EQ(8u, static_cast<uint32_t>(Qxgui_PopupMgr_HandleMessage(m.type, m.subtype, m.payload.data())));
+    EXPECT_TRUE(Qxgui_Popups_IsQueued(kqx_popup_voice_assistant));
+    Qxgui_PopupMgr_ClearQueue();
+    // The battery callback follows the charger.
+    Qxgui_Popups_OnBatteryChange(50, 2, nullptr);
+    EXPECT_TRUE(Qxgui_PopupMgr_IsChargerConnected());
+    EXPECT_TRUE(Qxgui_Popups_IsQueued(kqx_popup_battery));
+    Qxgui_Popups_OnBatteryChange(50, 0, nullptr);
+    EXPECT_FALSE(Qxgui_PopupMgr_IsChargerConnected());
+}
 
 }  // namespace
