@@ -711,9 +711,12 @@ static void prv_update_views() {
                 old->word &= ~kqx_popup_st_displayed;
                 if (old->active_view != nullptr && front->active_view != nullptr &&
                     old->active_view->previous == front->active_view) {
-                    pelu_raise_view(front->active_view);
-                    (void)move_svgml(old->active_view, front->active_view);
                     // Only the two swap: what stood above the old view stays above.
+                    if (old->active_view->next != nullptr) {
+                        (void)move_svgml(front->active_view, old->active_view->next);
+                    } else {
+                        pelu_raise_view(front->active_view);
+                    }
                 }
             }
             s_mgr.displayed = front;
@@ -1271,15 +1274,18 @@ eQxStatus Qxgui_PopupMgr_Deinit(tQxGuiAppContext* app) {
             prv_discard(s_mgr.queue[i]);
         }
     }
-    if (s_mgr.preloaded != nullptr && s_mgr.preloaded->preloaded_view != nullptr) {
+    {
         tGlLock lock;
-        PELUview* v = s_mgr.preloaded->preloaded_view;
-        s_mgr.preloaded->preloaded_view = nullptr;
-        prv_system_event(v, kpelu_ev_unload, true);
-        prv_close_view(v);
-    }
-    if (s_mgr.pending_view != nullptr) {
-        prv_close_view(s_mgr.pending_view);
+        PELUview* parked = s_mgr.preloaded != nullptr ? s_mgr.preloaded->preloaded_view : nullptr;
+        if (s_mgr.pending_view != nullptr && s_mgr.pending_view != parked) {
+            prv_close_view(s_mgr.pending_view);
+        }
+        if (parked != nullptr) {
+            s_mgr.preloaded->preloaded_view = nullptr;
+            prv_system_event(parked, kpelu_ev_unload, true);
+            prv_close_view(parked);
+        }
+        s_mgr.pending_view = nullptr;
     }
     Qxgui_Popups_Deinit(app);
     Qx_Vos_TimerDelete(s_mgr.timer);

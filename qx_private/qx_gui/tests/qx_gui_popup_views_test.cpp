@@ -210,6 +210,28 @@ TEST_F(PopupViews, DiscardShowsTheNextAtOnceAndLoadsTheThird) {
     EXPECT_NE(0u, a->flags_b & PELU_VIEW_REMOVED);
 }
 
+TEST_F(PopupViews, NextBroughtToTheFrontSwapsItsViewAboveTheOldFront) {
+    Enable();
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Show(&kA, 0, 0, nullptr));
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Show(&kB, 0, 0, nullptr));
+    Frame();
+    PELUview* a = ViewOf("A");
+    PELUview* b = ViewOf("B");
+    ASSERT_EQ(b, a->previous);
+    g_signals.clear();
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Request(g_contexts["B"], kqx_popup_req_front));
+    Qxgui_PopupMgr_HandleSignal();
+    Frame();
+    EXPECT_TRUE(Displayed(&kB));
+    EXPECT_FALSE(Displayed(&kA));
+    // The two views changed places; both stay loaded.
+    EXPECT_EQ(b, Top());
+    EXPECT_EQ(a, b->previous);
+    EXPECT_EQ(base_, a->previous);
+    EXPECT_EQ((std::vector<int64_t>{14}), SignalsOf("A"));
+    EXPECT_EQ((std::vector<int64_t>{13}), SignalsOf("B"));
+}
+
 TEST_F(PopupViews, PreloadedNotificationCentreReusesItsParkedView) {
     Enable();
     ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_PreloadDescriptor(&kCentre));
