@@ -682,4 +682,34 @@ TEST_F(PopupMgr, RegisteredSourcesReachTheSystemQueue) {
     EXPECT_FALSE(Qxgui_PopupMgr_IsChargerConnected());
 }
 
+std::vector<bool> g_locks;
+void RecordLock(bool lock) { g_locks.push_back(lock); }
+
+// Op 6 is the switcher's own lock; op 5 turns the display on before telling the manager.
+TEST_F(PopupMgr, DebugLockAndDisplayRequestsReachTheSwitcher) {
+    tQxPopupMgrDebugRequest request{};
+    tQxPopupMgrDebugReply reply{};
+    request.op = kqx_popupmgr_req_lock;
+    request.flag = 1;
+    // Without a switcher the manager's own lock state answers.
+    Qxgui_PopupMgr_DebugExecute(&request, app_.get(), nullptr, &reply);
+    EXPECT_EQ(0u, static_cast<uint32_t>(reply.status));
+    EXPECT_TRUE(Qxgui_PopupMgr_IsLocked());
+    Qxgui_PopupMgr_SetSwitcherLockHook(&RecordLock);
+    request.flag = 0;
+    Qxgui_PopupMgr_DebugExecute(&request, app_.get(), nullptr, &reply);
+    EXPECT_EQ(0u, static_cast<uint32_t>(reply.status));
+    EXPECT_EQ((std::vector<bool>{false}), g_locks);
+    Qxgui_PopupMgr_SetSwitcherLockHook(nullptr);
+    request.op = kqx_popupmgr_req_display;
+    request.flag = 0;
+    Qxgui_PopupMgr_DebugExecute(&request, app_.get(), nullptr, &reply);
+    EXPECT_EQ(0u, static_cast<uint32_t>(reply.status));
+    EXPECT_FALSE(Qxgui_PopupMgr_IsDisplayOn());
+    request.flag = 1;
+    Qxgui_PopupMgr_DebugExecute(&request, app_.get(), nullptr, &reply);
+    EXPECT_EQ(0u, static_cast<uint32_t>(reply.status));
+    EXPECT_TRUE(Qxgui_PopupMgr_IsDisplayOn());
+}
+
 }  // namespace
