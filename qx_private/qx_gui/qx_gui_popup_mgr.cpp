@@ -12,6 +12,22 @@
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
+#include "qx_private/qx_gui/qx_gui_wm.h"
+#include "qx_private/qx_system/qxsys_app_idle.h"
+#include "qx_private/qx_service/qx_service_user_tutorial.h"
+#include "qx_private/qx_settings/qx_settings_system.h"
+#include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
+#include "source/pelu/libpelu/event/event_api.h"
+#include "source/pelu/libpelu/event/event_elements.h"
+#include "source/pelu/libpelu/event/event_loop.h"
+#include "source/pelu/libpelu/event/event_pointer.h"
+#include "source/pelu/libpelu/event/event_queue.h"
+#include "source/pelu/libpelu/event/event_views.h"
+#include "source/pelu/libpelu/event/pelu_event.h"
+#include "source/pelu/libpelu/svgml/read_svgml.h"
+#include "source/pelu/libpelu/svgml/svgml_handles.h"
+#include "source/pelu/libpelu/svgml/svgml_state.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_gui/qx_gui_popup_mgr.cpp";
 
@@ -33,6 +49,10 @@ struct tPopupMgr {
     tQxPopupContext* setup;
     tQxPopupContext* displayed;
     PELUview* base_view;
+    PELUview* pending_view;  // unloaded, kept for its exit animation
+    uint32_t pending_time;
+    std::array<PELUview*, 5> deleted;  // the last views closed, for the diagnostic dump
+    uint8_t deleted_index;
     tQxVosTimerHandle timer;
     uint32_t armed_deadline;
     int32_t window;
@@ -217,60 +237,595 @@ static void prv_release_suppression(tQxPopupContext* c) {
                     reinterpret_cast<const void*>(uintptr_t{0x20000}), 0x40000);
 }
 
-// The least of the view work: the display state of the front popup. Popup
-// views are loaded by the popups' own issue; until then the front popup is the
-// displayed one.
+// ---- views ----
+// Every popup view is a markup view in the owner's view stack above the base
+// view; the owner link of a view is the popup context it was loaded for.
+
+namespace {
+
+// Drawing threads touch views only under the window's GL lock; it is recursive,
+// so a pass that runs while a key event already holds it is safe.
+struct tGlLock {
+    tGlLock() { Qx_ServiceSdl_GlContextAcquire(); }
+    ~tGlLock() { Qx_ServiceSdl_GlContextRelease(); }
+    tGlLock(const tGlLock&) = delete;
+    tGlLock& operator=(const tGlLock&) = delete;
+};
+
+}  // namespace
+
+static constexpr uint32_t kPendingDeletionMs = 500;
+static constexpr uint32_t kViewBits =
+    kqx_popup_req_refresh | kqx_popup_req_replace_over | kqx_popup_req_replace_under | kqx_popup_req_signal;
+
+enum eUnloadKind : uint32_t { kUnloadNormal = 1, kUnloadNow = 2, kUnloadReplacedUnder = 3, kUnloadReplacedOver = 4 };
+
+static bool prv_display_on() { return (s_mgr.state & kqx_popupmgr_display_on) != 0; }
+
+static tQxPopupContext* prv_owner(PELUview* v) {
+    return v != nullptr && v->data != nullptr ? reinterpret_cast<tQxPopupContext*>(v->data->callback_values[0])
+                                              : nullptr;
+}
+static void prv_set_owner(PELUview* v, tQxPopupContext* c) {
+    if (v != nullptr && v->data != nullptr) {
+        v->data->callback_values[0] = reinterpret_cast<uintptr_t>(c);
+    }
+}
+static const char* prv_view_path(PELUview* v) {
+    return v != nullptr && v->data != nullptr ? v->data->name : "unknown";
+}
+
+static void prv_invalidate(uint32_t delay_ms) {
+    if (s_mgr.window > 0) {
+        (void)Qx_WM_InvalidateRect(s_mgr.window, nullptr, delay_ms);
+    }
+}
+
+static void prv_signal_view(PELUview* v, uint32_t code) {
+    if (v == nullptr) {
+        return;
+    }
+    tGlLock lock;
+    int32_t rc = call_event_handler(v, PELU_REF_SYSTEM, PELU_REF_APPLICATION, glueGetTicks(), kpelu_ev_signal, code,
+                                    PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED);
+    if (rc != 0) {
+        ASSERT_Log(0, reinterpret_cast<uintptr_t>(&prv_signal_view), kQxSource, 300, "SignalView", "0 == rc");
+    }
+}
+
+static void prv_system_event(PELUview* v, uint32_t code, bool with_position) {
+    PELUeventContext* ec = pelu_view_event_context(v);
+    int64_t x = with_position && ec != nullptr ? ec->pointer_x : PELU_WORD_UNDEFINED;
+    int64_t y = with_position && ec != nullptr ? ec->pointer_y : PELU_WORD_UNDEFINED;
+    (void)send_system_event(v, static_cast<int32_t>(v->start), glueGetTicks(), code, x, y, PELU_WORD_UNDEFINED, 0);
+}
+
+static bool prv_box_root(PELUview* v) {
+    if (v == nullptr || v->data == nullptr || v->end <= v->start) {
+        return false;
+    }
+    uint32_t kind = pelu_elem_kind_index(v, static_cast<int32_t>(v->start));
+    return kind == PELU_KIND_INDEX_SVG || kind == PELU_KIND_INDEX_USE;
+}
+
+static bool prv_closed(const PELUview* v) { return (v->flags_b & PELU_VIEW_REMOVED) != 0; }
+
+bool Qxgui_PopupMgr_IsViewVisible(PELUview* view, bool respect_display, bool use_area) {
+    if (!prv_box_root(view)) {
+        return false;
+    }
+    if (respect_display && !prv_display_on() && !Qx_WM_IsAodActive()) {
+        return false;
+    }
+    if (use_area && get_svgml_display(view, static_cast<int32_t>(view->start)) == 224) {
+        return false;
+    }
+    PELUview* top = view;
+    while (top->next != nullptr) {
+        top = top->next;
+    }
+    // A view above whose root is a filled box over the whole viewport hides it
+    // (the document model keeps that as the view's covering flag).
+    for (PELUview* v = top; v != nullptr && v != view && !prv_closed(v); v = v->previous) {
+        if (prv_box_root(v) && (v->flags_b & PELU_VIEW_B_COVERS_VIEWPORT) != 0 &&
+            get_svgml_display(v, static_cast<int32_t>(v->start)) != 224) {
+            return false;
+        }
+    }
+    return true;
+}
+
+PELUview* Qxgui_PopupMgr_GetActiveView(const tQxPopupContext* context) {
+    return context == nullptr ? nullptr : context->active_view;
+}
+PELUview* Qxgui_PopupMgr_GetPendingDeletionView() { return s_mgr.pending_view; }
+
+static void prv_setup_preloaded(tQxPopupContext* c);
+
+static void prv_close_view(PELUview* v) {
+    s_mgr.deleted[s_mgr.deleted_index] = v;
+    s_mgr.deleted_index = static_cast<uint8_t>((s_mgr.deleted_index + 1) % s_mgr.deleted.size());
+    prv_set_owner(v, nullptr);
+    (void)close_view(v);
+}
+
+static void prv_delete_view(PELUview* v) {
+    QX_CHECK_AT(v != nullptr, kQxSource, 360);
+    tGlLock lock;
+    Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr views: Deleting view(0x%x) %s.",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(v)), prv_view_path(v));
+    if (v == s_mgr.pending_view) {
+        s_mgr.pending_view = nullptr;
+        s_mgr.pending_time = 0;
+    }
+    tQxPopupContext* p = s_mgr.preloaded;
+    if (p != nullptr && p->preloaded_view == v) {
+        if ((p->word & kqx_popup_st_queued) == 0) {
+            prv_setup_preloaded(p);
+            return;
+        }
+        if (s_mgr.base_view != nullptr) {
+            reset_event_pointer(v);
+            (void)move_svgml(v, s_mgr.base_view);
+            return;
+        }
+        p->preloaded_view = nullptr;
+    }
+    prv_close_view(v);
+}
+
+static void prv_dump_fatal(const char* what, PELUview* v) {
+    Qx_DebugLog(kQxDebugLogLevel_Error, what, "UnloadView", static_cast<unsigned>(reinterpret_cast<uintptr_t>(v)));
+    Qx_DebugLog(kQxDebugLogLevel_Error, "Svgml hierarchy dump: <");
+    Qxgui_PopupMgr_DumpViews(true);
+    Qx_DebugLog(kQxDebugLogLevel_Error, ">");
+    Qx_DebugLog(kQxDebugLogLevel_Error, "Queue dump: <");
+    for (size_t i = 0; i <= kQxPopupQueueSize; ++i) {
+        tQxPopupContext* c = i < kQxPopupQueueSize ? s_mgr.queue[i] : nullptr;
+        if (c == nullptr) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "  Index: %d null", static_cast<int>(i));
+        } else {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "  Index: %d, Popup: %s Svgml: 0x%x Flags %x", static_cast<int>(i),
+                        prv_name(c), static_cast<unsigned>(reinterpret_cast<uintptr_t>(c->active_view)), c->word);
+        }
+    }
+    Qx_DebugLog(kQxDebugLogLevel_Error, ">");
+    Qx_DebugLog(kQxDebugLogLevel_Error, "Previously closed by popupmgr: <");
+    for (PELUview* d : s_mgr.deleted) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "  Svgml 0x%x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(d)));
+    }
+    Qx_DebugLog(kQxDebugLogLevel_Error, ">");
+    QX_FATAL_AT(kQxSource, 400);
+}
+
+static bool prv_is_active_view(PELUview* v) {
+    for (const tQxPopupContext& c : s_pool) {
+        if (c.descriptor != nullptr && c.active_view == v) {
+            return true;
+        }
+    }
+    return false;
+}
+
+static void prv_unload_view(PELUview* v, uint32_t kind) {
+    tGlLock lock;
+    if (v == nullptr) {
+        prv_dump_fatal("Qxgui_popupmgr.c %s: svgml is NULL!", v);
+    }
+    if (v->data == nullptr) {
+        prv_dump_fatal("Qxgui_popupmgr.c %s: svgml(0x%x)->umem is NULL!", v);
+    }
+    tQxPopupContext* owner = prv_owner(v);
+    if (owner == nullptr) {
+        prv_dump_fatal("Qxgui_popupmgr.c %s: svgml(0x%x)->umem->context is NULL!", v);
+    }
+    if (!prv_in_pool(owner) || owner->descriptor == nullptr) {
+        prv_dump_fatal("Qxgui_popupmgr.c %s: svgml(0x%x)->umem->context is invalid!", v);
+    }
+    PELUview* below = v->previous;
+    if (below == nullptr) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Qxgui_popupmgr.c %s: invalid prev_svgml for svgml (%s)!", "UnloadView",
+                    prv_view_path(v));
+    } else if (below->data == nullptr) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Qxgui_popupmgr.c %s: umem is NULL for underlaying svgml!", "UnloadView");
+    } else if (below != s_mgr.base_view && !prv_is_active_view(below)) {
+        below->flags_b &= ~PELU_VIEW_B_COVERED;
+    }
+    uint32_t code = 0;
+    switch (kind) {
+        case kUnloadNow: code = kqx_popup_sig_deleted; break;
+        case kUnloadReplacedOver: code = kqx_popup_sig_replaced; break;
+        case kUnloadNormal:
+        case kUnloadReplacedUnder: code = kqx_popup_sig_unloaded; break;
+        default: QX_FATAL_AT(kQxSource, 440);
+    }
+    prv_signal_view(v, code);
+    if (owner->preloaded_view != v) {
+        prv_system_event(v, kpelu_ev_unload, true);
+    }
+    prv_set_owner(v, nullptr);
+    if (kind == kUnloadNow) {
+        prv_delete_view(v);
+        return;
+    }
+    if (s_mgr.pending_view != nullptr && s_mgr.pending_view != v) {
+        ASSERT_Log(0, reinterpret_cast<uintptr_t>(&prv_unload_view), kQxSource, 452, "UnloadView", "false");
+        bool below_pending = false;
+        for (PELUview* p = s_mgr.pending_view->previous; p != nullptr; p = p->previous) {
+            below_pending |= p == v;
+        }
+        if (below_pending) {
+            prv_delete_view(v);
+            return;
+        }
+        prv_delete_view(s_mgr.pending_view);
+    }
+    static constexpr const char* kKinds[] = {"", "normal", "", "replaced_under", "replaced_over"};
+    Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr views: Unload view %s type: %s.", prv_view_path(v), kKinds[kind]);
+    s_mgr.pending_view = v;
+    s_mgr.pending_time = prv_nonzero(prv_now());
+    prv_invalidate(1);
+}
+
+// Loads the popup's view on top, or directly below `under`.
+static bool prv_load_view(tQxPopupContext* c, PELUview* under) {
+    QX_CHECK_AT(s_mgr.base_view != nullptr, kQxSource, 470);
+    const char* path = c->descriptor->view_path(c);
+    if (path == nullptr) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Qxgui_popupmgr.c %s: popup \"%s\" returned NULL as the gui_path so discarding.",
+                    "LoadView", prv_name(c));
+        return false;
+    }
+    tGlLock lock;
+    PELUview* v = nullptr;
+    if (c->preloaded_view != nullptr) {
+        // Resolved against the base view, as the load resolves it.
+        v = find_svgml_by_path(s_mgr.base_view, path);
+    }
+    if (v != nullptr) {
+        pelu_raise_view(v);
+        prv_set_owner(v, c);
+        if (v == s_mgr.pending_view) {
+            s_mgr.pending_view = nullptr;
+            s_mgr.pending_time = 0;
+            if ((c->word & kqx_popup_st_first_shown) == 0) {
+                prv_signal_view(v, kqx_popup_sig_restored);
+            }
+            reset_event_pointer(v);
+        }
+        if (under == nullptr) {
+            v->flags_b &= ~PELU_VIEW_B_COVERED;
+        } else {
+            (void)move_svgml(v, under);
+        }
+    } else {
+        PELUview* base = s_mgr.base_view;
+        v = load_svgml(base, static_cast<PELUglueContext*>(s_mgr.glue), path,
+                       static_cast<int32_t>(base->data->viewport_width),
+                       static_cast<int32_t>(base->data->viewport_height), 0, reinterpret_cast<uintptr_t>(c),
+                       reinterpret_cast<uintptr_t>(&PopupCallback), 0, post_event_callback);
+        if (v == nullptr) {
+            ASSERT_Log(0, reinterpret_cast<uintptr_t>(&prv_load_view), kQxSource, 500, "LoadView", "false");
+            return false;
+        }
+        // The document model puts a view it loads at the bottom of the stack.
+        pelu_raise_view(v);
+        prv_system_event(v, kpelu_ev_load, under == nullptr);
+        if (under != nullptr) {
+            (void)move_svgml(v, under);
+        }
+    }
+    c->active_view = v;
+    return true;
+}
+
+static void prv_discard(tQxPopupContext* c);
+
+// False when the popup failed and was discarded.
+static bool prv_load_or_replace(tQxPopupContext* c, const char* action, PELUview* under) {
+    bool replace = std::strcmp(action, "load") != 0;
+    QX_CHECK_AT(replace == (c->active_view != nullptr), kQxSource, 520);
+    tGlLock lock;
+    PELUview* old = c->active_view;
+    bool over = std::strcmp(action, "replace_over") == 0;
+    if (replace) {
+        if (!Qxgui_PopupMgr_IsViewVisible(old, true, false)) {
+            prv_unload_view(old, kUnloadNow);
+            old = nullptr;
+        } else if (!over) {
+            under = old;
+        }
+        c->active_view = nullptr;
+    }
+    if (!prv_load_view(c, under)) {
+        c->word |= kqx_popup_st_load_failed;
+        if (old != nullptr) {
+            prv_unload_view(old, kUnloadNormal);
+        }
+        prv_discard(c);
+        return false;
+    }
+    PELUview* v = c->active_view;
+    c->word |= kqx_popup_st_view_loaded;
+    bool animated = (over || (c->word & kqx_popup_st_view_shown_once) == 0) && Qxgui_PopupMgr_IsViewVisible(v, true, false);
+    prv_signal_view(v, animated ? kqx_popup_sig_shown_animated : kqx_popup_sig_shown_plain);
+    c->word |= kqx_popup_st_view_shown_once;
+    if ((c->word & kqx_popup_st_first_shown) != 0) {
+        prv_signal_view(v, kqx_popup_sig_first_shown);
+        if (!(c == s_mgr.displayed && prv_display_on())) {
+            prv_signal_view(v, kqx_popup_sig_hidden);
+        }
+    }
+    if ((c->word & kqx_popup_req_discard) != 0) {
+        c->active_view = nullptr;
+        c->word &= ~kqx_popup_st_view_loaded;
+        prv_unload_view(v, kUnloadNow);
+        if (old != nullptr) {
+            prv_unload_view(old, kUnloadNormal);
+        }
+        prv_discard(c);
+        return false;
+    }
+    if (old != nullptr) {
+        prv_unload_view(old, over ? kUnloadReplacedOver : kUnloadReplacedUnder);
+    }
+    (void)glueProcessEventSignal(static_cast<PELUglueContext*>(s_mgr.glue), 4);
+    return true;
+}
+
+// True when the caller must start over.
+static bool prv_apply_view_action(tQxPopupContext* c, PELUview* under) {
+    const char* action = nullptr;
+    if (c->active_view == nullptr) {
+        action = "load";
+    } else if ((c->word & kViewBits) == 0) {
+        return false;
+    } else if ((c->word & kqx_popup_req_replace_over) != 0) {
+        action = "replace_over";
+    } else if ((c->word & kqx_popup_req_replace_under) != 0) {
+        action = "replace_under";
+    } else {
+        if ((c->word & kqx_popup_req_refresh) != 0) {
+            if (!prv_display_on()) {
+                // A refresh waits for the display.
+                s_mgr.state |= kqx_popupmgr_views_work;
+                return false;
+            }
+            tGlLock lock;
+            if (send_system_event(c->active_view, static_cast<int32_t>(c->active_view->start), glueGetTicks(),
+                                  kpelu_ev_reload, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED,
+                                  0) != 0) {
+                ASSERT_Log(0, reinterpret_cast<uintptr_t>(&prv_apply_view_action), kQxSource, 580, "RefreshPopup",
+                           "0 == rc");
+            }
+        }
+        if ((c->word & kqx_popup_req_signal) != 0) {
+            prv_signal_view(c->active_view, kqx_popup_sig_requested);
+            Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr views: \"%s\" did a %s action of view %s.", prv_name(c),
+                        "signal", prv_view_path(c->active_view));
+            (void)glueProcessEventSignal(static_cast<PELUglueContext*>(s_mgr.glue), 4);
+        }
+        c->word &= ~kViewBits;
+        action = nullptr;
+    }
+    if (action != nullptr) {
+        c->word &= ~kViewBits;
+        if (!prv_load_or_replace(c, action, under)) {
+            Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr views: \"%s\" had a load error while doing a %s action.",
+                        prv_name(c), action);
+            return true;
+        }
+        Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr views: \"%s\" did a %s action of view %s.", prv_name(c), action,
+                    prv_view_path(c->active_view));
+    }
+    if (s_mgr.pending != nullptr) {
+        prv_place_pending();
+        return true;
+    }
+    return false;
+}
+
 static void prv_hide_displayed() {
     tQxPopupContext* d = s_mgr.displayed;
     if (d != nullptr && s_mgr.shown_time != 0) {
         prv_event(1, d->descriptor, d->priority, prv_now() - s_mgr.shown_time);
+        prv_signal_view(d->active_view, kqx_popup_sig_hidden);
     }
     s_mgr.shown_time = 0;
-    if (d != nullptr) {
-        d->word &= ~kqx_popup_st_displayed;
-    }
-    s_mgr.displayed = nullptr;
 }
 
 static void prv_signal_shown() {
     tQxPopupContext* d = s_mgr.displayed;
-    if (d == nullptr) {
+    if (d == nullptr || d->active_view == nullptr) {
         return;
     }
-    d->word |= kqx_popup_st_first_shown | kqx_popup_st_view_shown_once;
+    bool first = (d->word & kqx_popup_st_first_shown) == 0;
+    d->word |= kqx_popup_st_first_shown;
+    prv_signal_view(d->active_view, first ? kqx_popup_sig_first_shown : kqx_popup_sig_shown_again);
     uint32_t now = prv_now();
     s_mgr.shown_time = prv_nonzero(now);
-    if (d->deadline != 0 && !prv_held(d) && static_cast<int32_t>(d->deadline - now) < static_cast<int32_t>(kMinShownMs)) {
+    if (d->deadline != 0 && !prv_held(d) &&
+        static_cast<int32_t>(d->deadline - now) < static_cast<int32_t>(kMinShownMs)) {
         d->deadline = prv_nonzero(now + kMinShownMs);
         prv_arm(d->deadline);
     }
 }
 
+// Takes a popup's view away (it is no longer one of the two that may hold views).
+static void prv_take_view(tQxPopupContext* c) {
+    prv_call_notice(c, nullptr, kqx_popup_op_view_taken - kqx_popup_op_live, 0, 0, nullptr, 0);
+    PELUview* v = c->active_view;
+    if (v != nullptr) {
+        c->active_view = nullptr;
+        prv_unload_view(v, Qxgui_PopupMgr_IsViewVisible(v, true, false) ? kUnloadReplacedOver : kUnloadNow);
+    }
+    c->word &= ~kqx_popup_st_view_loaded;
+}
+
 static void prv_update_views() {
+    tGlLock lock;
     s_mgr.state &= ~kqx_popupmgr_views_work;
-    tQxPopupContext* front = nullptr;
-    if (s_mgr.enable_count > 0) {
+    for (;;) {
+        tQxPopupContext* front = nullptr;
+        tQxPopupContext* next = nullptr;
         for (tQxPopupContext* c : s_mgr.queue) {
-            if (c != nullptr && !prv_held(c)) {
-                front = c;
+            if (c == nullptr) {
                 break;
             }
+            bool keeps = false;
+            if (s_mgr.enable_count > 0 && !prv_held(c)) {
+                if (front == nullptr) {
+                    front = c;
+                    keeps = true;
+                } else if (next == nullptr) {
+                    next = c;
+                    keeps = true;
+                }
+            }
+            if (!keeps) {
+                if (c->active_view != nullptr) {
+                    prv_take_view(c);
+                }
+                c->word &= ~kViewBits;
+            }
         }
-    }
-    if (front == nullptr) {
-        prv_hide_displayed();
+        if (s_mgr.pending != nullptr) {
+            prv_place_pending();
+            continue;
+        }
+        if (front == nullptr) {
+            if (s_mgr.displayed != nullptr) {
+                prv_hide_displayed();
+                s_mgr.displayed->word &= ~kqx_popup_st_displayed;
+                s_mgr.displayed = nullptr;
+            }
+            return;
+        }
+        if (prv_apply_view_action(front, nullptr)) {
+            continue;
+        }
+        if (front != s_mgr.displayed) {
+            tQxPopupContext* old = s_mgr.displayed;
+            if (old != nullptr) {
+                prv_hide_displayed();
+                old->word &= ~kqx_popup_st_displayed;
+                if (old->active_view != nullptr && front->active_view != nullptr &&
+                    old->active_view->previous == front->active_view) {
+                    // Only the two swap: what stood above the old view stays above.
+                    if (old->active_view->next != nullptr) {
+                        (void)move_svgml(front->active_view, old->active_view->next);
+                    } else {
+                        pelu_raise_view(front->active_view);
+                    }
+                }
+            }
+            s_mgr.displayed = front;
+            front->word |= kqx_popup_st_displayed;
+            if (prv_display_on()) {
+                (void)Qxsys_AppIdle_EnableDisplay(true);
+                prv_signal_shown();
+            }
+        }
+        if (next != nullptr && prv_apply_view_action(next, front->active_view)) {
+            continue;
+        }
         return;
     }
-    front->word &= ~(kqx_popup_req_refresh | kqx_popup_req_replace_over | kqx_popup_req_replace_under |
-                     kqx_popup_req_signal);
-    if (front != s_mgr.displayed) {
-        prv_hide_displayed();
-        s_mgr.displayed = front;
-        front->word |= kqx_popup_st_displayed;
-        if ((s_mgr.state & kqx_popupmgr_display_on) != 0) {
-            prv_signal_shown();
+}
+
+static void prv_setup_preloaded(tQxPopupContext* c) {
+    QX_CHECK_AT(c->active_view == nullptr, kQxSource, 700);
+    tGlLock lock;
+    s_mgr.setup = c;
+    prv_call_notice(c, nullptr, kqx_popup_op_preload - kqx_popup_op_live, 0, 0,
+                    reinterpret_cast<const void*>(uintptr_t{c->word}), kqx_popup_req_invalid - 1);
+    if (c->preloaded_view != nullptr && c->preloaded_view == s_mgr.pending_view && s_mgr.base_view != nullptr) {
+        // Its view is still playing its exit; its deletion prepares it again.
+    } else if (s_mgr.base_view != nullptr) {
+        if (!prv_load_view(c, s_mgr.base_view)) {
+            ASSERT_Log(0, reinterpret_cast<uintptr_t>(&prv_setup_preloaded), kQxSource, 712, "SetupPreloadedPopup",
+                       "LoadView(priv_ctx, ctx.base_svgml)");
+        } else {
+            PELUview* v = c->active_view;
+            if (c->preloaded_view != nullptr && c->preloaded_view != v) {
+                prv_system_event(c->preloaded_view, kpelu_ev_unload, true);
+                prv_close_view(c->preloaded_view);
+            }
+            c->preloaded_view = v;
+            c->active_view = nullptr;
+            prv_signal_view(v, kqx_popup_sig_restored);
+            reset_event_pointer(v);
+            prv_set_owner(v, nullptr);
+        }
+    } else if (c->preloaded_view != nullptr) {
+        prv_system_event(c->preloaded_view, kpelu_ev_unload, true);
+        prv_close_view(c->preloaded_view);
+        c->preloaded_view = nullptr;
+    }
+    s_mgr.setup = nullptr;
+    if ((c->word & kqx_popup_st_queued) == 0) {
+        c->deadline = 0;
+        c->secondary_deadline = 0;
+        c->word = kqx_popup_st_preloaded;
+        std::memset(c->state, 0, sizeof(c->state));
+        Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr: precached popup \"%s\" context cleared.", prv_name(c));
+    }
+}
+
+int32_t Qxgui_PopupMgr_ConvertEvent(PELUview* view, uint32_t element, uint32_t code, const char* name, int32_t line,
+                                    int32_t* element_offset, uint32_t* markup_code) {
+    if (view == nullptr || glueGetFlag(view->glue, PELU_OPT_PUBLIC_EVENTS) == 0) {
+        // Without the library's public numbering the runtime passes offsets and markup codes.
+        *element_offset = static_cast<int32_t>(element);
+        *markup_code = code;
+        return 0;
+    }
+    if (element == 1) {
+        *element_offset = PELU_REF_SYSTEM;
+    } else if (element == 2) {
+        *element_offset = PELU_REF_APPLICATION;
+    } else {
+        PELUelementOffset offset = get_xml_elem_handle_offset(view, element);
+        if (offset == PELUundefined) {
+            glueReportError(22, name, line);
+            return 22;
+        }
+        *element_offset = static_cast<int32_t>(offset);
+    }
+    *markup_code = map_pelu_event_to_xml_event(code);
+    return 0;
+}
+
+int32_t PopupCallback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code, int64_t value,
+                      int64_t first, int64_t second) {
+    auto* c = static_cast<tQxPopupContext*>(owner);
+    if (c == nullptr) {
+        // An unloaded view playing its exit has no popup any more.
+        return 0;
+    }
+    Qxgui_PopupMgr_CheckPopup(c);
+    if ((c->word & kqx_popup_st_in_callback) != 0) {
+        return 0;
+    }
+    c->word |= kqx_popup_st_in_callback;
+    int32_t rc = 0;
+    const tQxPopupDescriptor* d = c->descriptor;
+    if (d->event_interface == 1) {
+        rc = d->view_callback(view, element, owner, time, code, value, first, second);
+    } else {
+        int32_t offset = 0;
+        uint32_t markup = 0;
+        rc = Qxgui_PopupMgr_ConvertEvent(view, element, code, "PopupCallback", 800, &offset, &markup);
+        if (rc == 0) {
+            tQxPopupEventArgs args{time, value, first, second};
+            rc = d->element_handler(view, offset, c, &args, markup);
         }
     }
+    // A handler may have discarded its popup, which clears the context.
+    if (c->descriptor != nullptr) {
+        c->word &= ~kqx_popup_st_in_callback;
+    }
+    return rc;
 }
 
 // ---- dispatch ----
@@ -308,6 +863,9 @@ static eQxStatus prv_add_queue(const tQxPopupDescriptor* d, uint32_t op, uint32_
     if (s_mgr.preloaded != nullptr && s_mgr.preloaded->descriptor == d &&
         (s_mgr.preloaded->word & kqx_popup_st_queued) == 0) {
         c = s_mgr.preloaded;
+        if (c->preloaded_view != nullptr && c->preloaded_view == s_mgr.pending_view) {
+            prv_delete_view(c->preloaded_view);
+        }
     } else {
         c = prv_alloc();
         c->descriptor = d;
@@ -432,12 +990,16 @@ static void prv_discard(tQxPopupContext* c) {
     Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr: Discarding popup \"%s\".", prv_name(c));
     prv_call_notice(c, nullptr, kqx_popup_op_discard - kqx_popup_op_live, 0, 0,
                     reinterpret_cast<const void*>(uintptr_t{c->word}), kqx_popup_req_invalid - 1);
-    if ((c->word & kqx_popup_st_view_loaded) != 0) {
-        c->word &= ~kqx_popup_st_view_loaded;
+    if (c->active_view != nullptr) {
+        PELUview* v = c->active_view;
+        c->active_view = nullptr;
+        prv_unload_view(v, Qxgui_PopupMgr_IsViewVisible(v, true, false) ? kUnloadNormal : kUnloadNow);
         s_mgr.state |= kqx_popupmgr_views_work;
     }
+    c->word &= ~kqx_popup_st_view_loaded;
     if (c == s_mgr.displayed) {
         prv_hide_displayed();
+        s_mgr.displayed = nullptr;
     }
     bool releasing = false;
     if ((c->word & kqx_popup_st_focus) != 0) {
@@ -470,10 +1032,8 @@ static void prv_discard(tQxPopupContext* c) {
         }
     }
     if (c == s_mgr.preloaded) {
-        c->word = kqx_popup_st_preloaded;
-        c->deadline = 0;
-        c->secondary_deadline = 0;
-        std::memset(c->state, 0, sizeof(c->state));
+        c->word &= ~kqx_popup_st_queued;
+        prv_setup_preloaded(c);
     } else {
         prv_clear_context(c);
     }
@@ -671,9 +1231,11 @@ void Qxgui_PopupMgr_ProcessRequests() {
         }
     }
     if ((s_mgr.state & kqx_popupmgr_views_work) != 0) {
-        if ((s_mgr.state & kqx_popupmgr_display_on) == 0 || s_mgr.window <= 0 || true) {
-            // Views are not drawn by the manager yet, so the pass runs at once.
-            prv_update_views();
+        if (!prv_display_on()) {
+            Qxgui_PopupMgr_Process();
+        } else {
+            // The owner runs the pass before it paints the next frame.
+            prv_invalidate(0);
         }
     }
     prv_place_pending();
@@ -712,6 +1274,19 @@ eQxStatus Qxgui_PopupMgr_Deinit(tQxGuiAppContext* app) {
             prv_discard(s_mgr.queue[i]);
         }
     }
+    {
+        tGlLock lock;
+        PELUview* parked = s_mgr.preloaded != nullptr ? s_mgr.preloaded->preloaded_view : nullptr;
+        if (s_mgr.pending_view != nullptr && s_mgr.pending_view != parked) {
+            prv_close_view(s_mgr.pending_view);
+        }
+        if (parked != nullptr) {
+            s_mgr.preloaded->preloaded_view = nullptr;
+            prv_system_event(parked, kpelu_ev_unload, true);
+            prv_close_view(parked);
+        }
+        s_mgr.pending_view = nullptr;
+    }
     Qxgui_Popups_Deinit(app);
     Qx_Vos_TimerDelete(s_mgr.timer);
     s_mgr = tPopupMgr{};
@@ -736,7 +1311,13 @@ eQxStatus Qxgui_PopupMgr_Enable(tQxGuiAppContext* app, PELUview* base_view) {
         s_mgr.glue = app->glue;
     }
     s_mgr.base_view = base_view;
+    if (s_mgr.preloaded != nullptr && s_mgr.preloaded->active_view == nullptr) {
+        prv_setup_preloaded(s_mgr.preloaded);
+    }
     prv_update_views();
+    if (s_mgr.pending_view != nullptr) {
+        prv_delete_view(s_mgr.pending_view);
+    }
     prv_leave(756);
     return kqx_ok;
 }
@@ -896,7 +1477,13 @@ void Qxgui_PopupMgr_HandleSignal() {
 
 static bool prv_urgent_leads() { return Qxgui_PopupMgr_IsFrontUrgent(); }
 
+static constexpr uint32_t kModeHoldIndex = 2;
+static constexpr uint32_t kModeHoldVibration = 20;
+
 static eQxStatus prv_trigger_shortcut(uint8_t index, uint64_t value) {
+    uint32_t long_press = 0;
+    bool vibrate = QxSystemSettings_Get(kqx_system_setting_long_press, &long_press, sizeof(long_press)) == kqx_ok &&
+                   long_press == 1;
     const tQxPopupDescriptor* call = Qxgui_Popups_GetDescriptor(kqx_popup_call);
     if (Qxgui_PopupMgr_GetQueueIndex(call) != 255) {
         tQxPopupShowRecord record{};
@@ -917,6 +1504,9 @@ static eQxStatus prv_trigger_shortcut(uint8_t index, uint64_t value) {
                     prv_discard(s_mgr.queue[i]);
                 }
             }
+        }
+        if (index == kModeHoldIndex && vibrate) {
+            (void)Qxsys_Vibration_Play(kModeHoldVibration);
         }
         return kStUnknownId;
     }
@@ -957,6 +1547,13 @@ static eQxStatus prv_trigger_shortcut(uint8_t index, uint64_t value) {
     }
     (void)prv_call_notice(nullptr, d, kqx_popup_op_shortcut, 0, index, reinterpret_cast<const void*>(value),
                           default_word);
+    if (index == kModeHoldIndex) {
+        static constexpr uint32_t kTutorialModeHold = 3;
+        (void)Qx_ServiceUserTutorial_SendEvent(&kTutorialModeHold, 1);
+        if (default_word != 0) {
+            (void)Qxsys_Vibration_Play(kModeHoldVibration);
+        }
+    }
     return kqx_ok;
 }
 
@@ -978,6 +1575,16 @@ eQxStatus Qxgui_PopupMgr_Preload(uint8_t popup_id) {
     if (d == nullptr) {
         return kStUnknownId;
     }
+    return Qxgui_PopupMgr_PreloadDescriptor(d);
+}
+
+eQxStatus Qxgui_PopupMgr_PreloadDescriptor(const tQxPopupDescriptor* d) {
+    if (!prv_initialised()) {
+        return kStNotInit;
+    }
+    if (d == nullptr) {
+        return kStNullOrEmpty;
+    }
     if (s_mgr.preloaded != nullptr) {
         return kStNothing;
     }
@@ -986,10 +1593,7 @@ eQxStatus Qxgui_PopupMgr_Preload(uint8_t popup_id) {
     c->descriptor = d;
     c->word = kqx_popup_st_preloaded;
     s_mgr.preloaded = c;
-    s_mgr.setup = c;
-    prv_call_notice(c, nullptr, kqx_popup_op_preload - kqx_popup_op_live, 0, 0,
-                    reinterpret_cast<const void*>(uintptr_t{c->word}), kqx_popup_req_invalid - 1);
-    s_mgr.setup = nullptr;
+    prv_setup_preloaded(c);
     prv_leave(934);
     return kqx_ok;
 }
@@ -1002,16 +1606,32 @@ void Qxgui_PopupMgr_Process() {
     if ((s_mgr.state & kqx_popupmgr_busy) == 0) {
         Qxgui_PopupMgr_ProcessRequests();
     }
+    QX_CHECK_AT(s_mgr.base_view != nullptr, kQxSource, 942);
+    uint32_t was_busy = s_mgr.state & kqx_popupmgr_busy;
     s_mgr.state |= kqx_popupmgr_busy;
+    tGlLock lock;
+    if (s_mgr.pending_view != nullptr) {
+        if (prv_now() - s_mgr.pending_time > kPendingDeletionMs ||
+            !Qxgui_PopupMgr_IsViewVisible(s_mgr.pending_view, true, false)) {
+            prv_delete_view(s_mgr.pending_view);
+        } else {
+            prv_invalidate(1);
+        }
+    }
     if ((s_mgr.state & kqx_popupmgr_views_work) != 0) {
         prv_update_views();
     }
-    if (s_mgr.displayed != nullptr) {
-        s_mgr.state |= kqx_popupmgr_views_above | kqx_popupmgr_base_hidden;
+    if (s_mgr.base_view->next != nullptr) {
+        s_mgr.state |= kqx_popupmgr_views_above;
+        if (Qxgui_PopupMgr_IsViewVisible(s_mgr.base_view, false, false)) {
+            s_mgr.state &= ~kqx_popupmgr_base_hidden;
+        } else {
+            s_mgr.state |= kqx_popupmgr_base_hidden;
+        }
     } else {
         s_mgr.state &= ~(kqx_popupmgr_views_above | kqx_popupmgr_base_hidden);
     }
-    s_mgr.state &= ~kqx_popupmgr_busy;
+    s_mgr.state = (s_mgr.state & ~kqx_popupmgr_busy) | was_busy;
 }
 
 // ---- requests from popups ----
@@ -1216,8 +1836,35 @@ void Qxgui_PopupMgr_DumpViews(bool error_level) {
         return;
     }
     Qx_DebugLog(level, "Views loaded in Popup Manager context from the top:");
-    Qx_DebugLog(level, "  Popup: \"%s\", Type: %s, Path: %s Svgml: 0x%x", "none", "base_svgml", "unknown",
-                static_cast<unsigned>(reinterpret_cast<uintptr_t>(s_mgr.base_view)));
+    PELUview* top = s_mgr.base_view;
+    while (top->next != nullptr) {
+        top = top->next;
+    }
+    for (PELUview* v = top; v != nullptr; v = v->previous) {
+        const tQxPopupContext* owner = nullptr;
+        const char* kind = "unknown";
+        if (v == s_mgr.base_view) {
+            kind = "base_svgml";
+        } else if (v == s_mgr.pending_view) {
+            kind = "pending_deletion";
+        }
+        for (const tQxPopupContext& c : s_pool) {
+            if (c.descriptor == nullptr) {
+                continue;
+            }
+            if (c.active_view == v) {
+                owner = &c;
+                kind = "active_view";
+            } else if (c.preloaded_view == v) {
+                owner = &c;
+                if (v != s_mgr.pending_view) {
+                    kind = "pre_loaded_view";
+                }
+            }
+        }
+        Qx_DebugLog(level, "  Popup: \"%s\", Type: %s, Path: %s Svgml: 0x%x", owner != nullptr ? prv_name(owner) : "none",
+                    kind, prv_view_path(v), static_cast<unsigned>(reinterpret_cast<uintptr_t>(v)));
+    }
 }
 
 // ---- state word and suppression ----
@@ -1270,13 +1917,10 @@ eQxStatus Qxgui_PopupMgr_SetStateFlags(uint32_t change, uint32_t default_word) {
     if ((change & 0x2u) != 0) {
         if (clear) {
             prv_hide_displayed();
-            if (s_mgr.displayed == nullptr && s_mgr.queue[0] != nullptr) {
+            if (s_mgr.pending_view != nullptr) {
                 s_mgr.state |= kqx_popupmgr_views_work;
             }
         } else {
-            if (s_mgr.displayed == nullptr) {
-                s_mgr.state |= kqx_popupmgr_views_work;
-            }
             prv_signal_shown();
         }
     }
@@ -1343,6 +1987,9 @@ tQxPopupMgrState Qxgui_PopupMgr_GetState() {
 
 // ---- debug requests: the switcher's side ----
 
+static tQxPopupMgrSwitcherLockFn s_lock_hook = nullptr;
+void Qxgui_PopupMgr_SetSwitcherLockHook(tQxPopupMgrSwitcherLockFn lock) { s_lock_hook = lock; }
+
 void Qxgui_PopupMgr_DebugExecute(const tQxPopupMgrDebugRequest* request, tQxGuiAppContext* app, PELUview* base_view,
                                  tQxPopupMgrDebugReply* reply) {
     std::memset(reply, 0, sizeof(*reply));
@@ -1365,8 +2012,21 @@ void Qxgui_PopupMgr_DebugExecute(const tQxPopupMgrDebugRequest* request, tQxGuiA
             break;
         }
         case kqx_popupmgr_req_clear: rc = Qxgui_PopupMgr_ClearQueue(); break;
-        case kqx_popupmgr_req_display: rc = Qxgui_PopupMgr_SetDisplayOn(flag); break;
-        case kqx_popupmgr_req_lock: rc = Qxgui_PopupMgr_SetLocked(flag) == kStNotInit ? kStNotInit : kqx_ok; break;
+        case kqx_popupmgr_req_display:
+            if (flag) {
+                (void)Qxsys_AppIdle_EnableDisplay(true);
+            }
+            rc = Qxgui_PopupMgr_SetDisplayOn(flag);
+            break;
+        case kqx_popupmgr_req_lock:
+            if (s_lock_hook != nullptr) {
+                s_lock_hook(flag);
+            } else {
+                // Without a switcher the manager's own lock state stands for the device's.
+                (void)Qxgui_PopupMgr_SetLocked(flag);
+            }
+            rc = kqx_ok;
+            break;
         case kqx_popupmgr_req_off_wrist: rc = Qxgui_PopupMgr_SetOffWrist(flag); break;
         case kqx_popupmgr_req_charger_state:
             if (index < 4) {

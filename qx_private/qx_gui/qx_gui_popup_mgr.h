@@ -73,11 +73,21 @@ constexpr uint32_t kqx_popup_st_held = 0x440u;
 typedef uint32_t (*tQxPopupNoticeFn)(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype,
                                      const void* data);
 typedef const char* (*tQxPopupViewPathFn)(tQxPopupContext* context);
-// Element form: (UI context, element offset, popup context, event arguments, markup event code).
-typedef int32_t (*tQxPopupElementFn)(void* ui_context, int32_t element_offset, tQxPopupContext* context,
-                                     void* event_args, uint32_t event_code);
-// Library form: the UI library's view event unchanged.
-typedef int32_t (*tQxPopupViewCallbackFn)(void* event);
+// The words of a view event besides its element and code.
+struct tQxPopupEventArgs {
+    int64_t time;
+    int64_t value;
+    int64_t first;
+    int64_t second;
+};
+// Element form: (view, element offset (-1 system, -2 application), popup
+// context, event arguments, markup event code).
+typedef int32_t (*tQxPopupElementFn)(PELUview* view, int32_t element_offset, tQxPopupContext* context,
+                                     const tQxPopupEventArgs* args, uint32_t event_code);
+// Library form: the UI library's view event unchanged (view, element handle,
+// owner = the popup context, time, library event code, value, first, second).
+typedef int32_t (*tQxPopupViewCallbackFn)(PELUview* view, uint32_t element, void* owner, int64_t time,
+                                          uint32_t code, int64_t value, int64_t first, int64_t second);
 
 // One constant catalogue entry.
 struct tQxPopupDescriptor {
@@ -156,6 +166,8 @@ eQxStatus Qxgui_PopupMgr_HandleMessage(uint32_t type, uint16_t subtype, const vo
 void Qxgui_PopupMgr_HandleSignal();
 eQxStatus Qxgui_PopupMgr_TriggerShortcut(uint8_t index, uint64_t value);
 eQxStatus Qxgui_PopupMgr_Preload(uint8_t popup_id);
+// Preload of a descriptor (Qxgui_PopupMgr_Preload after the catalogue lookup).
+eQxStatus Qxgui_PopupMgr_PreloadDescriptor(const tQxPopupDescriptor* popup);
 void Qxgui_PopupMgr_Process();
 void Qxgui_PopupMgr_ProcessRequests();
 
@@ -187,6 +199,40 @@ uint32_t Qxgui_PopupMgr_GetFlagsByDescriptor(const tQxPopupDescriptor* popup);
 bool Qxgui_PopupMgr_HasQueuedPopups();
 bool Qxgui_PopupMgr_IsFrontUrgent();
 void Qxgui_PopupMgr_DumpViews(bool error_level);
+
+// ---- views ----
+// Signal codes sent to popup views.
+enum eQxPopupSignal : uint32_t {
+    kqx_popup_sig_shown_plain = 11,
+    kqx_popup_sig_shown_animated = 12,
+    kqx_popup_sig_first_shown = 13,
+    kqx_popup_sig_hidden = 14,
+    kqx_popup_sig_shown_again = 15,
+    kqx_popup_sig_deleted = 16,
+    kqx_popup_sig_unloaded = 17,
+    kqx_popup_sig_replaced = 18,
+    kqx_popup_sig_restored = 19,
+    kqx_popup_sig_requested = 20,
+};
+// The view-event callback given to every popup view.
+int32_t PopupCallback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code, int64_t value,
+                      int64_t first, int64_t second);
+// A library-form event in element form: the element offset and the markup event
+// code. 22 (reported with name and line) when the element handle no longer resolves.
+int32_t Qxgui_PopupMgr_ConvertEvent(PELUview* view, uint32_t element, uint32_t code, const char* name,
+                                    int32_t line, int32_t* element_offset, uint32_t* markup_code);
+// Whether the view shows: a box root not hidden by a filled view above it.
+bool Qxgui_PopupMgr_IsViewVisible(PELUview* view, bool respect_display, bool use_area);
+// The view a popup currently shows through, NULL when none.
+PELUview* Qxgui_PopupMgr_GetActiveView(const tQxPopupContext* context);
+// The view unloaded last and kept for its exit animation, NULL when none.
+PELUview* Qxgui_PopupMgr_GetPendingDeletionView();
+
+// The switcher's part of the lock debug request (op 6): it locks (true) or
+// unlocks the device on its own thread. Installed by the system application;
+// unset, the request only answers 0.
+typedef void (*tQxPopupMgrSwitcherLockFn)(bool lock);
+void Qxgui_PopupMgr_SetSwitcherLockHook(tQxPopupMgrSwitcherLockFn lock);
 
 // ---- state word and suppression ----
 eQxStatus Qxgui_PopupMgr_SetStateFlags(uint32_t change, uint32_t default_word);

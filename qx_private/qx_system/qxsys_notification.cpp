@@ -735,8 +735,20 @@ eQxStatus Qxsys_Notif_RegisterClient(tQxVosMsgQueueHandle queue, uint16_t mask) 
 }
 
 eQxStatus Qxsys_Notif_UnregisterClient(tQxVosMsgQueueHandle queue) {
-    tStoreLock lock;
-    return Qxutil_MsgMgr_UnregisterClient(&s_events, queue);
+    // The channel's close step takes the store lock itself: the channel is
+    // found under the lock and closed after it.
+    tQxVosMsgChannelHandle channel = 0;
+    {
+        tStoreLock lock;
+        for (const tQxutilMsgMgrClient& slot : s_clients) {
+            auto c = static_cast<tQxVosMsgChannelHandle>(slot.channel);
+            if (c != 0 && Qx_Vos_MsgChannelGetQueue(c, kqx_msg_notification) == queue) {
+                channel = c;
+                break;
+            }
+        }
+    }
+    return channel == 0 ? kqx_invalid_param : Qx_Vos_MsgChannelClose(channel);
 }
 
 void Qxsys_Notif_PrintAll() {

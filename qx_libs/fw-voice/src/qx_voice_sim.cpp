@@ -30,3 +30,13 @@ eQxStatus Qx_VoiceSim_EnableHook(uint8_t on) {
 bool Qx_Voice_AssistantOverride_IsEnabled() { return s_hook != nullptr; }
 
 tQxVoiceSimHook* Qx_VoiceSim_GetHook() { return s_hook; }
+
+bool Qx_VoiceSim_RegisterAssistantCallback(tQxVoiceEventCallback callback, void* user) {
+    eQxStatus rc = Qx_VoiceSim_EnableHook(1);
+    if (rc != kqx_ok && rc != kqx_nothing_to_do) {
+        return false;
+    }
+    s_hook->callback = callback;
+    s_hook->user = user;
+    return true;
+}

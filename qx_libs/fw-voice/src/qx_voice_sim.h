@@ -18,5 +18,8 @@ typedef struct {
 // on: creates the hook (13 when one exists, 2 when memory runs out); off: frees it.
 eQxStatus Qx_VoiceSim_EnableHook(uint8_t on);
 bool Qx_Voice_AssistantOverride_IsEnabled();
+// Enables the hook when it is not there yet and gives it the callback; false
+// when the hook cannot be made.
+bool Qx_VoiceSim_RegisterAssistantCallback(tQxVoiceEventCallback callback, void* user);
 // The hook while it exists, else null.
 tQxVoiceSimHook* Qx_VoiceSim_GetHook();

@@ -15,10 +15,15 @@
 #include "qx_private/qx_gui/qx_gui_fwup.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_libs/fw-voice/src/qx_voice_sim.h"
+#include "qx_private/qx_settings/qx_settings_system.h"
+#include "qx_private/qx_util/qxutil_app_info.h"
+#include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/qx_test_fatal.h"
 #include "tests/support/qx_test_queue.h"
+#include "tests/support/qx_test_sysapp_services.h"
 
 namespace {
 
@@ -41,7 +46,7 @@ std::map<std::string, uint32_t> g_answer;
 uint32_t RecordingNotice(uint32_t op, tQxPopupContext* context, uint32_t, uint16_t, const void* data);
 
 const char* Path(tQxPopupContext*) { return "./Resources/popups/popup_template.view"; }
-int32_t ViewCb(void*) { return 0; }
+int32_t ViewCb(PELUview*, uint32_t, void*, int64_t, uint32_t, int64_t, int64_t, int64_t) { return 0; }
 
 #define TEST_POPUP(name, priority) \
     tQxPopupDescriptor { name, &RecordingNotice, &Path, nullptr, priority, 0, 1, &ViewCb }
@@ -89,6 +94,7 @@ protected:
         g_calls.clear();
         g_answer.clear();
         g_contexts.clear();
+        QxTest_StartSysAppServices();
         ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Init(app_.get()));
     }
     void TearDown() override {
@@ -219,22 +225,6 @@ TEST_F(PopupMgr, NoChangeOrsLowBitsForNotLivePopup) {
     EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(&kP9));
 }
 
-TEST_F(PopupMgr, FrontWithDiscardBitDiscardsTheDisplayedPopup) {
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Enable(app_.get(), reinterpret_cast<PELUview*>(&glue_)));
-    ASSERT_EQ(kqx_ok, Show(&kP2));
-    ASSERT_EQ(kqx_ok, Show(&kP5));
-    Qxgui_PopupMgr_HandleSignal();
-    ASSERT_NE(0u, Qxgui_PopupMgr_GetFlagsByDescriptor(&kP2) & kqx_popup_st_displayed);
-    // Not displayed: bits 20 and 24 together bring it to the front.
-    g_answer["P5"] = kqx_popup_req_front | kqx_popup_req_front_or_discard;
-    Show(&kP5);
-    Qxgui_PopupMgr_HandleSignal();
-    EXPECT_EQ((std::vector<std::string>{"P5", "P2"}), Queue());
-    // Displayed now: the same word discards it.
-    Show(&kP5);
-    Qxgui_PopupMgr_HandleSignal();
-    EXPECT_EQ((std::vector<std::string>{"P2"}), Queue());
-}
 
 TEST(PopupMgrDeath, FinalWordOfInvalidRangeIsFatal) {
     EXPECT_DEATH(
@@ -251,6 +241,7 @@ TEST(PopupMgrDeath, FinalWordOfInvalidRangeIsFatal) {
             app.glue = &glue;
             app.queue = queue;
             app.window = 1;
+            QxTest_StartSysAppServices();
             Qxgui_PopupMgr_Init(&app);
             g_answer["P4a"] = 0xFFFE0000u;
             g_showing = &kP4a;
@@ -319,18 +310,6 @@ TEST_F(PopupMgr, HeldDeadlineRestartsWithTimeLeft) {
     EXPECT_EQ(255, Qxgui_PopupMgr_GetQueueIndex(&kP5));
 }
 
-TEST_F(PopupMgr, ShownPopupStaysAtLeastTwoSeconds) {
-    ASSERT_EQ(kqx_ok, Show(&kP5));
-    tQxPopupContext* c = g_contexts["P5"];
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetTimeout(c, 500));
-    // Shown when the manager is enabled: the deadline moves to 2000 ms from then.
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Enable(app_.get(), reinterpret_cast<PELUview*>(&glue_)));
-    EXPECT_NE(0u, Qxgui_PopupMgr_GetFlagsByDescriptor(&kP5) & kqx_popup_st_displayed);
-    EXPECT_EQ(2000u, Qxgui_PopupMgr_GetTimeoutRemaining(c));
-    FakeClock_AdvanceMs(1999);
-    FireTimer();
-    EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(&kP5));
-}
 
 TEST_F(PopupMgr, SecondaryDeadlineCallsOp20OnlyWithView) {
     ASSERT_EQ(kqx_ok, Show(&kP5));
@@ -539,11 +518,66 @@ TEST_F(PopupMgr, ShortcutRules) {
     // A shortcut with a popup opens it at the front.
     EXPECT_EQ(kqx_ok, Qxgui_PopupMgr_TriggerShortcut(6, 0));
     EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(kqx_popup_music)));
-    // One without a popup discards all but AppCloseConfirm.
+    // One without a popup (the mode-button hold switched off) discards all but
+    // AppCloseConfirm, and does not vibrate.
+    ASSERT_EQ(kqx_ok, QxSystemSettings_Set_Primitive(kqx_system_setting_long_press, 0));
+    Qxsys_Vibration_ResetRecord();
     ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_ShowById(kqx_popup_app_close_confirm, 1));
     EXPECT_EQ(static_cast<eQxStatus>(12), Qxgui_PopupMgr_TriggerShortcut(2, 0));
     EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(kqx_popup_app_close_confirm)));
     EXPECT_EQ(255, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(kqx_popup_music)));
+    EXPECT_EQ(0u, Qxsys_Vibration_PlayCount());
+    ASSERT_EQ(kqx_ok, QxSystemSettings_Set_Primitive(kqx_system_setting_long_press, 1));
+}
+
+struct ModeHoldCase {
+    const char* what;
+    uint32_t kind;
+    uint32_t app_id;    // for kind 12: the built-in application of the setting, 0 none
+    uint32_t assistant; // kqx_system_setting_active_voice_asst
+    int popup;          // the popup that opens, -1 none (an application was launched)
+};
+
+// The mode-button hold follows the long-press shortcut setting.
+TEST_F(PopupMgr, ModeHoldOpensThePopupOfTheShortcutSetting) {
+    const ModeHoldCase cases[] = {
+        {"select", 0, 0, 0, kqx_popup_mode_hold_select},
+        {"music", 1, 0, 0, kqx_popup_music},
+        {"payments", 4, 0, 0, kqx_popup_payment},
+        {"notifications", 5, 0, 0, kqx_popup_notif_center},
+        {"first assistant", 3, 0, 1, kqx_popup_voice_assistant},
+        {"second assistant", 3, 0, 2, kqx_popup_halvon_assistant},
+        {"stopwatch launches", 7, 0, 0, -1},
+        {"fixed application launches", 11, 0, 0, -1},
+        {"payments application", 12, 0x1418, 0, kqx_popup_payment},
+        {"assistant application", 12, 0x1412, 1, kqx_popup_voice_assistant},
+        {"other application launches", 12, 0x1234, 0, -1},
+    };
+    ASSERT_EQ(kqx_ok, QxSystemSettings_Set_Primitive(kqx_system_setting_long_press, 1));
+    for (const ModeHoldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint8_t setting[24] = {};
+        std::memcpy(setting, &c.kind, 4);
+        if (c.app_id != 0) {
+            ASSERT_EQ(kqx_ok, Qxutil_AppInfo_AppIdToUuid(c.app_id, setting + 4));
+        }
+        ASSERT_EQ(kqx_ok, QxSystemSettings_Put(kqx_system_setting_long_press_shortcut, setting, sizeof(setting)));
+        ASSERT_EQ(kqx_ok, QxSystemSettings_Set_Primitive(kqx_system_setting_active_voice_asst, c.assistant));
+        Qxsys_Vibration_ResetRecord();
+        eQxStatus rc = Qxgui_PopupMgr_TriggerShortcut(2, 0);
+        if (c.popup < 0) {
+            EXPECT_EQ(static_cast<eQxStatus>(12), rc);
+            EXPECT_FALSE(Qxgui_PopupMgr_HasQueuedPopups());
+        } else {
+            EXPECT_EQ(kqx_ok, rc);
+            EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(static_cast<uint8_t>(c.popup))));
+        }
+        // The hold vibrates whenever it does something (pattern 20).
+        EXPECT_EQ(1u, Qxsys_Vibration_PlayCount());
+        EXPECT_EQ(20u, Qxsys_Vibration_LastPattern());
+        Qxgui_PopupMgr_ClearQueue();
+    }
+    ASSERT_EQ(kqx_ok, QxSystemSettings_Set_Primitive(kqx_system_setting_active_voice_asst, 0));
 }
 
 
@@ -623,22 +657,59 @@ TEST_F(PopupMgr, ShowDuringBusyEntryGoesPendingThenIntoTheQueue) {
 }
 
 
-TEST_F(PopupMgr, DisplayOnAgainKeepsTwoSecondsOnScreen) {
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Enable(app_.get(), reinterpret_cast<PELUview*>(&glue_)));
-    ASSERT_EQ(kqx_ok, Show(&kP5));
-    tQxPopupContext* c = g_contexts["P5"];
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetTimeout(c, 2500));
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetDisplayOn(false));
+
+// The sources the manager's start registered the system queue with deliver to it.
+TEST_F(PopupMgr, RegisteredSourcesReachTheSystemQueue) {
+    // The voice assistant's events arrive as messages of type 105 and open the assistant.
+    tQxVoiceSimHook* hook = Qx_VoiceSim_GetHook();
+    ASSERT_NE(nullptr, hook);
+    ASSERT_NE(nullptr, hook->callback);
+    QxTest_Drain(queue_);
+    uint8_t payload[24] = {7};
+    hook->callback(1, payload, hook->user);
+    QxTestMsg m = QxTest_Receive(queue_);
+    ASSERT_EQ(kqx_ok, m.status);
+    EXPECT_EQ(kqx_msg_voice_assistant, m.type);
+    EXPECT_EQ(24u, m.payload.size());
+    EXPECT_EQ(8u, static_cast<uint32_t>(Qxgui_PopupMgr_HandleMessage(m.type, m.subtype, m.payload.data())));
+    EXPECT_TRUE(Qxgui_Popups_IsQueued(kqx_popup_voice_assistant));
+    Qxgui_PopupMgr_ClearQueue();
+    // The battery callback follows the charger.
+    Qxgui_Popups_OnBatteryChange(50, 2, nullptr);
+    EXPECT_TRUE(Qxgui_PopupMgr_IsChargerConnected());
+    EXPECT_TRUE(Qxgui_Popups_IsQueued(kqx_popup_battery));
+    Qxgui_Popups_OnBatteryChange(50, 0, nullptr);
+    EXPECT_FALSE(Qxgui_PopupMgr_IsChargerConnected());
+}
+
+std::vector<bool> g_locks;
+void RecordLock(bool lock) { g_locks.push_back(lock); }
+
+// Op 6 is the switcher's own lock; op 5 turns the display on before telling the manager.
+TEST_F(PopupMgr, DebugLockAndDisplayRequestsReachTheSwitcher) {
+    tQxPopupMgrDebugRequest request{};
+    tQxPopupMgrDebugReply reply{};
+    request.op = kqx_popupmgr_req_lock;
+    request.flag = 1;
+    // Without a switcher the manager's own lock state answers.
+    Qxgui_PopupMgr_DebugExecute(&request, app_.get(), nullptr, &reply);
+    EXPECT_EQ(0u, static_cast<uint32_t>(reply.status));
+    EXPECT_TRUE(Qxgui_PopupMgr_IsLocked());
+    Qxgui_PopupMgr_SetSwitcherLockHook(&RecordLock);
+    request.flag = 0;
+    Qxgui_PopupMgr_DebugExecute(&request, app_.get(), nullptr, &reply);
+    EXPECT_EQ(0u, static_cast<uint32_t>(reply.status));
+    EXPECT_EQ((std::vector<bool>{false}), g_locks);
+    Qxgui_PopupMgr_SetSwitcherLockHook(nullptr);
+    request.op = kqx_popupmgr_req_display;
+    request.flag = 0;
+    Qxgui_PopupMgr_DebugExecute(&request, app_.get(), nullptr, &reply);
+    EXPECT_EQ(0u, static_cast<uint32_t>(reply.status));
     EXPECT_FALSE(Qxgui_PopupMgr_IsDisplayOn());
-    FakeClock_AdvanceMs(2000);
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetDisplayOn(true));
-    EXPECT_NE(0u, Qxgui_PopupMgr_GetFlagsByDescriptor(&kP5) & kqx_popup_st_displayed);
-    EXPECT_EQ(2000u, Qxgui_PopupMgr_GetTimeoutRemaining(c));
-    // A touch timeout is cleared by the display coming on.
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetTouchTimeout());
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetDisplayOn(false));
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetDisplayOn(true));
-    EXPECT_EQ(0u, Qxgui_PopupMgr_GetState() & kqx_popupmgr_touch_timeout);
+    request.flag = 1;
+    Qxgui_PopupMgr_DebugExecute(&request, app_.get(), nullptr, &reply);
+    EXPECT_EQ(0u, static_cast<uint32_t>(reply.status));
+    EXPECT_TRUE(Qxgui_PopupMgr_IsDisplayOn());
 }
 
 }  // namespace

@@ -1,15 +1,34 @@
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
+#include "products/common/src/qx_apps/syslib/qx_apps_lib_battery.h"
+#include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
+#include "products/common/src/vimo_stubs/qx_exercise_sim.h"
+#include "products/common/src/vimo_stubs/qx_power_sim.h"
+#include "qx_libs/fw-voice/src/qx_voice_assistant_override.h"
+#include "qx_libs/fw-voice/src/qx_voice_sim.h"
+#include "qx_private/qx_service/qx_service_user_tutorial.h"
+#include "qx_private/qx_settings/qx_settings_system.h"
+#include "qx_private/qx_switchboard/qx_switchboard_router.h"
+#include "qx_private/qx_system/qx_alarm_mgr.h"
+#include "qx_private/qx_system/qxsys_goals.h"
+#include "qx_private/qx_system/qxsys_notification.h"
+#include "qx_private/qx_util/qx_uuid.h"
+#include "qx_private/qx_util/qxutil_app_info.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "source/pelu/libpelu/event/event_api.h"
+#include "source/pelu/libpelu/event/event_elements.h"
+#include "source/pelu/libpelu/svgml/svgml.h"
+#include "source/pelu/libpelu/svgml/svgml_search.h"
 
 static constexpr char kQxSource[] = "products/common/src/qx_gui/qx_gui_popups_product.cpp";
 
@@ -86,8 +105,11 @@ static const char* prv_view_path(tQxPopupContext*) {
     return kRows[Id].view;
 }
 
-static int32_t prv_view_callback(void*) { return 0; }
-static int32_t prv_element_handler(void*, int32_t, tQxPopupContext*, void*, uint32_t) { return 0; }
+// The least element handler: the default behaviour of every popup view.
+static int32_t prv_element_handler(PELUview* view, int32_t element, tQxPopupContext* context,
+                                   const tQxPopupEventArgs* args, uint32_t code) {
+    return Qxgui_Popups_DefaultCallback(view, element, context, code, args != nullptr ? args->value : 0);
+}
 
 template <uint8_t Id>
 static constexpr tQxPopupDescriptor prv_descriptor() {
@@ -98,7 +120,7 @@ static constexpr tQxPopupDescriptor prv_descriptor() {
                               kRows[Id].priority,
                               kRows[Id].state,
                               kRows[Id].interface,
-                              kRows[Id].interface == 1 ? &prv_view_callback : nullptr};
+                              kRows[Id].interface == 1 ? &Qxgui_Popups_DefaultViewCallback : nullptr};
 }
 
 template <uint8_t... Ids>
@@ -136,6 +158,7 @@ static uint8_t s_charger_state = 0;
 static uint32_t s_pending_record = 0;
 
 void Qxgui_Popups_SetPendingRecordId(uint32_t record_id) { s_pending_record = record_id; }
+uint32_t Qxgui_Popups_GetPendingRecordId() { return s_pending_record; }
 
 bool Qxgui_Popups_TakePendingRecordId(uint32_t record_id) {
     QX_CHECK_AT(record_id != 0, kQxSource, 140);
@@ -182,25 +205,205 @@ void Qxgui_Popups_CheckCatalogue() {
     }
 }
 
+// ---- default view behaviour ----
+
+static constexpr uint32_t kEvKeypress = 4;
+static constexpr uint32_t kEvActivate = 17;
+static constexpr uint32_t kEvExpand = 24;
+static constexpr uint32_t kEvCollapse = 25;
+static constexpr uint32_t kEvEnable = 26;
+static constexpr uint32_t kEvSignal = 49;
+static constexpr int64_t kStateSelected = 20;
+static constexpr int64_t kStateUnselected = 21;
+static constexpr uint32_t kEscapeKey = 27;
+static constexpr uint32_t kExtendLimitMs = 3000;
+
+// A popup that is about to time out while touched gets three more seconds.
+static void prv_extend_timeout(tQxPopupContext* context) {
+    uint32_t left = Qxgui_PopupMgr_GetTimeoutRemaining(context);
+    if (left >= 1 && left < kExtendLimitMs) {
+        (void)Qxgui_PopupMgr_SetTimeout(context, kExtendLimitMs);
+    }
+}
+
+static void prv_animate_both(PELUview* view, int32_t popup, uint32_t code, uint32_t option) {
+    (void)animate_widget(view, popup, code, option);
+    (void)animate_widget(view, static_cast<int32_t>(view->start), code, option);
+}
+
+int32_t Qxgui_Popups_DefaultCallback(PELUview* view, int32_t element, tQxPopupContext* context, uint32_t code,
+                                     int64_t value) {
+    if (view == nullptr || context == nullptr) {
+        return 0;
+    }
+    if (code == kEvSignal) {
+        PELUelementOffset popup = find_relative_svgml_elem(view, 0, 0, PELU_FIND_FOLLOWING, 0, "popup");
+        if (popup == PELUundefined) {
+            ASSERT_Log(0, reinterpret_cast<uintptr_t>(&Qxgui_Popups_DefaultCallback), kQxSource, 200,
+                       "Qxgui_Popups_DefaultCallback", "popup element");
+            (void)Qxgui_PopupMgr_RequestDiscard(context);
+            return 0;
+        }
+        auto e = static_cast<int32_t>(popup);
+        int32_t mode = 0;
+        if (get_widget_mode(view, e, &mode) != 0 || mode == static_cast<int32_t>(PELUundefined)) {
+            mode = 0;
+        }
+        switch (value) {
+            case kqx_popup_sig_shown_plain:
+                prv_animate_both(view, e, kEvExpand, 3);
+                if (mode != 0) {
+                    (void)set_widget_state(view, e, kStateSelected, 10);
+                }
+                break;
+            case kqx_popup_sig_shown_animated:
+                prv_animate_both(view, e, kEvExpand, 0);
+                if (mode != 0) {
+                    (void)set_widget_state(view, e, kStateSelected, 0);
+                }
+                break;
+            case kqx_popup_sig_first_shown:
+                (void)animate_widget(view, e, kEvEnable, 0);
+                prv_extend_timeout(context);
+                break;
+            case kqx_popup_sig_shown_again: prv_extend_timeout(context); break;
+            case kqx_popup_sig_unloaded:
+                prv_animate_both(view, e, kEvCollapse, 0);
+                if (mode != 0) {
+                    (void)set_widget_state(view, e, kStateUnselected, 72);
+                }
+                break;
+            case kqx_popup_sig_restored:
+                prv_animate_both(view, e, kEvCollapse, 3);
+                if (mode != 0) {
+                    (void)set_widget_state(view, e, kStateUnselected, 10);
+                }
+                (void)animate_widget(view, static_cast<int32_t>(view->start), kEvEnable, 3);
+                break;
+            default: break;
+        }
+        return 0;
+    }
+    const char* id = element >= 0 ? pelu_elem_id_text(view, element) : "";
+    if (code == kEvActivate && std::strcmp(id, "touchdown-button") == 0) {
+        prv_extend_timeout(context);
+        return 0;
+    }
+    bool dismiss = code == kEvKeypress && value == kEscapeKey;
+    if (code == kEvActivate) {
+        for (const char* button : {"primary-button", "secondary-button", "dismiss-button"}) {
+            dismiss |= std::strcmp(id, button) == 0;
+        }
+    }
+    if (dismiss) {
+        (void)Qxgui_PopupMgr_RequestDiscard(context);
+    }
+    return 0;
+}
+
+int32_t Qxgui_Popups_DefaultViewCallback(PELUview* view, uint32_t element, void* owner, int64_t, uint32_t code,
+                                         int64_t value, int64_t, int64_t) {
+    int32_t offset = 0;
+    uint32_t markup = 0;
+    int32_t rc = Qxgui_PopupMgr_ConvertEvent(view, element, code, "Qxgui_Popups_DefaultViewCallback", 290, &offset,
+                                             &markup);
+    if (rc != 0) {
+        return rc;
+    }
+    (void)Qxgui_Popups_DefaultCallback(view, offset, static_cast<tQxPopupContext*>(owner), markup, value);
+    return 0;
+}
+
 static tQxVosMsgQueueHandle s_queue = 0;
 
-// Of the event sources only the firmware-update fan-out exists in this system
-// yet; the others come with their own modules.
+static tQxGuiAppContext* s_app = nullptr;
+static int32_t s_alarm_client = 0;
+static int32_t s_goals_client = 0;
+static bool s_voice_hook_made = false;
+static bool s_battery_made = false;
+
+static constexpr uint32_t kAssistantPayload = 24;
+
+void Qx_VoiceDep_PostAssistantEvent(uint32_t event, const void* payload, void* user) {
+    uint8_t body[kAssistantPayload] = {};
+    if (payload != nullptr) {
+        std::memcpy(body, payload, sizeof(body));
+    }
+    auto queue = static_cast<tQxVosMsgQueueHandle>(reinterpret_cast<uintptr_t>(user));
+    (void)Qx_Vos_MsgQueueSend(queue, kqx_msg_voice_assistant, static_cast<uint16_t>(event), 0, body, sizeof(body));
+}
+
+// The event sources whose clients are simulated here (hourly activity, run
+// detection, the AZM nudge, audio, the payment slot and the nudge and
+// dictation popups' own set-up) have nothing to register with on the desktop:
+// they succeed without effect.
 eQxStatus Qxgui_Popups_Init(tQxGuiAppContext* app) {
-    s_queue = appCommon_GetQueue(app);
-    QX_CHECK_AT(Qx_gui_fwup_RegisterClient(s_queue) == kqx_ok, kQxSource, 170);
     s_music_active = false;
     s_pairing_started = false;
     s_orla_on_mode_hold = false;
     s_charger_state = 0;
     s_pending_record = 0;
+    s_app = app;
+    s_queue = appCommon_GetQueue(app);
+    void* user = reinterpret_cast<void*>(static_cast<uintptr_t>(s_queue));
+    QX_CHECK_AT(Qx_Voice_AssistantOverride_RegisterCallback(&Qx_VoiceDep_PostAssistantEvent, user), kQxSource, 160);
+    s_voice_hook_made = Qx_VoiceSim_GetHook() == nullptr;
+    QX_CHECK_AT(Qx_VoiceSim_RegisterAssistantCallback(&Qx_VoiceDep_PostAssistantEvent, user), kQxSource, 162);
+    s_alarm_client = Qxpub_AlarmMgr_Register(s_queue);
+    QX_CHECK_AT(s_alarm_client > 0, kQxSource, 164);
+    QX_CHECK_AT(Qxsys_Notif_RegisterClient(s_queue, 15) == kqx_ok, kQxSource, 165);
+    s_goals_client = Qxpub_Goals_Register(s_queue, 63);
+    QX_CHECK_AT(s_goals_client > 0, kQxSource, 167);
+    QX_CHECK_AT(Qx_gui_fwup_RegisterClient(s_queue) == kqx_ok, kQxSource, 168);
+    QX_CHECK_AT(Qxsys_ExerciseDetect_RegisterClient(s_queue, 20) == kqx_ok, kQxSource, 169);
+    QX_CHECK_AT(Qx_Switchboard_Router_Register(48, s_queue, 3) == kqx_ok, kQxSource, 170);
+    // The battery library keeps one state per application; the system
+    // application's may already be up.
+    eQxStatus rc = Qxapps_Lib_BatteryInit(app);
+    QX_CHECK_AT(rc == kqx_ok || rc == static_cast<eQxStatus>(18), kQxSource, 173);
+    s_battery_made = rc == kqx_ok;
+    QX_CHECK_AT(Qxapps_Lib_BatteryRegisterCallback(app, &Qxgui_Popups_OnBatteryChange, nullptr, 3, true) == kqx_ok,
+                kQxSource, 175);
     return kqx_ok;
 }
 
-eQxStatus Qxgui_Popups_Deinit(tQxGuiAppContext*) {
-    QX_CHECK_AT(Qx_gui_fwup_UnregisterClient(s_queue) == kqx_ok, kQxSource, 180);
+eQxStatus Qxgui_Popups_Deinit(tQxGuiAppContext* app) {
+    Qx_Voice_AssistantOverride_UnregisterCallback();
+    if (s_voice_hook_made) {
+        QX_CHECK_AT(Qx_VoiceSim_EnableHook(0) == kqx_ok, kQxSource, 182);
+        s_voice_hook_made = false;
+    }
+    QX_CHECK_AT(Qxpub_AlarmMgr_Unregister(s_alarm_client) == kqx_ok, kQxSource, 185);
+    QX_CHECK_AT(Qxsys_Notif_UnregisterClient(s_queue) == kqx_ok, kQxSource, 186);
+    QX_CHECK_AT(Qxpub_Goals_Unregister(s_goals_client) == kqx_ok, kQxSource, 187);
+    QX_CHECK_AT(Qx_gui_fwup_UnregisterClient(s_queue) == kqx_ok, kQxSource, 188);
+    QX_CHECK_AT(Qxsys_ExerciseDetect_UnregisterClient(s_queue) == kqx_ok, kQxSource, 189);
+    QX_CHECK_AT(Qx_Switchboard_Router_Unregister(48) == kqx_ok, kQxSource, 190);
+    QX_CHECK_AT(Qxapps_Lib_BatteryUnregisterCallback(app, &Qxgui_Popups_OnBatteryChange, nullptr) == kqx_ok, kQxSource,
+                192);
+    if (s_battery_made) {
+        QX_CHECK_AT(Qxapps_Lib_BatteryUninit(app) == kqx_ok, kQxSource, 195);
+        s_battery_made = false;
+    }
+    s_alarm_client = 0;
+    s_goals_client = 0;
     s_queue = 0;
+    s_app = nullptr;
     return kqx_ok;
+}
+
+void Qxgui_Popups_OnBatteryChange(uint8_t, uint32_t charger_state, void*) {
+    (void)Qxgui_Popups_SetChargerState(static_cast<uint8_t>(charger_state), 0);
+    if (!Qxgui_Popups_IsQueued(kqx_popup_aod_clock)) {
+        return;
+    }
+    uint32_t aod_app = 0;
+    if (QxSystemSettings_Get(kqx_system_setting_aod_app_available, &aod_app, sizeof(aod_app)) != kqx_ok ||
+        aod_app != 0) {
+        return;
+    }
+    uint32_t record[2] = {Qxpub_Battery_GetLevel(), charger_state};
+    (void)Qxgui_PopupMgr_Show(prv_d(kqx_popup_aod_clock), kqx_msg_charger, 0, record);
 }
 
 void Qxgui_Popups_SetMusicActive(bool on) { s_music_active = on; }
@@ -494,6 +697,43 @@ eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const
 
 // ---- shortcuts ----
 
+// The long-press shortcut setting: kind, application, parameter.
+struct tQxLongPressShortcut {
+    uint32_t kind;
+    uint8_t uuid[16];
+    uint32_t parameter;
+};
+static_assert(sizeof(tQxLongPressShortcut) == 24, "the shortcut setting is 24 bytes");
+
+static constexpr uint32_t kTimerAppId = 0x13ED;
+static constexpr char kAssistantAppUuid[] = "9646a9da-fdef-47ba-81a2-a1f6f82c101c";
+
+static void prv_read_setting(uint32_t id, void* out, uint32_t size) {
+    QX_CHECK_AT(QxSystemSettings_Get(id, out, size) == kqx_ok, kQxSource, 600);
+}
+
+// The assistant the mode-button hold opens when the setting names none.
+static const tQxPopupDescriptor* prv_assistant_popup() {
+    uint32_t active = 0;
+    prv_read_setting(kqx_system_setting_active_voice_asst, &active, sizeof(active));
+    if (active == 1) {
+        return prv_d(kqx_popup_voice_assistant);
+    }
+    if (active == 2) {
+        return prv_d(kqx_popup_halvon_assistant);
+    }
+    if (active == 0) {
+        uint32_t va[2] = {};
+        uint32_t halvon[2] = {};
+        prv_read_setting(kqx_system_setting_va_status, va, sizeof(va));
+        prv_read_setting(kqx_system_setting_halvon_asst_status, halvon, sizeof(halvon));
+        if (va[1] == 0 && halvon[1] == 0 && (va[0] != 0 || halvon[0] != 0)) {
+            return prv_d(kqx_popup_voice_service_setup);
+        }
+    }
+    return prv_d(kqx_popup_mode_hold_select);
+}
+
 const tQxPopupDescriptor* Qxgui_Popups_GetModeHoldPopup(uint32_t kind) {
     if (s_orla_on_mode_hold) {
         return prv_d(kqx_popup_voice_assistant);
@@ -501,9 +741,98 @@ const tQxPopupDescriptor* Qxgui_Popups_GetModeHoldPopup(uint32_t kind) {
     switch (kind) {
         case 0: return prv_d(kqx_popup_mode_hold_select);
         case 1: return prv_d(kqx_popup_music);
-        case 3: return prv_d(kqx_popup_mode_hold_select);
+        case 3: return prv_assistant_popup();
         case 4: return prv_d(kqx_popup_payment);
         case 5: return prv_d(kqx_popup_notif_center);
+        default: return nullptr;
+    }
+}
+
+eQxStatus Qxgui_Popups_LaunchApp(const uint8_t* uuid, const char* first, const char* second) {
+    char text[QX_UUID_STRING_SIZE] = {};
+    Qx_Uuid_ToString(uuid, text);
+    Qx_DebugLog(kQxDebugLogLevel_Always, "%s:%d: Fake launching app uuid %s with params: '%s' '%s' ",
+                "Qxgui_Popups_LaunchApp", __LINE__, text, first != nullptr ? first : "NULL",
+                second != nullptr ? second : "NULL");
+    return kqx_ok;
+}
+
+static void prv_launch_builtin(uint32_t app_id, const char* first) {
+    uint8_t uuid[16] = {};
+    (void)Qxutil_AppInfo_AppIdToUuid(app_id, uuid);
+    (void)Qxgui_Popups_LaunchApp(uuid, first, "3");
+}
+
+uint32_t Qxgui_Popups_GetShortcutKindOfApp(const uint8_t* uuid) {
+    static constexpr struct {
+        uint32_t app_id;
+        uint32_t kind;
+    } kApps[] = {{0x1418, 4}, {0x1412, 3}, {0x1404, 3}};
+    for (const auto& row : kApps) {
+        uint8_t builtin[16] = {};
+        (void)Qxutil_AppInfo_AppIdToUuid(row.app_id, builtin);
+        if (uuid != nullptr && std::memcmp(uuid, builtin, sizeof(builtin)) == 0) {
+            return row.kind;
+        }
+    }
+    return 0;
+}
+
+static const tQxPopupDescriptor* prv_mode_hold() {
+    uint32_t enabled = 0;
+    prv_read_setting(kqx_system_setting_long_press, &enabled, sizeof(enabled));
+    if (enabled != 1) {
+        return nullptr;
+    }
+    tQxLongPressShortcut shortcut{};
+    prv_read_setting(kqx_system_setting_long_press_shortcut, &shortcut, sizeof(shortcut));
+    switch (shortcut.kind) {
+        case 2:
+            (void)glueSignalMainThread(static_cast<PELUglueContext*>(Qxgui_PopupMgr_GetGlueContext()), 105);
+            return nullptr;
+        case 0:
+        case 1:
+        case 3:
+        case 4:
+        case 5: return Qxgui_Popups_GetModeHoldPopup(shortcut.kind);
+        case 7:
+        case 9: {
+            const char* mode = shortcut.kind == 7 ? "sw" : "cd";
+            Qx_DebugLog(kQxDebugLogLevel_Always, "%s:%d: Launching Timer app with params: '%s'", "LaunchTimerApp",
+                        __LINE__, mode);
+            prv_launch_builtin(kTimerAppId, mode);
+            return nullptr;
+        }
+        case 6:
+        case 8:
+        case 10:
+        case 13: {
+            static constexpr uint32_t kIds[] = {0x13F2, 0, 0x13FC, 0, 0x13F8, 0, 0, 0x1416};
+            char parameter[12] = {};
+            const char* first = nullptr;
+            if (shortcut.kind == 6 && shortcut.parameter != 0) {
+                std::snprintf(parameter, sizeof(parameter), "%u", shortcut.parameter);
+                first = parameter;
+            }
+            prv_launch_builtin(kIds[shortcut.kind - 6], first);
+            return nullptr;
+        }
+        case 11: {
+            uint8_t uuid[16] = {};
+            (void)Qx_Uuid_FromString(kAssistantAppUuid, uuid);
+            (void)Qxgui_Popups_LaunchApp(uuid, nullptr, "3");
+            return nullptr;
+        }
+        case 12: {
+            uint32_t kind = Qxgui_Popups_GetShortcutKindOfApp(shortcut.uuid);
+            if (kind != 0) {
+                return Qxgui_Popups_GetModeHoldPopup(kind);
+            }
+            if (Qx_Uuid_IsSet(shortcut.uuid)) {
+                (void)Qxgui_Popups_LaunchApp(shortcut.uuid, nullptr, "3");
+            }
+            return nullptr;
+        }
         default: return nullptr;
     }
 }
@@ -515,9 +844,7 @@ const tQxPopupDescriptor* Qxgui_Popups_TriggerShortcut(uint8_t index) {
     if (index != 2) {
         return s_catalogue[kQxPopupShortcutBase + index];
     }
-    // The mode-button hold follows the long-press settings, which the settings
-    // issue brings; until then the hold opens nothing.
-    return nullptr;
+    return prv_mode_hold();
 }
 
 // ---- charger ----

@@ -77,6 +77,15 @@ struct tQxPopupShowRecord {
 const tQxPopupDescriptor* Qxgui_Popups_GetDescriptor(uint8_t popup_id);
 // The first catalogue index holding the descriptor; 0 when none.
 uint8_t Qxgui_Popups_GetPopupId(const tQxPopupDescriptor* descriptor);
+// The default behaviour of every popup view (element form): the signals' entry
+// and exit animations, touches extending a timeout that is about to run out,
+// and the dismiss buttons and key.
+int32_t Qxgui_Popups_DefaultCallback(PELUview* view, int32_t element, tQxPopupContext* context, uint32_t code,
+                                     int64_t value);
+// The view callback popups call for the events they leave (library form); 22
+// when the element handle no longer resolves, else 0.
+int32_t Qxgui_Popups_DefaultViewCallback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code,
+                                         int64_t value, int64_t first, int64_t second);
 // The start check of the catalogue; a broken row is fatal.
 void Qxgui_Popups_CheckCatalogue();
 struct tQxGuiAppContext;
@@ -89,12 +98,24 @@ eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const
 // The descriptor a button shortcut opens, NULL when none (or an application was launched).
 const tQxPopupDescriptor* Qxgui_Popups_TriggerShortcut(uint8_t index);
 const tQxPopupDescriptor* Qxgui_Popups_GetModeHoldPopup(uint32_t kind);
+// The mode-hold kind an application's shortcut stands for (4 payments, 3 the
+// assistants), 0 for any other application.
+uint32_t Qxgui_Popups_GetShortcutKindOfApp(const uint8_t* uuid);
+// Launching from a shortcut is simulated: the launch is logged. 0.
+eQxStatus Qxgui_Popups_LaunchApp(const uint8_t* uuid, const char* first, const char* second);
+// The battery library's callback on the system application's thread: the
+// charger state, and the always-on clock told of it while queued.
+void Qxgui_Popups_OnBatteryChange(uint8_t percent, uint32_t charger_state, void* user);
+// The voice-assistant callback: posts kqx_msg_voice_assistant (subtype the
+// event, 24-byte payload) to the queue given as user value.
+void Qx_VoiceDep_PostAssistantEvent(uint32_t event, const void* payload, void* user);
 // state 0 unconnected, 1 connected, 2 charging, 3 voltage low.
 eQxStatus Qxgui_Popups_SetChargerState(uint8_t state, uint8_t force);
 eQxStatus Qxgui_Popups_SetOrlaOnModeHold(bool on);
 void Qxgui_Popups_SetMusicActive(bool on);
 // The record the notification centre is to open as a single notification.
 void Qxgui_Popups_SetPendingRecordId(uint32_t record_id);
+uint32_t Qxgui_Popups_GetPendingRecordId();
 // True (and the pending id cleared) when record_id is the pending one; 0 is fatal.
 bool Qxgui_Popups_TakePendingRecordId(uint32_t record_id);
 

@@ -16,7 +16,14 @@ static constexpr uint32_t kPopupExpressionType = 34;
 static constexpr uint32_t kNotifCenterType = 37;
 static constexpr uint32_t kPopupEvent = 48;
 
+// A popup event takes the pending record (it opens once as the single popup);
+// looking a record up for a popup only asks.
+static bool s_peek = false;
+
 static uint8_t prv_pending_rule(uint32_t record_id, uint8_t if_pending, uint8_t otherwise) {
+    if (s_peek) {
+        return record_id != 0 && Qxgui_Popups_GetPendingRecordId() == record_id ? if_pending : otherwise;
+    }
     return Qxgui_Popups_TakePendingRecordId(record_id) ? if_pending : otherwise;
 }
 
@@ -117,4 +124,46 @@ void Qxgui_PopupsSwitchboard_BroadcastRecordChange(uint16_t subtype, const void*
             (void)Qxgui_PopupMgr_Show(Qxgui_Popups_GetDescriptor(id), kqx_msg_switchboard, subtype, payload);
         }
     }
+}
+
+eQxStatus Qxgui_PopupsSwitchboard_FindRecord(const tQxPopupDescriptor* popup, tQxPopupEvent* event) {
+    if (popup == nullptr || event == nullptr) {
+        return kqx_invalid_param;
+    }
+    tQxSwbSectionIter iter{};
+    eQxStatus rc = Qx_Switchboard_DataAccess_SectionIterInit(&iter, 0, 0, kPopupExpressionType);
+    if (rc != kqx_ok) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Error creating section iterator, err:%u", static_cast<unsigned>(rc));
+        return kqx_error;
+    }
+    event->event_id = kPopupEvent;
+    eQxStatus result = kqx_not_found;
+    for (;;) {
+        uint32_t section_id = 0;
+        uint32_t record_id = 0;
+        rc = Qx_Switchboard_DataAccess_SectionIterNext(&iter, &section_id, &record_id);
+        if (rc != kqx_ok) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "iteration failed, err=%u", static_cast<unsigned>(rc));
+            Qx_DebugLog(kQxDebugLogLevel_Error,
+                        "Failed to locate a record with a PopupExpression of the specified type, err=%u",
+                        static_cast<unsigned>(rc));
+            break;
+        }
+        Qx_DebugLog(kQxDebugLogLevel_Debug, "Inspecting record %u", record_id);
+        s_peek = true;
+        uint8_t choice = prv_choose(record_id, section_id);
+        s_peek = false;
+        if (choice == 255 || Qxgui_Popups_GetDescriptor(choice) != popup) {
+            continue;
+        }
+        Qx_DebugLog(kQxDebugLogLevel_Debug, "Found record %u:%u for popup [%s]", record_id, section_id, popup->name);
+        if (Qx_Switchboard_RecordStore_TakeReference(record_id, kqx_swb_client_popup_mgr) == kqx_ok) {
+            event->record_id = record_id;
+            event->context = section_id;
+            result = kqx_ok;
+        }
+        break;
+    }
+    (void)Qx_Switchboard_DataAccess_SectionIterDeinit(&iter);
+    return result;
 }

@@ -18,3 +18,8 @@ struct tQxPopupEvent {
 const tQxPopupDescriptor* Qxgui_PopupsSwitchboard_GetPopupForEvent(const tQxPopupEvent* event);
 // Shows the record change to the notification popups (only the queued ones when asked).
 void Qxgui_PopupsSwitchboard_BroadcastRecordChange(uint16_t subtype, const void* payload, bool only_queued);
+// The first record (in the section cache's order) whose popup expression
+// chooses this popup: 0 with the event filled in and a reference taken for the
+// popup manager, which the popup releases; 1 for a null argument; 3 when the
+// sections cannot be walked; 14 when no record matches or the reference fails.
+eQxStatus Qxgui_PopupsSwitchboard_FindRecord(const tQxPopupDescriptor* popup, tQxPopupEvent* event);

@@ -11,10 +11,12 @@
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_switchboard/qx_switchboard_local_record.h"
+#include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_switchboard/qx_switchboard_router.h"
 #include "qx_private/qx_switchboard/tests/qx_switchboard_fixture.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
 #include "tests/support/qx_test_queue.h"
+#include "tests/support/qx_test_sysapp_services.h"
 
 using namespace swbtest;
 
@@ -36,6 +38,9 @@ protected:
         app_->glue = &glue_;
         app_->queue = app_queue_;
         app_->window = 1;
+        QxTest_StartSysAppServices();
+        // The system application takes the router's popup event for its own queue.
+        ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Unregister(48));
         ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Init(app_.get()));
     }
     void TearDown() override {
@@ -58,7 +63,7 @@ protected:
     int Deliver() {
         Pump();
         int n = 0;
-        for (const QxTestMsg& m : QxTest_Drain(popup_queue_)) {
+        for (const QxTestMsg& m : QxTest_Drain(app_queue_)) {
             if (m.type == kqx_msg_switchboard && m.subtype == QX_SWB_ENDPOINT_EVENT) {
                 EXPECT_EQ(8u, static_cast<uint32_t>(
                                   Qxgui_PopupMgr_HandleMessage(m.type, m.subtype, m.payload.data())));
@@ -105,6 +110,30 @@ TEST_F(RecordPopup, RefusedShowReleasesTheReference) {
     ASSERT_EQ(1, Deliver());
     EXPECT_EQ(255, QueueIndex(kqx_popup_notif_center));
     EXPECT_EQ(0, RefCount(r));
+}
+
+TEST_F(RecordPopup, FindRecordTakesAReferenceAndOnlyAsksForThePendingRecord) {
+    tQxPopupEvent event{};
+    EXPECT_EQ(kqx_invalid_param, Qxgui_PopupsSwitchboard_FindRecord(nullptr, &event));
+    EXPECT_EQ(kqx_not_found, Qxgui_PopupsSwitchboard_FindRecord(Qxgui_Popups_GetDescriptor(kqx_popup_call), &event));
+    uint32_t r = StoreNotification();
+    Pump();
+    const int routed = RefCount(r);
+    ASSERT_EQ(kqx_ok,
+              Qxgui_PopupsSwitchboard_FindRecord(Qxgui_Popups_GetDescriptor(kqx_popup_notif_center), &event));
+    EXPECT_EQ(r, event.record_id);
+    EXPECT_EQ(48u, event.event_id);
+    EXPECT_EQ(routed + 1, RefCount(r));
+    ASSERT_EQ(kqx_ok, Qx_Switchboard_RecordStore_ReleaseReference(r, kqx_swb_client_popup_mgr));
+    // No call record among them.
+    EXPECT_EQ(kqx_not_found, Qxgui_PopupsSwitchboard_FindRecord(Qxgui_Popups_GetDescriptor(kqx_popup_call), &event));
+    // The pending record is found for the single popup and stays pending.
+    Qxgui_Popups_SetPendingRecordId(r);
+    ASSERT_EQ(kqx_ok,
+              Qxgui_PopupsSwitchboard_FindRecord(Qxgui_Popups_GetDescriptor(kqx_popup_notif_single), &event));
+    ASSERT_EQ(kqx_ok, Qx_Switchboard_RecordStore_ReleaseReference(r, kqx_swb_client_popup_mgr));
+    EXPECT_TRUE(Qxgui_Popups_TakePendingRecordId(r));
+    EXPECT_EQ(routed, RefCount(r));
 }
 
 }  // namespace
