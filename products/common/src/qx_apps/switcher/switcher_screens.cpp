@@ -72,7 +72,7 @@ bool Switcher_CheckTransition(tQxGuiAppContext* context, uint32_t event) {
         return old != 0;
     }
     uint32_t state = old;
-    if ((event & 6u) != 0) {
+    if ((event & 3u) != 0) {
         if (state != 0) {
             (void)Switcher_CheckTransition(context, 64);
             state = old & 16u;
