@@ -85,7 +85,7 @@ bool Switcher_CheckTransition(tQxGuiAppContext* context, uint32_t event) {
         return false;
     }
     if (event == 64) {
-        state = (state & 6u) + 64;
+        state = (state & 3u) + 64;
         data->launch_request_time = 0;
     } else {
         state |= event;
@@ -176,6 +176,12 @@ bool Switcher_CheckTransition(tQxGuiAppContext* context, uint32_t event) {
         default:
             prv_assert("Switcher_CheckTransition", "false", __LINE__);
             prv_assert("Switcher_CheckTransition", "false", __LINE__);
+            if (event == 64) {
+                // Finishing an unknown state: nothing is left to finish.
+                data->transition_target = kSwitcherNoApp;
+                data->transition = 0;
+                return false;
+            }
             data->transition = state;
             return Switcher_CheckTransition(context, 64);
     }

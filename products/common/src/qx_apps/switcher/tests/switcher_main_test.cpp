@@ -30,6 +30,8 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_app_mgr_notify.h"
+#include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
 #include "tests/support/qx_test_fatal.h"
 #include "tests/support/qx_test_settings.h"
@@ -46,7 +48,9 @@ int32_t prv_held_runner(int32_t, char**) {
     QxTest_WaitUntil([] { return g_release.load(); });
     return 0;
 }
-bool prv_installed(uint32_t) { return true; }
+// The test's application and clock face are installed; once the test ends nothing is.
+std::atomic<bool> g_installed{true};
+bool prv_installed(uint32_t app_id) { return g_installed.load() && (app_id == 5 || app_id == 9); }
 
 std::vector<uint8_t> g_reply;
 eQxStatus prv_debug_result(const void* result, uint32_t size) {
@@ -75,7 +79,9 @@ class SwitcherApp : public ::testing::Test {
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
         Qx_Kv_Init();
         Qxsys_Appmgr_Init();
+        ASSERT_EQ(Qxsys_Appmgr_InitNotifications(), kqx_ok);
         Qx_ServiceKey_Init();
+        app_queue_ = Qx_Vos_MsgQueueCreate("apptest", 30, 32);
         QxTestSettings_StartManager();
         Qxsys_ProcessMgr_SetAppRunner(prv_held_runner);
         Qx_Gui_Launcher_SetInstalledCheck(prv_installed);
@@ -88,6 +94,8 @@ class SwitcherApp : public ::testing::Test {
         Pump();
     }
     void TearDown() override {
+        // Nothing may be relaunched while the held applications end.
+        g_installed.store(false);
         g_release.store(true);
         uint8_t running = 0;
         EXPECT_TRUE(QxTest_WaitUntil([&] {
@@ -165,7 +173,7 @@ class SwitcherApp : public ::testing::Test {
 
     tQxGuiAppContext* context_ = nullptr;
     tSwitcherAppData* data_ = nullptr;
-    tQxVosMsgQueueHandle app_queue_ = Qx_Vos_MsgQueueCreate("apptest", 30, 32);
+    tQxVosMsgQueueHandle app_queue_ = 0;
 };
 
 TEST_F(SwitcherApp, CreationOpensItsStoreAndPopupManagerAndDestructionClosesThem) {
@@ -199,6 +207,278 @@ TEST_F(SwitcherApp, BroadcastOfAnAppThatIsNoClockFaceUnloadsAndDiscardsWithoutLa
     EXPECT_EQ(data_->launch_request_time, 0u);
     uint8_t running = 0;
     EXPECT_NE(Qx_Gui_Launcher_GetRunningAppId(0, &running), kqx_ok) << "nothing was launched";
+}
+
+TEST_F(SwitcherApp, LaunchReasonsStartTheLaunchAsTheLauncherAsks) {
+    struct Case {
+        uint32_t reason;
+        bool launch;       // a launch transition starts (its request time is taken)
+        bool logged;       // the launch line with its origin
+        bool attempts_reset;
+    };
+    const Case cases[] = {
+        {0, false, false, false}, {1, true, true, false}, {2, true, false, true}, {3, true, false, true},
+        {4, true, false, true},   {5, true, false, true}, {6, true, false, true},
+    };
+    for (const Case& c : cases) {
+        data_->transition = 0;
+        data_->transition_target = kSwitcherNoApp;
+        data_->launch_request_time = 0;
+        data_->clock_launch_attempts = 3;
+        const std::string out = Captured([&] { Broadcast(kApp, kqx_app_state_creating, 3, c.reason); });
+        EXPECT_EQ(data_->launch_request_time != 0, c.launch) << "reason " << c.reason;
+        EXPECT_EQ(out.find("_handleLauncherMessage: Launching app (app id: '5' with animation : '3' from "
+                           "coordicates(14, 168))") != std::string::npos,
+                  c.logged)
+            << "reason " << c.reason << ": " << out;
+        EXPECT_EQ(data_->clock_launch_attempts == 0, c.attempts_reset) << "reason " << c.reason;
+    }
+}
+
+TEST_F(SwitcherApp, LaunchOriginFollowsTheAnimation) {
+    struct Case {
+        uint32_t animation;
+        const char* origin;
+    };
+    const Case cases[] = {{1, "(168, 168)"}, {2, "(322, 335)"}, {3, "(14, 168)"}, {4, "(322, 1)"}, {0, "(322, 84)"},
+                          {9, "(322, 84)"}};
+    for (const Case& c : cases) {
+        const std::string out = Captured([&] { Broadcast(kApp, kqx_app_state_creating, c.animation, 1); });
+        EXPECT_NE(out.find(std::string("from coordicates") + c.origin), std::string::npos)
+            << "animation " << c.animation << ": " << out;
+    }
+}
+
+TEST_F(SwitcherApp, UnknownLaunchReasonEndsTheProcess) {
+    EXPECT_DEATH(Broadcast(kApp, kqx_app_state_creating, 0, 7),
+                 "file: products/common/src/qx_apps/switcher/switcher_main[[:space:]]+line: [0-9]+[[:space:]]");
+}
+
+TEST_F(SwitcherApp, DisplayOffArmsTheReturnToClockByWhetherAnAppRuns) {
+    const uint32_t timer = data_->return_to_clock_timer;
+    Window(kqx_wm_msg_pause);
+    ASSERT_TRUE(Qx_Vos_TimerIsEnabled(timer));
+    uint32_t left = Qx_Vos_TimerGetExpiryMs(timer) - prv_now_ms();
+    EXPECT_LE(left, 15000u) << "no application: 15 s";
+    EXPECT_EQ(data_->presentation_flags, kSwitcherFlagsUndetermined);
+    EXPECT_FALSE(Qxgui_PopupMgr_IsDisplayOn());
+    Window(kqx_wm_msg_resume);
+    EXPECT_FALSE(Qx_Vos_TimerIsEnabled(timer)) << "display on disarms it";
+    EXPECT_TRUE(Qxgui_PopupMgr_IsDisplayOn());
+
+    StartApp(kApp);
+    Window(kqx_wm_msg_pause);
+    ASSERT_TRUE(Qx_Vos_TimerIsEnabled(timer));
+    left = Qx_Vos_TimerGetExpiryMs(timer) - prv_now_ms();
+    EXPECT_GT(left, 60000u) << "an application runs: 120 s";
+    EXPECT_LE(left, 120000u);
+    Window(kqx_wm_msg_resume);
+    EXPECT_FALSE(Qx_Vos_TimerIsEnabled(timer));
+}
+
+TEST_F(SwitcherApp, AlwaysOnDisplayArmsAndLeavingItDisarms) {
+    const uint32_t timer = data_->return_to_clock_timer;
+    Window(kqx_wm_msg_aod_enter);
+    EXPECT_TRUE(Qx_Vos_TimerIsEnabled(timer));
+    Window(kqx_wm_msg_aod_exit);
+    EXPECT_FALSE(Qx_Vos_TimerIsEnabled(timer));
+}
+
+// The event word and the button-state word of a button message.
+std::vector<uint32_t> Button(uint32_t event, uint16_t state) { return {event, state}; }
+
+TEST_F(SwitcherApp, BothButtonsHeldForceQuitTheAppAndRelaunchTheClock) {
+    ASSERT_EQ(Qxsys_Appmgr_SetAppType(kClock, 17), kqx_ok);
+    StartApp(kApp);
+    const uint32_t timer = data_->force_quit_timer;
+    Window(kqx_wm_msg_button, Button(0x08, 0x0D));
+    ASSERT_TRUE(Qx_Vos_TimerIsEnabled(timer)) << "two buttons held arm it";
+    const uint32_t armed_until = Qx_Vos_TimerGetExpiryMs(timer);
+    EXPECT_LE(armed_until - prv_now_ms(), 2000u);
+    // Still held: the timer runs on, it is not armed again.
+    Window(kqx_wm_msg_button, Button(0x08, 0x0D));
+    EXPECT_EQ(Qx_Vos_TimerGetExpiryMs(timer), armed_until);
+
+    ASSERT_EQ(Qxgui_PopupMgr_ShowById(3, 1), kqx_ok);
+    ASSERT_TRUE(Qxgui_PopupMgr_HasQueuedPopups());
+    // The timer's expiry, as its message reaches the switcher.
+    const std::string out = Captured([&] { Dispatch(kqx_msg_timer, kswitcher_timer_force_quit); });
+    EXPECT_EQ(Qx_Gui_Launcher_GetLastTerminationReason(), kqx_term_reason_switcher);
+    EXPECT_FALSE(Qxgui_PopupMgr_HasQueuedPopups()) << "the popup queue is cleared";
+    EXPECT_EQ(data_->presentation_flags, kSwitcherFlagsUndetermined);
+    EXPECT_NE(out.find("Switcher_Clock: Launch of clock_id 9 succeeded. attempt 1"), std::string::npos) << out;
+}
+
+TEST_F(SwitcherApp, ReleasingOneButtonEarlyStopsTheForceQuit) {
+    const uint32_t timer = data_->force_quit_timer;
+    Window(kqx_wm_msg_button, Button(0x08, 0x0D));
+    ASSERT_TRUE(Qx_Vos_TimerIsEnabled(timer));
+    Window(kqx_wm_msg_button, Button(0x40, 0x05));
+    EXPECT_FALSE(Qx_Vos_TimerIsEnabled(timer));
+    // Any ordinary button stops it too.
+    Window(kqx_wm_msg_button, Button(0x08, 0x0D));
+    Window(kqx_wm_msg_button, Button(0x20, 0));
+    EXPECT_FALSE(Qx_Vos_TimerIsEnabled(timer));
+}
+
+// A touch message: x, y, subtype, time.
+std::vector<uint32_t> Touch(uint32_t subtype) { return {(100u << 16) | 100u, subtype, 1000}; }
+
+TEST_F(SwitcherApp, TouchDuringATransitionIsEaten) {
+    data_->transition = 13;
+    const std::string out = Captured([&] {
+        Window(kqx_wm_msg_touch, Touch(1));
+    });
+    EXPECT_NE(out.find("Eat touch evt, app_data->transition: 0000000D/13"), std::string::npos) << out;
+    EXPECT_EQ(data_->touch_mode, 1u);
+    EXPECT_EQ(Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_TriggerShortcut(1)), 255) << "unlocked: no unlock popup";
+}
+
+TEST_F(SwitcherApp, TouchDownOnALockedDeviceShowsTheUnlockPopup) {
+    ASSERT_EQ(Qxgui_PopupMgr_SetLocked(true), kqx_ok);
+    data_->transition = 13;
+    const std::string out = Captured([&] {
+        Window(kqx_wm_msg_touch, Touch(1));
+    });
+    EXPECT_NE(out.find("Eat touch evt"), std::string::npos) << out;
+    EXPECT_NE(out.find("Switcher_InvokeDeviceUnlockPopup: Invoke the device unlock popup"), std::string::npos) << out;
+    Pump();
+    EXPECT_NE(Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_TriggerShortcut(1)), 255) << "the unlock popup is queued";
+}
+
+TEST_F(SwitcherApp, TouchGoesToTheRunningApplication) {
+    StartApp(kApp);
+    data_->transition = 0;
+    const std::string out = Captured([&] {
+        Window(kqx_wm_msg_touch, Touch(1));
+    });
+    EXPECT_EQ(data_->touch_mode, 4u);
+    EXPECT_EQ(out.find("Eat touch evt"), std::string::npos) << out;
+}
+
+TEST_F(SwitcherApp, PopupManagerRequestsAnswerThroughTheDebugChannel) {
+    Qxgui_Popups_SetDebugChannel(nullptr, prv_debug_result);
+    struct Case {
+        uint32_t op;
+        uint8_t index;
+        uint32_t status;
+    };
+    const Case cases[] = {{22, 0, 18}, {100, 0, 18}, {8, 2, 0}, {8, 4, 1}, {19, 0, 0}};
+    for (const Case& c : cases) {
+        g_reply.clear();
+        tQxPopupMgrDebugRequest request = {};
+        request.op = c.op;
+        request.index = c.index;
+        EXPECT_EQ(Dispatch(kqx_msg_qa_command, 40, &request, sizeof(request)), QxStatus(kqx_msg_handled));
+        ASSERT_EQ(g_reply.size(), 24u) << "op " << c.op;
+        uint32_t status = 0;
+        memcpy(&status, g_reply.data(), sizeof(status));
+        EXPECT_EQ(status, c.status) << "op " << c.op;
+    }
+}
+
+TEST_F(SwitcherApp, PrePaintPutsTheApplicationInFrontOnceOnly) {
+    StartApp(kApp);
+    const tQxWmRect rect = {0, 0, 336, 336};
+    const tQxWmHandle window = Qx_WM_CreateWindow("app5", &rect, Qx_WM_GetDesktopWindow(), app_queue_);
+    ASSERT_GT(window, 0);
+    BringToFront(kApp, window);
+    ASSERT_EQ(Qx_WM_SetWindowResumed(window, 0), kqx_ok);
+    ASSERT_EQ(Qx_WM_SetWindowFocus(window, kswitcher_focus_inactive), kqx_ok);
+    data_->transition = 0;
+    data_->view_loaded = 1;
+
+    g_descriptor.pre_frame_tick(context_);
+    EXPECT_EQ(data_->presentation_flags, 4u);
+    bool resumed = false;
+    ASSERT_EQ(Qx_WM_IsWindowResumed(window, 0, &resumed), kqx_ok);
+    EXPECT_TRUE(resumed) << "the front window is resumed";
+    EXPECT_EQ(WM_Resolve(window)->focus, static_cast<uint32_t>(kswitcher_focus_active));
+
+    // The same frame again: neither the window's state nor its focus is touched.
+    ASSERT_EQ(Qx_WM_SetWindowResumed(window, 0), kqx_ok);
+    ASSERT_EQ(Qx_WM_SetWindowFocus(window, kswitcher_focus_frozen), kqx_ok);
+    g_descriptor.pre_frame_tick(context_);
+    EXPECT_EQ(data_->presentation_flags, 4u);
+    ASSERT_EQ(Qx_WM_IsWindowResumed(window, 0, &resumed), kqx_ok);
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(WM_Resolve(window)->focus, static_cast<uint32_t>(kswitcher_focus_frozen));
+
+    // Without the view nothing is decided.
+    data_->view_loaded = 0;
+    data_->presentation_flags = kSwitcherFlagsUndetermined;
+    g_descriptor.pre_frame_tick(context_);
+    EXPECT_EQ(data_->presentation_flags, kSwitcherFlagsUndetermined);
+    (void)Qx_WM_DeleteWindow(window);
+}
+
+TEST_F(SwitcherApp, LongPressesAndDoublePressTriggerTheirShortcuts) {
+    struct Case {
+        uint32_t event;
+        uint32_t double_press;
+        uint8_t shortcut;  // its popup ends up queued
+    };
+    const Case cases[] = {{0x10, 0, 8}, {0x81, 1, 11}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_double_press, &c.double_press, sizeof(c.double_press)), kqx_ok);
+        Window(kqx_wm_msg_button, Button(c.event, 0));
+        Pump();
+        EXPECT_NE(Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_TriggerShortcut(c.shortcut)), 255)
+            << "event " << c.event;
+        ASSERT_EQ(Qxgui_PopupMgr_ClearQueue(), kqx_ok);
+        Pump();
+    }
+    // Shortcut 2 has no popup of its own: the long press of button 1 leaves the queue empty.
+    const std::string out = Captured([&] { Window(kqx_wm_msg_button, Button(0x11, 0)); });
+    Pump();
+    EXPECT_FALSE(Qxgui_PopupMgr_HasQueuedPopups()) << out;
+}
+
+TEST_F(SwitcherApp, ApplicationManagerAnnouncementsAreAnswered) {
+    const tQxVosMsgQueueHandle replies = Qxsys_Appmgr_GetReplyQueue();
+    ASSERT_GT(replies, 0);
+    auto answers = [&] {
+        std::vector<uint16_t> out;
+        uint16_t type = 0;
+        uint16_t subtype = 0;
+        uint32_t time = 0;
+        uint8_t payload[8];
+        while (Qx_Vos_MsgQueueReceive(replies, 0, &type, &subtype, &time, payload, sizeof(payload), nullptr) ==
+               kqx_ok) {
+            EXPECT_EQ(type, kqx_msg_internal);
+            out.push_back(subtype);
+        }
+        return out;
+    };
+    (void)answers();
+    tQxAppmgrNotice notice = {};
+    notice.index = 12;
+    notice.app_type = 5;
+    for (uint16_t event : {0, 1, 2, 3, 4, 5, 9}) {
+        Dispatch(kqx_msg_appmgr, event, &notice, sizeof(notice));
+    }
+    EXPECT_EQ(answers(), (std::vector<uint16_t>{2, 3, 9}));
+
+    // The running application is ended first; the answer follows its end.
+    StartApp(kApp);
+    notice.index = kApp;
+    Dispatch(kqx_msg_appmgr, kqx_appmgr_event_removal_pending, &notice, sizeof(notice));
+    EXPECT_TRUE(answers().empty());
+    g_release.store(true);
+    std::vector<uint16_t> got;
+    EXPECT_TRUE(QxTest_WaitUntil([&] {
+        Pump();
+        for (uint16_t a : answers()) {
+            got.push_back(a);
+        }
+        return !got.empty();
+    }));
+    EXPECT_EQ(got, (std::vector<uint16_t>{3}));
+
+    // A JavaScript service is left to its supervisor.
+    notice.app_type = 20;
+    Dispatch(kqx_msg_appmgr, kqx_appmgr_event_install_pending, &notice, sizeof(notice));
+    EXPECT_TRUE(answers().empty());
 }
 
 }  // namespace
