@@ -105,6 +105,7 @@ class SwitcherApp : public ::testing::Test {
         Qx_Gui_App_DeinitContext(context_);
         Qx_Gui_Launcher_Deinit();
         Qx_ServiceKey_Deinit();
+        Qx_Vos_MsgQueueDelete(app_queue_);
         Qxsys_ProcessMgr_SetAppRunner(nullptr);
         Qx_Gui_Launcher_SetInstalledCheck(nullptr);
         Qxgui_Popups_SetDebugChannel(nullptr, nullptr);
