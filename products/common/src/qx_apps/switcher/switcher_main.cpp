@@ -47,6 +47,9 @@
 #include "qx_private/qx_system/qxsys_app_idle.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_app_mgr_notify.h"
+#include "qx_private/qx_system/qxsys_mindfulness_companion_data_model.h"
+#include "qx_private/qx_system/qxsys_today_data_model.h"
+#include "qx_private/qx_system/qxsys_weather_model.h"
 #include "qx_private/qx_util/qxutil_app_info.h"
 #include "qx_private/qx_vos/qx_vos_timer_utils.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
@@ -310,7 +313,11 @@ void _onCreate(tQxGuiAppContext* context) {
     QX_CHECK_AT(Qxgui_PopupMgr_Preload(kPopupNotifCenter) == kqx_ok, kQxSource, __LINE__);
     QX_CHECK_AT(Qxpub_Battery_RegisterLevelQueue(queue) == kqx_ok, kQxSource, __LINE__);
 
-    // The data models and their file transfers are started with the home screen.
+    // The data models read their companions' files with the process-wide
+    // allocator; the file-transfer registrations come with the home screen.
+    (void)Qxapp_Weather_ModelInit(nullptr);
+    (void)Qxapp_Today_ModelInit(nullptr);
+    (void)Qxapp_Mindfulness_ModelInit(nullptr);
 
     uint32_t type_orla = 0;
     uint32_t type_setup = 0;
@@ -621,6 +628,8 @@ eQxStatus _handleTimerMessage(tQxGuiAppContext* context, uint16_t subtype, const
             (void)Qx_BtClassicSim_AdvanceScan();
             return kHandled;
         case kswitcher_timer_today_reload:
+            // The tray's today widgets refresh themselves once the tray is in.
+            (void)Qxapp_Today_ModelInit(nullptr);
             return Qxgui_PopupMgr_HandleMessage(kqx_msg_timer, subtype, payload);
         default:
             return kHandled;
