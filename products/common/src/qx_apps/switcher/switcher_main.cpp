@@ -280,6 +280,11 @@ void _onCreate(tQxGuiAppContext* context) {
     appCommon_InitLang(context, Switcher_Lang_SystemRecord(), &data->system_strings_size, &data->system_strings);
     Switcher_Strings_SetBundle(data->system_strings);
     WidgetTray_Strings_SetBundle(context->host.language_block);
+    if (data->system_strings == nullptr || context->host.language_block == nullptr) {
+        Qx_DebugLog(kQxDebugLogLevel_Warning, "Switcher: string bundles missing (system %s, switcher %s)",
+                    data->system_strings == nullptr ? "no" : "yes",
+                    context->host.language_block == nullptr ? "no" : "yes");
+    }
 
     QX_CHECK_AT(Qxpub_BtClassic_RegisterScanQueue(queue) == kqx_ok, kQxSource, __LINE__);
     QX_CHECK_AT(Qxpub_Music_Register(queue, kMusicEventMask) == kqx_ok, kQxSource, __LINE__);
@@ -1179,6 +1184,10 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
     }
 }
 
+// The switcher's heap is one static block, handed out for any request it can hold.
+alignas(16) uint8_t s_heap[kSwitcherHeapSize];
+void* prv_heap_alloc(size_t size) { return size <= sizeof(s_heap) ? s_heap : nullptr; }
+
 tQxGuiAppDescriptor prv_make_descriptor() {
     tQxGuiAppDescriptor d = {};
     d.created = _onCreate;
@@ -1189,8 +1198,7 @@ tQxGuiAppDescriptor prv_make_descriptor() {
     d.language_changed = Switcher_Main_OnLanguageChanged;
     d.language = Switcher_Lang_SwitcherRecord();
     d.private_size = sizeof(tSwitcherAppData);
-    d.heap_alloc = malloc;
-    d.heap_free = free;
+    d.heap_alloc = prv_heap_alloc;
     d.queue_depth = 50;
     return d;
 }
