@@ -31,6 +31,7 @@
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_app_mgr_notify.h"
+#include "qx_private/qx_settings/qx_settings_mgr.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
 #include "tests/support/qx_test_fatal.h"
@@ -480,6 +481,45 @@ TEST_F(SwitcherApp, ApplicationManagerAnnouncementsAreAnswered) {
     notice.app_type = 20;
     Dispatch(kqx_msg_appmgr, kqx_appmgr_event_install_pending, &notice, sizeof(notice));
     EXPECT_TRUE(answers().empty());
+}
+
+TEST_F(SwitcherApp, SettingChangesReachThePopupManager) {
+    auto change = [&](uint32_t id, const void* value, uint32_t size) {
+        ASSERT_EQ(QxSystemSettings_Put(id, value, size), kqx_ok);
+        const uint16_t setting = static_cast<uint16_t>(id);
+        Dispatch(kqx_msg_settings, 0, &setting, sizeof(setting));
+    };
+    const uint32_t notifications[2] = {0, 3};
+    change(kqx_system_setting_notifications, notifications, sizeof(notifications));
+    const uint32_t state = Qxgui_PopupMgr_GetState();
+    EXPECT_NE(state & kqx_popupmgr_notif_disabled, 0u) << "word 0 is 0: disabled";
+    EXPECT_NE(state & kqx_popupmgr_supp_exercise, 0u);
+    EXPECT_NE(state & kqx_popupmgr_supp_sleep, 0u);
+
+    const uint32_t on = 1;
+    change(kqx_system_setting_dnd_enabled, &on, sizeof(on));
+    EXPECT_NE(Qxgui_PopupMgr_GetState() & kqx_popupmgr_dnd, 0u);
+    const uint32_t sleep[5] = {1, 0, 0, 0, 0};
+    change(kqx_system_setting_sleepmode_enabled, sleep, sizeof(sleep));
+    EXPECT_TRUE(Qxgui_PopupMgr_IsSleepModeOn());
+    change(kqx_system_setting_exerciseStatus, &on, sizeof(on));
+    EXPECT_TRUE(Qxgui_PopupMgr_IsExerciseInProgress());
+    change(kqx_system_setting_relaxStatus, &on, sizeof(on));
+    EXPECT_TRUE(Qxgui_PopupMgr_IsRelaxInProgress());
+    const uint32_t off = 0;
+    change(kqx_system_setting_exerciseStatus, &off, sizeof(off));
+    EXPECT_FALSE(Qxgui_PopupMgr_IsExerciseInProgress());
+
+    // An ended application leaves the exercise and relaxation states behind it.
+    change(kqx_system_setting_exerciseStatus, &on, sizeof(on));
+    Broadcast(kApp, kqx_app_state_terminated, 0, 0);
+    EXPECT_FALSE(Qxgui_PopupMgr_IsExerciseInProgress());
+    uint32_t stored = 1;
+    uint32_t length = 0;
+    ASSERT_EQ(Qx_SettingsMgr_Get(context_->settings_h, kqx_system_setting_relaxStatus, &stored, sizeof(stored),
+                                 &length),
+              kqx_ok);
+    EXPECT_EQ(stored, 0u);
 }
 
 }  // namespace
