@@ -9,13 +9,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
 #include "products/common/src/qx_apps/switcher/switcher_screens.h"
 #include "products/common/src/qx_apps/switcher/switcher_store.h"
+#include "products/common/src/qx_apps/switcher/switcher_strings.h"
+#include "products/common/src/qx_apps/switcher/widget_tray_strings.h"
 #include "products/common/src/qx_apps/switcher/switcher_window.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "products/common/src/vimo_stubs/qx_kv_sim.h"
@@ -27,7 +32,9 @@
 #include "qx_private/qx_gui/qx_gui_popup_mgr.h"
 #include "qx_private/qx_gui/qx_gui_wm_private.h"
 #include "qx_private/qx_gui/tests/qx_gui_wm_env.h"
+#include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_app_mgr_notify.h"
@@ -76,6 +83,8 @@ uint32_t prv_now_ms() {
 class SwitcherApp : public ::testing::Test {
    protected:
     void SetUp() override {
+        // This thread is the system application's.
+        Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         QxWmTest_StartHere();
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
         Qx_Kv_Init();
@@ -87,6 +96,7 @@ class SwitcherApp : public ::testing::Test {
         Qxsys_ProcessMgr_SetAppRunner(prv_held_runner);
         Qx_Gui_Launcher_SetInstalledCheck(prv_installed);
         Qx_DebugLog_SetLevel(0);
+        BeforeCreate();
         g_descriptor = *Switcher_GetAppDescriptor();
         g_descriptor.created = prv_created;
         context_ = OnCreate(&g_descriptor, 1);
@@ -111,6 +121,8 @@ class SwitcherApp : public ::testing::Test {
         Qx_Gui_Launcher_SetInstalledCheck(nullptr);
         Qxgui_Popups_SetDebugChannel(nullptr, nullptr);
     }
+
+    virtual void BeforeCreate() {}
 
     eQxStatus Dispatch(uint16_t type, uint16_t subtype, const void* payload = nullptr, size_t size = 0) {
         uint8_t buffer[48] = {};
@@ -520,6 +532,47 @@ TEST_F(SwitcherApp, SettingChangesReachThePopupManager) {
                                  &length),
               kqx_ok);
     EXPECT_EQ(stored, 0u);
+}
+
+// The language files of the build's resource tree under this test's root.
+class SwitcherAppLanguage : public SwitcherApp {
+   protected:
+    void BeforeCreate() override {
+        for (const std::string folder : {"system", "switcher"}) {
+            std::filesystem::create_directories("Resources/" + folder);
+            // Copies: the file system keeps every path inside its root.
+            std::filesystem::copy(std::string(QX_TEST_RESOURCES_DIR) + "/" + folder + "/lang",
+                                  "Resources/" + folder + "/lang", std::filesystem::copy_options::recursive);
+        }
+        SetLocale(locale_);
+    }
+    static void SetLocale(uint32_t locale) {
+        const int32_t handle = Qx_SettingsMgr_Open(QX_SETTINGS_PROVIDER_SYSTEM, 0);
+        ASSERT_GT(handle, 0);
+        ASSERT_EQ(Qx_SettingsMgr_Set(handle, kqx_system_setting_locale, &locale, sizeof(locale)), kqx_ok);
+        ASSERT_EQ(Qx_SettingsMgr_Close(handle), kqx_ok);
+    }
+    static std::vector<uint8_t> File(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static bool Holds(const void* buffer, const std::vector<uint8_t>& file) {
+        return buffer != nullptr && !file.empty() && memcmp(buffer, file.data(), file.size()) == 0;
+    }
+    uint32_t locale_ = 0x656E7573;  // "en_us"
+};
+
+TEST_F(SwitcherAppLanguage, BothBundlesLoadTheLocaleFilesAndALanguageChangeReloadsInPlace) {
+    EXPECT_EQ(Switcher_Strings_Count(), 155u);
+    EXPECT_EQ(WidgetTray_Strings_Count(), 263u);
+    EXPECT_TRUE(Holds(data_->system_strings, File("Resources/system/lang/en_US.bin")));
+    EXPECT_TRUE(Holds(context_->host.language_block, File("Resources/switcher/lang/en_US.bin")));
+    const void* before = data_->system_strings;
+    SetLocale(0x64656465);  // "de_de"
+    const uint16_t setting = kqx_system_setting_locale;
+    Dispatch(kqx_msg_settings, 0, &setting, sizeof(setting));
+    EXPECT_EQ(data_->system_strings, before) << "the bundle pointer others hold stays valid";
+    EXPECT_TRUE(Holds(data_->system_strings, File("Resources/system/lang/de_DE.bin")));
 }
 
 }  // namespace
