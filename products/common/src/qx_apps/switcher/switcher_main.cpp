@@ -76,6 +76,7 @@ constexpr uint32_t kAppIdClockSwitcher = 0x1411;
 constexpr uint32_t kAppIdLaunchFromTop = 0x13F2;
 constexpr uint32_t kAppIdPayments = 0x1405;
 constexpr uint16_t kMsgTimeChanged = 22;
+constexpr uint16_t kTopSwipeEndSubtype = 11;
 constexpr uint16_t kHrmCalibrationSuccess = 132;
 constexpr uint64_t kGlueSignalResume = 3;
 constexpr uint32_t kBridgeConnected = 4;
@@ -1049,6 +1050,11 @@ void _onPrePaint(tQxGuiAppContext* context) {
 // ---- dispatch ----
 
 eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype, const void* payload) {
+    // The end of the top-swipe animation is a window notice without a window
+    // message (the framework hands it on without a payload): nothing to route.
+    if (type == kqx_msg_window && subtype == kTopSwipeEndSubtype) {
+        return kNotHandled;
+    }
     QX_CHECK_AT(context != nullptr && payload != nullptr, kQxSource, __LINE__);
     tSwitcherAppData* data = Switcher_Main_GetAppData(context);
     const auto fallthrough = [&]() { return Qxgui_PopupMgr_HandleMessage(type, subtype, payload); };

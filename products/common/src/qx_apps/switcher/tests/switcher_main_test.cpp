@@ -534,6 +534,17 @@ TEST_F(SwitcherApp, SettingChangesReachThePopupManager) {
     EXPECT_EQ(stored, 0u);
 }
 
+TEST_F(SwitcherApp, TopSwipeEndNoticeIsNoWindowMessage) {
+    // The framework hands the notice on twice, the second time without a payload.
+    EXPECT_EQ(Dispatch(kqx_msg_window, 11), QxStatus(kqx_msg_not_handled));
+    EXPECT_EQ(g_descriptor.message(context_, kqx_msg_window, 11, nullptr), QxStatus(kqx_msg_not_handled));
+}
+
+TEST_F(SwitcherApp, MessageWithoutPayloadEndsTheProcess) {
+    EXPECT_DEATH(g_descriptor.message(context_, kqx_msg_sleep_state, 1, nullptr),
+                 "file: products/common/src/qx_apps/switcher/switcher_main[[:space:]]+line: [0-9]+[[:space:]]");
+}
+
 // The language files of the build's resource tree under this test's root.
 class SwitcherAppLanguage : public SwitcherApp {
    protected:
