@@ -1,3 +1,4 @@
-# The switcher's per-frame and per-input decisions (the pre-paint presentation,
-# a touch and a button route) and a switcher-store field write, in us.
-qx_add_bench(switcher_bench ${CMAKE_CURRENT_LIST_DIR}/switcher_bench.cpp LIBS switcher)
+# The switcher's pre-paint decision and its message dispatch without UI work.
+qx_add_bench(switcher_bench ${CMAKE_CURRENT_LIST_DIR}/switcher_bench.cpp
+  ${CMAKE_SOURCE_DIR}/qx_private/qx_gui/tests/qx_gui_wm_env.cpp
+  LIBS switcher_app qx_product_gui qx_test_settings)

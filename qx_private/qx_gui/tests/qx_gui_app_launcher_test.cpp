@@ -74,7 +74,7 @@ class Launcher : public ::testing::Test {
         switcher_ = Qx_Vos_MsgQueueCreate("swq", 60, 32);
         // The switcher makes its queue known when its context is created.
         switcher_context_.queue = switcher_;
-        Switcher_GetAppDescriptor()->created(&switcher_context_);
+        Switcher_Main_SetQueue(switcher_);
         ASSERT_EQ(Qx_Gui_Launcher_Init(owner_), kqx_ok);
     }
 
@@ -86,7 +86,7 @@ class Launcher : public ::testing::Test {
             return exits_ >= ProcessesCreated();
         });
         Qx_Gui_Launcher_Deinit();
-        Switcher_GetAppDescriptor()->exit(&switcher_context_);
+        Switcher_Main_SetQueue(0);
         Qx_GuiTools_SetHooks(nullptr);
         Qx_Gui_Launcher_SetInstalledCheck(nullptr);
         for (tQxVosMsgQueueHandle q : app_queues_) {

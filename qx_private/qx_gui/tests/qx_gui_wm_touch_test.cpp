@@ -161,10 +161,10 @@ class WmTopSwipe : public WmTouch {
         WmTouch::SetUp();
         switcher_ = Qx_Vos_MsgQueueCreate("swq", 20, 32);
         context_.queue = switcher_;
-        Switcher_GetAppDescriptor()->created(&context_);
+        Switcher_Main_SetQueue(switcher_);
     }
     void TearDown() override {
-        Switcher_GetAppDescriptor()->exit(&context_);
+        Switcher_Main_SetQueue(0);
         Qx_Vos_MsgQueueDelete(switcher_);
     }
     struct Swipe {

@@ -1,0 +1,69 @@
+// Installing a package over the developer bridge of the real build/quorix-sim
+// --headless: the application manager waits for its listeners' answers before
+// it changes the application table, and the switcher gives them, so the install
+// completes without the manager giving up on a listener.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_test_pkg_env.h"
+#include "tests/support/qx_test_zip.h"
+#include "tests/support/qx_ws_relay.h"
+
+namespace {
+
+// Upper bounds only: a loaded machine makes the runs slower, never different.
+const int kStartMs = 60000;
+const int kReplyMs = 60000;
+
+void Type(QxSimProcess* sim, const std::string& bytes) {
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(sim->stdin_fd, bytes.data(), bytes.size()));
+}
+
+// The bridge's next answer to a request of the host.
+std::string Ask(QxWsRelay* relay, const std::string& text) {
+    relay->SendText(text);
+    const std::string line = relay->WaitFor(
+        [](const std::string& l) {
+            const std::string t = QxWsRelay::Field(l, "text");
+            return !t.empty() && t.find("\"method\"") == std::string::npos;
+        },
+        kReplyMs);
+    return QxWsRelay::Field(line, "text");
+}
+
+TEST(SwitcherInstallSim, BridgeInstallCompletesWithTheSwitcherAnswering) {
+    QxWsRelay relay;
+    ASSERT_TRUE(relay.Start());
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartMs)) << sim.output;
+    Type(&sim, "js bridge connect " + relay.Url("/x") + "\n");
+    ASSERT_FALSE(relay.WaitEvent("open", kReplyMs).empty()) << sim.output;
+    Ask(&relay, R"({"jsonrpc":"2.0","method":"initialize","params":{},"id":1})");
+
+    const std::string begun = Ask(&relay, R"({"jsonrpc":"2.0","method":"app.install.stream.begin",)"
+                                          R"("params":{"componentBundle":"app"},"id":2})");
+    ASSERT_EQ(begun, R"({"jsonrpc":"2.0","result":{"stream":0},"id":2})") << sim.output;
+    const std::string manifest =
+        R"({"uuid": "0123abcd-0000-4000-8000-00000000beef", "name": "Weather", "buildId": "0x2a",)"
+        R"( "apiVersion": "1.2.3", "appType": "app"})";
+    const std::string bytes = QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}});
+    ASSERT_EQ(Ask(&relay, R"({"jsonrpc":"2.0","method":"io.write","params":{"stream":0,"encoding":"base64","data":")" +
+                              QxTestPkgEnv_Base64(bytes) + R"("},"id":3})"),
+              R"({"jsonrpc":"2.0","result":null,"id":3})");
+    EXPECT_EQ(Ask(&relay, R"({"jsonrpc":"2.0","method":"app.install.stream.finalize","params":{"stream":0},"id":4})"),
+              R"({"jsonrpc":"2.0","result":{"app":{"uuid":"0123abcd-0000-4000-8000-00000000beef",)"
+              R"("buildID":"000000000000002A"},"components":["app"],"installType":"full"},"id":4})")
+        << sim.output;
+
+    // Everything the install logged is in once the console answers after it.
+    Type(&sim, "apps list\n");
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "App: Weather", kReplyMs)) << sim.output;
+    EXPECT_EQ(sim.output.find("Timed out app response to msg"), std::string::npos) << sim.output;
+    QxSim_Kill(&sim);
+}
+
+}  // namespace
