@@ -141,6 +141,46 @@ TEST_F(TileListTouchTest, LongPressWithoutReorderingHoldsTheListUntilRelease) {
     EXPECT_EQ(Y(v, "i0"), -10) << "the next gesture scrolls again";
 }
 
+int32_t s_overscroll = 0, s_top = QX_TL_NONE;
+bool s_take = false;
+void Overscrolled(PELUview*, int32_t, int32_t, int32_t, int32_t amount, int32_t* take) {
+    s_overscroll = amount;
+    if (s_take) *take = 1;
+}
+void TopMoved(PELUview*, int32_t, int32_t, int32_t, int32_t top, int32_t*) { s_top = top; }
+
+TEST_F(TileListTouchTest, ObserversSeeTheTopAndAPullPastTheEdge) {
+    for (bool take : {false, true}) {
+        PELUview* v = LongList();
+        ASSERT_NE(v, nullptr);
+        int32_t list = Elem(v, "list");
+        s_overscroll = 0;
+        s_take = take;
+        ASSERT_EQ(TileListWidget_SetOverscrollObserver(v, list, Overscrolled), 0);
+        ASSERT_EQ(TileListWidget_SetTopPositionObserver(v, list, TopMoved), 0);
+        Drag(v, 100, 170);  // pulls the top 50 pixels down (the slop taken)
+        EXPECT_EQ(s_overscroll, -50);
+        EXPECT_EQ(s_top, 50) << "the content's top before it is kept at the view's top";
+        EXPECT_EQ(Y(v, "i0"), 0);
+        EXPECT_EQ((Data(v)->flags & QX_TL_CAPTURE) != 0, !take) << "the observer may take the gesture";
+        Pointer(v, list, QX_EV_MOUSEUP, 100, 170, PELU_WORD_UNDEFINED);
+        Run(2000);
+        EXPECT_EQ(Data(v)->scroll_offset, 0) << "the release springs back inside the bounds";
+    }
+}
+
+TEST_F(TileListTouchTest, TapOnAPartlyShownItemBringsItIntoView) {
+    PELUview* v = LongList();
+    ASSERT_NE(v, nullptr);
+    int32_t list = Elem(v, "list");
+    // i3 spans [300, 400): its bottom goes to the view's bottom
+    Pointer(v, list, QX_EV_MOUSEDOWN, 100, 320);
+    Pointer(v, list, QX_EV_MOUSEUP, 100, 320);
+    Run(2000);
+    EXPECT_EQ(Y(v, "i3") + 100, 336);
+    EXPECT_EQ(Data(v)->scroll_offset, -64);
+}
+
 // ---- reordering ----
 
 class TileListReorderTest : public TileListTouchTest {};
@@ -221,6 +261,34 @@ TEST_F(TileListReorderTest, AnItemStaysBetweenItsHeaderAndFooter) {
             EXPECT_EQ(Order(v, id.c_str()), r.order) << r.to;
             EXPECT_EQ(ReadFile(("/private/data/" + id + "-order.csv").c_str()),
                       r.order[0] + "," + r.order[1] + "," + r.order[2] + "," + r.order[3] + "," + r.order[4]);
+            Run(1000);
+        });
+    }
+}
+
+TEST_F(TileListReorderTest, AutoScrollNearTheTopMovesTowardsTheStart) {
+    // 3H/8 = 126: a finger 10 pixels from the top scrolls at 375 x 116 / 126, about 345 pixels per second
+    struct {
+        int32_t finger;
+        int32_t low, high;
+    } rows[] = {{10, 330, 360}, {168, 0, 0}, {326, -360, -330}};
+    for (const auto& r : rows) {
+        QxTest_RunAsProcess(5, [&] {
+            Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
+            PELUview* v = OpenList(Items(40, 100), "auto");
+            ASSERT_NE(v, nullptr);
+            int32_t list = Elem(v, "auto");
+            EXPECT_EQ(Send(v, list, QX_EV_SETVALUE, 0, QX_TF_NO_ANIM, 20), 0);
+            Pointer(v, list, QX_EV_MOUSEDOWN, 100, 150);
+            Pointer(v, list, QX_EV_LONGTAP, 100, 150);
+            Pointer(v, list, QX_EV_MOUSEMOVE, 100, r.finger);
+            Run(10);
+            int32_t before = Data(v, "auto")->autoscroll_step;
+            Run(1000);
+            int32_t moved = Data(v, "auto")->autoscroll_step - before;
+            EXPECT_GE(moved, r.low) << r.finger;
+            EXPECT_LE(moved, r.high) << r.finger;
+            Pointer(v, list, QX_EV_MOUSEUP, 100, r.finger);
             Run(1000);
         });
     }
