@@ -1,4 +1,7 @@
 // The tile list's layout, its events and the item animations.
+#include <cstring>
+
+#include "source/pelu/libpelu/event/event_scroll_indicators.h"
 #include "products/common/src/qx_apps/widgets/tests/qx_tile_list_fixture.h"
 
 namespace {
@@ -180,6 +183,47 @@ TEST_F(TileListLayoutTest, RecycledEntryGoesBackToItsPool) {
     EXPECT_EQ(Order(v), (std::vector<std::string>{"i1"}));
     EXPECT_EQ(TileList_ItemData(v, Elem(v, "i0"))->next, QX_TL_NONE);
     EXPECT_EQ(Y(v, "i1"), 0);
+}
+
+struct tIndicatorSeen {
+    std::vector<int64_t> states;
+    std::vector<int32_t> positions;
+};
+tIndicatorSeen& Seen() {
+    static tIndicatorSeen seen;
+    return seen;
+}
+int32_t RecordingIndicator(PELUview*, int32_t, int32_t, int64_t, uint32_t code, int64_t, int64_t, int64_t second) {
+    if (code == QX_EV_SETSTATE) Seen().states.push_back(second);
+    if (code == QX_EV_SETVALUE && second != 0) {
+        Seen().positions.push_back(reinterpret_cast<const PELUscrollData*>(static_cast<intptr_t>(second))->position);
+    }
+    return 0;
+}
+
+TEST_F(TileListLayoutTest, ScrollIndicatorsFollowAScrollMotion) {
+    PELUwidgetType rows[QX_WIDGET_TYPES];
+    for (uint32_t i = 0; i < QX_WIDGET_TYPES; ++i) {
+        rows[i] = Qx_Widgets_Types().rows[i];
+        if (std::strcmp(rows[i].name, "scroll-indicator") == 0) rows[i].handler = RecordingIndicator;
+    }
+    ASSERT_EQ(pelu_set_application_types(rows, QX_WIDGET_TYPES), 0);
+    Seen() = {};
+    PELUview* v = OpenList("<svg id=\"dots\" type=\"scroll-indicator\"/>" + Items(10, 100));
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(Data(v)->flags & QX_TL_INDICATORS, 0u);
+    int32_t list = Elem(v, "list");
+    Seen() = {};
+    Pointer(v, list, QX_EV_MOUSEDOWN, 100, 200);
+    Pointer(v, list, QX_EV_MOUSEMOVE, 100, 170);
+    Pointer(v, list, QX_EV_MOUSEMOVE, 100, 120);
+    ASSERT_FALSE(Seen().states.empty());
+    EXPECT_EQ(Seen().states.front(), 26) << "a press enables them";
+    ASSERT_FALSE(Seen().positions.empty());
+    EXPECT_EQ(Seen().positions.back(), 60) << "how far the list has scrolled";
+    Pointer(v, list, QX_EV_MOUSEUP, 100, 120, PELU_WORD_UNDEFINED);
+    Run(1000);
+    EXPECT_EQ(Seen().states.back(), 27) << "the end of the motion disables them";
 }
 
 }  // namespace

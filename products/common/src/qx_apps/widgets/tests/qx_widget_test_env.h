@@ -3,7 +3,9 @@
 // set-up: glue and event contexts, the 336 x 336 canvas, views built from
 // markup) with the product widget types installed; the hand-set clock and the
 // glue timers it fires; synthetic pointer events with a chosen pointer
-// velocity; a fake text measurer; and the vibration record.
+// velocity; a fake text measurer; and the vibration record. Tests built on it
+// link qx_apps_widgets, pelu_event, pelu_cache_test_env, fake_clock and
+// vimo_stubs_platform (the vibration record).
 #include <gtest/gtest.h>
 
 #include <string>
