@@ -8,10 +8,20 @@
 #include "products/common/src/qx_apps/widgets/qx_tile_list_api.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list_internal.h"
 #include "products/common/src/qx_apps/widgets/tests/qx_widget_test_env.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 
 class TileListFixture : public WidgetTestEnv {
   protected:
+    // Lists keep their order in a file across views: every test starts without one.
+    void SetUp() override {
+        WidgetTestEnv::SetUp();
+        glueFileDelete(ctx_, "/private/data/list-order.csv");
+    }
+    void TearDown() override {
+        glueFileDelete(ctx_, "/private/data/list-order.csv");
+        WidgetTestEnv::TearDown();
+    }
     // `count` plain items "i0".. of `height` pixels, after `before` markup.
     static std::string Items(int count, int32_t height, const std::string& before = "", bool group = true) {
         std::string s = before;
@@ -19,7 +29,8 @@ class TileListFixture : public WidgetTestEnv {
         return s;
     }
     PELUview* OpenList(const std::string& inner, const char* id = "list") {
-        std::string path = "/mnt/assets/widgets/t" + std::to_string(views_++) + ".view";
+        static int views = 0;  // a path of its own for every view of the run
+        std::string path = "/mnt/assets/widgets/t" + std::to_string(views++) + ".view";
         return Open(path, ListView(inner, id));
     }
     TileListData* Data(PELUview* v, const char* id = "list") { return TileList_Data(v, Elem(v, id)); }
@@ -51,5 +62,4 @@ class TileListFixture : public WidgetTestEnv {
         }
         return out;
     }
-    int views_ = 0;
 };

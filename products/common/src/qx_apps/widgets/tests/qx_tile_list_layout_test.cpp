@@ -185,6 +185,48 @@ TEST_F(TileListLayoutTest, RecycledEntryGoesBackToItsPool) {
     EXPECT_EQ(Y(v, "i1"), 0);
 }
 
+TEST_F(TileListLayoutTest, DeferredRedrawWaitsForTheNextQuestion) {
+    PELUview* v = OpenList(Items(3, 50));
+    ASSERT_NE(v, nullptr);
+    int32_t list = Elem(v, "list");
+    InLoop([&] { TileListWidget_HideItem(v, list, Elem(v, "i0"), QX_TF_NO_ANIM | QX_TF_DEFER); });
+    EXPECT_NE(Data(v)->flags & QX_TL_PENDING, 0u);
+    int32_t first = -1, last = -1;
+    EXPECT_EQ(TileListWidget_GetVisibleRange(v, list, &first, &last), 0);
+    EXPECT_EQ(Data(v)->flags & QX_TL_PENDING, 0u);
+    EXPECT_EQ(first, 1) << "a hidden entry is not visible";
+    EXPECT_EQ(last, 2);
+    EXPECT_EQ(Y(v, "i1"), 0);
+}
+
+TEST_F(TileListLayoutTest, HandleLayerRefusesANullViewOrAStaleHandle) {
+    PELUview* v = OpenList(Items(2, 50));
+    ASSERT_NE(v, nullptr);
+    PELUelementHandle list = create_temporary_xml_elem_handle(v, static_cast<PELUelementOffset>(Elem(v, "list")));
+    PELUelementHandle item = create_temporary_xml_elem_handle(v, static_cast<PELUelementOffset>(Elem(v, "i0")));
+    tQxTileListState state = {};
+    int32_t a = 0, b = 0;
+    for (PELUview* view : {static_cast<PELUview*>(nullptr), v}) {
+        PELUelementHandle l = view == nullptr ? list : 0;  // a null view, or an empty handle
+        EXPECT_EQ(TileList_GetNumberOfItems(view, l), 0);
+        EXPECT_EQ(TileList_HideItem(view, l, item, 0), 0);
+        EXPECT_EQ(TileList_ShowItem(view, l, item, 1, 0), 0);
+        EXPECT_EQ(TileList_InsertItem(view, l, item, 0, 1, 0), 0);
+        EXPECT_EQ(TileList_RecycleItem(view, l, item, 0), 0);
+        EXPECT_EQ(TileList_FindItemFromPool(view, l, "p"), 0u);
+        EXPECT_EQ(TileList_AlignItem(view, l, item, 1, 0), 0);
+        EXPECT_EQ(TileList_Redraw(view, l), 0);
+        EXPECT_EQ(TileList_GetVisibleRange(view, l, &a, &b), 0);
+        EXPECT_EQ(TileList_GetReorderedItem(view, l, &a), 0u);
+        EXPECT_EQ(TileList_GetState(view, l, &state), 0);
+        EXPECT_EQ(TileList_RestoreState(view, l, &state), 0);
+        EXPECT_EQ(TileList_GetStorageInfo(view, l, &a, &b), 0);
+        EXPECT_EQ(TileList_SaveOrderToCsv(view, l, "x", 1), 0);
+    }
+    EXPECT_FALSE(Hidden(v, "i0")) << "nothing changed";
+    EXPECT_EQ(TileList_GetNumberOfItems(v, list), 2);
+}
+
 struct tIndicatorSeen {
     std::vector<int64_t> states;
     std::vector<int32_t> positions;

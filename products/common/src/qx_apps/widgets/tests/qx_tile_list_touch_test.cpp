@@ -123,6 +123,7 @@ TEST_F(TileListTouchTest, StateRestoresTheSavedEntryAtItsY) {
     Drag(v, 200, 100);  // the list holds the pointer
     EXPECT_EQ(TileListWidget_RestoreState(v, list, &state), 22);
     EXPECT_EQ(TileListWidget_RestoreState(nullptr, list, &state), QX_TILE_LIST_NO_VIEW);
+    Pointer(v, list, QX_EV_MOUSEUP, 100, 100, PELU_WORD_UNDEFINED);
 }
 
 TEST_F(TileListTouchTest, LongPressWithoutReorderingHoldsTheListUntilRelease) {
