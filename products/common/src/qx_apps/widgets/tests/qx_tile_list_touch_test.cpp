@@ -296,3 +296,22 @@ TEST_F(TileListReorderTest, AutoScrollNearTheTopMovesTowardsTheStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TileListTouchTest, PlatformPointerInputScrollsTheList) {
+    PELUview* v = LongList();
+    ASSERT_NE(v, nullptr);
+    auto send = [&](uint32_t code, int32_t y, int64_t value) {
+        InLoop([&] { dispatch_system_event(v, Now(), code, 100, y, value); });
+        Advance(10);
+    };
+    send(QX_EV_MOUSEDOWN, 200, 0);
+    send(QX_EV_MOUSEMOVE, 170, 1);
+    send(QX_EV_MOUSEMOVE, 160, 1);
+    EXPECT_EQ(Y(v, "i0"), -20) << "the slop taken, the drag follows the finger through the capture";
+    send(QX_EV_MOUSEUP, 160, 0);
+    EXPECT_EQ(Data(v)->flags & QX_TL_CAPTURE, 0u);
+}
+
+}  // namespace
