@@ -601,6 +601,7 @@ int32_t TileListRawIndex(PELUview* view, int32_t list, int32_t item) {
 }
 
 void TileListShiftIndices(TileListData* d, int32_t position, int32_t delta) {
+    if (position == QX_TL_NONE) return;
     for (int32_t* p : {&d->value, &d->dragged_position, &d->upper_boundary, &d->lower_boundary, &d->drop_position}) {
         if (*p == QX_TL_NONE || *p < position) continue;
         if (delta < 0 && *p == position && p != &d->value) {

@@ -103,12 +103,17 @@ int32_t TileListWidget_FindItemFromPool(PELUview* view, int32_t tile_list, const
     if (pool == 0) return 0;
     TileListPoolData* p = TileList_PoolData(view, pool);
     if (p->first != pool) return p->first;
+    int32_t position = info.data->first_virtual;
     for (int32_t e = TileListNext(view, tile_list, tile_list); e != tile_list; e = TileListNext(view, tile_list, e)) {
         TileListItemData* i = TileList_ItemData(view, e);
         if (i == nullptr) break;
-        if ((i->flags & QX_TI_REMOVING) != 0 && prv_prefix(pool_id, pelu_elem_id_text(view, e))) {
+        if ((i->flags & QX_TI_REMOVING) == 0) {
+            ++position;
+            continue;
+        }
+        if (prv_prefix(pool_id, pelu_elem_id_text(view, e))) {
             int32_t recycled = 0;
-            TileListAnimateItem(&info, view, QX_TL_NONE, e, glueGetTicks(), QX_TI_SHRINK | QX_TI_REMOVING, QX_TL_ONE,
+            TileListAnimateItem(&info, view, position, e, glueGetTicks(), QX_TI_SHRINK | QX_TI_REMOVING, QX_TL_ONE,
                                 0, QX_TL_ONE, QX_TL_SMALL, QX_TL_ONE, 0, 0, 1, 0x10003, &recycled);
             return p->first != pool ? p->first : e;
         }
