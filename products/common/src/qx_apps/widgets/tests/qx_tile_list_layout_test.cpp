@@ -185,6 +185,24 @@ TEST_F(TileListLayoutTest, RecycledEntryGoesBackToItsPool) {
     EXPECT_EQ(Y(v, "i1"), 0);
 }
 
+TEST_F(TileListLayoutTest, AnItemThatMeasuresOtherwiseTakesItsNewHeight) {
+    std::string content = "<g id=\"transform\"><svg id=\"c\" x=\"0\" y=\"0\" width=\"10\" height=\"60\"/>"
+                          "<svg id=\"d\" x=\"0\" y=\"$\" width=\"10\" height=\"15\"/></g>";
+    PELUview* v = OpenList(Tile("a", 100, false, "tile-list-item", content) + Tile("b", 50));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(Y(v, "b"), 100);
+    event_records().clear();
+    Send(v, Elem(v, "a"), QX_EV_SETSIZE, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED);
+    EXPECT_EQ(Y(v, "b"), 75) << "60 pixels and 15 below them; the list laid out again";
+    Send(v, Elem(v, "a"), QX_EV_SETSIZE, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED);
+    EXPECT_EQ(Y(v, "b"), 75);
+    // a child's event inside an entry passes through the list to its parent
+    event_records().clear();
+    InLoop([&] { call_event_handler(v, Elem(v, "c"), Elem(v, "list"), Now(), 30, 1, 2, 3); });
+    ASSERT_EQ(AtRoot(30).size(), 1u);
+    EXPECT_EQ(AtRoot(30)[0].second, 3);
+}
+
 TEST_F(TileListLayoutTest, DeferredRedrawWaitsForTheNextQuestion) {
     PELUview* v = OpenList(Items(3, 50));
     ASSERT_NE(v, nullptr);
