@@ -212,6 +212,25 @@ TEST_F(TileListReorderTest, DropInPlaceWritesTheIdsOfTheEntries) {
     });
 }
 
+TEST_F(TileListReorderTest, AHideDuringADragWaitsUntilNothingMoves) {
+    QxTest_RunAsProcess(5, [&] {
+        Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
+        PELUview* v = OpenList(Items(3, 100), "held");
+        ASSERT_NE(v, nullptr);
+        int32_t list = Elem(v, "held"), i2 = Elem(v, "i2");
+        Pointer(v, list, QX_EV_MOUSEDOWN, 100, 50);
+        Pointer(v, list, QX_EV_LONGTAP, 100, 50);
+        InLoop([&] { EXPECT_EQ(TileListWidget_HideItem(v, list, i2, 0), 0); });
+        EXPECT_NE(TileList_ItemData(v, i2)->flags & QX_TI_DEFER_SHRINK, 0u) << "recorded, not started";
+        Run(500);
+        EXPECT_FALSE(Hidden(v, "i2"));
+        Pointer(v, list, QX_EV_MOUSEUP, 100, 50);
+        Run(2000);
+        EXPECT_TRUE(Hidden(v, "i2")) << "it runs once the drop has settled";
+        EXPECT_EQ(Data(v, "held")->flags & (QX_TL_DEFER | QX_TL_TICK), 0u);
+    });
+}
+
 TEST_F(TileListReorderTest, LongPressOnAHeaderLiftsNothing) {
     QxTest_RunAsProcess(5, [&] {
         Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
