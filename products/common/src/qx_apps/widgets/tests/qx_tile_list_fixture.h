@@ -7,7 +7,7 @@
 #include "products/common/src/qx_apps/widgets/qx_tile_list.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list_api.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list_internal.h"
-#include "products/common/src/qx_apps/widgets/tests/qx_widget_test_env.h"
+#include "tests/support/qx_widget_test_env.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 

@@ -4,8 +4,7 @@
 // markup) with the product widget types installed; the hand-set clock and the
 // glue timers it fires; synthetic pointer events with a chosen pointer
 // velocity; a fake text measurer; and the vibration record. Tests built on it
-// link qx_apps_widgets, pelu_event, pelu_cache_test_env, fake_clock and
-// vimo_stubs_platform (the vibration record).
+// link the qx_widget_test_env library.
 #include <gtest/gtest.h>
 
 #include <string>
