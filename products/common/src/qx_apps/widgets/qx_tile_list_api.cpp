@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "products/common/src/qx_apps/widgets/qx_tile_list.h"
+#include "products/common/src/qx_apps/widgets/qx_tile_list_internal.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list_order.h"
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
@@ -223,6 +224,75 @@ int32_t TileListWidget_GetOrderFromCsv(PELUview* view, int32_t tile_list, char* 
     return static_cast<int32_t>(n);
 }
 
+int32_t TileListWidget_AlignItem(PELUview* view, int32_t tile_list, int32_t item, int32_t alignment, uint32_t flags) {
+    if (view == nullptr) return QX_TILE_LIST_NO_VIEW;
+    TileListInfo info;
+    if (GetTileListInfo(view, tile_list, &info) != 0 || TileList_ItemData(view, item) == nullptr) {
+        return PELU_ERR_INVALID;
+    }
+    return TileListScrollToItem(&info, view, glueGetTicks(), item, alignment, flags);
+}
+
+int32_t TileListWidget_GetVisibleRange(PELUview* view, int32_t tile_list, int32_t* first, int32_t* last) {
+    if (view == nullptr) return QX_TILE_LIST_NO_VIEW;
+    TileListInfo info;
+    if (GetTileListInfo(view, tile_list, &info) != 0) return PELU_ERR_INVALID;
+    if ((info.data->flags & QX_TL_PENDING) != 0) TileListLayout(&info, view, glueGetTicks(), 0, nullptr, 2);
+    if (first != nullptr) *first = info.data->first_visible;
+    if (last != nullptr) *last = info.data->last_visible;
+    return 0;
+}
+
+int32_t TileListWidget_GetReorderedItem(PELUview* view, int32_t tile_list, int32_t* raw_index) {
+    if (raw_index != nullptr) *raw_index = k_none;
+    if (view == nullptr) return 0;
+    TileListData* d = prv_list(view, tile_list, "TileListWidget_GetReorderedItem");
+    if (d == nullptr || (d->flags & QX_TL_DRAGGING) == 0 || d->dragged_position == k_none) return 0;
+    if (raw_index != nullptr) *raw_index = d->dragged_position;
+    return TileListEntryAtRaw(view, tile_list, d->dragged_position);
+}
+
+int32_t TileListWidget_GetState(PELUview* view, int32_t tile_list, tQxTileListState* state) {
+    if (view == nullptr) return QX_TILE_LIST_NO_VIEW;
+    TileListInfo info;
+    if (GetTileListInfo(view, tile_list, &info) != 0 || state == nullptr) return PELU_ERR_INVALID;
+    TileListData* d = info.data;
+    int32_t e = TileListEntryAtRaw(view, tile_list, d->value);
+    if (e == 0) {
+        glueReportError(PELU_ERR_INVALID, "TileListWidget_GetState", __LINE__);
+        return PELU_ERR_INVALID;
+    }
+    state->position = d->value + d->first_virtual;
+    state->y = TileListItemY(view, e);
+    state->reserved[0] = state->reserved[1] = k_none;
+    return 0;
+}
+
+int32_t TileListWidget_RestoreState(PELUview* view, int32_t tile_list, const tQxTileListState* state) {
+    if (view == nullptr) return QX_TILE_LIST_NO_VIEW;
+    TileListInfo info;
+    if (GetTileListInfo(view, tile_list, &info) != 0 || state == nullptr) return PELU_ERR_INVALID;
+    TileListData* d = info.data;
+    if ((d->flags & QX_TL_CAPTURE) != 0) return PELU_ERR_INVALID;
+    int32_t position = state->position, y = state->y;
+    if (position == k_none) {
+        position = 0;
+        y = 0;
+    }
+    if (position < 0 || (d->virtual_total != k_none && position >= d->virtual_total)) return PELU_ERR_INVALID;
+    if (y == k_none || position == 0) y = 0;
+    int64_t now = glueGetTicks();
+    TileListStopScroll(&info, view, now);
+    int32_t status = SetTileListValue(&info, view, now, position, QX_TF_NO_ANIM, 1);
+    if (status != 0) return status;
+    if (y != 0) {
+        d->scroll_offset += y;
+        d->anchor_y += y;
+        TileListLayout(&info, view, now, 0, nullptr, 2);
+    }
+    return 0;
+}
+
 // ---- element handles ----
 
 int32_t TileList_GetNumberOfItems(PELUview* view, PELUelementHandle tile_list) {
@@ -292,4 +362,131 @@ int32_t TileList_GetOrderFromCsv(PELUview* view, PELUelementHandle tile_list, ch
     PELUelementOffset off = get_xml_elem_handle_offset(view, tile_list);
     if (off == PELUundefined) return 0;
     return TileListWidget_GetOrderFromCsv(view, static_cast<int32_t>(off), buffer, size);
+}
+
+namespace {
+uint32_t prv_flags(uint32_t flags) {
+    if ((flags & QX_TILE_LIST_NO_ANIMATION_ALT) != 0) flags = (flags & ~QX_TILE_LIST_NO_ANIMATION_ALT) | QX_TF_NO_ANIM;
+    return flags;
+}
+}  // namespace
+
+int32_t TileList_InsertItem(PELUview* view, PELUelementHandle tile_list, PELUelementHandle item, int32_t position,
+                            int32_t alignment, uint32_t flags) {
+    int32_t list = 0, e = 0;
+    if (!prv_offset(view, tile_list, "TileList_InsertItem", __LINE__, &list)) return 0;
+    if (!prv_offset(view, item, "TileList_InsertItem", __LINE__, &e)) return 0;
+    return TileListWidget_InsertItem(view, list, e, position, alignment, prv_flags(flags));
+}
+
+int32_t TileList_ShowItem(PELUview* view, PELUelementHandle tile_list, PELUelementHandle item, int32_t alignment,
+                          uint32_t flags) {
+    int32_t list = 0, e = 0;
+    if (!prv_offset(view, tile_list, "TileList_ShowItem", __LINE__, &list)) return 0;
+    if (!prv_offset(view, item, "TileList_ShowItem", __LINE__, &e)) return 0;
+    return TileListWidget_ShowItem(view, list, e, alignment, prv_flags(flags));
+}
+
+int32_t TileList_HideItem(PELUview* view, PELUelementHandle tile_list, PELUelementHandle item, uint32_t flags) {
+    int32_t list = 0, e = 0;
+    if (!prv_offset(view, tile_list, "TileList_HideItem", __LINE__, &list)) return 0;
+    if (!prv_offset(view, item, "TileList_HideItem", __LINE__, &e)) return 0;
+    return TileListWidget_HideItem(view, list, e, prv_flags(flags));
+}
+
+int32_t TileList_RecycleItem(PELUview* view, PELUelementHandle tile_list, PELUelementHandle item, uint32_t flags) {
+    int32_t list = 0, e = 0;
+    if (!prv_offset(view, tile_list, "TileList_RecycleItem", __LINE__, &list)) return 0;
+    if (!prv_offset(view, item, "TileList_RecycleItem", __LINE__, &e)) return 0;
+    return TileListWidget_RecycleItem(view, list, e, prv_flags(flags));
+}
+
+PELUelementHandle TileList_FindItemFromPool(PELUview* view, PELUelementHandle tile_list, const char* pool_id) {
+    int32_t list = 0;
+    if (!prv_offset(view, tile_list, "TileList_FindItemFromPool", __LINE__, &list)) return 0;
+    return prv_handle(view, TileListWidget_FindItemFromPool(view, list, pool_id));
+}
+
+int32_t TileList_AlignItem(PELUview* view, PELUelementHandle tile_list, PELUelementHandle item, int32_t alignment,
+                           uint32_t flags) {
+    int32_t list = 0, e = 0;
+    if (!prv_offset(view, tile_list, "TileList_AlignItem", __LINE__, &list)) return 0;
+    if (!prv_offset(view, item, "TileList_AlignItem", __LINE__, &e)) return 0;
+    return TileListWidget_AlignItem(view, list, e, alignment, prv_flags(flags));
+}
+
+int32_t TileList_Redraw(PELUview* view, PELUelementHandle tile_list) {
+    int32_t list = 0;
+    if (!prv_offset(view, tile_list, "TileList_Redraw", __LINE__, &list)) return 0;
+    return TileListWidget_Redraw(view, list);
+}
+
+int32_t TileList_GetVisibleRange(PELUview* view, PELUelementHandle tile_list, int32_t* first, int32_t* last) {
+    int32_t list = 0;
+    if (!prv_offset(view, tile_list, "TileList_GetVisibleRange", __LINE__, &list)) return 0;
+    return TileListWidget_GetVisibleRange(view, list, first, last);
+}
+
+PELUelementHandle TileList_GetReorderedItem(PELUview* view, PELUelementHandle tile_list, int32_t* raw_index) {
+    int32_t list = 0;
+    if (!prv_offset(view, tile_list, "TileList_GetReorderedItem", __LINE__, &list)) return 0;
+    return prv_handle(view, TileListWidget_GetReorderedItem(view, list, raw_index));
+}
+
+int32_t TileList_SetVirtualListMode(PELUview* view, PELUelementHandle tile_list, int32_t total, int32_t first,
+                                    tQxTileRequestFn request, void* user) {
+    int32_t list = 0;
+    if (!prv_offset(view, tile_list, "TileList_SetVirtualListMode", __LINE__, &list)) return 0;
+    return TileListWidget_SetVirtualListMode(view, list, total, first, request, user);
+}
+
+int32_t TileList_VirtualListPlaceTile(PELUview* view, int32_t tile_list, int32_t position, const char* pool_id,
+                                      tQxTileFillFn fill, void* user) {
+    if (view == nullptr) {
+        glueReportError(0, "TileList_VirtualListPlaceTile", __LINE__);
+        return 0;
+    }
+    return TileListWidget_VirtualListPlaceTile(view, tile_list, position, pool_id, fill, user);
+}
+
+int32_t TileList_InsertAtVirtualIndex(PELUview* view, PELUelementHandle tile_list, int32_t position, uint32_t flags) {
+    int32_t list = 0;
+    if (!prv_offset(view, tile_list, "TileList_InsertAtVirtualIndex", __LINE__, &list)) return 0;
+    return TileListWidget_InsertAtVirtualIndex(view, list, position, prv_flags(flags));
+}
+
+int32_t TileList_RemoveVirtualIndex(PELUview* view, PELUelementHandle tile_list, int32_t position, uint32_t flags) {
+    int32_t list = 0;
+    if (!prv_offset(view, tile_list, "TileList_RemoveVirtualIndex", __LINE__, &list)) return 0;
+    return TileListWidget_RemoveVirtualIndex(view, list, position, prv_flags(flags));
+}
+
+int32_t TileList_GetStorageInfo(PELUview* view, PELUelementHandle tile_list, int32_t* first, int32_t* count) {
+    int32_t list = 0;
+    if (!prv_offset(view, tile_list, "TileList_GetStorageInfo", __LINE__, &list)) return 0;
+    return TileListWidget_GetStorageInfo(view, list, first, count);
+}
+
+int32_t TileList_SetOverscrollObserver(PELUview* view, PELUelementHandle tile_list, tQxTileListObserver observer) {
+    int32_t list = 0;
+    if (!prv_offset(view, tile_list, "TileList_SetOverscrollObserver", __LINE__, &list)) return 0;
+    return TileListWidget_SetOverscrollObserver(view, list, observer);
+}
+
+int32_t TileList_SetTopPositionObserver(PELUview* view, PELUelementHandle tile_list, tQxTileListObserver observer) {
+    int32_t list = 0;
+    if (!prv_offset(view, tile_list, "TileList_SetTopPositionObserver", __LINE__, &list)) return 0;
+    return TileListWidget_SetTopPositionObserver(view, list, observer);
+}
+
+int32_t TileList_GetState(PELUview* view, PELUelementHandle tile_list, tQxTileListState* state) {
+    int32_t list = 0;
+    if (!prv_offset(view, tile_list, "TileList_GetState", __LINE__, &list)) return 0;
+    return TileListWidget_GetState(view, list, state);
+}
+
+int32_t TileList_RestoreState(PELUview* view, PELUelementHandle tile_list, const tQxTileListState* state) {
+    int32_t list = 0;
+    if (!prv_offset(view, tile_list, "TileList_RestoreState", __LINE__, &list)) return 0;
+    return TileListWidget_RestoreState(view, list, state);
 }

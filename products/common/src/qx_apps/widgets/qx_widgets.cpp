@@ -4,6 +4,7 @@
 // handling.
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
 
+#include <atomic>
 
 #include "products/common/src/qx_apps/widgets/qx_tile_list.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
@@ -11,7 +12,9 @@
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_mixed_text.h"
 #include "source/pelu/libpelu/event/event_widgets.h"
+#include "source/pelu/libpelu/glue/glue_common.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
+#include "source/pelu/libpelu/text/text_measure.h"
 
 namespace {
 
@@ -192,6 +195,8 @@ static_assert(sizeof(k_rows) / sizeof(k_rows[0]) == QX_WIDGET_TYPES, "75 product
 
 const tQxWidgetTypeTable k_table = {k_rows, QX_WIDGET_TYPES};
 
+std::atomic<tQxWidgetTextMeasurer> s_measurer{nullptr};
+
 }  // namespace
 
 const tQxWidgetTypeTable& Qx_Widgets_Types() { return k_table; }
@@ -230,4 +235,18 @@ bool Qx_Widget_Begin(PELUview* view, int32_t element, uint32_t code, const char*
         return false;
     }
     return true;
+}
+
+void Qx_Widget_SetTextMeasurer(tQxWidgetTextMeasurer measurer) { s_measurer.store(measurer); }
+
+int32_t Qx_Widget_TextWidth(PELUview* view, const char* family, uint32_t size, uint32_t flags, const char* text,
+                            int32_t length) {
+    if (text == nullptr || length <= 0) return 0;
+    tQxWidgetTextMeasurer m = s_measurer.load();
+    if (m != nullptr) return m(family, size, flags, text, length);
+    if (view == nullptr) return 0;
+    PELUfontContext* fonts = glueGetFontContext(view->glue);
+    if (fonts == nullptr) return 0;
+    int32_t advance = 0;
+    return get_text_width(fonts, family, size, flags, 0, length, text, &advance);
 }

@@ -47,3 +47,12 @@ bool Qx_Widget_IsWidgetElement(PELUview* view, int32_t element);
 // The element's data-size (0 when none) and its private data block (null when none).
 uint32_t Qx_Widget_DataSize(PELUview* view, int32_t element);
 uint8_t* Qx_Widget_Data(PELUview* view, int32_t element);
+
+// Text measuring for the widgets that fit text to a width: the application's
+// fonts, or a measurer a test installs (null restores the fonts). The width
+// in pixels of `length` bytes of `text`.
+using tQxWidgetTextMeasurer = int32_t (*)(const char* family, uint32_t size, uint32_t flags, const char* text,
+                                          int32_t length);
+void Qx_Widget_SetTextMeasurer(tQxWidgetTextMeasurer measurer);
+int32_t Qx_Widget_TextWidth(PELUview* view, const char* family, uint32_t size, uint32_t flags, const char* text,
+                            int32_t length);

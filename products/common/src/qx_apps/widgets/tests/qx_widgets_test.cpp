@@ -2,6 +2,9 @@
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
@@ -84,6 +87,52 @@ TEST_F(ProductWidgets, WrongElementOrDataSizeIsRefusedWith22) {
         EXPECT_EQ(call_event_handler(v, -1, Elem(v, "c40"), Now(), QX_EV_MOUSEMOVE, 0, 0, 0), 0);
         EXPECT_EQ(Row("chart")(v, -1, Elem(v, "g"), Now(), QX_EV_MOUSEMOVE, 0, 0, 0), 0);
     });
+}
+
+// Every product row replaced by one that records the load passes and then
+// runs the row's own handler.
+std::vector<std::pair<std::string, int64_t>>& LoadPasses() {
+    static std::vector<std::pair<std::string, int64_t>> passes;
+    return passes;
+}
+int32_t RecordingRow(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                     int64_t first, int64_t second) {
+    const char* type = get_type_callback(view, pelu_elem_type(view, element), nullptr, nullptr, nullptr, nullptr);
+    if (code == QX_EV_LOAD) LoadPasses().push_back({pelu_elem_id_text(view, element), second});
+    for (uint32_t i = 0; type != nullptr && i < Qx_Widgets_Types().count; ++i) {
+        if (std::strcmp(Qx_Widgets_Types().rows[i].name, type) == 0) {
+            return Qx_Widgets_Types().rows[i].handler(view, source, element, time, code, value, first, second);
+        }
+    }
+    return 0;
+}
+
+TEST_F(ProductWidgets, EveryWidgetSeesTheFirstLoadPassBeforeAnySeesTheSecond) {
+    PELUwidgetType rows[QX_WIDGET_TYPES];
+    for (uint32_t i = 0; i < QX_WIDGET_TYPES; ++i) rows[i] = {Qx_Widgets_Types().rows[i].name, RecordingRow};
+    ASSERT_EQ(pelu_set_application_types(rows, QX_WIDGET_TYPES), 0);
+    LoadPasses().clear();
+    PELUview* v = Open("/mnt/assets/widgets/load.view",
+                       "<svg id=\"main\"><svg id=\"steps\" type=\"steps-value\" system-events=\"all\"/>"
+                       "<svg id=\"dial\" type=\"dial\" system-events=\"all\" data-size=\"12\"><svg id=\"dot\" "
+                       "type=\"dial-dot\" system-events=\"all\" data-size=\"4\"/></svg><svg id=\"chart\" type=\"chart\" system-events=\"all\" data-size=\"48\"/>"
+                       "<svg id=\"list\" type=\"tile-list\" system-events=\"all\" data-size=\"352\"><svg id=\"tile\" "
+                       "type=\"tile-list-item\" system-events=\"all\" data-size=\"128\" height=\"40\"/></svg></svg>");
+    ASSERT_NE(v, nullptr);
+    size_t first_two = LoadPasses().size(), last_one = 0, ones = 0, twos = 0;
+    for (size_t i = 0; i < LoadPasses().size(); ++i) {
+        if (LoadPasses()[i].second == 1) {
+            last_one = i;
+            ++ones;
+        }
+        if (LoadPasses()[i].second == 2) {
+            if (first_two == LoadPasses().size()) first_two = i;
+            ++twos;
+        }
+    }
+    EXPECT_EQ(ones, 6u);
+    EXPECT_EQ(twos, 6u);
+    EXPECT_LT(last_one, first_two);
 }
 
 }  // namespace
