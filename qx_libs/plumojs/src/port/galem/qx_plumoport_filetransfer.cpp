@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qxpub_file_stub.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_fs.h"
@@ -149,6 +150,12 @@ void Qx_Plumoport_FileTransfer_FreeEnumeration(tQxPlumoFtOutbound* files, uint32
 
 uint32_t Qx_Plumoport_FileTransfer_NextInbound(const char* destination, char** name) {
     *name = nullptr;
+    // The data object moves the file without the application's mount rules: a
+    // destination the application may not write is refused before anything is
+    // taken, so the file stays in the inbox.
+    if (destination != nullptr && Qx_Vfs_CheckAccess(destination, true) != 0) {
+        return kqx_plumoft_inbound_failed;
+    }
     char received[kQxPlumoFtInboundNameSize] = {};
     tQxHandle handle = Qxpub_AppFileTransfer_TakeStagedFile(received, sizeof(received));
     if (handle < 1) {
@@ -158,7 +165,8 @@ uint32_t Qx_Plumoport_FileTransfer_NextInbound(const char* destination, char** n
     const char* slash = strrchr(received, '/');
     const char* base = slash != nullptr ? slash + 1 : received;
     // Moving releases the handle; a failed move leaves it to be released here.
-    eQxStatus rc = Qx_AppData_MoveToFile(handle, destination != nullptr ? destination : base);
+    const char* target = destination != nullptr ? destination : base;
+    eQxStatus rc = Qx_Vfs_CheckAccess(target, true) == 0 ? Qx_AppData_MoveToFile(handle, target) : kqx_error;
     if (rc != kqx_ok) {
         Qx_AppData_Release(handle);
     }
