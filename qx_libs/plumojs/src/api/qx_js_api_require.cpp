@@ -8,6 +8,7 @@
 #include "qx_libs/plumojs/src/api/plumo_api_util_args.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_resources.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_crypto.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_file_transfer.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_fs.h"
@@ -68,7 +69,7 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"util",                    Qx_JsAPI_Util_Get,       Qx_JsAPI_Util_Init,      nullptr, nullptr,          &kV1,  nullptr, 0},
     {"body-presence",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV3,  nullptr, 1},
     {"exercise",                nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 0},
-    {"crypto",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV3,  nullptr, 1},
+    {"crypto",                  Qx_JsAPI_Crypto_Get,     Qx_JsAPI_Crypto_Init,    nullptr, nullptr,          &kV3,  nullptr, 1},
     {"scientific",              nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 1},
     {"scientific/signal",       nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 1},
     {"internal/heart-rate-ppg", nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  &kV6,    1},
