@@ -88,6 +88,9 @@ eQxStatus Qx_AppFileTransfer_Register(tQxVosMsgQueueHandle queue, uint32_t app_i
     if (queue < 1 || app_id < QXAPPID_FIRST_APP || app_id >= QXAPPID_INVALID) {
         return kqx_invalid_param;
     }
+    if (!s_mutex_created) {
+        return kqx_object_unavailable;  // the service has not started (or has ended)
+    }
     tQxAppFtLock lock(&s_mutex);
     tQxAppFileTransferReg* reg = prv_find_by_queue(queue);
     if (reg != nullptr) {
@@ -133,6 +136,9 @@ eQxStatus Qxpub_AppFileTransfer_Register(tQxVosMsgQueueHandle queue) {
 eQxStatus Qxpub_AppFileTransfer_Unregister(tQxVosMsgQueueHandle queue) {
     if (queue < 1) {
         return kqx_invalid_param;
+    }
+    if (!s_mutex_created) {
+        return kqx_object_unavailable;
     }
     tQxAppFtLock lock(&s_mutex);
     tQxAppFileTransferReg* reg = prv_find_by_queue(queue);

@@ -54,11 +54,12 @@ eQxStatus Qx_AppFileTransfer_Deinit();
 
 // 0; 1 queue below 1 or invalid id; 2 no registration or id free; 6 (or another
 // negated channel error) when the channel cannot be opened; 7 the queue is
-// registered and the caller is not the system process; 17 already registered.
+// registered and the caller is not the system process (or the service has not
+// started); 17 already registered.
 eQxStatus Qx_AppFileTransfer_Register(tQxVosMsgQueueHandle queue, uint32_t app_id);
 // Register(queue, the calling process's id).
 eQxStatus Qxpub_AppFileTransfer_Register(tQxVosMsgQueueHandle queue);
-// 0; 1 queue below 1; 7 not registered.
+// 0; 1 queue below 1; 7 not registered (or the service has not started).
 eQxStatus Qxpub_AppFileTransfer_Unregister(tQxVosMsgQueueHandle queue);
 
 // Tells the first registration listing the application; 14 when none does.

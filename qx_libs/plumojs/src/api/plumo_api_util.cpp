@@ -436,8 +436,13 @@ bool plumo_string_equals(plumo_value_t value, const char* text) {
 }
 
 bool plumo_buffer_get_buffer_and_length(plumo_value_t value, uint8_t** data, uint32_t* length, plumo_value_t* error) {
-    if ((Qx_JsEngine_IsArrayBuffer(value) || Qx_JsEngine_IsTypedArray(value)) &&
-        Qx_JsEngine_BufferData(value, data, length)) {
+    // A typed array stands for the bytes it covers, not for its whole buffer:
+    // a read into a subarray must not touch the bytes around it.
+    uint32_t count = 0;
+    if (Qx_JsEngine_IsTypedArray(value) && Qx_JsEngine_TypedArrayData(value, data, length, &count)) {
+        return true;
+    }
+    if (Qx_JsEngine_IsArrayBuffer(value) && Qx_JsEngine_BufferData(value, data, length)) {
         return true;
     }
     if (error != nullptr) {

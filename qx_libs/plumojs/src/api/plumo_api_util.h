@@ -81,6 +81,8 @@ char* plumo_string_dup(plumo_value_t value);
 uint32_t plumo_value_to_cstring(plumo_value_t value, char* buffer, uint32_t size);
 uint32_t plumo_value_to_cstring_ellipsis(plumo_value_t value, char* buffer, uint32_t size, bool ellipsis);
 bool plumo_string_equals(plumo_value_t value, const char* text);
+// The bytes of an ArrayBuffer, or the bytes a typed array covers (its byte offset
+// and length); else the TypeError in error.
 bool plumo_buffer_get_buffer_and_length(plumo_value_t value, uint8_t** data, uint32_t* length, plumo_value_t* error);
 uint8_t* plumo_typedarray_data(plumo_value_t value);
 bool plumo_get_float32_array(plumo_value_t value, float** data, uint32_t* count);

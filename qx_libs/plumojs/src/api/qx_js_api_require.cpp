@@ -8,7 +8,10 @@
 #include "qx_libs/plumojs/src/api/plumo_api_util_args.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_resources.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_crypto.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_file_transfer.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_fs.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_tovane.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_util.h"
@@ -40,7 +43,7 @@ struct tRequireState {
 
 // clang-format off
 const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
-    {"fs",                      nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"fs",                      Qx_JsAPI_Fs_Get,         Qx_JsAPI_Fs_Init,        nullptr, Qx_JsAPI_Fs_Deinit, &kV1, nullptr, 1},
     {"accelerometer",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"haptics",                 nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"heart-rate",              nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
@@ -48,7 +51,7 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"gyroscope",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"orientation",             nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"document",                Qx_JsAPI_Document_Get,                nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
-    {"file-transfer",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"file-transfer",           Qx_JsAPI_FileTransfer_Get, Qx_JsAPI_FileTransfer_Init, nullptr, Qx_JsAPI_FileTransfer_Deinit, &kV1, nullptr, 1},
     {"messaging",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
     {"geolocation",             nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"user-activity",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
@@ -66,7 +69,7 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"util",                    Qx_JsAPI_Util_Get,       Qx_JsAPI_Util_Init,      nullptr, nullptr,          &kV1,  nullptr, 0},
     {"body-presence",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV3,  nullptr, 1},
     {"exercise",                nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 0},
-    {"crypto",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV3,  nullptr, 1},
+    {"crypto",                  Qx_JsAPI_Crypto_Get,     Qx_JsAPI_Crypto_Init,    nullptr, nullptr,          &kV3,  nullptr, 1},
     {"scientific",              nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 1},
     {"scientific/signal",       nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 1},
     {"internal/heart-rate-ppg", nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  &kV6,    1},

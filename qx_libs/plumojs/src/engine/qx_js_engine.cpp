@@ -656,6 +656,25 @@ bool Qx_JsEngine_IsFloat32Array(tQxJsValue value) {
     return o != nullptr && JS_IsFloat32Array(o);
 }
 
+bool Qx_JsEngine_IsIntegerTypedArray(tQxJsValue value) {
+    JSObject* o = Qx_JsEngine_IsError(value) ? nullptr : prv_object(value);
+    if (o == nullptr || !JS_IsTypedArrayObject(o)) {
+        return false;
+    }
+    switch (JS_GetArrayBufferViewType(o)) {
+        case js::Scalar::Int8:
+        case js::Scalar::Uint8:
+        case js::Scalar::Uint8Clamped:
+        case js::Scalar::Int16:
+        case js::Scalar::Uint16:
+        case js::Scalar::Int32:
+        case js::Scalar::Uint32:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool Qx_JsEngine_IsPromise(tQxJsValue value) {
     JSObject* o = Qx_JsEngine_IsError(value) ? nullptr : prv_object(value);
     return o != nullptr && JS::IsPromiseObject(JS::HandleObject::fromMarkedLocation(&o));

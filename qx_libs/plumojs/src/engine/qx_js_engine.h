@@ -101,6 +101,8 @@ bool Qx_JsEngine_IsArray(tQxJsValue value);
 bool Qx_JsEngine_IsArrayBuffer(tQxJsValue value);
 bool Qx_JsEngine_IsTypedArray(tQxJsValue value);
 bool Qx_JsEngine_IsFloat32Array(tQxJsValue value);
+// A typed array of 8-, 16- or 32-bit integers (clamped bytes included).
+bool Qx_JsEngine_IsIntegerTypedArray(tQxJsValue value);
 bool Qx_JsEngine_IsPromise(tQxJsValue value);
 // The two values are the same under ===.
 bool Qx_JsEngine_StrictEquals(tQxJsValue a, tQxJsValue b);

@@ -8,6 +8,7 @@
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_file_transfer.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
@@ -376,6 +377,20 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
             break;
         case kqx_msg_appfiletransfer:
             Qx_DebugLog(kQxDebugLogLevel_Info, "Got kqx_msg_appfiletransfer, subtype = %u", subtype);
+            if (subtype == 0) {
+                plumo_filetransfer_new_inbound();
+            } else if (subtype == 1 && payload != nullptr) {
+                uint32_t status = 0;
+                uint16_t file_id = 0;
+                memcpy(&status, payload, sizeof(status));
+                memcpy(&file_id, static_cast<const uint8_t*>(payload) + sizeof(status), sizeof(file_id));
+                plumo_filetransfer_state_changed(file_id, plumo_filetransfer_state_of_status(status));
+            }
+            break;
+        case kqx_msg_js_port:
+            if (subtype == 1) {
+                plumo_filetransfer_new_inbound();  // a file that arrived before the module was loaded
+            }
             break;
         default:
             // The device modules take their messages here as they are added.

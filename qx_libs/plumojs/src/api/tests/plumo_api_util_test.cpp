@@ -74,13 +74,17 @@ TEST_F(PlumoUtil, StringEqualsTreatsNonStringsAndOverlongTextAsEmpty) {
     }
 }
 
-TEST_F(PlumoUtil, TypedArrayViewGivesItsWholeBuffer) {
-    plumo_value_t view = Eval("new Uint8Array(new ArrayBuffer(16), 4, 4)");
+TEST_F(PlumoUtil, TypedArrayViewGivesOnlyTheBytesItCovers) {
+    plumo_value_t view = Eval("new Uint16Array(new ArrayBuffer(16), 4, 3)");
     uint8_t* data = nullptr;
     uint32_t length = 0;
     ASSERT_TRUE(plumo_buffer_get_buffer_and_length(view, &data, &length, nullptr));
+    EXPECT_EQ(6u, length);
+    EXPECT_EQ(data, plumo_typedarray_data(view));
+    plumo_value_t whole = Eval("new ArrayBuffer(16)");
+    ASSERT_TRUE(plumo_buffer_get_buffer_and_length(whole, &data, &length, nullptr));
     EXPECT_EQ(16u, length);
-    EXPECT_EQ(data + 4, plumo_typedarray_data(view));
+    Qx_JsEngine_Release(whole);
     plumo_value_t text = Qx_JsEngine_StringZ("x");
     plumo_value_t error = kQxJsNoValue;
     EXPECT_FALSE(plumo_buffer_get_buffer_and_length(text, &data, &length, &error));

@@ -1,4 +1,5 @@
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport_filetransfer.h"
 
 #include <atomic>
 #include <cstring>
@@ -68,12 +69,14 @@ tQxPlumoportCtx* Qx_Plumoport_Init(const tQxPlumoportInit* init) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Error opening annotation log");
     }
     t_ctx = ctx;
+    Qx_Plumoport_FileTransfer_Register();
     return ctx;
 }
 
 void Qx_Plumoport_Deinit() {
     tQxPlumoportCtx* ctx = t_ctx;
     QX_CHECK_AT(ctx != nullptr, kQxSource, __LINE__);
+    Qx_Plumoport_FileTransfer_Unregister();
     Qx_AnnotationLog_Close(static_cast<uint32_t>(ctx->annotation_handle));
     Qx_SettingsMgr_Close(ctx->settings_handle);
     t_ctx = nullptr;

@@ -45,6 +45,9 @@ struct tQxPlumoportCtx {
     // The host's launch arguments (argument count without the program, vector).
     int32_t launch_argc;
     char** launch_argv;
+    // A file arrived before the file-transfer module was loaded: it is told of it
+    // when it starts.
+    uint8_t filetransfer_inbox_pending;
     uint8_t extra_count;
     void* extra[1];  // extra_count fields
 };

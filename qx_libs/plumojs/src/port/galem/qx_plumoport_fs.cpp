@@ -8,6 +8,7 @@
 
 #include "products/common/src/vimo_stubs/qxpub_file_stub.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
+#include "qx_libs/plumojs/src/api/plumo_api_util_smo.h"
 #include "qx_libs/plumojs/src/common/qx_jcontext.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_private/qx_system/qx_debug_log.h"
@@ -254,48 +255,81 @@ static tQxJsValue prv_error_path(const char* format, const char* path) {
     return Qx_JsEngine_Error(kqx_js_error_common, text);
 }
 
+// The bytes a value stands for in an encoding. owned is set when the bytes were
+// allocated here (port allocator). Undefined, or the error that refuses the value.
+static tQxJsValue prv_value_bytes(tQxJsValue value, const char* encoding, const uint8_t** bytes, uint32_t* length,
+                                  uint8_t** owned) {
+    *bytes = nullptr;
+    *length = 0;
+    *owned = nullptr;
+    if (encoding == nullptr) {
+        uint8_t* data = nullptr;
+        tQxJsValue error = kQxJsNoValue;
+        if (!plumo_buffer_get_buffer_and_length(value, &data, length, &error)) {
+            return error;
+        }
+        *bytes = data;
+        return Qx_JsEngine_Undefined();
+    }
+    uint32_t kind = plumo_file_parse_encoding(encoding);
+    if (plumo_file_encoding_is_plain(kind)) {
+        if (!Qx_JsEngine_IsString(value)) {
+            return Qx_JsEngine_Error(kqx_js_error_common, "Argument not a string");
+        }
+        char* text = plumo_string_dup(value);
+        *owned = reinterpret_cast<uint8_t*>(text);
+        *bytes = *owned;
+        *length = Qx_JsEngine_StringSize(value);  // a string may hold NUL characters
+        return Qx_JsEngine_Undefined();
+    }
+    if (kind == kqx_plumo_encoding_json) {
+        tQxJsValue text = plumo_json_stringify(value);
+        if (Qx_JsEngine_IsError(text)) {
+            return text;  // a cycle, or a toJSON that throws: the script sees why
+        }
+        if (Qx_JsEngine_IsString(text)) {
+            char* copy = plumo_string_dup(text);
+            *owned = reinterpret_cast<uint8_t*>(copy);
+            *bytes = *owned;
+            *length = Qx_JsEngine_StringSize(text);
+        }
+        Qx_JsEngine_Release(text);  // a value JSON leaves out writes no bytes
+        return Qx_JsEngine_Undefined();
+    }
+    if (kind == kqx_plumo_encoding_cbor) {
+        uint8_t* data = nullptr;
+        tQxJsValue error = kQxJsNoValue;
+        if (!plumo_smo_encode(value, &data, length, &error, nullptr, nullptr)) {
+            return error;
+        }
+        *owned = data;
+        *bytes = data;
+        return Qx_JsEngine_Undefined();
+    }
+    return Qx_JsEngine_Error(kqx_js_error_common, "Invalid encoding");
+}
+
 tQxJsValue plumo_file_write_value(const char* path, tQxJsValue value, const char* encoding) {
+    // The value is checked and encoded before the file is opened, so a refused
+    // call leaves an existing file as it was.
+    const uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+    uint8_t* owned = nullptr;
+    tQxJsValue result = prv_value_bytes(value, encoding, &bytes, &length, &owned);
+    if (Qx_JsEngine_IsError(result)) {
+        return result;
+    }
     int32_t fd = Qx_Plumoport_Fs_Open(path, "w");
     if (Qx_Plumoport_Fs_IsInvalid(fd)) {
-        return prv_error_path("Couldn't open file: %s", path);
-    }
-    tQxJsValue result = Qx_JsEngine_Undefined();
-    uint8_t* bytes = nullptr;
-    uint32_t length = 0;
-    char* owned = nullptr;
-    bool have = false;
-    if (encoding == nullptr) {
-        have = plumo_buffer_get_buffer_and_length(value, &bytes, &length, &result);
+        Qx_JsEngine_Release(result);
+        result = prv_error_path("Couldn't open file: %s", path);
     } else {
-        uint32_t kind = plumo_file_parse_encoding(encoding);
-        if (plumo_file_encoding_is_plain(kind)) {
-            if (!Qx_JsEngine_IsString(value)) {
-                result = Qx_JsEngine_Error(kqx_js_error_common, "Argument not a string");
-            } else {
-                owned = plumo_string_dup(value);
-                bytes = reinterpret_cast<uint8_t*>(owned);
-                length = static_cast<uint32_t>(strlen(owned));
-                have = true;
-            }
-        } else if (kind == kqx_plumo_encoding_json) {
-            tQxJsValue text = plumo_json_stringify(value);
-            if (Qx_JsEngine_IsString(text)) {
-                owned = plumo_string_dup(text);
-                bytes = reinterpret_cast<uint8_t*>(owned);
-                length = static_cast<uint32_t>(strlen(owned));
-            }
-            Qx_JsEngine_Release(text);
-            have = true;  // refused or undefined: zero bytes
-        } else if (kind == kqx_plumo_encoding_cbor) {
-            result = Qx_JsEngine_Error(kqx_js_error_common, "Invalid encoding");  // CBOR encoding comes with its module
-        } else {
-            result = Qx_JsEngine_Error(kqx_js_error_common, "Invalid encoding");
+        if (length > 0 && Qx_Plumoport_Fs_Write(bytes, 1, length, fd) != static_cast<int32_t>(length)) {
+            Qx_JsEngine_Release(result);
+            result = prv_error_path("Failed to write entire file: %s", path);
         }
+        Qx_Plumoport_Fs_Close(fd);
     }
-    if (have && length > 0 && Qx_Plumoport_Fs_Write(bytes, 1, length, fd) != static_cast<int32_t>(length)) {
-        result = prv_error_path("Failed to write entire file: %s", path);
-    }
-    Qx_Plumoport_Fs_Close(fd);
     if (owned != nullptr) {
         Qx_Plumoport_Free(owned);
     }

@@ -16,6 +16,7 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport_filetransfer.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 #include "tests/support/qx_test_settings.h"
@@ -404,6 +405,27 @@ TEST_F(RunJsHost, TimerMessagesPreFrameTicksAndDisplayChangesReachTheScript) {
     Qxapp_RunJs_OnPaused(nullptr);
     Qxapp_RunJs_OnResumed(nullptr);
     EXPECT_EQ("timer,frame,change,tick", Eval("log.join()"));
+}
+
+}  // namespace
+
+namespace {
+
+// A received file announced before the script loads the file-transfer module is
+// remembered; once loaded, the announcements reach its inbox.
+TEST_F(RunJsHost, FileTransferAnnouncementsReachTheInbox) {
+    WriteAsset("manifest.json", Manifest(""));
+    ASSERT_TRUE(Create());
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_appfiletransfer, 0, nullptr));
+    EXPECT_TRUE(Qx_Plumoport_FileTransfer_IsInboxPending());
+    Eval("var log = []; var inbox = require('file-transfer').inbox; 1");
+    Eval("inbox.onnewfile = function () { log.push('new'); }; 1");
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_js_port, 1, nullptr));
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_appfiletransfer, 0, nullptr));
+    // A report for a file nobody staged changes nothing, whatever its status.
+    const uint8_t report[8] = {5, 0, 0, 0, 9, 0, 0, 0};
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_appfiletransfer, 1, report));
+    EXPECT_EQ("new,new", Eval("log.join()"));
 }
 
 }  // namespace

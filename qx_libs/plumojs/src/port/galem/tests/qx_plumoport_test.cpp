@@ -201,10 +201,13 @@ TEST_F(PlumoFileWrite, EncodingsChooseTheBytesWritten) {
     } const cases[] = {
         {"'h\\u00e9'", "utf-8", false, "h\xc3\xa9"},
         {"({a: 1})", "json", false, "{\"a\":1}"},
-        {"var c = {}; c.c = c; c", "json", false, ""},
+        // Refused values leave the file as the last accepted one wrote it.
+        {"var c = {}; c.c = c; c", "json", true, "{\"a\":1}"},
         {"new Uint8Array([65, 66])", nullptr, false, "AB"},
-        {"5", "ascii", true, ""},
-        {"'x'", "latin1", true, ""},
+        {"new Uint8Array([48, 49, 50, 51]).subarray(1, 3)", nullptr, false, "12"},
+        {"5", "ascii", true, "12"},
+        {"'x'", "latin1", true, "12"},
+        {"5", nullptr, true, "12"},
     };
     for (const auto& c : cases) {
         plumo_value_t v = Eval(c.src);
