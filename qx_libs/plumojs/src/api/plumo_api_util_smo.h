@@ -1,17 +1,28 @@
 #pragma once
 // JavaScript values in CBOR: the decoder that builds engine values from CBOR
-// bytes and the encoder that writes engine values as one allocated CBOR buffer.
+// bytes while it reads (one small frame per open container, no tree), and the
+// encoder that writes engine values as CBOR, first counting, then writing.
 #include <cstdint>
 
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_private/qx_util/qx_smo.h"
 
+// The deepest nesting of containers plumo_smo_encode writes.
+constexpr uint32_t kQxJsCborMaxDepth = 10;
+
 // The encoder's hook: claims a value by returning true, with the status of what it wrote.
 typedef bool (*tQxJsCborEncodeHook)(void* data, tQxJsValue value, char** cursor, uint32_t* available,
                                     eQxStatus* status);
 
-// Decodes one CBOR item; on success value is a new reference.
+// Decodes the first CBOR item of data (bytes after it are ignored); on success
+// value is a new reference. Statuses are the CBOR library's: 3 unsupported item,
+// 6 out of range, 7 no memory, 8 malformed or truncated input. Empty input
+// succeeds with no value (kQxJsNoValue).
 eQxStatus Qx_JsCbor_Decode(tQxSmoAllocator* allocator, const uint8_t* data, uint32_t length, tQxJsValue* value);
+// With a null buffer the counter grows by the bytes the value needs; with a buffer
+// the bytes are written from its start and the counter shrinks (5: no room).
+eQxStatus Qx_JsCbor_Encode(tQxJsValue value, char* buffer, uint32_t* available, uint32_t depth,
+                           tQxJsCborEncodeHook hook, void* hook_data);
 // The whole value as a CBOR buffer of the port allocator (the caller frees it);
 // false with the error value set.
 bool plumo_smo_encode(tQxJsValue value, uint8_t** buffer, uint32_t* length, tQxJsValue* error,

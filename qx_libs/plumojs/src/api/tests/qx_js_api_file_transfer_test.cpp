@@ -227,14 +227,20 @@ TEST_F(JsFileTransfer, EnqueuedDataIsStagedAndTheStagingFolderLeftEmpty) {
         EXPECT_EQ("true", Eval("got instanceof EventTarget || typeof got.addEventListener === 'function'"));
         EXPECT_TRUE(StagingFolder().empty());
         EXPECT_EQ("ok:v.bin/pending", Settle("outbox.enqueue('v.bin', new Uint8Array([1, 2, 3, 4]).subarray(1, 3))"));
+        EXPECT_EQ("ok:c.cbor/pending", Settle("outbox.enqueue('c.cbor', {x: 1}, {encoding: 'cbor'})"));
         AsSystem([&] {
-            EXPECT_EQ(2u, Qx_AppFileTransferOutgoing_Count());
+            EXPECT_EQ(3u, Qx_AppFileTransferOutgoing_Count());
             char name[QX_APPFT_OUT_NAME_FIELD] = {};
             uint32_t size = 0;
-            for (uint16_t id = 1; id <= 2; ++id) {
+            // {"x":1}, the view's two bytes, and A1 61 78 01.
+            const struct {
+                const char* name;
+                uint32_t size;
+            } staged[] = {{"a.json", 7}, {"v.bin", 2}, {"c.cbor", 4}};
+            for (uint16_t id = 1; id <= 3; ++id) {
                 ASSERT_EQ(kqx_ok, Qx_AppFileTransferOutgoing_GetDetails(id, name, &size)) << id;
-                EXPECT_EQ(std::string(id == 1 ? "a.json" : "v.bin"), name);
-                EXPECT_EQ(id == 1 ? 7u : 2u, size) << name;  // {"x":1}, and the view's two bytes
+                EXPECT_STREQ(staged[id - 1].name, name);
+                EXPECT_EQ(staged[id - 1].size, size) << name;
             }
         });
         EXPECT_EQ("throw Error: no options available", Eval("got.options"));

@@ -218,6 +218,67 @@ TEST_F(JsFs, WrittenFilesHoldTheirEncodedBytes) {
                                       "fs.existsSync('/private/data/t.txt')"));
 }
 
+TEST_F(JsFs, CborFilesEncodeAndDecodeValues) {
+    Start();
+    Eval("function hex(b) { return Array.from(new Uint8Array(b)).map(function (x) {"
+         "  return ('0' + x.toString(16)).slice(-2); }).join(''); }"
+         "function deep(n) { var o = 1; for (var i = 0; i < n; ++i) o = {a: o}; return o; }");
+    struct {
+        const char* value;
+        const char* hex;  // empty: refused
+    } const encodes[] = {
+        {"({a: 1, b: [true, null]})", "a2616101616282f5f6"},
+        {"1.5", "fb3ff8000000000000"},
+        {"1", "01"},
+        {"-1", "20"},
+        {"-0", "00"},
+        {"undefined", "f7"},
+        {"(function () {})", "a0"},
+        {"new Uint8Array([7, 8, 9])", "43070809"},
+        {"new Uint8Array([1, 2, 3, 4]).subarray(1, 3)", "420203"},
+        {"'h\u00e9'", "6368c3a9"},
+        {"deep(10)", "a16161a16161a16161a16161a16161a16161a16161a16161a16161a1616101"},
+        {"deep(11)", ""},
+        {"Symbol('s')", ""},
+    };
+    for (const auto& c : encodes) {
+        std::string write = std::string("fs.writeFileSync('/private/data/v.cbor', ") + c.value + ", 'cbor')";
+        if (c.hex[0] == '\0') {
+            EXPECT_EQ("throw Error: Failed to calculate size from cbor", Eval(write)) << c.value;
+            continue;
+        }
+        EXPECT_EQ("undefined", Eval(write)) << c.value;
+        EXPECT_EQ(c.hex, Eval("hex(fs.readFileSync('/private/data/v.cbor'))")) << c.value;
+    }
+    struct {
+        std::string bytes;
+        const char* result;  // null: refused
+    } const decodes[] = {
+        {"\xa2\x61\x61\x01\x61\x62\x82\xf5\xf6", "{\"a\":1,\"b\":[true,null]}"},
+        {"\x43\x01\x02\x03", "ArrayBuffer 3"},
+        {"\x01\x02", "1"},
+        {"\xa2\x61\x6b\x01\x61\x6b\x02", "{\"k\":2}"},
+        {"\x82\x80\xa0", "[[],{}]"},
+        {std::string("\xfa\x3f\xc0\x00\x00", 5), "1.5"},
+        {"\xa1\x01\x02", nullptr},
+        {"\xc1\x00", nullptr},
+        {"\xf9\x3c\x00", nullptr},
+        {"\x1b\xff\xff\xff\xff\xff\xff\xff\xff", nullptr},
+        {"\x82\x01", nullptr},
+        {"\x19", nullptr},
+        {"\x63\x61\x62", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : decodes) {
+        QxTestJsEnv_WriteFile("/private/data/in.cbor", c.bytes);
+        std::string got = Eval("var v = fs.readFileSync('/private/data/in.cbor', 'cbor');"
+                               "v instanceof ArrayBuffer ? 'ArrayBuffer ' + v.byteLength : JSON.stringify(v)");
+        EXPECT_EQ(c.result != nullptr ? c.result : "throw Error: Failed to deserialize CBOR file: /private/data/in.cbor",
+                  got)
+            << c.bytes.size();
+    }
+}
+
 TEST_F(JsFs, ListingOnlyInsideTheAllowedAreas) {
     mkdir(QxTestJsEnv_HostPath("/private/data/d").c_str(), 0755);
     QxTestJsEnv_WriteFile("/private/data/d/one.txt", "1");
