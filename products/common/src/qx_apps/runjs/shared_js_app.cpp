@@ -7,6 +7,7 @@
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_app_cluster_storage.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_file_transfer.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
@@ -353,6 +354,9 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
             if (subtype == 1) {
                 plumo_filetransfer_new_inbound();  // a file that arrived before the module was loaded
             }
+            break;
+        case kqx_msg_cluster_storage:
+            Qx_JsAPI_ClusterStorage_HandleChange(subtype, payload);
             break;
         default:
             // The device modules take their messages here as they are added.
