@@ -69,6 +69,10 @@ static void prv_deliver(tMsgState* s, const char* type, const char* handler_name
         return;
     }
     tQxJsValue socket = Qx_JsEngine_Copy(s->socket);
+    if (event != kQxJsNoValue) {
+        // The handler property sees the event's type as the listeners do.
+        Qx_JsEngine_Release(Qx_JsAPI_Events_CreateEvent(prv_id(type), event));
+    }
     tQxJsValue handler = plumo_get_property(socket, prv_id(handler_name));
     if (Qx_JsEngine_IsFunction(handler)) {
         plumo_call_and_report(handler, socket, &event, event != kQxJsNoValue ? 1 : 0);
