@@ -42,7 +42,12 @@ void Qx_Plumoport_ClusterStorage_Open() {
     tQxHandle handle = 0;
     eQxStatus status = Qxsys_ClusterStorage_Subscribe(Qx_Plumoport_GetAppQueue(), &handle);
     t_cluster_handle = status == kqx_ok ? handle : 0;
-    CS_ASSERT(t_cluster_handle >= 1, "QX_HANDLE_IS_VALID(ctx->cluster_storage_handle)");
+    // The service has a few subscriptions for every application: without one the
+    // store still works, only its change events stay away.
+    if (t_cluster_handle < 1) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to subscribe to cluster storage changes: %d",
+                    static_cast<int>(status));
+    }
 }
 
 void Qx_Plumoport_ClusterStorage_Close() {
