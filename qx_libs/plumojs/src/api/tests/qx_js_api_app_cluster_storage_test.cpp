@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -37,6 +38,10 @@ constexpr uint32_t kStoragePermission = 14;  // system id of "access_app_cluster
 std::vector<std::string> g_console;
 
 void prv_console(uint32_t, const char* text) { g_console.push_back(text); }
+
+// The runtime's blocks, none of them larger than 100,000 bytes.
+void* prv_small_alloc(void*, uint32_t size) { return size > 100000 ? nullptr : calloc(1, size); }
+void prv_free(void*, void* block) { free(block); }
 
 class JsClusterStorage : public ::testing::Test {
  protected:
@@ -95,7 +100,8 @@ class JsClusterStorage : public ::testing::Test {
 
     // The body runs as application a, with its queue and a JavaScript context
     // whose manifest names the cluster.
-    void AsApp(const std::function<void()>& body, const char* cluster = "shared") {
+    void AsApp(const std::function<void()>& body, const char* cluster = "shared",
+               tQxPlumoportAlloc alloc = nullptr) {
         QxTest_RunAsProcess(a_, [&] {
             queue_ = Qx_Vos_MsgQueueCreate("appqcs", 16, 80);
             ASSERT_GT(queue_, 0);
@@ -103,6 +109,8 @@ class JsClusterStorage : public ::testing::Test {
             options.api_version = {8, 2, 0, ""};
             options.app_queue = queue_;
             options.main_script_path = strdup("./index.js");
+            options.alloc = alloc;
+            options.free = alloc != nullptr ? prv_free : nullptr;
             ASSERT_EQ(kqx_ok, Qx_JContext_Create(&options));
             snprintf(Qx_Plumoport_GetContext()->cluster_list, kQxPlumoportClusterListSize, "%s", cluster);
             body();
@@ -239,6 +247,20 @@ TEST_F(JsClusterStorage, AWritePastTheQuotaKeepsTheOldValue) {
         EXPECT_EQ("old", Eval("s.getItem('big')"));
         EXPECT_EQ("ok", Eval("s.setItem('big', 'x'.repeat(400000)); 'ok'"));
     });
+}
+
+TEST_F(JsClusterStorage, BuffersThatCannotBeAllocatedAreThrownAsOutOfMemory) {
+    const std::string oom = "throw RangeError: Out of memory: Couldn't allocate cluster storage buffer";
+    AsApp(
+        [&] {
+            Eval("var s = require('app-cluster-storage').get('shared'); s.setItem('big', 'old');");
+            EXPECT_EQ(oom, Eval("s.setItem('big', 'x'.repeat(150000))"));
+            EXPECT_EQ("old", Eval("s.getItem('big')"));
+            PutAsOther("big", std::string(150000, '\0'));
+            EXPECT_EQ(oom, Eval("s.getItem('big')"));
+            EXPECT_EQ("ok", Eval("s.removeItem('big'); 'ok'"));
+        },
+        "shared", prv_small_alloc);
 }
 
 TEST_F(JsClusterStorage, AccessNeedsTheClusterAndThePermission) {
