@@ -7,11 +7,13 @@
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util_args.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_app_cluster_storage.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_resources.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_crypto.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_file_transfer.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_fs.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_icomm.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_tovane.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_util.h"
@@ -52,7 +54,7 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"orientation",             nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"document",                Qx_JsAPI_Document_Get,                nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
     {"file-transfer",           Qx_JsAPI_FileTransfer_Get, Qx_JsAPI_FileTransfer_Init, nullptr, Qx_JsAPI_FileTransfer_Deinit, &kV1, nullptr, 1},
-    {"messaging",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
+    {"messaging",               Qx_JsAPI_Messaging_Get,  Qx_JsAPI_Messaging_Init, nullptr, Qx_JsAPI_Messaging_Deinit, &kV1, nullptr, 0},
     {"geolocation",             nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"user-activity",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"user-profile",            nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
@@ -76,7 +78,7 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"heart-rate-ppg",          nullptr,                 nullptr,                 nullptr, nullptr,          &kV6,  nullptr, 1},
     {"i18n",                    Qx_JsAPI_I18n_Get,       Qx_JsAPI_I18n_Init,      nullptr, nullptr,          &kV6,  nullptr, 0},
     {"sleep",                   nullptr,                 nullptr,                 nullptr, nullptr,          &kV6,  nullptr, 1},
-    {"app-cluster-storage",     nullptr,                 nullptr,                 nullptr, nullptr,          &kV71, nullptr, 1},
+    {"app-cluster-storage",     Qx_JsAPI_ClusterStorage_Get, Qx_JsAPI_ClusterStorage_Init, nullptr, Qx_JsAPI_ClusterStorage_Deinit, &kV71, nullptr, 1},
     {"electrode",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV71, nullptr, 1},
 };
 // clang-format on

@@ -1,4 +1,5 @@
 #include "products/common/src/qx_apps/runjs/shared_js_app.h"
+#include "products/common/src/qx_apps/runjs/runjs_app_comm.h"
 
 #include <atomic>
 #include <cstdio>
@@ -7,8 +8,10 @@
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_app_cluster_storage.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_file_transfer.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_icomm.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
@@ -169,6 +172,9 @@ void Qxapp_RunJs_PrepareContext(tQxJContextOptions* options) {
                     : "",
                 version);
     prv_detect_compat_mode_options(&caps, options);
+    if (options->service == 0) {
+        Qxapp_RunJs_RegisterWidgets(options->glue_context);
+    }
     static const tQxJsApiVersion kApi1 = {1, 0, 0, ""};
     static const tQxJsApiVersion kApi2 = {2, 0, 0, ""};
     if (options->service == 0) {
@@ -343,6 +349,8 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
                 Qx_JsAPI_Clock_Tick(Qx_Vos_GetRtcSeconds(nullptr), false);
             } else if (subtype == kqx_msg_js_timer) {
                 Qx_JsAPI_Timers_Expire();
+            } else if (subtype == kqx_msg_js_messaging_timer) {
+                Qx_JsAPI_Messaging_OnRetryTimer();
             }
             break;
         case kqx_msg_display:
@@ -387,10 +395,18 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
                 plumo_filetransfer_state_changed(file_id, plumo_filetransfer_state_of_status(status));
             }
             break;
+        case kqx_msg_appcomm:
+            Qxapp_RunJs_HandleAppCommMsg(subtype, payload);
+            break;
         case kqx_msg_js_port:
-            if (subtype == 1) {
+            if (subtype == 0) {
+                Qx_JsAPI_Messaging_OnDataSent();
+            } else if (subtype == 1) {
                 plumo_filetransfer_new_inbound();  // a file that arrived before the module was loaded
             }
+            break;
+        case kqx_msg_cluster_storage:
+            Qx_JsAPI_ClusterStorage_HandleChange(subtype, payload);
             break;
         default:
             // The device modules take their messages here as they are added.

@@ -1,5 +1,6 @@
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_filetransfer.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport_small.h"
 
 #include <atomic>
 #include <cstring>
@@ -77,6 +78,7 @@ void Qx_Plumoport_Deinit() {
     tQxPlumoportCtx* ctx = t_ctx;
     QX_CHECK_AT(ctx != nullptr, kQxSource, __LINE__);
     Qx_Plumoport_FileTransfer_Unregister();
+    Qx_Plumoport_Icomm_Close();
     Qx_AnnotationLog_Close(static_cast<uint32_t>(ctx->annotation_handle));
     Qx_SettingsMgr_Close(ctx->settings_handle);
     t_ctx = nullptr;
@@ -92,6 +94,7 @@ tQxPlumoportCtx* Qx_Plumoport_InitMinimal(const tQxPlumoportInit* init) {
 void Qx_Plumoport_DeinitMinimal() {
     tQxPlumoportCtx* ctx = t_ctx;
     QX_CHECK_AT(ctx != nullptr, kQxSource, __LINE__);
+    Qx_Plumoport_Icomm_Close();
     t_ctx = nullptr;
     ctx->free(ctx->alloc_user, ctx);
 }

@@ -118,6 +118,7 @@ void Qx_Plumoport_Icomm_Close() {
         return;
     }
     eQxStatus rc = Qx_AppComm_Close(t_icomm_handle);
+    t_icomm_handle = 0;
     if (rc != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to end icomm session, status=%d", static_cast<int>(rc));
     }
