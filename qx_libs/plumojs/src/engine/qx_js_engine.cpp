@@ -86,6 +86,7 @@ struct tEngine {
     uint64_t baseline = 0;
     uint64_t peak = 0;
     bool limit_gc = false;
+    uint64_t gc_trigger = 0;  // scripts' bytes that start a limit-triggered collection
     bool out_of_memory = false;
     bool fatal_reported = false;
     uint32_t depth = 0;  // native calls in progress
@@ -226,8 +227,16 @@ void prv_after_entry() {
     if (used > e->peak) {
         e->peak = used;
     }
-    if (e->depth == 0 && e->limit_gc && used > e->budget) {
-        JS_MaybeGC(e->cx);
+    // The heap's hard limit is the budget itself, so waiting for the engine's
+    // own triggers (sized for far larger heaps) ends in running out of memory:
+    // collect once the scripts' share passes the trigger, which then sits
+    // halfway between what survived and the budget.
+    if (e->depth == 0 && e->limit_gc && used > e->gc_trigger) {
+        JS_GC(e->cx);
+        bytes = JS_GetGCParameter(e->cx, JSGC_BYTES);
+        used = bytes > e->baseline ? bytes - e->baseline : 0;
+        uint64_t room = used < e->budget ? e->budget - used : 0;
+        e->gc_trigger = used + room / 2 > e->budget / 2 ? used + room / 2 : e->budget / 2;
     }
     if (e->depth == 0 && e->out_of_memory && !e->fatal_reported) {
         e->fatal_reported = true;
@@ -1453,6 +1462,7 @@ bool Qx_JsEngine_TypedArrayOfKind(tQxJsValue value, eQxJsTypedArrayKind kind, ui
 void Qx_JsEngine_EnableLimitGc() {
     if (t_engine != nullptr) {
         t_engine->limit_gc = true;
+        t_engine->gc_trigger = t_engine->budget * 3 / 4;
     }
 }
 

@@ -341,3 +341,19 @@ TEST_F(JsEngine, TypedArraysAreFoundOnlyAsTheirOwnKind) {
         Qx_JsEngine_Release(array);
     }
 }
+
+TEST_F(JsEngine, LimitTriggeredCollectionsKeepSteadyGarbageWithinTheBudget) {
+    Qx_JsEngine_EnableLimitGc();
+    // Far more than the 128 KB budget in total, little of it alive at a time.
+    for (int i = 0; i < 20000 && s_fatal_code == 0; ++i) {
+        tQxJsValue o = Qx_JsEngine_Object();
+        tQxJsValue a = Qx_JsEngine_TypedArray(kqx_js_typed_float32, 25);
+        Qx_JsEngine_Release(Qx_JsEngine_SetIndex(o, 0, a));
+        Qx_JsEngine_Release(a);
+        Qx_JsEngine_Release(o);
+    }
+    EXPECT_EQ(0u, s_fatal_code.load());
+    uint64_t major = 0, minor = 0;
+    Qx_JsEngine_GetGcCounts(&major, &minor);
+    EXPECT_GT(major, 0u);
+}
