@@ -10,6 +10,7 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_resources.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_sensor.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_sensors.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_user.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_tovane.h"
@@ -54,8 +55,8 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"messaging",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
     {"geolocation",             nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"user-activity",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"user-profile",            nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"user-settings",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"user-profile",            Qx_JsAPI_UserProfile_Get, Qx_JsAPI_UserProfile_Init, nullptr, nullptr,     &kV1,  nullptr, 1},
+    {"user-settings",           Qx_JsAPI_UserSettings_Get, Qx_JsAPI_UserSettings_Init, nullptr, nullptr,   &kV1,  nullptr, 1},
     {"tovane",                  Qx_JsAPI_Tovane_Get,     Qx_JsAPI_Tovane_Init,    nullptr, Qx_JsAPI_Tovane_Deinit, &kV1,  nullptr, 1},
     {"system",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"clock",                   Qx_JsAPI_Clock_Get,      Qx_JsAPI_Clock_Init,     nullptr, Qx_JsAPI_Clock_Deinit, &kV1,  nullptr, 1},
