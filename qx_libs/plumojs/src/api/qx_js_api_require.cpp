@@ -54,7 +54,7 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"file-transfer",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"messaging",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
     {"geolocation",             nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"user-activity",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"user-activity",           Qx_JsAPI_UserActivity_Get, Qx_JsAPI_UserActivity_Init, nullptr, Qx_JsAPI_UserActivity_Deinit, &kV1, nullptr, 1},
     {"user-profile",            Qx_JsAPI_UserProfile_Get, Qx_JsAPI_UserProfile_Init, nullptr, nullptr,     &kV1,  nullptr, 1},
     {"user-settings",           Qx_JsAPI_UserSettings_Get, Qx_JsAPI_UserSettings_Init, nullptr, nullptr,   &kV1,  nullptr, 1},
     {"tovane",                  Qx_JsAPI_Tovane_Get,     Qx_JsAPI_Tovane_Init,    nullptr, Qx_JsAPI_Tovane_Deinit, &kV1,  nullptr, 1},

@@ -10,8 +10,9 @@
 tQxJsValue Qx_JsAPI_UserActivity_Get();
 void Qx_JsAPI_UserActivity_Init();
 void Qx_JsAPI_UserActivity_Deinit();
-// A kqx_msg_goals message's goal mask (the host's dispatch).
-void Qx_JsAPI_UserActivity_OnGoals(uint32_t mask);
+// A goal event that met daily goals, weekly goals or both: "reachgoal" on
+// goals, and on weekGoals for applications of 8.1.0 or later.
+void Qx_JsAPI_UserActivity_OnGoals(bool daily, bool weekly);
 
 tQxJsValue Qx_JsAPI_UserProfile_Get();
 void Qx_JsAPI_UserProfile_Init();

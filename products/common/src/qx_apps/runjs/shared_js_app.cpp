@@ -14,6 +14,7 @@
 #include "qx_private/qx_gui/qx_gui_wm.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport_activity.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_sensor.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
@@ -366,6 +367,13 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
         case kqx_msg_ecg:
             Qx_Plumoport_Ecg_Read(subtype);
             break;
+        case kqx_msg_goals: {
+            QX_CHECK_AT(payload != nullptr, kQxSource, __LINE__);
+            uint32_t mask = 0;
+            memcpy(&mask, payload, sizeof(mask));
+            Qx_Plumoport_Goals_HandleEvent(mask);
+            break;
+        }
         case kqx_msg_appfiletransfer:
             Qx_DebugLog(kQxDebugLogLevel_Info, "Got kqx_msg_appfiletransfer, subtype = %u", subtype);
             break;
