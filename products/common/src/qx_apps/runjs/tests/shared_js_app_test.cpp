@@ -442,4 +442,16 @@ TEST_F(RunJsHost, MotionSensorMessagesReachTheirSensors) {
     }
 }
 
+// A goal event's mask reaches the activity module's goals.
+TEST_F(RunJsHost, GoalMessagesRaiseReachGoal) {
+    WriteAsset("manifest.json", Manifest(", \"apiVersion\": \"8.2.0\""));
+    ASSERT_TRUE(Create());
+    EXPECT_EQ("1", Eval("var g = require('user-activity').goals, n = 0; g.onreachgoal = function () { ++n; }; 1"));
+    const uint32_t steps = 1, elevation = 8, weekly = 64;
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_goals, 0, &steps));
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_goals, 0, &weekly));
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_goals, 0, &elevation));
+    EXPECT_EQ("2", Eval("n"));
+}
+
 }  // namespace
