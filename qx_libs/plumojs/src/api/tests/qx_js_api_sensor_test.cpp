@@ -898,4 +898,22 @@ TEST_F(Sensors, EcgReadsEndWhenThePlatformKeepsReportingDiscontinuities) {
     EXPECT_EQ("1", Eval("n"));
 }
 
+TEST_F(Sensors, RegistrationsOfReleasedRunningSensorsEndWithTheApplication) {
+    Grant({kHeartRate});
+    Start();
+    // Started and dropped: the objects go, their registrations stay until the end.
+    Eval("(function () { new (require('accelerometer').Accelerometer)({frequency: 100}).start();"
+         "  new (require('barometer').Barometer)().start(); new (require('heart-rate').HeartRateSensor)().start(); })()");
+    Qx_JsEngine_CollectGarbage();
+    tQxVosTimerHandle timer = Qx_Plumoport_GetContext()->sensor.altim_timer_handle;
+    EXPECT_TRUE(Qx_Vos_TimerIsEnabled(timer));
+    Stop();
+    EXPECT_FALSE(Qx_Vos_TimerIsEnabled(timer));
+    EXPECT_EQ(1, g_counts.hr_unregister);
+    Start();
+    Eval("var a = new (require('accelerometer').Accelerometer)({frequency: 100}); a.start();");
+    Inject(kqx_sensor_accelerometer, 1, 15);
+    EXPECT_EQ("15", Eval("a.timestamp"));
+}
+
 }  // namespace

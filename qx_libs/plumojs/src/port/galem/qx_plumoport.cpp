@@ -74,6 +74,7 @@ tQxPlumoportCtx* Qx_Plumoport_Init(const tQxPlumoportInit* init) {
 void Qx_Plumoport_Deinit() {
     tQxPlumoportCtx* ctx = t_ctx;
     QX_CHECK_AT(ctx != nullptr, kQxSource, __LINE__);
+    Qx_Plumoport_Sensor_Deinit();
     Qx_AnnotationLog_Close(static_cast<uint32_t>(ctx->annotation_handle));
     Qx_SettingsMgr_Close(ctx->settings_handle);
     t_ctx = nullptr;

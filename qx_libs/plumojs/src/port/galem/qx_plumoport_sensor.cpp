@@ -731,3 +731,21 @@ void Qx_Plumoport_Ecg_Read(uint16_t subtype) {
         Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_electrode, &sample);
     }
 }
+
+void Qx_Plumoport_Sensor_Deinit() {
+    tQxPlumoportSensorCtx* ctx = prv_ctx();
+    for (uint32_t sensor = 0; sensor < kQxPlumoportMotionCount; ++sensor) {
+        prv_motion_stop_at(sensor);
+    }
+    if (ctx->altim_handle >= 1 || ctx->altim_timer_handle >= 1) {
+        Qx_Plumoport_Barometer_Stop();
+    }
+    Qx_Plumoport_BodyPresence_Stop();
+    ctx->hrm_ref_counter = 0;
+    ctx->hrm_ref_counter_exercise = 0;
+    Qx_Plumoport_HeartRate_StopIfUnused();
+    Qx_Plumoport_HrPpg_Stop();
+    Qx_Plumoport_Free(ctx->hr_ppg_data);
+    ctx->hr_ppg_data = nullptr;
+    Qx_Plumoport_Ecg_Stop();
+}

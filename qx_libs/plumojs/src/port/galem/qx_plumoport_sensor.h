@@ -257,6 +257,10 @@ void Qx_Plumoport_Ecg_Stop();
 // kqx_msg_ecg: subtype 0 reads and dispatches every waiting sample.
 void Qx_Plumoport_Ecg_Read(uint16_t subtype);
 
+// Ends every registration still held when the port context goes: sensor
+// objects that were released while running leave theirs behind.
+void Qx_Plumoport_Sensor_Deinit();
+
 // The exercise port's heart-rate entry: every sample while an exercise uses
 // the sensor, valid or not.
 void Qx_Plumoport_Exercise_OnHeartRate(const tQxPlumoportHeartRateSample* sample);
