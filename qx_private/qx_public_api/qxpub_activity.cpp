@@ -44,6 +44,7 @@ eQxStatus Qxpub_Activity_GetSeries4(void* b, uint32_t c) { return prv_series(4, 
 eQxStatus Qxpub_Activity_GetSeries5(void* b, uint32_t c) { return prv_series(5, b, c); }
 eQxStatus Qxpub_Activity_GetSeries6(void* b, uint32_t c) { return prv_series(6, b, c); }
 
+eQxStatus Qxpub_Activity_GetMinuteRecords(uint8_t, void*, uint16_t) { return kqx_ok; }
 eQxStatus Qxpub_Activity_GetDailyHistory0(int32_t* v, uint32_t c) { return Qx_ActivitySim_GetDailyHistory(0, v, c); }
 eQxStatus Qxpub_Activity_GetDailyHistory1(int32_t* v, uint32_t c) { return Qx_ActivitySim_GetDailyHistory(1, v, c); }
 eQxStatus Qxpub_Activity_GetDailyHistory2(int32_t* v, uint32_t c) { return Qx_ActivitySim_GetDailyHistory(2, v, c); }

@@ -40,6 +40,11 @@ eQxStatus Qxpub_Activity_GetSeries3(void* buffer, uint32_t count);
 eQxStatus Qxpub_Activity_GetSeries4(void* buffer, uint32_t count);
 eQxStatus Qxpub_Activity_GetSeries5(void* buffer, uint32_t count);
 eQxStatus Qxpub_Activity_GetSeries6(void* buffer, uint32_t count);
+// Up to count (at most 60) 12-byte minute records of the last hour, newest
+// last: u32 at 0 (0: no data), u8 steps at 4, u8 raw calories at 5, u8 heart
+// rate at 6, u16 distance in centimetres at 8, u8 elevation in tenths of a
+// floor at 10. The simulated source has none to give and fills nothing (0).
+eQxStatus Qxpub_Activity_GetMinuteRecords(uint8_t count, void* buffer, uint16_t length);
 // Daily history of kinds 0 to 6: at most 14 values.
 eQxStatus Qxpub_Activity_GetDailyHistory0(int32_t* values, uint32_t count);
 eQxStatus Qxpub_Activity_GetDailyHistory1(int32_t* values, uint32_t count);

@@ -135,6 +135,7 @@ int32_t Qxpub_Altimeter_Start(tQxVosMsgQueueHandle queue) {
 
 eQxStatus Qxpub_Altimeter_Stop(int32_t) { return Qx_ServiceAlt_Stop(); }
 eQxStatus Qxpub_Altimeter_Reserved(int32_t) { return kqx_ok; }
+eQxStatus Qxpub_Altimeter_RequestReading(int32_t) { return kqx_ok; }
 
 eQxStatus Qxpub_Altimeter_GetReading(int32_t, tQxpubAltimeterReading* out) {
     tQxAltimeterReading reading = {};

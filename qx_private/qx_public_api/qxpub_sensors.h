@@ -79,6 +79,8 @@ bool Qxpub_Altimeter_IsSupported();
 int32_t Qxpub_Altimeter_Start(tQxVosMsgQueueHandle queue);
 eQxStatus Qxpub_Altimeter_Stop(int32_t ignored);
 eQxStatus Qxpub_Altimeter_Reserved(int32_t ignored);
+// Asks for a new measurement; the simulated altimeter has nothing to ask (0).
+eQxStatus Qxpub_Altimeter_RequestReading(int32_t handle);
 eQxStatus Qxpub_Altimeter_GetReading(int32_t handle, tQxpubAltimeterReading* out);
 eQxStatus Qxpub_Altimeter_IsAvailable(uint8_t* available);
 

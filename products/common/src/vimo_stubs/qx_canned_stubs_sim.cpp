@@ -214,7 +214,17 @@ void Qxsys_Vibration_ResetRecord() {
 }
 eQxStatus Qxsys_Vibration_Stop() { return kqx_ok; }
 
-eQxStatus Qxpub_Ecg_Unregister() { return kqx_stub_not_available; }
+int32_t Qxpub_Ecg_Register(tQxVosMsgQueueHandle, uint32_t) { return 0; }
+eQxStatus Qxpub_Ecg_SetConfig(int32_t, uint32_t, uint32_t) { return kqx_stub_not_available; }
+eQxStatus Qxpub_Ecg_Start(int32_t, uint32_t) { return kqx_stub_not_available; }
+eQxStatus Qxpub_Ecg_Stop() { return kqx_stub_not_available; }
+eQxStatus Qxpub_Ecg_Unregister(int32_t) { return kqx_stub_not_available; }
+eQxStatus Qxpub_Ecg_Read(int32_t, uint32_t, uint32_t, uint32_t* count, tQxpubEcgSample*) {
+    if (count != nullptr) {
+        *count = 0;
+    }
+    return kqx_stub_not_available;
+}
 
 eQxStatus Qxpub_SleepService_Register() { return kqx_ok; }
 eQxStatus Qxpub_SleepService_Unregister() { return kqx_ok; }

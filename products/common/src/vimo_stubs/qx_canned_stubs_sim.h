@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "qx_private/qx_include/qx_status.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 
 // Status of a facility the simulator does not have.
 constexpr eQxStatus kqx_stub_not_available = QxStatus(18);
@@ -112,8 +113,20 @@ uint32_t Qxsys_Vibration_PlayCount();
 void Qxsys_Vibration_ResetRecord();
 eQxStatus Qxsys_Vibration_Stop();
 
-// ECG sensor: unavailable.
-eQxStatus Qxpub_Ecg_Unregister();
+// ECG sensor: unavailable. Registration hands out no handle (0); every other
+// call answers 18.
+struct tQxpubEcgSample {
+    uint32_t timestamp;
+    uint32_t sample_index;
+    float millivolts;
+    uint32_t leads_off;
+};
+int32_t Qxpub_Ecg_Register(tQxVosMsgQueueHandle queue, uint32_t mode);
+eQxStatus Qxpub_Ecg_SetConfig(int32_t handle, uint32_t first, uint32_t second);
+eQxStatus Qxpub_Ecg_Start(int32_t handle, uint32_t mode);
+eQxStatus Qxpub_Ecg_Stop();
+eQxStatus Qxpub_Ecg_Unregister(int32_t handle);
+eQxStatus Qxpub_Ecg_Read(int32_t handle, uint32_t first, uint32_t max, uint32_t* count, tQxpubEcgSample* sample);
 
 // Sleep service: always awake.
 eQxStatus Qxpub_SleepService_Register();

@@ -10,6 +10,9 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_app_cluster_storage.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_resources.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_crypto.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_sensor.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_sensors.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_user.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_file_transfer.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_fs.h"
@@ -46,19 +49,19 @@ struct tRequireState {
 // clang-format off
 const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"fs",                      Qx_JsAPI_Fs_Get,         Qx_JsAPI_Fs_Init,        nullptr, Qx_JsAPI_Fs_Deinit, &kV1, nullptr, 1},
-    {"accelerometer",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"accelerometer",           Qx_JsAPI_Accelerometer_Get, nullptr, Qx_JsAPI_Accelerometer_Init, Qx_JsAPI_Accelerometer_Deinit, &kV1, nullptr, 1},
     {"haptics",                 nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"heart-rate",              nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"barometer",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"gyroscope",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"orientation",             nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"heart-rate",              Qx_JsAPI_HeartRate_Get,  nullptr,                 Qx_JsAPI_HeartRate_Init, nullptr, &kV1,  nullptr, 1},
+    {"barometer",               Qx_JsAPI_Barometer_Get,  nullptr,                 Qx_JsAPI_Barometer_Init, nullptr, &kV1,  nullptr, 1},
+    {"gyroscope",               Qx_JsAPI_Gyroscope_Get,  nullptr,                 Qx_JsAPI_Gyroscope_Init, nullptr, &kV1,  nullptr, 1},
+    {"orientation",             Qx_JsAPI_Orientation_Get, nullptr,                Qx_JsAPI_Orientation_Init, nullptr, &kV1, nullptr, 1},
     {"document",                Qx_JsAPI_Document_Get,                nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
     {"file-transfer",           Qx_JsAPI_FileTransfer_Get, Qx_JsAPI_FileTransfer_Init, nullptr, Qx_JsAPI_FileTransfer_Deinit, &kV1, nullptr, 1},
     {"messaging",               Qx_JsAPI_Messaging_Get,  Qx_JsAPI_Messaging_Init, nullptr, Qx_JsAPI_Messaging_Deinit, &kV1, nullptr, 0},
     {"geolocation",             nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"user-activity",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"user-profile",            nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"user-settings",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"user-activity",           Qx_JsAPI_UserActivity_Get, Qx_JsAPI_UserActivity_Init, nullptr, Qx_JsAPI_UserActivity_Deinit, &kV1, nullptr, 1},
+    {"user-profile",            Qx_JsAPI_UserProfile_Get, Qx_JsAPI_UserProfile_Init, nullptr, nullptr,     &kV1,  nullptr, 1},
+    {"user-settings",           Qx_JsAPI_UserSettings_Get, Qx_JsAPI_UserSettings_Init, nullptr, nullptr,   &kV1,  nullptr, 1},
     {"tovane",                  Qx_JsAPI_Tovane_Get,     Qx_JsAPI_Tovane_Init,    nullptr, Qx_JsAPI_Tovane_Deinit, &kV1,  nullptr, 1},
     {"system",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"clock",                   Qx_JsAPI_Clock_Get,      Qx_JsAPI_Clock_Init,     nullptr, Qx_JsAPI_Clock_Deinit, &kV1,  nullptr, 1},
@@ -69,17 +72,17 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"resources",               Qx_JsAPI_Resources_Get,  Qx_JsAPI_Resources_Init, nullptr, nullptr,          &kV1,  &kV6,    0},
     {"jpeg",                    nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
     {"util",                    Qx_JsAPI_Util_Get,       Qx_JsAPI_Util_Init,      nullptr, nullptr,          &kV1,  nullptr, 0},
-    {"body-presence",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV3,  nullptr, 1},
+    {"body-presence",           Qx_JsAPI_BodyPresence_Get, nullptr,               Qx_JsAPI_BodyPresence_Init, nullptr, &kV3, nullptr, 1},
     {"exercise",                nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 0},
     {"crypto",                  Qx_JsAPI_Crypto_Get,     Qx_JsAPI_Crypto_Init,    nullptr, nullptr,          &kV3,  nullptr, 1},
     {"scientific",              nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 1},
     {"scientific/signal",       nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 1},
-    {"internal/heart-rate-ppg", nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  &kV6,    1},
-    {"heart-rate-ppg",          nullptr,                 nullptr,                 nullptr, nullptr,          &kV6,  nullptr, 1},
+    {"internal/heart-rate-ppg", Qx_JsAPI_HrPpg_Get,      nullptr,                 Qx_JsAPI_HrPpg_Init, nullptr,     &kV4,  &kV6,    1},
+    {"heart-rate-ppg",          Qx_JsAPI_HrPpg_Get,      nullptr,                 Qx_JsAPI_HrPpg_Init, nullptr,     &kV6,  nullptr, 1},
     {"i18n",                    Qx_JsAPI_I18n_Get,       Qx_JsAPI_I18n_Init,      nullptr, nullptr,          &kV6,  nullptr, 0},
     {"sleep",                   nullptr,                 nullptr,                 nullptr, nullptr,          &kV6,  nullptr, 1},
     {"app-cluster-storage",     Qx_JsAPI_ClusterStorage_Get, Qx_JsAPI_ClusterStorage_Init, nullptr, Qx_JsAPI_ClusterStorage_Deinit, &kV71, nullptr, 1},
-    {"electrode",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV71, nullptr, 1},
+    {"electrode",               Qx_JsAPI_Electrode_Get,  nullptr,                 Qx_JsAPI_Electrode_Init, nullptr, &kV71, nullptr, 1},
 };
 // clang-format on
 
@@ -179,6 +182,9 @@ tQxJsValue Qx_JsAPI_RequireModule(const char* name) {
         if ((kInitWithArgMask >> row) & 1) {
             if (m.init_with_arg == nullptr) {
                 return plumo_error_create(kqx_js_error_common, "Cannot find module '%s'", name);
+            }
+            if (Qx_JsEngine_IsUndefined(s->sensor_base)) {
+                s->sensor_base = Qx_JsAPI_Sensor_Init();
             }
             m.init_with_arg(s->sensor_base);
         } else if (m.init != nullptr) {
@@ -334,7 +340,11 @@ void Qx_JsAPI_Require_Deinit() {
         }
         Qx_JsEngine_Release(s->cached[row]);
     }
+    if (!Qx_JsEngine_IsUndefined(s->sensor_base)) {
+        Qx_JsAPI_Sensor_Deinit();
+    }
     Qx_JsEngine_Release(s->sensor_base);
+    s->sensor_base = Qx_JsEngine_Undefined();
     while (s->top != nullptr) {
         tPathNode* n = s->top;
         s->top = n->next;

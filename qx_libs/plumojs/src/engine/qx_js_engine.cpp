@@ -57,6 +57,14 @@ struct tSlot {
     uint32_t next_free;
 };
 
+// A weak reference: not traced, updated after each collection (moved or, when
+// the object died, cleared).
+struct tWeakSlot {
+    JS::Heap<JSObject*> object;
+    bool used;
+    uint32_t next_free;
+};
+
 enum : uint32_t { kNativeSlotPointer = 0, kNativeSlotInfo = 1, kNativeSlotCount = 2 };
 enum : uint32_t { kFnSlotHandler = 0, kFnSlotAccessorSetter = 1 };
 
@@ -78,9 +86,16 @@ struct tEngine {
     uint64_t baseline = 0;
     uint64_t peak = 0;
     bool limit_gc = false;
+    uint64_t gc_trigger = 0;  // scripts' bytes that start a limit-triggered collection
     bool out_of_memory = false;
     bool fatal_reported = false;
     uint32_t depth = 0;  // native calls in progress
+    // Weak references; slot 0 is never used, so 0 means none.
+    std::deque<std::unique_ptr<tWeakSlot[]>> weak_chunks;
+    uint32_t weak_count = 0;
+    uint32_t weak_free = 0;
+    uint64_t gc_major_base = 0;
+    uint64_t gc_minor_base = 0;
 };
 
 thread_local tEngine* t_engine = nullptr;
@@ -121,6 +136,21 @@ void prv_trace(JSTracer* trc, void* data) {
         tSlot& s = prv_slot(e, i);
         if (s.refs != 0) {
             JS::TraceEdge(trc, &s.value, "qx handle");
+        }
+    }
+}
+
+tWeakSlot& prv_weak_slot(tEngine* e, uint32_t index) { return e->weak_chunks[index / kChunk][index % kChunk]; }
+
+// Runs once the marking of a collection is done and again after a compacting
+// collection moved objects: every weak reference follows its object or, when
+// the object is about to be finalised, is cleared.
+void prv_weak_update(JSTracer* trc, void* data) {
+    tEngine* e = static_cast<tEngine*>(data);
+    for (uint32_t i = 1; i < e->weak_count; ++i) {
+        tWeakSlot& w = prv_weak_slot(e, i);
+        if (w.used && w.object.unbarrieredGet() != nullptr) {
+            JS_UpdateWeakPointerAfterGC(trc, &w.object);
         }
     }
 }
@@ -197,8 +227,16 @@ void prv_after_entry() {
     if (used > e->peak) {
         e->peak = used;
     }
-    if (e->depth == 0 && e->limit_gc && used > e->budget) {
-        JS_MaybeGC(e->cx);
+    // The heap's hard limit is the budget itself, so waiting for the engine's
+    // own triggers (sized for far larger heaps) ends in running out of memory:
+    // collect once the scripts' share passes the trigger, which then sits
+    // halfway between what survived and the budget.
+    if (e->depth == 0 && e->limit_gc && used > e->gc_trigger) {
+        JS_GC(e->cx);
+        bytes = JS_GetGCParameter(e->cx, JSGC_BYTES);
+        used = bytes > e->baseline ? bytes - e->baseline : 0;
+        uint64_t room = used < e->budget ? e->budget - used : 0;
+        e->gc_trigger = used + room / 2 > e->budget / 2 ? used + room / 2 : e->budget / 2;
     }
     if (e->depth == 0 && e->out_of_memory && !e->fatal_reported) {
         e->fatal_reported = true;
@@ -460,11 +498,15 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
     prv_slot(e.get(), kTrue).value = JS::TrueValue();
     prv_slot(e.get(), kFalse).value = JS::FalseValue();
     JS_AddExtraGCRootsTracer(cx, prv_trace, e.get());
+    JS_AddWeakPointerZonesCallback(cx, prv_weak_update, e.get());
+    e->weak_chunks.emplace_back(new tWeakSlot[kChunk]());
+    e->weak_count = 1;
     JS::SetOutOfMemoryCallback(cx, prv_on_oom, e.get());
     JS::RealmOptions options;
     JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
     if (!global) {
         JS_RemoveExtraGCRootsTracer(cx, prv_trace, e.get());
+        JS_RemoveWeakPointerZonesCallback(cx, prv_weak_update);
         JS::SetJobQueue(cx, nullptr);
         JS_DestroyContext(cx);
         return kqx_no_resources;
@@ -476,6 +518,7 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
         if (!prv_intern_names(e.get())) {
             delete e->global;
             JS_RemoveExtraGCRootsTracer(cx, prv_trace, e.get());
+            JS_RemoveWeakPointerZonesCallback(cx, prv_weak_update);
             JS::SetJobQueue(cx, nullptr);
             JS_DestroyContext(cx);
             return kqx_no_resources;
@@ -485,6 +528,8 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
     JS_GC(cx);
     e->budget = budget_bytes;
     e->baseline = JS_GetGCParameter(cx, JSGC_BYTES);
+    e->gc_major_base = JS_GetGCParameter(cx, JSGC_MAJOR_GC_NUMBER);
+    e->gc_minor_base = JS_GetGCParameter(cx, JSGC_MINOR_GC_NUMBER);
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, static_cast<uint32_t>(e->baseline + e->budget));
     t_engine = e.release();
     ++s_live_contexts;
@@ -507,6 +552,12 @@ void Qx_JsEngine_Destroy() {
     delete e->global;
     e->global = nullptr;
     JS_RemoveExtraGCRootsTracer(cx, prv_trace, e);
+    // The weak references forget their objects now; the finalisers that run in
+    // the context's teardown may still release theirs.
+    for (uint32_t i = 1; i < e->weak_count; ++i) {
+        prv_weak_slot(e, i).object = nullptr;
+    }
+    JS_RemoveWeakPointerZonesCallback(cx, prv_weak_update);
     JS::SetJobQueue(cx, nullptr);
     // The finalisers of native objects may still release handles.
     JS_DestroyContext(cx);
@@ -1318,9 +1369,119 @@ void Qx_JsEngine_CollectGarbage() {
     }
 }
 
+void Qx_JsEngine_CollectGarbageCompacting() {
+    if (t_engine != nullptr) {
+        JS::PrepareForFullGC(t_engine->cx);
+        JS::NonIncrementalGC(t_engine->cx, JS::GCOptions::Shrink, JS::GCReason::API);
+    }
+}
+
+void Qx_JsEngine_GetGcCounts(uint64_t* major, uint64_t* minor) {
+    tEngine* e = t_engine;
+    if (major != nullptr) {
+        *major = e != nullptr ? JS_GetGCParameter(e->cx, JSGC_MAJOR_GC_NUMBER) - e->gc_major_base : 0;
+    }
+    if (minor != nullptr) {
+        *minor = e != nullptr ? JS_GetGCParameter(e->cx, JSGC_MINOR_GC_NUMBER) - e->gc_minor_base : 0;
+    }
+}
+
+tQxJsWeak Qx_JsEngine_WeakCreate(tQxJsValue object) {
+    tEngine* e = t_engine;
+    JSObject* o = Qx_JsEngine_IsError(object) ? nullptr : prv_object(object);
+    if (e == nullptr || o == nullptr) {
+        return kQxJsNoWeak;
+    }
+    uint32_t index = e->weak_free;
+    if (index != 0) {
+        e->weak_free = prv_weak_slot(e, index).next_free;
+    } else {
+        if (e->weak_count % kChunk == 0) {
+            e->weak_chunks.emplace_back(new tWeakSlot[kChunk]());
+        }
+        index = e->weak_count++;
+    }
+    tWeakSlot& w = prv_weak_slot(e, index);
+    w.used = true;
+    w.next_free = 0;
+    w.object = o;
+    return index;
+}
+
+tQxJsValue Qx_JsEngine_WeakGet(tQxJsWeak weak) {
+    tEngine* e = t_engine;
+    if (e == nullptr || weak == kQxJsNoWeak || weak >= e->weak_count) {
+        return kUndefined;
+    }
+    tWeakSlot& w = prv_weak_slot(e, weak);
+    if (!w.used || w.object.unbarrieredGet() == nullptr) {
+        return kUndefined;
+    }
+    // get() is the read barrier: an incremental collection in progress must see
+    // the object as live once the runtime holds it again.
+    return prv_new(JS::ObjectValue(*w.object.get()));
+}
+
+void Qx_JsEngine_WeakRelease(tQxJsWeak weak) {
+    tEngine* e = t_engine;
+    if (e == nullptr || weak == kQxJsNoWeak || weak >= e->weak_count) {
+        return;
+    }
+    tWeakSlot& w = prv_weak_slot(e, weak);
+    if (!w.used) {
+        return;
+    }
+    if (JS::RuntimeHeapIsBusy()) {
+        // From a finaliser: the collection owns the heap and the nursery is
+        // empty, so there is no barrier to keep.
+        w.object.unbarrieredSet(nullptr);
+    } else {
+        w.object = nullptr;
+    }
+    w.used = false;
+    w.next_free = e->weak_free;
+    e->weak_free = weak;
+}
+
+tQxJsValue Qx_JsEngine_TypedArray(eQxJsTypedArrayKind kind, uint32_t count) {
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JSObject* o = nullptr;
+    switch (kind) {
+        case kqx_js_typed_float32: o = JS_NewFloat32Array(cx, count); break;
+        case kqx_js_typed_uint32: o = JS_NewUint32Array(cx, count); break;
+        case kqx_js_typed_uint8: o = JS_NewUint8Array(cx, count); break;
+    }
+    return o != nullptr ? prv_new(JS::ObjectValue(*o)) : prv_take_exception();
+}
+
+bool Qx_JsEngine_TypedArrayOfKind(tQxJsValue value, eQxJsTypedArrayKind kind, uint8_t** data, uint32_t* count) {
+    JSObject* o = Qx_JsEngine_IsError(value) ? nullptr : prv_object(value);
+    if (o == nullptr) {
+        return false;
+    }
+    bool match = false;
+    switch (kind) {
+        case kqx_js_typed_float32: match = JS_IsFloat32Array(o); break;
+        case kqx_js_typed_uint32: match = JS_IsUint32Array(o); break;
+        case kqx_js_typed_uint8: match = JS_IsUint8Array(o); break;
+    }
+    if (!match) {
+        return false;
+    }
+    size_t len = 0;
+    bool shared = false;
+    uint8_t* ptr = nullptr;
+    js::GetArrayBufferViewLengthAndData(o, &len, &shared, &ptr);
+    *data = ptr;
+    *count = static_cast<uint32_t>(JS_GetTypedArrayLength(o));
+    return true;
+}
+
 void Qx_JsEngine_EnableLimitGc() {
     if (t_engine != nullptr) {
         t_engine->limit_gc = true;
+        t_engine->gc_trigger = t_engine->budget * 3 / 4;
     }
 }
 

@@ -155,6 +155,29 @@ bool Qx_JsEngine_SetNative(tQxJsValue object, void* native, const tQxJsNativeInf
 // True and the pointer when the object carries one of exactly that type.
 bool Qx_JsEngine_GetNative(tQxJsValue object, const tQxJsNativeInfo* info, void** native);
 
+// Weak references to objects: they do not keep the object alive and follow it
+// when a collection moves it. A collected object reads back as undefined.
+typedef uint32_t tQxJsWeak;
+constexpr tQxJsWeak kQxJsNoWeak = 0;
+// kQxJsNoWeak for a value that is no object.
+tQxJsWeak Qx_JsEngine_WeakCreate(tQxJsValue object);
+// The object (a new reference), or undefined once it was collected.
+tQxJsValue Qx_JsEngine_WeakGet(tQxJsWeak weak);
+// Safe from a native free callback, and after the context ended.
+void Qx_JsEngine_WeakRelease(tQxJsWeak weak);
+
+// Typed arrays of one element kind.
+enum eQxJsTypedArrayKind : uint32_t {
+    kqx_js_typed_float32 = 0,
+    kqx_js_typed_uint32 = 1,
+    kqx_js_typed_uint8 = 2,
+};
+tQxJsValue Qx_JsEngine_TypedArray(eQxJsTypedArrayKind kind, uint32_t count);
+// True with the elements when the value is a typed array of that kind. The
+// pointer is good until the engine runs again (a collection may move small
+// arrays' elements).
+bool Qx_JsEngine_TypedArrayOfKind(tQxJsValue value, eQxJsTypedArrayKind kind, uint8_t** data, uint32_t* count);
+
 // Calls (the result, or an error value).
 tQxJsValue Qx_JsEngine_Call(tQxJsValue function, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc);
 tQxJsValue Qx_JsEngine_Construct(tQxJsValue function, const tQxJsValue* args, uint32_t argc);
@@ -190,6 +213,10 @@ bool Qx_JsEngine_GetErrorFrame(tQxJsValue error, uint32_t index, tQxJsFrame* fra
 // Heap.
 void Qx_JsEngine_GetHeapStats(tQxJsHeapStats* stats);
 void Qx_JsEngine_CollectGarbage();
+// A full collection that also compacts the heap (objects move).
+void Qx_JsEngine_CollectGarbageCompacting();
+// Collections since the context started: major and minor.
+void Qx_JsEngine_GetGcCounts(uint64_t* major, uint64_t* minor);
 // From now on the engine collects when the scripts cross their budget.
 void Qx_JsEngine_EnableLimitGc();
 bool Qx_JsEngine_LimitGcEnabled();

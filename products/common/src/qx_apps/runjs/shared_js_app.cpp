@@ -13,11 +13,14 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_file_transfer.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_icomm.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_sensor.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport_activity.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport_sensor.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
@@ -351,6 +354,8 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
                 Qx_JsAPI_Timers_Expire();
             } else if (subtype == kqx_msg_js_messaging_timer) {
                 Qx_JsAPI_Messaging_OnRetryTimer();
+            } else if (subtype == kqx_msg_altim_service) {
+                Qx_Plumoport_Barometer_OnTimer();
             }
             break;
         case kqx_msg_display:
@@ -381,8 +386,41 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
             if (subtype != kOffwristOff && subtype != kOffwristOn) {
                 Qx_DebugLog(kQxDebugLogLevel_Error, "Invalid subtype for offwrist message! Subtype received: %d\n",
                             subtype);
+            } else {
+                tQxPlumoportBodyPresenceSample sample = {static_cast<uint8_t>(subtype == kOffwristOn),
+                                                         Qx_Vos_GetTimeMs()};
+                Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_body_presence, &sample);
             }
             break;
+        case 1:
+        case kqx_msg_accelerometer:
+            Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_accelerometer, nullptr);
+            break;
+        case kqx_msg_altimeter:
+            Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_barometer, nullptr);
+            break;
+        case kqx_msg_gyroscope:
+            Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_gyroscope, nullptr);
+            break;
+        case kqx_msg_orientation:
+            Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_orientation, nullptr);
+            break;
+        case kqx_msg_hrm:
+            Qx_Plumoport_HeartRate_OnMessage(subtype, payload);
+            break;
+        case kqx_msg_hr_ppg:
+            Qx_Plumoport_HrPpg_Read(subtype);
+            break;
+        case kqx_msg_ecg:
+            Qx_Plumoport_Ecg_Read(subtype);
+            break;
+        case kqx_msg_goals: {
+            QX_CHECK_AT(payload != nullptr, kQxSource, __LINE__);
+            uint32_t mask = 0;
+            memcpy(&mask, payload, sizeof(mask));
+            Qx_Plumoport_Goals_HandleEvent(mask);
+            break;
+        }
         case kqx_msg_appfiletransfer:
             Qx_DebugLog(kQxDebugLogLevel_Info, "Got kqx_msg_appfiletransfer, subtype = %u", subtype);
             if (subtype == 0) {

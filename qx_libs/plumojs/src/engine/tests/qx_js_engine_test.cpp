@@ -251,3 +251,109 @@ TEST(JsEngineThreads, TwoThreadsKeepTheirOwnContextsAndGlobals) {
 }
 
 }  // namespace
+
+// ---- weak references and typed arrays ----
+
+TEST_F(JsEngine, WeakReferenceFollowsItsObjectThroughCompactingCollections) {
+    // The object sits among neighbours that die once they are tenured, behind
+    // arenas with holes, so that compacting empties its arena and moves it.
+    Qx_JsEngine_Release(Eval("var keep = []; for (var i = 0; i < 1000; ++i) { var o = {n: i}; if (i % 2) keep.push(o); }"
+                             "var around = []; for (var i = 0; i < 300; ++i) around.push({n: i});"
+                             "var target = {tag: 'kept'};"
+                             "for (var i = 0; i < 300; ++i) around.push({n: i});"));
+    tQxJsValue target = Eval("target");
+    ASSERT_TRUE(Qx_JsEngine_IsObject(target));
+    tQxJsWeak weak = Qx_JsEngine_WeakCreate(target);
+    ASSERT_NE(kQxJsNoWeak, weak);
+    Qx_JsEngine_Release(target);
+    Qx_JsEngine_CollectGarbage();
+    Qx_JsEngine_Release(Eval("around = null;"));
+    for (int i = 0; i < 3; ++i) {
+        Qx_JsEngine_CollectGarbageCompacting();
+    }
+    tQxJsValue back = Qx_JsEngine_WeakGet(weak);
+    tQxJsValue again = Eval("target");
+    EXPECT_TRUE(Qx_JsEngine_StrictEquals(back, again));
+    tQxJsValue name = Qx_JsEngine_StringZ("tag");
+    tQxJsValue tag = Qx_JsEngine_Get(back, name);
+    EXPECT_EQ("kept", Text(tag));
+    Qx_JsEngine_Release(tag);
+    Qx_JsEngine_Release(name);
+    Qx_JsEngine_Release(again);
+    Qx_JsEngine_Release(back);
+    Qx_JsEngine_WeakRelease(weak);
+}
+
+TEST_F(JsEngine, WeakReferenceDoesNotKeepItsObjectAlive) {
+    tQxJsValue object = Eval("({tag: 'dropped'})");
+    tQxJsWeak weak = Qx_JsEngine_WeakCreate(object);
+    tQxJsValue kept = Eval("var held = {tag: 'held'}; held");
+    tQxJsWeak kept_weak = Qx_JsEngine_WeakCreate(kept);
+    Qx_JsEngine_Release(object);
+    Qx_JsEngine_Release(kept);
+    Qx_JsEngine_CollectGarbage();
+    tQxJsValue gone = Qx_JsEngine_WeakGet(weak);
+    EXPECT_TRUE(Qx_JsEngine_IsUndefined(gone));
+    tQxJsValue still = Qx_JsEngine_WeakGet(kept_weak);
+    EXPECT_TRUE(Qx_JsEngine_IsObject(still));
+    Qx_JsEngine_Release(still);
+    Qx_JsEngine_WeakRelease(weak);
+    Qx_JsEngine_WeakRelease(kept_weak);
+    // A released slot is taken again and reads its new object.
+    tQxJsValue fresh = Eval("held");
+    tQxJsWeak reused = Qx_JsEngine_WeakCreate(fresh);
+    tQxJsValue back = Qx_JsEngine_WeakGet(reused);
+    EXPECT_TRUE(Qx_JsEngine_StrictEquals(fresh, back));
+    Qx_JsEngine_Release(back);
+    Qx_JsEngine_Release(fresh);
+    Qx_JsEngine_WeakRelease(reused);
+    tQxJsValue number = Qx_JsEngine_Number(3);
+    EXPECT_EQ(kQxJsNoWeak, Qx_JsEngine_WeakCreate(number));
+    Qx_JsEngine_Release(number);
+}
+
+TEST_F(JsEngine, TypedArraysAreFoundOnlyAsTheirOwnKind) {
+    struct Case {
+        eQxJsTypedArrayKind kind;
+        const char* constructor;
+    } cases[] = {{kqx_js_typed_float32, "Float32Array"},
+                 {kqx_js_typed_uint32, "Uint32Array"},
+                 {kqx_js_typed_uint8, "Uint8Array"}};
+    for (const Case& c : cases) {
+        tQxJsValue array = Qx_JsEngine_TypedArray(c.kind, 5);
+        tQxJsValue global = Qx_JsEngine_Global();
+        tQxJsValue name = Qx_JsEngine_StringZ(c.constructor);
+        tQxJsValue ctor = Qx_JsEngine_Get(global, name);
+        tQxJsValue is = Qx_JsEngine_InstanceOf(array, ctor);
+        EXPECT_TRUE(Qx_JsEngine_GetBoolean(is)) << c.constructor;
+        for (const Case& other : cases) {
+            uint8_t* data = nullptr;
+            uint32_t count = 0;
+            EXPECT_EQ(&other == &c, Qx_JsEngine_TypedArrayOfKind(array, other.kind, &data, &count))
+                << c.constructor << " as " << other.constructor;
+            if (&other == &c) {
+                EXPECT_EQ(5u, count);
+            }
+        }
+        Qx_JsEngine_Release(is);
+        Qx_JsEngine_Release(ctor);
+        Qx_JsEngine_Release(name);
+        Qx_JsEngine_Release(array);
+    }
+}
+
+TEST_F(JsEngine, LimitTriggeredCollectionsKeepSteadyGarbageWithinTheBudget) {
+    Qx_JsEngine_EnableLimitGc();
+    // Far more than the 128 KB budget in total, little of it alive at a time.
+    for (int i = 0; i < 20000 && s_fatal_code == 0; ++i) {
+        tQxJsValue o = Qx_JsEngine_Object();
+        tQxJsValue a = Qx_JsEngine_TypedArray(kqx_js_typed_float32, 25);
+        Qx_JsEngine_Release(Qx_JsEngine_SetIndex(o, 0, a));
+        Qx_JsEngine_Release(a);
+        Qx_JsEngine_Release(o);
+    }
+    EXPECT_EQ(0u, s_fatal_code.load());
+    uint64_t major = 0, minor = 0;
+    Qx_JsEngine_GetGcCounts(&major, &minor);
+    EXPECT_GT(major, 0u);
+}

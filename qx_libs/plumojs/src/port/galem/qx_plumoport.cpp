@@ -77,6 +77,7 @@ tQxPlumoportCtx* Qx_Plumoport_Init(const tQxPlumoportInit* init) {
 void Qx_Plumoport_Deinit() {
     tQxPlumoportCtx* ctx = t_ctx;
     QX_CHECK_AT(ctx != nullptr, kQxSource, __LINE__);
+    Qx_Plumoport_Sensor_Deinit();
     Qx_Plumoport_FileTransfer_Unregister();
     Qx_Plumoport_Icomm_Close();
     Qx_AnnotationLog_Close(static_cast<uint32_t>(ctx->annotation_handle));

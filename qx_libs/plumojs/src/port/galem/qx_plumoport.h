@@ -6,6 +6,8 @@
 // application and a service run side by side.
 #include <cstdint>
 
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport_activity.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport_sensor.h"
 #include "qx_private/qx_include/qx_status.h"
 
 enum eQxPlumoportProcessType : uint32_t {
@@ -33,6 +35,8 @@ struct tQxPlumoportInit {
 
 struct tQxPlumoportCtx {
     uint8_t port_state[kQxPlumoportPortStateSize];  // owned by the individual ports
+    tQxPlumoportSensorCtx sensor;                     // the sensor port's
+    tQxPlumoportActivityCtx activity;                 // the activity port's goal subscription
     int32_t annotation_handle;
     char cluster_list[kQxPlumoportClusterListSize];
     void* app_entry_data;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/runjs/src/runjs_app.h"
+#include "products/common/src/vimo_stubs/qx_service_sensorhub_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
@@ -405,6 +406,53 @@ TEST_F(RunJsHost, TimerMessagesPreFrameTicksAndDisplayChangesReachTheScript) {
     Qxapp_RunJs_OnPaused(nullptr);
     Qxapp_RunJs_OnResumed(nullptr);
     EXPECT_EQ("timer,frame,change,tick", Eval("log.join()"));
+}
+
+// The motion sensors' announcements reach the newest sensor of their kind.
+TEST_F(RunJsHost, MotionSensorMessagesReachTheirSensors) {
+    Qx_ServiceSensorHub_Init();
+    struct Case {
+        const char* create;
+        uint32_t sensor;
+        uint16_t type;
+    } const cases[] = {
+        {"var s = new (require('accelerometer').Accelerometer)({frequency: 100}); s.start(); 1",
+         kqx_sensor_accelerometer, kqx_msg_accelerometer},
+        {"var s = new (require('accelerometer').Accelerometer)({frequency: 100}); s.start(); 1",
+         kqx_sensor_accelerometer, 1},
+        {"var s = new (require('gyroscope').Gyroscope)({frequency: 100}); s.start(); 1", kqx_sensor_gyroscope,
+         kqx_msg_gyroscope},
+        {"var s = new (require('orientation').OrientationSensor)({frequency: 100}); s.start(); 1",
+         kqx_sensor_orientation, kqx_msg_orientation},
+    };
+    for (const auto& c : cases) {
+        WriteAsset("manifest.json", Manifest(", \"apiVersion\": \"8.2.0\""));
+        ASSERT_TRUE(Create());
+        EXPECT_EQ("1", Eval(c.create));
+        tQxSensorBatch b = {};
+        b.count = 14;  // dropped by the port after a start
+        for (uint32_t i = 0; i < 14; ++i) b.samples[i].time = i + 1;
+        Qx_ServiceSensorHub_InjectSample(c.sensor, &b);
+        EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, c.type, 4, nullptr));
+        b.count = 1;
+        b.samples[0].time = 15;
+        Qx_ServiceSensorHub_InjectSample(c.sensor, &b);
+        EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, c.type, 4, nullptr));
+        EXPECT_EQ("15", Eval("s.timestamp")) << c.type;
+        Qx_JContext_Destroy();
+    }
+}
+
+// A goal event's mask reaches the activity module's goals.
+TEST_F(RunJsHost, GoalMessagesRaiseReachGoal) {
+    WriteAsset("manifest.json", Manifest(", \"apiVersion\": \"8.2.0\""));
+    ASSERT_TRUE(Create());
+    EXPECT_EQ("1", Eval("var g = require('user-activity').goals, n = 0; g.onreachgoal = function () { ++n; }; 1"));
+    const uint32_t steps = 1, elevation = 8, weekly = 64;
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_goals, 0, &steps));
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_goals, 0, &weekly));
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_goals, 0, &elevation));
+    EXPECT_EQ("2", Eval("n"));
 }
 
 }  // namespace
