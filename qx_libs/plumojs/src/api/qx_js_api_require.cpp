@@ -8,7 +8,10 @@
 #include "qx_libs/plumojs/src/api/plumo_api_util_args.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_resources.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_device.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_haptics.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_power.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_tovane.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_util.h"
@@ -42,7 +45,7 @@ struct tRequireState {
 const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"fs",                      nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"accelerometer",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"haptics",                 nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"haptics",                 Qx_JsAPI_Haptics_Get,    Qx_JsAPI_Haptics_Init,   nullptr, Qx_JsAPI_Haptics_Deinit, &kV1, nullptr, 1},
     {"heart-rate",              nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"barometer",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"gyroscope",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
@@ -59,8 +62,8 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"clock",                   Qx_JsAPI_Clock_Get,      Qx_JsAPI_Clock_Init,     nullptr, Qx_JsAPI_Clock_Deinit, &kV1,  nullptr, 1},
     {"display",                 Qx_JsAPI_Display_Get,    Qx_JsAPI_Display_Init,   nullptr, Qx_JsAPI_Display_Deinit, &kV1,  nullptr, 1},
     {"cbor",                    nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"power",                   nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"device",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"power",                   Qx_JsAPI_Power_Get,      Qx_JsAPI_Power_Init,     nullptr, Qx_JsAPI_Power_Deinit, &kV1,  nullptr, 1},
+    {"device",                  Qx_JsAPI_Device_Get,     Qx_JsAPI_Device_Init,    nullptr, nullptr,          &kV1,  nullptr, 1},
     {"resources",               Qx_JsAPI_Resources_Get,  Qx_JsAPI_Resources_Init, nullptr, nullptr,          &kV1,  &kV6,    0},
     {"jpeg",                    nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
     {"util",                    Qx_JsAPI_Util_Get,       Qx_JsAPI_Util_Init,      nullptr, nullptr,          &kV1,  nullptr, 0},

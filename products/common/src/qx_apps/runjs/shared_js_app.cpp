@@ -7,7 +7,9 @@
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_device.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_power.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
@@ -335,6 +337,20 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
                 Qx_DebugLog(kQxDebugLogLevel_Error, "Invalid subtype for offwrist message! Subtype received: %d\n",
                             subtype);
             }
+            break;
+        case kqx_msg_charger:
+            // Subtype 1 is the charger's connection; subtype 0 is the battery's charging.
+            if (subtype == 1) {
+                Qx_JsAPI_Power_OnChargerChange();
+            } else if (subtype == 0) {
+                Qx_JsAPI_Power_OnBatteryChange();
+            }
+            break;
+        case kqx_msg_battery:
+            Qx_JsAPI_Power_OnBatteryChange();
+            break;
+        case kqx_msg_dictation:
+            Qx_Plumoport_Device_OnDictation(subtype, payload);
             break;
         case kqx_msg_appfiletransfer:
             Qx_DebugLog(kQxDebugLogLevel_Info, "Got kqx_msg_appfiletransfer, subtype = %u", subtype);

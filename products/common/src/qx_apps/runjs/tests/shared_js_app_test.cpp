@@ -406,4 +406,29 @@ TEST_F(RunJsHost, TimerMessagesPreFrameTicksAndDisplayChangesReachTheScript) {
     EXPECT_EQ("timer,frame,change,tick", Eval("log.join()"));
 }
 
+
+// Charger subtype 1 is the charger's connection, subtype 0 and the battery
+// message the battery's charge: each reaches only its own object.
+TEST_F(RunJsHost, ChargerAndBatteryMessagesReachTheirOwnPowerObjects) {
+    WriteAsset("manifest.json", Manifest(""));
+    ASSERT_TRUE(Create());
+    Eval("var log = []; var p = require('power'); 1");
+    Eval("p.charger.onchange = function () { log.push('charger'); }; 1");
+    Eval("p.battery.addEventListener('change', function () { log.push('battery'); }); 1");
+    struct {
+        uint16_t type;
+        uint16_t subtype;
+        const char* log;
+    } const cases[] = {
+        {kqx_msg_charger, 0, "battery"},
+        {kqx_msg_charger, 1, "charger"},
+        {kqx_msg_battery, 0, "battery"},
+    };
+    for (const auto& c : cases) {
+        Eval("log = []; 1");
+        EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, c.type, c.subtype, nullptr));
+        EXPECT_EQ(c.log, Eval("log.join()")) << c.type << "/" << c.subtype;
+    }
+}
+
 }  // namespace
