@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "qx_private/qx_include/qx_status.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 
 // Status of a facility the simulator does not have.
 constexpr eQxStatus kqx_stub_not_available = QxStatus(18);
@@ -115,9 +116,12 @@ eQxStatus Qxsys_Vibration_Stop();
 // ECG sensor: unavailable.
 eQxStatus Qxpub_Ecg_Unregister();
 
-// Sleep service: always awake.
-eQxStatus Qxpub_SleepService_Register();
-eQxStatus Qxpub_SleepService_Unregister();
+// Sleep service: the state (0 to 3, 1 asleep) stays 0 unless a test sets it;
+// registering a queue does nothing (no sleep detection posts to it).
+eQxStatus Qxpub_SleepService_Register(tQxVosMsgQueueHandle queue);
+eQxStatus Qxpub_SleepService_Unregister(tQxVosMsgQueueHandle queue);
+// Test hook: the state the service reports next.
+void Qxpub_SleepService_SetState(uint32_t state);
 // Smart wake: the service would call back inside the window to ring the alarm early;
 // this one accepts the registration and never calls.
 typedef eQxStatus (*tQxSmartWakeCallback)(uint64_t alarm_id);

@@ -12,6 +12,8 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_haptics.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_power.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_sleep.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_system.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_tovane.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_util.h"
@@ -58,7 +60,7 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"user-profile",            nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"user-settings",           nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
     {"tovane",                  Qx_JsAPI_Tovane_Get,     Qx_JsAPI_Tovane_Init,    nullptr, Qx_JsAPI_Tovane_Deinit, &kV1,  nullptr, 1},
-    {"system",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"system",                  Qx_JsAPI_System_Get,     Qx_JsAPI_System_Init,    nullptr, Qx_JsAPI_System_Deinit, &kV1,  nullptr, 1},
     {"clock",                   Qx_JsAPI_Clock_Get,      Qx_JsAPI_Clock_Init,     nullptr, Qx_JsAPI_Clock_Deinit, &kV1,  nullptr, 1},
     {"display",                 Qx_JsAPI_Display_Get,    Qx_JsAPI_Display_Init,   nullptr, Qx_JsAPI_Display_Deinit, &kV1,  nullptr, 1},
     {"cbor",                    nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
@@ -75,7 +77,7 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"internal/heart-rate-ppg", nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  &kV6,    1},
     {"heart-rate-ppg",          nullptr,                 nullptr,                 nullptr, nullptr,          &kV6,  nullptr, 1},
     {"i18n",                    Qx_JsAPI_I18n_Get,       Qx_JsAPI_I18n_Init,      nullptr, nullptr,          &kV6,  nullptr, 0},
-    {"sleep",                   nullptr,                 nullptr,                 nullptr, nullptr,          &kV6,  nullptr, 1},
+    {"sleep",                   Qx_JsAPI_Sleep_Get,      Qx_JsAPI_Sleep_Init,     nullptr, Qx_JsAPI_Sleep_Deinit, &kV6,  nullptr, 1},
     {"app-cluster-storage",     nullptr,                 nullptr,                 nullptr, nullptr,          &kV71, nullptr, 1},
     {"electrode",               nullptr,                 nullptr,                 nullptr, nullptr,          &kV71, nullptr, 1},
 };

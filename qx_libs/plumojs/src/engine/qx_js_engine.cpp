@@ -79,6 +79,7 @@ struct tEngine {
     uint64_t peak = 0;
     bool limit_gc = false;
     bool out_of_memory = false;
+    tQxJsFreeUnusedMemoryCallback free_unused = nullptr;
     bool fatal_reported = false;
     uint32_t depth = 0;  // native calls in progress
 };
@@ -208,7 +209,13 @@ void prv_after_entry() {
     }
 }
 
-void prv_on_oom(JSContext*, void* data) { static_cast<tEngine*>(data)->out_of_memory = true; }
+void prv_on_oom(JSContext*, void* data) {
+    tEngine* e = static_cast<tEngine*>(data);
+    e->out_of_memory = true;
+    if (e->free_unused != nullptr) {
+        e->free_unused(1);
+    }
+}
 
 class tJobQueue : public JS::JobQueue {
  public:
@@ -1271,6 +1278,21 @@ bool Qx_JsEngine_GetErrorFrame(tQxJsValue error, uint32_t index, tQxJsFrame* fra
         prv_walk_frames(cx, stack, index, frame, &found);
     }
     return found;
+}
+
+tQxJsFreeUnusedMemoryCallback Qx_JsEngine_RegisterFreeUnusedMemoryCallback(tQxJsFreeUnusedMemoryCallback callback) {
+    if (t_engine == nullptr) {
+        return nullptr;
+    }
+    tQxJsFreeUnusedMemoryCallback prior = t_engine->free_unused;
+    t_engine->free_unused = callback;
+    return prior;
+}
+
+void Qx_JsEngine_ForceFreeUnusedMemoryCallback(uint32_t severity) {
+    if (t_engine != nullptr && t_engine->free_unused != nullptr) {
+        t_engine->free_unused(severity);
+    }
 }
 
 void Qx_JsEngine_GetHeapStats(tQxJsHeapStats* stats) {

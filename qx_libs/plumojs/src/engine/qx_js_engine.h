@@ -187,6 +187,14 @@ bool Qx_JsEngine_GetErrorFrame(tQxJsValue error, uint32_t index, tQxJsFrame* fra
 
 // Heap.
 void Qx_JsEngine_GetHeapStats(tQxJsHeapStats* stats);
+// The memory-release callback of the calling thread's context: called with
+// severity 1 when an allocation failed, before the failure is reported. It runs
+// inside the engine and must not touch engine values. Registering returns the
+// callback it replaces, so that callbacks chain.
+typedef void (*tQxJsFreeUnusedMemoryCallback)(uint32_t severity);
+tQxJsFreeUnusedMemoryCallback Qx_JsEngine_RegisterFreeUnusedMemoryCallback(tQxJsFreeUnusedMemoryCallback callback);
+// Calls the registered callback as a failed allocation does (tests).
+void Qx_JsEngine_ForceFreeUnusedMemoryCallback(uint32_t severity);
 void Qx_JsEngine_CollectGarbage();
 // From now on the engine collects when the scripts cross their budget.
 void Qx_JsEngine_EnableLimitGc();

@@ -11,6 +11,8 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_power.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_sleep.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_system.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
@@ -306,6 +308,8 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
                 Qx_JsAPI_Clock_Tick(Qx_Vos_GetRtcSeconds(nullptr), false);
             } else if (subtype == kqx_msg_js_timer) {
                 Qx_JsAPI_Timers_Expire();
+            } else if (subtype == kqx_msg_poll_memory_pressure) {
+                Qx_JsAPI_System_PollMemoryPressure();
             }
             break;
         case kqx_msg_display:
@@ -348,6 +352,14 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
             break;
         case kqx_msg_battery:
             Qx_JsAPI_Power_OnBatteryChange();
+            break;
+        case kqx_msg_sleep_state:
+            Qx_JsAPI_Sleep_HandleStateChange();
+            break;
+        case kqx_msg_js_port:
+            if (subtype == kQxJsPortMemoryCritical) {
+                Qx_JsAPI_System_OnMemoryCritical();
+            }
             break;
         case kqx_msg_dictation:
             Qx_Plumoport_Device_OnDictation(subtype, payload);
