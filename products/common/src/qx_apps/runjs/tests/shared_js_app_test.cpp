@@ -14,6 +14,7 @@
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_system.h"
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -429,6 +430,30 @@ TEST_F(RunJsHost, ChargerAndBatteryMessagesReachTheirOwnPowerObjects) {
         EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, c.type, c.subtype, nullptr));
         EXPECT_EQ(c.log, Eval("log.join()")) << c.type << "/" << c.subtype;
     }
+}
+
+// The poll ticks and the critical notice of the memory-release callback reach
+// the system module's pressure monitor.
+void prv_heap_at_90(tQxJsHeapStats* stats) {
+    stats->budget = 100;
+    stats->used = 90;
+}
+
+TEST_F(RunJsHost, MemoryPressureMessagesReachTheMonitor) {
+    WriteAsset("manifest.json", Manifest(""));
+    ASSERT_TRUE(Create());
+    Qx_JsAPI_System_SetHeapStatsSource(prv_heap_at_90);
+    Eval("var log = []; var mon = require('system').memory.monitor; 1");
+    Eval("mon.onmemorypressurechange = function () { log.push(mon.pressure); }; 1");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(kqx_msg_handled,
+                  Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_timer, kqx_msg_poll_memory_pressure, nullptr));
+    }
+    EXPECT_EQ("high", Eval("log.join()"));
+    Qx_JsEngine_ForceFreeUnusedMemoryCallback(1);
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_js_port, kQxJsPortMemoryCritical, nullptr));
+    EXPECT_EQ("high,critical", Eval("log.join()"));
+    Qx_JsAPI_System_SetHeapStatsSource(nullptr);
 }
 
 }  // namespace
