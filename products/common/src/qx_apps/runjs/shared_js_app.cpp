@@ -22,6 +22,7 @@
 #include "source/pelu/libpelu/glue/glue_common.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_system/qxsys_service_launcher.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
@@ -450,6 +451,8 @@ eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free_fn) {
         h->notify_lifecycle(t_app_id, 3);
     }
     Qx_Plumoport_SendHostConsoleMessage(1, "Service Started");
+    // The supervisor pings this queue; until it knows it, pings go unanswered.
+    Qxsys_ServiceLauncher_RegisterServiceQueue(queue);
     Qx_JsAPI_RunMainScript();
     Qx_JContext_EnableLimitGc();
     for (;;) {
@@ -468,8 +471,9 @@ eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free_fn) {
             Qx_Vos_MsgQueueDelete(queue);
             return kqx_ok;
         }
-        if (type == kqx_msg_launcher && subtype == kLauncherForeground) {
-            continue;  // the supervisor's ping; its answer comes with the service launcher
+        if (type == kqx_msg_launcher && subtype == QXSYS_SERVICE_TO_SERVICE_PING) {
+            Qxsys_ServiceLauncher_NotifyService(QXSYS_SERVICE_MSG_PONG);
+            continue;
         }
         Qxapp_RunJs_HandleMessage(nullptr, type, subtype, payload);
     }

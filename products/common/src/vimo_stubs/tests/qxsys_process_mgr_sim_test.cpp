@@ -38,13 +38,17 @@ class ProcessMgr : public ::testing::Test {
     // Waits (generously) for the exit message of app_id on queue.
     static void ExpectExit(tQxVosMsgQueueHandle queue, uint32_t app_id) {
         uint16_t type = 0, subtype = 0;
-        uint32_t time = 0, length = 0, payload = 0;
+        uint32_t time = 0, length = 0;
+        tQxProcessExit payload = {};
         ASSERT_EQ(Qx_Vos_MsgQueueReceive(queue, 10000, &type, &subtype, &time, &payload, sizeof(payload), &length),
                   kqx_ok);
         EXPECT_EQ(type, kqx_msg_proc_state_change);
         EXPECT_EQ(subtype, QX_PROCESS_STATE_EXIT);
-        EXPECT_EQ(length, 4u);
-        EXPECT_EQ(payload, app_id);
+        EXPECT_EQ(length, sizeof(tQxProcessExit));
+        uint32_t process = payload.process_id;
+        int32_t status = payload.status;
+        EXPECT_EQ(process, app_id);
+        EXPECT_EQ(status, 0);
     }
 
     tQxVosMsgQueueHandle exit_a_ = 0;
