@@ -77,7 +77,7 @@ bool prv_runs(uint32_t app_id) {
 eQxStatus prv_stop(uint32_t app_id, bool already_ended) {
     std::lock_guard<std::recursive_mutex> lock(s_mutex);
     if (static_cast<uint32_t>(s_slot.app_id) != app_id) {
-        return kqx_invalid_param;
+        return kqx_error;
     }
     if (s_slot.running == 0) {
         return kqx_ok;
@@ -279,7 +279,7 @@ eQxStatus Qxsys_ServiceLauncher_GetAppIdByProcess(uint32_t process, uint32_t* ap
 eQxStatus Qxsys_ServiceLauncher_SetServiceQueue(uint32_t app_id, tQxVosMsgQueueHandle queue) {
     std::lock_guard<std::recursive_mutex> lock(s_mutex);
     if (!prv_runs(app_id)) {
-        return kqx_invalid_param;
+        return kqx_error;
     }
     s_slot.queue = queue;
     return kqx_ok;
@@ -288,7 +288,7 @@ eQxStatus Qxsys_ServiceLauncher_SetServiceQueue(uint32_t app_id, tQxVosMsgQueueH
 eQxStatus Qxsys_ServiceLauncher_GetServiceQueue(uint32_t app_id, tQxVosMsgQueueHandle* queue) {
     std::lock_guard<std::recursive_mutex> lock(s_mutex);
     if (!prv_runs(app_id) || queue == nullptr) {
-        return kqx_invalid_param;
+        return kqx_error;
     }
     *queue = s_slot.queue;
     return kqx_ok;
@@ -306,7 +306,7 @@ eQxStatus Qxsys_ServiceLauncher_SendToService(uint16_t subtype) {
 eQxStatus Qxsys_ServiceLauncher_Pong(uint32_t app_id) {
     std::lock_guard<std::recursive_mutex> lock(s_mutex);
     if (!prv_runs(app_id)) {
-        return kqx_invalid_param;
+        return kqx_error;
     }
     s_slot.pings = 0;
     return kqx_ok;
