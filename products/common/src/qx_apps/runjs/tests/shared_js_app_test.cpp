@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -18,6 +20,7 @@
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_system/qxsys_service_launcher.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 #include "tests/support/qx_test_settings.h"
 
@@ -454,6 +457,46 @@ TEST_F(RunJsHost, MemoryPressureMessagesReachTheMonitor) {
     EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_js_port, kQxJsPortMemoryCritical, nullptr));
     EXPECT_EQ("high,critical", Eval("log.join()"));
     Qx_JsAPI_System_SetHeapStatsSource(nullptr);
+}
+
+// A service on the real engine: it tells the developer it started, registers
+// its queue with the supervisor, answers the supervisor's pings and leaves when
+// asked to. The test owns the supervisor's "service" queue.
+void* prv_calloc(void*, uint32_t size) { return calloc(1, size); }
+void prv_free_block(void*, void* block) { free(block); }
+
+TEST_F(RunJsHost, ServiceRegistersAnswersPingsAndLeavesWhenAsked) {
+    WriteAsset("manifest.json", Manifest(", \"apiVersion\": \"6.0.0\""));
+    WriteAsset("app.js", "var started = true;");
+    tQxVosMsgQueueHandle supervisor = Qx_Vos_MsgQueueCreate("service", 20, 8);
+    ASSERT_GT(supervisor, 0);
+    eQxStatus result = kqx_error;
+    std::thread service([&] {
+        Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
+        result = Qxapp_RunJs_ServiceMain(prv_calloc, prv_free_block);
+    });
+    auto receive = [&](uint16_t* subtype, int32_t* record) {
+        uint16_t type = 0;
+        uint32_t time = 0, length = 0;
+        EXPECT_EQ(kqx_ok, Qx_Vos_MsgQueueReceive(supervisor, 30000, &type, subtype, &time, record, 8, &length));
+        EXPECT_EQ(kqx_msg_launcher, type);
+    };
+    uint16_t subtype = 0;
+    int32_t record[2] = {0, 0};
+    receive(&subtype, record);
+    ASSERT_EQ(QXSYS_SERVICE_MSG_REGISTER_QUEUE, subtype);
+    tQxVosMsgQueueHandle queue = record[1];
+    ASSERT_GT(queue, 0);
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueSend(queue, kqx_msg_launcher, QXSYS_SERVICE_TO_SERVICE_PING, 0, nullptr, 0));
+    receive(&subtype, record);
+    EXPECT_EQ(QXSYS_SERVICE_MSG_PONG, subtype);
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueSend(queue, kqx_msg_launcher, QXSYS_SERVICE_TO_SERVICE_EXIT, 0, nullptr, 0));
+    service.join();
+    EXPECT_EQ(kqx_ok, result);
+    Qx_Vos_MsgQueueDelete(supervisor);
+    std::lock_guard<std::mutex> lock(seen_.mutex);
+    EXPECT_NE(seen_.bridge.end(), std::find(seen_.bridge.begin(), seen_.bridge.end(), "Service Started"));
+    EXPECT_NE(seen_.lifecycle.end(), std::find(seen_.lifecycle.begin(), seen_.lifecycle.end(), 3u));
 }
 
 }  // namespace
