@@ -304,8 +304,14 @@ static eQxStatus prv_js_trace(uint32_t kind, const char* text, uint64_t frame_co
 // The service supervisor starts services through the process manager and tells
 // the developer bridge when one closes.
 static void prv_service_console(uint32_t kind, const char* text) { prv_js_console_message(kind, text); }
+// The supervisor has sent the exit request; a script that never returns is
+// stopped so that the service can take it, and the kill waits for its thread.
+static eQxStatus prv_service_kill(uint32_t process) {
+    Qxapp_RunJs_InterruptService();
+    return Qxsys_ProcessMgr_KillProcess(process);
+}
 static const tQxServiceLauncherHooks kServiceLauncherHooks = {
-    Qxsys_ProcessMgr_CreateProcess,        Qxsys_ProcessMgr_KillProcess, Qxsys_ProcessMgr_ReleaseProcess,
+    Qxsys_ProcessMgr_CreateProcess,        prv_service_kill, Qxsys_ProcessMgr_ReleaseProcess,
     Qxsys_ProcessMgr_RegisterExitQueue,    Qxpub_DeveloperBridge_NotifyLifecycle, prv_service_console,
     nullptr};
 

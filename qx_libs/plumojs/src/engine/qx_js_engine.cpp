@@ -1,8 +1,8 @@
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include <js/Equality.h>
+#include <js/Interrupt.h>
 #include <js/Array.h>
 #include <js/ArrayBuffer.h>
 #include <js/BuildId.h>
@@ -80,6 +81,7 @@ struct tEngine {
     bool limit_gc = false;
     bool out_of_memory = false;
     tQxJsFreeUnusedMemoryCallback free_unused = nullptr;
+    std::atomic<bool> stop_requested{false};
     bool fatal_reported = false;
     uint32_t depth = 0;  // native calls in progress
 };
@@ -207,6 +209,10 @@ void prv_after_entry() {
             e->hooks.on_fatal(kqx_js_fatal_out_of_memory);
         }
     }
+}
+
+bool prv_on_interrupt(JSContext*) {
+    return t_engine == nullptr || !t_engine->stop_requested.exchange(false);
 }
 
 void prv_on_oom(JSContext*, void* data) {
@@ -468,6 +474,7 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
     prv_slot(e.get(), kFalse).value = JS::FalseValue();
     JS_AddExtraGCRootsTracer(cx, prv_trace, e.get());
     JS::SetOutOfMemoryCallback(cx, prv_on_oom, e.get());
+    JS_AddInterruptCallback(cx, prv_on_interrupt);
     JS::RealmOptions options;
     JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
     if (!global) {
@@ -1278,6 +1285,17 @@ bool Qx_JsEngine_GetErrorFrame(tQxJsValue error, uint32_t index, tQxJsFrame* fra
         prv_walk_frames(cx, stack, index, frame, &found);
     }
     return found;
+}
+
+tQxJsEngineHandle Qx_JsEngine_GetHandle() { return t_engine; }
+
+void Qx_JsEngine_RequestInterrupt(tQxJsEngineHandle handle) {
+    tEngine* e = static_cast<tEngine*>(handle);
+    if (e == nullptr || e->cx == nullptr) {
+        return;
+    }
+    e->stop_requested = true;
+    JS_RequestInterruptCallback(e->cx);
 }
 
 tQxJsFreeUnusedMemoryCallback Qx_JsEngine_RegisterFreeUnusedMemoryCallback(tQxJsFreeUnusedMemoryCallback callback) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
@@ -430,6 +431,23 @@ bool Qxapp_RunJs_TakeDestroyPending() {
     return pending;
 }
 
+// The running service's engine, for a kill from the supervisor's thread; the
+// mutex keeps the context alive while it is interrupted.
+static std::mutex s_service_engine_mutex;
+static tQxJsEngineHandle s_service_engine = nullptr;
+
+static void prv_publish_service_engine(tQxJsEngineHandle engine) {
+    std::lock_guard<std::mutex> lock(s_service_engine_mutex);
+    s_service_engine = engine;
+}
+
+void Qxapp_RunJs_InterruptService() {
+    std::lock_guard<std::mutex> lock(s_service_engine_mutex);
+    if (s_service_engine != nullptr) {
+        Qx_JsEngine_RequestInterrupt(s_service_engine);
+    }
+}
+
 eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free_fn) {
     char name[16];
     snprintf(name, sizeof(name), "appq%x", Qx_Vos_GetCurrentProcessId());
@@ -453,6 +471,7 @@ eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free_fn) {
     Qx_Plumoport_SendHostConsoleMessage(1, "Service Started");
     // The supervisor pings this queue; until it knows it, pings go unanswered.
     Qxsys_ServiceLauncher_RegisterServiceQueue(queue);
+    prv_publish_service_engine(Qx_JsEngine_GetHandle());
     Qx_JsAPI_RunMainScript();
     Qx_JContext_EnableLimitGc();
     for (;;) {
@@ -464,6 +483,7 @@ eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free_fn) {
         eQxStatus rc = Qx_Vos_MsgQueueReceive(queue, -1, &type, &subtype, &time, payload, sizeof(payload), &length);
         QX_CHECK_AT(rc == kqx_ok, kQxSource, __LINE__);
         if (type == kqx_msg_launcher && subtype == kLauncherServiceExit) {
+            prv_publish_service_engine(nullptr);
             Qx_JsRepl_AbandonPending();
             if (Qx_JContext_GetState() != kqx_plumojs_state_none) {
                 Qx_JContext_Destroy();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -497,6 +498,35 @@ TEST_F(RunJsHost, ServiceRegistersAnswersPingsAndLeavesWhenAsked) {
     std::lock_guard<std::mutex> lock(seen_.mutex);
     EXPECT_NE(seen_.bridge.end(), std::find(seen_.bridge.begin(), seen_.bridge.end(), "Service Started"));
     EXPECT_NE(seen_.lifecycle.end(), std::find(seen_.lifecycle.begin(), seen_.lifecycle.end(), 3u));
+}
+
+// A service whose main script never returns can still be stopped: the
+// interrupt ends the script and the service takes its exit request.
+TEST_F(RunJsHost, InterruptedServiceLeavesAScriptThatNeverReturns) {
+    WriteAsset("manifest.json", Manifest(", \"apiVersion\": \"6.0.0\""));
+    WriteAsset("app.js", "for (;;) {}");
+    tQxVosMsgQueueHandle supervisor = Qx_Vos_MsgQueueCreate("service", 20, 8);
+    ASSERT_GT(supervisor, 0);
+    std::atomic<bool> done{false};
+    std::thread service([&] {
+        Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
+        Qxapp_RunJs_ServiceMain(prv_calloc, prv_free_block);
+        done = true;
+    });
+    uint16_t type = 0, subtype = 0;
+    uint32_t time = 0, length = 0;
+    int32_t record[2] = {0, 0};
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueReceive(supervisor, 30000, &type, &subtype, &time, record, 8, &length));
+    ASSERT_EQ(QXSYS_SERVICE_MSG_REGISTER_QUEUE, subtype);
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueSend(record[1], kqx_msg_launcher, QXSYS_SERVICE_TO_SERVICE_EXIT, 0, nullptr, 0));
+    // The script may not have started when the first request comes: ask until it ends.
+    for (int i = 0; i < 3000 && !done.load(); ++i) {
+        Qxapp_RunJs_InterruptService();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(done.load());
+    service.join();
+    Qx_Vos_MsgQueueDelete(supervisor);
 }
 
 }  // namespace
