@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
@@ -44,6 +45,25 @@ std::atomic<const tQxServiceLauncherHooks*> s_hooks{nullptr};
 tQxVosTimerHandle s_ping_timer = 0;
 
 const tQxServiceLauncherHooks* prv_hooks() { return s_hooks.load(); }
+
+// The service's diagnostic device events (id 111): the application, then up to
+// three figures of the step, in 14 bytes.
+constexpr uint32_t kServiceEventId = 111;
+enum : uint32_t {
+    kEventQueueReceived = 2,
+    kEventStart = 4,
+    kEventStop = 5,
+    kEventPingRestart = 6,
+    kEventExitRestart = 7,
+};
+void prv_record(uint32_t subtype, uint32_t app_id, uint32_t a = 0, uint32_t b = 0, uint16_t c = 0) {
+    uint8_t record[14] = {};
+    memcpy(record, &app_id, 4);
+    memcpy(record + 4, &a, 4);
+    memcpy(record + 8, &b, 4);
+    memcpy(record + 12, &c, 2);
+    Qxsys_EventLog_Record(nullptr, kServiceEventId, subtype, record, sizeof(record));
+}
 
 void prv_console(uint32_t kind, const char* text) {
     const tQxServiceLauncherHooks* h = prv_hooks();
@@ -99,12 +119,11 @@ eQxStatus prv_stop(uint32_t app_id, bool already_ended) {
             ++s_stopped_exits[process];
         }
     }
-    if (h != nullptr && h->kill_process != nullptr) {
-        QX_CHECK_AT(h->kill_process(process) == kqx_ok, kQxSource, __LINE__);
-    }
-    if (h != nullptr && h->release_process != nullptr) {
-        QX_CHECK_AT(h->release_process(process) == kqx_ok, kQxSource, __LINE__);
-    }
+    eQxStatus killed = h != nullptr && h->kill_process != nullptr ? h->kill_process(process) : kqx_ok;
+    QX_CHECK_AT(killed == kqx_ok, kQxSource, __LINE__);
+    eQxStatus released = h != nullptr && h->release_process != nullptr ? h->release_process(process) : kqx_ok;
+    QX_CHECK_AT(released == kqx_ok, kQxSource, __LINE__);
+    prv_record(kEventStop, app_id, process, static_cast<uint32_t>(killed), static_cast<uint16_t>(released));
     s_slot.running = 0;
     s_slot.queue = 0;
     prv_post_service(QXSYS_SERVICE_MSG_TIMER_STOP, nullptr, 0);
@@ -166,6 +185,7 @@ void prv_process_ended(const uint8_t* payload, uint32_t length) {
     if (status != 0) {
         prv_sleep(QXSYS_SERVICE_RESTART_DELAY_MS);
         eQxStatus rc = Qxsys_ServiceLauncher_Start(app_id, nullptr, 0);
+        prv_record(kEventExitRestart, app_id, static_cast<uint32_t>(rc));
         if (rc != kqx_ok) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Error restarting the js service with (app_id %u)", app_id);
         }
@@ -212,6 +232,7 @@ eQxStatus Qxsys_ServiceLauncher_Start(uint32_t app_id, const char* const* args, 
     eQxStatus rc = h != nullptr && h->create_process != nullptr
                        ? h->create_process(app_id, QXSYS_SERVICE_PROCESS_KIND, argv, &process)
                        : kqx_not_available;
+    prv_record(kEventStart, app_id, process, static_cast<uint32_t>(rc));
     if (rc != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Error creating JS service process: %d", static_cast<int>(rc));
         return rc;
@@ -353,6 +374,7 @@ void Qxsys_ServiceLauncher_Ping() {
         return;
     }
     eQxStatus stopped = Qxsys_ServiceLauncher_Stop(app_id);
+    prv_record(kEventPingRestart, app_id, static_cast<uint32_t>(stopped));
     if (stopped != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Error Request stop Js Service %uwith status", app_id);
         return;
@@ -403,6 +425,7 @@ void Qxsys_ServiceLauncher_HandleMessage(uint16_t type, uint16_t subtype, const 
             if (payload != nullptr && length >= sizeof(record)) {
                 memcpy(record, payload, sizeof(record));
             }
+            prv_record(kEventQueueReceived, static_cast<uint32_t>(record[0]));
             Qxsys_ServiceLauncher_SetServiceQueue(static_cast<uint32_t>(record[0]), record[1]);
             break;
         }
