@@ -297,4 +297,40 @@ TEST_F(ServiceLauncher, StopOfAnotherOrAStoppedServiceChangesNothing) {
     EXPECT_EQ((std::vector<std::string>{"1:Service Closed"}), g_console);
 }
 
+// A ping that cannot be delivered counts as unanswered and is reported: a full
+// queue to the developer as well, a missing one only in the log.
+TEST_F(ServiceLauncher, UndeliveredPingsAreReported) {
+    StartService();
+    tQxVosMsgQueueHandle own = 0;
+    ASSERT_EQ(kqx_ok, Qxsys_ServiceLauncher_GetServiceQueue(kService, &own));
+    tQxVosMsgQueueHandle full = Qx_Vos_MsgQueueCreate("fullq", 1, 8);
+    ASSERT_GT(full, 0);
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueSend(full, 1, 0, 0, nullptr, 0));
+    struct {
+        tQxVosMsgQueueHandle queue;
+        const char* log;
+        size_t console_lines;
+    } const cases[] = {
+        {full, "App 30 has a full message queue", 1},
+        {0, "Can't comunicate with js service 30", 0},
+    };
+    for (const auto& c : cases) {
+        g_console.clear();
+        ASSERT_EQ(kqx_ok, Qxsys_ServiceLauncher_SetServiceQueue(kService, c.queue));
+        uint32_t before = Qxsys_ServiceLauncher_GetPingCount();
+        testing::internal::CaptureStdout();
+        Qxsys_ServiceLauncher_Ping();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(Has(out, c.log)) << out;
+        EXPECT_EQ(before + 1, Qxsys_ServiceLauncher_GetPingCount());
+        ASSERT_EQ(c.console_lines, g_console.size());
+        if (c.console_lines > 0) {
+            EXPECT_EQ(0u, g_console[0].find("3:Js Services msg queue full, see ")) << g_console[0];
+            EXPECT_TRUE(Has(g_console[0], " for recommendations.")) << g_console[0];
+        }
+    }
+    ASSERT_EQ(kqx_ok, Qxsys_ServiceLauncher_SetServiceQueue(kService, own));
+    Qx_Vos_MsgQueueDelete(full);
+}
+
 }  // namespace
