@@ -12,6 +12,7 @@
 #include "qx_private/qx_gui/qx_gui_app.h"
 #include "qx_private/qx_gui/qx_gui_tool_hooks.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_system/qxsys_service_launcher.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_util/qxutil_bitset.h"
@@ -610,8 +611,11 @@ eQxStatus prv_process_exit(uint16_t subtype, const void* payload) {
         return kHandled;
     }
     tQxLauncherSlot& slot = s_launcher.running;
+    uint32_t service = 0;
     if (slot.active != 0 && slot.process_id == pid) {
         prv_terminate_slot(prv_reason_for_exit(words[1]), true);
+    } else if (Qxsys_ServiceLauncher_GetAppIdByProcess(pid, &service) == kqx_ok) {
+        // The JavaScript service's processes are the service supervisor's.
     } else {
         prv_assert(645, "Qx_Gui_Launcher_ProcessEvent", "false");
     }

@@ -1593,3 +1593,19 @@ eQxStatus Qxsys_Appmgr_CheckPermissionVersions() {
     }
     return kqx_ok;
 }
+
+eQxStatus Qxsys_Appmgr_GetNextService(uint32_t after, uint32_t* app_id) {
+    if (app_id == nullptr) {
+        return kqx_invalid_param;
+    }
+    for (uint32_t index = after + 1; prv_valid_index(index); ++index) {
+        uint32_t type = 0;
+        if (Qxsys_Appmgr_GetAppType(index, &type) == kqx_ok && type == QXSYS_APP_TYPE_JS_SERVICE) {
+            *app_id = index;
+            return kqx_ok;
+        }
+    }
+    return kqx_appmgr_not_installed;
+}
+
+eQxStatus Qxsys_Appmgr_GetFirstService(uint32_t* app_id) { return Qxsys_Appmgr_GetNextService(0, app_id); }

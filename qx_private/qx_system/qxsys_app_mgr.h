@@ -202,6 +202,10 @@ eQxStatus Qxsys_Appmgr_SetJsApp(uint32_t index, bool is_js);
 eQxStatus Qxsys_Appmgr_GetBuildId(uint32_t index, uint64_t* build_id);
 eQxStatus Qxsys_Appmgr_SetBuildId(uint32_t index, uint64_t build_id);
 eQxStatus Qxsys_Appmgr_GetAppType(uint32_t index, uint32_t* type);  // 768 leaves *type
+constexpr uint32_t QXSYS_APP_TYPE_JS_SERVICE = 20;
+// The applications of type 20 (JavaScript services), lowest id first; 1280 at the end.
+eQxStatus Qxsys_Appmgr_GetFirstService(uint32_t* app_id);
+eQxStatus Qxsys_Appmgr_GetNextService(uint32_t after, uint32_t* app_id);
 eQxStatus Qxsys_Appmgr_SetAppType(uint32_t index, uint32_t type);
 eQxStatus Qxsys_Appmgr_IsPreinstalled(uint32_t index, bool* preinstalled);  // 768 leaves the answer
 eQxStatus Qxsys_Appmgr_SetPreinstalled(uint32_t index, bool preinstalled);

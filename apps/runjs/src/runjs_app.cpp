@@ -162,3 +162,10 @@ int32_t Qxapp_RunJs_Main(int32_t argc, char** argv) {
     QX_CHECK_AT(Qxpub_File_closeAll() == 0, kQxSource, __LINE__);
     return 0;
 }
+
+int32_t Qxapp_RunJs_ServiceEntry(int32_t argc, char** argv) {
+    Qxapp_RunJs_SetAppId(argc > 0 && argv != nullptr && argv[0] != nullptr
+                             ? static_cast<uint32_t>(strtoul(argv[0], nullptr, 10))
+                             : 0);
+    return Qxapp_RunJs_ServiceMain(prv_zero_alloc, prv_free) == kqx_ok ? 0 : 1;
+}

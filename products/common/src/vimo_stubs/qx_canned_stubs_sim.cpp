@@ -226,15 +226,17 @@ eQxStatus Qxpub_Ecg_Read(int32_t, uint32_t, uint32_t, uint32_t* count, tQxpubEcg
     return kqx_stub_not_available;
 }
 
-eQxStatus Qxpub_SleepService_Register() { return kqx_ok; }
-eQxStatus Qxpub_SleepService_Unregister() { return kqx_ok; }
+static std::atomic<uint32_t> s_sleep_state{0};
+eQxStatus Qxpub_SleepService_Register(tQxVosMsgQueueHandle) { return kqx_ok; }
+eQxStatus Qxpub_SleepService_Unregister(tQxVosMsgQueueHandle) { return kqx_ok; }
+void Qxpub_SleepService_SetState(uint32_t state) { s_sleep_state.store(state); }
 eQxStatus Qxpub_SleepService_RegisterSmartWake(uint32_t alarm_number, uint8_t window_minutes,
                                                tQxSmartWakeCallback callback) {
     return kqx_ok;
 }
 eQxStatus Qxpub_SleepService_GetState(uint32_t* state) {
     if (state != nullptr) {
-        *state = 0;
+        *state = s_sleep_state.load();
     }
     return kqx_ok;
 }

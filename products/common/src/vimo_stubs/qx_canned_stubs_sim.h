@@ -128,9 +128,12 @@ eQxStatus Qxpub_Ecg_Stop();
 eQxStatus Qxpub_Ecg_Unregister(int32_t handle);
 eQxStatus Qxpub_Ecg_Read(int32_t handle, uint32_t first, uint32_t max, uint32_t* count, tQxpubEcgSample* sample);
 
-// Sleep service: always awake.
-eQxStatus Qxpub_SleepService_Register();
-eQxStatus Qxpub_SleepService_Unregister();
+// Sleep service: the state (0 to 3, 1 asleep) stays 0 unless a test sets it;
+// registering a queue does nothing (no sleep detection posts to it).
+eQxStatus Qxpub_SleepService_Register(tQxVosMsgQueueHandle queue);
+eQxStatus Qxpub_SleepService_Unregister(tQxVosMsgQueueHandle queue);
+// Test hook: the state the service reports next.
+void Qxpub_SleepService_SetState(uint32_t state);
 // Smart wake: the service would call back inside the window to ring the alarm early;
 // this one accepts the registration and never calls.
 typedef eQxStatus (*tQxSmartWakeCallback)(uint64_t alarm_id);

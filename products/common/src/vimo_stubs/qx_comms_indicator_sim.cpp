@@ -60,3 +60,16 @@ eQxStatus Qxpub_Device_GetName(char* buffer, size_t size) {
     buffer[n] = '\0';
     return kqx_ok;
 }
+
+eQxStatus Qxpub_Device_GetBodyColor(uint8_t* index) {
+    if (index == nullptr) {
+        return kqx_invalid_param;
+    }
+    *index = 0;
+    return kqx_ok;
+}
+
+eQxStatus Qxpub_Device_GetLastSyncTime(uint32_t* seconds) {
+    (void)seconds;
+    return kqx_not_implemented;
+}

@@ -22,3 +22,7 @@ eQxStatus Qxsys_CommsIndicator_NotifyState();
 
 // Copies the name, cut to size - 1 characters and always terminated.
 eQxStatus Qxpub_Device_GetName(char* buffer, size_t size);
+// The watch case's colour index (1 to 12); the simulated watch has none: 0 and status 0.
+eQxStatus Qxpub_Device_GetBodyColor(uint8_t* index);
+// Epoch seconds of the last sync with the phone; there is no phone: 9 (not implemented).
+eQxStatus Qxpub_Device_GetLastSyncTime(uint32_t* seconds);

@@ -301,6 +301,20 @@ static eQxStatus prv_js_trace(uint32_t kind, const char* text, uint64_t frame_co
                                       reinterpret_cast<const int32_t*>(columns)};
     return Qxpub_DeveloperBridge_SendTraceMessage(&msg);
 }
+// The service supervisor starts services through the process manager and tells
+// the developer bridge when one closes.
+static void prv_service_console(uint32_t kind, const char* text) { prv_js_console_message(kind, text); }
+// The supervisor has sent the exit request; a script that never returns is
+// stopped so that the service can take it, and the kill waits for its thread.
+static eQxStatus prv_service_kill(uint32_t process) {
+    Qxapp_RunJs_InterruptService();
+    return Qxsys_ProcessMgr_KillProcess(process);
+}
+static const tQxServiceLauncherHooks kServiceLauncherHooks = {
+    Qxsys_ProcessMgr_CreateProcess,        prv_service_kill, Qxsys_ProcessMgr_ReleaseProcess,
+    Qxsys_ProcessMgr_RegisterExitQueue,    Qxpub_DeveloperBridge_NotifyLifecycle, prv_service_console,
+    nullptr};
+
 static const tQxPlumoportHostHooks kJsHostHooks = {Qxpub_DeveloperBridge_SendEvalResult,
                                                    Qxpub_DeveloperBridge_NotifyLifecycle,
                                                    prv_js_console_message,
@@ -381,6 +395,8 @@ static void prv_install_hooks(const tQxSimOptions* options) {
     Qx_Vos_I18n_SetSysStrings(&kSwitcherStrings);
     Qx_ServiceKey_SetStopHook(Qx_Gui_Launcher_RequestStop);
     Qxsys_ProcessMgr_SetAppRunner(Qxapp_RunJs_Main);
+    Qxsys_ProcessMgr_SetServiceRunner(Qxapp_RunJs_ServiceEntry);
+    Qxsys_ServiceLauncher_SetHooks(&kServiceLauncherHooks);
     Qxapp_RunJs_SetFramework(Qxapp_RunJs_GuiFramework());
     Qx_Mftest_SetRootTable(qxsys_mfgCmdTable);
     const tQxMftestStartup startup = {options->locale, options->script, options->alias_script,

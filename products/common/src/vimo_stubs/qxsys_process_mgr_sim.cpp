@@ -1,6 +1,8 @@
 #include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +20,10 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 static std::atomic<tQxProcessRunner> s_runner{nullptr};
+static std::atomic<tQxProcessRunner> s_service_runner{nullptr};
 
 void Qxsys_ProcessMgr_SetAppRunner(tQxProcessRunner runner) { s_runner = runner; }
+void Qxsys_ProcessMgr_SetServiceRunner(tQxProcessRunner runner) { s_service_runner = runner; }
 
 static constexpr char kQxSource[] = "products/common/src/vimo_stubs/qxsys_process_mgr_sim";
 
@@ -27,6 +31,7 @@ namespace {
 
 struct tQxProcessRecord {
     uint32_t app_id;
+    uint32_t kind;
     uint32_t argc;
     char** argv;
 };
@@ -41,6 +46,10 @@ tQxVosThreadDesc s_simapp_desc = {0, "SIMAPP", prv_process_main, 1408, 14, 0, QX
 std::mutex s_create_mutex;
 // Written at start-up by the two users and read by ending application threads.
 std::array<std::atomic<tQxVosMsgQueueHandle>, QX_PROCESS_EXIT_QUEUE_SLOTS> s_exit_queues = {};
+// Running threads per process id; a kill waits for its process's count to drop.
+std::mutex s_alive_mutex;
+std::condition_variable s_alive_changed;
+std::array<uint32_t, 256> s_alive = {};
 
 void prv_free_record(tQxProcessRecord* record) {
     for (uint32_t i = 0; i < record->argc; ++i) {
@@ -63,30 +72,36 @@ void prv_process_main(void* arg) {
     const tQxVfsMountRow* overrides = Qx_Vfs_GetGenerationRows(api.generation, &override_count);
     Qx_Vfs_Init(app_dir, "/private/data/", overrides, override_count);
 
-    tQxProcessRunner runner = s_runner.load();
+    tQxProcessRunner runner = record->kind == QX_PROCESS_KIND_JS_SERVICE ? s_service_runner.load() : s_runner.load();
+    int32_t status = 0;
     if (runner != nullptr) {
-        runner(static_cast<int32_t>(record->argc), record->argv);
+        status = runner(static_cast<int32_t>(record->argc), record->argv);
     }
 
     // The application's queues, channels and other handles die with it, so its
     // quotas are free for its next start.
     Qxsys_ResourceMgr_CleanupApp(app_id);
 
+    const tQxProcessExit exit_record = {app_id, status};
     for (auto& slot : s_exit_queues) {
         const tQxVosMsgQueueHandle queue = slot.load();
         if (queue != 0) {
             QX_CHECK_AT(Qx_Vos_MsgQueueSend(queue, kqx_msg_proc_state_change, QX_PROCESS_STATE_EXIT,
-                                            Qx_Vos_GetTicksMs(), &app_id, sizeof(app_id)) == kqx_ok,
+                                            Qx_Vos_GetTicksMs(), &exit_record, sizeof(exit_record)) == kqx_ok,
                         kQxSource, 113);
         }
     }
     prv_free_record(record);
+    {
+        std::lock_guard<std::mutex> lock(s_alive_mutex);
+        --s_alive[app_id & 0xFF];
+    }
+    s_alive_changed.notify_all();
 }
 
 }  // namespace
 
 eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const char* const* args, uint16_t* pid) {
-    (void)kind;
     // The thread's process id is one byte and argv[0] holds three digits: an id
     // outside the application and system range would run as another process.
     if (!Qx_AppId_IsApp(app_id) && !Qx_AppId_IsSystem(app_id)) {
@@ -100,6 +115,7 @@ eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const c
     auto* record = static_cast<tQxProcessRecord*>(calloc(1, sizeof(tQxProcessRecord)));
     QX_CHECK_AT(record != nullptr, kQxSource, 134);
     record->app_id = app_id;
+    record->kind = kind;
     record->argc = given + 1;
     record->argv = static_cast<char**>(calloc(record->argc + 1, sizeof(char*)));
     QX_CHECK_AT(record->argv != nullptr, kQxSource, 134);
@@ -112,6 +128,10 @@ eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const c
     }
 
     tQxVosThreadHandle thread = 0;
+    {
+        std::lock_guard<std::mutex> lock(s_alive_mutex);
+        ++s_alive[app_id & 0xFF];
+    }
     {
         std::lock_guard<std::mutex> lock(s_create_mutex);
         s_simapp_desc.process_id = static_cast<uint8_t>(app_id);
@@ -150,6 +170,15 @@ eQxStatus Qxsys_ProcessMgr_ReleaseProcess(uint32_t process) {
 }
 
 eQxStatus Qxsys_ProcessMgr_KillProcess(uint32_t process) {
-    (void)process;
+    std::unique_lock<std::mutex> lock(s_alive_mutex);
+    if (!s_alive_changed.wait_for(lock, std::chrono::milliseconds(QX_PROCESS_KILL_WAIT_MS),
+                                  [process] { return s_alive[process & 0xFF] == 0; })) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "process %u did not end within %u ms", process, QX_PROCESS_KILL_WAIT_MS);
+    }
     return kqx_ok;
+}
+
+bool Qxsys_ProcessMgr_IsAlive(uint32_t process) {
+    std::lock_guard<std::mutex> lock(s_alive_mutex);
+    return s_alive[process & 0xFF] != 0;
 }

@@ -10,14 +10,25 @@
 constexpr uint32_t QX_PROCESS_EXIT_QUEUE_SLOTS = 2;
 // Subtype of the process-state message that reports an ended process.
 constexpr uint16_t QX_PROCESS_STATE_EXIT = 0;
-// Kinds of process (not used).
+// Kinds of process: a service runs the service runner, every other kind the
+// application runner.
 constexpr uint32_t QX_PROCESS_KIND_GUI_APP = 1;
 constexpr uint32_t QX_PROCESS_KIND_JS_SERVICE = 2;
+// How long a kill waits for the process's thread to end.
+constexpr uint32_t QX_PROCESS_KILL_WAIT_MS = 2000;
+
+// The record of an ended process (kqx_msg_proc_state_change, QX_PROCESS_STATE_EXIT).
+struct tQxProcessExit {
+    uint32_t process_id;
+    int32_t status;  // what the runner returned
+};
 
 // What an application's thread runs (argc, argv): start-up installs the JavaScript
 // runner, Qxapp_RunJs_Main. Without one an application's process ends at once.
 typedef int32_t (*tQxProcessRunner)(int32_t argc, char** argv);
 void Qxsys_ProcessMgr_SetAppRunner(tQxProcessRunner runner);
+// What a JavaScript service's thread runs: start-up installs the runner's service entry.
+void Qxsys_ProcessMgr_SetServiceRunner(tQxProcessRunner runner);
 // Starts the application's thread; pid gets the application id. args is a
 // null-terminated list (or null). kqx_invalid_param, nothing started, for an id
 // outside 1 to 126. An exhausted heap or thread table ends the process.
@@ -28,5 +39,8 @@ eQxStatus Qxsys_ProcessMgr_RegisterExitQueue(tQxVosMsgQueueHandle queue);
 eQxStatus Qxsys_ProcessMgr_UnregisterExitQueue(tQxVosMsgQueueHandle queue);
 // The thread frees its own record: nothing to release.
 eQxStatus Qxsys_ProcessMgr_ReleaseProcess(uint32_t process);
-// An application ends when its runner returns: nothing to do.
+// An application ends when its runner returns: waits up to 2 s for its thread
+// (the caller has asked it to leave); 0 also when it is still running then.
 eQxStatus Qxsys_ProcessMgr_KillProcess(uint32_t process);
+// Whether the process's thread is still running.
+bool Qxsys_ProcessMgr_IsAlive(uint32_t process);

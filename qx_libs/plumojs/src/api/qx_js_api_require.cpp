@@ -10,13 +10,18 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_app_cluster_storage.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_resources.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_crypto.h"
-#include "qx_libs/plumojs/src/api/qx_js_api_sensor.h"
-#include "qx_libs/plumojs/src/api/qx_js_api_sensors.h"
-#include "qx_libs/plumojs/src/api/qx_js_api_user.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_device.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_file_transfer.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_fs.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_haptics.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_icomm.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_power.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_sensor.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_sensors.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_sleep.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_system.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_user.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_tovane.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_util.h"
@@ -50,7 +55,7 @@ struct tRequireState {
 const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"fs",                      Qx_JsAPI_Fs_Get,         Qx_JsAPI_Fs_Init,        nullptr, Qx_JsAPI_Fs_Deinit, &kV1, nullptr, 1},
     {"accelerometer",           Qx_JsAPI_Accelerometer_Get, nullptr, Qx_JsAPI_Accelerometer_Init, Qx_JsAPI_Accelerometer_Deinit, &kV1, nullptr, 1},
-    {"haptics",                 nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"haptics",                 Qx_JsAPI_Haptics_Get,    Qx_JsAPI_Haptics_Init,   nullptr, Qx_JsAPI_Haptics_Deinit, &kV1, nullptr, 1},
     {"heart-rate",              Qx_JsAPI_HeartRate_Get,  nullptr,                 Qx_JsAPI_HeartRate_Init, nullptr, &kV1,  nullptr, 1},
     {"barometer",               Qx_JsAPI_Barometer_Get,  nullptr,                 Qx_JsAPI_Barometer_Init, nullptr, &kV1,  nullptr, 1},
     {"gyroscope",               Qx_JsAPI_Gyroscope_Get,  nullptr,                 Qx_JsAPI_Gyroscope_Init, nullptr, &kV1,  nullptr, 1},
@@ -63,12 +68,12 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"user-profile",            Qx_JsAPI_UserProfile_Get, Qx_JsAPI_UserProfile_Init, nullptr, nullptr,     &kV1,  nullptr, 1},
     {"user-settings",           Qx_JsAPI_UserSettings_Get, Qx_JsAPI_UserSettings_Init, nullptr, nullptr,   &kV1,  nullptr, 1},
     {"tovane",                  Qx_JsAPI_Tovane_Get,     Qx_JsAPI_Tovane_Init,    nullptr, Qx_JsAPI_Tovane_Deinit, &kV1,  nullptr, 1},
-    {"system",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"system",                  Qx_JsAPI_System_Get,     Qx_JsAPI_System_Init,    nullptr, Qx_JsAPI_System_Deinit, &kV1,  nullptr, 1},
     {"clock",                   Qx_JsAPI_Clock_Get,      Qx_JsAPI_Clock_Init,     nullptr, Qx_JsAPI_Clock_Deinit, &kV1,  nullptr, 1},
     {"display",                 Qx_JsAPI_Display_Get,    Qx_JsAPI_Display_Init,   nullptr, Qx_JsAPI_Display_Deinit, &kV1,  nullptr, 1},
     {"cbor",                    nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"power",                   nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
-    {"device",                  nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"power",                   Qx_JsAPI_Power_Get,      Qx_JsAPI_Power_Init,     nullptr, Qx_JsAPI_Power_Deinit, &kV1,  nullptr, 1},
+    {"device",                  Qx_JsAPI_Device_Get,     Qx_JsAPI_Device_Init,    nullptr, nullptr,          &kV1,  nullptr, 1},
     {"resources",               Qx_JsAPI_Resources_Get,  Qx_JsAPI_Resources_Init, nullptr, nullptr,          &kV1,  &kV6,    0},
     {"jpeg",                    nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
     {"util",                    Qx_JsAPI_Util_Get,       Qx_JsAPI_Util_Init,      nullptr, nullptr,          &kV1,  nullptr, 0},
@@ -80,7 +85,7 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"internal/heart-rate-ppg", Qx_JsAPI_HrPpg_Get,      nullptr,                 Qx_JsAPI_HrPpg_Init, nullptr,     &kV4,  &kV6,    1},
     {"heart-rate-ppg",          Qx_JsAPI_HrPpg_Get,      nullptr,                 Qx_JsAPI_HrPpg_Init, nullptr,     &kV6,  nullptr, 1},
     {"i18n",                    Qx_JsAPI_I18n_Get,       Qx_JsAPI_I18n_Init,      nullptr, nullptr,          &kV6,  nullptr, 0},
-    {"sleep",                   nullptr,                 nullptr,                 nullptr, nullptr,          &kV6,  nullptr, 1},
+    {"sleep",                   Qx_JsAPI_Sleep_Get,      Qx_JsAPI_Sleep_Init,     nullptr, Qx_JsAPI_Sleep_Deinit, &kV6,  nullptr, 1},
     {"app-cluster-storage",     Qx_JsAPI_ClusterStorage_Get, Qx_JsAPI_ClusterStorage_Init, nullptr, Qx_JsAPI_ClusterStorage_Deinit, &kV71, nullptr, 1},
     {"electrode",               Qx_JsAPI_Electrode_Get,  nullptr,                 Qx_JsAPI_Electrode_Init, nullptr, &kV71, nullptr, 1},
 };

@@ -8,6 +8,7 @@
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_system.h"
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_console.h"
@@ -299,17 +300,12 @@ void Qx_Js_LogMessage(uint32_t level, const char* format, ...) {
     Qx_Plumoport_Console_Print(kind, buffer);
 }
 
-double Qx_JContext_GetCurrentTime() {
-    struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec / 1000000);
-}
+// The scripts' clock is the system's (the system port's), so Date follows the
+// watch's time.
+double Qx_JContext_GetCurrentTime() { return static_cast<double>(Qx_Plumoport_System_GetTimeMs()); }
 
 double Qx_JContext_GetLocalTimeZoneAdjustment() {
-    time_t now = time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
-    return static_cast<double>(local.tm_gmtoff) * 1000.0;
+    return static_cast<double>(Qx_Plumoport_System_GetUtcOffsetMs());
 }
 
 void Qx_JContext_OnJobEnqueued() { Qx_JsAPI_Promises_OnEnqueued(); }

@@ -1,8 +1,8 @@
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include <js/Equality.h>
+#include <js/Interrupt.h>
 #include <js/Array.h>
 #include <js/ArrayBuffer.h>
 #include <js/BuildId.h>
@@ -88,6 +89,8 @@ struct tEngine {
     bool limit_gc = false;
     uint64_t gc_trigger = 0;  // scripts' bytes that start a limit-triggered collection
     bool out_of_memory = false;
+    tQxJsFreeUnusedMemoryCallback free_unused = nullptr;
+    std::atomic<bool> stop_requested{false};
     bool fatal_reported = false;
     uint32_t depth = 0;  // native calls in progress
     // Weak references; slot 0 is never used, so 0 means none.
@@ -246,7 +249,17 @@ void prv_after_entry() {
     }
 }
 
-void prv_on_oom(JSContext*, void* data) { static_cast<tEngine*>(data)->out_of_memory = true; }
+bool prv_on_interrupt(JSContext*) {
+    return t_engine == nullptr || !t_engine->stop_requested.exchange(false);
+}
+
+void prv_on_oom(JSContext*, void* data) {
+    tEngine* e = static_cast<tEngine*>(data);
+    e->out_of_memory = true;
+    if (e->free_unused != nullptr) {
+        e->free_unused(1);
+    }
+}
 
 class tJobQueue : public JS::JobQueue {
  public:
@@ -502,6 +515,7 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
     e->weak_chunks.emplace_back(new tWeakSlot[kChunk]());
     e->weak_count = 1;
     JS::SetOutOfMemoryCallback(cx, prv_on_oom, e.get());
+    JS_AddInterruptCallback(cx, prv_on_interrupt);
     JS::RealmOptions options;
     JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
     if (!global) {
@@ -1341,6 +1355,32 @@ bool Qx_JsEngine_GetErrorFrame(tQxJsValue error, uint32_t index, tQxJsFrame* fra
         prv_walk_frames(cx, stack, index, frame, &found);
     }
     return found;
+}
+
+tQxJsEngineHandle Qx_JsEngine_GetHandle() { return t_engine; }
+
+void Qx_JsEngine_RequestInterrupt(tQxJsEngineHandle handle) {
+    tEngine* e = static_cast<tEngine*>(handle);
+    if (e == nullptr || e->cx == nullptr) {
+        return;
+    }
+    e->stop_requested = true;
+    JS_RequestInterruptCallback(e->cx);
+}
+
+tQxJsFreeUnusedMemoryCallback Qx_JsEngine_RegisterFreeUnusedMemoryCallback(tQxJsFreeUnusedMemoryCallback callback) {
+    if (t_engine == nullptr) {
+        return nullptr;
+    }
+    tQxJsFreeUnusedMemoryCallback prior = t_engine->free_unused;
+    t_engine->free_unused = callback;
+    return prior;
+}
+
+void Qx_JsEngine_ForceFreeUnusedMemoryCallback(uint32_t severity) {
+    if (t_engine != nullptr && t_engine->free_unused != nullptr) {
+        t_engine->free_unused(severity);
+    }
 }
 
 void Qx_JsEngine_GetHeapStats(tQxJsHeapStats* stats) {

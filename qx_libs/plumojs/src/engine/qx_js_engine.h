@@ -212,6 +212,21 @@ bool Qx_JsEngine_GetErrorFrame(tQxJsValue error, uint32_t index, tQxJsFrame* fra
 
 // Heap.
 void Qx_JsEngine_GetHeapStats(tQxJsHeapStats* stats);
+// The memory-release callback of the calling thread's context: called with
+// severity 1 when an allocation failed, before the failure is reported. It runs
+// inside the engine and must not touch engine values. Registering returns the
+// callback it replaces, so that callbacks chain.
+typedef void (*tQxJsFreeUnusedMemoryCallback)(uint32_t severity);
+tQxJsFreeUnusedMemoryCallback Qx_JsEngine_RegisterFreeUnusedMemoryCallback(tQxJsFreeUnusedMemoryCallback callback);
+// Stopping a script from another thread: the handle of the calling thread's
+// context (null without one), and a request that makes the script the context
+// runs now (or next) end as if by an uncatchable error. The caller keeps the
+// context alive while it asks.
+typedef void* tQxJsEngineHandle;
+tQxJsEngineHandle Qx_JsEngine_GetHandle();
+void Qx_JsEngine_RequestInterrupt(tQxJsEngineHandle handle);
+// Calls the registered callback as a failed allocation does (tests).
+void Qx_JsEngine_ForceFreeUnusedMemoryCallback(uint32_t severity);
 void Qx_JsEngine_CollectGarbage();
 // A full collection that also compacts the heap (objects move).
 void Qx_JsEngine_CollectGarbageCompacting();

@@ -5,15 +5,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_app_cluster_storage.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_device.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_file_transfer.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_icomm.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_power.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_sensor.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_sleep.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_system.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
@@ -26,6 +31,7 @@
 #include "source/pelu/libpelu/glue/glue_common.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_system/qxsys_service_launcher.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
@@ -356,6 +362,8 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
                 Qx_JsAPI_Messaging_OnRetryTimer();
             } else if (subtype == kqx_msg_altim_service) {
                 Qx_Plumoport_Barometer_OnTimer();
+            } else if (subtype == kqx_msg_poll_memory_pressure) {
+                Qx_JsAPI_System_PollMemoryPressure();
             }
             break;
         case kqx_msg_display:
@@ -421,6 +429,23 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
             Qx_Plumoport_Goals_HandleEvent(mask);
             break;
         }
+        case kqx_msg_charger:
+            // Subtype 1 is the charger's connection; subtype 0 is the battery's charging.
+            if (subtype == 1) {
+                Qx_JsAPI_Power_OnChargerChange();
+            } else if (subtype == 0) {
+                Qx_JsAPI_Power_OnBatteryChange();
+            }
+            break;
+        case kqx_msg_battery:
+            Qx_JsAPI_Power_OnBatteryChange();
+            break;
+        case kqx_msg_sleep_state:
+            Qx_JsAPI_Sleep_HandleStateChange();
+            break;
+        case kqx_msg_dictation:
+            Qx_Plumoport_Device_OnDictation(subtype, payload);
+            break;
         case kqx_msg_appfiletransfer:
             Qx_DebugLog(kQxDebugLogLevel_Info, "Got kqx_msg_appfiletransfer, subtype = %u", subtype);
             if (subtype == 0) {
@@ -441,6 +466,8 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
                 Qx_JsAPI_Messaging_OnDataSent();
             } else if (subtype == 1) {
                 plumo_filetransfer_new_inbound();  // a file that arrived before the module was loaded
+            } else if (subtype == kQxJsPortMemoryCritical) {
+                Qx_JsAPI_System_OnMemoryCritical();
             }
             break;
         case kqx_msg_cluster_storage:
@@ -508,6 +535,23 @@ bool Qxapp_RunJs_TakeDestroyPending() {
     return pending;
 }
 
+// The running service's engine, for a kill from the supervisor's thread; the
+// mutex keeps the context alive while it is interrupted.
+static std::mutex s_service_engine_mutex;
+static tQxJsEngineHandle s_service_engine = nullptr;
+
+static void prv_publish_service_engine(tQxJsEngineHandle engine) {
+    std::lock_guard<std::mutex> lock(s_service_engine_mutex);
+    s_service_engine = engine;
+}
+
+void Qxapp_RunJs_InterruptService() {
+    std::lock_guard<std::mutex> lock(s_service_engine_mutex);
+    if (s_service_engine != nullptr) {
+        Qx_JsEngine_RequestInterrupt(s_service_engine);
+    }
+}
+
 eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free_fn) {
     char name[16];
     snprintf(name, sizeof(name), "appq%x", Qx_Vos_GetCurrentProcessId());
@@ -529,6 +573,9 @@ eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free_fn) {
         h->notify_lifecycle(t_app_id, 3);
     }
     Qx_Plumoport_SendHostConsoleMessage(1, "Service Started");
+    // The supervisor pings this queue; until it knows it, pings go unanswered.
+    Qxsys_ServiceLauncher_RegisterServiceQueue(queue);
+    prv_publish_service_engine(Qx_JsEngine_GetHandle());
     Qx_JsAPI_RunMainScript();
     Qx_JContext_EnableLimitGc();
     for (;;) {
@@ -540,6 +587,7 @@ eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free_fn) {
         eQxStatus rc = Qx_Vos_MsgQueueReceive(queue, -1, &type, &subtype, &time, payload, sizeof(payload), &length);
         QX_CHECK_AT(rc == kqx_ok, kQxSource, __LINE__);
         if (type == kqx_msg_launcher && subtype == kLauncherServiceExit) {
+            prv_publish_service_engine(nullptr);
             Qx_JsRepl_AbandonPending();
             if (Qx_JContext_GetState() != kqx_plumojs_state_none) {
                 Qx_JContext_Destroy();
@@ -547,8 +595,9 @@ eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free_fn) {
             Qx_Vos_MsgQueueDelete(queue);
             return kqx_ok;
         }
-        if (type == kqx_msg_launcher && subtype == kLauncherForeground) {
-            continue;  // the supervisor's ping; its answer comes with the service launcher
+        if (type == kqx_msg_launcher && subtype == QXSYS_SERVICE_TO_SERVICE_PING) {
+            Qxsys_ServiceLauncher_NotifyService(QXSYS_SERVICE_MSG_PONG);
+            continue;
         }
         Qxapp_RunJs_HandleMessage(nullptr, type, subtype, payload);
     }

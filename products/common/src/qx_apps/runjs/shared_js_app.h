@@ -101,3 +101,6 @@ bool Qxapp_RunJs_TakeDestroyPending();
 // The service entry: its own queue, a context with the service flag, the main
 // script, then its messages until the exit request.
 eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free);
+// Stops the script the running service executes now, so that it can take its
+// exit request (from any thread; nothing when no service runs).
+void Qxapp_RunJs_InterruptService();

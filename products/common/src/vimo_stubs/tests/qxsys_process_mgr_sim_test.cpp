@@ -38,13 +38,17 @@ class ProcessMgr : public ::testing::Test {
     // Waits (generously) for the exit message of app_id on queue.
     static void ExpectExit(tQxVosMsgQueueHandle queue, uint32_t app_id) {
         uint16_t type = 0, subtype = 0;
-        uint32_t time = 0, length = 0, payload = 0;
+        uint32_t time = 0, length = 0;
+        tQxProcessExit payload = {};
         ASSERT_EQ(Qx_Vos_MsgQueueReceive(queue, 10000, &type, &subtype, &time, &payload, sizeof(payload), &length),
                   kqx_ok);
         EXPECT_EQ(type, kqx_msg_proc_state_change);
         EXPECT_EQ(subtype, QX_PROCESS_STATE_EXIT);
-        EXPECT_EQ(length, 4u);
-        EXPECT_EQ(payload, app_id);
+        EXPECT_EQ(length, sizeof(tQxProcessExit));
+        uint32_t process = payload.process_id;
+        int32_t status = payload.status;
+        EXPECT_EQ(process, app_id);
+        EXPECT_EQ(status, 0);
     }
 
     tQxVosMsgQueueHandle exit_a_ = 0;
@@ -76,11 +80,36 @@ TEST_F(ProcessMgr, RunsTheRunnerOnItsOwnProcessAndTellsBothExitQueues) {
 TEST_F(ProcessMgr, NullArgumentsGiveTheIdAlone) {
     ASSERT_EQ(Qxsys_ProcessMgr_RegisterExitQueue(exit_a_), kqx_ok);
     uint16_t pid = 0;
-    ASSERT_EQ(Qxsys_ProcessMgr_CreateProcess(42, QX_PROCESS_KIND_JS_SERVICE, nullptr, &pid), kqx_ok);
+    ASSERT_EQ(Qxsys_ProcessMgr_CreateProcess(42, QX_PROCESS_KIND_GUI_APP, nullptr, &pid), kqx_ok);
     ExpectExit(exit_a_, 42);
     std::vector<tFakeAppRun> runs = FakeAppRunner_Runs();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"42"}));
+    Qxsys_ProcessMgr_UnregisterExitQueue(exit_a_);
+}
+
+// A service runs the service runner; its result is the exit status, and a kill
+// waits for the thread to end.
+int32_t prv_failing_service(int32_t argc, char** argv) { return argc == 1 && argv[0][0] == '4' ? 7 : 0; }
+
+TEST_F(ProcessMgr, ServiceKindRunsTheServiceRunnerAndReportsItsStatus) {
+    ASSERT_EQ(Qxsys_ProcessMgr_RegisterExitQueue(exit_a_), kqx_ok);
+    Qxsys_ProcessMgr_SetServiceRunner(prv_failing_service);
+    uint16_t pid = 0;
+    ASSERT_EQ(Qxsys_ProcessMgr_CreateProcess(43, QX_PROCESS_KIND_JS_SERVICE, nullptr, &pid), kqx_ok);
+    EXPECT_EQ(Qxsys_ProcessMgr_KillProcess(43), kqx_ok);
+    EXPECT_FALSE(Qxsys_ProcessMgr_IsAlive(43));
+    uint16_t type = 0, subtype = 0;
+    uint32_t time = 0, length = 0;
+    tQxProcessExit payload = {};
+    ASSERT_EQ(Qx_Vos_MsgQueueReceive(exit_a_, 10000, &type, &subtype, &time, &payload, sizeof(payload), &length),
+              kqx_ok);
+    uint32_t process = payload.process_id;
+    int32_t status = payload.status;
+    EXPECT_EQ(process, 43u);
+    EXPECT_EQ(status, 7);
+    EXPECT_TRUE(FakeAppRunner_Runs().empty()) << "the application runner is not the service's";
+    Qxsys_ProcessMgr_SetServiceRunner(nullptr);
     Qxsys_ProcessMgr_UnregisterExitQueue(exit_a_);
 }
 

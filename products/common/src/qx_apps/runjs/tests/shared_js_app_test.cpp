@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -15,10 +18,12 @@
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_system.h"
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_filetransfer.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_system/qxsys_service_launcher.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 #include "tests/support/qx_test_settings.h"
 
@@ -474,6 +479,122 @@ TEST_F(RunJsHost, FileTransferAnnouncementsReachTheInbox) {
     const uint8_t report[8] = {5, 0, 0, 0, 9, 0, 0, 0};
     EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_appfiletransfer, 1, report));
     EXPECT_EQ("new,new", Eval("log.join()"));
+
+// Charger subtype 1 is the charger's connection, subtype 0 and the battery
+// message the battery's charge: each reaches only its own object.
+TEST_F(RunJsHost, ChargerAndBatteryMessagesReachTheirOwnPowerObjects) {
+    WriteAsset("manifest.json", Manifest(""));
+    ASSERT_TRUE(Create());
+    Eval("var log = []; var p = require('power'); 1");
+    Eval("p.charger.onchange = function () { log.push('charger'); }; 1");
+    Eval("p.battery.addEventListener('change', function () { log.push('battery'); }); 1");
+    struct {
+        uint16_t type;
+        uint16_t subtype;
+        const char* log;
+    } const cases[] = {
+        {kqx_msg_charger, 0, "battery"},
+        {kqx_msg_charger, 1, "charger"},
+        {kqx_msg_battery, 0, "battery"},
+    };
+    for (const auto& c : cases) {
+        Eval("log = []; 1");
+        EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, c.type, c.subtype, nullptr));
+        EXPECT_EQ(c.log, Eval("log.join()")) << c.type << "/" << c.subtype;
+    }
+}
+
+// The poll ticks and the critical notice of the memory-release callback reach
+// the system module's pressure monitor.
+void prv_heap_at_90(tQxJsHeapStats* stats) {
+    stats->budget = 100;
+    stats->used = 90;
+}
+
+TEST_F(RunJsHost, MemoryPressureMessagesReachTheMonitor) {
+    WriteAsset("manifest.json", Manifest(""));
+    ASSERT_TRUE(Create());
+    Qx_JsAPI_System_SetHeapStatsSource(prv_heap_at_90);
+    Eval("var log = []; var mon = require('system').memory.monitor; 1");
+    Eval("mon.onmemorypressurechange = function () { log.push(mon.pressure); }; 1");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(kqx_msg_handled,
+                  Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_timer, kqx_msg_poll_memory_pressure, nullptr));
+    }
+    EXPECT_EQ("high", Eval("log.join()"));
+    Qx_JsEngine_ForceFreeUnusedMemoryCallback(1);
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_js_port, kQxJsPortMemoryCritical, nullptr));
+    EXPECT_EQ("high,critical", Eval("log.join()"));
+    Qx_JsAPI_System_SetHeapStatsSource(nullptr);
+}
+
+// A service on the real engine: it tells the developer it started, registers
+// its queue with the supervisor, answers the supervisor's pings and leaves when
+// asked to. The test owns the supervisor's "service" queue.
+void* prv_calloc(void*, uint32_t size) { return calloc(1, size); }
+void prv_free_block(void*, void* block) { free(block); }
+
+TEST_F(RunJsHost, ServiceRegistersAnswersPingsAndLeavesWhenAsked) {
+    WriteAsset("manifest.json", Manifest(", \"apiVersion\": \"6.0.0\""));
+    WriteAsset("app.js", "var started = true;");
+    tQxVosMsgQueueHandle supervisor = Qx_Vos_MsgQueueCreate("service", 20, 8);
+    ASSERT_GT(supervisor, 0);
+    eQxStatus result = kqx_error;
+    std::thread service([&] {
+        Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
+        result = Qxapp_RunJs_ServiceMain(prv_calloc, prv_free_block);
+    });
+    auto receive = [&](uint16_t* subtype, int32_t* record) {
+        uint16_t type = 0;
+        uint32_t time = 0, length = 0;
+        EXPECT_EQ(kqx_ok, Qx_Vos_MsgQueueReceive(supervisor, 30000, &type, subtype, &time, record, 8, &length));
+        EXPECT_EQ(kqx_msg_launcher, type);
+    };
+    uint16_t subtype = 0;
+    int32_t record[2] = {0, 0};
+    receive(&subtype, record);
+    ASSERT_EQ(QXSYS_SERVICE_MSG_REGISTER_QUEUE, subtype);
+    tQxVosMsgQueueHandle queue = record[1];
+    ASSERT_GT(queue, 0);
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueSend(queue, kqx_msg_launcher, QXSYS_SERVICE_TO_SERVICE_PING, 0, nullptr, 0));
+    receive(&subtype, record);
+    EXPECT_EQ(QXSYS_SERVICE_MSG_PONG, subtype);
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueSend(queue, kqx_msg_launcher, QXSYS_SERVICE_TO_SERVICE_EXIT, 0, nullptr, 0));
+    service.join();
+    EXPECT_EQ(kqx_ok, result);
+    Qx_Vos_MsgQueueDelete(supervisor);
+    std::lock_guard<std::mutex> lock(seen_.mutex);
+    EXPECT_NE(seen_.bridge.end(), std::find(seen_.bridge.begin(), seen_.bridge.end(), "Service Started"));
+    EXPECT_NE(seen_.lifecycle.end(), std::find(seen_.lifecycle.begin(), seen_.lifecycle.end(), 3u));
+}
+
+// A service whose main script never returns can still be stopped: the
+// interrupt ends the script and the service takes its exit request.
+TEST_F(RunJsHost, InterruptedServiceLeavesAScriptThatNeverReturns) {
+    WriteAsset("manifest.json", Manifest(", \"apiVersion\": \"6.0.0\""));
+    WriteAsset("app.js", "for (;;) {}");
+    tQxVosMsgQueueHandle supervisor = Qx_Vos_MsgQueueCreate("service", 20, 8);
+    ASSERT_GT(supervisor, 0);
+    std::atomic<bool> done{false};
+    std::thread service([&] {
+        Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
+        Qxapp_RunJs_ServiceMain(prv_calloc, prv_free_block);
+        done = true;
+    });
+    uint16_t type = 0, subtype = 0;
+    uint32_t time = 0, length = 0;
+    int32_t record[2] = {0, 0};
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueReceive(supervisor, 30000, &type, &subtype, &time, record, 8, &length));
+    ASSERT_EQ(QXSYS_SERVICE_MSG_REGISTER_QUEUE, subtype);
+    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueSend(record[1], kqx_msg_launcher, QXSYS_SERVICE_TO_SERVICE_EXIT, 0, nullptr, 0));
+    // The script may not have started when the first request comes: ask until it ends.
+    for (int i = 0; i < 3000 && !done.load(); ++i) {
+        Qxapp_RunJs_InterruptService();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(done.load());
+    service.join();
+    Qx_Vos_MsgQueueDelete(supervisor);
 }
 
 }  // namespace
