@@ -8,6 +8,7 @@
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_jpeg.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
@@ -334,6 +335,11 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
             if (subtype != kOffwristOff && subtype != kOffwristOn) {
                 Qx_DebugLog(kQxDebugLogLevel_Error, "Invalid subtype for offwrist message! Subtype received: %d\n",
                             subtype);
+            }
+            break;
+        case kqx_msg_js_port:
+            if (subtype == kQxJsPortJpegChunk) {
+                plumo_jpeg_continue(payload);
             }
             break;
         case kqx_msg_appfiletransfer:
