@@ -8,9 +8,12 @@
 #include "qx_libs/plumojs/src/api/plumo_api_util_args.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_app_cluster_storage.h"
-#include "qx_libs/plumojs/src/api/qx_js_api_resources.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_crypto.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_device.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_jpeg.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_resources.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_scientific.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_scientific_signal.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_file_transfer.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_fs.h"
@@ -75,13 +78,13 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"power",                   Qx_JsAPI_Power_Get,      Qx_JsAPI_Power_Init,     nullptr, Qx_JsAPI_Power_Deinit, &kV1,  nullptr, 1},
     {"device",                  Qx_JsAPI_Device_Get,     Qx_JsAPI_Device_Init,    nullptr, nullptr,          &kV1,  nullptr, 1},
     {"resources",               Qx_JsAPI_Resources_Get,  Qx_JsAPI_Resources_Init, nullptr, nullptr,          &kV1,  &kV6,    0},
-    {"jpeg",                    nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
+    {"jpeg",                    Qx_JsAPI_Jpeg_Get,       Qx_JsAPI_Jpeg_Init,      nullptr, Qx_JsAPI_Jpeg_Deinit, &kV1,  nullptr, 0},
     {"util",                    Qx_JsAPI_Util_Get,       Qx_JsAPI_Util_Init,      nullptr, nullptr,          &kV1,  nullptr, 0},
     {"body-presence",           Qx_JsAPI_BodyPresence_Get, nullptr,               Qx_JsAPI_BodyPresence_Init, nullptr, &kV3, nullptr, 1},
     {"exercise",                nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 0},
     {"crypto",                  Qx_JsAPI_Crypto_Get,     Qx_JsAPI_Crypto_Init,    nullptr, nullptr,          &kV3,  nullptr, 1},
-    {"scientific",              nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 1},
-    {"scientific/signal",       nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 1},
+    {"scientific",              Qx_JsAPI_Scientific_Get, Qx_JsAPI_Scientific_Init, nullptr, nullptr,         &kV4,  nullptr, 1},
+    {"scientific/signal",       Qx_JsAPI_ScientificSignal_Get, Qx_JsAPI_ScientificSignal_Init, nullptr, nullptr, &kV4, nullptr, 1},
     {"internal/heart-rate-ppg", Qx_JsAPI_HrPpg_Get,      nullptr,                 Qx_JsAPI_HrPpg_Init, nullptr,     &kV4,  &kV6,    1},
     {"heart-rate-ppg",          Qx_JsAPI_HrPpg_Get,      nullptr,                 Qx_JsAPI_HrPpg_Init, nullptr,     &kV6,  nullptr, 1},
     {"i18n",                    Qx_JsAPI_I18n_Get,       Qx_JsAPI_I18n_Init,      nullptr, nullptr,          &kV6,  nullptr, 0},

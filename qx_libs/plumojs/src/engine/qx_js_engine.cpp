@@ -655,6 +655,12 @@ tQxJsValue Qx_JsEngine_ArrayBuffer(uint32_t size) {
     return o != nullptr ? prv_new(JS::ObjectValue(*o)) : prv_take_exception();
 }
 
+tQxJsValue Qx_JsEngine_Float32Array(uint32_t count) {
+    tEntry in(t_engine);
+    JSObject* o = JS_NewFloat32Array(t_engine->cx, count);
+    return o != nullptr ? prv_new(JS::ObjectValue(*o)) : prv_take_exception();
+}
+
 tQxJsValue Qx_JsEngine_Promise() {
     tEntry in(t_engine);
     JSObject* o = JS::NewPromiseObject(t_engine->cx, nullptr);

@@ -83,6 +83,10 @@ tQxJsValue Qx_JsEngine_Global();
 tQxJsValue Qx_JsEngine_Object();
 tQxJsValue Qx_JsEngine_Array(uint32_t length);
 tQxJsValue Qx_JsEngine_ArrayBuffer(uint32_t size);
+// A zero-filled Float32Array of count elements (an error value when it cannot
+// be made). Its data may move when the engine allocates: take the pointer
+// (Qx_JsEngine_TypedArrayData) after the last allocation.
+tQxJsValue Qx_JsEngine_Float32Array(uint32_t count);
 tQxJsValue Qx_JsEngine_Promise();
 // A native function; it can also be called with new, and then gets a fresh
 // object (one that can carry a native pointer) as this.

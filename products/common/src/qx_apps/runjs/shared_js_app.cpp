@@ -14,6 +14,7 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_file_transfer.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_icomm.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_jpeg.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_power.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_sensor.h"
@@ -468,6 +469,8 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
                 plumo_filetransfer_new_inbound();  // a file that arrived before the module was loaded
             } else if (subtype == kQxJsPortMemoryCritical) {
                 Qx_JsAPI_System_OnMemoryCritical();
+            } else if (subtype == kQxJsPortJpegChunk) {
+                plumo_jpeg_continue(payload);
             }
             break;
         case kqx_msg_cluster_storage:
