@@ -11,6 +11,7 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qx_jsonrpc.h"
+#include "qx_private/qx_system/qxsys_devbridge_debug.h"
 #include "qx_private/qx_system/qxsys_devbridge_install.h"
 #include "qx_private/qx_system/qxsys_devbridge_protocol.h"
 #include "qx_private/qx_system/qxsys_init_tracking.h"
@@ -322,12 +323,12 @@ eQxStatus Qxpub_DeveloperBridge_SendTraceMessage(const tQxDevBridgeTraceMsg* msg
 }
 
 eQxStatus Qxpub_DeveloperBridge_SendEvalResult(bool success, const char* value, uint64_t eval_token) {
-    if (!Qxpub_DeveloperBridge_IsInitialized()) {
-        return kqx_devbridge_not_initialized;
-    }
-    if (success != (value != nullptr)) {
+    if (success && value == nullptr) {
         return kqx_invalid_param;
     }
+    // Even when the host has gone the result travels to the bridge thread: the
+    // token the application hands back is freed there.
+    const bool initialized = Qxpub_DeveloperBridge_IsInitialized();
     tQxDevBridgeEvalResult* result = static_cast<tQxDevBridgeEvalResult*>(calloc(1, sizeof(*result)));
     if (result == nullptr) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Not enough memory to send a eval response");
@@ -341,8 +342,19 @@ eQxStatus Qxpub_DeveloperBridge_SendEvalResult(bool success, const char* value, 
     eQxStatus rc = prv_post(kqx_devbridge_msg_eval_result, &result, sizeof(result));
     if (rc != kqx_ok) {
         free(result);
+        return rc;
     }
-    return rc;
+    return initialized ? kqx_ok : kqx_devbridge_not_initialized;
+}
+
+eQxStatus Qxpub_DeveloperBridge_HeapSnapshotReady(bool success, tQxHandle request) {
+    const int32_t ready[2] = {success ? 1 : 0, request};
+    if (!Qxpub_DeveloperBridge_IsInitialized()) {
+        // Nobody to stream to: the thread only releases the request.
+        prv_post(kqx_devbridge_msg_heap_snapshot, ready, sizeof(ready));
+        return kqx_devbridge_not_initialized;
+    }
+    return prv_post(kqx_devbridge_msg_heap_snapshot, ready, sizeof(ready));
 }
 
 eQxStatus Qxpub_DeveloperBridge_NotifyLifecycle(uint32_t app_id, uint32_t kind) {
@@ -447,6 +459,7 @@ static int32_t prv_accept_error(tQxJsonRpcCtx*, const char*, int32_t, const char
 static void prv_disconnect(int32_t new_state) {
     // Uploads of this connection can never be finished: their staging files go.
     Qx_DeveloperBridgeProtocol_DropStreams();
+    Qx_DeveloperBridgeProtocol_ForgetEval();
     if (s_websocket != nullptr) {
         Qx_WebSocket_Close(s_websocket);
         s_websocket = nullptr;
@@ -618,7 +631,9 @@ static void prv_on_bridge_msg(uint16_t subtype, uint8_t* payload, uint32_t lengt
         case kqx_devbridge_msg_eval_result: {
             tQxDevBridgeEvalResult* result = nullptr;
             memcpy(&result, payload, sizeof(result));
-            // Evaluation requests from the host are not served yet: nothing waits for it.
+            if (result != nullptr) {
+                Qx_DeveloperBridgeProtocol_SendEvalResult(initialized ? s_endpoint : nullptr, result);
+            }
             free(result);
             break;
         }
@@ -628,6 +643,13 @@ static void prv_on_bridge_msg(uint16_t subtype, uint8_t* payload, uint32_t lengt
             // Answered only on the connection that is still initialized;
             // otherwise the job is released without an answer.
             Qx_DeveloperBridgeProtocol_SendInstallResult(&s_context, initialized ? s_endpoint : nullptr, job);
+            break;
+        }
+        case kqx_devbridge_msg_heap_snapshot: {
+            int32_t ready[2] = {};
+            memcpy(ready, payload, length < sizeof(ready) ? length : sizeof(ready));
+            Qx_DeveloperBridgeProtocol_SendHeapSnapshot(&s_context, initialized ? s_endpoint : nullptr,
+                                                        ready[0] != 0, ready[1]);
             break;
         }
         case kqx_devbridge_msg_lifecycle: {

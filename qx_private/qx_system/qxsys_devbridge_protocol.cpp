@@ -9,6 +9,7 @@
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_devbridge_debug.h"
 #include "qx_private/qx_system/qxsys_devbridge_install.h"
 #include "qx_private/qx_util/qx_json.h"
 #include "qx_private/qx_util/qx_uuid.h"
@@ -34,8 +35,6 @@ static const char* const kLifecycleMethods[] = {
     "experimental.lifecycle.serviceRunning",
     "experimental.lifecycle.serviceClosed",
 };
-
-eQxStatus Qx_DeveloperBridgeProtocol_Init() { return kqx_ok; }
 
 void Qx_DeveloperBridge_VersionText(char* buffer, uint32_t size) {
     tQxutilVersion v = QXUTIL_VERSION_DEFAULT;
@@ -165,6 +164,11 @@ int32_t Qx_DeveloperBridge_HandleRequest(tQxJsonRpcCtx* ep, const char* id, cons
         Qx_DeveloperBridgeProtocol_HandleInstallRequest(ep, id, method, params, params_length, context, &handled);
     if (handled) {
         return installed;
+    }
+    const int32_t debugged =
+        Qx_DeveloperBridgeProtocol_HandleDebugRequest(ep, id, method, params, params_length, context, &handled);
+    if (handled) {
+        return debugged;
     }
     Qx_DebugLog(kQxDebugLogLevel_Debug, "Unknown method: %s %s", method, params != nullptr ? params : "");
     return QX_JSONRPC_METHOD_NOT_FOUND;

@@ -12,6 +12,7 @@ command:
   {"cmd": "reject", "status": 401, "retry_after": "30"}  refuse handshakes
   {"cmd": "accept"}                          take handshakes again
   {"cmd": "close"}                           close the open connection
+  {"cmd": "fulltext"}                        report long texts whole from now on
 Events: handshake (path, headers), rejected, open, msg (text, or binary as hex;
 len, and "pattern" when the text is the a..z test pattern), closed (code).
 """
@@ -22,7 +23,7 @@ import sys
 
 import websockets
 
-state = {"reject": None, "conn": None}
+state = {"reject": None, "conn": None, "fulltext": False}
 
 
 def emit(obj):
@@ -53,7 +54,7 @@ async def handler(ws, path=None):
         async for message in ws:
             if isinstance(message, bytes):
                 emit({"ev": "msg", "hex": message.hex(), "len": len(message)})
-            elif len(message) > 4096:
+            elif len(message) > 4096 and not state["fulltext"]:
                 emit({"ev": "msg", "len": len(message), "pattern": is_pattern(message)})
             else:
                 emit({"ev": "msg", "text": message, "len": len(message)})
@@ -80,6 +81,8 @@ async def commands():
                 state["reject"] = cmd
             elif kind == "accept":
                 state["reject"] = None
+            elif kind == "fulltext":
+                state["fulltext"] = True
             elif conn is None:
                 emit({"ev": "error", "what": "no connection for " + kind})
             elif kind == "send":

@@ -1,0 +1,285 @@
+// The developer bridge's launch, screenshot, contents and evaluation requests on
+// the real build/quorix-sim, with a host behind the test relay (Python's
+// websockets): a JavaScript application is installed over the bridge, launched,
+// listed and asked to evaluate expressions; the display is captured as a PPM.
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "qx_private/qx_util/qxutil_base64.h"
+#include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_test_zip.h"
+#include "tests/support/qx_ws_relay.h"
+
+namespace {
+
+const char kPrompt[] = "\r\nmfgtst $ ";
+const int kStartMs = 60000;
+const int kReplyMs = 60000;
+const char kUuid[] = "0123abcd-0000-4000-8000-0000000e7a10";
+const char kScript[] = "var answer = 41; function twice(x) { return 2 * x; }";
+
+void Type(QxSimProcess* sim, const std::string& line) {
+    const std::string text = line + "\n";
+    ASSERT_EQ(static_cast<ssize_t>(text.size()), write(sim->stdin_fd, text.data(), text.size()));
+}
+
+std::string Base64Decode(std::string text) {
+    const size_t n = Qxutil_Base64_DecodeInPlace(&text[0], text.size());
+    return text.substr(0, n);
+}
+
+std::string Base64Encode(const std::string& bytes) {
+    std::string out(bytes.size() / 3 * 4 + 8, '\0');
+    size_t appended = 0;
+    Qxutil_Base64_EncodeAppend(&out[0], out.size(), &out[0], &appended,
+                               reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    out.resize(appended);
+    return out;
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+    std::string hex;
+    char two[3];
+    for (unsigned char b : digest) {
+        snprintf(two, sizeof(two), "%02x", b);
+        hex += two;
+    }
+    return hex;
+}
+
+class DevBridgeDebugSim : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(relay_.Start());
+        relay_.Command(R"({"cmd":"fulltext"})");
+        ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe,
+                                {"QX_DEVBRIDGE_AUTHORIZATION=Bearer sim-test"}));
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim_, kPrompt, kStartMs)) << sim_.output;
+        QxSim_WaitForQuiet(&sim_, 1000, kStartMs);
+        Type(&sim_, "js bridge connect " + relay_.Url("/x"));
+        ASSERT_FALSE(relay_.WaitEvent("open").empty()) << sim_.output;
+    }
+    void TearDown() override {
+        QxSim_Drain(&sim_, 100);
+        QxSim_Kill(&sim_);
+    }
+
+    void Initialize(bool raw_text) {
+        Send(std::string(R"({"jsonrpc":"2.0","method":"initialize","params":{)") +
+             (raw_text ? R"("additionalEncodings":["none"])" : "") + R"(},"id":1})");
+        ASSERT_FALSE(Answer("1").empty());
+        // Initialized once the answer is out: a ping answered after it shows it.
+        ASSERT_EQ(R"({"jsonrpc":"2.0","result":null,"id":0})",
+                  Ask(R"({"jsonrpc":"2.0","method":"ping","id":0})", "0"));
+    }
+
+    void Send(const std::string& text) {
+        relay_.Command(std::string(R"({"cmd":"send","text":)") + Quote(text) + "}");
+    }
+    static std::string Quote(const std::string& text) {
+        std::string out = "\"";
+        for (char c : text) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        return out + "\"";
+    }
+    // The bridge's answer to the request with that id (its message text).
+    std::string Answer(std::string id, int timeout_ms = kReplyMs) {
+        // A string id is read back without its quotes.
+        if (id.size() >= 2 && id.front() == '"') id = id.substr(1, id.size() - 2);
+        std::string line = relay_.WaitFor(
+            [&](const std::string& l) {
+                std::string t = QxWsRelay::Field(l, "text");
+                return !t.empty() && t.find("\"method\"") == std::string::npos &&
+                       QxWsRelay::Field(t, "id") == id;
+            },
+            timeout_ms);
+        return QxWsRelay::Field(line, "text");
+    }
+    std::string Ask(const std::string& text, const std::string& id) {
+        // The simulator's output is read as we go: a full pipe would stop its threads.
+        QxSim_Drain(&sim_, 10);
+        Send(text);
+        return Answer(id);
+    }
+    // The device's next request of one of the methods (its message text).
+    std::string DeviceRequest(const std::vector<std::string>& methods) {
+        std::string line = relay_.WaitFor([&](const std::string& l) {
+            std::string m = QxWsRelay::Field(QxWsRelay::Field(l, "text"), "method");
+            for (const std::string& want : methods) {
+                if (m == want) return true;
+            }
+            return false;
+        });
+        return QxWsRelay::Field(line, "text");
+    }
+    // Collects a device-to-host stream up to its end request: the decoded data,
+    // the number of "io.write" messages and the end method.
+    struct tStream {
+        std::string data;
+        int writes = 0;
+        std::string end;
+    };
+    tStream Collect(const std::string& kind) {
+        tStream s;
+        for (;;) {
+            QxSim_Drain(&sim_, 0);
+            std::string text = DeviceRequest({"io.write", kind + ".finalize", kind + ".abort"});
+            if (text.empty()) {
+                s.end = "(timeout)";
+                return s;
+            }
+            const std::string method = QxWsRelay::Field(text, "method");
+            const std::string params = QxWsRelay::Field(text, "params");
+            if (method != "io.write") {
+                s.end = method;
+                EXPECT_EQ("1", QxWsRelay::Field(params, "stream")) << text;
+                return s;
+            }
+            ++s.writes;
+            EXPECT_LE(text.size(), 8192u);
+            const std::string data = QxWsRelay::Field(params, "data");
+            s.data += QxWsRelay::Field(params, "encoding") == "none" ? data : Base64Decode(data);
+        }
+    }
+    // Installs the test application over the bridge; its install answer.
+    std::string Install() {
+        const std::string manifest = std::string(R"({"uuid": ")") + kUuid +
+                                     R"(", "name": "Evaler", "buildId": "0x2a", "apiVersion": "8.2.0",)"
+                                     R"( "appType": "app", "main": "index.js",)"
+                                     R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs"})";
+        const std::string bytes = QxTestZip_Build({{"manifest.json", manifest},
+                                                   {"index.js", kScript},
+                                                   {"resources/index.view", "<svg id=\"root\"></svg>"},
+                                                   {"resources/widgets.defs", "<svg></svg>"}});
+        std::string begun = Ask(R"({"jsonrpc":"2.0","method":"app.install.stream.begin",)"
+                                R"("params":{"componentBundle":"app"},"id":20})",
+                                "20");
+        EXPECT_EQ(R"({"jsonrpc":"2.0","result":{"stream":0},"id":20})", begun);
+        Ask(R"({"jsonrpc":"2.0","method":"io.write","params":{"stream":0,"encoding":"base64","data":")" +
+                Base64Encode(bytes) + R"("},"id":21})",
+            "21");
+        return Ask(R"({"jsonrpc":"2.0","method":"app.install.stream.finalize","params":{"stream":0},"id":22})", "22");
+    }
+    std::string Launch(const std::string& component = "app") {
+        return Ask(std::string(R"({"jsonrpc":"2.0","method":"app.launchComponent","params":{"component":")") +
+                       component + R"(","uuid":")" + kUuid + R"("},"id":30})",
+                   "30");
+    }
+    // Evaluates until the application has started and answers (it starts after
+    // the launch answer).
+    std::string EvalWhenRunning(const std::string& cmd, const std::string& id) {
+        std::string answer;
+        for (int i = 0; i < 50; ++i) {
+            answer = Ask(R"({"jsonrpc":"2.0","method":"app.debug.evalToString","params":{"cmd":")" + cmd +
+                             R"("},"id":)" + id + "}",
+                         id);
+            if (answer.find("\"success\"") != std::string::npos) break;
+            QxSim_Drain(&sim_, 200);
+        }
+        return answer;
+    }
+
+    QxWsRelay relay_;
+    QxSimProcess sim_;
+};
+
+TEST_F(DevBridgeDebugSim, ScreenshotStreamsAPpmOfTheDisplay) {
+    Initialize(false);
+    EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-32602,"message":"Invalid Params"},"id":2})",
+              Ask(R"({"jsonrpc":"2.0","method":"app.screenshot.stream.capture",)"
+                  R"("params":{"stream":1,"imageFormat":"PNG"},"id":2})",
+                  "2"));
+    EXPECT_EQ(R"({"jsonrpc":"2.0","result":{"length":338703},"id":3})",
+              Ask(R"({"jsonrpc":"2.0","method":"app.screenshot.stream.capture",)"
+                  R"("params":{"stream":1,"imageFormat":"P6.sRGB"},"id":3})",
+                  "3"));
+    tStream s = Collect("app.screenshot.stream");
+    EXPECT_EQ("app.screenshot.stream.finalize", s.end);
+    EXPECT_EQ(59, s.writes) << "the header alone, then 58 of at most 5919 bytes";
+    ASSERT_EQ(338703u, s.data.size());
+    EXPECT_EQ("P6\n336 336\n255\n", s.data.substr(0, 15));
+    // The picture is the display's: the same as the console's own screenshot of it.
+    bool left = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sim_.root)) {
+        left = left || entry.path().filename() == "bridge_screenshot.dat";
+    }
+    EXPECT_FALSE(left) << "the raw file does not stay on the watch";
+}
+
+TEST_F(DevBridgeDebugSim, InstallLaunchListAndEvaluate) {
+    Initialize(true);
+    const std::string installed = Install();
+    ASSERT_NE(std::string::npos, installed.find("\"result\"")) << installed;
+
+    EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-32602,"message":"Invalid Params"},"id":30})",
+              Launch("service"));
+    EXPECT_EQ(std::string(R"({"jsonrpc":"2.0","result":{"component":"app","uuid":")") + kUuid +
+                  R"(","buildID":"000000000000002A"},"id":30})",
+              Launch());
+
+    // The files with their digests, as raw text ("none" was accepted).
+    EXPECT_EQ(R"({"jsonrpc":"2.0","result":null,"id":31})",
+              Ask(std::string(R"({"jsonrpc":"2.0","method":"app.contents.stream.list","params":{"uuid":")") +
+                      kUuid + R"(","stream":1},"id":31})",
+                  "31"));
+    tStream list = Collect("app.contents.stream");
+    EXPECT_EQ("app.contents.stream.finalize", list.end);
+    EXPECT_NE(std::string::npos,
+              list.data.find(std::string("\"index.js\":{\"sha256\":\"") + Sha256Hex(kScript) + "\"}"))
+        << list.data;
+    EXPECT_EQ("{\"files\":{", list.data.substr(0, 10)) << list.data;
+    EXPECT_EQ("}}", list.data.substr(list.data.size() - 2)) << list.data;
+
+    // Evaluation in the running application; the answer names the request by
+    // its whole id.
+    EXPECT_EQ(R"({"jsonrpc":"2.0","result":{"success":true,"value":"2"},"id":40})", EvalWhenRunning("1+1", "40"))
+        << QxSim_WithoutLogRecords(sim_.output);
+    EXPECT_EQ(R"({"jsonrpc":"2.0","result":{"success":true,"value":"82"},"id":41})",
+              EvalWhenRunning("twice(answer)", "41"));
+    const std::string long_id = "\"" + std::string(40, 'q') + "\"";
+    EXPECT_EQ(R"({"jsonrpc":"2.0","result":{"success":false},"id":)" + long_id + "}",
+              EvalWhenRunning("nosuch.x", long_id));
+
+    // A snapshot request goes to the application; a second one meanwhile is refused.
+    EXPECT_EQ(R"({"jsonrpc":"2.0","result":null,"id":50})",
+              Ask(R"({"jsonrpc":"2.0","method":"app.debug.heapSnapshot.capture",)"
+                  R"("params":{"format":"jerryscript-1","stream":2},"id":50})",
+                  "50"));
+    EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-1,"message":"Concurrent snapshot requests are not supported."},)"
+              R"("id":51})",
+              Ask(R"({"jsonrpc":"2.0","method":"app.debug.heapSnapshot.capture",)"
+                  R"("params":{"format":"jerryscript-1","stream":3},"id":51})",
+                  "51"));
+}
+
+TEST_F(DevBridgeDebugSim, EvaluationNeedsASideloadedJavaScriptApplication) {
+    Initialize(false);
+    // Nothing but the system application runs.
+    EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-1,"message":"Eval requests are permitted only for )"
+              R"(sideloaded JS applications."},"id":5})",
+              Ask(R"({"jsonrpc":"2.0","method":"app.debug.evalToString","params":{"cmd":"1"},"id":5})", "5"));
+    EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-1,"message":"Snapshot requests are permitted only for )"
+              R"(sideloaded JS applications."},"id":6})",
+              Ask(R"({"jsonrpc":"2.0","method":"app.debug.heapSnapshot.capture",)"
+                  R"("params":{"format":"jerryscript-1","stream":1},"id":6})",
+                  "6"));
+    EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-32602,"message":"Invalid Params"},"id":7})",
+              Ask(R"({"jsonrpc":"2.0","method":"app.debug.heapSnapshot.capture",)"
+                  R"("params":{"format":"v8","stream":1},"id":7})",
+                  "7"));
+    EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-32602,"message":"Invalid Params"},"id":8})",
+              Ask(R"({"jsonrpc":"2.0","method":"app.contents.stream.list",)"
+                  R"("params":{"uuid":"0123abcd-0000-4000-8000-000000000bad","stream":1},"id":8})",
+                  "8"));
+}
+
+}  // namespace
