@@ -290,7 +290,7 @@ void _onCreate(tQxGuiAppContext* context) {
     QX_CHECK_AT(Qxpub_BtClassic_RegisterScanQueue(queue) == kqx_ok, kQxSource, __LINE__);
     QX_CHECK_AT(Qxpub_Music_Register(queue, kMusicEventMask) == kqx_ok, kQxSource, __LINE__);
     QX_CHECK_AT(Qxapps_Lib_BatteryInit(context) == kqx_ok, kQxSource, __LINE__);
-    QX_CHECK_AT(Qxpub_SleepService_Register() == kqx_ok, kQxSource, __LINE__);
+    QX_CHECK_AT(Qxpub_SleepService_Register(queue) == kqx_ok, kQxSource, __LINE__);
 
     QX_CHECK_AT(Qxgui_PopupMgr_Init(context) == kqx_ok, kQxSource, __LINE__);
     (void)Qxsys_Vibration_Play(kVibrationStartup);
@@ -397,7 +397,7 @@ void Switcher_Main_OnDestroy(tQxGuiAppContext* context) {
     }
     (void)Qxpub_Music_Unregister(queue);
     (void)Qxpub_BtClassic_UnregisterScanQueue(queue);
-    QX_CHECK_AT(Qxpub_SleepService_Unregister() == kqx_ok, kQxSource, __LINE__);
+    QX_CHECK_AT(Qxpub_SleepService_Unregister(queue) == kqx_ok, kQxSource, __LINE__);
     QX_CHECK_AT(Qxsys_Appmgr_UnregisterListener(queue) == kqx_ok, kQxSource, __LINE__);
     QX_CHECK_AT(Qxpub_Battery_UnregisterLevelQueue(queue) == kqx_ok, kQxSource, __LINE__);
     (void)Qxpub_CommsIndicator_Unregister(queue);

@@ -479,6 +479,7 @@ TEST_F(RunJsHost, FileTransferAnnouncementsReachTheInbox) {
     const uint8_t report[8] = {5, 0, 0, 0, 9, 0, 0, 0};
     EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_appfiletransfer, 1, report));
     EXPECT_EQ("new,new", Eval("log.join()"));
+}
 
 // Charger subtype 1 is the charger's connection, subtype 0 and the battery
 // message the battery's charge: each reaches only its own object.
