@@ -25,6 +25,7 @@
 #include "qx_private/qx_system/qxsys_init_tracking.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "tests/support/qx_test_settings.h"
+#include "tests/support/qx_test_sysapp_services.h"
 #include "tests/support/qx_test_wait.h"
 
 namespace {
@@ -59,8 +60,10 @@ class SystemApp : public ::testing::Test {
         // the clock-face check reads the application table
         Qx_Kv_Init();
         Qxsys_Appmgr_Init();
-        // the switcher reads its settings through its context's settings handle
+        // the switcher reads its settings through its context's settings handle,
+        // and its popup catalogue registers with the goals
         QxTestSettings_StartManager();
+        QxTest_StartSysAppServices();
         Qx_ServiceKey_Init();
         Qxsys_InitTracking_Init();
         for (uint32_t stage = 0; stage < QXSYS_INIT_STAGE_COUNT; ++stage) {
