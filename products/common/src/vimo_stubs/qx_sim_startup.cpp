@@ -71,6 +71,7 @@
 #include "qx_private/qx_system/qxsys_app_mgr_install.h"
 #include "qx_private/qx_system/qxsys_cluster_storage.h"
 #include "qx_private/qx_system/qxsys_devbridge.h"
+#include "qx_private/qx_system/qxsys_devbridge_debug.h"
 #include "qx_private/qx_system/qxsys_exercise_history.h"
 #include "qx_private/qx_system/qxsys_goals.h"
 #include "qx_private/qx_system/qxsys_init_tracking.h"
@@ -321,7 +322,8 @@ static const tQxPlumoportHostHooks kJsHostHooks = {Qxpub_DeveloperBridge_SendEva
                                                    prv_js_bridge_state,
                                                    Qx_SimControlServer_NotifyAppStatus,
                                                    prv_js_console_at,
-                                                   prv_js_trace};
+                                                   prv_js_trace,
+                                                   Qxpub_DeveloperBridge_HeapSnapshotReady};
 
 static eQxStatus prv_notify_app_status(const void* record) {
     Qx_SimControlServer_NotifyAppStatus(static_cast<const uint32_t*>(record));

@@ -351,6 +351,17 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
             Qx_JsRepl_EvalDone();
             break;
         }
+        case kqx_msg_heap_snapshot: {
+            // The engine layer gives no heap walk with edges yet: the capture
+            // fails at once, so the bridge ends the stream and takes new requests.
+            int32_t request = 0;
+            if (payload != nullptr) {
+                memcpy(&request, payload, sizeof(request));
+            }
+            Qx_DebugLog(kQxDebugLogLevel_Error, "Error capturing heap snapshot");
+            Qx_Plumoport_HeapSnapshotReady(false, request);
+            break;
+        }
         case kqx_msg_js_jobs:
             Qx_JsAPI_Promises_RunJobs();
             break;

@@ -249,16 +249,17 @@ TEST_F(DevBridgeDebugSim, InstallLaunchListAndEvaluate) {
     EXPECT_EQ(R"({"jsonrpc":"2.0","result":{"success":false},"id":)" + long_id + "}",
               EvalWhenRunning("nosuch.x", long_id));
 
-    // A snapshot request goes to the application; a second one meanwhile is refused.
-    EXPECT_EQ(R"({"jsonrpc":"2.0","result":null,"id":50})",
-              Ask(R"({"jsonrpc":"2.0","method":"app.debug.heapSnapshot.capture",)"
-                  R"("params":{"format":"jerryscript-1","stream":2},"id":50})",
-                  "50"));
-    EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-1,"message":"Concurrent snapshot requests are not supported."},)"
-              R"("id":51})",
-              Ask(R"({"jsonrpc":"2.0","method":"app.debug.heapSnapshot.capture",)"
-                  R"("params":{"format":"jerryscript-1","stream":3},"id":51})",
-                  "51"));
+    // A snapshot request goes to the application, which cannot write one yet:
+    // the stream is aborted and the next request is taken.
+    for (const char* id : {"50", "51"}) {
+        EXPECT_EQ(std::string(R"({"jsonrpc":"2.0","result":null,"id":)") + id + "}",
+                  Ask(std::string(R"({"jsonrpc":"2.0","method":"app.debug.heapSnapshot.capture",)") +
+                          R"("params":{"format":"jerryscript-1","stream":2},"id":)" + id + "}",
+                      id));
+        const std::string end = DeviceRequest({"app.debug.heapSnapshot.finalize", "app.debug.heapSnapshot.abort"});
+        EXPECT_EQ("app.debug.heapSnapshot.abort", QxWsRelay::Field(end, "method")) << end;
+        EXPECT_EQ("2", QxWsRelay::Field(QxWsRelay::Field(end, "params"), "stream")) << end;
+    }
 }
 
 TEST_F(DevBridgeDebugSim, EvaluationNeedsASideloadedJavaScriptApplication) {

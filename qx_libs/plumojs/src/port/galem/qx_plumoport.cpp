@@ -205,6 +205,13 @@ void Qx_Plumoport_SendEvalResult(bool success, const char* text, uint64_t reques
     }
 }
 
+void Qx_Plumoport_HeapSnapshotReady(bool success, int32_t request) {
+    const tQxPlumoportHostHooks* h = s_hooks.load();
+    if (h != nullptr && h->heap_snapshot_ready != nullptr) {
+        h->heap_snapshot_ready(success, request);
+    }
+}
+
 bool Qx_Plumoport_EmitPromiseEvent() {
     eQxStatus rc = t_ctx != nullptr ? Qx_Vos_MsgQueueSend(t_ctx->app_queue, kqx_msg_js_jobs, 0, Qx_Vos_GetTimeMs(),
                                                           nullptr, 0)

@@ -77,9 +77,13 @@ struct tQxPlumoportHostHooks {
     // A trace: kind 0 trace, 1 assert, 2 exception; zero-based frame positions.
     eQxStatus (*send_trace)(uint32_t kind, const char* text, uint64_t frame_count, char* const* sources,
                             const uint32_t* lines, const uint32_t* columns);
+    // The heap snapshot asked for with request is written (or failed).
+    eQxStatus (*heap_snapshot_ready)(bool success, int32_t request);
 };
 void Qx_Plumoport_SetHostHooks(const tQxPlumoportHostHooks* hooks);
 const tQxPlumoportHostHooks* Qx_Plumoport_GetHostHooks();
+// Tells the bridge how the heap snapshot asked for with request ended.
+void Qx_Plumoport_HeapSnapshotReady(bool success, int32_t request);
 // Console message to the developer, only while the bridge is initialised.
 void Qx_Plumoport_SendHostConsoleMessage(uint32_t kind, const char* text);
 
