@@ -53,3 +53,20 @@ void QxTestJsEnv_StopRuntime() {
     Qx_JsEngine_Destroy();
     Qx_Plumoport_Deinit();
 }
+
+std::string QxTestJsEnv_Eval(const std::string& source, const char* thrown_prefix) {
+    tQxJsValue r = Qx_JsEngine_Eval(source.c_str(), static_cast<uint32_t>(source.size()), "t.js");
+    char text[512] = {};
+    std::string out;
+    if (Qx_JsEngine_IsError(r)) {
+        tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
+        plumo_value_to_cstring(thrown, text, sizeof(text) - 1);
+        Qx_JsEngine_Release(thrown);
+        out = std::string(thrown_prefix) + text;
+    } else {
+        plumo_value_to_cstring(r, text, sizeof(text) - 1);
+        out = text;
+    }
+    Qx_JsEngine_Release(r);
+    return out;
+}

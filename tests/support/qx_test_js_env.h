@@ -14,3 +14,6 @@ std::string QxTestJsEnv_HostPath(const std::string& path);
 // A full port context, an engine context and the utilities (version 8.2.0).
 void QxTestJsEnv_StartRuntime();
 void QxTestJsEnv_StopRuntime();
+// Evaluates source on the calling thread's engine context: the value's string
+// form, or thrown_prefix and the thrown value's (at most 511 bytes).
+std::string QxTestJsEnv_Eval(const std::string& source, const char* thrown_prefix = "throw ");

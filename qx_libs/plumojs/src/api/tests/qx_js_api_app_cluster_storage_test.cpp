@@ -25,6 +25,7 @@
 #include "qx_private/qx_system/qxsys_cluster_storage.h"
 #include "qx_private/qx_system/qxsys_permissions.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
+#include "tests/support/qx_test_js_env.h"
 #include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_process.h"
 #include "tests/support/qx_test_queue.h"
@@ -148,20 +149,7 @@ class JsClusterStorage : public ::testing::Test {
             }
         }
     }
-    std::string Eval(const std::string& source) {
-        tQxJsValue r = Qx_JsEngine_Eval(source.c_str(), static_cast<uint32_t>(source.size()), "t.js");
-        char text[512] = {};
-        if (Qx_JsEngine_IsError(r)) {
-            tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
-            plumo_value_to_cstring(thrown, text, sizeof(text) - 1);
-            Qx_JsEngine_Release(thrown);
-            Qx_JsEngine_Release(r);
-            return std::string("throw ") + text;
-        }
-        plumo_value_to_cstring(r, text, sizeof(text) - 1);
-        Qx_JsEngine_Release(r);
-        return text;
-    }
+    std::string Eval(const std::string& source) { return QxTestJsEnv_Eval(source); }
     static bool Logged(const std::string& line) {
         return std::find(g_console.begin(), g_console.end(), line) != g_console.end();
     }

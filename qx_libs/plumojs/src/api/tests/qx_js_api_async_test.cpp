@@ -92,20 +92,7 @@ class JsAsync : public ::testing::Test {
             running_ = false;
         }
     }
-    std::string Eval(const char* source) {
-        tQxJsValue r = Qx_JsEngine_Eval(source, static_cast<uint32_t>(strlen(source)), "t.js");
-        char text[512] = {};
-        if (Qx_JsEngine_IsError(r)) {
-            tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
-            plumo_value_to_cstring(thrown, text, sizeof(text) - 1);
-            Qx_JsEngine_Release(thrown);
-            Qx_JsEngine_Release(r);
-            return std::string("throw ") + text;
-        }
-        plumo_value_to_cstring(r, text, sizeof(text) - 1);
-        Qx_JsEngine_Release(r);
-        return text;
-    }
+    std::string Eval(const char* source) { return QxTestJsEnv_Eval(source); }
     // The host's dispatch of one message of the runtime's own kinds.
     void Dispatch(uint16_t type, uint16_t subtype) {
         if (Qx_JsAPI_Promises_HasPending()) {

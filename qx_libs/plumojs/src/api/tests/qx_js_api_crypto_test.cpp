@@ -52,20 +52,7 @@ class JsCrypto : public ::testing::Test {
             running_ = false;
         }
     }
-    std::string Eval(const std::string& source) {
-        tQxJsValue r = Qx_JsEngine_Eval(source.c_str(), static_cast<uint32_t>(source.size()), "t.js");
-        char text[512] = {};
-        if (Qx_JsEngine_IsError(r)) {
-            tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
-            plumo_value_to_cstring(thrown, text, sizeof(text) - 1);
-            Qx_JsEngine_Release(thrown);
-            Qx_JsEngine_Release(r);
-            return std::string("throw ") + text;
-        }
-        plumo_value_to_cstring(r, text, sizeof(text) - 1);
-        Qx_JsEngine_Release(r);
-        return text;
-    }
+    std::string Eval(const std::string& source) { return QxTestJsEnv_Eval(source); }
     // The settled outcome of a promise-returning expression ("throw ..." when it threw).
     std::string Settle(const std::string& expression) {
         std::string r = Eval("track(" + expression + ")");

@@ -134,20 +134,7 @@ class JsFileTransfer : public ::testing::Test {
         ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueSend(queue_, kqx_msg_appfiletransfer, 1, 0, &payload, sizeof(payload)));
         Pump();
     }
-    std::string Eval(const std::string& source) {
-        tQxJsValue r = Qx_JsEngine_Eval(source.c_str(), static_cast<uint32_t>(source.size()), "t.js");
-        char text[512] = {};
-        if (Qx_JsEngine_IsError(r)) {
-            tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
-            plumo_value_to_cstring(thrown, text, sizeof(text) - 1);
-            Qx_JsEngine_Release(thrown);
-            Qx_JsEngine_Release(r);
-            return std::string("throw ") + text;
-        }
-        plumo_value_to_cstring(r, text, sizeof(text) - 1);
-        Qx_JsEngine_Release(r);
-        return text;
-    }
+    std::string Eval(const std::string& source) { return QxTestJsEnv_Eval(source); }
     // Runs a promise-returning expression to its end: "ok:<value>" or "no:<reason>".
     std::string Settle(const std::string& expression) {
         std::string thrown = Eval("var out = 'unsettled'; var got; (" + expression +

@@ -86,19 +86,7 @@ class JsJpeg : public CacheTestEnv {
         }
     }
     std::string Eval(const std::string& source) {
-        tQxJsValue r = Qx_JsEngine_Eval(source.c_str(), static_cast<uint32_t>(source.size()), "t.js");
-        char text[512] = {};
-        std::string out;
-        if (Qx_JsEngine_IsError(r)) {
-            tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
-            plumo_value_to_cstring(thrown, text, sizeof(text) - 1);
-            Qx_JsEngine_Release(thrown);
-            out = std::string("throws ") + text;
-        } else {
-            plumo_value_to_cstring(r, text, sizeof(text) - 1);
-            out = text;
-        }
-        Qx_JsEngine_Release(r);
+        std::string out = QxTestJsEnv_Eval(source, "throws ");
         Qx_JsAPI_Promises_RunJobs();
         return out;
     }

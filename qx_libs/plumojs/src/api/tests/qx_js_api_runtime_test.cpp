@@ -130,20 +130,7 @@ class JsRuntime : public ::testing::Test {
         Start();
         Qx_JsAPI_RunMainScript();
     }
-    std::string Eval(const char* source) {
-        tQxJsValue r = Qx_JsEngine_Eval(source, static_cast<uint32_t>(strlen(source)), "t.js");
-        char text[512] = {};
-        if (Qx_JsEngine_IsError(r)) {
-            tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
-            plumo_value_to_cstring(thrown, text, sizeof(text) - 1);
-            Qx_JsEngine_Release(thrown);
-            Qx_JsEngine_Release(r);
-            return std::string("throw ") + text;
-        }
-        plumo_value_to_cstring(r, text, sizeof(text) - 1);
-        Qx_JsEngine_Release(r);
-        return text;
-    }
+    std::string Eval(const char* source) { return QxTestJsEnv_Eval(source); }
     bool Saw(const std::string& line) const {
         return std::find(g_lines.begin(), g_lines.end(), line) != g_lines.end();
     }

@@ -110,20 +110,7 @@ class JsSystemModules : public ::testing::Test {
             running_ = false;
         }
     }
-    std::string Eval(const std::string& source) {
-        tQxJsValue r = Qx_JsEngine_Eval(source.c_str(), static_cast<uint32_t>(source.size()), "t.js");
-        char text[512] = {};
-        if (Qx_JsEngine_IsError(r)) {
-            tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
-            plumo_value_to_cstring(thrown, text, sizeof(text) - 1);
-            Qx_JsEngine_Release(thrown);
-            Qx_JsEngine_Release(r);
-            return std::string("throw ") + text;
-        }
-        plumo_value_to_cstring(r, text, sizeof(text) - 1);
-        Qx_JsEngine_Release(r);
-        return text;
-    }
+    std::string Eval(const std::string& source) { return QxTestJsEnv_Eval(source); }
     bool SawLineWith(const std::string& text) const {
         return std::any_of(g_lines.begin(), g_lines.end(),
                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
