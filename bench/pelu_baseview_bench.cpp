@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_main.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/cache/create_cache.h"
@@ -194,13 +194,4 @@ BENCHMARK(BM_SpringTicks)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::string dir;
-    if (!QxBench_EnterTempFolder("pelu_baseview_bench", &dir)) return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    return 0;
-}
+int main(int argc, char** argv) { return QxBench_RunInTempFolder("pelu_baseview_bench", argc, argv); }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_main.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/cache/create_cache.h"
@@ -143,13 +143,4 @@ BENCHMARK(BM_DispatchWith300Handles)->Iterations(3)->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::string dir;
-    if (!QxBench_EnterTempFolder("pelu_event_bench", &dir)) return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    return 0;
-}
+int main(int argc, char** argv) { return QxBench_RunInTempFolder("pelu_event_bench", argc, argv); }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_main.h"
 #include "source/pelu/libpelu/event/graph_canvas.h"
 
 namespace {
@@ -61,13 +61,4 @@ BENCHMARK(BM_ContinuousAppend)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::string dir;
-    if (!QxBench_EnterTempFolder("pelu_graph_bench", &dir)) return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    return 0;
-}
+int main(int argc, char** argv) { return QxBench_RunInTempFolder("pelu_graph_bench", argc, argv); }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_main.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list_internal.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list_scroll.h"
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
@@ -167,12 +167,4 @@ BENCHMARK(BM_TileListFlingTickOnList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::string dir;
-    if (!QxBench_EnterTempFolder("qx_tile_list_bench", &dir)) return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(dir);
-    return 0;
-}
+int main(int argc, char** argv) { return QxBench_RunInTempFolder("qx_tile_list_bench", argc, argv); }
