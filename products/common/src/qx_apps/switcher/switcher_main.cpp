@@ -12,6 +12,7 @@
 #include "apps/app_lib/qx_apps_lib_sys_settings.h"
 #include "products/common/src/qx_apps/lib/qx_apps_lib_heart_rate.h"
 #include "products/common/src/qx_apps/switcher/switcher_app_mgr.h"
+#include "products/common/src/qx_apps/switcher/switcher_service_mgr.h"
 #include "products/common/src/qx_apps/switcher/switcher_lang.h"
 #include "products/common/src/qx_apps/switcher/switcher_screens.h"
 #include "products/common/src/qx_apps/switcher/switcher_settings.h"
@@ -1103,7 +1104,9 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
             memcpy(&notice, payload, sizeof(notice));
             const eQxStatus own = Switcher_AppMgr_HandleMesssage(context, subtype, payload);
             // JavaScript services belong to the service supervisor, which answers for them.
-            const eQxStatus result = notice.app_type == 20 ? kNotHandled : own;
+            const int32_t service = Switcher_ServiceMgr_HandleMesssage(context, subtype, payload);
+            const eQxStatus result =
+                notice.app_type == 20 ? (service == kqx_msg_handled ? kHandled : kNotHandled) : own;
             return result == kHandled ? kHandled : fallthrough();
         }
         case kqx_msg_appfiletransfer:

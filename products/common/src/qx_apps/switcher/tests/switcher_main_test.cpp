@@ -490,10 +490,11 @@ TEST_F(SwitcherApp, ApplicationManagerAnnouncementsAreAnswered) {
     }));
     EXPECT_EQ(got, (std::vector<uint16_t>{3}));
 
-    // A JavaScript service is left to its supervisor.
+    // A JavaScript service's event goes to the service supervisor's handler,
+    // which answers it once; the switcher's own handler stays out.
     notice.app_type = 20;
     Dispatch(kqx_msg_appmgr, kqx_appmgr_event_install_pending, &notice, sizeof(notice));
-    EXPECT_TRUE(answers().empty());
+    EXPECT_EQ(answers(), (std::vector<uint16_t>{kqx_appmgr_event_install_pending}));
 }
 
 TEST_F(SwitcherApp, SettingChangesReachThePopupManager) {
