@@ -138,7 +138,9 @@ class SwitcherApp : public ::testing::Test {
         tQxWmMsg msg = {};
         msg.code = code;
         msg.target = context_->window;
-        memcpy(msg.data, words.data(), words.size() * sizeof(uint32_t));
+        if (!words.empty()) {
+            memcpy(msg.data, words.data(), words.size() * sizeof(uint32_t));
+        }
         return Dispatch(kqx_msg_window, 0, &msg, sizeof(msg));
     }
     eQxStatus Broadcast(uint32_t app, uint32_t state, uint32_t animation, uint32_t reason) {
