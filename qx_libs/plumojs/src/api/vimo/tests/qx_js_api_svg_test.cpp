@@ -60,20 +60,7 @@ class JsSvg : public EventTestEnv {
     // The value's string form, or "throws: " and the thrown value's.
     std::string Eval(const std::string& source) {
         std::string out;
-        InLoop([&] {
-            tQxJsValue r = Qx_JsEngine_Eval(source.c_str(), static_cast<uint32_t>(source.size()), "t.js");
-            char text[512] = {};
-            if (Qx_JsEngine_IsError(r)) {
-                tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
-                plumo_value_to_cstring(thrown, text, sizeof(text) - 1);
-                Qx_JsEngine_Release(thrown);
-                out = std::string("throws: ") + text;
-            } else {
-                plumo_value_to_cstring(r, text, sizeof(text) - 1);
-                out = text;
-            }
-            Qx_JsEngine_Release(r);
-        });
+        InLoop([&] { out = QxTestJsEnv_Eval(source, "throws: "); });
         return out;
     }
     bool Logged(const std::string& part) {
