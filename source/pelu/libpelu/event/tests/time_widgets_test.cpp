@@ -538,6 +538,52 @@ TEST_F(TimeWidgets, ClockReArmsAsFinelyAsItsPartsNeedAndOnlyOnTheTopmostView) {
     }
 }
 
+// The reference time lives in the widget's data area, written by other code.
+TEST_F(TimeWidgets, CountDownPastItsReferenceShowsZeroHighlightsItselfAndStops) {
+    constexpr int64_t k_reference = 1699920000 + 3600;
+    PELUview* v = View(R"(<svg id="c" type="clock-widget" data-size="16" mode="200" value="0">)" +
+                       ClockPart("hour-text") + ClockPart("minute-text") + ClockPart("second-text") + "</svg>");
+    ASSERT_NE(v, nullptr);
+    const int32_t c = Elem(v, "c");
+    ASSERT_GE(pelu_elem_own(v, c), 112u + 16u);
+    Send(v, "c", kpelu_ev_load, U, U, 1);
+    pelu_wr32(pelu_elem(v, c) + 112 + 4, static_cast<uint32_t>(k_reference));
+    ec_->topmost = v;
+    struct {
+        int64_t now;  // seconds
+        const char* hour;
+        const char* minute;
+        const char* second;
+        bool expired;
+    } rows[] = {
+        {k_reference - 3725, "01", "02", "05", false},
+        {k_reference - 1, "00", "00", "01", false},
+        {k_reference, "00", "00", "00", true},
+        {k_reference + 500, "00", "00", "00", true},
+    };
+    for (const auto& r : rows) {
+        glueSetTime(ctx_, r.now * 1000);
+        cancel_event_timers(v);
+        ASSERT_EQ(pelu_event_enter_actions(ctx_), 1);
+        const int32_t before = ec_->queue_write;
+        call_event_handler(v, PELU_REF_SYSTEM, c, Now(), kpelu_ev_setvalue, U, 0, 0);
+        bool highlighted = false;
+        for (int32_t i = before; i != ec_->queue_write;) {
+            i = (i + 1) % static_cast<int32_t>(PELU_EVENT_RING);
+            const PELUevent& ev = ec_->ring[i];
+            highlighted = highlighted || (ev.view == v && ev.target == c && ev.code == 22u);  // highlight
+        }
+        bool armed = false;
+        for (const PELUeventTimer& t : ec_->timers) armed = armed || (t.view == v && t.target == c);
+        pelu_event_leave_actions(ctx_, Now());
+        EXPECT_EQ(Text(v, "hour-text"), r.hour) << r.now;
+        EXPECT_EQ(Text(v, "minute-text"), r.minute) << r.now;
+        EXPECT_EQ(Text(v, "second-text"), r.second) << r.now;
+        EXPECT_EQ(highlighted, r.expired) << r.now;
+        EXPECT_EQ(armed, !r.expired) << r.now;
+    }
+}
+
 TEST_F(TimeWidgets, OvalHandFollowsTheLastHandAngle) {
     constexpr int64_t k_midnight = 1699920000;
     // 00:15: the minute hand at 90 degrees, so the oval is met at 0 degrees
