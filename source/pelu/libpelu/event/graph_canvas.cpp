@@ -543,7 +543,14 @@ int32_t graph_canvas_widget_event(PELUview* view, int32_t source, int32_t target
                 g.data->pixels = reinterpret_cast<uint8_t*>(static_cast<intptr_t>(w3));
                 g.buffer_bytes = static_cast<int32_t>(w2);
                 status = reload_graph_context(&g, g.width, g.height);
+                if (prv_type(&g) == 3) {
+                    // the new buffer starts without a last point
+                    g.length_or_last_x = NAN;
+                    float nan = NAN;
+                    std::memcpy(&g.background1_or_last_y, &nan, 4);
+                }
                 if (status == 0 && g.data->pixels != nullptr) std::memset(g.data->pixels, 0, static_cast<size_t>(w2));
+                prv_place_markers(view, target, &g, PELUgraphMarkers{});
             }
         }
         break;

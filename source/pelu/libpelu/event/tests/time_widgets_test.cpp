@@ -1,4 +1,5 @@
 // Time text, sprite frame names and the other time and progress widgets.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -414,6 +415,36 @@ TEST_F(GraphWidget, ContinuousGraphKeepsALonePointAndDrawsOnFromItWithTheEndMark
     EXPECT_EQ(lit(), 0);
     g = Context(v);
     EXPECT_TRUE(std::isnan(g.length_or_last_x));
+    TearDownGraph(v);
+}
+
+TEST_F(GraphWidget, AnExternalBufferStartsClearedWithoutALastPointAndHidesTheMarkers) {
+    // 8-bit alpha, no soft edge, external buffer, continuous
+    PELUview* v = View(std::string(R"(<svg id="graph" type="graph-canvas" mode="223211" width="100" height="50">)") +
+                       kGraphChildren + "</svg>");
+    ASSERT_NE(v, nullptr);
+    SendGraph(v, kpelu_ev_load, U, U, 1);
+    SendGraph(v, kpelu_ev_load, U, U, 2);
+    std::vector<uint8_t> first(100 * 50, 0xFF), second(100 * 50, 0xFF);
+    auto hand_over = [&](std::vector<uint8_t>& b) {
+        return SendGraph(v, kpelu_ev_setdata, 102, static_cast<int64_t>(b.size()),
+                         static_cast<int64_t>(reinterpret_cast<intptr_t>(b.data())));
+    };
+    ASSERT_EQ(hand_over(first), 0);
+    EXPECT_EQ(std::count(first.begin(), first.end(), 0), 100 * 50);
+    ASSERT_EQ(SetPoints(v, {0.1f, 0.5f, 0.3f, 0.5f}), 0);
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [](uint8_t p) { return p != 0; }), 0);
+    const int32_t end = Elem(v, "end-marker");
+    EXPECT_EQ(Visibility(v, end), 1);
+    ASSERT_EQ(hand_over(second), 0);
+    EXPECT_EQ(std::count(second.begin(), second.end(), 0), 100 * 50);
+    EXPECT_EQ(Visibility(v, end), 0);
+    PELUgraphContext g = Context(v);
+    EXPECT_TRUE(std::isnan(g.length_or_last_x));
+    EXPECT_EQ(g.last_value, static_cast<int16_t>(0x8000));
+    // the next point starts a new line: nothing is drawn from the old pen
+    ASSERT_EQ(SetPoints(v, {0.6f, 0.5f}), 0);
+    EXPECT_EQ(std::count(second.begin(), second.end(), 0), 100 * 50);
     TearDownGraph(v);
 }
 
