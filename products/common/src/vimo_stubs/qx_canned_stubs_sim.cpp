@@ -1,8 +1,10 @@
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 
 namespace {
@@ -91,13 +93,80 @@ eQxStatus Qxpub_Bluetooth_SetPairingPasskey(uint32_t passkey) {
     return kqx_ok;
 }
 
+// ---- drawing engine ----
+// Primitives keep their colour fills and draw them on the display when they run;
+// every other command is left to software drawing. A fixed pool of primitives
+// serves every thread; beyond it a primitive records nothing.
+
+namespace {
+
+constexpr uint32_t kQxGfxPrimitives = 16;
+constexpr uint32_t kQxGfxFillsPerPrimitive = 32;
+constexpr uint32_t kQxGfxOverflowPrimitive = kQxGfxPrimitives + 1;
+constexpr uint32_t kQxGfxFillKind = 0;
+constexpr uint32_t kQxGfxFillSize = 48;
+
+// The leading fields of a fill command as the drawing utilities queue it.
+struct tQxGfxDriverFill {
+    uint32_t kind;
+    tQxGfxDriverRect clip;
+    tQxGfxDriverRect destination;
+    uint32_t colour;  // 0xRRGGBBAA
+};
+
+struct tQxGfxDriverPrimitive {
+    bool used;
+    uint32_t count;
+    tQxGfxDriverFill fills[kQxGfxFillsPerPrimitive];
+};
+
+std::mutex s_gfx_mutex;
+tQxGfxDriverPrimitive s_gfx_primitives[kQxGfxPrimitives];
+std::atomic<tQxGfxDriverDisplayFill> s_gfx_display_fill{nullptr};
+
+tQxGfxDriverPrimitive* prv_gfx_primitive(uint32_t primitive) {
+    if (primitive < 1 || primitive > kQxGfxPrimitives || !s_gfx_primitives[primitive - 1].used) {
+        return nullptr;
+    }
+    return &s_gfx_primitives[primitive - 1];
+}
+
+// a ∩ b; false when they do not meet.
+bool prv_gfx_intersect(int32_t* x, int32_t* y, int32_t* w, int32_t* h, int32_t bx, int32_t by, int32_t bw,
+                       int32_t bh) {
+    const int32_t x0 = std::max(*x, bx), y0 = std::max(*y, by);
+    const int32_t x1 = std::min(*x + *w, bx + bw), y1 = std::min(*y + *h, by + bh);
+    *x = x0;
+    *y = y0;
+    *w = x1 - x0;
+    *h = y1 - y0;
+    return *w > 0 && *h > 0;
+}
+
+}  // namespace
+
+void Qx_GfxDriver_SetDisplayFill(tQxGfxDriverDisplayFill fill) { s_gfx_display_fill.store(fill); }
+
 uint32_t Qx_GfxDriver_AllocPrimitive(uint32_t kind, uint32_t mode) {
     (void)kind;
     (void)mode;
-    return 1;
+    std::lock_guard<std::mutex> lock(s_gfx_mutex);
+    for (uint32_t i = 0; i < kQxGfxPrimitives; ++i) {
+        if (!s_gfx_primitives[i].used) {
+            s_gfx_primitives[i].used = true;
+            s_gfx_primitives[i].count = 0;
+            return i + 1;
+        }
+    }
+    return kQxGfxOverflowPrimitive;
 }
 eQxStatus Qx_GfxDriver_FreePrimitive(uint32_t primitive) {
-    (void)primitive;
+    std::lock_guard<std::mutex> lock(s_gfx_mutex);
+    tQxGfxDriverPrimitive* p = prv_gfx_primitive(primitive);
+    if (p != nullptr) {
+        p->used = false;
+        p->count = 0;
+    }
     return kqx_ok;
 }
 static std::atomic<const tQxGfxDriverRecorder*> s_gfx_recorder{nullptr};
@@ -108,6 +177,19 @@ eQxStatus Qx_GfxDriver_AddCommands(uint32_t primitive, const void* commands, uin
     const tQxGfxDriverRecorder* recorder = s_gfx_recorder.load();
     if (recorder != nullptr && recorder->add_commands != nullptr) {
         recorder->add_commands(primitive, commands, count, command_size);
+    }
+    if (commands == nullptr || command_size < kQxGfxFillSize) {
+        return kqx_ok;
+    }
+    std::lock_guard<std::mutex> lock(s_gfx_mutex);
+    tQxGfxDriverPrimitive* p = prv_gfx_primitive(primitive);
+    const auto* bytes = static_cast<const uint8_t*>(commands);
+    for (uint32_t i = 0; p != nullptr && i < count && p->count < kQxGfxFillsPerPrimitive; ++i) {
+        tQxGfxDriverFill fill{};
+        memcpy(&fill, bytes + static_cast<size_t>(i) * command_size, sizeof(fill));
+        if (fill.kind == kQxGfxFillKind) {
+            p->fills[p->count++] = fill;
+        }
     }
     return kqx_ok;
 }
@@ -131,6 +213,31 @@ int32_t Qx_GfxDriver_Execute(uint32_t primitive, uint32_t target, const tQxGfxDr
     if (recorder != nullptr && recorder->execute != nullptr) {
         recorder->execute(primitive, target, clip, origin);
     }
+    // Surfaces are not kept, so every target is the display.
+    tQxGfxDriverFill fills[kQxGfxFillsPerPrimitive];
+    uint32_t count = 0;
+    {
+        std::lock_guard<std::mutex> lock(s_gfx_mutex);
+        const tQxGfxDriverPrimitive* p = prv_gfx_primitive(primitive);
+        if (p != nullptr) {
+            count = p->count;
+            memcpy(fills, p->fills, sizeof(fills[0]) * count);
+        }
+    }
+    const tQxGfxDriverDisplayFill display_fill = s_gfx_display_fill.load();
+    const int32_t ox = origin != nullptr ? origin->x : 0, oy = origin != nullptr ? origin->y : 0;
+    for (uint32_t i = 0; display_fill != nullptr && i < count; ++i) {
+        const tQxGfxDriverFill& f = fills[i];
+        int32_t x = f.destination.x + ox, y = f.destination.y + oy, w = f.destination.width, h = f.destination.height;
+        if (!prv_gfx_intersect(&x, &y, &w, &h, f.clip.x + ox, f.clip.y + oy, f.clip.width, f.clip.height)) {
+            continue;
+        }
+        if (clip != nullptr && !prv_gfx_intersect(&x, &y, &w, &h, clip->x, clip->y, clip->width, clip->height)) {
+            continue;
+        }
+        display_fill(x, y, w, h, f.colour);
+    }
+    // Nothing counts as drawn for the callers that copy bitmaps: those stay software.
     return 0;
 }
 

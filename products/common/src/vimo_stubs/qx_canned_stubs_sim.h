@@ -47,7 +47,8 @@ uint32_t Qxpub_Bluetooth_GetPairingPasskey();
 // kqx_invalid_param unless 0 to 9999.
 eQxStatus Qxpub_Bluetooth_SetPairingPasskey(uint32_t passkey);
 
-// Drawing engine: callers fall back to software drawing.
+// Drawing engine: colour fills are drawn on the display when their primitive
+// runs; everything else falls back to software drawing.
 uint32_t Qx_GfxDriver_AllocPrimitive(uint32_t kind, uint32_t mode);
 eQxStatus Qx_GfxDriver_FreePrimitive(uint32_t primitive);
 eQxStatus Qx_GfxDriver_AddCommands(uint32_t primitive, const void* commands, uint32_t count, uint32_t command_size);
@@ -77,6 +78,10 @@ struct tQxGfxDriverRecorder {
                     const tQxGfxDriverPoint* origin);
 };
 void Qx_GfxDriver_SetRecorder(const tQxGfxDriverRecorder* recorder);
+// Where fills reach the display (x, y, width, height in display pixels, colour
+// 0xRRGGBBAA); installed at start-up by the window shell. Null: fills draw nothing.
+typedef void (*tQxGfxDriverDisplayFill)(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rgba);
+void Qx_GfxDriver_SetDisplayFill(tQxGfxDriverDisplayFill fill);
 // The display's pixel format and more; this driver writes nothing and answers 0.
 eQxStatus Qx_GfxDriver_GetDisplayInfo(uint32_t* pixel_format, uint32_t* width, uint32_t* height);
 // Smallest surface the engine takes; this driver writes nothing and answers 0.

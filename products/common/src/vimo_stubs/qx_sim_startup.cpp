@@ -23,6 +23,7 @@
 #include "products/common/src/vimo_stubs/qx_kv_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_sensorhub_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
+#include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "products/common/src/vimo_stubs/qx_sim_control_server.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -379,6 +380,7 @@ static const tQxMfgSimXmlGuiOps kMfgSimXmlGuiOps = {Qxgui_PopupMgr_IsAppRunning,
                                                     prv_system_context, prv_top_view, prv_context_window};
 
 static void prv_install_hooks(const tQxSimOptions* options) {
+    Qx_GfxDriver_SetDisplayFill(Qx_ServiceSdl_FillFrameRect);
     Qx_MfgSimXml_SetGuiOps(&kMfgSimXmlGuiOps);
     Qx_MfgGfx_SetSystemAppOps(&kMfgSystemAppOps);
     Qx_MfgSimXml_SetRootTable(qxsys_mfgCmdTable);

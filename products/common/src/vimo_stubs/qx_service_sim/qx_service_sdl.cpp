@@ -1,5 +1,6 @@
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
@@ -598,6 +599,36 @@ void Qx_ServiceSdl_ClearFrame(float red, float green, float blue) {
     if (s_shell.gl_loaded) {
         Qx_ServiceSdl_GlFunctions.glClearColor(red, green, blue, 1.0f);
         Qx_ServiceSdl_GlFunctions.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    Qx_ServiceSdl_GlContextRelease();
+}
+
+void Qx_ServiceSdl_FillFrameRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rgba) {
+    // The scissor is not among the shared entry points: it is looked up once.
+    using tScissor = void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei);
+    static std::atomic<tScissor> scissor{nullptr};
+    const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int32_t x1 = std::min(x + width, s_shell.width), y1 = std::min(y + height, s_shell.height);
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
+    Qx_ServiceSdl_GlContextAcquire();
+    if (s_shell.gl_loaded) {
+        if (scissor.load() == nullptr) {
+            scissor.store(reinterpret_cast<tScissor>(prv_load_gl("glScissor")));
+        }
+        const tQxServiceSdlGlFunctions& gl = Qx_ServiceSdl_GlFunctions;
+        if (scissor.load() != nullptr) {
+            // The frame holds QX_SDL_DEVICE_SCALE device pixels per display pixel.
+            constexpr int32_t k = QX_SDL_DEVICE_SCALE;
+            gl.glEnable(GL_SCISSOR_TEST);
+            scissor.load()(x0 * k, (s_shell.height - y1) * k, (x1 - x0) * k, (y1 - y0) * k);
+            gl.glClearColor(static_cast<float>((rgba >> 24) & 0xFF) / 255.0f,
+                            static_cast<float>((rgba >> 16) & 0xFF) / 255.0f,
+                            static_cast<float>((rgba >> 8) & 0xFF) / 255.0f, static_cast<float>(rgba & 0xFF) / 255.0f);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+            gl.glDisable(GL_SCISSOR_TEST);
+        }
     }
     Qx_ServiceSdl_GlContextRelease();
 }

@@ -25,6 +25,10 @@ eQxStatus Qx_ServiceSdl_GetFrameSize(int32_t* width, int32_t* height, int32_t* b
 // Clears the colour and depth of the frame being drawn to the colour given
 // (0 to 1 each, opaque), under the GL lock.
 void Qx_ServiceSdl_ClearFrame(float red, float green, float blue);
+// Fills a rectangle of the frame being drawn to (display pixels, origin at the
+// top left) with the colour 0xRRGGBBAA, under the GL lock; parts off the frame
+// are left out.
+void Qx_ServiceSdl_FillFrameRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rgba);
 // Runs the event loop on the main thread until the window system quits; returns
 // at once when Init failed.
 eQxStatus Qx_ServiceSdl_RunEventLoop();

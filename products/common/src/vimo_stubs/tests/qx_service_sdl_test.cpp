@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_display_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -331,6 +332,54 @@ TEST_F(ServiceSdl, ClearScreenIsOpaqueBlack) {
     presenter.join();
     const std::array<uint8_t, 4> black = {0, 0, 0, 255};
     EXPECT_EQ(PixelAt(frame, 100, 100), black);
+}
+
+// The drawing engine draws the colour fills of a primitive on the display, moved
+// by the origin and cut by the fill's own clip and the execution's; a primitive
+// freed and allocated again starts empty.
+TEST_F(ServiceSdl, DrawingEngineFillsLandOnTheDisplay) {
+    Qx_GfxDriver_SetDisplayFill(Qx_ServiceSdl_FillFrameRect);
+    const uint32_t primitive = Qx_GfxDriver_AllocPrimitive(1, 0);
+    ASSERT_GE(primitive, 1u);
+    struct {
+        uint32_t kind;
+        tQxGfxDriverRect clip;
+        tQxGfxDriverRect destination;
+        uint32_t colour;
+        uint8_t rest[24];
+    } fill = {0, {0, 0, 100, 100}, {0, 0, 100, 100}, 0xFF0000FFu, {}};
+    static_assert(sizeof(fill) == 48, "a fill command is 48 bytes");
+    ASSERT_EQ(Qx_GfxDriver_AddCommands(primitive, &fill, 1, sizeof(fill)), kqx_ok);
+    std::atomic<bool> done{false};
+    std::thread presenter = Presenter(done, [primitive](int) {
+        Qx_Display_ClearScreen();
+        const tQxGfxDriverRect clip = {0, 0, 60, 336};
+        const tQxGfxDriverPoint origin = {10, 20};
+        (void)Qx_GfxDriver_Execute(primitive, 0, &clip, &origin);
+    });
+    std::vector<uint8_t> frame = TakeScreenshot();
+    done = true;
+    presenter.join();
+    const std::array<uint8_t, 4> red = {255, 0, 0, 255}, black = {0, 0, 0, 255};
+    EXPECT_EQ(PixelAt(frame, 10, 20), red);
+    EXPECT_EQ(PixelAt(frame, 59, 119), red);
+    EXPECT_EQ(PixelAt(frame, 60, 50), black);  // cut by the clip
+    EXPECT_EQ(PixelAt(frame, 50, 120), black);  // below the moved rectangle
+    EXPECT_EQ(PixelAt(frame, 9, 50), black);
+    EXPECT_EQ(Qx_GfxDriver_FreePrimitive(primitive), kqx_ok);
+    const uint32_t again = Qx_GfxDriver_AllocPrimitive(1, 0);
+    EXPECT_EQ(again, primitive);
+    done = false;
+    presenter = Presenter(done, [again](int) {
+        Qx_Display_ClearScreen();
+        (void)Qx_GfxDriver_Execute(again, 0, nullptr, nullptr);
+    });
+    frame = TakeScreenshot();
+    done = true;
+    presenter.join();
+    EXPECT_EQ(PixelAt(frame, 20, 30), black);
+    EXPECT_EQ(Qx_GfxDriver_FreePrimitive(again), kqx_ok);
+    Qx_GfxDriver_SetDisplayFill(nullptr);
 }
 
 // ---- the display as PNG ----
