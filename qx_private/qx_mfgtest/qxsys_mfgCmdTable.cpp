@@ -14,22 +14,18 @@ static constexpr tQxMftestCmd kEndRow = {nullptr, nullptr, nullptr, 0};
 
 // Sub-tables whose commands are not in the system yet: only the end row.
 // qxsys_mfgAppCmdTable, qxsys_mfgAppqaCmdTable, qxsys_mfgEchoCmdTable: qx_private/qx_mfgtest/qxsys_mfgAppCmdTable.cpp
-const tQxMftestCmd qxsys_mfgAppcommsCmdTable[] = {kEndRow};
 // qxsys_mfgAppMgrCmdTable: qx_private/qx_mfgtest/qxsys_mfgAppMgrCmdTable.cpp
-const tQxMftestCmd qxsys_mfgChargerCmdTable[] = {kEndRow};
+// qxsys_mfgAppcommsCmdTable, qxsys_mfgChargerCmdTable, qxsys_mfgHrmCmdTable, qxsys_mfgPayCmdTable,
+// qxsys_mfgTrackCmdTable, qxsys_mfgWifiCmdTable, qxsys_mfgMusicCmdTable:
+// products/common/src/vimo_stubs/test_commands/qxsys_mfgDeviceCmdTables.cpp
 const tQxMftestCmd qxsys_mfgHvCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgVaCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgDictCmdTable[] = {kEndRow};
 // qxsys_mfgGfxCmdTable: qx_private/qx_mfgtest/qxsys_mfgGfxCmdTable.cpp
-const tQxMftestCmd qxsys_mfgHrmCmdTable[] = {kEndRow};
 // qxsys_mfgJsCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgJsCmdTable.cpp
-const tQxMftestCmd qxsys_mfgPayCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgPopupCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgSwbCmdTable[] = {kEndRow};
 // qxsys_mfgTactCmdTable: qx_private/qx_mfgtest/qxsys_mfgTactCmdTable.cpp
-const tQxMftestCmd qxsys_mfgTrackCmdTable[] = {kEndRow};
-const tQxMftestCmd qxsys_mfgWifiCmdTable[] = {kEndRow};
-const tQxMftestCmd qxsys_mfgMusicCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgOutftCmdTable[] = {kEndRow};
 
 eQxStatus Qx_MfgMenu_alarms(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgAlarmsCmdTable, count, words); }

@@ -281,6 +281,15 @@ void Qx_ServiceLocation_OnGpsFix(const tQxGpsFix* fix) {
 
 void Qx_ServiceLocation_InjectFix(const tQxGpsFix* fix) { Qx_ServiceLocation_OnGpsFix(fix); }
 
+static std::atomic<bool> s_fix_available{false};
+
+eQxStatus Qx_ServiceLocation_SetFixAvailable(bool available) {
+    s_fix_available.store(available);
+    return kqx_ok;
+}
+
+bool Qx_ServiceLocation_IsFixAvailable() { return s_fix_available.load(); }
+
 void Qx_ServiceLocation_OnGpsStatus(int32_t status) {
     Lock dat(&s_dat_lock, __LINE__);
     tQxGpsFix copy = s_fix;

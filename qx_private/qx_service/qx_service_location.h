@@ -84,6 +84,9 @@ void Qx_ServiceLocation_UpdateFix(const tQxGpsFix* fix);
 void Qx_ServiceLocation_OnSystemFix();
 // A fix from the control server's GPS reader, handled as a platform fix.
 void Qx_ServiceLocation_InjectFix(const tQxGpsFix* fix);
+// Whether the simulated GPS has a fix (set from the test console); 0.
+eQxStatus Qx_ServiceLocation_SetFixAvailable(bool available);
+bool Qx_ServiceLocation_IsFixAvailable();
 
 // Subscriptions: false when no slot is free (reported on the console) or the
 // channel to queue cannot be opened. Modes 1 and 2 count as GPS users.
