@@ -26,7 +26,7 @@ const tQxMftestCmd qxsys_mfgDictCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgPopupCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgSwbCmdTable[] = {kEndRow};
 // qxsys_mfgTactCmdTable: qx_private/qx_mfgtest/qxsys_mfgTactCmdTable.cpp
-const tQxMftestCmd qxsys_mfgOutftCmdTable[] = {kEndRow};
+// qxsys_mfgOutftCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgOutftCmdTable.cpp
 
 eQxStatus Qx_MfgMenu_alarms(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgAlarmsCmdTable, count, words); }
 eQxStatus Qx_MfgMenu_app(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgAppCmdTable, count, words); }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "tests/support/qx_sim_runner.h"
@@ -76,6 +77,47 @@ TEST(MfgMenusSim, TestWindowsAndViewsOnTheRunningSimulator) {
     out = RunLine(&sim, "tact count print", "*dat,");
     EXPECT_NE(std::string::npos, out.find("  Tact Counter uninitalized!\r\n*hdr,result|*dat,PASS")) << out;
     QxSim_Kill(&sim);
+}
+
+// Files the console stages for the phone belong to the system process: a file
+// delivered from the host is staged again for the phone, listed, answered by the
+// simulated phone, and its event reaches the console's own queue.
+TEST(MfgMenusSim, FilesFromAndToThePhoneOnTheRunningSimulator) {
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
+    QxSim_WaitForQuiet(&sim, 1000, kStartTimeoutMs);
+    const std::string name = "qx_outft_" + std::to_string(getpid()) + ".txt";
+    const std::string host = "/tmp/" + name;
+    FILE* file = fopen(host.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fputs("hello", file);
+    fclose(file);
+    const std::string stage = "appcomms stage " + host;
+    const std::string again = "outft stage /system/approot/112/stage/" + name + " h.txt";
+    struct {
+        std::string line;
+        const char* expected;
+    } const rows[] = {
+        {stage, "*dat,PASS"},
+        {"outft register", "*dat,PASS"},
+        {"outft register", "*dat,FAIL,3"},
+        {"outft check-evt", "*hdr,result|*dat,PASS"},
+        {again, "*hdr,staged_file_id|*dat,1\r\n*hdr,result|*dat,PASS"},
+        {"outft list", "*hdr,nb_of_staged_files|*dat,1\r\n*hdr,file_id,file_name,file_size|*dat,1,h.txt,5"},
+        {"outft mgmt 1 done", "*dat,FAIL,1"},
+        {"outft mgmt 1 complete", "*dat,PASS"},
+        {"outft check-evt", "*hdr,file_id,event|*dat,1,2\r\n*hdr,result|*dat,PASS"},
+        {"outft unregister", "*dat,PASS"},
+        {"hrm s.hrm 72", "*dat,PASS"},
+        {"hrm g.hrm", "*hdr,hrm|*dat,72"},
+    };
+    for (const auto& r : rows) {
+        const std::string out = RunLine(&sim, r.line, "*dat,");
+        EXPECT_NE(std::string::npos, out.find(r.expected)) << r.line << "\n" << out;
+    }
+    QxSim_Kill(&sim);
+    std::remove(host.c_str());
 }
 
 }  // namespace
