@@ -23,7 +23,7 @@ const tQxMftestCmd qxsys_mfgVaCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgDictCmdTable[] = {kEndRow};
 // qxsys_mfgGfxCmdTable: qx_private/qx_mfgtest/qxsys_mfgGfxCmdTable.cpp
 // qxsys_mfgJsCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgJsCmdTable.cpp
-const tQxMftestCmd qxsys_mfgPopupCmdTable[] = {kEndRow};
+// qxsys_mfgPopupCmdTable: qx_private/qx_mfgtest/qxsys_mfgPopupCmdTable.cpp
 const tQxMftestCmd qxsys_mfgSwbCmdTable[] = {kEndRow};
 // qxsys_mfgTactCmdTable: qx_private/qx_mfgtest/qxsys_mfgTactCmdTable.cpp
 // qxsys_mfgOutftCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgOutftCmdTable.cpp

@@ -28,6 +28,25 @@ std::string RunLine(QxSimProcess* sim, const std::string& line, const std::strin
     return QxSim_WithoutLogRecords(sim->output.substr(mark));
 }
 
+// The output of one line, up to and with its result record.
+std::string RunCommand(QxSimProcess* sim, const std::string& line) {
+    const size_t mark = sim->output.size();
+    const std::string typed = line + "\n";
+    EXPECT_EQ(static_cast<ssize_t>(typed.size()), write(sim->stdin_fd, typed.data(), typed.size()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
+    for (;;) {
+        const size_t result = sim->output.find("*hdr,result", mark);
+        if (result != std::string::npos && sim->output.find("\r\n", result) != std::string::npos) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline || QxSim_WaitExit(sim, 0)) {
+            break;
+        }
+        QxSim_Drain(sim, 50);
+    }
+    return QxSim_WithoutLogRecords(sim->output.substr(mark));
+}
+
 TEST(MfgMenusSim, EachMenuAnswersFromItsOwnTable) {
     QxSimProcess sim;
     ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
@@ -118,6 +137,37 @@ TEST(MfgMenusSim, FilesFromAndToThePhoneOnTheRunningSimulator) {
     }
     QxSim_Kill(&sim);
     std::remove(host.c_str());
+}
+
+// The popup menu's requests are carried out by the running system application.
+TEST(MfgMenusSim, PopupRequestsReachTheSystemApplication) {
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
+    QxSim_WaitForQuiet(&sim, 1000, kStartTimeoutMs);
+    struct {
+        const char* line;
+        const char* expected;
+    } const rows[] = {
+        {"popup show 0", "*hdr,result|*dat,PASS"},
+        {"popup show 0", "*dat,FAIL,18"},
+        {"popup show", "*hdr,USAGE|*dat,show idx"},
+        {"popup set_touch_timeout", "*dat,PASS"},
+        {"popup state", ",1\r\n*hdr,result|*dat,PASS"},  // touch_timeout, the last field
+        {"popup set_display 1", "*hdr,result"},  // 18 when the display is on already
+        {"popup set_charger_state 4", "*dat,FAIL,1"},
+        {"popup msg 46", "*dat,45,Run-Detect-Stop"},
+        {"popup msg 17", "*dat,PASS"},
+    };
+    for (const auto& r : rows) {
+        const std::string out = RunCommand(&sim, r.line);
+        EXPECT_NE(std::string::npos, out.find(r.expected)) << r.line << "\n" << out;
+    }
+    const std::string state = RunCommand(&sim, "popup state");
+    // display_on 1, touch_timeout 0 again after "set_display 1"
+    EXPECT_NE(std::string::npos, state.find("|*dat,1,")) << state;
+    EXPECT_NE(std::string::npos, state.find(",0\r\n*hdr,result|*dat,PASS")) << state;
+    QxSim_Kill(&sim);
 }
 
 }  // namespace
