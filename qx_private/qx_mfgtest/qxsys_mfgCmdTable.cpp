@@ -24,7 +24,7 @@ const tQxMftestCmd qxsys_mfgDictCmdTable[] = {kEndRow};
 // qxsys_mfgGfxCmdTable: qx_private/qx_mfgtest/qxsys_mfgGfxCmdTable.cpp
 // qxsys_mfgJsCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgJsCmdTable.cpp
 // qxsys_mfgPopupCmdTable: qx_private/qx_mfgtest/qxsys_mfgPopupCmdTable.cpp
-const tQxMftestCmd qxsys_mfgSwbCmdTable[] = {kEndRow};
+// qxsys_mfgSwbCmdTable: qx_private/qx_mfgtest/qxsys_mfgSwbCmdTable.cpp
 // qxsys_mfgTactCmdTable: qx_private/qx_mfgtest/qxsys_mfgTactCmdTable.cpp
 // qxsys_mfgOutftCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgOutftCmdTable.cpp
 

@@ -351,6 +351,14 @@ eQxStatus Qxpub_SleepService_GetState(uint32_t* state) {
 uint32_t Qx_ConnectionGeneration = 0;
 static std::atomic<tQxSwbSendObserverFn> s_swb_send_observer{nullptr};
 
+eQxStatus Qx_Swb_GetAnnotations() { return kqx_ok; }
+
+eQxStatus Qx_Swb_SendAncsData(const void* data, uint32_t length) {
+    (void)data;
+    (void)length;
+    return kqx_stub_not_implemented;
+}
+
 eQxStatus Qx_Swb_SendToMobile(const void* data, uint32_t length) {
     tQxSwbSendObserverFn observer = s_swb_send_observer.load();
     if (observer != nullptr) {

@@ -149,6 +149,10 @@ eQxStatus Qxpub_SleepService_GetState(uint32_t* state);
 // Phone-side transport of notification records: there is no phone. Replies
 // answer 9 (not implemented) after being shown to the send observer, if any.
 eQxStatus Qx_Swb_SendToMobile(const void* data, uint32_t length);
+// The phone's notification annotations: none here, 0.
+eQxStatus Qx_Swb_GetAnnotations();
+// Raw notification data for the phone's notification service: 9 (not implemented).
+eQxStatus Qx_Swb_SendAncsData(const void* data, uint32_t length);
 typedef void (*tQxSwbSendObserverFn)(const void* data, uint32_t length);
 void Qx_Swb_SetSendObserver(tQxSwbSendObserverFn observer);
 eQxStatus Qxsys_NotifDismiss_SendToPhone(uint32_t record_id);
