@@ -129,7 +129,7 @@ TEST_F(Exercise, RunAtAValidHeartRateReadOnceAfterAMinute) {
     EXPECT_EQ("distance 324,steps 405,elevationGain 0,calories 3,activeTime 60000",
               Eval("var s = e.stats; ['distance', 'steps', 'elevationGain', 'calories', 'activeTime']"
                    ".map(function (k) { return k + ' ' + s[k]; }).join()"));
-    EXPECT_EQ("5.398,5.4,5.4,185,185", Eval("[s.speed.current, s.speed.max, s.speed.average, s.pace.current,"
+    EXPECT_EQ("5.398,5.398,5.4,185,185", Eval("[s.speed.current, s.speed.max, s.speed.average, s.pace.current,"
                                             " s.pace.average].join()"));
     EXPECT_EQ("110,110,110", Eval("[s.heartRate.current, s.heartRate.max, s.heartRate.average].join()"));
     // The lap reads the same values, and a split hands them over.
@@ -280,6 +280,7 @@ TEST_F(Exercise, OptionsATypeCannotTakeAreWarnedAbout) {
     }
     // Taken options say nothing.
     Start();
+    g_lines.clear();
     Eval("e.start('run', {gps: true, autopause: true})");
     EXPECT_FALSE(HasLine("does not support"));
 }

@@ -19,6 +19,7 @@
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_console.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_geolocation.h"
+#include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_service/qx_service_location.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
@@ -94,10 +95,12 @@ class Geolocation : public ::testing::Test {
     void SetUp() override {
         QxTestJsEnv_Init();
         ASSERT_EQ(kqx_ok, Qxsys_Appmgr_Init());
+        // The report queue is the system's; the application holds one queue of its own.
+        Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
+        QxTest_Drain(GpsReports());
         Qx_Vos_SetDefaultProcessId(5);
         FakeClock_Install(kStart, 0);
         ASSERT_EQ(kqx_ok, Qx_ServiceLocation_Init());
-        QxTest_Drain(GpsReports());
         queue_ = Qx_Vos_MsgQueueCreate("appqgeo", 16, 32);
         ASSERT_GT(queue_, 0);
         g_lines.clear();
