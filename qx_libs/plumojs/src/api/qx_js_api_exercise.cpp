@@ -73,7 +73,8 @@ static tQxJsExerciseState* prv_state() {
     return static_cast<tQxJsExerciseState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_exercise));
 }
 
-#define QX_HANDLER(name) static tQxJsValue name(tQxJsValue, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc)
+#define QX_HANDLER(name) \
+    static tQxJsValue name(tQxJsValue, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc)
 
 // ---- statistics getters: every read asks the port ----
 
@@ -343,7 +344,8 @@ QX_HANDLER(prv_start) {
         return parsed;
     }
     if (type == kqx_exercise_custom && name[0] == '\0') {
-        return plumo_error_create(kqx_js_error_common, "Invalid exercise name, string empty or longer than 25 characters");
+        return plumo_error_create(kqx_js_error_common,
+                                  "Invalid exercise name, string empty or longer than 25 characters");
     }
     memcpy(s->name, name, sizeof(s->name));
     s->type = type;

@@ -356,7 +356,8 @@ static tQxJsValue prv_module_ctor(tQxJsValue, tQxJsValue, const tQxJsValue*, uin
 }
 
 void Qx_JsAPI_Geolocation_Init() {
-    auto* s = static_cast<tQxJsGeoState*>(Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_geolocation, sizeof(tQxJsGeoState)));
+    auto* s = static_cast<tQxJsGeoState*>(
+        Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_geolocation, sizeof(tQxJsGeoState)));
     Qx_Plumoport_Assert(s != nullptr, "state", kQxSource, __LINE__);
     tQxJsValue proto = plumo_create_global_class(prv_id("GeolocationModule"), prv_module_ctor);
     tQxJsValue geolocation = Qx_JsEngine_Object();

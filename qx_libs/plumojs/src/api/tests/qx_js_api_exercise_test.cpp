@@ -118,6 +118,7 @@ class Exercise : public ::testing::Test {
 };
 
 constexpr char kThrownTransition[] = "throw Error: Invalid exercise state transition";
+constexpr char kThrownName[] = "throw Error: Invalid exercise name, string empty or longer than 25 characters";
 
 // ==== the statistics model ====
 
@@ -234,9 +235,8 @@ TEST_F(Exercise, TypesAndNames) {
         {"'padel'", "undefined", "undefined"},
         {"'cycling'", "undefined", "cycling"},
         {"'stair-climber'", "undefined", "stair-climber"},
-        {"''", "throw Error: Invalid exercise name, string empty or longer than 25 characters", "undefined"},
-        {"'abcdefghijklmnopqrstuvwxyz'", "throw Error: Invalid exercise name, string empty or longer than 25 characters",
-         "undefined"},
+        {"''", kThrownName, "undefined"},
+        {"'abcdefghijklmnopqrstuvwxyz'", kThrownName, "undefined"},
         {"'abcdefghijklmnopqrstuvwxy'", "undefined", "undefined"},
     };
     for (const Case& c : cases) {
@@ -369,6 +369,14 @@ TEST_F(Exercise, SwimLengthMessagesRaiseTheEvent) {
     Post(kqx_msg_exercise_stats, 2);
     Post(kqx_msg_exercise_stats, 3);
     EXPECT_EQ("on 0,0,0,\"\",swimlength", Eval("heard.join()"));
+}
+
+using ExerciseDeathTest = Exercise;
+
+TEST_F(ExerciseDeathTest, ASecondModuleObjectIsFatal) {
+    Start();
+    EXPECT_EQ("object", Eval("typeof m"));
+    EXPECT_DEATH(Qx_JsAPI_Exercise_Get(), "qx_js_api_exercise.cpp");
 }
 
 }  // namespace

@@ -283,7 +283,8 @@ TEST_F(Geolocation, PositionObjectsCarryTheFixInOrder) {
     Start();
     Eval("var p; geo.getCurrentPosition(function (x) { p = x; })");
     Inject(1700000123);
-    EXPECT_EQ("accuracy,latitude,longitude,altitude,altitudeAccuracy,heading,speed", Eval("Object.keys(p.coords).join()"));
+    EXPECT_EQ("accuracy,latitude,longitude,altitude,altitudeAccuracy,heading,speed",
+              Eval("Object.keys(p.coords).join()"));
     EXPECT_EQ("coords,timestamp", Eval("Object.keys(p).join()"));
     EXPECT_EQ("52.5,13.4,5,34,null,90,0", Eval("var c = p.coords; [c.latitude, c.longitude, c.accuracy, c.altitude,"
                                               " String(c.altitudeAccuracy), c.heading, c.speed].join()"));

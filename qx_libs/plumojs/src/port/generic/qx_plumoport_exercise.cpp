@@ -295,6 +295,10 @@ double Qx_Plumoport_Exercise_GetLapMaxSpeed() { return Qx_Plumoport_Exercise_Get
 double Qx_Plumoport_Exercise_GetLapAverageSpeed() { return Qx_Plumoport_Exercise_GetAverageSpeed(); }
 uint32_t Qx_Plumoport_Exercise_GetLapCurrentPace() { return Qx_Plumoport_Exercise_GetCurrentPace(); }
 uint32_t Qx_Plumoport_Exercise_GetLapAveragePace() { return Qx_Plumoport_Exercise_GetAveragePace(); }
-bool Qx_Plumoport_Exercise_GetLapCurrentHeartRate(uint8_t* bpm) { return Qx_Plumoport_Exercise_GetCurrentHeartRate(bpm); }
+bool Qx_Plumoport_Exercise_GetLapCurrentHeartRate(uint8_t* bpm) {
+    return Qx_Plumoport_Exercise_GetCurrentHeartRate(bpm);
+}
 bool Qx_Plumoport_Exercise_GetLapMaxHeartRate(uint8_t* bpm) { return Qx_Plumoport_Exercise_GetMaxHeartRate(bpm); }
-bool Qx_Plumoport_Exercise_GetLapAverageHeartRate(uint8_t* bpm) { return Qx_Plumoport_Exercise_GetAverageHeartRate(bpm); }
+bool Qx_Plumoport_Exercise_GetLapAverageHeartRate(uint8_t* bpm) {
+    return Qx_Plumoport_Exercise_GetAverageHeartRate(bpm);
+}

@@ -477,7 +477,8 @@ TEST_F(RunJsHost, LocationAndExerciseMessagesReachTheirModules) {
     EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_location, 2, nullptr));
     const std::string heard = Eval("got.join()");
     EXPECT_TRUE(heard == "Permission Denied" || heard == "Position Unavailable") << heard;
-    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_timer, kqx_msg_js_geolocation_timeout, nullptr));
+    EXPECT_EQ(kqx_msg_handled,
+              Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_timer, kqx_msg_js_geolocation_timeout, nullptr));
     for (uint16_t subtype : {1, 2}) {
         EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_exercise_detect, subtype, nullptr));
         EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_exercise_stats, subtype, nullptr));
