@@ -15,8 +15,10 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_scientific.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_scientific_signal.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_exercise.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_file_transfer.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_fs.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_geolocation.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_haptics.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_icomm.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_power.h"
@@ -66,7 +68,7 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"document",                Qx_JsAPI_Document_Get,                nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 0},
     {"file-transfer",           Qx_JsAPI_FileTransfer_Get, Qx_JsAPI_FileTransfer_Init, nullptr, Qx_JsAPI_FileTransfer_Deinit, &kV1, nullptr, 1},
     {"messaging",               Qx_JsAPI_Messaging_Get,  Qx_JsAPI_Messaging_Init, nullptr, Qx_JsAPI_Messaging_Deinit, &kV1, nullptr, 0},
-    {"geolocation",             nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"geolocation",             Qx_JsAPI_Geolocation_Get, Qx_JsAPI_Geolocation_Init, nullptr, Qx_JsAPI_Geolocation_Deinit, &kV1, nullptr, 1},
     {"user-activity",           Qx_JsAPI_UserActivity_Get, Qx_JsAPI_UserActivity_Init, nullptr, Qx_JsAPI_UserActivity_Deinit, &kV1, nullptr, 1},
     {"user-profile",            Qx_JsAPI_UserProfile_Get, Qx_JsAPI_UserProfile_Init, nullptr, nullptr,     &kV1,  nullptr, 1},
     {"user-settings",           Qx_JsAPI_UserSettings_Get, Qx_JsAPI_UserSettings_Init, nullptr, nullptr,   &kV1,  nullptr, 1},
@@ -81,7 +83,7 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"jpeg",                    Qx_JsAPI_Jpeg_Get,       Qx_JsAPI_Jpeg_Init,      nullptr, Qx_JsAPI_Jpeg_Deinit, &kV1,  nullptr, 0},
     {"util",                    Qx_JsAPI_Util_Get,       Qx_JsAPI_Util_Init,      nullptr, nullptr,          &kV1,  nullptr, 0},
     {"body-presence",           Qx_JsAPI_BodyPresence_Get, nullptr,               Qx_JsAPI_BodyPresence_Init, nullptr, &kV3, nullptr, 1},
-    {"exercise",                nullptr,                 nullptr,                 nullptr, nullptr,          &kV4,  nullptr, 0},
+    {"exercise",                Qx_JsAPI_Exercise_Get,   Qx_JsAPI_Exercise_Init,  nullptr, Qx_JsAPI_Exercise_Deinit, &kV4, nullptr, 0},
     {"crypto",                  Qx_JsAPI_Crypto_Get,     Qx_JsAPI_Crypto_Init,    nullptr, nullptr,          &kV3,  nullptr, 1},
     {"scientific",              Qx_JsAPI_Scientific_Get, Qx_JsAPI_Scientific_Init, nullptr, nullptr,         &kV4,  nullptr, 1},
     {"scientific/signal",       Qx_JsAPI_ScientificSignal_Get, Qx_JsAPI_ScientificSignal_Init, nullptr, nullptr, &kV4, nullptr, 1},

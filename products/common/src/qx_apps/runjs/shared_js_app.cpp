@@ -12,7 +12,9 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_app_cluster_storage.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_device.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_exercise.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_file_transfer.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_geolocation.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_icomm.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_jpeg.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_power.h"
@@ -370,6 +372,8 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
                 Qx_JsAPI_Clock_Tick(Qx_Vos_GetRtcSeconds(nullptr), false);
             } else if (subtype == kqx_msg_js_timer) {
                 Qx_JsAPI_Timers_Expire();
+            } else if (subtype == kqx_msg_js_geolocation_timeout) {
+                Qx_JsAPI_Geolocation_OnTimeout();
             } else if (subtype == kqx_msg_js_messaging_timer) {
                 Qx_JsAPI_Messaging_OnRetryTimer();
             } else if (subtype == kqx_msg_altim_service) {
@@ -486,6 +490,26 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
             break;
         case kqx_msg_cluster_storage:
             Qx_JsAPI_ClusterStorage_HandleChange(subtype, payload);
+            break;
+        case kqx_msg_location:
+            if (subtype == 2) {
+                Qx_JsAPI_Geolocation_OnLocation();
+            } else if (subtype == 4) {
+                Qx_Plumoport_Exercise_OnLocationUpdate();
+            } else if (subtype == 1) {
+                Qx_Plumoport_Exercise_OnLocationEvent();
+            }
+            break;
+        case kqx_msg_exercise_detect:
+            if (subtype == 1 || subtype == 2) {
+                Qx_JsAPI_Exercise_OnAutoPause(subtype == 2);
+            }
+            break;
+        case kqx_msg_exercise_stats:
+            if (subtype == 1 || subtype == 2) {
+                Qx_Plumoport_Exercise_OnStats();
+                Qx_JsAPI_Exercise_OnSwimLength();
+            }
             break;
         default:
             // The device modules take their messages here as they are added.

@@ -8,6 +8,8 @@
 
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_activity.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_sensor.h"
+#include "qx_libs/plumojs/src/port/generic/qx_plumoport_exercise.h"
+#include "qx_private/qx_service/qx_service_location.h"
 #include "qx_private/qx_include/qx_status.h"
 
 enum eQxPlumoportProcessType : uint32_t {
@@ -37,6 +39,10 @@ struct tQxPlumoportCtx {
     uint8_t port_state[kQxPlumoportPortStateSize];  // owned by the individual ports
     tQxPlumoportSensorCtx sensor;                     // the sensor port's
     tQxPlumoportActivityCtx activity;                 // the activity port's goal subscription
+    tQxPlumoportExerciseCtx exercise;                 // the exercise port's
+    // The geolocation port's request timer (0: none) and its position subscription's buffer.
+    tQxVosTimerHandle geolocation_timeout_handle;
+    tQxLocationCoordinates geolocation_position;
     int32_t annotation_handle;
     char cluster_list[kQxPlumoportClusterListSize];
     void* app_entry_data;

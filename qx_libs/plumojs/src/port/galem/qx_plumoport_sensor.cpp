@@ -495,10 +495,6 @@ uint8_t Qx_Plumoport_HeartRate_GetZone(uint8_t heart_rate) {
     return zone > 3 ? 5 : static_cast<uint8_t>(zone + 1);
 }
 
-// The exercise statistics that take heart-rate samples are not part of this
-// build; an exercise start still holds the shared registration.
-void Qx_Plumoport_Exercise_OnHeartRate(const tQxPlumoportHeartRateSample*) {}
-
 // ---- heart-rate PPG ----
 
 static uint32_t prv_ppg_buffer_size(uint32_t channels) {

@@ -23,6 +23,7 @@
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_filetransfer.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_service/qx_service_location.h"
 #include "qx_private/qx_system/qxsys_service_launcher.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 #include "tests/support/qx_test_settings.h"
@@ -458,6 +459,31 @@ TEST_F(RunJsHost, GoalMessagesRaiseReachGoal) {
     EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_goals, 0, &weekly));
     EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_goals, 0, &elevation));
     EXPECT_EQ("2", Eval("n"));
+}
+
+// Position updates reach the geolocation module (here without a fix, so as an
+// error); the exercise port's location rows, the automatic pause and the
+// exercise statistics find no exercise in an application that never loaded it.
+TEST_F(RunJsHost, LocationAndExerciseMessagesReachTheirModules) {
+    ASSERT_EQ(kqx_ok, Qx_ServiceLocation_Init());
+    WriteAsset("manifest.json", Manifest(", \"apiVersion\": \"8.2.0\""));
+    ASSERT_TRUE(Create());
+    Eval("var got = [], g = require('geolocation').geolocation; 1");
+    EXPECT_EQ("1", Eval("g.getCurrentPosition(function () {}, function (e) { got.push(e.message); }); 1"));
+    for (uint16_t subtype : {1, 4}) {
+        EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_location, subtype, nullptr));
+    }
+    EXPECT_EQ("", Eval("got.join()"));
+    EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_location, 2, nullptr));
+    const std::string heard = Eval("got.join()");
+    EXPECT_TRUE(heard == "Permission Denied" || heard == "Position Unavailable") << heard;
+    EXPECT_EQ(kqx_msg_handled,
+              Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_timer, kqx_msg_js_geolocation_timeout, nullptr));
+    for (uint16_t subtype : {1, 2}) {
+        EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_exercise_detect, subtype, nullptr));
+        EXPECT_EQ(kqx_msg_handled, Qxapp_RunJs_HandleMessage(nullptr, kqx_msg_exercise_stats, subtype, nullptr));
+    }
+    EXPECT_EQ(heard, Eval("got.join()"));
 }
 
 }  // namespace
