@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr.h"
 #include "qx_private/qx_include/qx_app_ids.h"
@@ -74,6 +73,17 @@ constexpr uint32_t kHammerPauseMs = 10;
 constexpr uint32_t kNothingThere = 18;
 
 std::atomic<tQxMfgPopupSender> s_sender{nullptr};
+std::atomic<const tQxMfgPopupCatalogue*> s_catalogue{nullptr};
+
+const tQxPopupDescriptor* prv_descriptor(uint8_t popup_id) {
+    const tQxMfgPopupCatalogue* c = s_catalogue.load();
+    return c != nullptr && c->descriptor != nullptr ? c->descriptor(popup_id) : nullptr;
+}
+
+const tQxPopupDescriptor* prv_shortcut(uint8_t index) {
+    const tQxMfgPopupCatalogue* c = s_catalogue.load();
+    return c != nullptr && c->shortcut != nullptr ? c->shortcut(index) : nullptr;
+}
 
 // Carries one request to the system application: the send's status.
 eQxStatus prv_deliver(const tQxPopupMgrDebugRequest& request, tQxPopupMgrDebugReply* reply) {
@@ -107,7 +117,7 @@ tQxPopupMgrDebugRequest prv_request(uint32_t op) {
 eQxStatus prv_popup_usage(const char* usage) {
     (void)Qx_Mftest_Data(1, "USAGE", static_cast<uint32_t>(kqx_mftest_text), usage);
     for (uint8_t id = 0; id < kPopupIds; ++id) {
-        const tQxPopupDescriptor* descriptor = Qxgui_Popups_GetDescriptor(id);
+        const tQxPopupDescriptor* descriptor = prv_descriptor(id);
         if (descriptor != nullptr) {
             (void)Qx_Mftest_Data(2, "idx", static_cast<uint32_t>(kqx_mftest_u32), static_cast<int>(id), "name",
                                  static_cast<uint32_t>(kqx_mftest_text), descriptor->name);
@@ -127,6 +137,8 @@ int prv_bit(uint32_t word, uint32_t bit) { return static_cast<int>((word >> bit)
 }  // namespace
 
 void Qx_MfgPopup_SetSender(tQxMfgPopupSender sender) { s_sender.store(sender); }
+
+void Qx_MfgPopup_SetCatalogue(const tQxMfgPopupCatalogue* catalogue) { s_catalogue.store(catalogue); }
 
 eQxStatus Qx_MfgPopup_SendRequest(int32_t count, char** words, uint32_t op) {
     tQxPopupMgrDebugRequest request = prv_request(op);
@@ -171,7 +183,7 @@ static eQxStatus Qx_MfgCmd_popup_hide(int32_t count, char** words) {
 static eQxStatus Qx_MfgCmd_popup_hammer(int32_t, char**) {
     for (int i = 0; i < kHammerRounds; ++i) {
         const auto id = static_cast<uint8_t>(rand() % kPopupIds);
-        if (Qxgui_Popups_GetDescriptor(id) != nullptr) {
+        if (prv_descriptor(id) != nullptr) {
             tQxPopupMgrDebugRequest show = prv_request(kqx_popupmgr_req_show);
             show.index = id;
             tQxPopupMgrDebugReply reply{};
@@ -189,7 +201,7 @@ static eQxStatus Qx_MfgCmd_popup_shortcut(int32_t count, char** words) {
     if (count != 2 && count != 3) {
         (void)Qx_Mftest_Data(1, "USAGE", static_cast<uint32_t>(kqx_mftest_text), "shortcut idx (optional value)");
         for (uint8_t index = 0; index < kShortcuts; ++index) {
-            const tQxPopupDescriptor* descriptor = Qxgui_Popups_TriggerShortcut(index);
+            const tQxPopupDescriptor* descriptor = prv_shortcut(index);
             if (descriptor != nullptr) {
                 (void)Qx_Mftest_Data(2, "idx", static_cast<uint32_t>(kqx_mftest_u32), static_cast<int>(index), "name",
                                      static_cast<uint32_t>(kqx_mftest_text), descriptor->name);

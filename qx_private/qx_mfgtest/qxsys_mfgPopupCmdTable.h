@@ -24,4 +24,13 @@ typedef eQxStatus (*tQxMfgPopupSender)(uint32_t app_id, uint16_t type, uint16_t 
                                        size_t payload_size, void* result, size_t result_size);
 void Qx_MfgPopup_SetSender(tQxMfgPopupSender sender);
 
+// The popup catalogue, as the usage listings name its popups and shortcuts;
+// installed at start-up. Without it the listings name nothing.
+struct tQxPopupDescriptor;
+struct tQxMfgPopupCatalogue {
+    const tQxPopupDescriptor* (*descriptor)(uint8_t popup_id);
+    const tQxPopupDescriptor* (*shortcut)(uint8_t index);
+};
+void Qx_MfgPopup_SetCatalogue(const tQxMfgPopupCatalogue* catalogue);
+
 eQxStatus Qx_MfgPopup_SendRequest(int32_t count, char** words, uint32_t op);

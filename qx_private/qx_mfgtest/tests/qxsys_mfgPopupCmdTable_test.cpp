@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -64,8 +65,13 @@ class MfgPopupMenu : public ::testing::Test {
         g_replies.clear();
         g_send_status = kqx_ok;
         Qx_MfgPopup_SetSender(RecordingSender);
+        Qx_MfgPopup_SetCatalogue(&kCatalogue);
     }
-    void TearDown() override { Qx_MfgPopup_SetSender(nullptr); }
+    void TearDown() override {
+        Qx_MfgPopup_SetSender(nullptr);
+        Qx_MfgPopup_SetCatalogue(nullptr);
+    }
+    static constexpr tQxMfgPopupCatalogue kCatalogue = {Qxgui_Popups_GetDescriptor, Qxgui_Popups_TriggerShortcut};
     static std::string Console(const std::string& line) { return QxTest_MftestLine(qxsys_mfgCmdTable, line); }
 };
 

@@ -24,6 +24,7 @@
 #include "products/common/src/vimo_stubs/qx_service_sensorhub_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
+#include "qx_private/qx_mfgtest/qxsys_mfgPopupCmdTable.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "products/common/src/vimo_stubs/qx_sim_control_server.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -379,7 +380,10 @@ static int32_t prv_context_window(void* context) {
 static const tQxMfgSimXmlGuiOps kMfgSimXmlGuiOps = {Qxgui_PopupMgr_IsAppRunning, prv_app_context,
                                                     prv_system_context, prv_top_view, prv_context_window};
 
+static const tQxMfgPopupCatalogue kMfgPopupCatalogue = {Qxgui_Popups_GetDescriptor, Qxgui_Popups_TriggerShortcut};
+
 static void prv_install_hooks(const tQxSimOptions* options) {
+    Qx_MfgPopup_SetCatalogue(&kMfgPopupCatalogue);
     Qx_GfxDriver_SetDisplayFill(Qx_ServiceSdl_FillFrameRect);
     Qx_MfgSimXml_SetGuiOps(&kMfgSimXmlGuiOps);
     Qx_MfgGfx_SetSystemAppOps(&kMfgSystemAppOps);
