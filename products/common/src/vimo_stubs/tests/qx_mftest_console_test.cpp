@@ -143,7 +143,7 @@ TEST(Console, SubMenuPromptKeepsTheWordAsTyped) {
     StartConsole(&sim);
     Type(&sim, "OUTFT\n");
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "\r\nOUTFT $ ", kReplyMs)) << sim.output;
-    Type(&sim, "list\n");
+    Type(&sim, "nosuchcommand\n");
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "UNKNOWN COMMAND\r\n", kReplyMs)) << sim.output;
     size_t before = Count(sim.output, kPrompt);
     Type(&sim, "\n");
