@@ -166,6 +166,9 @@ eQxStatus Qx_JsCbor_Decode(tQxSmoAllocator* allocator, const uint8_t* data, uint
     tQxJsValue result = kQxJsNoValue;
     eQxStatus status = QX_SMO_SUCCESS;
     uint32_t offset = 0;
+    if (length == 0) {
+        return QX_SMO_INCOMPLETE;  // no item at all: there is no value to give
+    }
     for (;;) {
         if (offset >= length) {
             // The input ended: complete only when no container is still open.

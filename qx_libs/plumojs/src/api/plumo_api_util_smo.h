@@ -16,8 +16,7 @@ typedef bool (*tQxJsCborEncodeHook)(void* data, tQxJsValue value, char** cursor,
 
 // Decodes the first CBOR item of data (bytes after it are ignored); on success
 // value is a new reference. Statuses are the CBOR library's: 3 unsupported item,
-// 6 out of range, 7 no memory, 8 malformed or truncated input. Empty input
-// succeeds with no value (kQxJsNoValue).
+// 6 out of range, 7 no memory, 8 malformed, truncated or empty input.
 eQxStatus Qx_JsCbor_Decode(tQxSmoAllocator* allocator, const uint8_t* data, uint32_t length, tQxJsValue* value);
 // With a null buffer the counter grows by the bytes the value needs; with a buffer
 // the bytes are written from its start and the counter shrinks (5: no room).
