@@ -146,14 +146,13 @@ static void prv_write_names(char** cursor, uint32_t* available, const char* cons
 }
 
 bool Qx_JsDebugger_CaptureHeapSnapshot(const char* path) {
-    tSnapshotWriter* w = static_cast<tSnapshotWriter*>(Qx_Plumoport_Alloc(sizeof(tSnapshotWriter)));
-    if (w == nullptr) {
-        return false;
-    }
+    // The writer lives on the caller's stack: a snapshot must not need the
+    // heap it describes.
+    tSnapshotWriter writer;
+    tSnapshotWriter* w = &writer;
     memset(w, 0, sizeof(*w));
     w->file = Qx_Plumoport_Fs_Open(path, "w");
     if (Qx_Plumoport_Fs_IsInvalid(w->file)) {
-        Qx_Plumoport_Free(w);
         return false;
     }
     static const char* const kNodeFields[] = {"id", "size", "repr"};
@@ -190,7 +189,5 @@ bool Qx_JsDebugger_CaptureHeapSnapshot(const char* path) {
         }
     }
     Qx_Plumoport_Fs_Close(w->file);
-    bool ok = w->error == 0;
-    Qx_Plumoport_Free(w);
-    return ok;
+    return w->error == 0;
 }
