@@ -1715,33 +1715,44 @@ struct tGraphWalk {
         if (it != texts.end()) return it->second;
         uint32_t id = next_id++;
         texts.emplace(text, id);
-        char buffer[kQxJsHeapReprMax];
-        tUtf8Cut cut{buffer};
-        cut.room = sizeof(buffer);
-        for (unsigned char c : text) {
-            if (cut.size >= cut.room) break;
-            buffer[cut.size++] = static_cast<char>(c);
+        // At most the repr's room, back to the start of a character.
+        uint32_t n = static_cast<uint32_t>(text.size());
+        if (n > kQxJsHeapReprMax) {
+            n = kQxJsHeapReprMax;
+            while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
         }
-        // Back to the last whole character.
-        if (cut.size == cut.room && text.size() > cut.size) {
-            while (cut.size > 0 && (static_cast<unsigned char>(buffer[cut.size]) & 0xC0) == 0x80) --cut.size;
-        }
-        Node({id, kqx_js_heap_node_string, 0, buffer, cut.size, 0, 0, 0});
+        Node({id, kqx_js_heap_node_string, 0, text.data(), n, 0, 0, 0});
         return id;
     }
+    // An edge name as UTF-8; an unpaired surrogate becomes U+FFFD.
     static std::string Utf8(const char16_t* name) {
         std::string out;
-        for (; name != nullptr && *name != 0; ++name) {
-            char16_t u = *name;
-            if (u < 0x80) {
-                out += static_cast<char>(u);
-            } else if (u < 0x800) {
-                out += static_cast<char>(0xC0 | (u >> 6));
-                out += static_cast<char>(0x80 | (u & 0x3F));
+        auto put = [&out](uint32_t c) {
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else if (c < 0x800) {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                out += static_cast<char>(0xE0 | (c >> 12));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
             } else {
-                out += static_cast<char>(0xE0 | (u >> 12));
-                out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (u & 0x3F));
+                out += static_cast<char>(0xF0 | (c >> 18));
+                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        };
+        for (; name != nullptr && *name != 0; ++name) {
+            const uint32_t u = *name;
+            if (u >= 0xD800 && u <= 0xDBFF && name[1] >= 0xDC00 && name[1] <= 0xDFFF) {
+                put(0x10000u + ((u - 0xD800u) << 10) + (static_cast<uint32_t>(name[1]) - 0xDC00u));
+                ++name;
+            } else if (u >= 0xD800 && u <= 0xDFFF) {
+                put(0xFFFD);
+            } else {
+                put(u);
             }
         }
         return out;

@@ -146,6 +146,21 @@ struct tSnapshot {
     }
 };
 
+bool ValidUtf8(const std::string& t) {
+    for (size_t i = 0; i < t.size();) {
+        const uint8_t c = static_cast<uint8_t>(t[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > t.size()) return false;
+        for (size_t k = 1; k < n; ++k) {
+            if ((static_cast<uint8_t>(t[i + k]) & 0xC0) != 0x80) return false;
+        }
+        // Surrogates have no place in UTF-8.
+        if (n == 3 && c == 0xED && static_cast<uint8_t>(t[i + 1]) >= 0xA0) return false;
+        i += n;
+    }
+    return true;
+}
+
 std::string ReadHost(const std::string& path) {
     std::ifstream f(QxTestJsEnv_HostPath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
@@ -283,6 +298,8 @@ TEST_F(JsHeapSnapshot, LongTextsAreCutOnCharacterBoundaries) {
     ASSERT_EQ("undefined", QxTestJsEnv_Eval("var longAscii = 'x'.repeat(200);"
                                             "var longWide = '\\u00e9\\u20ac'.repeat(50);"
                                             "var rope = longAscii + String(Math.random());"
+                                            "var names = {}; names['\\ud83d\\ude00smile'] = 1;"
+                                            "names['\\u00e9'.repeat(40)] = 2; var lone = '\\ud800x';"
                                             "undefined"));
     tSnapshot s;
     Capture(&s);
@@ -290,8 +307,9 @@ TEST_F(JsHeapSnapshot, LongTextsAreCutOnCharacterBoundaries) {
     for (const auto& n : s.nodes) {
         if (s.Type(n.second.type) != "String" || n.second.repr.kind != tItem::kText) continue;
         const std::string& t = n.second.repr.text;
-        // Every text stays inside its 64-byte item.
+        // Every text stays inside its 64-byte item, in whole characters.
         EXPECT_LT(t.size(), 64u);
+        EXPECT_TRUE(ValidUtf8(t)) << t;
         if (!t.empty() && t.find_first_not_of('x') == std::string::npos && t.size() > 40) ++ascii;
         if (t.compare(0, 5, "\xc3\xa9\xe2\x82\xac") == 0) {
             ++wide;
@@ -300,6 +318,9 @@ TEST_F(JsHeapSnapshot, LongTextsAreCutOnCharacterBoundaries) {
     }
     EXPECT_GE(ascii, 2u) << "the string and the rope built from it";
     EXPECT_GE(wide, 1u);
+    // Property names the engine keeps as text come out as String nodes too.
+    EXPECT_FALSE(s.Find("String", "\xf0\x9f\x98\x80smile").empty());
+    EXPECT_FALSE(s.Find("String", "\xef\xbf\xbdx").empty()) << "a lone surrogate becomes U+FFFD";
 }
 
 TEST_F(JsHeapSnapshot, AnUnwritableFileFails) {
