@@ -121,4 +121,62 @@ TEST_F(JsCbor, DecoderStatuses) {
     EXPECT_EQ(live, Qx_JsEngine_LiveHandles());
 }
 
+// A reader over bytes that arrive a few at a time: each get offers one more
+// byte than the last (up to the end); consume may be refused.
+struct tDripReader {
+    tQxJsCborReader reader;
+    std::string bytes;
+    size_t consumed = 0;
+    size_t arrived = 0;
+    bool refuse = false;
+};
+
+int DripGet(tQxJsCborReader* r, const uint8_t** data, uint32_t* length) {
+    tDripReader* d = reinterpret_cast<tDripReader*>(r);
+    if (d->arrived < d->bytes.size()) ++d->arrived;
+    *data = reinterpret_cast<const uint8_t*>(d->bytes.data()) + d->consumed;
+    *length = static_cast<uint32_t>(d->arrived - d->consumed);
+    return *length > 0 ? 1 : 0;
+}
+
+int DripConsume(tQxJsCborReader* r, uint32_t count) {
+    tDripReader* d = reinterpret_cast<tDripReader*>(r);
+    if (d->refuse || count > d->arrived - d->consumed) return 1;
+    d->consumed += count;
+    return 0;
+}
+
+TEST_F(JsCbor, StreamDecoderWaitsForBytesAsTheyArrive) {
+    const struct {
+        std::string bytes;
+        bool refuse;
+        eQxStatus status;
+        const char* json;
+    } kCases[] = {
+        {std::string("\xa2\x61\x61\x82\x01\x63xyz\x61\x62\x19\x01\x00", 14), false, QX_SMO_SUCCESS,
+         "{\"a\":[1,\"xyz\"],\"b\":256}"},
+        {std::string("\x82\x01\x19\x01", 4), false, QX_SMO_INCOMPLETE, nullptr},  // ends inside an item
+        {std::string("\x01", 1), true, QX_SMO_INVALID, nullptr},
+    };
+    for (const auto& c : kCases) {
+        tDripReader drip;
+        drip.reader = {DripGet, DripConsume};
+        drip.bytes = c.bytes;
+        drip.refuse = c.refuse;
+        tQxJsValue value = kQxJsNoValue;
+        ASSERT_EQ(c.status, Qx_JsCbor_DecodeStream(nullptr, &drip.reader, &value)) << c.bytes.size();
+        if (c.json == nullptr) {
+            EXPECT_EQ(kQxJsNoValue, value);
+            continue;
+        }
+        tQxJsValue global = Qx_JsEngine_Global();
+        tQxJsValue name = Qx_JsEngine_StringZ("decoded");
+        Qx_JsEngine_Release(Qx_JsEngine_Set(global, name, value));
+        EXPECT_EQ(c.json, QxTestJsEnv_Eval("JSON.stringify(decoded)"));
+        Qx_JsEngine_Release(name);
+        Qx_JsEngine_Release(global);
+        Qx_JsEngine_Release(value);
+    }
+}
+
 }  // namespace
