@@ -157,29 +157,38 @@ static bool prv_store(tDecoder* d, tQxJsValue value) {
     return ok;
 }
 
-eQxStatus Qx_JsCbor_Decode(tQxSmoAllocator* allocator, const uint8_t* data, uint32_t length, tQxJsValue* value) {
-    Qx_Plumoport_Assert(value != nullptr, "value", kQxSource, __LINE__);
+eQxStatus Qx_JsCbor_DecodeStream(tQxSmoAllocator* allocator, tQxJsCborReader* reader, tQxJsValue* value) {
+    Qx_Plumoport_Assert(value != nullptr && reader != nullptr, "value", kQxSource, __LINE__);
     *value = kQxJsNoValue;
     tDecoder d = {};
     d.callbacks = {prv_on_integer, prv_on_double, prv_on_simple, prv_on_text, prv_on_bytes, prv_on_map, prv_on_array};
     d.allocator = allocator;
     tQxJsValue result = kQxJsNoValue;
     eQxStatus status = QX_SMO_SUCCESS;
-    uint32_t offset = 0;
     for (;;) {
-        if (offset >= length) {
-            // The input ended: complete only when no container is still open.
-            status = d.top != nullptr ? QX_SMO_INCOMPLETE : QX_SMO_SUCCESS;
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        if (reader->get(reader, &data, &length) == 0 || length == 0) {
+            // The input ended: complete only when a value was read and no
+            // container is still open (no input at all gives no value).
+            status = d.top != nullptr || result == kQxJsNoValue ? QX_SMO_INCOMPLETE : QX_SMO_SUCCESS;
             break;
         }
         d.key_expected = d.top != nullptr && d.top->map && d.top->key == nullptr;
         d.key_stored = false;
         d.value = kQxJsNoValue;
         d.container = false;
-        uint32_t remaining = length - offset;
-        status = Qx_Smo_Parse_CBOR(&d.callbacks, data + offset, &remaining);
+        uint32_t remaining = length;
+        status = Qx_Smo_Parse_CBOR(&d.callbacks, data, &remaining);
         if (status == QX_SMO_END_OF_DATA) {
-            status = QX_SMO_INCOMPLETE;  // an item cut short never completes: no more input will come
+            // The item goes on past the bytes offered: ask again, and give up
+            // when the reader has nothing beyond what it offered already.
+            const uint8_t* more = nullptr;
+            uint32_t more_length = 0;
+            if (reader->get(reader, &more, &more_length) != 0 && more_length > length) {
+                continue;
+            }
+            status = QX_SMO_INCOMPLETE;
         }
         if (status != QX_SMO_SUCCESS) {
             if (d.value != kQxJsNoValue) {
@@ -187,7 +196,13 @@ eQxStatus Qx_JsCbor_Decode(tQxSmoAllocator* allocator, const uint8_t* data, uint
             }
             break;
         }
-        offset = length - remaining;
+        if (reader->consume(reader, length - remaining) != 0) {
+            if (d.value != kQxJsNoValue) {
+                Qx_JsEngine_Release(d.value);
+            }
+            status = QX_SMO_INVALID;
+            break;
+        }
         if (d.key_expected) {
             if (!d.key_stored) {
                 status = QX_SMO_INCOMPLETE;
@@ -240,6 +255,39 @@ eQxStatus Qx_JsCbor_Decode(tQxSmoAllocator* allocator, const uint8_t* data, uint
     }
     *value = result;
     return QX_SMO_SUCCESS;
+}
+
+namespace {
+
+// One buffer: what is not consumed yet is offered each time.
+struct tMemoryReader {
+    tQxJsCborReader reader;  // first: the callbacks receive its address
+    const uint8_t* data;
+    uint32_t length;
+    uint32_t consumed;
+};
+
+int prv_memory_get(tQxJsCborReader* reader, const uint8_t** data, uint32_t* length) {
+    tMemoryReader* m = reinterpret_cast<tMemoryReader*>(reader);
+    *data = m->data + m->consumed;
+    *length = m->length - m->consumed;
+    return *length > 0 ? 1 : 0;
+}
+
+int prv_memory_consume(tQxJsCborReader* reader, uint32_t count) {
+    tMemoryReader* m = reinterpret_cast<tMemoryReader*>(reader);
+    if (count > m->length - m->consumed) {
+        return 1;
+    }
+    m->consumed += count;
+    return 0;
+}
+
+}  // namespace
+
+eQxStatus Qx_JsCbor_Decode(tQxSmoAllocator* allocator, const uint8_t* data, uint32_t length, tQxJsValue* value) {
+    tMemoryReader m = {{prv_memory_get, prv_memory_consume}, data, data != nullptr ? length : 0, 0};
+    return Qx_JsCbor_DecodeStream(allocator, &m.reader, value);
 }
 
 // ---- encoding ----

@@ -16,9 +16,20 @@ typedef bool (*tQxJsCborEncodeHook)(void* data, tQxJsValue value, char** cursor,
 
 // Decodes the first CBOR item of data (bytes after it are ignored); on success
 // value is a new reference. Statuses are the CBOR library's: 3 unsupported item,
-// 6 out of range, 7 no memory, 8 malformed or truncated input. Empty input
-// succeeds with no value (kQxJsNoValue).
+// 6 out of range, 7 no memory, 8 malformed, truncated or empty input.
 eQxStatus Qx_JsCbor_Decode(tQxSmoAllocator* allocator, const uint8_t* data, uint32_t length, tQxJsValue* value);
+
+// Decoder input: get offers the bytes not consumed yet (nonzero while it has
+// any; a later call may offer more), consume takes count of them (1 when more
+// are taken than were offered).
+struct tQxJsCborReader {
+    int (*get)(tQxJsCborReader* reader, const uint8_t** data, uint32_t* length);
+    int (*consume)(tQxJsCborReader* reader, uint32_t count);
+};
+// The decoder over any reader, one item head at a time; statuses as above, and
+// 1 when the reader refuses to consume. An item that the reader never offers
+// whole ends with 8.
+eQxStatus Qx_JsCbor_DecodeStream(tQxSmoAllocator* allocator, tQxJsCborReader* reader, tQxJsValue* value);
 // With a null buffer the counter grows by the bytes the value needs; with a buffer
 // the bytes are written from its start and the counter shrinks (5: no room).
 eQxStatus Qx_JsCbor_Encode(tQxJsValue value, char* buffer, uint32_t* available, uint32_t depth,

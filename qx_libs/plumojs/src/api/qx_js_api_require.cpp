@@ -8,6 +8,7 @@
 #include "qx_libs/plumojs/src/api/plumo_api_util_args.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_app_cluster_storage.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_cbor.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_crypto.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_device.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_jpeg.h"
@@ -76,7 +77,7 @@ const tQxJsApiModule s_js_api_modules[kQxJsApiModuleCount] = {
     {"system",                  Qx_JsAPI_System_Get,     Qx_JsAPI_System_Init,    nullptr, Qx_JsAPI_System_Deinit, &kV1,  nullptr, 1},
     {"clock",                   Qx_JsAPI_Clock_Get,      Qx_JsAPI_Clock_Init,     nullptr, Qx_JsAPI_Clock_Deinit, &kV1,  nullptr, 1},
     {"display",                 Qx_JsAPI_Display_Get,    Qx_JsAPI_Display_Init,   nullptr, Qx_JsAPI_Display_Deinit, &kV1,  nullptr, 1},
-    {"cbor",                    nullptr,                 nullptr,                 nullptr, nullptr,          &kV1,  nullptr, 1},
+    {"cbor",                    Qx_JsAPI_Cbor_Get,       Qx_JsAPI_Cbor_Init,      nullptr, Qx_JsAPI_Cbor_Deinit, &kV1,  nullptr, 1},
     {"power",                   Qx_JsAPI_Power_Get,      Qx_JsAPI_Power_Init,     nullptr, Qx_JsAPI_Power_Deinit, &kV1,  nullptr, 1},
     {"device",                  Qx_JsAPI_Device_Get,     Qx_JsAPI_Device_Init,    nullptr, nullptr,          &kV1,  nullptr, 1},
     {"resources",               Qx_JsAPI_Resources_Get,  Qx_JsAPI_Resources_Init, nullptr, nullptr,          &kV1,  &kV6,    0},

@@ -1,5 +1,7 @@
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include <js/Object.h>
 #include <js/Promise.h>
 #include <js/PropertyAndElement.h>
+#include <js/Proxy.h>
 #include <js/SavedFrameAPI.h>
 #include <js/SourceText.h>
 #include <js/Stack.h>
@@ -1579,6 +1582,335 @@ eQxStatus Qx_JsEngine_WalkHeap(void (*visit)(void* data, uint64_t id, const char
     if (node_count != nullptr) {
         *node_count = handler.nodes;
     }
+    return kqx_ok;
+}
+
+namespace {
+
+size_t prv_malloc_size_of(const void* block) { return block != nullptr ? malloc_usable_size(const_cast<void*>(block)) : 0; }
+
+bool prv_is(const char16_t* a, const char16_t* b) { return a != nullptr && std::char_traits<char16_t>::compare(a, b, std::char_traits<char16_t>::length(b) + 1) == 0; }
+bool prv_starts(const char* text, const char* prefix) { return text != nullptr && strncmp(text, prefix, strlen(prefix)) == 0; }
+
+// Appends one UTF-16 unit sequence as UTF-8 while whole characters fit.
+struct tUtf8Cut {
+    char* out;
+    uint32_t size = 0;
+    uint32_t room;
+    bool full = false;
+    char16_t high = 0;  // a leading surrogate waiting for its pair
+    void Put(uint32_t c) {
+        char b[4];
+        uint32_t n = 0;
+        if (c < 0x80) {
+            b[n++] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            b[n++] = static_cast<char>(0xC0 | (c >> 6));
+            b[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            b[n++] = static_cast<char>(0xE0 | (c >> 12));
+            b[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            b[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            b[n++] = static_cast<char>(0xF0 | (c >> 18));
+            b[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            b[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            b[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        if (size + n > room) {
+            full = true;
+            return;
+        }
+        memcpy(out + size, b, n);
+        size += n;
+    }
+    void Unit(char16_t u) {
+        if (full) return;
+        if (high != 0) {
+            char16_t h = high;
+            high = 0;
+            if (u >= 0xDC00 && u <= 0xDFFF) {
+                Put(0x10000u + ((static_cast<uint32_t>(h) - 0xD800u) << 10) + (u - 0xDC00u));
+                return;
+            }
+            Put(0xFFFD);
+        }
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            high = u;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            Put(0xFFFD);
+        } else {
+            Put(u);
+        }
+    }
+};
+
+// The start of a string's text. A rope is read through its children (a walk
+// must not flatten it: that allocates).
+void prv_string_text(JSContext* cx, const JS::AutoRequireNoGC& nogc, JSString* s, tUtf8Cut* cut, uint32_t depth) {
+    if (cut->full || s == nullptr) return;
+    if (JS_StringIsLinear(s)) {
+        JSLinearString* l = JS_ASSERT_STRING_IS_LINEAR(s);
+        size_t n = JS::GetLinearStringLength(l);
+        if (JS::LinearStringHasLatin1Chars(l)) {
+            const JS::Latin1Char* c = JS::GetLatin1LinearStringChars(nogc, l);
+            for (size_t i = 0; i < n && !cut->full; ++i) cut->Put(c[i]);
+        } else {
+            const char16_t* c = JS::GetTwoByteLinearStringChars(nogc, l);
+            for (size_t i = 0; i < n && !cut->full; ++i) cut->Unit(c[i]);
+        }
+        return;
+    }
+    if (depth == 0) return;
+    js::UniquePtr<JS::ubi::EdgeRange> range = JS::ubi::Node(s).edges(cx, false);
+    for (; range && !range->empty() && !cut->full; range->popFront()) {
+        const JS::ubi::Node& child = range->front().referent;
+        if (child.is<JSString>()) prv_string_text(cx, nogc, child.as<JSString>(), cut, depth - 1);
+    }
+}
+
+bool prv_environment_class(const char* c) {
+    static const char* const kNames[] = {"Call", "Var", "LexicalEnvironment", "BlockLexicalEnvironment",
+                                         "NonSyntacticLexicalEnvironment", "NonSyntacticVariablesObject",
+                                         "WithEnvironmentObject", "With", "ModuleEnvironmentObject",
+                                         "RuntimeLexicalErrorObject", "WasmInstance", "WasmFunctionCall"};
+    for (const char* n : kNames) {
+        if (c != nullptr && strcmp(c, n) == 0) return true;
+    }
+    return false;
+}
+
+bool prv_array_class(const char* c) {
+    if (c == nullptr) return false;
+    if (strcmp(c, "Array") == 0 || strcmp(c, "Arguments") == 0) return true;
+    size_t n = strlen(c);
+    // The typed arrays: Int8Array to BigUint64Array (their prototypes end otherwise).
+    return n > 5 && strcmp(c + n - 5, "Array") == 0 && strcmp(c, "Array Iterator") != 0;
+}
+
+struct tGraphWalk {
+    using NodeData = int;
+    JSContext* cx;
+    const JS::AutoRequireNoGC* nogc;
+    const tQxJsHeapSink* sink;
+    JS::ubi::Node root;
+    std::unordered_map<uint64_t, uint32_t> ids;       // items written, with their ids
+    std::unordered_map<std::string, uint32_t> texts;  // names and resource names written as strings
+    uint32_t next_id = 1;
+    uint32_t nodes = 0;
+    uint32_t edges = 0;
+
+    void Node(const tQxJsHeapNode& n) {
+        ++nodes;
+        if (sink->node != nullptr) sink->node(sink->data, &n);
+    }
+    void Edge(uint32_t from, uint32_t to, uint32_t type, uint32_t name) {
+        ++edges;
+        tQxJsHeapEdge e = {from, to, type, name};
+        if (sink->edge != nullptr) sink->edge(sink->data, &e);
+    }
+    // A text the engine keeps outside its heap, as a String node of its own.
+    uint32_t TextId(const std::string& text) {
+        auto it = texts.find(text);
+        if (it != texts.end()) return it->second;
+        uint32_t id = next_id++;
+        texts.emplace(text, id);
+        // At most the repr's room, back to the start of a character.
+        uint32_t n = static_cast<uint32_t>(text.size());
+        if (n > kQxJsHeapReprMax) {
+            n = kQxJsHeapReprMax;
+            while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        }
+        Node({id, kqx_js_heap_node_string, 0, text.data(), n, 0, 0, 0});
+        return id;
+    }
+    // An edge name as UTF-8; an unpaired surrogate becomes U+FFFD.
+    static std::string Utf8(const char16_t* name) {
+        std::string out;
+        auto put = [&out](uint32_t c) {
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else if (c < 0x800) {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                out += static_cast<char>(0xE0 | (c >> 12));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                out += static_cast<char>(0xF0 | (c >> 18));
+                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        };
+        for (; name != nullptr && *name != 0; ++name) {
+            const uint32_t u = *name;
+            if (u >= 0xD800 && u <= 0xDBFF && name[1] >= 0xDC00 && name[1] <= 0xDFFF) {
+                put(0x10000u + ((u - 0xD800u) << 10) + (static_cast<uint32_t>(name[1]) - 0xDC00u));
+                ++name;
+            } else if (u >= 0xD800 && u <= 0xDFFF) {
+                put(0xFFFD);
+            } else {
+                put(u);
+            }
+        }
+        return out;
+    }
+    // The id of an item, writing its node when it is met for the first time.
+    uint32_t Id(const JS::ubi::Node& item) {
+        auto it = ids.find(item.identifier());
+        if (it != ids.end()) return it->second;
+        uint32_t id = next_id++;
+        ids.emplace(item.identifier(), id);
+        Describe(item, id);
+        return id;
+    }
+    void Describe(const JS::ubi::Node& item, uint32_t id) {
+        tQxJsHeapNode n = {id, kqx_js_heap_node_hidden, 0, nullptr, 0, 0, 0, 0};
+        uint64_t size = item.size(prv_malloc_size_of);
+        n.size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+        char text[kQxJsHeapReprMax];
+        tUtf8Cut cut{text};
+        cut.room = sizeof(text);
+        JSObject* proto = nullptr;
+        if (item.is<JSString>()) {
+            n.type = kqx_js_heap_node_string;
+            prv_string_text(cx, *nogc, item.as<JSString>(), &cut, 16);
+            n.repr = text;
+        } else if (item.is<JSObject>()) {
+            JSObject* object = item.as<JSObject>();
+            const char* cls = item.jsObjectClassName();
+            if (!js::IsProxy(object)) proto = js::GetStaticPrototype(object);
+            if (JS_ObjectIsFunction(object)) {
+                n.type = kqx_js_heap_node_native;
+                JSString* name = JS_GetFunctionDisplayId(JS_GetObjectFunction(object));
+                if (name != nullptr) {
+                    prv_string_text(cx, *nogc, name, &cut, 0);
+                    n.repr = text;
+                }
+                // Script code makes it a closure, with its code's place.
+                js::UniquePtr<JS::ubi::EdgeRange> range = item.edges(cx, false);
+                for (; range && !range->empty(); range->popFront()) {
+                    const JS::ubi::Node& code = range->front().referent;
+                    if (prv_is(code.typeName(), u"js::BaseScript")) {
+                        n.type = kqx_js_heap_node_closure;
+                        const char* file = code.scriptFilename();
+                        if (file != nullptr) {
+                            n.line = JS_GetScriptBaseLineNumber(cx, reinterpret_cast<JSScript*>(code.as<js::BaseScript>()));
+                            n.source_id = TextId(file);
+                        }
+                        break;
+                    }
+                }
+            } else if (cls == nullptr || strcmp(cls, "Object") == 0 || prv_environment_class(cls)) {
+                n.type = kqx_js_heap_node_hidden;
+            } else if (prv_array_class(cls)) {
+                n.type = kqx_js_heap_node_array;
+            } else if (strcmp(cls, "ScriptSource") == 0) {
+                n.type = kqx_js_heap_node_sourcemap;
+            } else {
+                n.type = kqx_js_heap_node_object;
+                for (const char* c = cls; *c != 0 && !cut.full; ++c) cut.Put(static_cast<unsigned char>(*c));
+                n.repr = text;
+            }
+        } else {
+            const char16_t* t = item.typeName();
+            if (prv_is(t, u"js::BaseScript") || prv_is(t, u"JSScript") || prv_is(t, u"js::jit::JitCode")) {
+                n.type = kqx_js_heap_node_code;
+            }
+        }
+        n.repr_size = cut.size;
+        Node(n);
+        if (proto != nullptr) {
+            uint32_t to = Id(JS::ubi::Node(proto));
+            Edge(id, to, kqx_js_heap_edge_prototype, 0);
+        }
+    }
+    // The kind of an edge, and whether its name is a property's.
+    uint32_t EdgeType(const JS::ubi::Node& origin, const JS::ubi::Edge& edge, std::string* name) {
+        const JS::ubi::Node& to = edge.referent;
+        const std::string text = Utf8(edge.name.get());
+        const char* n = text.c_str();
+        if (origin.is<JSObject>()) {
+            const char* cls = origin.jsObjectClassName();
+            const char* to_cls = to.is<JSObject>() ? to.jsObjectClassName() : nullptr;
+            const bool value = to.is<JSObject>() || to.is<JSString>() || prv_is(to.typeName(), u"js::GetterSetter");
+            if (strcmp(n, "shape") == 0 || !value) return kqx_js_heap_edge_hidden;
+            if (cls != nullptr && (strcmp(cls, "Map") == 0 || strcmp(cls, "Set") == 0 || strcmp(cls, "WeakMap") == 0 ||
+                                   strcmp(cls, "WeakSet") == 0)) {
+                return kqx_js_heap_edge_element;  // the entries the collection keeps
+            }
+            if (prv_starts(n, "objectElements")) return kqx_js_heap_edge_element;
+            if (to_cls != nullptr && (strcmp(to_cls, "ArrayBuffer") == 0 || strcmp(to_cls, "SharedArrayBuffer") == 0)) {
+                return kqx_js_heap_edge_element;
+            }
+            if (strcmp(n, "enclosing_environment") == 0 || strcmp(n, "enclosing environment") == 0) {
+                return kqx_js_heap_edge_lexenv;
+            }
+            if (prv_starts(n, "**UNKNOWN SLOT")) {
+                if (cls != nullptr && strcmp(cls, "Promise") == 0) {
+                    if (to_cls != nullptr && strcmp(to_cls, "PromiseReactionRecord") == 0) return kqx_js_heap_edge_promisefulfill;
+                    if (to_cls != nullptr && strcmp(to_cls, "PromiseDebugInfo") == 0) return kqx_js_heap_edge_hidden;
+                    return kqx_js_heap_edge_promiseresult;
+                }
+                if (prv_environment_class(to_cls) || (to_cls != nullptr && strcmp(to_cls, "global") == 0)) {
+                    return JS_ObjectIsFunction(origin.as<JSObject>()) ? kqx_js_heap_edge_scope : kqx_js_heap_edge_lexenv;
+                }
+                return kqx_js_heap_edge_hidden;
+            }
+            if (prv_starts(n, "global-") || prv_starts(n, "self-hosting") || prv_starts(n, "ForOfPIC") ||
+                strstr(n, "::") != nullptr || n[0] == '\0') {
+                return kqx_js_heap_edge_hidden;
+            }
+            if (strcmp(n, "**SYMBOL KEY**") != 0) *name = text;
+            return kqx_js_heap_edge_property;
+        }
+        const char16_t* t = origin.typeName();
+        if (prv_is(t, u"js::GetterSetter")) {
+            if (strcmp(n, "gettersetter_getter") == 0) return kqx_js_heap_edge_propertyget;
+            if (strcmp(n, "gettersetter_setter") == 0) return kqx_js_heap_edge_propertyset;
+        }
+        if (prv_is(t, u"js::PropMap") && strcmp(n, "propmap_key") == 0) return kqx_js_heap_edge_propertyname;
+        return kqx_js_heap_edge_hidden;
+    }
+    bool operator()(JS::ubi::BreadthFirst<tGraphWalk>& traversal, JS::ubi::Node origin, const JS::ubi::Edge& edge,
+                    NodeData*, bool) {
+        (void)traversal;
+        uint32_t to = Id(edge.referent);
+        if (origin == root) {
+            return true;  // a root: no parent
+        }
+        std::string name;
+        uint32_t type = EdgeType(origin, edge, &name);
+        uint32_t from = Id(origin);
+        uint32_t name_id = name.empty() ? 0 : TextId(name);
+        Edge(from, to, type, name_id);
+        return true;
+    }
+};
+
+}  // namespace
+
+eQxStatus Qx_JsEngine_WalkHeapGraph(const tQxJsHeapSink* sink, uint32_t* node_count, uint32_t* edge_count) {
+    if (t_engine == nullptr || sink == nullptr) {
+        return kqx_invalid_param;
+    }
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::ubi::RootList roots(cx, false);
+    auto [ok, nogc] = roots.init();
+    if (!ok) {
+        return kqx_no_resources;
+    }
+    tGraphWalk walk{cx, &nogc, sink, JS::ubi::Node(&roots)};
+    JS::ubi::BreadthFirst<tGraphWalk> traversal(cx, walk, nogc);
+    traversal.wantNames = true;
+    if (!traversal.addStart(JS::ubi::Node(&roots)) || !traversal.traverse()) {
+        return kqx_no_resources;
+    }
+    if (node_count != nullptr) *node_count = walk.nodes;
+    if (edge_count != nullptr) *edge_count = walk.edges;
     return kqx_ok;
 }
 

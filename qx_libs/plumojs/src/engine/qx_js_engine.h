@@ -243,6 +243,66 @@ bool Qx_JsEngine_LimitGcEnabled();
 eQxStatus Qx_JsEngine_WalkHeap(void (*visit)(void* data, uint64_t id, const char16_t* type, uint32_t edges),
                                void* data, uint32_t* node_count);
 
+// The heap as a graph of typed nodes and edges, for heap snapshots. Every live
+// item is reported once as a node, before any edge that leads to it; then each
+// of its outgoing edges. Ids are 32-bit numbers given in the order items are
+// first met: the same item keeps its id through one walk, and ids never repeat
+// within it (they mean nothing across walks). Edge names that are not items of
+// the heap themselves (the engine keeps them as text) are reported once as
+// String nodes of size 0 and referred to by their id.
+enum eQxJsHeapNodeType : uint32_t {
+    kqx_js_heap_node_hidden = 0,  // engine records: environments, shapes, plain objects
+    kqx_js_heap_node_array = 1,   // arrays, arguments objects, typed arrays
+    kqx_js_heap_node_string = 2,
+    kqx_js_heap_node_object = 3,  // objects of a class (the class name as repr)
+    kqx_js_heap_node_code = 4,    // compiled code
+    kqx_js_heap_node_sourcemap = 5,
+    kqx_js_heap_node_closure = 6,  // functions of script code
+    kqx_js_heap_node_native = 7,   // functions of native code
+};
+enum eQxJsHeapEdgeType : uint32_t {
+    kqx_js_heap_edge_hidden = 0,
+    kqx_js_heap_edge_lexenv = 1,
+    kqx_js_heap_edge_prototype = 2,
+    kqx_js_heap_edge_bind = 3,
+    kqx_js_heap_edge_this = 4,
+    kqx_js_heap_edge_bindargs = 5,
+    kqx_js_heap_edge_element = 6,  // array elements, typed arrays' buffers, Map and Set entries
+    kqx_js_heap_edge_property = 7,
+    kqx_js_heap_edge_propertyname = 8,
+    kqx_js_heap_edge_propertyget = 9,
+    kqx_js_heap_edge_propertyset = 10,
+    kqx_js_heap_edge_promiseresult = 11,
+    kqx_js_heap_edge_promisefulfill = 12,
+    kqx_js_heap_edge_promisereject = 13,
+    kqx_js_heap_edge_scope = 15,
+};
+struct tQxJsHeapNode {
+    uint32_t id;
+    uint32_t type;        // eQxJsHeapNodeType
+    uint32_t size;        // bytes the item occupies, 0 outside the heap
+    const char* repr;     // UTF-8, not terminated; null when none
+    uint32_t repr_size;   // at most kQxJsHeapReprMax, cut on a character boundary
+    uint32_t source_id;   // a function's resource name (a String node), 0 when none
+    uint32_t line;        // of the function's code, 1-based (0 unknown)
+    uint32_t column;      // 0: the engine does not record it
+};
+struct tQxJsHeapEdge {
+    uint32_t from;
+    uint32_t to;
+    uint32_t type;     // eQxJsHeapEdgeType
+    uint32_t name_id;  // the property name's String node, 0 when none
+};
+struct tQxJsHeapSink {
+    void (*node)(void* data, const tQxJsHeapNode* node);
+    void (*edge)(void* data, const tQxJsHeapEdge* edge);
+    void* data;
+};
+constexpr uint32_t kQxJsHeapReprMax = 64;
+// No script runs and nothing is collected meanwhile; the sink must not call the
+// engine. Counts may be null.
+eQxStatus Qx_JsEngine_WalkHeapGraph(const tQxJsHeapSink* sink, uint32_t* node_count, uint32_t* edge_count);
+
 // Property-name ids: 0 to 686 the runtime's names, 688 to 957 the engine's.
 constexpr uint32_t kQxJsNameNone = 0xFFFF;
 bool Qx_JsEngine_IsNameId(uint32_t id);

@@ -24,6 +24,7 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_system.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_timers.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
+#include "qx_libs/plumojs/src/common/qx_js_debugger.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
@@ -354,14 +355,18 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
             break;
         }
         case kqx_msg_heap_snapshot: {
-            // The engine layer gives no heap walk with edges yet: the capture
-            // fails at once, so the bridge ends the stream and takes new requests.
             int32_t request = 0;
             if (payload != nullptr) {
                 memcpy(&request, payload, sizeof(request));
             }
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Error capturing heap snapshot");
-            Qx_Plumoport_HeapSnapshotReady(false, request);
+            static constexpr char kSnapshotPath[] = "/mnt/cache/heapsnapshot.cbor";
+            bool written = Qx_JsDebugger_CaptureHeapSnapshot(kSnapshotPath);
+            if (written) {
+                Qx_DebugLog(kQxDebugLogLevel_Info, "Heap snapshot written to %s", kSnapshotPath);
+            } else {
+                Qx_DebugLog(kQxDebugLogLevel_Error, "Error capturing heap snapshot");
+            }
+            Qx_Plumoport_HeapSnapshotReady(written, request);
             break;
         }
         case kqx_msg_js_jobs:

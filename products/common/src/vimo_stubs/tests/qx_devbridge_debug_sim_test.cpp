@@ -1,12 +1,16 @@
 // The developer bridge's launch, screenshot, contents and evaluation requests on
 // the real build/quorix-sim, with a host behind the test relay (Python's
 // websockets): a JavaScript application is installed over the bridge, launched,
-// listed and asked to evaluate expressions; the display is captured as a PPM.
+// listed and asked to evaluate expressions and for heap snapshots (read back
+// with Python's cbor2); the display is captured as a PPM; the console's "js"
+// commands reach the application in front.
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +25,43 @@ const char kPrompt[] = "\r\nmfgtst $ ";
 const int kStartMs = 60000;
 const int kReplyMs = 60000;
 const char kUuid[] = "0123abcd-0000-4000-8000-0000000e7a10";
-const char kScript[] = "var answer = 41; function twice(x) { return 2 * x; }";
+// hold() keeps the application busy until the test removes the file it made.
+const char kScript[] =
+    "var answer = 41; function twice(x) { return 2 * x; }\n"
+    "var motto = 'kept in the heap for the snapshot';\n"
+    "var table = new Map([['k', {v: 1}], [{w: 2}, 'x']]);\n"
+    "var fs = require('fs');\n"
+    "function hold() { fs.writeFileSync('/private/data/gate', 'x', 'ascii');\n"
+    "  while (fs.existsSync('/private/data/gate')) {} return 'released'; }\n";
+
+// Reads a heap snapshot with Python's cbor2 and prints what the test checks.
+const char kSnapshotCheck[] = R"(import cbor2, json, sys
+d = cbor2.load(open(sys.argv[1], 'rb'))
+meta, items = d['meta'], d['items']
+nodes, joined = {}, True
+for i in range(0, len(items) - len(items) % 4, 4):
+    t, a, b, c = items[i:i + 4]
+    if t < 8:
+        nodes[a] = (t, c)
+    else:
+        joined = joined and a in nodes and b in nodes and (c is None or c in nodes)
+print(json.dumps({'keys': list(d), 'meta': list(meta), 'types': len(meta['types']), 'first': meta['types'][0],
+                  'last': meta['types'][-1], 'nodeFields': meta['nodeFields'], 'edgeFields': meta['edgeFields'],
+                  'groups': len(items) % 4 == 0, 'joined': joined,
+                  'motto': any(n == (2, 'kept in the heap for the snapshot') for n in nodes.values()),
+                  'map': any(n == (3, 'Map') for n in nodes.values())}, sort_keys=True))
+)";
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0) out.append(buffer, n);
+    pclose(p);
+    return out;
+}
 
 void Type(QxSimProcess* sim, const std::string& line) {
     const std::string text = line + "\n";
@@ -128,7 +168,7 @@ class DevBridgeDebugSim : public ::testing::Test {
         int writes = 0;
         std::string end;
     };
-    tStream Collect(const std::string& kind) {
+    tStream Collect(const std::string& kind, const std::string& stream = "1") {
         tStream s;
         for (;;) {
             QxSim_Drain(&sim_, 0);
@@ -141,7 +181,7 @@ class DevBridgeDebugSim : public ::testing::Test {
             const std::string params = QxWsRelay::Field(text, "params");
             if (method != "io.write") {
                 s.end = method;
-                EXPECT_EQ("1", QxWsRelay::Field(params, "stream")) << text;
+                EXPECT_EQ(stream, QxWsRelay::Field(params, "stream")) << text;
                 return s;
             }
             ++s.writes;
@@ -186,6 +226,34 @@ class DevBridgeDebugSim : public ::testing::Test {
             QxSim_Drain(&sim_, 200);
         }
         return answer;
+    }
+
+    // Installs, launches and waits until the application evaluates.
+    void StartApplication() {
+        const std::string installed = Install();
+        ASSERT_NE(std::string::npos, installed.find("\"result\"")) << installed;
+        const std::string launched = Launch();
+        ASSERT_NE(std::string::npos, launched.find("\"result\"")) << launched;
+        ASSERT_EQ(R"({"jsonrpc":"2.0","result":{"success":true,"value":"2"},"id":40})", EvalWhenRunning("1+1", "40"))
+            << QxSim_WithoutLogRecords(sim_.output);
+    }
+    // The host path of the file hold() made, once it is there (empty on timeout).
+    std::string WaitForGate() {
+        for (int waited = 0; waited < kReplyMs; waited += 50) {
+            std::error_code ec;
+            for (auto it = std::filesystem::recursive_directory_iterator(sim_.root, ec);
+                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                if (it->path().filename() == "gate") return it->path().string();
+            }
+            QxSim_Drain(&sim_, 50);
+        }
+        return "";
+    }
+    std::string Capture(const std::string& stream, const std::string& id) {
+        return Ask(R"({"jsonrpc":"2.0","method":"app.debug.heapSnapshot.capture",)"
+                   R"("params":{"format":"jerryscript-1","stream":)" +
+                       stream + R"(},"id":)" + id + "}",
+                   id);
     }
 
     QxWsRelay relay_;
@@ -248,18 +316,6 @@ TEST_F(DevBridgeDebugSim, InstallLaunchListAndEvaluate) {
     const std::string long_id = "\"" + std::string(40, 'q') + "\"";
     EXPECT_EQ(R"({"jsonrpc":"2.0","result":{"success":false},"id":)" + long_id + "}",
               EvalWhenRunning("nosuch.x", long_id));
-
-    // A snapshot request goes to the application, which cannot write one yet:
-    // the stream is aborted and the next request is taken.
-    for (const char* id : {"50", "51"}) {
-        EXPECT_EQ(std::string(R"({"jsonrpc":"2.0","result":null,"id":)") + id + "}",
-                  Ask(std::string(R"({"jsonrpc":"2.0","method":"app.debug.heapSnapshot.capture",)") +
-                          R"("params":{"format":"jerryscript-1","stream":2},"id":)" + id + "}",
-                      id));
-        const std::string end = DeviceRequest({"app.debug.heapSnapshot.finalize", "app.debug.heapSnapshot.abort"});
-        EXPECT_EQ("app.debug.heapSnapshot.abort", QxWsRelay::Field(end, "method")) << end;
-        EXPECT_EQ("2", QxWsRelay::Field(QxWsRelay::Field(end, "params"), "stream")) << end;
-    }
 }
 
 TEST_F(DevBridgeDebugSim, EvaluationNeedsASideloadedJavaScriptApplication) {
@@ -281,6 +337,68 @@ TEST_F(DevBridgeDebugSim, EvaluationNeedsASideloadedJavaScriptApplication) {
               Ask(R"({"jsonrpc":"2.0","method":"app.contents.stream.list",)"
                   R"("params":{"uuid":"0123abcd-0000-4000-8000-000000000bad","stream":1},"id":8})",
                   "8"));
+}
+
+TEST_F(DevBridgeDebugSim, HeapSnapshotsAndRequestsWhileOneIsPending) {
+    Initialize(false);
+    StartApplication();
+
+    // hold() keeps the application busy: what is asked meanwhile stays pending.
+    Send(R"j({"jsonrpc":"2.0","method":"app.debug.evalToString","params":{"cmd":"hold()"},"id":60})j");
+    const std::string gate = WaitForGate();
+    ASSERT_FALSE(gate.empty()) << QxSim_WithoutLogRecords(sim_.output);
+    EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-1,"message":"Concurrent eval requests are not supported."},"id":61})",
+              Ask(R"({"jsonrpc":"2.0","method":"app.debug.evalToString","params":{"cmd":"1"},"id":61})", "61"));
+    EXPECT_EQ(R"({"jsonrpc":"2.0","result":null,"id":62})", Capture("2", "62"));
+    EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-1,"message":"Concurrent snapshot requests are not supported."},)"
+              R"("id":63})",
+              Capture("3", "63"));
+    std::filesystem::remove(gate);
+    EXPECT_EQ(R"({"jsonrpc":"2.0","result":{"success":true,"value":"released"},"id":60})", Answer("60"));
+
+    // The snapshot, as the host's own CBOR reader sees it.
+    tStream snapshot = Collect("app.debug.heapSnapshot", "2");
+    ASSERT_EQ("app.debug.heapSnapshot.finalize", snapshot.end);
+    const std::string file = sim_.root + "/snapshot.cbor";
+    const std::string script = sim_.root + "/check_snapshot.py";
+    std::ofstream(file, std::ios::binary) << snapshot.data;
+    std::ofstream(script) << kSnapshotCheck;
+    EXPECT_EQ("{\"edgeFields\": [\"from\", \"to\", \"name\"], \"first\": \"Hidden\", \"groups\": true, "
+              "\"joined\": true, \"keys\": [\"meta\", \"items\"], \"last\": \"scope\", \"map\": true, "
+              "\"meta\": [\"types\", \"nodeFields\", \"edgeFields\"], \"motto\": true, "
+              "\"nodeFields\": [\"id\", \"size\", \"repr\"], \"types\": 23}\n",
+              RunCommand("/usr/bin/python3 " + script + " " + file + " 2>&1"));
+
+    // With the first one streamed, a new capture is taken.
+    EXPECT_EQ(R"({"jsonrpc":"2.0","result":null,"id":64})", Capture("4", "64"));
+    tStream again = Collect("app.debug.heapSnapshot", "4");
+    EXPECT_EQ("app.debug.heapSnapshot.finalize", again.end);
+    EXPECT_GT(again.data.size(), 1000u);
+}
+
+TEST_F(DevBridgeDebugSim, ConsoleJsCommandsReachTheApplicationInFront) {
+    Initialize(false);
+    StartApplication();
+
+    Type(&sim_, "js repl");
+    ASSERT_TRUE(QxSim_WaitForConsoleText(&sim_, "JerryScript -- Type '!' to exit REPL\r\n", kReplyMs))
+        << sim_.output;
+    ASSERT_TRUE(QxSim_WaitForConsoleText(&sim_, "JS >> ", kReplyMs)) << sim_.output;
+    // The line runs in the application: its console output reaches the host.
+    Type(&sim_, "console.log('repl says ' + twice(21))");
+    std::string said = relay_.WaitFor(
+        [](const std::string& l) { return QxWsRelay::Field(l, "text").find("repl says 42") != std::string::npos; });
+    EXPECT_FALSE(said.empty()) << sim_.output;
+    // "!!" is an expression like any other, not the way out.
+    Type(&sim_, "!!");
+    ASSERT_TRUE(QxSim_WaitForCount(&sim_, "JS >> ", 3, kReplyMs)) << sim_.output;
+    EXPECT_EQ(std::string::npos, sim_.output.find("Exiting JerryScript REPL"));
+    Type(&sim_, "!");
+    ASSERT_TRUE(QxSim_WaitForConsoleText(&sim_, "Exiting JerryScript REPL\r\n", kReplyMs)) << sim_.output;
+
+    Type(&sim_, "js heapsnapshot");
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "Heap snapshot written to /mnt/cache/heapsnapshot.cbor", kReplyMs))
+        << sim_.output;
 }
 
 }  // namespace
