@@ -1,0 +1,1 @@
+#include "tests/support/qx_widget_test_env.h"
