@@ -221,6 +221,38 @@ TEST_F(PopupTray, TrayOfNoHeightSettlesAtOnce) {
     EXPECT_EQ(AppCount(kpelu_ev_select), 1);
 }
 
+TEST_F(PopupTray, OpenWithPeekEnabledGoesToThePeekPositionAndSaysCustom) {
+    PELUview* v = TopTray();
+    ASSERT_NE(v, nullptr);
+    event_records().clear();
+    SetState(v, 0x100000 | (static_cast<int64_t>(k_req_peek_on) << 21) | 2);
+    Run(600);
+    PopupTrayCb cb = Cb(v);
+    EXPECT_EQ(cb.flags & k_state_bits, k_is_peek);
+    EXPECT_NE(cb.flags & k_peek_enabled, 0u);
+    EXPECT_EQ(AppCount(kpelu_ev_custom), 1);
+    EXPECT_EQ(AppCount(kpelu_ev_select), 0);
+    EXPECT_EQ(ContentY(v), 0) << "without a tracking element the peek position is 0";
+}
+
+TEST_F(PopupTray, TrackingElementSetsTheReachAndThePageBackground) {
+    PELUview* v = View(TrayMarkup("tray", "1", "<svg id=\"list\" x=\"0\" y=\"20\" width=\"336\" height=\"180\"/>"
+                                               "<rect id=\"page-background\" x=\"0\" y=\"0\" width=\"336\" height=\"0\"/>"));
+    ASSERT_NE(v, nullptr);
+    int32_t status = -1;
+    InLoop([&] { status = setPopupTrayTrackingWidgetv2(v, H(v, "tray"), H(v, "list")); });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Cb(v).extent, -200) << "the list's height and its y";
+    EXPECT_EQ(ContentY(v), -200) << "a closed tray moves its content to the new reach";
+    PELUlengthValue l = {};
+    InLoop([&] {
+        PELUelementHandle h = H(v, "page-background");
+        peluGetLengthAttributeValue(v, h, peluGetAttribute(v, h, "height"), &l);
+        EXPECT_EQ(setPopupTrayTrackingWidgetv2(v, H(v, "tray"), H(v, "page-background")), 22) << "not an svg";
+    });
+    EXPECT_EQ(l.pixels, 200.0f);
+}
+
 TEST_F(PopupTray, BadStatesAreRefusedAndInactiveModesDoNothing) {
     PELUview* v = TopTray();
     ASSERT_NE(v, nullptr);

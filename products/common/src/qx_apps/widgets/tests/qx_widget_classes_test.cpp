@@ -205,6 +205,20 @@ TEST_F(WidgetClasses, AnimationEventViewHandsAnimationEventsToTheApplication) {
     EXPECT_EQ(Of(QX_EV_ANIMATIONEND)[0].value, 1);
 }
 
+TEST_F(WidgetClasses, CircleWipeViewActivatesItselfWhenItsWipeEnds) {
+    PELUview* v = View("<svg id=\"wipe\" type=\"circle-wipe-view\" system-events=\"all\" x=\"0\" y=\"0\" width=\"10\" "
+                       "height=\"10\"><g id=\"ring\"><rect id=\"grow\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></g></svg>");
+    ASSERT_NE(v, nullptr);
+    for (uint32_t swallowed : {QX_LIB_ANIMATIONSTART, QX_LIB_ANIMATIONITERATION}) {
+        event_records().clear();
+        InLoop([&] { EXPECT_EQ(CircleWipeViewEvent(v, H(v, "grow"), H(v, "wipe"), Now(), swallowed, U, U, U), 0); });
+        EXPECT_TRUE(Codes("root").empty()) << swallowed;
+    }
+    event_records().clear();
+    InLoop([&] { CircleWipeViewEvent(v, H(v, "grow"), H(v, "wipe"), Now(), QX_LIB_ANIMATIONEND, U, U, U); });
+    EXPECT_TRUE(Has(Codes("root"), kpelu_ev_activate));
+}
+
 // ---- position observers ----
 
 TEST_F(WidgetClasses, ActionTrayObserverFadesTheArrowAndMovesTheTrayBelow) {
