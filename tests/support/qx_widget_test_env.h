@@ -32,6 +32,7 @@ class WidgetTestEnv : public EventTestEnv {
     void TearDown() override {
         Qx_Widget_SetTextMeasurer(nullptr);
         pelu_set_application_types(nullptr, 0);
+        pelu_set_product_classes(nullptr, 0);
         EventTestEnv::TearDown();
     }
 

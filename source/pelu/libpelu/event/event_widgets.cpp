@@ -173,7 +173,8 @@ const PELUwidgetTypeTable k_builtin_table = {k_builtin_types, PELU_BUILTIN_TYPES
 // The product installs its own rows at start-up (same names, same order).
 PELUwidgetTypeTable g_application_table = {k_application_types, PELU_APPLICATION_TYPES};
 const PELUwidgetClassTable k_library_table = {k_library_classes, PELU_LIBRARY_CLASSES};
-const PELUwidgetClassTable k_product_table = {k_product_classes, PELU_PRODUCT_CLASSES};
+// The product installs its own three rows (and handlers) at start-up.
+PELUwidgetClassTable g_product_table = {k_product_classes, PELU_PRODUCT_CLASSES};
 
 constexpr uint32_t k_library_first = 0xFF01;
 constexpr uint32_t k_product_first = 0xFF07;
@@ -252,9 +253,9 @@ tTypeAnswer prv_search(PELUglueContext* ctx, const char* name, bool registered) 
     if (i >= 0 && prv_enabled(ctx, name) && k_library_classes[i].handler != nullptr) {
         return prv_class_answer(k_library_classes[i], k_library_first + static_cast<uint32_t>(i));
     }
-    i = prv_find(k_product_classes, PELU_PRODUCT_CLASSES, name);
-    if (i >= 0 && prv_enabled(ctx, name) && k_product_classes[i].handler != nullptr) {
-        return prv_class_answer(k_product_classes[i], k_product_first + static_cast<uint32_t>(i));
+    i = prv_find(g_product_table.rows, PELU_PRODUCT_CLASSES, name);
+    if (i >= 0 && prv_enabled(ctx, name) && g_product_table.rows[i].handler != nullptr) {
+        return prv_class_answer(g_product_table.rows[i], k_product_first + static_cast<uint32_t>(i));
     }
     uint32_t n = prv_app_class_count(ctx);
     if (n > 0) {
@@ -293,7 +294,7 @@ tTypeAnswer prv_by_handle(PELUglueContext* ctx, uint32_t handle) {
     tTypeAnswer none;
     if (handle < k_library_first || handle > 0xFFFE) return none;
     if (handle < k_product_first) return prv_class_answer(k_library_classes[handle - k_library_first], handle);
-    if (handle < k_application_first) return prv_class_answer(k_product_classes[handle - k_product_first], handle);
+    if (handle < k_application_first) return prv_class_answer(g_product_table.rows[handle - k_product_first], handle);
     uint32_t n = prv_app_class_count(ctx);
     uint32_t b = k_application_first + n;
     if (handle < b) return prv_class_answer(*prv_definition(ctx)->classes[handle - k_application_first], handle);
@@ -401,7 +402,24 @@ int32_t pelu_set_application_types(const PELUwidgetType* rows, uint32_t count) {
     return 0;
 }
 const PELUwidgetClassTable& pelu_library_classes() { return k_library_table; }
-const PELUwidgetClassTable& pelu_product_classes() { return k_product_table; }
+const PELUwidgetClassTable& pelu_product_classes() { return g_product_table; }
+
+int32_t pelu_set_product_classes(const PELUwidgetClass* rows, uint32_t count) {
+    if (rows == nullptr) {
+        g_product_table.rows = k_product_classes;
+        return 0;
+    }
+    if (count != PELU_PRODUCT_CLASSES) return PELU_ERR_INVALID;
+    // The class handles follow the row order, so the names must be the same.
+    for (uint32_t i = 0; i < count; ++i) {
+        if (rows[i].name == nullptr || std::strcmp(rows[i].name, k_product_classes[i].name) != 0 ||
+            rows[i].version != PELU_CLASS_VERSION) {
+            return PELU_ERR_INVALID;
+        }
+    }
+    g_product_table.rows = rows;
+    return 0;
+}
 
 PELUinternalHandler pelu_type_handler_by_name(PELUglueContext* ctx, const char* name) {
     tTypeAnswer a = prv_search(ctx, name, false);

@@ -28,6 +28,11 @@ const PELUwidgetTypeTable& pelu_application_types();
 int32_t pelu_set_application_types(const PELUwidgetType* rows, uint32_t count);
 const PELUwidgetClassTable& pelu_library_classes();
 const PELUwidgetClassTable& pelu_product_classes();
+// Installs the product's three class rows appended to the library's classes
+// (the names of the stand-in rows, in the same order); null puts the stand-in
+// rows back. 22 for a table that differs in its names or version. Called once
+// at start-up, before any view loads.
+int32_t pelu_set_product_classes(const PELUwidgetClass* rows, uint32_t count);
 
 // Type kind of a lookup: 1 internal convention, 2 public (a class).
 constexpr int32_t PELU_KIND_TYPE = 1;

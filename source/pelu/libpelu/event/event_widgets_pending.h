@@ -1,8 +1,8 @@
 #pragma once
 // Handlers of the widget type rows whose widgets are built elsewhere: the
 // application widgets of the widget library and the tray and product classes. Each smallest body accepts
-// the event and does nothing; a widget's module replaces its entry here when it
-// lands.
+// the event and does nothing; the product installs its own rows at start-up
+// (pelu_set_application_types, pelu_set_product_classes).
 #include <cstdint>
 
 #include "source/pelu/libpelu/event/pelu_event.h"

@@ -21,6 +21,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_window.h"
 #include "products/common/src/qx_apps/switcher/widget_tray_strings.h"
 #include "products/common/src/qx_apps/syslib/qx_apps_lib_battery.h"
+#include "products/common/src/qx_apps/widgets/qx_widget_classes.h"
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "products/common/src/vimo_stubs/qx_bt_classic_sim.h"
@@ -1197,8 +1198,25 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
 alignas(16) uint8_t s_heap[kSwitcherHeapSize];
 void* prv_heap_alloc(size_t size) { return size <= sizeof(s_heap) ? s_heap : nullptr; }
 
+// The system application's UI definition: the screen and the product's
+// application class table (the views come with the switcher's screens).
+PELUapplicationDefinition prv_make_definition() {
+    PELUapplicationDefinition def = {};
+    def.header = PELU_APP_DEFINITION_HEADER;
+    def.width = 336;
+    def.height = 336;
+    def.depth = static_cast<int32_t>(0x80000000u);
+    def.title = "switcher";
+    def.classes = Qx_Widgets_ApplicationClasses();
+    def.class_count = QX_APPLICATION_CLASSES;
+    return def;
+}
+
+const PELUapplicationDefinition s_definition = prv_make_definition();
+
 tQxGuiAppDescriptor prv_make_descriptor() {
     tQxGuiAppDescriptor d = {};
+    d.document = &s_definition;
     d.created = _onCreate;
     d.pre_frame_tick = _onPrePaint;
     d.exit = Switcher_Main_OnDestroy;
@@ -1217,6 +1235,8 @@ const tQxGuiAppDescriptor s_descriptor = prv_make_descriptor();
 }  // namespace
 
 const tQxGuiAppDescriptor* Switcher_GetAppDescriptor() { return &s_descriptor; }
+
+const PELUapplicationDefinition* Switcher_Main_GetUiDefinition() { return &s_definition; }
 
 tSwitcherAppData* Switcher_Main_GetAppData(const tQxGuiAppContext* context) {
     QX_CHECK_AT(context != nullptr, kQxSource, __LINE__);

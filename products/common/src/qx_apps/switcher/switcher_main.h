@@ -6,6 +6,8 @@
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_include/qx_status.h"
 
+struct PELUapplicationDefinition;
+
 struct PELUview;
 
 constexpr uint32_t kSwitcherNoApp = 127;
@@ -104,6 +106,9 @@ struct tSwitcherAppData {
 
 // The switcher's descriptor, with its hooks.
 const tQxGuiAppDescriptor* Switcher_GetAppDescriptor();
+// The system application's UI definition (its descriptor's document): the
+// product's 15 application classes.
+const PELUapplicationDefinition* Switcher_Main_GetUiDefinition();
 // 0 and the switcher's queue while it runs, 3 otherwise.
 eQxStatus Switcher_GetAppQueue(tQxVosMsgQueueHandle* queue);
 // The switcher's record in the context; a null context or record ends the process.

@@ -6,7 +6,9 @@
 
 #include <atomic>
 
+#include "products/common/src/qx_apps/widgets/qx_app_view.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list.h"
+#include "products/common/src/qx_apps/widgets/qx_widget_classes.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/event_elements.h"
@@ -31,7 +33,6 @@ constexpr uint32_t k_data_area = 112;  // the private block of svg and use recor
 
 QX_WIDGET_STANDIN(ActiveZoneMinutesIconEvent, "ActiveZoneMinutesIconEvent", 16)
 QX_WIDGET_STANDIN(ActiveZoneMinutesValueEvent, "ActiveZoneMinutesValueEvent", 0)
-QX_WIDGET_STANDIN(AnimationEventViewEvent, "AnimationEventViewEvent", 0)
 QX_WIDGET_STANDIN(BarChartWidgetEvent, "BarChartWidgetEvent", 0)
 QX_WIDGET_STANDIN(BarChartWidgetItemEvent, "BarChartWidgetItemEvent", 0)
 QX_WIDGET_STANDIN(ChartWidgetEvent, "ChartWidgetEvent", 48)
@@ -56,7 +57,6 @@ QX_WIDGET_STANDIN(KeypadEvent, "KeypadEvent", 0)
 QX_WIDGET_STANDIN(KeypadButtonEvent, "KeypadButtonEvent", 0)
 QX_WIDGET_STANDIN(MarqueeTextEvent, "MarqueeTextEvent", 0)
 QX_WIDGET_STANDIN(PaceValueEvent, "PaceValueEvent", 0)
-QX_WIDGET_STANDIN(AppViewGetCb, "AppViewGetCb", 0)
 QX_WIDGET_STANDIN(ScrollIndicatorEvent, "ScrollIndicatorEvent", 0)
 QX_WIDGET_STANDIN(ScrollIndicatorCogEvent, "ScrollIndicatorCogEvent", 0)
 QX_WIDGET_STANDIN(OverlayTriggerEvent, "OverlayTriggerEvent", 0)
@@ -201,7 +201,10 @@ std::atomic<tQxWidgetTextMeasurer> s_measurer{nullptr};
 
 const tQxWidgetTypeTable& Qx_Widgets_Types() { return k_table; }
 
-int32_t Qx_Widgets_Install() { return pelu_set_application_types(k_rows, QX_WIDGET_TYPES); }
+int32_t Qx_Widgets_Install() {
+    int32_t status = pelu_set_application_types(k_rows, QX_WIDGET_TYPES);
+    return status != 0 ? status : Qx_Widgets_InstallClasses();
+}
 
 bool Qx_Widget_IsWidgetElement(PELUview* view, int32_t element) {
     if (!pelu_elem_valid(view, element)) return false;

@@ -32,8 +32,8 @@ struct tQxWidgetTypeTable {
 };
 // The product rows, sorted by name in byte order.
 const tQxWidgetTypeTable& Qx_Widgets_Types();
-// Hands the product rows to the UI library (start-up, before any view loads);
-// 0, or the library's refusal.
+// Hands the product rows and the three product class rows to the UI library
+// (start-up, before any view loads); 0, or the library's refusal.
 int32_t Qx_Widgets_Install();
 
 // The shared opening steps of a product handler: a mouse move ends at once
