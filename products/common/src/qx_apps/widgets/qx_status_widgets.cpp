@@ -206,8 +206,9 @@ void updateVisuals(PELUview* view, uint32_t element, int64_t time, int64_t value
     const char* id = pelu_elem_id_text(view, e);
     int32_t image = Qx_Widget_FindBelow(view, e, "image");
     if (image == PELU_REF_UNDEFINED) pelu_log("%s: No battery sprite image to update", "BatteryIndicatorEvent");
-    int32_t mode = PELU_UNDEFINED_VALUE;
-    peluGetWidgetMode(view, element, &mode);
+    // the element's own "mode" field (the default handling answers no "getmode")
+    int64_t mode_word = pelu_widget_int(view, e, kpelu_attr_mode);
+    int32_t mode = mode_word == k_undef ? PELU_UNDEFINED_VALUE : static_cast<int32_t>(mode_word);
     bool low = level < 9 && charger != 2;
     if (mode != PELU_UNDEFINED_VALUE && mode % 10 == 1) {
         Qx_Widget_Fire(view, e, time, map_pelu_event_to_xml_event(low ? k_lib_enable : k_lib_disable), 0);

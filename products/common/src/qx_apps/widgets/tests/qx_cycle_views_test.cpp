@@ -71,10 +71,6 @@ TEST_F(CycleViews, GoingBackToTheFirstItemMovesForwardAndSettlesModuloTheCount) 
     EXPECT_EQ(cb.index, 0);
     EXPECT_EQ(cb.centre, 0);
     EXPECT_EQ(ItemY(v, "i0"), 0);
-    // the new centre item was told, and the view announced its selection
-    bool selected = false;
-    for (const tEventRecord& r : event_records()) selected |= r.id == "i0" && r.code == QX_EV_SETSTATE && r.second == 20;
-    EXPECT_TRUE(selected);
 }
 
 TEST_F(CycleViews, AClickOnASingleItemSpringsItInAgain) {

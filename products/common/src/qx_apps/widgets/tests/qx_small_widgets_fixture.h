@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "products/common/src/qx_apps/widgets/qx_widget_parts.h"
+#include "source/pelu/libpelu/event/pelu.h"
+#include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "tests/support/qx_widget_test_env.h"
 
 struct tFired {

@@ -28,7 +28,7 @@ class StatusBar : public SmallWidgetTest {
                         "<svg id=\"battery-indicator\" type=\"test-recorder\" width=\"10\" height=\"10\"/>"
                         "<image id=\"battery-full\" width=\"10\" height=\"10\"/>"
                         "<image id=\"battery-charging\" width=\"10\" height=\"10\"/>"
-                        "<text id=\"percent\">?</text>"
+                        "<text id=\"percent\">????????</text>"
                         "<use id=\"icon-container\" type=\"test-recorder\"/>"
                         "<image id=\"icon-dnd\"/><image id=\"icon-sleep\"/><image id=\"icon-theatre\"/>"
                         "<image id=\"icon-one-notif\"/><image id=\"icon-notifs\"/></svg></svg>");
@@ -103,7 +103,7 @@ TEST_F(StatusBar, BatteryIgnoredWhenNotShownAndUndefinedValueRefused) {
     fired_events().clear();
     ASSERT_EQ(SetValue(v, Value(0, 0, 42)), 0);
     EXPECT_TRUE(Fired("percent").empty());
-    EXPECT_EQ(Text(v, "percent"), "?");
+    EXPECT_EQ(Text(v, "percent"), "????????");
     EXPECT_EQ(SetValue(v, PELU_WORD_UNDEFINED), 22);
 }
 
@@ -148,7 +148,7 @@ class BatteryIndicator : public SmallWidgetTest {
                     "<svg id=\"root\" type=\"test-recorder\"><svg id=\"bat\" type=\"battery-indicator\" "
                     "system-events=\"all\" mode=\"" + std::to_string(mode) +
                         "\" x=\"0\" y=\"0\" width=\"40\" height=\"20\"><svg id=\"image\" type=\"test-recorder\" "
-                        "width=\"20\" height=\"20\"/><text id=\"text\">?</text></svg></svg>");
+                        "width=\"20\" height=\"20\"/><text id=\"text\">????????</text></svg></svg>");
     }
     // The battery library tells its clients, as the application loop does.
     void Deliver(uint16_t type) {
