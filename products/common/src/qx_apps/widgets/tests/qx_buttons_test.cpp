@@ -4,6 +4,8 @@
 #include "products/common/src/qx_apps/widgets/tests/qx_small_widgets_fixture.h"
 #include "source/pelu/libpelu/event/event_live_records.h"
 
+#include <algorithm>
+
 namespace {
 
 using Buttons = SmallWidgetTest;
@@ -155,6 +157,27 @@ TEST_F(Buttons, ComboButtonDisabledIgnoresKeysAndSpinnerIgnoresClicks) {
     event_records().clear();
     EXPECT_EQ(Send(v, Elem(v, "spin"), 10, 0, 0, 0), 0);
     EXPECT_TRUE(event_records().empty()) << "no default handling";
+}
+
+TEST_F(Buttons, CheckboxTileClickSelectsItsChildrenAndChecks) {
+    PELUview* v = Open("/mnt/assets/widgets/tile2.view",
+                       "<svg id=\"root\" type=\"test-recorder\"><svg id=\"tile\" type=\"checkbox-tile\" "
+                       "system-events=\"all\" x=\"0\" y=\"0\" width=\"336\" height=\"88\"><svg id=\"box\" "
+                       "type=\"test-recorder\" system-events=\"all\" x=\"0\" y=\"0\" width=\"40\" height=\"40\"/></svg></svg>");
+    ASSERT_NE(v, nullptr);
+    int32_t tile = Elem(v, "tile");
+    event_records().clear();
+    Send(v, tile, 10, 0, 0, 0);
+    InLoop([&] { process_event_queue(ec_); });
+    EXPECT_EQ(IntAttr(v, "tile", kpelu_attr_value), 1) << "the check button keeps the value";
+    std::vector<uint32_t> box = Codes("box");
+    EXPECT_NE(std::find(box.begin(), box.end(), 20u), box.end()) << "select handed to the children";
+    event_records().clear();
+    Send(v, tile, 10, 0, 0, 0);
+    InLoop([&] { process_event_queue(ec_); });
+    EXPECT_EQ(IntAttr(v, "tile", kpelu_attr_value), 0);
+    box = Codes("box");
+    EXPECT_NE(std::find(box.begin(), box.end(), 21u), box.end());
 }
 
 }  // namespace

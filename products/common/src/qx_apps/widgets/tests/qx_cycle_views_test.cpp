@@ -177,4 +177,39 @@ TEST_F(CycleViews, LeadingZeroLimitNeedsItsVarElement) {
     });
 }
 
+TEST_F(CycleViews, TumblerPadsShortNumbersUpToTheLimit) {
+    std::string items;
+    for (const char* id : {"a", "b", "c"}) {
+        items += std::string("<svg id=\"") + id + "\" type=\"baseview-item\" x=\"0\" y=\"0\" width=\"336\" height=\"100\">"
+                 "<text id=\"leading-zeroes\">zzzz</text><text id=\"value\">??????</text></svg>";
+    }
+    PELUview* v = Open("/mnt/assets/widgets/tumbler2.view",
+                       "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\"><svg id=\"tumbler\" "
+                       "type=\"tumblerview\" data-size=\"192\" system-events=\"all\" x=\"0\" y=\"0\" width=\"336\" "
+                       "height=\"300\">" + Var("leading-zero-limit", 2) + items + "</svg></svg>");
+    ASSERT_NE(v, nullptr);
+    struct Case {
+        const char* item;
+        const char* value;
+        const char* zeroes;  // after the change
+    } cases[] = {{"a", "5", "0"}, {"b", "12", "zzzz"}, {"c", "", "zzzz"}};
+    for (const Case& c : cases) {
+        InLoop([&] {
+            int32_t text = Qx_Widget_FindBelow(v, Elem(v, c.item), "value");
+            default_widget_event(v, PELU_REF_APPLICATION, text, Now(), 58, static_cast<int64_t>(std::strlen(c.value)),
+                                 PELU_WORD_UNDEFINED, Word(c.value));
+            EXPECT_EQ(TumblerviewEvent(v, Elem(v, c.item), Elem(v, "tumbler"), Now(), 52, PELU_WORD_UNDEFINED,
+                                       PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED),
+                      0);
+        });
+        char buffer[16] = {};
+        int32_t length = 0;
+        InLoop([&] {
+            int32_t zeroes = Qx_Widget_FindBelow(v, Elem(v, c.item), "leading-zeroes");
+            default_widget_event(v, PELU_REF_APPLICATION, zeroes, Now(), 59, sizeof buffer, Word(&length), Word(buffer));
+        });
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(length)), c.zeroes) << c.item;
+    }
+}
+
 }  // namespace
