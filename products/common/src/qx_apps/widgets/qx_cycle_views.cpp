@@ -115,8 +115,8 @@ void Qx_Cycle_Spring(int32_t x0, int32_t v0, int64_t dt, int32_t* x, int32_t* v)
     double m = (static_cast<double>(v0) + 16.0 * x0) * d / 1024.0;
     double xf = (x0 + m) * E;
     double vf = (v0 - 16.0 * m) * E;
-    *x = static_cast<int32_t>(std::trunc(xf + 0.5 * (xf < 0 ? -1 : 1)));
-    *v = static_cast<int32_t>(std::trunc(vf + 0.5 * (vf < 0 ? -1 : 1)));
+    *x = static_cast<int32_t>(std::trunc(xf + 0.5));
+    *v = static_cast<int32_t>(std::trunc(vf + 0.5));
     if (*x == 0 && std::fabs(m * E) < 1.0) *v = 0;
 }
 
