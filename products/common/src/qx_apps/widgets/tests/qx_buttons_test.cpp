@@ -180,4 +180,29 @@ TEST_F(Buttons, CheckboxTileClickSelectsItsChildrenAndChecks) {
     EXPECT_NE(std::find(box.begin(), box.end(), 21u), box.end());
 }
 
+TEST_F(Buttons, SquareButtonPressAndStateAnimationsFollowItsSelection) {
+    PELUview* v = Open("/mnt/assets/widgets/square.view",
+                       "<svg id=\"root\" type=\"test-recorder\"><svg id=\"sq\" type=\"square-button-toggle\" "
+                       "system-events=\"all\" width=\"50\" height=\"50\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    struct Case {
+        int32_t value;
+        uint32_t code;
+        int64_t state;
+        std::vector<uint32_t> fired;
+    } cases[] = {
+        {0, QX_EV_MOUSEDOWN, 0, {22}},  {0, QX_EV_MOUSEUP, 0, {23}},       {0, 9, 0, {23}},
+        {1, QX_EV_MOUSEDOWN, 0, {}},    {1, QX_EV_MOUSEUP, 0, {}},
+        {0, QX_EV_SETSTATE, 27, {25}},  {0, QX_EV_SETSTATE, 26, {24}},     {0, QX_EV_SETSTATE, 20, {}},
+        {1, QX_EV_SETSTATE, 27, {30}},  {1, QX_EV_SETSTATE, 26, {24, 22}},
+    };
+    int32_t sq = Elem(v, "sq");
+    for (const Case& c : cases) {
+        InLoop([&] { pelu_set_widget_int(v, sq, kpelu_attr_value, c.value); });
+        fired_events().clear();
+        InLoop([&] { SquareButtonEvent(v, PELU_REF_SYSTEM, sq, Now(), c.code, 10, 10, c.state); });
+        EXPECT_EQ(Fired("sq"), c.fired) << c.value << " " << c.code << " " << c.state;
+    }
+}
+
 }  // namespace
