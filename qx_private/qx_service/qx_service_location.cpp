@@ -196,6 +196,8 @@ double prv_degrees(uint8_t negative, uint8_t degrees, uint32_t minutes_q14) {
 }
 }  // namespace
 
+uint32_t Qx_ServiceLocation_GetGpsMode() { return 2; }
+
 eQxStatus Qx_ServiceLocation_Init() {
     static std::once_flag s_created;
     std::call_once(s_created, [] {

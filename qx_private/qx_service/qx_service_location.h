@@ -77,6 +77,8 @@ constexpr uint32_t QX_LOCATION_SLOTS = 5;
 
 // Creates "LocSvc" and "LocDat", registers with the GPS connection, clears the flags.
 eQxStatus Qx_ServiceLocation_Init();
+// The GPS mode of the location service; the simulated receiver always runs in mode 2.
+uint32_t Qx_ServiceLocation_GetGpsMode();
 // The platform's fix and status callbacks.
 void Qx_ServiceLocation_OnGpsFix(const tQxGpsFix* fix);
 void Qx_ServiceLocation_OnGpsStatus(int32_t status);

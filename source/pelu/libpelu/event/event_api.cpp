@@ -7,6 +7,7 @@
 #include "source/pelu/libpelu/event/event_api_pending.h"
 #include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/event_elements.h"
+#include "source/pelu/libpelu/event/event_live_records.h"
 #include "source/pelu/libpelu/event/event_loop.h"
 #include "source/pelu/libpelu/event/event_pointer.h"
 #include "source/pelu/libpelu/event/event_queue.h"
@@ -363,6 +364,7 @@ int32_t send_indicator_value(PELUview* view, int32_t source, int32_t target, int
         uint32_t tag;
         int32_t a, b, c;
     } record = {0x00010010u, a, b, c};
+    PeluLiveRecordGuard live(&record, sizeof record);
     return call_event_handler(view, source, target, time, kpelu_ev_setvalue, 1, mode, prv_pointer_word(&record));
 }
 

@@ -10,6 +10,7 @@
 #include "source/pelu/libpelu/event/event_baseview_internal.h"
 #include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/event_elements.h"
+#include "source/pelu/libpelu/event/event_live_records.h"
 #include "source/pelu/libpelu/event/event_pointer.h"
 #include "source/pelu/libpelu/event/event_queue.h"
 #include "source/pelu/libpelu/event/event_scroll_indicators.h"
@@ -533,6 +534,7 @@ void prv_indicators(tBaseview* bv, int64_t time, uint32_t bits, uint32_t mode, i
         st.flags |= PELU_BV_INDICATORS_REQUESTED;
     }
     PELUscrollData record{PELU_SCROLL_DATA_TAG, 0, 0, 0};
+    PeluLiveRecordGuard live(&record, sizeof record);
     int32_t L = st.content_length, rmp = st.range_min_position;
     if (st.window == nullptr) {
         record.total = L - rmp;

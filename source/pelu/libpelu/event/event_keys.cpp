@@ -11,6 +11,7 @@
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
 #include "source/pelu/libpelu/event/event_elements.h"
+#include "source/pelu/libpelu/event/event_live_records.h"
 #include "source/pelu/libpelu/event/event_loop.h"
 #include "source/pelu/libpelu/event/event_autotest.h"
 #include "source/pelu/libpelu/event/event_pending.h"
@@ -458,6 +459,7 @@ int32_t send_key_event(PELUview* view, int32_t root, int64_t t, uint32_t code, i
     auto focused = static_cast<int32_t>(pelu_view_tracked(view, kpelu_tracked_focused));
     uint32_t word = prv_remap(view, pelu_elem_valid(view, focused) ? focused : root, static_cast<uint32_t>(key));
     auto word_arg = static_cast<int64_t>(reinterpret_cast<intptr_t>(&word));
+    PeluLiveRecordGuard live(&word, sizeof word);
     if (word != 0 && pelu_elem_valid(view, focused) && get_svgml_focusable(view, focused) == PELU_FOCUSABLE_TRUE &&
         prv_displayed(view, focused)) {
         int32_t status = call_event_handler(view, PELU_REF_SYSTEM, focused, t, code, word, PELU_WORD_UNDEFINED, word_arg);

@@ -11,8 +11,6 @@
         return peluDefaultWidgetEventHandler(view, source, element, time, code, value, first, second);         \
     }
 
-QX_CLASS_STANDIN(BatteryIndicatorEvent)
-QX_CLASS_STANDIN(updateGpsIndicatorUI)
 QX_CLASS_STANDIN(SwitcherGridEvent)
 QX_CLASS_STANDIN(GridItemEvent)
 QX_CLASS_STANDIN(GridPageEvent)

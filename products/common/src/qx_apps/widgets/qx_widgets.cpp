@@ -7,6 +7,10 @@
 #include <atomic>
 
 #include "products/common/src/qx_apps/widgets/qx_app_view.h"
+#include "products/common/src/qx_apps/widgets/qx_buttons.h"
+#include "products/common/src/qx_apps/widgets/qx_cycle_views.h"
+#include "products/common/src/qx_apps/widgets/qx_scroll_indicators.h"
+#include "products/common/src/qx_apps/widgets/qx_status_widgets.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list.h"
 #include "products/common/src/qx_apps/widgets/qx_widget_classes.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
@@ -36,16 +40,12 @@ QX_WIDGET_STANDIN(ActiveZoneMinutesValueEvent, "ActiveZoneMinutesValueEvent", 0)
 QX_WIDGET_STANDIN(BarChartWidgetEvent, "BarChartWidgetEvent", 0)
 QX_WIDGET_STANDIN(BarChartWidgetItemEvent, "BarChartWidgetItemEvent", 0)
 QX_WIDGET_STANDIN(ChartWidgetEvent, "ChartWidgetEvent", 48)
-QX_WIDGET_STANDIN(CheckboxTileEvent, "CheckboxTileEvent", 0)
-QX_WIDGET_STANDIN(CycleViewEvent, "CycleViewEvent", 0)
-QX_WIDGET_STANDIN(CycleViewItemEvent, "CycleViewItemEvent", 0)
 QX_WIDGET_STANDIN(data_updater_widget_event, "data_updater_widget_event", 4)
 QX_WIDGET_STANDIN(Dial_Event, "Dial_Event", 12)
 QX_WIDGET_STANDIN(DialDot_Event, "DialDot_Event", 4)
 QX_WIDGET_STANDIN(DialSegment_Event, "DialSegment_Event", 8)
 QX_WIDGET_STANDIN(ElapsedTimeValueEvent, "ElapsedTimeValueEvent", 0)
 QX_WIDGET_STANDIN(FontResizeEvent, "FontResizeEvent", 0)
-QX_WIDGET_STANDIN(GpsWidgetEvent, "GpsWidgetEvent", 0)
 QX_WIDGET_STANDIN(HeartBeat_Event, "HeartBeat_Event", 0)
 QX_WIDGET_STANDIN(heart_rate_text_event, "heart_rate_text_event", 24)
 QX_WIDGET_STANDIN(heart_rate_zone_event, "heart_rate_zone_event", 24)
@@ -57,25 +57,13 @@ QX_WIDGET_STANDIN(KeypadEvent, "KeypadEvent", 0)
 QX_WIDGET_STANDIN(KeypadButtonEvent, "KeypadButtonEvent", 0)
 QX_WIDGET_STANDIN(MarqueeTextEvent, "MarqueeTextEvent", 0)
 QX_WIDGET_STANDIN(PaceValueEvent, "PaceValueEvent", 0)
-QX_WIDGET_STANDIN(ScrollIndicatorEvent, "ScrollIndicatorEvent", 0)
-QX_WIDGET_STANDIN(ScrollIndicatorCogEvent, "ScrollIndicatorCogEvent", 0)
-QX_WIDGET_STANDIN(OverlayTriggerEvent, "OverlayTriggerEvent", 0)
 QX_WIDGET_STANDIN(SegmentedDialWidgetEvent, "SegmentedDialWidgetEvent", 0)
 QX_WIDGET_STANDIN(SegmentedDialWidgetItemEvent, "SegmentedDialWidgetItemEvent", 0)
-QX_WIDGET_STANDIN(SizeTriggerEvent, "SizeTriggerEvent", 0)
 QX_WIDGET_STANDIN(SmallFooterEvent, "SmallFooterEvent", 0)
-QX_WIDGET_STANDIN(SpinnerEvent, "SpinnerEvent", 0)
-QX_WIDGET_STANDIN(SquareButtonToggleEvent, "SquareButtonToggleEvent", 0)
 QX_WIDGET_STANDIN(StarfieldEvent, "StarfieldEvent", 0)
 QX_WIDGET_STANDIN(StatProgressDial_Event, "StatProgressDial_Event", 0)
-QX_WIDGET_STANDIN(StatusBarEvent, "StatusBarEvent", 0)
-QX_WIDGET_STANDIN(TapButtonEvent, "TapButtonEvent", 0)
 QX_WIDGET_STANDIN(TextResizeEvent, "TextResizeEvent", 0)
 QX_WIDGET_STANDIN(TextToggleEvent, "TextToggleEvent", 0)
-QX_WIDGET_STANDIN(ToggleViewEvent, "ToggleViewEvent", 0)
-QX_WIDGET_STANDIN(TransitionCycleEvent, "TransitionCycleEvent", 0)
-QX_WIDGET_STANDIN(TransitionCycleItemEvent, "TransitionCycleItemEvent", 0)
-QX_WIDGET_STANDIN(TumblerViewEvent, "TumblerViewEvent", 0)
 QX_WIDGET_STANDIN(zone_background_widget_event, "zone_background_widget_event", 24)
 QX_WIDGET_STANDIN(ValueWidgetContainerEvent, "ValueWidgetContainerEvent", 0)
 QX_WIDGET_STANDIN(ValueWidgetEventHandler, "ValueWidgetEventHandler", 0)
@@ -125,9 +113,9 @@ const PELUwidgetType k_rows[] = {
     {"calories-value", ValueWidgetContainerEvent},
     {"chart", ChartWidgetEvent},
     {"checkbox-tile", CheckboxTileEvent},
-    {"combo-button", push_button_event},
-    {"cycleview", CycleViewEvent},
-    {"cycleview-item", CycleViewItemEvent},
+    {"combo-button", ComboButtonEvent},
+    {"cycleview", cycleview_event},
+    {"cycleview-item", cycleview_item_event},
     {"data-updater", data_updater_widget_event},
     {"dial", Dial_Event},
     {"dial-dot", DialDot_Event},
@@ -159,9 +147,9 @@ const PELUwidgetType k_rows[] = {
     {"mixed-text", mixed_text_widget_event},
     {"pace-value", PaceValueEvent},
     {"qx-app-view", AppViewGetCb},
-    {"scroll-indicator", ScrollIndicatorEvent},
-    {"scroll-indicator-cog-tracking", ScrollIndicatorCogEvent},
-    {"scroll-indicator-overlay-trigger", OverlayTriggerEvent},
+    {"scroll-indicator", pagination_dots_event},
+    {"scroll-indicator-cog-tracking", CogTrackingObserverEvent},
+    {"scroll-indicator-overlay-trigger", TumblerOverlayTriggerEvent},
     {"segmented-dial", SegmentedDialWidgetEvent},
     {"segmented-dial-item", SegmentedDialWidgetItemEvent},
     {"size-trigger", SizeTriggerEvent},
@@ -170,14 +158,14 @@ const PELUwidgetType k_rows[] = {
     {"speed-avg-value", ValueWidgetContainerEvent},
     {"speed-value", ValueWidgetContainerEvent},
     {"spinner", SpinnerEvent},
-    {"square-button-toggle", SquareButtonToggleEvent},
+    {"square-button-toggle", SquareButtonEvent},
     {"starfield", StarfieldEvent},
     {"stat-progress-dial", StatProgressDial_Event},
     {"status-bar", StatusBarEvent},
     {"steps-stat-widget", default_stat_widget_event},
     {"steps-value", ValueWidgetContainerEvent},
     {"tab", TabEvent},
-    {"tap-button", TapButtonEvent},
+    {"tap-button", tap_button_event},
     {"text-resize", TextResizeEvent},
     {"text-toggle", TextToggleEvent},
     {"tile-list", TileListEvent},
@@ -185,10 +173,10 @@ const PELUwidgetType k_rows[] = {
     {"tile-list-header", TileListHeaderEvent},
     {"tile-list-item", TileListItemEvent},
     {"tile-list-pool", TileListPoolEvent},
-    {"toggle-view", ToggleViewEvent},
+    {"toggle-view", toggle_view_event},
     {"transition-cycle", TransitionCycleEvent},
     {"transition-cycle-item", TransitionCycleItemEvent},
-    {"tumblerview", TumblerViewEvent},
+    {"tumblerview", TumblerviewEvent},
     {"zone-background-widget", zone_background_widget_event},
 };
 static_assert(sizeof(k_rows) / sizeof(k_rows[0]) == QX_WIDGET_TYPES, "75 product widget types");

@@ -1,6 +1,7 @@
 // Key input: hardware keys and their long press, characters, focus and tab,
 // keymaps, state classes.
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
+#include "source/pelu/libpelu/event/event_live_records.h"
 
 namespace {
 
@@ -225,6 +226,32 @@ TEST(EventKeysScreenshot, PathIsUnpaddedLocalTimeUnderTheDesktop) {
     EXPECT_STREQ(out, expected);
     std::string long_home(250, 'h');
     EXPECT_EQ(pelu_screenshot_path(long_home.c_str(), 0, out, sizeof(out)), 7);
+}
+
+
+int64_t s_key_word = 0;
+bool s_key_live = false;
+int32_t note_key_word(PELUview*, int32_t, int32_t, int64_t, uint32_t code, int64_t, int64_t, int64_t second) {
+    if (code == kpelu_ev_keypress) {
+        s_key_word = second;
+        s_key_live = pelu_live_record(second, sizeof(uint32_t)) != nullptr;
+    }
+    return 0;
+}
+
+TEST_F(EventKeys, TheKeyWordIsListedAsLiveOnlyWhileTheKeyIsDelivered) {
+    PELUview* v = Open("/mnt/assets/keys/live.view", k_focus_markup);
+    ASSERT_NE(v, nullptr);
+    InLoop([&] { set_event_focus(v, Elem(v, "only"), 1, 0, 0, 0, 0); });
+    widget_action() = note_key_word;
+    s_key_word = 0;
+    s_key_live = false;
+    InLoop([&] { send_key_event(v, Elem(v, "root"), Now(), kpelu_ev_keypress, PELU_KEY_SELECT); });
+    widget_action() = nullptr;
+    ASSERT_NE(s_key_word, 0);
+    EXPECT_TRUE(s_key_live) << "a handler may write through the word it was handed";
+    EXPECT_EQ(pelu_live_record(s_key_word, sizeof(uint32_t)), nullptr) << "and no longer once the call returned";
+    EXPECT_EQ(pelu_live_record(0x1234, sizeof(uint32_t)), nullptr);
 }
 
 }  // namespace
