@@ -74,7 +74,8 @@ void prv_refresh(PELUview* view, int32_t source, int32_t element, int64_t time, 
         int32_t child = QxValue_FindChildById(view, element, "value");
         int64_t word = kind == kqx_stat_heart_rate ? static_cast<int64_t>(now.status) << 8 : length;
         if (child != PELU_REF_UNDEFINED) {
-            call_event_handler(view, element, child, time, kpelu_ev_setvalue, word, k_undef, now.value);
+            int64_t value = now.value == PELU_REF_UNDEFINED ? k_undef : now.value;
+            call_event_handler(view, element, child, time, kpelu_ev_setvalue, word, k_undef, value);
         }
         state.last_value = now.value;
     }

@@ -518,7 +518,7 @@ QX_VALUE_HANDLER(ElapsedTimeValueEvent) {
     }
     if (QxValue_Get(view, element, kpelu_attr_value) == k_undef32) QxValue_Set(view, element, kpelu_attr_value, 0);
     if (code == kpelu_ev_setvalue) {
-        if (data != PELU_WORD_UNDEFINED && static_cast<int32_t>(data) != QxValue_Get(view, element, kpelu_attr_value)) {
+        if (static_cast<int32_t>(data) != PELU_REF_UNDEFINED && static_cast<int32_t>(data) != QxValue_Get(view, element, kpelu_attr_value)) {
             QxValue_Set(view, element, kpelu_attr_value, static_cast<int32_t>(data));
             prv_elapsed_format(view, element, time);
         }
@@ -536,7 +536,7 @@ QX_VALUE_HANDLER(PaceValueEvent) {
     }
     if (code == kpelu_ev_setmode) {
         int32_t mode = prv_mode(view, element);
-        if (data != PELU_WORD_UNDEFINED && static_cast<int32_t>(data) != mode) {
+        if (static_cast<int32_t>(data) != PELU_REF_UNDEFINED && static_cast<int32_t>(data) != mode) {
             int32_t base = mode == k_undef32 ? 0 : mode;
             auto given = static_cast<int32_t>(data);
             int32_t next = base - prv_digit(base, 1) - prv_digit(base, 1000) * 1000 + prv_digit(given, 1) +

@@ -490,7 +490,7 @@ int32_t ValueWidgetContainerEvent(PELUview* view, int32_t source, int32_t elemen
         }
         return 0;
     case kpelu_ev_setvalue:
-        if (data != k_undef && static_cast<int32_t>(data) != QxValue_Get(view, element, kpelu_attr_value)) {
+        if (static_cast<int32_t>(data) != PELU_REF_UNDEFINED && static_cast<int32_t>(data) != QxValue_Get(view, element, kpelu_attr_value)) {
             QxValue_Set(view, element, kpelu_attr_value, static_cast<int32_t>(data));
             format();
         }
@@ -500,7 +500,7 @@ int32_t ValueWidgetContainerEvent(PELUview* view, int32_t source, int32_t elemen
         return 0;
     case kpelu_ev_setmode: {
         int32_t mode = QxValue_Get(view, element, kpelu_attr_mode);
-        if (data != k_undef && static_cast<int32_t>(data) != mode) {
+        if (static_cast<int32_t>(data) != PELU_REF_UNDEFINED && static_cast<int32_t>(data) != mode) {
             int32_t base = mode == PELU_REF_UNDEFINED ? 0 : mode;
             int32_t next = base - base % 10 + static_cast<int32_t>(data) % 10;
             QxValue_Set(view, element, kpelu_attr_mode, next);

@@ -44,6 +44,16 @@ std::vector<std::string>& asserts() {
 }
 void record_assert(const char* line) { asserts().push_back(line); }
 
+// Whole-window repaint requests without delay (what a redraw request asks for).
+int& redraws() {
+    static int n = 0;
+    return n;
+}
+eQxStatus count_redraw(int32_t, const tQxGuiGlueRect* rect, uint32_t delay) {
+    if (rect == nullptr && delay == 0) ++redraws();
+    return kqx_ok;
+}
+
 // A heart-rate sample word: bpm, confidence, status byte.
 uint32_t Valid(uint8_t bpm) { return bpm | (2u << 8) | (0x11u << 16); }
 constexpr uint32_t k_no_reading = 255u | (0x01u << 16);
@@ -382,13 +392,34 @@ TEST_F(HrStatWidgets, UpdaterRefreshesOnItsInterval) {
     EXPECT_EQ(ValuesSentTo("value"), std::vector<int64_t>{0});
     Qxsys_ActivitySim_SetSteps(10);
     event_records().clear();
+    const tQxGuiGlueWmHooks hooks = {count_redraw, nullptr};
+    QxGuiGlue_SetWmHooks(&hooks);
+    redraws() = 0;
     Run(2490);
     EXPECT_TRUE(ValuesSentTo("value").empty());
+    EXPECT_EQ(redraws(), 0);
     Run(20);
     EXPECT_EQ(ValuesSentTo("value"), std::vector<int64_t>{10});
+    EXPECT_GE(redraws(), 1) << "a timed refresh asks for a redraw";
+    QxGuiGlue_SetWmHooks(nullptr);
     Qxsys_ActivitySim_SetSteps(20);
     Run(2500);
     EXPECT_EQ(ValuesSentTo("value"), (std::vector<int64_t>{10, 20}));
+}
+
+TEST_F(HrStatWidgets, HeartRateStatHandsTheSampleStatusToItsValueChild) {
+    PELUview* v = View("<svg id=\"s\" type=\"heart-rate-stat-widget\" data-size=\"8\">"
+                       "<svg id=\"value\" type=\"test-recorder\"/><svg id=\"progress\" type=\"test-recorder\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(ValuesSentTo("value"), std::vector<int64_t>{U}) << "no valid sample yet";
+    Sample(Valid(130));
+    event_records().clear();
+    ASSERT_EQ(Send(v, Elem(v, "s"), QX_EV_SETVALUE, 0, 0, U), 0);
+    ASSERT_EQ(ValuesSentTo("value"), std::vector<int64_t>{130});
+    for (const tEventRecord& r : event_records()) {
+        if (r.id == "value" && r.code == QX_EV_SETVALUE) EXPECT_EQ(r.value, 2 << 8) << "status 2 in bits 8-15";
+    }
+    EXPECT_EQ(ValuesSentTo("progress"), std::vector<int64_t>{44});
 }
 
 TEST_F(HrStatWidgets, UpdaterWithoutStatWidgetsArmsNoTimer) {
