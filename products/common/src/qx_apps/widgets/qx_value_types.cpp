@@ -518,7 +518,8 @@ QX_VALUE_HANDLER(ElapsedTimeValueEvent) {
     }
     if (QxValue_Get(view, element, kpelu_attr_value) == k_undef32) QxValue_Set(view, element, kpelu_attr_value, 0);
     if (code == kpelu_ev_setvalue) {
-        if (static_cast<int32_t>(data) != PELU_REF_UNDEFINED && static_cast<int32_t>(data) != QxValue_Get(view, element, kpelu_attr_value)) {
+        auto given = static_cast<int32_t>(data);
+        if (given != PELU_REF_UNDEFINED && given != QxValue_Get(view, element, kpelu_attr_value)) {
             QxValue_Set(view, element, kpelu_attr_value, static_cast<int32_t>(data));
             prv_elapsed_format(view, element, time);
         }

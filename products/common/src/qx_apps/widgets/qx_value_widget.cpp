@@ -489,12 +489,14 @@ int32_t ValueWidgetContainerEvent(PELUview* view, int32_t source, int32_t elemen
             *reinterpret_cast<int32_t*>(static_cast<intptr_t>(data)) = QxValue_Get(view, element, kpelu_attr_value);
         }
         return 0;
-    case kpelu_ev_setvalue:
-        if (static_cast<int32_t>(data) != PELU_REF_UNDEFINED && static_cast<int32_t>(data) != QxValue_Get(view, element, kpelu_attr_value)) {
-            QxValue_Set(view, element, kpelu_attr_value, static_cast<int32_t>(data));
+    case kpelu_ev_setvalue: {
+        auto given = static_cast<int32_t>(data);
+        if (given != PELU_REF_UNDEFINED && given != QxValue_Get(view, element, kpelu_attr_value)) {
+            QxValue_Set(view, element, kpelu_attr_value, given);
             format();
         }
         return 0;
+    }
     case kpelu_ev_null:
     case kpelu_ev_unload:
         return 0;

@@ -277,7 +277,8 @@ TEST_F(HrStatWidgets, ZoneSelectsItsDots) {
 
 TEST_F(HrStatWidgets, IconShowsTheActiveZoneLevel) {
     PELUview* v = View("<svg id=\"i\" type=\"active-zone-minutes-icon\" data-size=\"16\">"
-                       "<rect id=\"top\"/><rect id=\"top-gray\"/><rect id=\"middle\"/><rect id=\"middle-gray\"/></svg>");
+                       "<rect id=\"top\"/><rect id=\"top-gray\"/><rect id=\"middle\"/>"
+                       "<rect id=\"middle-gray\"/></svg>");
     ASSERT_NE(v, nullptr);
     auto shown = [&](const char* id) { return pelu_elem_attr(v, Elem(v, id), kpelu_attr_display, 0) != 224; };
     const struct {
@@ -417,7 +418,9 @@ TEST_F(HrStatWidgets, HeartRateStatHandsTheSampleStatusToItsValueChild) {
     ASSERT_EQ(Send(v, Elem(v, "s"), QX_EV_SETVALUE, 0, 0, U), 0);
     ASSERT_EQ(ValuesSentTo("value"), std::vector<int64_t>{130});
     for (const tEventRecord& r : event_records()) {
-        if (r.id == "value" && r.code == QX_EV_SETVALUE) EXPECT_EQ(r.value, 2 << 8) << "status 2 in bits 8-15";
+        if (r.id == "value" && r.code == QX_EV_SETVALUE) {
+            EXPECT_EQ(r.value, 2 << 8) << "status 2 in bits 8-15";
+        }
     }
     EXPECT_EQ(ValuesSentTo("progress"), std::vector<int64_t>{44});
 }
