@@ -187,6 +187,14 @@ TEST_F(HrStatWidgets, BeatFollowsTheRateAndStopsAtZero) {
     EXPECT_EQ(Send(v, Elem(v, "hb"), QX_EV_SETVALUE, packed, 0, 0x20000), 22);
 }
 
+TEST(HeartRateBindingDeathTest, CallbackWithoutSampleOrLiveBindingIsFatal) {
+    tQxHeartRateBinding unbound = {};
+    tQxAppsHrSample sample = {};
+    EXPECT_DEATH(HeartRateCallback(nullptr, &unbound), "heart_beat_widget");
+    EXPECT_DEATH(HeartRateCallback(&sample, nullptr), "heart_beat_widget");
+    EXPECT_DEATH(HeartRateCallback(&sample, &unbound), "heart_beat_widget");
+}
+
 // ---- heart-rate-text and the binding ----
 
 TEST_F(HrStatWidgets, TextShowsDashesForAReadingThatIsNotValid) {

@@ -1,14 +1,17 @@
 // Value widgets, their text blocks and the value types' formatters.
 #include "products/common/src/qx_apps/widgets/qx_value_widget.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "products/common/src/qx_apps/lib/qx_apps_lib_locale.h"
+#include "external_libs/vimo/glue/glue_strftime.h"
 #include "products/common/src/qx_apps/widgets/qx_value_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "source/pelu/libpelu/svgml/parse_text.h"
+#include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
 #include "tests/support/fake_switcher_strings.h"
 #include "tests/support/qx_widget_test_env.h"
@@ -316,7 +319,9 @@ TEST_F(ValueWidgets, FormattersWriteTheirTextsAndLabels) {
             std::string shown(reinterpret_cast<const char*>(r + get_text_buffer_offset(pelu_rec_kind(r))),
                               static_cast<size_t>(n));
             EXPECT_EQ(shown, Alt(c.text, c.alt)) << c.name;
-            if (labelled) EXPECT_EQ(TextOf(v, "label"), c.label) << c.name;
+            if (labelled) {
+                EXPECT_EQ(TextOf(v, "label"), c.label) << c.name;
+            }
         } else {
             EXPECT_EQ(TextOf(v, "text"), Alt(c.text, c.alt)) << c.name;
             EXPECT_EQ(TextOf(v, "unit"), c.label) << c.name;
@@ -374,6 +379,52 @@ TEST_F(ValueWidgets, ElapsedModeChangeWithBlockKeepsValueAndMode) {
     EXPECT_EQ(Word(v, "w", kpelu_attr_value), 61000);
     EXPECT_EQ(Word(v, "w", kpelu_attr_mode) & ~0x30000, 5);
     EXPECT_EQ(Word(v, "w", kpelu_attr_mode) & 0x30000, 0x20000) << "a large block sets bit 17";
+}
+
+// The meridiem texts of a strftime host: "AM" and "PM" under keys 1 and 2.
+uint32_t meridiem_text(uint32_t key, char* buffer, uint32_t size) {
+    const char* t = key == 1 ? "AM" : key == 2 ? "PM" : "";
+    std::snprintf(buffer, size, "%s", t);
+    return static_cast<uint32_t>(std::strlen(buffer));
+}
+int32_t meridiem_key(int32_t after_noon) { return after_noon != 0 ? 2 : 1; }
+int32_t twelve_hours() { return 0; }
+
+TEST_F(ValueWidgets, FormatTimeTwelveHourHasTheMeridiemAsLabel) {
+    tGlueStrftimeHost host = {};
+    host.is_24_hour_clock = twelve_hours;
+    host.get_sys_text = meridiem_text;
+    host.am_pm_upper_key = meridiem_key;
+    host.am_pm_key = meridiem_key;
+    GlueStrftime_SetHost(&host);
+    const struct {
+        int32_t mode;
+        const char* text;
+        const char* label;
+    } cases[] = {{1, "3:05", "PM"}, {2, "15:05", ""}, {11, "3:05", "PM"}};
+    for (const auto& c : cases) {
+        PELUview* v = View(Plain("format-time-value", "mode=\"" + std::to_string(c.mode) + "\""));
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(SetValue(v, "w", 15 * 3600 + 5 * 60), 0);
+        EXPECT_EQ(TextOf(v, "text"), Alt(c.text)) << c.mode;
+        EXPECT_EQ(TextOf(v, "unit"), c.label) << c.mode;
+    }
+    GlueStrftime_SetHost(nullptr);
+}
+
+TEST_F(ValueWidgets, SettersByHandleReachTheBlock) {
+    PELUview* v = View("<svg id=\"m\" type=\"medium-value\" width=\"200\">"
+                       "<text id=\"primary\">................</text><text id=\"label\">........</text></svg>");
+    ASSERT_NE(v, nullptr);
+    InLoop([&] {
+        PELUelementHandle h = create_temporary_xml_elem_handle(v, static_cast<PELUelementOffset>(Elem(v, "m")));
+        ASSERT_NE(h, 0u);
+        EXPECT_EQ(MediumValueWidget_SetTextStringsForHandle(v, h, "42", nullptr, "bpm"), 0);
+        delete_xml_elem_handle(v, h);
+        EXPECT_EQ(MediumValueWidget_SetTextStrings(v, 0, "1", nullptr, nullptr), 0) << "offset 0 stands for none";
+    });
+    EXPECT_EQ(TextOf(v, "primary"), "42");
+    EXPECT_EQ(TextOf(v, "label"), "bpm") << "a medium block's label is the primary's companion";
 }
 
 }  // namespace
