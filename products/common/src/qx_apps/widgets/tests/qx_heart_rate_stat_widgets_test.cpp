@@ -74,6 +74,10 @@ class HrStatWidgets : public WidgetTestEnv {
         SetZones({80, 120, 150, 0, 0, 0});
     }
     void TearDown() override {
+        // the unload passes let go of the heart-rate registrations, as a view's end does
+        for (PELUview* v = pelu_first_view(ctx_); v != nullptr; v = v->next) {
+            InLoop([&] { send_load_event(v, static_cast<int32_t>(v->start), Now(), QX_EV_UNLOAD, U, U, U); });
+        }
         for (PELUview* v = pelu_first_view(ctx_); v != nullptr; v = pelu_first_view(ctx_)) delete_svgml(v);
         glueSetApplicationContext(ctx_, nullptr);
         QxTestAppContext_Destroy(&app_);
