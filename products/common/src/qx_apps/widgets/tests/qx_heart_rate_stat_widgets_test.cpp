@@ -19,6 +19,7 @@
 #include "source/pelu/libpelu/svgml/svgml_record.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/fake_switcher_strings.h"
 #include "tests/support/qx_test_app_context.h"
 #include "tests/support/qx_widget_test_env.h"
 
@@ -309,6 +310,39 @@ TEST_F(HrStatWidgets, IconShowsTheActiveZoneLevel) {
         EXPECT_EQ(shown("middle"), c.middle) << int(c.level);
         EXPECT_EQ(shown("middle-gray"), c.middle_gray) << int(c.level);
     }
+}
+
+// ---- active-zone-minutes value ----
+
+TEST_F(HrStatWidgets, ZoneMinutesValueInModeTwoShowsTheRateAndTheLevelSubtitle) {
+    FakeSwitcherStrings_Set(QX_STR_AZM_LEVEL[0], "out of zone");
+    FakeSwitcherStrings_Set(QX_STR_AZM_LEVEL[1], "fat burn");
+    FakeSwitcherStrings_Set(QX_STR_AZM_LEVEL[2], "cardio or peak");
+    PELUview* v = View("<svg id=\"a\" type=\"active-zone-minutes-value\" mode=\"2\" data-size=\"16\">"
+                       "<text id=\"subtitle-azm\">................</text><text id=\"text\">........</text>"
+                       "<text id=\"unit\">........</text></svg>");
+    ASSERT_NE(v, nullptr);
+    int32_t a = Elem(v, "a");
+    tQxHeartRateValue peak = {0, 3, QX_HR_STATUS_VALID, 3};
+    ASSERT_EQ(Send(v, a, QX_EV_SETVALUE, HeartRateValue_Pack(&peak), 90, 171), 0);
+    EXPECT_EQ(TextOf(v, QxValue_FindById(v, a, "subtitle-azm")), "cardio or peak") << "levels 2 and 3 share a text";
+    std::vector<char> digits = {'1', '7', '1', '\0'};
+    Qxapps_Lib_LocaleToAltDigits(digits.data(), 4, kqx_locale_digits_alternate_but_leading_one);
+    EXPECT_EQ(TextOf(v, QxValue_FindById(v, a, "text")), std::string(digits.data()));
+    tQxHeartRateValue beyond = {0, 1, QX_HR_STATUS_VALID, 9};
+    ASSERT_EQ(Send(v, a, QX_EV_SETVALUE, HeartRateValue_Pack(&beyond), 10, 95), 0);
+    EXPECT_EQ(TextOf(v, QxValue_FindById(v, a, "subtitle-azm")), "out of zone") << "a level above 3 counts as 0";
+    // bound only in mode 2: there the data size must be 16
+    PELUview* w = View("<svg id=\"a\" type=\"active-zone-minutes-value\" mode=\"2\" data-size=\"8\"/>"
+                       "<svg id=\"b\" type=\"active-zone-minutes-value\" mode=\"0\">"
+                       "<text id=\"text\">....</text></svg>");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Send(w, Elem(w, "a"), QX_EV_SETVALUE, 0, 0, 5), 22);
+    EXPECT_EQ(Send(w, Elem(w, "b"), QX_EV_SETVALUE, 0, 0, 5), 0);
+    char five[] = "5";
+    Qxapps_Lib_LocaleToAltDigits(five, sizeof five, kqx_locale_digits_alternate_but_leading_one);
+    EXPECT_EQ(TextOf(w, QxValue_FindById(w, Elem(w, "b"), "text")), five);
+    FakeSwitcherStrings_Clear();
 }
 
 // ---- heart-rate progress ----
