@@ -30,13 +30,18 @@ eQxStatus Qx_ServiceAlt_Stop() {
     return Qx_SimDevice_Report(s_notify_queue.load(), kqx_msg_altimeter, 1, nullptr, 0, kQxSource);
 }
 
+// A device without an altimeter is a test's choice; the simulator has one.
+static std::atomic<uint8_t> s_available{1};
+
 eQxStatus Qx_ServiceAlt_IsAvailable(uint8_t* available) {
     if (available == nullptr) {
         return kqx_object_unavailable;
     }
-    *available = 1;
+    *available = s_available.load();
     return kqx_ok;
 }
+
+void Qx_ServiceAlt_SetAvailable(bool available) { s_available.store(available ? 1 : 0); }
 
 eQxStatus Qx_ServiceAlt_GetReading(tQxAltimeterReading* out) {
     if (out == nullptr) {

@@ -16,8 +16,10 @@ static_assert(sizeof(tQxAltimeterReading) == 12, "altimeter readings are 12 byte
 eQxStatus Qx_ServiceAlt_Start(tQxVosMsgQueueHandle queue);
 // kqx_object_unavailable without a subscriber; else clears it and reports subtype 1.
 eQxStatus Qx_ServiceAlt_Stop();
-// 1; kqx_object_unavailable for a null out.
+// 1 (0 after Qx_ServiceAlt_SetAvailable(false)); kqx_object_unavailable for a null out.
 eQxStatus Qx_ServiceAlt_IsAvailable(uint8_t* available);
+// The seam of a device without an altimeter (tests); the simulator has one.
+void Qx_ServiceAlt_SetAvailable(bool available);
 // The last injected reading (all zero before the first).
 eQxStatus Qx_ServiceAlt_GetReading(tQxAltimeterReading* out);
 // Stores it and wakes the subscriber (subtype 0); that post's status, 0 without one.

@@ -9,9 +9,13 @@
 #include "products/common/src/qx_apps/widgets/qx_app_view.h"
 #include "products/common/src/qx_apps/widgets/qx_buttons.h"
 #include "products/common/src/qx_apps/widgets/qx_cycle_views.h"
+#include "products/common/src/qx_apps/widgets/qx_heart_beat_widget.h"
 #include "products/common/src/qx_apps/widgets/qx_scroll_indicators.h"
+#include "products/common/src/qx_apps/widgets/qx_stat_widgets.h"
 #include "products/common/src/qx_apps/widgets/qx_status_widgets.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list.h"
+#include "products/common/src/qx_apps/widgets/qx_value_types.h"
+#include "products/common/src/qx_apps/widgets/qx_value_widget.h"
 #include "products/common/src/qx_apps/widgets/qx_widget_classes.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/event/event_default.h"
@@ -35,20 +39,13 @@ constexpr uint32_t k_data_area = 112;  // the private block of svg and use recor
         return default_widget_event(view, source, element, time, code, value, first, second);                  \
     }
 
-QX_WIDGET_STANDIN(ActiveZoneMinutesIconEvent, "ActiveZoneMinutesIconEvent", 16)
-QX_WIDGET_STANDIN(ActiveZoneMinutesValueEvent, "ActiveZoneMinutesValueEvent", 0)
 QX_WIDGET_STANDIN(BarChartWidgetEvent, "BarChartWidgetEvent", 0)
 QX_WIDGET_STANDIN(BarChartWidgetItemEvent, "BarChartWidgetItemEvent", 0)
 QX_WIDGET_STANDIN(ChartWidgetEvent, "ChartWidgetEvent", 48)
-QX_WIDGET_STANDIN(data_updater_widget_event, "data_updater_widget_event", 4)
 QX_WIDGET_STANDIN(Dial_Event, "Dial_Event", 12)
 QX_WIDGET_STANDIN(DialDot_Event, "DialDot_Event", 4)
 QX_WIDGET_STANDIN(DialSegment_Event, "DialSegment_Event", 8)
-QX_WIDGET_STANDIN(ElapsedTimeValueEvent, "ElapsedTimeValueEvent", 0)
 QX_WIDGET_STANDIN(FontResizeEvent, "FontResizeEvent", 0)
-QX_WIDGET_STANDIN(HeartBeat_Event, "HeartBeat_Event", 0)
-QX_WIDGET_STANDIN(heart_rate_text_event, "heart_rate_text_event", 24)
-QX_WIDGET_STANDIN(heart_rate_zone_event, "heart_rate_zone_event", 24)
 QX_WIDGET_STANDIN(HighlightTextEvent, "HighlightTextEvent", 0)
 QX_WIDGET_STANDIN(HrDial_Event, "HrDial_Event", 24)
 QX_WIDGET_STANDIN(HrQuad_Event, "HrQuad_Event", 32)
@@ -56,7 +53,6 @@ QX_WIDGET_STANDIN(HrTriad_Event, "HrTriad_Event", 56)
 QX_WIDGET_STANDIN(KeypadEvent, "KeypadEvent", 0)
 QX_WIDGET_STANDIN(KeypadButtonEvent, "KeypadButtonEvent", 0)
 QX_WIDGET_STANDIN(MarqueeTextEvent, "MarqueeTextEvent", 0)
-QX_WIDGET_STANDIN(PaceValueEvent, "PaceValueEvent", 0)
 QX_WIDGET_STANDIN(SegmentedDialWidgetEvent, "SegmentedDialWidgetEvent", 0)
 QX_WIDGET_STANDIN(SegmentedDialWidgetItemEvent, "SegmentedDialWidgetItemEvent", 0)
 QX_WIDGET_STANDIN(SmallFooterEvent, "SmallFooterEvent", 0)
@@ -65,25 +61,6 @@ QX_WIDGET_STANDIN(StatProgressDial_Event, "StatProgressDial_Event", 0)
 QX_WIDGET_STANDIN(TextResizeEvent, "TextResizeEvent", 0)
 QX_WIDGET_STANDIN(TextToggleEvent, "TextToggleEvent", 0)
 QX_WIDGET_STANDIN(zone_background_widget_event, "zone_background_widget_event", 24)
-QX_WIDGET_STANDIN(ValueWidgetContainerEvent, "ValueWidgetContainerEvent", 0)
-QX_WIDGET_STANDIN(ValueWidgetEventHandler, "ValueWidgetEventHandler", 0)
-
-// Stat widgets check their data size on the first load pass only.
-int32_t prv_stat_widget(const char* name, PELUview* view, int32_t source, int32_t element, int64_t time,
-                        uint32_t code, int64_t value, int64_t first, int64_t second) {
-    int32_t result = 0;
-    uint32_t size = code == QX_EV_LOAD && second == 1 ? 8 : 0;
-    if (!Qx_Widget_Begin(view, element, code, name, size, &result)) return result;
-    return default_widget_event(view, source, element, time, code, value, first, second);
-}
-int32_t default_stat_widget_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                                  int64_t value, int64_t first, int64_t second) {
-    return prv_stat_widget("default_stat_widget_event", view, source, element, time, code, value, first, second);
-}
-int32_t floors_stat_widget_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                                 int64_t value, int64_t first, int64_t second) {
-    return prv_stat_widget("floors_stat_widget_event", view, source, element, time, code, value, first, second);
-}
 
 // Headers and footers pass their events on to the item handling.
 int32_t TileListHeaderEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
@@ -104,13 +81,13 @@ int32_t TabEvent(PELUview* view, int32_t source, int32_t element, int64_t time, 
 
 const PELUwidgetType k_rows[] = {
     {"active-zone-minutes-icon", ActiveZoneMinutesIconEvent},
-    {"active-zone-minutes-stat-widget", default_stat_widget_event},
+    {"active-zone-minutes-stat-widget", ActiveZoneMinutesStatWidgetEvent},
     {"active-zone-minutes-value", ActiveZoneMinutesValueEvent},
     {"animation-event-view", AnimationEventViewEvent},
     {"bar-chart", BarChartWidgetEvent},
     {"bar-chart-item", BarChartWidgetItemEvent},
-    {"calories-stat-widget", default_stat_widget_event},
-    {"calories-value", ValueWidgetContainerEvent},
+    {"calories-stat-widget", CaloriesStatWidgetEvent},
+    {"calories-value", CaloriesValueEvent},
     {"chart", ChartWidgetEvent},
     {"checkbox-tile", CheckboxTileEvent},
     {"combo-button", ComboButtonEvent},
@@ -120,28 +97,28 @@ const PELUwidgetType k_rows[] = {
     {"dial", Dial_Event},
     {"dial-dot", DialDot_Event},
     {"dial-segment", DialSegment_Event},
-    {"distance-stat-widget", default_stat_widget_event},
-    {"distance-value", ValueWidgetContainerEvent},
+    {"distance-stat-widget", DistanceStatWidgetEvent},
+    {"distance-value", DistanceValueEvent},
     {"elapsed-time-value", ElapsedTimeValueEvent},
     {"floors-stat-widget", floors_stat_widget_event},
-    {"floors-value", ValueWidgetContainerEvent},
+    {"floors-value", FloorsValueEvent},
     {"font-resize", FontResizeEvent},
-    {"format-time-value", ValueWidgetContainerEvent},
+    {"format-time-value", FormatTimeValueEvent},
     {"gps-widget", GpsWidgetEvent},
     {"heart-beat", HeartBeat_Event},
-    {"heart-rate-stat-widget", default_stat_widget_event},
+    {"heart-rate-stat-widget", HeartRateStatWidgetEvent},
     {"heart-rate-text", heart_rate_text_event},
     {"heart-rate-zone", heart_rate_zone_event},
-    {"heartrate-value", ValueWidgetContainerEvent},
+    {"heartrate-value", HeartrateValueEvent},
     {"highlight-text", HighlightTextEvent},
     {"hr-dial", HrDial_Event},
     {"hr-quad", HrQuad_Event},
     {"hr-triad", HrTriad_Event},
     {"keypad", KeypadEvent},
     {"keypad-button", KeypadButtonEvent},
-    {"lap-count-value", ValueWidgetContainerEvent},
+    {"lap-count-value", LapCountValueEvent},
     {"large-value", ValueWidgetEventHandler},
-    {"length-value", ValueWidgetContainerEvent},
+    {"length-value", LengthValueEvent},
     {"marquee-text-widget", MarqueeTextEvent},
     {"medium-value", ValueWidgetEventHandler},
     {"mixed-text", mixed_text_widget_event},
@@ -155,15 +132,15 @@ const PELUwidgetType k_rows[] = {
     {"size-trigger", SizeTriggerEvent},
     {"small-footer", SmallFooterEvent},
     {"small-header", default_widget_event},
-    {"speed-avg-value", ValueWidgetContainerEvent},
-    {"speed-value", ValueWidgetContainerEvent},
+    {"speed-avg-value", SpeedAvgValueEvent},
+    {"speed-value", SpeedValueEvent},
     {"spinner", SpinnerEvent},
     {"square-button-toggle", SquareButtonEvent},
     {"starfield", StarfieldEvent},
     {"stat-progress-dial", StatProgressDial_Event},
     {"status-bar", StatusBarEvent},
-    {"steps-stat-widget", default_stat_widget_event},
-    {"steps-value", ValueWidgetContainerEvent},
+    {"steps-stat-widget", StepsStatWidgetEvent},
+    {"steps-value", StepsValueEvent},
     {"tab", TabEvent},
     {"tap-button", tap_button_event},
     {"text-resize", TextResizeEvent},
