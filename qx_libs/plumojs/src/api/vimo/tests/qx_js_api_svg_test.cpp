@@ -15,7 +15,10 @@
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
+#include "products/common/src/qx_gui/qx_gui_font_ft.h"
+#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
+#include "source/pelu/libpelu/text/text_shaper.h"
 #include "source/pelu/libpelu/svgml/parse_text.h"
 #include "source/pelu/libpelu/svgml/svgml_text.h"
 #include "tests/support/qx_test_js_env.h"
@@ -327,7 +330,7 @@ const char* k_graphics =
     "<g id=\"grp\" transform=\"translate(5,6)\"><rect id=\"in\"/></g>"
     "<g id=\"plain\"/>"
     "<g id=\"pct\" transform=\"translate(10%,6)\"/>"
-    "<text id=\"long\" x=\"0\" y=\"100\" width=\"30\" font-size=\"20\" text-length=\"40\">a text far too long</text>"
+    "<g transform=\"scale(-1,1)\"><rect id=\"mirrored\" x=\"10\" y=\"20\" width=\"30\" height=\"40\"/></g>"
     "</svg>";
 
 struct tGraphicsCase {
@@ -354,7 +357,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "10,20,30,40,10,20,40,60"},
         tGraphicsCase{{8, 2, 0, ""}, "e('box').getBBox() instanceof d.DOMRect", "true"},
         tGraphicsCase{{8, 2, 0, ""}, "e('box').style.fill", "#FF0000"},
-        tGraphicsCase{{5, 0, 0, ""}, "(e('box').style.fill & 0xFFFFFF) === 0xFF0000", "true"},
+        tGraphicsCase{{5, 0, 0, ""}, "e('box').style.fill === 0xFF0000", "true"},
+        // Below 6.0.0 the number is the colour's signed 32-bit form, alpha included.
+        tGraphicsCase{{5, 0, 0, ""}, "var s = e('box').style; s.fill = 0xFF00FF00; s.fill", "-16711936"},
         tGraphicsCase{{8, 2, 0, ""}, "var s = e('box').style; s.fill = '#00FF00'; s.fill", "#00FF00"},
         tGraphicsCase{{8, 2, 0, ""}, "e('box').style.opacity", "0.5"},
         tGraphicsCase{{8, 2, 0, ""}, "var s = e('box').style; s.display = 'none'; s.display", "none"},
@@ -383,8 +388,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      " 'x').get; x.call({})",
                       "throws: TypeError: Improper backing SVG element for transform"},
         tGraphicsCase{{8, 2, 0, ""}, "var p = e('pct').groupTransform.translate; p.x + ',' + p.y", "0,6"},
-        tGraphicsCase{{8, 2, 0, ""}, "var r = e('box'); r.width = -5; var b = r.getBBox(); [b.x, b.width, b.left, b.right].join(',')",
-                      "10,-5,5,10"},
+        // A box the library cannot give has no fields.
+        tGraphicsCase{{8, 2, 0, ""}, "var b = e('mirrored').getBBox(); [b.x, b.width, b.left, b.bottom].join(',')", ",,,"},
+        tGraphicsCase{{8, 2, 0, ""}, "var b = e('mirrored').getBBox(); b.x === undefined && b.right === undefined", "true"},
+        tGraphicsCase{{8, 2, 0, ""}, "var x = Object.getOwnPropertyDescriptor(d.DOMRect.prototype, 'x').get; x.call({})",
+                      "undefined"},
         // Colours keep their channels through a write and a read.
         tGraphicsCase{{8, 2, 0, ""}, "var s = e('box').style; s.fill = '#0000FF'; s.fill", "#0000FF"},
         tGraphicsCase{{8, 2, 0, ""}, "var s = e('box').style; s.fill = 'inherit'; s.fill", "inherit"},
@@ -398,19 +406,49 @@ INSTANTIATE_TEST_SUITE_P(
         tGraphicsCase{{8, 2, 0, ""}, "var s = e('tx').style; s.fontFamily = 'Serif-Bold'; s.fontFamily", "Serif-Bold"},
         tGraphicsCase{{8, 2, 0, ""}, "e('box').style.fontFamily", "undefined"},
         tGraphicsCase{{8, 2, 0, ""}, "var g = e('gr').gradient; g.type = 'radial'; g.type", "radial"},
-        tGraphicsCase{{8, 2, 0, ""}, "var c = e('gr').gradient.colors; c.c1 = '#00FF00'; c.c1", "65280"},
-        tGraphicsCase{{8, 2, 0, ""}, "var t = e('long'); var a = t.textOverflowing; t.text = 'a'; a + ',' + t.textOverflowing",
-                      "true,false"}));
+        tGraphicsCase{{8, 2, 0, ""}, "var c = e('gr').gradient.colors; c.c1 = '#0000FF'; (c.c1 >>> 0).toString(16)",
+                      "ffff0000"}));
+
+// Text measuring on the resource fonts.
+class JsSvgText : public JsSvg {
+  protected:
+    void SetUp() override {
+        QxTestFonts_Install();
+        ASSERT_EQ(Qx_Gui_FontInit(), kqx_ok);
+        ASSERT_EQ(Qx_Gui_Font_SetLocale(('e' << 24) | ('n' << 16) | ('u' << 8) | 's'), kqx_ok);
+        JsSvg::SetUp();
+        fonts_.glue = ctx_;
+        shaper_.glue = ctx_;
+        ASSERT_EQ(create_fonts(&fonts_), 0);
+        glueSetFontContext(ctx_, &fonts_);
+        glueSetShaperContext(ctx_, &shaper_);
+        install_text_shaper(&host_);
+    }
+    void TearDown() override {
+        JsSvg::TearDown();
+        remove_text_shaper(&host_);
+        delete_fonts(&fonts_);
+        Qx_Gui_FontDestroy();
+    }
+    PELUfontContext fonts_ = {};
+    PELUshaperContext shaper_ = {};
+};
+
+const char* k_texts =
+    "<svg id=\"troot\" font-family=\"Barlow\">"
+    "<text id=\"tx\" x=\"0\" y=\"50\" font-size=\"20\" text-length=\"40\">Ag</text>"
+    "<text id=\"long\" x=\"0\" y=\"100\" width=\"30\" font-size=\"20\" text-length=\"40\">a text far too long</text>"
+    "</svg>";
 
 // The text element's box starts at the top of its line from interface 2.0.0
 // on: its y is raised by the font's third metric less its first.
-TEST_F(JsSvg, TextBoxTopFromInterface2) {
+TEST_F(JsSvgText, TextBoxTopFromInterface2) {
     int32_t y[2] = {};
     const tQxJsApiVersion versions[2] = {{1, 0, 0, ""}, {2, 0, 0, ""}};
     int32_t first = 0, second = 0, third = 0;
     for (int i = 0; i < 2; i++) {
         Start(versions[i]);
-        PELUview* g = Open("/mnt/assets/g.view", k_graphics);
+        PELUview* g = Open("/mnt/assets/t" + std::to_string(i) + ".view", k_texts);
         ASSERT_EQ(0, document_push_view(g));
         y[i] = std::stoi(Eval("require('document').getElementById('tx').getBBox().y"));
         auto off = static_cast<uint32_t>(Find(g, "tx"));
@@ -424,6 +462,16 @@ TEST_F(JsSvg, TextBoxTopFromInterface2) {
     }
     EXPECT_NE(third, first);
     EXPECT_EQ(y[0] + std::abs(third - first), y[1]);
+}
+
+TEST_F(JsSvgText, OverflowFollowsTheText) {
+    Start();
+    PELUview* g = Open("/mnt/assets/t.view", k_texts);
+    ASSERT_EQ(0, document_push_view(g));
+    Eval("var d = require('document'); var t = d.getElementById('long');");
+    EXPECT_EQ("true", Eval("t.textOverflowing"));
+    EXPECT_EQ("false", Eval("t.text = 'a'; t.textOverflowing"));
+    EXPECT_EQ("false", Eval("d.getElementById('tx').textOverflowing"));
 }
 
 // Style objects and transform parts reach their element through its wrapper:

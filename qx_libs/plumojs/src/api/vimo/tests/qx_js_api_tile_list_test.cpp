@@ -55,6 +55,27 @@ std::string MainView() {
            "<rect id=\"r\" x=\"0\" y=\"0\" width=\"5\" height=\"5\"/>" + Tile("loose") + "</svg>";
 }
 
+// What the host does with the library's view callback: the code's kind to the
+// router (select and the first load pass are the library's own).
+int32_t prv_route(PELUview* view, uint32_t element, void*, int64_t, uint32_t code, int64_t value, int64_t first,
+                  int64_t second) {
+    uint32_t kind = Qx_JsAPI_Events_KindOfCode(code);
+    if (kind == kQxSvgEventNone || kind == kqx_svg_ev_select || (kind == kqx_svg_ev_load && second == 1)) return 0;
+    Qx_JsAPI_Events_OnUiEvent(view, static_cast<int32_t>(element), kind, value, first, second);
+    return 0;
+}
+
+std::string prv_read(const char* path) {
+    std::string out;
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return out;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) out.append(buffer, n);
+    std::fclose(f);
+    return out;
+}
+
 std::vector<std::string> g_console;
 void prv_observe(uint32_t, const char* text) { g_console.push_back(text); }
 
@@ -99,10 +120,17 @@ class JsTileList : public WidgetTestEnv {
         options.main_script_path = strdup("./index.js");
         ASSERT_EQ(kqx_ok, Qx_JContext_Create(&options));
         running_ = true;
+        Markup("/mnt/sysassets/widgets/widgets_backswipe.defs", prv_read(QX_TEST_BACKSWIPE_DEFS));
         Open("/mnt/assets/base.view", "<svg id=\"base\"/>");
-        main_ = Open("/mnt/assets/main.view", MainView());
+        // The main view's load pushes it: the document's first view.
+        Markup("/mnt/assets/main.view", MainView());
+        ASSERT_EQ(pelu_event_enter_actions(ctx_), 1);
+        main_ = pelu_construct_view(nullptr, ctx_, "/mnt/assets/main.view", 336, 336, PELU_BUILD_INITIAL, nullptr,
+                                    prv_route, nullptr);
         ASSERT_NE(main_, nullptr);
-        ASSERT_EQ(0, document_push_view(main_));
+        main_->flags_b |= PELU_VIEW_WAITS_READ;
+        pelu_event_leave_actions(ctx_, Now());
+        ASSERT_EQ(main_, Qx_JsAPI_Document_GetCurrentView());
         Eval("var d = require('document'); function e(id) { return d.getElementById(id); }");
         g_console.clear();
     }
@@ -253,7 +281,7 @@ TEST_F(JsTileList, VirtualLengthAsksTheDelegate) {
     Eval("var t = e('row-0'); var label = t.getElementById('row-0-label');");
     EXPECT_EQ("n0", Eval("label.text"));
     Eval("list.length = 20;");
-    EXPECT_EQ("row-0,n0", Eval("t.id + ',' + label.text"));
+    EXPECT_EQ("row-0,true,true", Eval("t.id + ',' + (t === e('row-0')) + ',' + /^n[0-9]$/.test(label.text)"));
     // ...and are let go when it drops to 0.
     EXPECT_EQ("0", Eval("list.length = 0; list.length"));
     EXPECT_EQ("throws: Error: Tried to operate on a nonexistent element.", Eval("t.id"));

@@ -13,6 +13,7 @@
 #include "qx_libs/plumojs/src/api/qx_js_api_require.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
