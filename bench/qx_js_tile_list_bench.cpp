@@ -43,10 +43,13 @@ std::string prv_markup() {
                 "<text id=\"label\" text-length=\"24\">-</text></use>";
     }
     pool += "</use>";
-    return "<svg id=\"root\"><use id=\"list\" type=\"tile-list\" data-size=\"352\" x=\"0\" y=\"0\" width=\"336\" "
+    return "<svg id=\"root\"><use id=\"list\" type=\"tile-list\" system-events=\"all\" data-size=\"352\" x=\"0\" y=\"0\" width=\"336\" "
            "height=\"336\"><var id=\"virtual\" value=\"1\"/>" +
            pool + "</use></svg>";
 }
+
+// The application's view callback: the list's widgets need none of its events.
+int32_t prv_view_callback(PELUview*, uint32_t, void*, int64_t, uint32_t, int64_t, int64_t, int64_t) { return 0; }
 
 bool prv_setup(tApp& a) {
     QxTestJsEnv_Init();
@@ -74,7 +77,7 @@ bool prv_setup(tApp& a) {
     PELUview* base = pelu_construct_view(nullptr, a.ctx, "/mnt/assets/base.view", 336, 336, PELU_BUILD_INITIAL,
                                          nullptr, nullptr, nullptr);
     a.view = pelu_construct_view(nullptr, a.ctx, "/mnt/assets/main.view", 336, 336, PELU_BUILD_INITIAL, nullptr,
-                                 nullptr, nullptr);
+                                 prv_view_callback, nullptr);
     if (base == nullptr || a.view == nullptr) return false;
     base->flags_b |= PELU_VIEW_WAITS_READ;
     a.view->flags_b |= PELU_VIEW_WAITS_READ;
