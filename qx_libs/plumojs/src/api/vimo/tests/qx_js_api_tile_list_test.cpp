@@ -224,6 +224,8 @@ TEST_F(JsTileList, OptionsReachTheWidget) {
         {"item.remove()", "undefined", "recycle 0 0x10000"},
         {"item.remove({animate: false, redraw: false})", "undefined", "recycle 0 0x30002"},
         {"item.hide({animate: false})", "undefined", "hide 0 0x10002"},
+        // remove and hide take no alignment: theirs is not read.
+        {"item.hide({alignment: 'left'})", "undefined", "hide 0 0x10000"},
         {"item.show({alignment: 'middle'})", "undefined", "show 2 0x0"},
         {"item.show()", "undefined", "show 2 0x10000"},
         {"item.show({alignment: 'up'})", "throws: Error: options alignment is not one of 'top', 'middle', or 'bottom'",
@@ -299,6 +301,8 @@ TEST_F(JsTileList, DelegatesThatPlaceNothing) {
         const char* logged;  // "" for nothing
     } cases[] = {
         {"undefined", ""},
+        {"null", ""},
+        {"5", ""},
         {"{configureTile: function () { filled++; }}", ""},
         {"{getTileInfo: function () { return {type: 'row'}; }}", ""},
         {"{getTileInfo: function () {}, configureTile: function () { filled++; }}", ""},

@@ -190,7 +190,9 @@ tQxJsValue prv_list_redraw(tQxJsValue, tQxJsValue self, const tQxJsValue*, uint3
 }
 
 tQxJsValue prv_list_update_tile(tQxJsValue, tQxJsValue self, const tQxJsValue*, uint32_t) {
-    if (prv_this(self, "VirtualTileList") == nullptr) return prv_illegal();
+    tQxPlumoElemAssoc* list = prv_this(self, "VirtualTileList");
+    if (list == nullptr) return prv_illegal();
+    prv_assert_view(list, __LINE__);
     return Qx_JsEngine_Undefined();
 }
 
