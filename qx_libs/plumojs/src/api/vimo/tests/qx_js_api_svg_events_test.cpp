@@ -432,6 +432,21 @@ TEST_F(JsSvgEvents, ComboButtonPlaysItsAnimations) {
     EXPECT_EQ(before, begins());
 }
 
+TEST_F(JsSvgEvents, ComboButtonWithoutViewIsFatal) {
+    Start({6, 0, 0, ""});
+    Eval("var cb = require('document').getElementById('cb');");
+    EXPECT_DEATH(
+        {
+            InLoop([&] {
+                tQxJsValue w = Qx_JsEngine_Eval("cb", 2, "t.js");
+                plumo_element_from_object(w)->view = nullptr;
+                Qx_JsEngine_Release(w);
+            });
+            Eval("cb.show()");
+        },
+        "button.cpp");
+}
+
 // The use-widget members reach the widget through the UI library.
 TEST_F(JsSvgEvents, UseWidgetMembers) {
     Start();

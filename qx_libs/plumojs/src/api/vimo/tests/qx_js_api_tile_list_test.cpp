@@ -334,6 +334,41 @@ TEST_F(JsTileList, DelegatesThatPlaceNothing) {
                         " list.length = 0; list.length = 20; filled"));
 }
 
+// A binding without its view is a broken invariant in every member.
+TEST_F(JsTileList, MembersOfABindingWithoutViewAreFatal) {
+    Start();
+    Eval("var plain = e('plain'), virt = e('virt'), item = e('a');");
+    auto orphan = [&](const char* name) {
+        InLoop([&] {
+            tQxJsValue w = Qx_JsEngine_Eval(name, static_cast<uint32_t>(std::strlen(name)), "t.js");
+            plumo_element_from_object(w)->view = nullptr;
+            Qx_JsEngine_Release(w);
+        });
+    };
+    const struct {
+        const char* wrapper;
+        const char* call;
+    } cases[] = {
+        {"plain", "plain.redraw()"},
+        {"plain", "plain.length"},
+        {"plain", "plain.insert(item, 0)"},
+        {"plain", "plain.obtainTile('spare')"},
+        {"virt", "virt.length = 3"},
+        {"virt", "virt.firstVisibleTile"},
+        {"virt", "virt.updateTile()"},
+        {"item", "item.align({alignment: 'top'})"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DEATH(
+            {
+                orphan(c.wrapper);
+                Eval(c.call);
+            },
+            "tile_list.cpp")
+            << c.call;
+    }
+}
+
 // Item methods of virtual lists by interface version.
 struct tVersionCase {
     tQxJsApiVersion version;
