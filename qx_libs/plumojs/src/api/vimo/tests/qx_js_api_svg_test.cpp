@@ -425,9 +425,15 @@ class JsSvgText : public JsSvg {
         install_text_shaper(&host_);
     }
     void TearDown() override {
-        JsSvg::TearDown();
+        // The views' text layouts use the fonts, and the shaper the glue context.
+        if (running_) Qx_JContext_Destroy();
+        running_ = false;
+        for (PELUview* v = pelu_first_view(ctx_); v != nullptr; v = pelu_first_view(ctx_)) delete_svgml(v);
         remove_text_shaper(&host_);
         delete_fonts(&fonts_);
+        glueSetFontContext(ctx_, nullptr);
+        glueSetShaperContext(ctx_, nullptr);
+        JsSvg::TearDown();
         Qx_Gui_FontDestroy();
     }
     PELUfontContext fonts_ = {};
