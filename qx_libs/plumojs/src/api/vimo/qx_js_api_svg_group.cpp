@@ -7,15 +7,23 @@
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util_args.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
+#include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_libs/plumojs/src/vimoport/qx_vimoport.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 
 namespace {
 
-// The parts hold their element's binding without owning it.
-const tQxJsNativeInfo kTranslateInfo = {nullptr};
-const tQxJsNativeInfo kScaleInfo = {nullptr};
-const tQxJsNativeInfo kRotateInfo = {nullptr};
+// A part holds its group's wrapper weakly and finds the binding through it at
+// each use: the wrapper holds the Transform, so a strong hold would keep both
+// alive for ever once the view is gone.
+void prv_free_part(void* native) {
+    auto* weak = static_cast<tQxJsWeak*>(native);
+    if (weak != nullptr) Qx_JsEngine_WeakRelease(*weak);
+    Qx_Plumoport_Free(native);
+}
+const tQxJsNativeInfo kTranslateInfo = {prv_free_part};
+const tQxJsNativeInfo kScaleInfo = {prv_free_part};
+const tQxJsNativeInfo kRotateInfo = {prv_free_part};
 
 constexpr uint32_t kKindGroup = 0x2740C;
 constexpr uint32_t kNoValue = 0x80000000u;
@@ -29,11 +37,12 @@ constexpr uint32_t kScaleY = 32;
 
 uint32_t prv_id(const char* name) { return plumo_magic_id_of(name); }
 
+// The binding of the part's wrapper; null once the wrapper or its element is gone.
 tQxPlumoElemAssoc* prv_live(void* native) {
-    for (tQxPlumoElemAssoc* b = plumo_assoc_first(); b != nullptr; b = b->next) {
-        if (b == native) return b;
-    }
-    return nullptr;
+    tQxJsValue wrapper = Qx_JsEngine_WeakGet(*static_cast<tQxJsWeak*>(native));
+    tQxPlumoElemAssoc* b = plumo_element_from_object(wrapper);
+    Qx_JsEngine_Release(wrapper);
+    return b;
 }
 
 struct tQxTransformField {
@@ -46,7 +55,7 @@ struct tQxTransformField {
 tQxJsValue prv_open(tQxJsValue self, const tQxJsNativeInfo* info, tQxTransformField* f) {
     *f = {};
     void* native = nullptr;
-    if (!Qx_JsEngine_IsObject(self) || !Qx_JsEngine_GetNative(self, info, &native)) {
+    if (!Qx_JsEngine_IsObject(self) || !Qx_JsEngine_GetNative(self, info, &native) || native == nullptr) {
         return plumo_error_create(kqx_js_error_type, "Improper backing SVG element for transform");
     }
     f->binding = prv_live(native);
@@ -142,7 +151,10 @@ QX_PART_ACCESSORS(rotate_angle, kRotate, kRotateAngle)
 tQxJsValue prv_part_ctor(tQxJsValue self, const tQxJsValue* args, uint32_t argc, const tQxJsNativeInfo* info) {
     tQxPlumoElemAssoc* b = argc > 0 ? plumo_element_from_object(args[0]) : nullptr;
     if (b == nullptr) return plumo_error_nonexistent_element();
-    Qx_JsEngine_SetNative(self, b, info);
+    auto* weak = static_cast<tQxJsWeak*>(Qx_Plumoport_Alloc(sizeof(tQxJsWeak)));
+    if (weak == nullptr) return plumo_error_create(kqx_js_error_common, "allocating transform memory");
+    *weak = Qx_JsEngine_WeakCreate(args[0]);
+    if (!Qx_JsEngine_SetNative(self, weak, info)) prv_free_part(weak);
     return Qx_JsEngine_Undefined();
 }
 tQxJsValue prv_translate_ctor(tQxJsValue, tQxJsValue self, const tQxJsValue* args, uint32_t argc) {

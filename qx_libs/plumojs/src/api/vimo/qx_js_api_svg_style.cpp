@@ -17,19 +17,29 @@
 
 namespace {
 
-// The style object holds its element's binding without owning it; a binding
-// that was released is no longer in the association's list.
-const tQxJsNativeInfo kStyleInfo = {nullptr};
+// The style object holds its element's wrapper (one reference, released with
+// the object) and finds the binding through it at each use.
+void prv_free_style(void* native) {
+    auto* held = static_cast<tQxJsValue*>(native);
+    if (held != nullptr) Qx_JsEngine_Release(*held);
+    Qx_Plumoport_Free(native);
+}
+const tQxJsNativeInfo kStyleInfo = {prv_free_style};
 
 uint32_t prv_id(const char* name) { return plumo_magic_id_of(name); }
 
-tQxPlumoElemAssoc* prv_binding(tQxJsValue self) {
+// The style object's binding. False with undefined in `error` for a value that
+// is no style object, with the nonexistent-element error once the element is gone.
+bool prv_binding(tQxJsValue self, tQxPlumoElemAssoc** binding, tQxJsValue* error) {
+    *binding = nullptr;
+    *error = Qx_JsEngine_Undefined();
     void* native = nullptr;
-    if (!Qx_JsEngine_IsObject(self) || !Qx_JsEngine_GetNative(self, &kStyleInfo, &native)) return nullptr;
-    for (tQxPlumoElemAssoc* b = plumo_assoc_first(); b != nullptr; b = b->next) {
-        if (b == native) return b;
+    if (!Qx_JsEngine_IsObject(self) || !Qx_JsEngine_GetNative(self, &kStyleInfo, &native) || native == nullptr) {
+        return false;
     }
-    return nullptr;
+    *binding = plumo_element_from_object(*static_cast<tQxJsValue*>(native));
+    if (*binding == nullptr) *error = plumo_error_nonexistent_element();
+    return *binding != nullptr;
 }
 
 enum eQxStyleProp : uint8_t {
@@ -60,11 +70,11 @@ struct tQxField {
     uint32_t code;
 };
 
-// The property's field of the style object's element; false without one.
-bool prv_open(tQxJsValue self, eQxStyleProp prop, tQxField* f) {
+// The property's field of the style object's element. False without one, with
+// the error to return in `error` (undefined when there is nothing to report).
+bool prv_open(tQxJsValue self, eQxStyleProp prop, tQxField* f, tQxJsValue* error) {
     *f = {};
-    f->binding = prv_binding(self);
-    if (f->binding == nullptr) return false;
+    if (!prv_binding(self, &f->binding, error)) return false;
     f->code = Qx_Vimoport_AttributeCode(kAttrNames[prop]);
     if (f->code == 0) return false;
     f->handle = Qx_Vimoport_GetElementHandle(f->binding->view, plumo_assoc_offset(f->binding));
@@ -97,7 +107,8 @@ tQxJsValue prv_named(uint8_t byte, std::initializer_list<std::pair<uint8_t, cons
 
 tQxJsValue prv_get(tQxJsValue self, eQxStyleProp prop) {
     tQxField f;
-    if (!prv_open(self, prop, &f)) return Qx_JsEngine_Undefined();
+    tQxJsValue error = kQxJsNoValue;
+    if (!prv_open(self, prop, &f, &error)) return error;
     tQxJsValue out = Qx_JsEngine_Undefined();
     switch (prop) {
         case kDisplay:
@@ -124,9 +135,12 @@ tQxJsValue prv_get(tQxJsValue self, eQxStyleProp prop) {
             if (raw == 0xC0000000u) {
                 out = Qx_JsEngine_StringZ("inherit");
             } else if (raw != 0x80000000u) {
-                uint32_t colour = plumo_color_swap_rb(raw);
-                out = Qx_JsAPI_Version_InAppRange(&kV6, nullptr) ? plumo_color_to_string(colour)
-                                                                  : Qx_JsEngine_Number(static_cast<double>(colour));
+                // The record holds 0xAABBGGRR; scripts get 0xAARRGGBB (a signed
+                // 32-bit number below interface 6.0.0).
+                int32_t colour = plumo_color_swap_rb_int(static_cast<int32_t>(raw));
+                out = Qx_JsAPI_Version_InAppRange(&kV6, nullptr)
+                          ? plumo_color_to_string(static_cast<uint32_t>(colour))
+                          : Qx_JsEngine_Number(static_cast<double>(colour));
             }
             break;
         }
@@ -172,9 +186,10 @@ tQxJsValue prv_set(tQxJsValue self, eQxStyleProp prop, const tQxJsValue* args, u
     if (!Qx_JsEngine_IsUndefined(err)) return err;
     Qx_JsEngine_Release(err);
     tQxField f;
-    if (!prv_open(self, prop, &f)) {
+    tQxJsValue error = kQxJsNoValue;
+    if (!prv_open(self, prop, &f, &error)) {
         Qx_Plumoport_Free(text);
-        return Qx_JsEngine_Undefined();
+        return error;
     }
     bool changed = true;
     switch (prop) {
@@ -203,9 +218,8 @@ tQxJsValue prv_set(tQxJsValue self, eQxStyleProp prop, const tQxJsValue* args, u
             break;
         }
         case kFill: {
-            uint32_t raw = colour == kPlumoColorInherit || colour == kPlumoColorUnset ? colour
-                                                                                       : plumo_color_swap_rb(colour);
-            memcpy(f.field, &raw, sizeof(raw));
+            // The colour argument is already in the record's byte order.
+            memcpy(f.field, &colour, sizeof(colour));
             break;
         }
         case kFontFamily: {
@@ -243,12 +257,18 @@ QX_STYLE_ACCESSORS(kStrokeWidth)
 
 tQxJsValue prv_style_ctor(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) { return Qx_JsEngine_Undefined(); }
 
-// element.style: a new style object bound to the element.
+// element.style: a new style object holding the element's wrapper.
 tQxJsValue prv_style_getter(tQxJsValue, tQxJsValue self, const tQxJsValue*, uint32_t) {
-    tQxPlumoElemAssoc* b = plumo_element_from_object(self);
-    if (b == nullptr) return plumo_error_nonexistent_element();
+    if (plumo_element_from_object(self) == nullptr) return plumo_error_nonexistent_element();
     tQxJsValue style = plumo_construct(prv_id("StyleConstructor"), nullptr, 0);
-    if (!Qx_JsEngine_IsError(style)) Qx_JsEngine_SetNative(style, b, &kStyleInfo);
+    if (Qx_JsEngine_IsError(style)) return style;
+    auto* held = static_cast<tQxJsValue*>(Qx_Plumoport_Alloc(sizeof(tQxJsValue)));
+    if (held == nullptr) {
+        Qx_JsEngine_Release(style);
+        return plumo_error_create(kqx_js_error_common, "allocating style memory");
+    }
+    *held = Qx_JsEngine_Copy(self);
+    if (!Qx_JsEngine_SetNative(style, held, &kStyleInfo)) prv_free_style(held);
     return style;
 }
 

@@ -3,6 +3,7 @@
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/svgml/parse_text.h"
+#include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
 #include "source/pelu/libpelu/svgml/svgml_text.h"
 
@@ -18,7 +19,9 @@ tQxJsValue prv_text_overflowing(tQxJsValue, tQxJsValue self, const tQxJsValue*, 
     uint32_t kind = pelu_elem_kind_word(b->view, static_cast<int32_t>(offset)) & PELU_KIND_VALUE_MASK;
     int32_t width = 0, height = 0, shown = length;
     if (kind == 0x6F41D) {
-        calculate_textarea_metrics(b->view, offset, &width, &height, &shown, 0, 0);
+        // No height of its own: only its row limit stops the layout.
+        uint32_t rows = pelu_elem_attr(b->view, static_cast<int32_t>(offset), kpelu_attr_rows, 0x8000);
+        calculate_textarea_metrics(b->view, offset, &width, &height, &shown, 0x80000000u, rows);
     } else {
         int32_t line = 0, size = 0;
         calculate_text_metrics(b->view, offset, &width, &height, &line, &size, &shown);

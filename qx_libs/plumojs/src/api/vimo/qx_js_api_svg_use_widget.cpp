@@ -6,6 +6,7 @@
 #include "qx_libs/plumojs/src/api/plumo_api_error.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util_args.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_display.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "source/pelu/libpelu/event/event_api.h"
@@ -66,6 +67,7 @@ tQxJsValue prv_set_string(tQxJsValue self, const tQxJsValue* args, uint32_t argc
     }
     Qx_Plumoport_Free(text);
     post_redisplay(b->view);
+    Qx_Plumoport_Display_Invalidate();
     return Qx_JsEngine_Undefined();
 }
 
@@ -106,6 +108,7 @@ tQxJsValue prv_set_number(tQxJsValue self, const tQxJsValue* args, uint32_t argc
         set_widget_value(b->view, prv_offset(b), value, 0);
     }
     post_redisplay(b->view);
+    Qx_Plumoport_Display_Invalidate();
     return Qx_JsEngine_Undefined();
 }
 

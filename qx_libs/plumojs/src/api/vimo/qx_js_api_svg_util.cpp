@@ -5,6 +5,7 @@
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util_args.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
+#include "qx_libs/plumojs/src/api/vimo/widgets/tile_list.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
@@ -177,25 +178,28 @@ const tQxJsApiVersion kV1 = {1, 0, 0, ""};
 const tQxJsApiVersion kV7 = {7, 0, 0, ""};
 
 using tQxWidgetClassInit = void (*)(tQxJsValue container, tQxJsValue parent);
+using tQxWidgetClassId = uint32_t (*)(PELUview* view, const uint8_t* element);
+using tQxWidgetListEvent = tQxJsValue (*)(tQxJsValue wrapper, uint32_t kind, int64_t first, int64_t middle,
+                                          int64_t last);
 
 struct tQxPlumoWidgetClass {
     const char* type;
     const tQxJsApiVersion* since;
     const tQxJsApiVersion* until;  // exclusive; null: no end
-    const char* class_name;        // null: its class is not in this build
     tQxWidgetClassInit init;
+    const char* class_name;        // the class, unless class_id chooses it
+    tQxWidgetClassId class_id;
+    tQxWidgetListEvent list_event;  // null: no list events
 };
 
-// The tile-list rows have their classes with the tile-list bindings; until
-// then their elements are plain use elements.
 const tQxPlumoWidgetClass kWidgetClasses[7] = {
-    {"combo-button", &kV0, &kV7, "ComboButton", plumo_combo_button_init},
-    {"tile-list", &kV0, nullptr, nullptr, nullptr},
-    {"tile-list-footer", &kV0, nullptr, nullptr, nullptr},
-    {"tile-list-header", &kV0, nullptr, nullptr, nullptr},
-    {"tile-list-item", &kV0, nullptr, nullptr, nullptr},
-    {"square-button", &kV0, &kV7, "SquareButton", plumo_square_button_init},
-    {"square-toggle-button", &kV0, &kV7, "ToggleButton", plumo_toggle_button_init},
+    {"combo-button", &kV0, &kV7, plumo_combo_button_init, "ComboButton", nullptr, nullptr},
+    {"tile-list", &kV0, nullptr, plumo_tile_list_init, nullptr, plumo_tile_list_class_id, plumo_tile_list_event},
+    {"tile-list-footer", &kV0, nullptr, nullptr, nullptr, plumo_tile_list_item_class_id, nullptr},
+    {"tile-list-header", &kV0, nullptr, nullptr, nullptr, plumo_tile_list_item_class_id, nullptr},
+    {"tile-list-item", &kV0, nullptr, plumo_tile_list_item_init, nullptr, plumo_tile_list_item_class_id, nullptr},
+    {"square-button", &kV0, &kV7, plumo_square_button_init, "SquareButton", nullptr, nullptr},
+    {"square-toggle-button", &kV0, &kV7, plumo_toggle_button_init, "ToggleButton", nullptr, nullptr},
 };
 
 bool prv_row_applies(const tQxPlumoWidgetClass& row) { return Qx_JsAPI_Version_InAppRange(row.since, row.until); }
@@ -219,15 +223,22 @@ void prv_widget_classes_init(tQxJsValue container, tQxJsValue parent) {
     }
 }
 
-uint32_t prv_widget_class_id(PELUview* view, const uint8_t* element) {
-    if (view == nullptr || element == nullptr) return kPlumoMagicNone;
+// The row of the element's widget type, or null.
+static const tQxPlumoWidgetClass* prv_widget_row(PELUview* view, const uint8_t* element) {
+    if (view == nullptr || element == nullptr) return nullptr;
     const char* type = get_svgelem_type(view, get_svgml_buffer_offset(view, element));
-    if (type == nullptr || type[0] == '\0') return kPlumoMagicNone;
+    if (type == nullptr || type[0] == '\0') return nullptr;
     for (const tQxPlumoWidgetClass& row : kWidgetClasses) {
-        if (strcmp(row.type, type) != 0 || !prv_row_applies(row)) continue;
-        return row.class_name != nullptr ? plumo_magic_id_of(row.class_name) : kPlumoMagicNone;
+        if (strcmp(row.type, type) == 0 && prv_row_applies(row)) return &row;
     }
-    return kPlumoMagicNone;
+    return nullptr;
+}
+
+uint32_t prv_widget_class_id(PELUview* view, const uint8_t* element) {
+    const tQxPlumoWidgetClass* row = prv_widget_row(view, element);
+    if (row == nullptr) return kPlumoMagicNone;
+    if (row->class_id != nullptr) return row->class_id(view, element);
+    return row->class_name != nullptr ? plumo_magic_id_of(row->class_name) : kPlumoMagicNone;
 }
 
 bool prv_is_instance_of(tQxJsValue value, uint32_t class_id) {
@@ -268,8 +279,8 @@ tQxPlumoElemAssoc* prv_append_child(PELUview* parent_view, tQxPlumoElemAssoc* pa
     return binding;
 }
 
-// List events come from the tile-list bindings; without them no widget class
-// builds one.
-tQxJsValue prv_widget_event(tQxPlumoElemAssoc*, uint32_t, int64_t, int64_t, int64_t) {
-    return Qx_JsEngine_Undefined();
+tQxJsValue prv_widget_event(tQxPlumoElemAssoc* binding, uint32_t kind, int64_t value, int64_t value2, int64_t extra) {
+    const tQxPlumoWidgetClass* row = binding != nullptr ? prv_widget_row(binding->view, binding->element) : nullptr;
+    if (row == nullptr || row->list_event == nullptr) return Qx_JsEngine_Undefined();
+    return row->list_event(binding->object, kind, value, value2, extra);
 }

@@ -51,7 +51,13 @@ const char* k_main =
     "<text id=\"t\" text-length=\"16\" x=\"0\" y=\"200\">start</text>"
     "<use id=\"sq\" type=\"square-button\" x=\"300\" y=\"300\" width=\"4\" height=\"4\"/>"
     "<use id=\"tg\" type=\"square-toggle-button\" x=\"300\" y=\"300\" width=\"4\" height=\"4\"/>"
-    "<use id=\"cb\" type=\"combo-button\" x=\"300\" y=\"300\" width=\"4\" height=\"4\"/>"
+    "<use id=\"cb\" type=\"combo-button\" x=\"300\" y=\"300\" width=\"4\" height=\"4\">"
+    "<animate id=\"cb-expand\" attributeName=\"x\" from=\"0\" to=\"5\" begin=\"expand\" dur=\"1s\"/>"
+    "<animate id=\"cb-collapse\" attributeName=\"x\" from=\"0\" to=\"5\" begin=\"collapse\" dur=\"1s\"/>"
+    "<animate id=\"cb-enable\" attributeName=\"x\" from=\"0\" to=\"5\" begin=\"enable\" dur=\"1s\"/>"
+    "<animate id=\"cb-disable\" attributeName=\"x\" from=\"0\" to=\"5\" begin=\"disable\" dur=\"1s\"/>"
+    "</use>"
+    "<use id=\"chk\" type=\"check-button\" x=\"300\" y=\"300\" width=\"4\" height=\"4\"/>"
     "<use id=\"w\" type=\"test-recorder\" x=\"300\" y=\"300\" width=\"4\" height=\"4\"/>"
     "</svg>";
 
@@ -381,13 +387,64 @@ INSTANTIATE_TEST_SUITE_P(
         tWidgetCase{{6, 0, 0, ""}, "var s = e('sq'); s.clipChildren = true; var a = s.clipChildren; "
                                    "s.clipChildren = false; a + ',' + s.clipChildren", "true,false"}));
 
-TEST_F(JsSvgEvents, ComboButtonOptionsAreNotSupported) {
+// Each method of a combo button plays the animations bound to its event, with
+// or without options (which are only reported).
+TEST_F(JsSvgEvents, ComboButtonPlaysItsAnimations) {
     Start({6, 0, 0, ""});
     Eval("var cb = require('document').getElementById('cb');");
-    EXPECT_EQ("undefined", Eval("cb.show({})"));
-    EXPECT_TRUE(Logged("ComboButtonShowHideOptions NYI"));
-    EXPECT_EQ("undefined", Eval("cb.enable(1)"));
-    EXPECT_TRUE(Logged("ComboButtonEnableDisableOptions NYI"));
+    const char* const kAnimations[] = {"cb-expand", "cb-collapse", "cb-enable", "cb-disable"};
+    auto begins = [&] {
+        std::vector<int64_t> out;
+        for (const char* id : kAnimations) {
+            int64_t begin = 0;
+            std::memcpy(&begin, get_svgml_elem(main_, Find(main_, id), 0) + 24, sizeof(begin));
+            out.push_back(begin);
+        }
+        return out;
+    };
+    struct Case {
+        const char* call;
+        uint32_t started;  // index in kAnimations
+        const char* logged;
+    } cases[] = {
+        {"cb.show()", 0, nullptr},
+        {"cb.show({})", 0, "ComboButtonShowHideOptions NYI"},
+        {"cb.hide()", 1, nullptr},
+        {"cb.hide(true)", 1, "ComboButtonShowHideOptions NYI"},
+        {"cb.enable(1)", 2, "ComboButtonEnableDisableOptions NYI"},
+        {"cb.disable()", 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        Advance(5000);
+        std::vector<int64_t> before = begins();
+        g_console.clear();
+        EXPECT_EQ("undefined", Eval(c.call)) << c.call;
+        std::vector<int64_t> after = begins();
+        for (uint32_t i = 0; i < 4; i++) {
+            EXPECT_EQ(i == c.started, before[i] != after[i]) << c.call << " and " << kAnimations[i];
+        }
+        EXPECT_TRUE(c.logged != nullptr ? Logged(c.logged) : !Logged("NYI")) << c.call;
+    }
+    // Not a combo button: nothing plays.
+    std::vector<int64_t> before = begins();
+    EXPECT_EQ("throws: TypeError: Illegal invocation", Eval("cb.show.call(require('document').getElementById('sq'))"));
+    EXPECT_EQ("throws: TypeError: Illegal invocation", Eval("cb.enable.call({})"));
+    EXPECT_EQ(before, begins());
+}
+
+TEST_F(JsSvgEvents, ComboButtonWithoutViewIsFatal) {
+    Start({6, 0, 0, ""});
+    Eval("var cb = require('document').getElementById('cb');");
+    EXPECT_DEATH(
+        {
+            InLoop([&] {
+                tQxJsValue w = Qx_JsEngine_Eval("cb", 2, "t.js");
+                plumo_element_from_object(w)->view = nullptr;
+                Qx_JsEngine_Release(w);
+            });
+            Eval("cb.show()");
+        },
+        "button.cpp");
 }
 
 // The use-widget members reach the widget through the UI library.
@@ -407,7 +464,12 @@ TEST_F(JsSvgEvents, UseWidgetMembers) {
     EXPECT_EQ((std::vector<int64_t>{26, 25}), states);
     EXPECT_EQ("highlighted", Eval("w.state")) << "the status follows the events, not the setter";
     EXPECT_EQ("throws: Error: Not implemented", Eval("w.highlight"));
-    EXPECT_EQ("5", Eval("w.value = 5"));
+    // A widget that keeps no value reports none; a check button keeps it.
+    EXPECT_EQ("undefined", Eval("w.value = 5; w.value"));
+    EXPECT_EQ("5", Eval("var chk = d.getElementById('chk'); chk.value = 5; chk.value"));
+    EXPECT_EQ("throws: TypeError: Cannot set property to 'x': Unexpected type. Expected a Number",
+              Eval("chk.value = 'x'"));
+    EXPECT_EQ("5", Eval("chk.value"));
     InLoop([&] { plumo_assoc_unbind_view(main_); });
     EXPECT_EQ("throws: Error: Tried to operate on a nonexistent element.", Eval("w.text"));
     EXPECT_EQ("throws: Error: Tried to operate on a nonexistent element.", Eval("w.text = 'a'"));

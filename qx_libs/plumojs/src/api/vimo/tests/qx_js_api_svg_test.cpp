@@ -3,6 +3,7 @@
 // and text, and the attribute properties.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,7 +15,12 @@
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
+#include "products/common/src/qx_gui/qx_gui_font_ft.h"
+#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
+#include "source/pelu/libpelu/glue/glue_common.h"
+#include "source/pelu/libpelu/text/text_shaper.h"
 #include "source/pelu/libpelu/svgml/parse_text.h"
+#include "source/pelu/libpelu/svgml/svgml_text.h"
 #include "tests/support/qx_test_js_env.h"
 
 namespace {
@@ -323,6 +329,8 @@ const char* k_graphics =
     "<line id=\"ln\" x1=\"0\" y1=\"0\" x2=\"5\" y2=\"5\" stroke-width=\"2\"/>"
     "<g id=\"grp\" transform=\"translate(5,6)\"><rect id=\"in\"/></g>"
     "<g id=\"plain\"/>"
+    "<g id=\"pct\" transform=\"translate(10%,6)\"/>"
+    "<g transform=\"scale(-1,1)\"><rect id=\"mirrored\" x=\"10\" y=\"20\" width=\"30\" height=\"40\"/></g>"
     "</svg>";
 
 struct tGraphicsCase {
@@ -349,7 +357,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "10,20,30,40,10,20,40,60"},
         tGraphicsCase{{8, 2, 0, ""}, "e('box').getBBox() instanceof d.DOMRect", "true"},
         tGraphicsCase{{8, 2, 0, ""}, "e('box').style.fill", "#FF0000"},
-        tGraphicsCase{{5, 0, 0, ""}, "(e('box').style.fill & 0xFFFFFF) === 0xFF0000", "true"},
+        tGraphicsCase{{5, 0, 0, ""}, "e('box').style.fill === 0xFF0000", "true"},
+        // Below 6.0.0 the number is the colour's signed 32-bit form, alpha included.
+        tGraphicsCase{{5, 0, 0, ""}, "var s = e('box').style; s.fill = 0xFF00FF00; s.fill", "-16711936"},
         tGraphicsCase{{8, 2, 0, ""}, "var s = e('box').style; s.fill = '#00FF00'; s.fill", "#00FF00"},
         tGraphicsCase{{8, 2, 0, ""}, "e('box').style.opacity", "0.5"},
         tGraphicsCase{{8, 2, 0, ""}, "var s = e('box').style; s.display = 'none'; s.display", "none"},
@@ -369,6 +379,123 @@ INSTANTIATE_TEST_SUITE_P(
         tGraphicsCase{{8, 2, 0, ""}, "var r = e('plain').groupTransform.rotate; r.angle = 720; r.angle", "0"},
         tGraphicsCase{{8, 2, 0, ""}, "var s = e('grp').groupTransform.scale; s.y = 2.5; s.y", "2.5"},
         tGraphicsCase{{8, 2, 0, ""}, "var T = e('grp').groupTransform.translate.constructor; new T(e('in')).x",
-                      "throws: TypeError: Improper backing SVG element for transform"}));
+                      "throws: TypeError: Improper backing SVG element for transform"},
+        tGraphicsCase{{8, 2, 0, ""}, "var T = e('grp').groupTransform.rotate.constructor; new T(e('in')).angle = 3",
+                      "throws: TypeError: Improper backing SVG element for transform"},
+        tGraphicsCase{{8, 2, 0, ""}, "var T = e('grp').groupTransform.scale.constructor; new T(5)",
+                      "throws: Error: Tried to operate on a nonexistent element."},
+        tGraphicsCase{{8, 2, 0, ""}, "var x = Object.getOwnPropertyDescriptor(e('grp').groupTransform.translate.__proto__,"
+                                     " 'x').get; x.call({})",
+                      "throws: TypeError: Improper backing SVG element for transform"},
+        tGraphicsCase{{8, 2, 0, ""}, "var p = e('pct').groupTransform.translate; p.x + ',' + p.y", "0,6"},
+        // A box the library cannot give has no fields.
+        tGraphicsCase{{8, 2, 0, ""}, "var b = e('mirrored').getBBox(); [b.x, b.width, b.left, b.bottom].join(',')", ",,,"},
+        tGraphicsCase{{8, 2, 0, ""}, "var b = e('mirrored').getBBox(); b.x === undefined && b.right === undefined", "true"},
+        tGraphicsCase{{8, 2, 0, ""}, "var x = Object.getOwnPropertyDescriptor(d.DOMRect.prototype, 'x').get; x.call({})",
+                      "undefined"},
+        // Colours keep their channels through a write and a read.
+        tGraphicsCase{{8, 2, 0, ""}, "var s = e('box').style; s.fill = '#0000FF'; s.fill", "#0000FF"},
+        tGraphicsCase{{8, 2, 0, ""}, "var s = e('box').style; s.fill = 'inherit'; s.fill", "inherit"},
+        tGraphicsCase{{5, 0, 0, ""}, "var s = e('box').style; s.fill = 0x12345678; (s.fill >>> 0).toString(16)", "12345678"},
+        tGraphicsCase{{5, 0, 0, ""}, "'strokeWidth' in e('ln').style", "false"},
+        tGraphicsCase{{5, 1, 0, ""}, "'strokeWidth' in e('ln').style", "true"},
+        tGraphicsCase{{8, 2, 0, ""}, "var s = e('ln').style; s.strokeWidth = 40; s.strokeWidth", "32"},
+        tGraphicsCase{{8, 2, 0, ""}, "var s = e('box').style; s.visibility = 'hidden'; s.visibility", "hidden"},
+        tGraphicsCase{{8, 2, 0, ""}, "var s = e('tx').style; s.fontWeight = 'bold'; s.textDecoration = 'underline';"
+                                     " s.fontWeight + ',' + s.textDecoration", "bold,underline"},
+        tGraphicsCase{{8, 2, 0, ""}, "var s = e('tx').style; s.fontFamily = 'Serif-Bold'; s.fontFamily", "Serif-Bold"},
+        tGraphicsCase{{8, 2, 0, ""}, "e('box').style.fontFamily", "undefined"},
+        tGraphicsCase{{8, 2, 0, ""}, "var g = e('gr').gradient; g.type = 'radial'; g.type", "radial"},
+        tGraphicsCase{{8, 2, 0, ""}, "var c = e('gr').gradient.colors; c.c1 = '#0000FF'; (c.c1 >>> 0).toString(16)",
+                      "ffff0000"}));
+
+// Text measuring on the resource fonts.
+class JsSvgText : public JsSvg {
+  protected:
+    void SetUp() override {
+        QxTestFonts_Install();
+        ASSERT_EQ(Qx_Gui_FontInit(), kqx_ok);
+        ASSERT_EQ(Qx_Gui_Font_SetLocale(('e' << 24) | ('n' << 16) | ('u' << 8) | 's'), kqx_ok);
+        JsSvg::SetUp();
+        fonts_.glue = ctx_;
+        shaper_.glue = ctx_;
+        ASSERT_EQ(create_fonts(&fonts_), 0);
+        glueSetFontContext(ctx_, &fonts_);
+        glueSetShaperContext(ctx_, &shaper_);
+        install_text_shaper(&host_);
+    }
+    void TearDown() override {
+        // The views' text layouts use the fonts, and the shaper the glue context.
+        if (running_) Qx_JContext_Destroy();
+        running_ = false;
+        for (PELUview* v = pelu_first_view(ctx_); v != nullptr; v = pelu_first_view(ctx_)) delete_svgml(v);
+        remove_text_shaper(&host_);
+        delete_fonts(&fonts_);
+        glueSetFontContext(ctx_, nullptr);
+        glueSetShaperContext(ctx_, nullptr);
+        JsSvg::TearDown();
+        Qx_Gui_FontDestroy();
+    }
+    PELUfontContext fonts_ = {};
+    PELUshaperContext shaper_ = {};
+};
+
+const char* k_texts =
+    "<svg id=\"troot\" font-family=\"Barlow\">"
+    "<text id=\"tx\" x=\"0\" y=\"50\" font-size=\"20\" text-length=\"40\">Ag</text>"
+    "<text id=\"long\" x=\"0\" y=\"100\" width=\"30\" font-size=\"20\" text-length=\"40\">a text far too long</text>"
+    "</svg>";
+
+// The text element's box starts at the top of its line from interface 2.0.0
+// on: its y is raised by the font's third metric less its first.
+TEST_F(JsSvgText, TextBoxTopFromInterface2) {
+    int32_t y[2] = {};
+    const tQxJsApiVersion versions[2] = {{1, 0, 0, ""}, {2, 0, 0, ""}};
+    int32_t first = 0, second = 0, third = 0;
+    for (int i = 0; i < 2; i++) {
+        Start(versions[i]);
+        PELUview* g = Open("/mnt/assets/t" + std::to_string(i) + ".view", k_texts);
+        ASSERT_EQ(0, document_push_view(g));
+        y[i] = std::stoi(Eval("require('document').getElementById('tx').getBBox().y"));
+        auto off = static_cast<uint32_t>(Find(g, "tx"));
+        InLoop([&] {
+            ASSERT_EQ(0, get_font_metrics(glueGetFontContext(ctx_), get_svgml_font_family(g, off),
+                                          static_cast<uint32_t>(get_svgml_font_size(g, off)),
+                                          get_svgml_text_style_flags(g, off), &first, &second, &third));
+        });
+        Qx_JContext_Destroy();
+        running_ = false;
+    }
+    EXPECT_NE(third, first);
+    EXPECT_EQ(y[0] + std::abs(third - first), y[1]);
+}
+
+TEST_F(JsSvgText, OverflowFollowsTheText) {
+    Start();
+    PELUview* g = Open("/mnt/assets/t.view", k_texts);
+    ASSERT_EQ(0, document_push_view(g));
+    Eval("var d = require('document'); var t = d.getElementById('long');");
+    EXPECT_EQ("true", Eval("t.textOverflowing"));
+    EXPECT_EQ("false", Eval("t.text = 'a'; t.textOverflowing"));
+    EXPECT_EQ("false", Eval("d.getElementById('tx').textOverflowing"));
+}
+
+// Style objects and transform parts reach their element through its wrapper:
+// once the view is gone they report the element missing.
+TEST_F(JsSvg, StyleAndTransformOutliveTheirView) {
+    Start();
+    PELUview* g = Open("/mnt/assets/g.view", k_graphics);
+    ASSERT_EQ(0, document_push_view(g));
+    Eval("var d = require('document'); var s = d.getElementById('box').style;"
+         "var r = d.getElementById('grp').groupTransform.rotate; var o = d.getElementById('gr').gradient.opacity;");
+    EXPECT_EQ("0.5,0", Eval("s.opacity + ',' + r.angle"));
+    InLoop([&] { plumo_assoc_unbind_view(g); });
+    InLoop([&] { Qx_JsEngine_CollectGarbage(); });
+    for (const char* expression : {"s.opacity", "s.opacity = 1", "s.fill", "r.angle", "r.angle = 3", "o.o1"}) {
+        EXPECT_EQ("throws: Error: Tried to operate on a nonexistent element.", Eval(expression)) << expression;
+    }
+    // Not a style object at all: nothing to read.
+    EXPECT_EQ("undefined", Eval("Object.getOwnPropertyDescriptor(s.__proto__, 'opacity').get.call({})"));
+}
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include "qx_libs/plumojs/src/api/plumo_api_error.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
+#include "qx_libs/plumojs/src/api/widgets/button/qx_button_anim.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
-#include "source/pelu/libpelu/event/event_api.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 
 static constexpr char kQxSource[] = "qx_libs/plumojs/src/api/vimo/widgets/button.cpp";
@@ -16,9 +16,14 @@ uint32_t prv_id(const char* name) { return plumo_magic_id_of(name); }
 
 tQxJsValue prv_noop(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) { return Qx_JsEngine_Undefined(); }
 
-// Starts the combo button's animations bound to a markup event.
-tQxJsValue prv_combo_animate(tQxJsValue self, uint32_t argc, const char* options_text, uint32_t code, uint32_t mode) {
-    if (argc > 0) plumo_log(3, options_text);
+enum eQxComboAnimation { kqx_combo_show, kqx_combo_hide, kqx_combo_enable, kqx_combo_disable };
+
+// Plays one of the combo button's animations through the widget library's
+// button animations: show and hide are its press animations (at once), enable
+// and disable its active ones.
+tQxJsValue prv_combo_animate(tQxJsValue self, uint32_t argc, eQxComboAnimation which) {
+    bool visibility = which == kqx_combo_show || which == kqx_combo_hide;
+    if (argc > 0) plumo_log(3, visibility ? "ComboButtonShowHideOptions NYI" : "ComboButtonEnableDisableOptions NYI");
     tQxPlumoElemAssoc* b = plumo_element_from_object(self);
     if (b == nullptr || !prv_is_instance_of(self, prv_id("ComboButton"))) {
         return plumo_error_create(kqx_js_error_type, "Illegal invocation");
@@ -26,21 +31,25 @@ tQxJsValue prv_combo_animate(tQxJsValue self, uint32_t argc, const char* options
     Qx_Plumoport_Assert(b->view != nullptr, "view", kQxSource, __LINE__);
     auto offset = static_cast<int32_t>(plumo_assoc_offset(b));
     if (!pelu_elem_valid(b->view, offset)) offset = 0;
-    animate_widget(b->view, offset, code, mode);
+    if (visibility) {
+        Qxgui_Button_AnimatePress(b->view, offset, which == kqx_combo_show ? 1 : 0, 0);
+    } else {
+        Qxgui_Button_AnimateActive(b->view, offset, which == kqx_combo_enable ? 1 : 0);
+    }
     return Qx_JsEngine_Undefined();
 }
 
 tQxJsValue prv_show(tQxJsValue, tQxJsValue self, const tQxJsValue*, uint32_t argc) {
-    return prv_combo_animate(self, argc, "ComboButtonShowHideOptions NYI", 24, 3);
+    return prv_combo_animate(self, argc, kqx_combo_show);
 }
 tQxJsValue prv_hide(tQxJsValue, tQxJsValue self, const tQxJsValue*, uint32_t argc) {
-    return prv_combo_animate(self, argc, "ComboButtonShowHideOptions NYI", 25, 3);
+    return prv_combo_animate(self, argc, kqx_combo_hide);
 }
 tQxJsValue prv_enable(tQxJsValue, tQxJsValue self, const tQxJsValue*, uint32_t argc) {
-    return prv_combo_animate(self, argc, "ComboButtonEnableDisableOptions NYI", 26, 0);
+    return prv_combo_animate(self, argc, kqx_combo_enable);
 }
 tQxJsValue prv_disable(tQxJsValue, tQxJsValue self, const tQxJsValue*, uint32_t argc) {
-    return prv_combo_animate(self, argc, "ComboButtonEnableDisableOptions NYI", 27, 0);
+    return prv_combo_animate(self, argc, kqx_combo_disable);
 }
 
 // A class on the class parent whose prototype inherits from `base`.
