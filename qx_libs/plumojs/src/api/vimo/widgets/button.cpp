@@ -4,7 +4,7 @@
 #include "qx_libs/plumojs/src/api/plumo_api_error.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
-#include "qx_libs/plumojs/src/api/widgets/button/qx_button_anim.h"
+#include "products/common/src/qx_apps/widgets/qx_buttons.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 
