@@ -758,3 +758,44 @@ eQxStatus PopupNotifCommon_GetNudgeReqInfo(uint32_t record_id, uint8_t* nudge, u
 void PopupNotifCommon_RefreshTimestamp(PELUview* view, PELUelementHandle element, uint64_t timestamp) {
     setTimestamp(view, element, timestamp);
 }
+
+eQxStatus PopupNotifCommon_DecodeFieldsFromSectionStream(uint32_t section_id, uint32_t holder, const pb_msgdesc_t* fields,
+                                                         void* destination) {
+    uint32_t record_id = 0;
+    FILE* file = nullptr;
+    uint32_t length = 0;
+    eQxStatus rc = Qx_Switchboard_DataAccess_GetSectionById(section_id, &record_id, &file, &length, holder);
+    if (rc != kqx_ok) {
+        return rc;
+    }
+    pb_istream_t stream{};
+    (void)Qx_Switchboard_Util_FileInputStream(file, length, &stream);
+    bool ok = pb_decode(&stream, fields, destination);
+    std::fclose(file);
+    (void)Qx_Switchboard_RecordStore_ReleaseReference(record_id, holder);
+    if (!ok) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u:  Failed to decode %u [%s]", kQxSource, __LINE__, record_id,
+                    PB_GET_ERROR(&stream) != nullptr ? PB_GET_ERROR(&stream) : "(none)");
+        return kqx_error;
+    }
+    return kqx_ok;
+}
+
+eQxStatus PopupNotifCommon_DispatchSectionEvents(uint32_t section_id, uint32_t holder, uint16_t field_number) {
+    uint32_t record_id = 0;
+    FILE* file = nullptr;
+    uint32_t length = 0;
+    eQxStatus rc = Qx_Switchboard_DataAccess_GetSectionById(section_id, &record_id, &file, &length, holder);
+    if (rc != kqx_ok) {
+        return rc;
+    }
+    pb_istream_t stream{};
+    tQxSwbEventListRef list{};
+    rc = Qx_Switchboard_Util_FileInputStream(file, length, &stream);
+    if (rc == kqx_ok) {
+        rc = Qx_Switchboard_Util_GetEventListRef(&stream, field_number, &list);
+    }
+    std::fclose(file);
+    (void)Qx_Switchboard_RecordStore_ReleaseReference(record_id, holder);
+    return rc != kqx_ok ? rc : Qx_Switchboard_DispatchEvents(record_id, &list);
+}

@@ -129,6 +129,12 @@ int32_t PopupAlertPopulate(PELUview* view, PELUelementHandle popup, uint32_t sec
                            void* actions_arg);
 int32_t PopupNudgeTemplatePopulate(PELUview* view, PELUelementHandle popup, uint32_t section_id);
 eQxStatus PopupNotifCommon_GetNudgeReqInfo(uint32_t record_id, uint8_t* nudge, uint32_t* pattern);
+// Opens a section, decodes it with a field table into destination, gives
+// everything back: the open's failure, 3 when it does not decode, or 0.
+eQxStatus PopupNotifCommon_DecodeFieldsFromSectionStream(uint32_t section_id, uint32_t holder, const pb_msgdesc_t* fields,
+                                                         void* destination);
+// Dispatches the event list of a field of a section: the first failure or the dispatch's status.
+eQxStatus PopupNotifCommon_DispatchSectionEvents(uint32_t section_id, uint32_t holder, uint16_t field_number);
 void PopupNotifCommon_RefreshTimestamp(PELUview* view, PELUelementHandle element, uint64_t timestamp);
 
 // ---- dictation ----

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "external_libs/vimo/glue/glue_strftime.h"
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
+#include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_thread_queue_sim.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -184,6 +186,25 @@ TEST_F(NotifContent, TimestampTexts) {
     section = StoreCommon(LenField(4, "A") + VarintField(7, now - 30 * 60));
     ASSERT_EQ(0, Populate(section));
     EXPECT_EQ(text_of(180922675) + "30" + text_of(25767980), Text("timestamp"));
+    // Under two minutes: the system's "now" text.
+    char now_text[128] = {};
+    uint32_t length = 0;
+    if (Qx_Vos_I18n_SysLocaleGetText(745353770, now_text, sizeof(now_text), &length) != kqx_ok) now_text[0] = '\0';
+    section = StoreCommon(LenField(4, "A") + VarintField(7, now - 59));
+    ASSERT_EQ(0, Populate(section));
+    EXPECT_EQ(now_text, Text("timestamp"));
+    // A day or more: the date formatted with the view's format text.
+    section = StoreCommon(LenField(4, "A") + VarintField(7, now - 86400));
+    ASSERT_EQ(0, Populate(section));
+    char date[128] = {};
+    InLoop([&] {
+        auto local = static_cast<time_t>(static_cast<int64_t>(now - 86400) + Qx_Vos_GetUtcOffsetSec());
+        struct tm calendar {};
+        gmtime_r(&local, &calendar);
+        glue_strftime(view_->glue, date, sizeof(date), appCommon_GetText(view_, 133615742), &calendar);
+    });
+    EXPECT_EQ(date, Text("timestamp"));
+    EXPECT_NE(text_of(1044465345) + "24" + text_of(987413961), Text("timestamp"));
     // Without a timestamp the out value is 0.
     section = StoreCommon(LenField(4, "A"));
     ASSERT_EQ(0, Populate(section, &stamp));
