@@ -133,6 +133,9 @@ static void prv_drop_text() {
 }
 
 eQxStatus Qxpub_Dictation_ReleaseBlock(void*) {
+    if (!s_ctx.ready) {
+        return kqx_ok;
+    }
     tQxDictationLock lock;
     prv_drop_text();
     return kqx_ok;
@@ -179,6 +182,9 @@ static eQxStatus prv_dictation_callback(uint32_t event, const void* data, uint32
 }
 
 tQxHandle Qxpub_Dictation_Start(tQxVosMsgQueueHandle queue, uint32_t locale) {
+    if (!s_ctx.ready) {
+        return 0;
+    }
     tQxDictationLock lock;
     if (s_ctx.count != 0 || QX_HANDLE_IS_VALID(s_ctx.active)) {
         return 0;
@@ -218,6 +224,9 @@ static bool prv_is_open(tQxHandle handle) {
 }
 
 eQxStatus Qxpub_Dictation_Listen(tQxHandle handle) {
+    if (!s_ctx.ready) {
+        return kqx_error;
+    }
     tQxDictationLock lock;
     if (!prv_is_open(handle) || s_voice->set_language(s_ctx.record.language) != kqx_ok) {
         return kqx_error;
@@ -226,6 +235,9 @@ eQxStatus Qxpub_Dictation_Listen(tQxHandle handle) {
 }
 
 eQxStatus Qxpub_Dictation_Stop(tQxHandle handle) {
+    if (!s_ctx.ready) {
+        return kqx_error;
+    }
     tQxDictationLock lock;
     if (!prv_is_open(handle) || s_voice->stop_listening(s_ctx.record.language) != kqx_ok) {
         return kqx_error;
@@ -236,6 +248,9 @@ eQxStatus Qxpub_Dictation_Stop(tQxHandle handle) {
 eQxStatus Qxpub_Dictation_StopListening(tQxHandle handle) { return Qxpub_Dictation_Stop(handle); }
 
 eQxStatus Qxpub_Dictation_Cancel(tQxHandle handle) {
+    if (!s_ctx.ready) {
+        return kqx_error;
+    }
     tQxDictationLock lock;
     if (!prv_is_open(handle) || s_voice->cancel() != kqx_ok) {
         return kqx_error;
@@ -244,6 +259,9 @@ eQxStatus Qxpub_Dictation_Cancel(tQxHandle handle) {
 }
 
 eQxStatus Qxpub_Dictation_Close(tQxHandle handle) {
+    if (!s_ctx.ready) {
+        return kqx_error;
+    }
     tQxDictationLock lock;
     if (!prv_is_open(handle) || s_voice->acquire() != kqx_ok) {
         return kqx_error;
@@ -259,15 +277,23 @@ eQxStatus Qxpub_Dictation_Close(tQxHandle handle) {
 eQxStatus Qxpub_Dictation_GetStatus(tQxHandle, tQxDictationStatus* out) {
     QX_CHECK_AT(out != nullptr, kQxSource, 290);
     static constexpr uint32_t kStatus[8] = {0, 1, 2, 3, 4, 5, 0, 6};
-    tQxDictationLock lock;
     uint32_t detail = 0;
-    uint32_t status = s_voice->get_status(&detail);
+    uint32_t status = 0;
+    if (s_ctx.ready) {
+        tQxDictationLock lock;
+        status = s_voice->get_status(&detail);
+    } else {
+        status = s_voice->get_status(&detail);
+    }
     out->status = status < 8 ? kStatus[status] : status;
     out->detail = detail;
     return kqx_ok;
 }
 
 eQxStatus Qxpub_Dictation_GetText(tQxHandle handle, char* buffer, uint32_t length) {
+    if (!s_ctx.ready) {
+        return kqx_error;
+    }
     tQxDictationLock lock;
     if (!prv_is_open(handle) || buffer == nullptr || s_ctx.record.text == nullptr || length <= s_ctx.record.size) {
         return kqx_error;

@@ -50,7 +50,10 @@ TEST(VoiceDep, AppUuidOnlyForTheExerciseApplication) {
     EXPECT_EQ(0, std::memcmp(expected, uuid, 16));
     EXPECT_DEATH(Qx_Voice_Dep_GetAppUuid(0, nullptr), "");
     char text[37];
+    EXPECT_DEATH(Qx_Voice_Dep_UuidToString(nullptr, text), "");
     EXPECT_DEATH(Qx_Voice_Dep_UuidToString(uuid, nullptr), "");
+    Qx_Voice_Dep_UuidToString(uuid, text);
+    EXPECT_EQ(36u, std::strlen(text));
 }
 
 TEST(VoiceDep, RecurrenceKeepsOneTimeAlarmsAndMarksRepeats) {

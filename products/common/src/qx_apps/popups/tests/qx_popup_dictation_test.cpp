@@ -209,6 +209,58 @@ TEST_F(DictationPopup, InterruptClosesIt) {
     EXPECT_EQ(1, g_got.calls);
 }
 
+TEST_F(DictationPopup, RetriesUntilOnlyCancelRemains) {
+    Start();
+    auto attr = [&](const char* id, const char* name) {
+        PELUview* v = ViewOf(kqx_popup_dictation);
+        char text[64] = {};
+        if (v != nullptr) {
+            InLoop([&] { peluGetElementAttributeValue(v, peluGetElementById(v, 0, id, "*"), name, text, 64); });
+        }
+        return std::string(text);
+    };
+    // A comms error (kind 1) offers a retry; the service keeps failing.
+    Service(2, 3);
+    ASSERT_EQ(kqx_dictation_error, State()->state);
+    EXPECT_EQ(1u, State()->error_kind);
+    EXPECT_EQ(1u, State()->retries);
+    EXPECT_EQ("inline", attr("retry-button", "display"));
+    Deliver(kqx_popup_dictation, "retry-button", kqx_pelu_ev_activate);
+    Settle();
+    EXPECT_EQ(2u, State()->retries);
+    Deliver(kqx_popup_dictation, "retry-button", kqx_pelu_ev_activate);
+    Settle();
+    ASSERT_EQ(3u, State()->retries);
+    EXPECT_EQ(0u, State()->error_kind);
+    EXPECT_EQ("none", attr("retry-button", "display"));
+    EXPECT_EQ("text-button bottom", attr("cancel-button", "class"));
+    Deliver(kqx_popup_dictation, "cancel-button", kqx_pelu_ev_activate);
+    Settle();
+    EXPECT_FALSE(Queued(kqx_popup_dictation));
+    EXPECT_EQ(1u, g_got.status);
+}
+
+TEST_F(DictationPopup, ProcessingTooLongBecomesTheErrorView) {
+    Start();
+    Service(4);
+    ASSERT_EQ(kqx_dictation_processing, State()->state);
+    // The manager's wake timer, as it would arrive on the queue once the deadline passed.
+    for (int i = 0; i < 110 && State()->state == kqx_dictation_processing; ++i) {
+        RunTimersAfter(100);
+        InLoop([] { Qxgui_PopupMgr_HandleMessage(kqx_msg_timer, kQxPopupWakeSubtype, nullptr); });
+        Settle();
+    }
+    ASSERT_TRUE(Queued(kqx_popup_dictation));
+    EXPECT_EQ(kqx_dictation_error, State()->state);
+    EXPECT_EQ(3u, State()->error_kind);
+}
+
+TEST_F(DictationPopup, SessionHoldersOverTheSimulatedService) {
+    // The simulated service opens no session, so holding one fails.
+    EXPECT_EQ(kqx_error, Qxgui_PopupDictation_Acquire(1u << 3, Qxpub_Dictation_Locale("dede")));
+    EXPECT_EQ(kqx_ok, Qxgui_PopupDictation_Release(1u << 3));
+}
+
 TEST(DictationTables, LanguagesAndErrorKinds) {
     struct Lang {
         const char* code;

@@ -5,6 +5,7 @@
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr.h"
+#include "qx_private/qx_public_api/qxpub_dictation.h"
 #include "tests/support/qx_test_sysapp_services.h"
 
 void PopupsEnv::SetUp() {
@@ -27,6 +28,8 @@ void PopupsEnv::SetUp() {
     }
     base_ = Open("/mnt/assets/switcher/main.view", "<svg id=\"base\" viewport-fill=\"black\"><rect/></svg>");
     ASSERT_NE(nullptr, base_);
+    // Start-up sets up the dictation interface before the system application runs.
+    ASSERT_EQ(kqx_ok, Qxpub_Dictation_Init());
     ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Init(&app_));
     ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Enable(&app_, base_));
 }
