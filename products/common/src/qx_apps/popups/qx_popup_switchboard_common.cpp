@@ -2,6 +2,7 @@
 // section: a reference on the record while the binding needs it, the
 // section's Show and Hide events, and the record's deletion.
 #include <cstdio>
+#include <cstring>
 
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
 #include "qx_private/qx_switchboard/qx_switchboard_data_access.h"
@@ -139,27 +140,25 @@ void Qx_PopupSwitchboardCommon_Dismissed(tQxPopupSwitchboardCommon* common) {
 
 eQxStatus Qx_PopupSwitchboardCommon_CheckIfDeleted(tQxPopupSwitchboardCommon* common, const void* payload) {
     QX_CHECK_AT(common != nullptr && payload != nullptr, kQxSource, 150);
-    uint32_t deleted = *static_cast<const uint32_t*>(payload);
-    bool gone = false;
+    uint32_t deleted = 0;
+    std::memcpy(&deleted, payload, sizeof(deleted));
     if (common->state == kqx_popup_swb_shown || common->state == kqx_popup_swb_initialized) {
         // A bound popup (shown, or about to show) judges the message alike: its
         // own record goes, another record leaves it alone, several at once are
         // probed.
-        if (deleted == common->record_id) {
-            gone = true;
-        } else if (deleted != 0) {
-            return kqx_ok;
-        } else if (prv_take(common) == kqx_ok) {
-            prv_release(common);
-            return kqx_ok;
-        } else {
-            gone = true;
+        if (deleted != common->record_id) {
+            if (deleted != 0) {
+                return kqx_ok;
+            }
+            if (prv_take(common) == kqx_ok) {
+                prv_release(common);
+                return kqx_ok;
+            }
         }
     } else {
         prv_unexpected("Popup delete check in unexpected state [%d]", common->state, kQxDebugLogLevel_Warning, 170);
         return kGone;
     }
-    (void)gone;
     Qx_DebugLog(kQxDebugLogLevel_Info, "PopupExpression section %u:%u deleted", common->record_id,
                 common->section_id);
     // An initialized binding still holds its reference from Initialize; the

@@ -135,7 +135,7 @@ TEST_F(PopupBinding, DeletedMessages) {
         Qx_PopupSwitchboardCommon_Dismissed(&common);
         Events();
         // Nothing stays held on a record that still exists.
-        if (!c.delete_own) EXPECT_EQ(before, RefCount(R)) << c.name;
+        if (!(c.delete_own && c.shown)) EXPECT_EQ(before, RefCount(R)) << c.name;
         Qx_Switchboard_RecordStore_DeleteRecord(R, kqx_swb_client_mfgcmd);
         Qx_Switchboard_RecordStore_DeleteRecord(Other, kqx_swb_client_mfgcmd);
         Pump();
