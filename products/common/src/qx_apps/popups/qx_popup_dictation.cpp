@@ -794,13 +794,12 @@ static eQxStatus prv_request(tQxPopupContext* popup, const tQxDictationRequest& 
     if (s_module.queue <= 0) {
         return kqx_not_available;
     }
+    // The popup records its requester under the same (recursive) mutex.
     prv_lock();
-    bool busy = s_module.requester != kNoRequester;
+    eQxStatus rc = s_module.requester != kNoRequester ? kqx_not_available
+                                                      : Qxgui_Popups_Show(popup, kqx_popup_dictation, 1, 255, &request);
     prv_unlock();
-    if (busy) {
-        return kqx_not_available;
-    }
-    return Qxgui_Popups_Show(popup, kqx_popup_dictation, 1, 255, &request);
+    return rc;
 }
 
 eQxStatus Qxgui_PopupDictation_Request(void* requester, tQxDictationResultFn callback, uint32_t locale,
