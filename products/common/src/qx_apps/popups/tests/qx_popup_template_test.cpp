@@ -63,6 +63,28 @@ TEST_F(TemplatePopups, LowerPageAndSelectOnlyAfterFirstShown) {
     EXPECT_FALSE(Queued(kqx_popup_template));
 }
 
+// The lower page is enabled when the view loads (a view whose pages record
+// what reaches them).
+TEST_F(TemplatePopups, PageEightStartsOnTheLowerPage) {
+    Markup("./Resources/popups/popup_template.view",
+           "<svg id=\"root\" viewport-fill=\"black\"><g id=\"popup\">"
+           "<rect id=\"page-above\" type=\"test-recorder\" width=\"10\" height=\"10\"/>"
+           "<rect id=\"page-below\" type=\"test-recorder\" width=\"10\" height=\"10\"/></g></svg>");
+    int marker = 0;
+    Qxgui_Popups_Show(nullptr, kqx_popup_template, 0, 255, nullptr);
+    Qxgui_PopupMgr_Show(Qxgui_Popups_GetDescriptor(kqx_popup_template), 21, 8, &marker);
+    Settle();
+    auto enabled = [](const char* id) {
+        int n = 0;
+        for (const tEventRecord& r : event_records()) {
+            n += r.id == id && r.code == kpelu_ev_setstate && r.second == 26 ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(1, enabled("page-below"));
+    EXPECT_EQ(0, enabled("page-above"));
+}
+
 TEST_F(TemplatePopups, BackKeyDoesNotClose) {
     Qxgui_Popups_Show(nullptr, kqx_popup_template, 0, 255, nullptr);
     Settle();
