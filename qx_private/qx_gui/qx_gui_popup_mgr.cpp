@@ -1809,6 +1809,11 @@ uint8_t Qxgui_PopupMgr_GetQueueIndex(const tQxPopupDescriptor* popup) {
     return 255;
 }
 
+tQxPopupContext* Qxgui_PopupMgr_GetQueuedContext(const tQxPopupDescriptor* popup) {
+    uint8_t slot = Qxgui_PopupMgr_GetQueueIndex(popup);
+    return slot == 255 ? nullptr : s_mgr.queue[slot];
+}
+
 uint32_t Qxgui_PopupMgr_GetFlagsByDescriptor(const tQxPopupDescriptor* popup) {
     for (const tQxPopupContext& c : s_pool) {
         if (popup != nullptr && c.descriptor == popup) {

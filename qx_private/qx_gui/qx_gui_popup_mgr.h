@@ -195,6 +195,8 @@ eQxStatus Qxgui_PopupMgr_GetQueueEntry(uint8_t slot, const tQxPopupDescriptor** 
                                        uint8_t* priority);
 uint32_t Qxgui_PopupMgr_GetQueueWord(uint8_t slot);
 uint8_t Qxgui_PopupMgr_GetQueueIndex(const tQxPopupDescriptor* popup);
+// The queued context of a descriptor, null when it is not queued.
+tQxPopupContext* Qxgui_PopupMgr_GetQueuedContext(const tQxPopupDescriptor* popup);
 uint32_t Qxgui_PopupMgr_GetFlagsByDescriptor(const tQxPopupDescriptor* popup);
 bool Qxgui_PopupMgr_HasQueuedPopups();
 bool Qxgui_PopupMgr_IsFrontUrgent();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "products/common/src/qx_apps/popups/qx_popups_system.h"
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
@@ -13,6 +14,7 @@
 #include "products/common/src/vimo_stubs/qx_exercise_sim.h"
 #include "products/common/src/vimo_stubs/qx_power_sim.h"
 #include "qx_libs/fw-voice/src/qx_voice_assistant_override.h"
+#include "qx_libs/fw-voice/src/qx_voice_dep_app.h"
 #include "qx_libs/fw-voice/src/qx_voice_sim.h"
 #include "qx_private/qx_service/qx_service_user_tutorial.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
@@ -132,12 +134,21 @@ static constexpr std::array<tQxPopupDescriptor, sizeof...(Ids)> prv_descriptors(
 static const std::array<tQxPopupDescriptor, kQxPopupCount> s_descriptors =
     prv_descriptors(std::make_integer_sequence<uint8_t, kQxPopupCount>{});
 
-static const tQxPopupDescriptor* prv_d(uint8_t id) { return &s_descriptors[id]; }
+// The popups built so far replace their least rows.
+static const tQxPopupDescriptor* prv_built(uint8_t id) {
+    switch (id) {
+        case kqx_popup_template: return &g_qx_popup_template;
+        case kqx_popup_system_dialog: return &g_qx_popup_system_dialog;
+        case kqx_popup_dictation: return &g_qx_popup_dictation;
+        case kqx_popup_mic_config: return &g_qx_popup_mic_config;
+        default: return &s_descriptors[id];
+    }
+}
 
 static const std::array<const tQxPopupDescriptor*, kQxPopupCatalogueSize> s_catalogue = [] {
     std::array<const tQxPopupDescriptor*, kQxPopupCatalogueSize> table{};
     for (uint8_t i = 0; i < kQxPopupCount; ++i) {
-        table[i] = &s_descriptors[i];
+        table[i] = prv_built(i);
     }
     static constexpr std::array<int, kQxPopupShortcutCount> kSlots = {
         kqx_popup_template,   kqx_popup_pin_pad,      -1,
@@ -145,10 +156,12 @@ static const std::array<const tQxPopupDescriptor*, kQxPopupCatalogueSize> s_cata
         kqx_popup_music,      kqx_popup_payment,      kqx_popup_notif_center,
         kqx_popup_template,   kqx_popup_mode_hold_select, kqx_popup_corner_keys};
     for (size_t i = 0; i < kSlots.size(); ++i) {
-        table[kQxPopupShortcutBase + i] = kSlots[i] < 0 ? nullptr : &s_descriptors[static_cast<size_t>(kSlots[i])];
+        table[kQxPopupShortcutBase + i] = kSlots[i] < 0 ? nullptr : prv_built(static_cast<uint8_t>(kSlots[i]));
     }
     return table;
 }();
+
+static const tQxPopupDescriptor* prv_d(uint8_t id) { return s_catalogue[id]; }
 
 // ---- module state ----
 static bool s_music_active = false;
@@ -322,20 +335,15 @@ static int32_t s_goals_client = 0;
 static bool s_voice_hook_made = false;
 static bool s_battery_made = false;
 
-static constexpr uint32_t kAssistantPayload = 24;
-
-void Qx_VoiceDep_PostAssistantEvent(uint32_t event, const void* payload, void* user) {
-    uint8_t body[kAssistantPayload] = {};
-    if (payload != nullptr) {
-        std::memcpy(body, payload, sizeof(body));
-    }
-    auto queue = static_cast<tQxVosMsgQueueHandle>(reinterpret_cast<uintptr_t>(user));
-    (void)Qx_Vos_MsgQueueSend(queue, kqx_msg_voice_assistant, static_cast<uint16_t>(event), 0, body, sizeof(body));
+// The voice-assistant callback registered for the assistant popup: the glue
+// posts kqx_msg_voice_assistant to the queue given as user value.
+static void prv_post_va_event(uint32_t event, const void* payload, void* user) {
+    (void)Qx_Voice_Dep_PostVaEvent(event, payload, user);
 }
 
 // The event sources whose clients are simulated here (hourly activity, run
-// detection, the AZM nudge, audio, the payment slot and the nudge and
-// dictation popups' own set-up) have nothing to register with on the desktop:
+// detection, the AZM nudge, audio, the payment slot and the nudge popup's
+// own set-up) have nothing to register with on the desktop:
 // they succeed without effect.
 eQxStatus Qxgui_Popups_Init(tQxGuiAppContext* app) {
     s_music_active = false;
@@ -346,9 +354,9 @@ eQxStatus Qxgui_Popups_Init(tQxGuiAppContext* app) {
     s_app = app;
     s_queue = appCommon_GetQueue(app);
     void* user = reinterpret_cast<void*>(static_cast<uintptr_t>(s_queue));
-    QX_CHECK_AT(Qx_Voice_AssistantOverride_RegisterCallback(&Qx_VoiceDep_PostAssistantEvent, user), kQxSource, 160);
+    QX_CHECK_AT(Qx_Voice_AssistantOverride_RegisterCallback(&prv_post_va_event, user), kQxSource, 160);
     s_voice_hook_made = Qx_VoiceSim_GetHook() == nullptr;
-    QX_CHECK_AT(Qx_VoiceSim_RegisterAssistantCallback(&Qx_VoiceDep_PostAssistantEvent, user), kQxSource, 162);
+    QX_CHECK_AT(Qx_VoiceSim_RegisterAssistantCallback(&prv_post_va_event, user), kQxSource, 162);
     s_alarm_client = Qxpub_AlarmMgr_Register(s_queue);
     QX_CHECK_AT(s_alarm_client > 0, kQxSource, 164);
     QX_CHECK_AT(Qxsys_Notif_RegisterClient(s_queue, 15) == kqx_ok, kQxSource, 165);
@@ -357,6 +365,7 @@ eQxStatus Qxgui_Popups_Init(tQxGuiAppContext* app) {
     QX_CHECK_AT(Qx_gui_fwup_RegisterClient(s_queue) == kqx_ok, kQxSource, 168);
     QX_CHECK_AT(Qxsys_ExerciseDetect_RegisterClient(s_queue, 20) == kqx_ok, kQxSource, 169);
     QX_CHECK_AT(Qx_Switchboard_Router_Register(48, s_queue, 3) == kqx_ok, kQxSource, 170);
+    QX_CHECK_AT(Qxgui_PopupDictation_Init(s_queue) == kqx_ok, kQxSource, 171);
     // The battery library keeps one state per application; the system
     // application's may already be up.
     eQxStatus rc = Qxapps_Lib_BatteryInit(app);
@@ -379,6 +388,7 @@ eQxStatus Qxgui_Popups_Deinit(tQxGuiAppContext* app) {
     QX_CHECK_AT(Qx_gui_fwup_UnregisterClient(s_queue) == kqx_ok, kQxSource, 188);
     QX_CHECK_AT(Qxsys_ExerciseDetect_UnregisterClient(s_queue) == kqx_ok, kQxSource, 189);
     QX_CHECK_AT(Qx_Switchboard_Router_Unregister(48) == kqx_ok, kQxSource, 190);
+    Qxgui_PopupDictation_Deinit();
     QX_CHECK_AT(Qxapps_Lib_BatteryUnregisterCallback(app, &Qxgui_Popups_OnBatteryChange, nullptr) == kqx_ok, kQxSource,
                 192);
     if (s_battery_made) {

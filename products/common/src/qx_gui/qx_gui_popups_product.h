@@ -106,9 +106,6 @@ eQxStatus Qxgui_Popups_LaunchApp(const uint8_t* uuid, const char* first, const c
 // The battery library's callback on the system application's thread: the
 // charger state, and the always-on clock told of it while queued.
 void Qxgui_Popups_OnBatteryChange(uint8_t percent, uint32_t charger_state, void* user);
-// The voice-assistant callback: posts kqx_msg_voice_assistant (subtype the
-// event, 24-byte payload) to the queue given as user value.
-void Qx_VoiceDep_PostAssistantEvent(uint32_t event, const void* payload, void* user);
 // state 0 unconnected, 1 connected, 2 charging, 3 voltage low.
 eQxStatus Qxgui_Popups_SetChargerState(uint8_t state, uint8_t force);
 eQxStatus Qxgui_Popups_SetOrlaOnModeHold(bool on);

@@ -105,6 +105,7 @@ void Qx_Voice_Assistant_FreeMemory(const char* response) { Qx_Voice_AssistantOve
 void Qx_Voice_ExitActiveState() {}
 void Qx_Voice_Assistant_ReportEvent(uint32_t) {}
 void Qx_Dictation_ReportEvent(uint32_t) {}
+void Qx_Dictation_ReportSessionEvent(uint32_t) {}
 
 // The credential is secret: it is kept only in memory, never printed, and the
 // old copy is wiped before it is released.

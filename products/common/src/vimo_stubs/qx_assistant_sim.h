@@ -51,7 +51,12 @@ eQxStatus Qx_Voice_Assistant_SendDoNotDisturbChanged(bool enabled);
 void Qx_Voice_Assistant_FreeMemory(const char* response);
 void Qx_Voice_ExitActiveState();
 void Qx_Voice_Assistant_ReportEvent(uint32_t code);
+// Dictation and canned-reply events (0 reply sent, 1 retry, 3 review closed
+// with back, 4 done, 5 cancelled, 6 and 7 back while listening or processing)
+// and dictation session events (6 the listen retries used up): nothing
+// records them on the desktop.
 void Qx_Dictation_ReportEvent(uint32_t code);
+void Qx_Dictation_ReportSessionEvent(uint32_t code);
 
 // The developer bridge's credential, kept for its next connection. Never logged.
 eQxStatus Qx_DevBridge_SetAuthorization(const char* text);

@@ -1,6 +1,7 @@
 #include "products/common/src/vimo_stubs/qx_sim_startup.h"
 
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
+#include "qx_private/qx_public_api/qxpub_dictation.h"
 
 #include <dirent.h>
 #include <poll.h>
@@ -483,6 +484,10 @@ eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
     Qx_Switchboard_EarlyInit();
     Qx_Switchboard_Init();
     Qxsys_ClusterStorage_Init();
+    // One dictation at a time for applications and the dictation popup.
+    if (Qxpub_Dictation_Init() != kqx_ok) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "%s: dictation could not be set up", "Qx_Sim_Start");
+    }
     prv_step(31);
     eQxStatus rc = Qx_ServiceSdl_Init("Quorix Simulator", 336, 336, options->headless);
     if (rc != kqx_ok) {
