@@ -160,7 +160,7 @@ TEST_F(MftestCli, RootQuestionMarkListsEveryRowInTableOrder) {
 }
 
 TEST_F(MftestCli, SubMenuWithWordsRunsOneCommandOfItsTable) {
-    std::string out = Dispatch(qxsys_mfgCmdTable, "outft list");
+    std::string out = Dispatch(qxsys_mfgCmdTable, "hv nosuchcommand");
     EXPECT_EQ("\r\n*hdr,result|*dat,UNKNOWN COMMAND\r\n", out);
     // A row whose sub-table exists runs with the menu word dropped.
     char line[] = "menu td 1 2";
