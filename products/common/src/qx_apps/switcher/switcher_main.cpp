@@ -41,6 +41,7 @@
 #include "qx_private/qx_gui/qx_wm.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_public_api/qxpub_button.h"
+#include "qx_private/qx_public_api/qxpub_user_config.h"
 #include "qx_private/qx_service/qx_service_display.h"
 #include "qx_private/qx_settings/qx_settings_mgr.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
@@ -76,6 +77,7 @@ constexpr uint8_t kPopupHalvonAssistant = 37;
 constexpr uint32_t kAppIdClockSwitcher = 0x1411;
 constexpr uint32_t kAppIdLaunchFromTop = 0x13F2;
 constexpr uint32_t kAppIdPayments = 0x1405;
+constexpr uint32_t kAppIdFirstTimeUse = 0x1409;
 constexpr uint16_t kMsgTimeChanged = 22;
 constexpr uint16_t kTopSwipeEndSubtype = 11;
 constexpr uint16_t kHrmCalibrationSuccess = 132;
@@ -325,6 +327,7 @@ void _onCreate(tQxGuiAppContext* context) {
     (void)Qxapp_Weather_ModelInit(nullptr);
     (void)Qxapp_Today_ModelInit(nullptr);
     (void)Qxapp_Mindfulness_ModelInit(nullptr);
+    Switcher_RegisterAllFileTransfers(context);
 
     uint32_t type_orla = 0;
     uint32_t type_setup = 0;
@@ -830,7 +833,7 @@ eQxStatus prv_button(tQxGuiAppContext* context, tSwitcherAppData* data, const tQ
     tSwitcherButtonInput in = {};
     in.event = event;
     in.state = state;
-    in.grid_reordering = SwitcherGrid_IsReordering();
+    in.grid_reordering = SwitcherGrid_IsReordering(context);
     in.locked = prv_locked();
     in.expired_queued = Qxgui_Popups_IsQueued(kPopupExpired);
     in.double_press_setting = double_press;
@@ -1110,6 +1113,11 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
             return result == kHandled ? kHandled : fallthrough();
         }
         case kqx_msg_appfiletransfer:
+            if (subtype == 0) {
+                uint32_t app_id = 0;
+                memcpy(&app_id, payload, sizeof(app_id));
+                Switcher_AppMgr_FileArrived(context, app_id);
+            }
             return fallthrough();
         case kqx_msg_payment:
             if (subtype == 6) {
@@ -1209,6 +1217,8 @@ tQxGuiAppDescriptor prv_make_descriptor() {
     d.private_size = sizeof(tSwitcherAppData);
     d.heap_alloc = prv_heap_alloc;
     d.queue_depth = 50;
+    d.view_mode = 1;
+    d.document = Switcher_GetDocument();
     return d;
 }
 
@@ -1253,6 +1263,33 @@ void Switcher_Main_SetTrayTransparent(tQxGuiAppContext* context, bool requested)
     }
     (void)requested;
     data->tray_transparent = 0;
+}
+
+void Switcher_Main_RunStartupLaunch(tQxGuiAppContext* context) {
+    // The desktop reports no start-up launch request, crash restart or failed reset.
+    uint16_t now[3] = {};
+    QX_CHECK_AT(Qxpub_Version_GetFirmware(nullptr, &now[0], &now[1], &now[2]) == kqx_ok, kQxSource, __LINE__);
+    uint16_t stored[3] = {};
+    QX_CHECK_AT(SwitcherStore_Get(kswitcher_store_cur_fw_version, stored, sizeof(stored)) == kqx_ok, kQxSource,
+                __LINE__);
+    if (memcmp(now, stored, sizeof(now)) != 0) {
+        QX_CHECK_AT(SwitcherStore_Set(kswitcher_store_prev_fw_version, stored, sizeof(stored)) == kqx_ok, kQxSource,
+                    __LINE__);
+        QX_CHECK_AT(SwitcherStore_Set(kswitcher_store_cur_fw_version, now, sizeof(now)) == kqx_ok, kQxSource,
+                    __LINE__);
+        uint8_t built[16] = {};
+        uint8_t ftu = 0;
+        if (stored[0] == 0 && Qxutil_AppInfo_AppIdToUuid(kAppIdFirstTimeUse, built) == kqx_ok &&
+            Qxsys_Appmgr_GetAppIndexByUuid(built, &ftu) == kqx_ok && Qx_Gui_Launcher_IsInstalled(ftu)) {
+            char argument[] = "FTU";
+            char* argv[2] = {argument, nullptr};
+            const eQxStatus rc = Qx_Gui_Launcher_Launch(ftu, 2, kqx_launch_source_switcher, 0, argv);
+            if (rc == kqx_ok || rc == QxStatus(11)) {
+                return;
+            }
+        }
+    }
+    Switcher_LaunchClock(context);
 }
 
 void Switcher_Main_ResetAfterApp(tQxGuiAppContext* context) {

@@ -119,6 +119,9 @@ void Switcher_Main_SetTrayTransparent(tQxGuiAppContext* context, bool requested)
 // What an ended application may have left behind: exercise and relaxation
 // states, button, airplane and always-on settings.
 void Switcher_Main_ResetAfterApp(tQxGuiAppContext* context);
+// The start-up launch of the view's first load: the first-time-use application
+// after a first firmware, else the clock face.
+void Switcher_Main_RunStartupLaunch(tQxGuiAppContext* context);
 // The switcher's own view gets the signal (nothing without a glue context).
 void Switcher_Main_Signal(tQxGuiAppContext* context, uint32_t value);
 

@@ -184,6 +184,14 @@ class SwitcherApp : public ::testing::Test {
         Pump();
         ASSERT_EQ(Qx_Gui_Launcher_GetForegroundAppId(), app_id);
     }
+    // The application manager lists the id as installed, of the given type.
+    static void Install(uint32_t app_id, uint32_t type) {
+        tQxAppmanInfo info = {};
+        ASSERT_EQ(Qxsys_Appmgr_ReadInfo(&info), kqx_ok);
+        info.installed.words[app_id / 32] |= 1u << (app_id % 32);
+        ASSERT_EQ(Qxsys_Appmgr_WriteInfo(&info), kqx_ok);
+        ASSERT_EQ(Qxsys_Appmgr_SetAppType(app_id, type), kqx_ok);
+    }
     static std::string Captured(const std::function<void()>& run) {
         testing::internal::CaptureStdout();
         run();
@@ -307,7 +315,7 @@ TEST_F(SwitcherApp, AlwaysOnDisplayArmsAndLeavingItDisarms) {
 std::vector<uint32_t> Button(uint32_t event, uint16_t state) { return {event, state}; }
 
 TEST_F(SwitcherApp, BothButtonsHeldForceQuitTheAppAndRelaunchTheClock) {
-    ASSERT_EQ(Qxsys_Appmgr_SetAppType(kClock, 17), kqx_ok);
+    Install(kClock, 17);
     StartApp(kApp);
     const uint32_t timer = data_->force_quit_timer;
     Window(kqx_wm_msg_button, Button(0x08, 0x0D));
