@@ -331,7 +331,7 @@ bool Switcher_IsClockShown(tQxGuiAppContext* context) {
 
 void Switcher_ShowNoClockView(tSwitcherAppData* data, bool show) {
     if (data->view_loaded != 0 && data->view != nullptr) {
-        const uint32_t e = peluSearchElementById(data->view, "no-clock", nullptr);
+        const uint32_t e = peluSearchElementById(data->view, "no-clock", "*");
         if (e != 0) {
             (void)peluAnimateWidget(data->view, e, show ? kEvEnable : kEvDisable, 1);
         }

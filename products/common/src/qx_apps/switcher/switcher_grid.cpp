@@ -209,7 +209,7 @@ void prv_animate_all(PELUview* view, uint32_t grid, tSwitcherGridData* d, uint32
 }
 
 void prv_set_move_to(PELUview* view, uint32_t tile, const char* id, int32_t px) {
-    const uint32_t anim = peluGetElementById(view, tile, id, nullptr);
+    const uint32_t anim = peluGetElementById(view, tile, id, "*");
     if (anim != 0) {
         char text[16];
         snprintf(text, sizeof(text), "%d", px);
@@ -638,7 +638,7 @@ int32_t prv_pop_ended(PELUview* view, uint32_t grid, tSwitcherGridData* d, int64
         d->flags &= ~(kswitcher_grid_picked | kswitcher_grid_dragging);
         return 0;
     }
-    const uint32_t image = peluGetElementById(view, d->reorder_tile, "image", nullptr);
+    const uint32_t image = peluGetElementById(view, d->reorder_tile, "image", "*");
     int32_t ix = 0, iy = 0, iw = 0, ih = 0, tx = 0, ty = 0;
     (void)prv_length(view, d->reorder_tile, "x", d->width, &tx);
     (void)prv_length(view, d->reorder_tile, "y", d->height, &ty);
@@ -660,7 +660,7 @@ int32_t prv_pop_ended(PELUview* view, uint32_t grid, tSwitcherGridData* d, int64
 // Tiles follow the page-transform group while the pages scale and fade.
 int32_t UpdateTilesForPageAnimation(PELUview* view, uint32_t grid, tSwitcherGridData* d, uint32_t animation,
                                     bool fade) {
-    const uint32_t group = peluGetParentElement(view, animation, nullptr);
+    const uint32_t group = peluGetParentElement(view, animation, "*");
     if (group == 0 || !prv_tag(view, group, "g")) {
         return prv_fail("UpdateTilesForPageAnimation", __LINE__);
     }
@@ -676,7 +676,7 @@ int32_t UpdateTilesForPageAnimation(PELUview* view, uint32_t grid, tSwitcherGrid
             break;
         }
         if (!prv_same(view, it->self, d->reorder_tile)) {
-            const uint32_t transform = peluGetElementById(view, it->self, "item-transform", nullptr);
+            const uint32_t transform = peluGetElementById(view, it->self, "item-transform", "*");
             if (transform != 0 && prv_tag(view, transform, "g")) {
                 (void)peluSetFloatAttributeValue(view, transform, peluGetAttribute(view, transform, "opacity"),
                                                  opacity);
@@ -723,7 +723,7 @@ int32_t BuildApplicationGrid(PELUview* view, uint32_t grid) {
                 {"pagination-margin", &d->pagination_margin},
                 {"pagination-delay-ms", &d->pagination_delay}};
     for (auto& v : vars) {
-        const uint32_t e = peluGetElementById(view, grid, v.id, nullptr);
+        const uint32_t e = peluGetElementById(view, grid, v.id, "*");
         int32_t value = 0;
         if (e != 0 && prv_tag(view, e, "var") && prv_int(view, e, "value", &value) == 0 &&
             value != kSwitcherGridUnset) {
@@ -733,11 +733,11 @@ int32_t BuildApplicationGrid(PELUview* view, uint32_t grid) {
     if (d->width == kSwitcherGridUnset || d->height == kSwitcherGridUnset || d->width <= 0 || d->height <= 0) {
         return prv_fail("BuildApplicationGrid", __LINE__);
     }
-    d->page_transform = prv_keep(view, peluGetElementById(view, grid, "page-transform", nullptr));
+    d->page_transform = prv_keep(view, peluGetElementById(view, grid, "page-transform", "*"));
     uint32_t last_page = 0, last_tile = 0;
     int32_t page_index = 0;
-    for (uint32_t child = peluGetFirstChildElement(view, grid, nullptr); child != 0;
-         child = peluGetNextSiblingElement(view, child, nullptr)) {
+    for (uint32_t child = peluGetFirstChildElement(view, grid, "*"); child != 0;
+         child = peluGetNextSiblingElement(view, child, "*")) {
         if (prv_type(view, child, "grid-page")) {
             auto* p = static_cast<tSwitcherGridPage*>(
                 prv_context(view, child, kswitcher_class_grid_page, "BuildApplicationGrid", __LINE__));
@@ -782,6 +782,7 @@ int32_t BuildApplicationGrid(PELUview* view, uint32_t grid) {
             return prv_fail("BuildApplicationGrid", __LINE__);
         }
         const uint32_t next = it->next;
+        const uint32_t self = it->self;
         const int32_t p_index = i / 4;
         const int32_t slot = i % 4;
         const uint32_t page = prv_page_at(view, d, p_index);
@@ -803,9 +804,9 @@ int32_t BuildApplicationGrid(PELUview* view, uint32_t grid) {
         if (p->quadrant[q] != 0) {
             return prv_fail("BuildApplicationGrid", __LINE__);
         }
-        p->quadrant[q] = tile;
-        (void)prv_set_px(view, tile, "x", p_index * d->width + d->slot_x[slot]);
-        (void)prv_set_px(view, tile, "y", d->slot_y[slot]);
+        p->quadrant[q] = self;
+        (void)prv_set_px(view, self, "x", p_index * d->width + d->slot_x[slot]);
+        (void)prv_set_px(view, self, "y", d->slot_y[slot]);
         d = prv_grid(view, grid);
         d->tiles = i + 1;
         tile = next;
@@ -834,7 +835,7 @@ uint32_t InsertSymbolToEnd(PELUview* view, uint32_t grid, const char* symbol, in
     if (snprintf(id, sizeof(id), "%s-%d", symbol, number) >= static_cast<int>(sizeof(id))) {
         return prv_fail("InsertSymbolToEnd", __LINE__), 0;
     }
-    const uint32_t source = peluSearchElementById(view, symbol, nullptr);
+    const uint32_t source = peluSearchElementById(view, symbol, "*");
     if (source == 0) {
         return prv_fail("InsertSymbolToEnd", __LINE__), 0;
     }
@@ -899,7 +900,7 @@ int32_t InitializeSlotInformation(PELUview* view, uint32_t grid, uint32_t contai
     if (d == nullptr) {
         return prv_fail("InitializeSlotInformation", __LINE__);
     }
-    const uint32_t observer = peluGetElementById(view, container, "grid-scroll-observer", nullptr);
+    const uint32_t observer = peluGetElementById(view, container, "grid-scroll-observer", "*");
     if (observer != 0) {
         auto* held = static_cast<uint32_t*>(
             prv_context(view, observer, kswitcher_class_scroll_observer, "InitializeSlotInformation", __LINE__));
@@ -912,7 +913,7 @@ int32_t InitializeSlotInformation(PELUview* view, uint32_t grid, uint32_t contai
     prv_release(view, &d->scroller);
     d->container = prv_keep(view, container);
     d->scroller = prv_keep(view, scroller);
-    const uint32_t outer = peluGetParentElement(view, container, nullptr);
+    const uint32_t outer = peluGetParentElement(view, container, "*");
     int32_t w = 0, h = 0;
     if (outer == 0 || peluGetElementSize(view, outer, &w, &h) != 0 || w <= 0 || h <= 0) {
         return prv_fail("InitializeSlotInformation", __LINE__);
@@ -920,8 +921,8 @@ int32_t InitializeSlotInformation(PELUview* view, uint32_t grid, uint32_t contai
     d->width = w;
     d->height = h;
     uint32_t known = 0;
-    for (uint32_t child = peluGetFirstChildElement(view, grid, nullptr); child != 0;
-         child = peluGetNextSiblingElement(view, child, nullptr)) {
+    for (uint32_t child = peluGetFirstChildElement(view, grid, "*"); child != 0;
+         child = peluGetNextSiblingElement(view, child, "*")) {
         int k = 0;
         const char* id = peluGetElementId(view, child);
         if (!prv_tag(view, child, "rect") || id == nullptr || sscanf(id, "slot-%d", &k) != 1) {
@@ -1008,7 +1009,7 @@ int32_t SwitcherGridEvent(PELUview* view, uint32_t source, uint32_t element, int
         return rc != 0 ? rc : peluDefaultWidgetEventHandler(view, source, element, time, code, value, first, second);
     }
     if (code == kEvLoad && second == 2) {
-        const uint32_t parent = peluGetParentElement(view, element, nullptr);
+        const uint32_t parent = peluGetParentElement(view, element, "*");
         if (parent != 0) {
             (void)post_event_handler(view, pelu_handle_to_offset(view, element), pelu_handle_to_offset(view, parent),
                                      time, map_pelu_event_to_xml_event(kEvChanged), 0, 0, 0);
@@ -1035,7 +1036,7 @@ int32_t GridItemEvent(PELUview* view, uint32_t source, uint32_t element, int64_t
         if (code == kEvActivate && source != element && prv_id(view, source, "start-button")) {
             return peluDefaultWidgetEventHandler(view, element, element, time, kEvActivate, value, first, second);
         }
-        const uint32_t parent = peluGetParentElement(view, element, nullptr);
+        const uint32_t parent = peluGetParentElement(view, element, "*");
         if (parent == 0) {
             return 0;
         }

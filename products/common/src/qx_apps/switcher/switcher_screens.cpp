@@ -93,7 +93,7 @@ uint32_t prv_builtin_index(uint32_t builtin) {
 bool prv_has_view(const tSwitcherAppData* data) { return data->view_loaded != 0 && data->view != nullptr; }
 
 uint32_t prv_el(const tSwitcherAppData* data, const char* id) {
-    return data->view != nullptr ? peluSearchElementById(data->view, id, nullptr) : 0;
+    return data->view != nullptr ? peluSearchElementById(data->view, id, "*") : 0;
 }
 
 void prv_animate(const tSwitcherAppData* data, uint32_t element, uint32_t code) {
@@ -248,8 +248,8 @@ int32_t Switcher_IndicatorContainerEvent(PELUview* view, uint32_t element, uint3
     }
     tSwitcherAppData* data = Switcher_Main_GetAppData(context);
     bool found = false;
-    for (uint32_t child = peluGetFirstChildElement(view, element, nullptr); child != 0 && !found;
-         child = peluGetNextSiblingElement(view, child, nullptr)) {
+    for (uint32_t child = peluGetFirstChildElement(view, element, "*"); child != 0 && !found;
+         child = peluGetNextSiblingElement(view, child, "*")) {
         const char* cls = peluGetElementClass(view, child);
         char display[16] = {};
         if (cls != nullptr && strcmp(cls, "indicator") == 0 &&
@@ -262,8 +262,8 @@ int32_t Switcher_IndicatorContainerEvent(PELUview* view, uint32_t element, uint3
         data->status_container_expanded = 0;
     }
     data->status_indicators_visible = found ? 1 : 0;
-    const uint32_t parent = peluGetParentElement(view, element, nullptr);
-    const uint32_t overlay = parent != 0 ? peluGetElementById(view, parent, "overlay", nullptr) : 0;
+    const uint32_t parent = peluGetParentElement(view, element, "*");
+    const uint32_t overlay = parent != 0 ? peluGetElementById(view, parent, "overlay", "*") : 0;
     if (overlay != 0) {
         (void)peluSetElementAttributeValue(view, overlay, "display", found ? "inline" : "none");
     }
@@ -313,7 +313,7 @@ int32_t Switcher_LockEvent(PELUview* view, uint32_t, uint32_t, int64_t, uint32_t
 int32_t Switcher_TinyClockEvent(PELUview* view, uint32_t element, uint32_t, int64_t, uint32_t code, int64_t, int64_t,
                                 int64_t second) {
     if ((code == kEvLoad || code == kEvReload) && second == 2) {
-        const uint32_t format = peluGetElementById(view, element, "format", nullptr);
+        const uint32_t format = peluGetElementById(view, element, "format", "*");
         const char* text = Switcher_Strings_Get(59934826);
         if (format != 0 && text != nullptr) {
             (void)peluSetElementAttributeValue(view, format, "text-buffer", text);
@@ -357,20 +357,20 @@ int32_t prv_top_svg_load(PELUview* view, uint32_t element, uint32_t, int64_t, ui
     }
     tSwitcherAppData* data = Switcher_Main_GetAppData(context);
     if (code == kEvPreload) {
-        const uint32_t sw = peluSearchElementById(view, "switcher", nullptr);
-        const uint32_t inner = sw != 0 ? peluGetElementById(view, sw, "view", nullptr) : 0;
-        const uint32_t item = inner != 0 ? peluGetElementById(view, inner, "application-grid-item", nullptr) : 0;
-        const uint32_t observer = inner != 0 ? peluGetElementById(view, inner, "grid-scroll-observer", nullptr) : 0;
+        const uint32_t sw = peluSearchElementById(view, "switcher", "*");
+        const uint32_t inner = sw != 0 ? peluGetElementById(view, sw, "view", "*") : 0;
+        const uint32_t item = inner != 0 ? peluGetElementById(view, inner, "application-grid-item", "*") : 0;
+        const uint32_t observer = inner != 0 ? peluGetElementById(view, inner, "grid-scroll-observer", "*") : 0;
         if (item == 0 || observer == 0) {
             return 0;
         }
-        const uint32_t old = peluGetElementById(view, item, "application-grid", nullptr);
+        const uint32_t old = peluGetElementById(view, item, "application-grid", "*");
         if (old != 0 && peluRemoveChildElement(view, item, old) != 0) {
             return 0;
         }
-        const uint32_t symbol = peluSearchElementById(view, "application-grid-symbol", nullptr);
-        const uint32_t observer_now = peluGetElementById(view, inner, "grid-scroll-observer", nullptr);
-        const uint32_t parent = observer_now != 0 ? peluGetParentElement(view, observer_now, nullptr) : 0;
+        const uint32_t symbol = peluSearchElementById(view, "application-grid-symbol", "*");
+        const uint32_t observer_now = peluGetElementById(view, inner, "grid-scroll-observer", "*");
+        const uint32_t parent = observer_now != 0 ? peluGetParentElement(view, observer_now, "*") : 0;
         if (symbol == 0 || parent == 0) {
             return 0;
         }
@@ -383,9 +383,9 @@ int32_t prv_top_svg_load(PELUview* view, uint32_t element, uint32_t, int64_t, ui
             PopulateApplicationGrid(view, grid) != 0) {
             return 0;
         }
-        const uint32_t sw2 = peluSearchElementById(view, "switcher", nullptr);
-        const uint32_t inner2 = peluGetElementById(view, sw2, "view", nullptr);
-        const uint32_t item2 = peluGetElementById(view, inner2, "application-grid-item", nullptr);
+        const uint32_t sw2 = peluSearchElementById(view, "switcher", "*");
+        const uint32_t inner2 = peluGetElementById(view, sw2, "view", "*");
+        const uint32_t item2 = peluGetElementById(view, inner2, "application-grid-item", "*");
         if (InitializeSlotInformation(view, grid, inner2, item2, ReorderControl, sw2) != 0) {
             return 0;
         }
@@ -394,9 +394,9 @@ int32_t prv_top_svg_load(PELUview* view, uint32_t element, uint32_t, int64_t, ui
         return 0;
     }
     if (code == kEvLoad && second == 2) {
-        const uint32_t sw = peluSearchElementById(view, "switcher", nullptr);
-        const uint32_t lock = peluSearchElementById(view, "switcher-lock", nullptr);
-        const uint32_t inner = sw != 0 ? peluGetElementById(view, sw, "view", nullptr) : 0;
+        const uint32_t sw = peluSearchElementById(view, "switcher", "*");
+        const uint32_t lock = peluSearchElementById(view, "switcher-lock", "*");
+        const uint32_t inner = sw != 0 ? peluGetElementById(view, sw, "view", "*") : 0;
         if (data->grid_element == 0 || sw == 0 || lock == 0 || inner == 0) {
             prv_assert("prv_top_svg_load", "false", __LINE__);
             Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Could not find required widgets. Switcher not loading!",
@@ -640,12 +640,12 @@ void Switcher_StartAppLaunch(PELUview* view, tQxGuiAppContext* context, uint32_t
             data->launch_tile = static_cast<int32_t>(peluCreateElementHandle(data->view, tile));
             char path[256];
             prv_icon_path(app_id, path, sizeof(path));
-            if (peluSetWidgetImage(data->view, tile, "image", nullptr, path) != 0) {
+            if (peluSetWidgetImage(data->view, tile, "image", "*", path) != 0) {
                 prv_assert("Switcher_StartAppLaunch", "0 == rc", __LINE__);
             }
             char name[QXSYS_APPMGR_LOCALIZED_NAME_SIZE] = {};
             if (!prv_tile_name(view, app_id, name, sizeof(name)) ||
-                peluSetWidgetText(data->view, tile, "text", nullptr, name) != 0) {
+                peluSetWidgetText(data->view, tile, "text", "*", name) != 0) {
                 prv_assert("Switcher_StartAppLaunch", "0 == rc", __LINE__);
             }
         }
@@ -841,8 +841,8 @@ int32_t PopulateApplicationGrid(PELUview* view, uint32_t grid) {
         prv_icon_path(id, path, sizeof(path));
         char name[QXSYS_APPMGR_LOCALIZED_NAME_SIZE] = {};
         const bool named = prv_tile_name(view, id, name, sizeof(name));
-        if (peluSetWidgetImage(view, tile, "image", nullptr, path) != 0 ||
-            (named && peluSetWidgetText(view, tile, "text", nullptr, name) != 0)) {
+        if (peluSetWidgetImage(view, tile, "image", "*", path) != 0 ||
+            (named && peluSetWidgetText(view, tile, "text", "*", name) != 0)) {
             ASSERT_Log(16, reinterpret_cast<uintptr_t>(&PopulateApplicationGrid), kQxSource, __LINE__,
                        "PopulateApplicationGrid", "(0 == rc)");
             (void)peluDeleteElementHandle(view, tile);
@@ -866,8 +866,8 @@ int32_t PopulateApplicationGrid(PELUview* view, uint32_t grid) {
 int32_t ReorderControl(PELUview* view, uint32_t owner, uint32_t zero, int64_t time, uint32_t event, int64_t value,
                        int64_t first, int64_t argument) {
     if (event == kOwnerEnded) {
-        const uint32_t sw = peluSearchElementById(view, "switcher", nullptr);
-        const uint32_t grid = sw != 0 ? peluGetElementById(view, sw, "application-grid", nullptr) : 0;
+        const uint32_t sw = peluSearchElementById(view, "switcher", "*");
+        const uint32_t grid = sw != 0 ? peluGetElementById(view, sw, "application-grid", "*") : 0;
         if (grid == 0) {
             return kFail;
         }
@@ -1028,7 +1028,7 @@ int32_t Switcher_MainCallback(PELUview* view, uint32_t element, void* applicatio
         case 112: {
             uint32_t indicators = 0;
             (void)QxSystemSettings_Get(kqx_system_setting_status_indicators, &indicators, sizeof(indicators));
-            const uint32_t container = peluSearchElementById(view, "status-container", nullptr);
+            const uint32_t container = peluSearchElementById(view, "status-container", "*");
             if (indicators == 1 && container != 0) {
                 if (value == 111) {
                     (void)peluSetElementAttributeValue(view, container, "display", "none");

@@ -45,7 +45,7 @@ void prv_release(PELUview* view, uint32_t* handle) {
 
 int32_t prv_repost(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
                    int64_t first, int64_t second) {
-    const uint32_t parent = peluGetParentElement(view, element, nullptr);
+    const uint32_t parent = peluGetParentElement(view, element, "*");
     if (parent == 0) {
         return 0;
     }
@@ -65,7 +65,7 @@ bool prv_shown(PELUview* view, uint32_t element, bool* ok) {
 }
 
 uint32_t prv_show_indicator(PELUview* view, const char* id, const char* href) {
-    const uint32_t e = peluSearchElementById(view, id, nullptr);
+    const uint32_t e = peluSearchElementById(view, id, "*");
     if (e == 0) {
         return 1;
     }
@@ -77,7 +77,7 @@ uint32_t prv_show_indicator(PELUview* view, const char* id, const char* href) {
     } else if (peluSetElementAttributeValue(view, e, "display", "none") != 0) {
         return 1;
     }
-    SwitcherWidget_UpdateSpacers(view, peluGetParentElement(view, e, nullptr));
+    SwitcherWidget_UpdateSpacers(view, peluGetParentElement(view, e, "*"));
     return 0;
 }
 
@@ -230,7 +230,7 @@ uint32_t SwitcherWidget_UpdateSpecialIndicator(PELUview* view) {
 }
 
 uint32_t SwitcherWidget_ReloadElement(PELUview* view, const char* id) {
-    const uint32_t e = peluSearchElementById(view, id, nullptr);
+    const uint32_t e = peluSearchElementById(view, id, "*");
     if (e == 0) {
         return 14;
     }
@@ -241,7 +241,7 @@ void SwitcherWidget_UpdateSpacers(PELUview* view, uint32_t container) {
     if (container == 0) {
         return;
     }
-    uint32_t child = peluGetLastChildElement(view, container, nullptr);
+    uint32_t child = peluGetLastChildElement(view, container, "*");
     if (child == 0) {
         return;
     }
@@ -250,8 +250,8 @@ void SwitcherWidget_UpdateSpacers(PELUview* view, uint32_t container) {
     if (!ok) {
         return;
     }
-    for (; child != 0; child = peluGetPreviousSiblingElement(view, child, nullptr)) {
-        const uint32_t previous = peluGetPreviousSiblingElement(view, child, nullptr);
+    for (; child != 0; child = peluGetPreviousSiblingElement(view, child, "*")) {
+        const uint32_t previous = peluGetPreviousSiblingElement(view, child, "*");
         const char* id = peluGetElementId(view, child);
         if (id != nullptr && strcmp(id, "spacer") == 0) {
             bool prev_shown = false;
@@ -292,8 +292,8 @@ int32_t SwitcherWidgetEvent(PELUview* view, uint32_t source, uint32_t element, i
             (void)peluSetIntAttributeValue(view, element, d->attr_value, 0);
             d = GetSwitcherWidgetCb(view, element);
         }
-        const uint32_t inner = peluGetElementById(view, element, "view", nullptr);
-        const uint32_t clock = peluGetElementById(view, element, "clock", nullptr);
+        const uint32_t inner = peluGetElementById(view, element, "view", "*");
+        const uint32_t clock = peluGetElementById(view, element, "clock", "*");
         if (inner == 0 || clock == 0) {
             return kFail;
         }
@@ -355,7 +355,7 @@ int32_t SwitcherWidgetEvent(PELUview* view, uint32_t source, uint32_t element, i
 int32_t SkeletonTileEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
                           int64_t value, int64_t first, int64_t second) {
     if (code == kEvAnimEnd && prv_inside(view, element, source)) {
-        const uint32_t parent = peluGetParentElement(view, element, nullptr);
+        const uint32_t parent = peluGetParentElement(view, element, "*");
         const char* id = peluGetElementId(view, source);
         if (parent != 0) {
             (void)post_event_handler(view, pelu_handle_to_offset(view, source), pelu_handle_to_offset(view, parent),
