@@ -346,6 +346,9 @@ void _onCreate(tQxGuiAppContext* context) {
     }
 
     (void)Qxpub_CommsIndicator_Register(queue);
+    // A switcher whose view never loads (a system application without the UI
+    // runtime) still runs the first load's start-up steps, on this notice.
+    Switcher_Screens_Created(context);
 }
 
 void prv_release_desktop_background(tSwitcherAppData* data) {
@@ -1097,6 +1100,10 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
             if (subtype == kswitcher_timer_return_to_clock ||
                 (subtype >= kswitcher_timer_calibration_startup && subtype <= kswitcher_timer_today_reload)) {
                 return _handleTimerMessage(context, subtype, payload);
+            }
+            if (subtype == kSwitcherStartupNotice) {
+                Switcher_Screens_OnStartupNotice(context);
+                return kHandled;
             }
             return fallthrough();
         case kMsgTimeChanged:

@@ -23,6 +23,8 @@ enum eSwitcherTimer : uint16_t {
     kswitcher_timer_bt_scan = 130,
     kswitcher_timer_today_reload = 131,
 };
+// The switcher's own notice to itself after creation (a timer message subtype).
+constexpr uint16_t kSwitcherStartupNotice = 140;
 
 // Signal values the switcher's own view receives.
 enum eSwitcherSignal : uint32_t {

@@ -18,6 +18,7 @@
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr.h"
+#include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
 #include "qx_private/qx_gui/qx_wm.h"
 #include "qx_private/qx_service/qx_service_display.h"
@@ -68,7 +69,8 @@ const tPseudoApp* prv_pseudo(uint32_t id) {
     return nullptr;
 }
 
-int s_debug_keys = -1;  // -1: not yet read from the environment
+int s_debug_keys = -1;
+bool s_started = false;  // the first load's start-up steps ran  // -1: not yet read from the environment
 
 uint32_t prv_now_stamp() {
     const uint32_t now = Qx_Vos_GetTimeMs();
@@ -340,6 +342,10 @@ const PELUdispatchEntry kDispatch[] = {
 };
 
 void prv_first_load(tQxGuiAppContext* context, tSwitcherAppData* data) {
+    if (s_started) {
+        return;
+    }
+    s_started = true;
     (void)Qx_WM_SetWindowResumed(context->window, 1);
     Switcher_Main_ResetAfterApp(context);
     (void)Qxsys_AppTimeout_SetEnabled(false);
@@ -696,8 +702,22 @@ void Switcher_LaunchAppByUuid(tQxGuiAppContext* context, const uint8_t* uuid, co
     Switcher_Main_SetTrayTransparent(context, true);
 }
 
+void Switcher_Screens_Created(tQxGuiAppContext* context) {
+    s_started = false;
+    QX_CHECK_AT(Qx_Vos_MsgQueueSend(context->queue, kqx_msg_timer, kSwitcherStartupNotice, 0, nullptr, 0) == kqx_ok,
+                kQxSource, __LINE__);
+}
+
+void Switcher_Screens_OnStartupNotice(tQxGuiAppContext* context) {
+    tSwitcherAppData* data = Switcher_Main_GetAppData(context);
+    if (data->view_loaded == 0) {
+        prv_first_load(context, data);
+    }
+}
+
 void Switcher_Screens_OnSignal(tQxGuiAppContext* context, uint64_t value) {
     tSwitcherAppData* data = Switcher_Main_GetAppData(context);
+
     // Without a view nothing else plays the foreground step of a launch.
     if (data->view_loaded == 0 && value == kswitcher_signal_app_foreground) {
         (void)Switcher_CheckTransition(context, 16);

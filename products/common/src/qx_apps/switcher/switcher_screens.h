@@ -12,6 +12,10 @@ void Switcher_StartAppLaunch(PELUview* view, tQxGuiAppContext* context, uint32_t
 void Switcher_AppExitTransition(tQxGuiAppContext* context, uint32_t app_id, uint32_t reason);
 void Switcher_LaunchFromGrid(PELUview* view, tQxGuiAppContext* context, uint32_t app_id, int32_t x, int32_t y);
 void Switcher_LaunchAppByUuid(tQxGuiAppContext* context, const uint8_t* uuid, const char* argument);
+// Creation: posts the start-up notice that runs the first load's steps when no
+// view has loaded by then.
+void Switcher_Screens_Created(tQxGuiAppContext* context);
+void Switcher_Screens_OnStartupNotice(tQxGuiAppContext* context);
 // A signal that reached the switcher's window without its view.
 void Switcher_Screens_OnSignal(tQxGuiAppContext* context, uint64_t value);
 
