@@ -99,7 +99,7 @@ uint32_t prv_el(const tSwitcherAppData* data, const char* id) {
 }
 
 void prv_animate(const tSwitcherAppData* data, uint32_t element, uint32_t code) {
-    if (element != 0) {
+    if (element != 0 && data->view != nullptr) {
         (void)peluAnimateWidget(data->view, element, code, 1);
     }
 }
@@ -498,7 +498,7 @@ bool Switcher_CheckTransition(tQxGuiAppContext* context, uint32_t event) {
         state |= event;
     }
     const bool display_on = Qxgui_PopupMgr_IsDisplayOn();
-    const bool view = prv_has_view(data);
+    const bool view = data->view_loaded != 0;
     const uint32_t tile = static_cast<uint32_t>(data->launch_tile);
     switch (state) {
         case 1:

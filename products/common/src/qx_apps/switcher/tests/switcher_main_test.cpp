@@ -24,6 +24,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_window.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "products/common/src/vimo_stubs/qx_kv_sim.h"
+#include "products/common/src/vimo_stubs/qx_payments_stub.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
@@ -213,7 +214,8 @@ TEST_F(SwitcherApp, CreationOpensItsStoreAndPopupManagerAndDestructionClosesThem
     EXPECT_EQ(data_->presentation_flags, kSwitcherFlagsUndetermined);
     EXPECT_EQ(data_->running_clock_id, kSwitcherNoApp);
     EXPECT_EQ(data_->transition_target, kSwitcherNoApp);
-    EXPECT_EQ(data_->clock_install_view_state, 3u);
+    // Without a clock face the start-up launch after creation shows the no-clock view.
+    EXPECT_EQ(data_->clock_install_view_state, 1u);
     for (uint32_t timer : {data_->return_to_clock_timer, data_->aod_page_timer, data_->bt_scan_timer,
                            data_->snapshot_timer, data_->force_quit_timer, data_->today_reload_timer}) {
         EXPECT_NE(timer, 0u);
@@ -596,6 +598,92 @@ TEST_F(SwitcherAppLanguage, BothBundlesLoadTheLocaleFilesAndALanguageChangeReloa
     Dispatch(kqx_msg_settings, 0, &setting, sizeof(setting));
     EXPECT_EQ(data_->system_strings, before) << "the bundle pointer others hold stays valid";
     EXPECT_TRUE(Holds(data_->system_strings, File("Resources/system/lang/de_DE.bin")));
+}
+
+}  // namespace
+
+namespace {
+
+// The launch transition with the view loaded (its elements absent): the states it
+// passes and the launch it makes.
+TEST_F(SwitcherApp, GridLaunchRunsTheTransitionStatesAndLaunchesTheApp) {
+    const struct {
+        bool display_on;
+        std::vector<uint32_t> states;
+    } cases[] = {{true, {1, 5, 13, 29, 0}}, {false, {13, 13, 13, 29, 0}}};
+    for (const auto& c : cases) {
+        data_->view_loaded = 1;
+        Window(c.display_on ? kqx_wm_msg_resume : kqx_wm_msg_pause);
+        ASSERT_EQ(Qxgui_PopupMgr_IsDisplayOn(), c.display_on);
+        std::vector<uint32_t> seen;
+        Switcher_LaunchFromGrid(nullptr, context_, kApp, 10, 20);
+        seen.push_back(data_->transition);
+        (void)Switcher_CheckTransition(context_, 4);  // the pre-paint tick
+        seen.push_back(data_->transition);
+        (void)Switcher_CheckTransition(context_, 8);  // the tile's animation ended
+        seen.push_back(data_->transition);
+        uint32_t state = 0;
+        ASSERT_EQ(Qx_Gui_Launcher_GetAppState(kApp, &state), kqx_ok);
+        EXPECT_NE(state, static_cast<uint32_t>(kqx_app_state_idle)) << "launched";
+        (void)Switcher_CheckTransition(context_, 16);  // the application came to the front
+        seen.push_back(data_->transition == 0 ? 29 : data_->transition);
+        seen.push_back(data_->transition);
+        EXPECT_EQ(seen, c.states) << "display on " << c.display_on;
+        EXPECT_EQ(data_->transition_target, kSwitcherNoApp);
+        Pump();
+        uint8_t running = 0;
+        ASSERT_EQ(Qx_Gui_Launcher_GetRunningAppId(0, &running), kqx_ok);
+        EXPECT_EQ(running, kApp);
+        // The next case starts from no application.
+        ASSERT_EQ(Qx_Gui_Launcher_RequestTerminateApp(kApp, kqx_term_reason_requested), kqx_ok);
+        g_release.store(true);
+        EXPECT_TRUE(QxTest_WaitUntil([&] {
+            Pump();
+            return Qx_Gui_Launcher_GetRunningAppId(0, &running) != kqx_ok;
+        }));
+        g_release.store(false);
+        (void)Switcher_CheckTransition(context_, 64);
+    }
+}
+
+TEST_F(SwitcherApp, LaunchOfAnAppAwaitingTerminationIsRefused) {
+    data_->awaiting_termination = kApp;
+    Switcher_LaunchFromGrid(nullptr, context_, kApp, 0, 0);
+    EXPECT_EQ(data_->transition, 0u);
+    EXPECT_EQ(data_->transition_target, kSwitcherNoApp);
+}
+
+TEST(SwitcherWipeColour, SevenCharacterTextsSwapRedAndBlue) {
+    const struct {
+        const char* text;
+        bool ok;
+        int32_t colour;
+    } cases[] = {{"#112233", true, 0x332211}, {"#abcdef", true, 0xefcdab}, {"#1234", true, 0x1234},
+                 {"112233", false, 0}, {"", false, 0}};
+    for (const auto& c : cases) {
+        int32_t colour = 0;
+        EXPECT_EQ(Switcher_ParseWipeColor(c.text, &colour), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(colour, c.colour) << c.text;
+    }
+    EXPECT_FALSE(Switcher_ParseWipeColor(nullptr, nullptr));
+}
+
+// The wallet's test keys act only in the simulator's debug mode; without it a
+// key press cannot unlock a locked wallet.
+TEST_F(SwitcherApp, WalletTestKeysNeedTheDebugMode) {
+    setenv("QX_SIM_WALLET_PIN", "4321", 1);
+    ASSERT_EQ(Qx_Pay_Stub_Reset(), kqx_ok);
+    ASSERT_FALSE(Qx_Pay_Is_Unlocked());
+    Switcher_SetDebugKeys(false);
+    (void)HandleKeyPressEvent(nullptr, context_, 'u');
+    EXPECT_FALSE(Qx_Pay_Is_Unlocked()) << "'u' took the any-other-key branch";
+    Switcher_SetDebugKeys(true);
+    (void)HandleKeyPressEvent(nullptr, context_, 'f');
+    EXPECT_FALSE(Qx_Pay_Is_Unlocked()) << "'f' sends a PIN that differs";
+    (void)HandleKeyPressEvent(nullptr, context_, 'u');
+    EXPECT_TRUE(Qx_Pay_Is_Unlocked()) << "'u' sends the PIN setting";
+    Switcher_SetDebugKeys(false);
+    unsetenv("QX_SIM_WALLET_PIN");
 }
 
 }  // namespace
