@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "products/common/src/qx_apps/switcher/switcher_app_mgr.h"
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
+#include "qx_private/qx_util/qx_uuid.h"
 #include "products/common/src/qx_apps/switcher/switcher_screens.h"
 #include "products/common/src/qx_apps/switcher/switcher_store.h"
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
@@ -684,6 +686,82 @@ TEST_F(SwitcherApp, WalletTestKeysNeedTheDebugMode) {
     EXPECT_TRUE(Qx_Pay_Is_Unlocked()) << "'u' sends the PIN setting";
     Switcher_SetDebugKeys(false);
     unsetenv("QX_SIM_WALLET_PIN");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SwitcherApp, WithoutAClockFaceTheNoClockViewComesOnce) {
+    // The start-up launch found none.
+    EXPECT_EQ(data_->clock_install_view_state, 1u);
+    const std::string out = Captured([&] { Switcher_LaunchClock(context_); });
+    EXPECT_EQ(out.find("No launchable clock!"), std::string::npos) << out;
+    EXPECT_EQ(data_->clock_install_view_state, 1u);
+}
+
+TEST_F(SwitcherApp, ClockLaunchesAreGivenUpAfterFourAttemptsUntilTheyReset) {
+    Install(kClock, 17);
+    data_->clock_launch_attempts = 4;
+    std::string out = Captured([&] { Switcher_LaunchClock(context_); });
+    EXPECT_EQ(out.find("Launch of clock_id"), std::string::npos) << "given up: " << out;
+    data_->clock_launch_attempts = 0;
+    out = Captured([&] { Switcher_LaunchClock(context_); });
+    EXPECT_NE(out.find("Launch of clock_id 9 succeeded. attempt 1"), std::string::npos) << out;
+}
+
+TEST_F(SwitcherApp, AClockFaceAwaitingTerminationIsNeverLaunchedAndShowsTheInstallView) {
+    Install(kClock, 17);
+    data_->awaiting_termination = kClock;
+    data_->clock_install_view_state = 3;
+    const std::string out = Captured([&] { Switcher_LaunchClock(context_); });
+    EXPECT_EQ(out.find("Launch of clock_id"), std::string::npos) << out;
+    uint32_t state = 0;
+    ASSERT_EQ(Qx_Gui_Launcher_GetAppState(kClock, &state), kqx_ok);
+    EXPECT_EQ(state, static_cast<uint32_t>(kqx_app_state_idle));
+}
+
+TEST_F(SwitcherApp, RemovingTheRunningAppEndsItWithReasonFiveBeforeTheAnswer) {
+    StartApp(kApp);
+    tQxAppmgrNotice notice = {};
+    notice.index = kApp;
+    notice.app_type = 16;
+    Dispatch(kqx_msg_appmgr, kqx_appmgr_event_removal_pending, &notice, sizeof(notice));
+    EXPECT_EQ(data_->awaiting_termination, kApp);
+    // The request the launcher gets: {app id, reason}.
+    bool asked = false;
+    for (;;) {
+        uint8_t payload[48] = {};
+        uint16_t type = 0, subtype = 0;
+        uint32_t time = 0;
+        if (Qx_Vos_MsgQueueReceive(context_->queue, 0, &type, &subtype, &time, payload, sizeof(payload), nullptr) !=
+            kqx_ok) {
+            break;
+        }
+        uint32_t words[2] = {};
+        memcpy(words, payload, sizeof(words));
+        asked = asked || (type == kqx_msg_launcher && subtype == 106 && words[0] == kApp &&
+                          words[1] == kqx_term_reason_requested);
+        if (Qx_Gui_Launcher_ProcessEvent(type, subtype, payload) != QxStatus(kqx_msg_handled)) {
+            (void)Qx_Gui_App_DispatchMessage(context_, type, subtype, payload);
+        }
+    }
+    EXPECT_TRUE(asked);
+}
+
+// The face preview of a clock face being removed: named by its full path under
+// the system's own apps folder.
+TEST(SwitcherAppMgrPreview, PathNamesTheClockSwitchersCacheByUuid) {
+    uint8_t uuid[16];
+    ASSERT_TRUE(Qx_Uuid_FromString("0123abcd-0000-4000-8000-00000000beef", uuid));
+    char path[256];
+    ASSERT_TRUE(Switcher_AppMgr_PreviewPath(42, uuid, path, sizeof(path)));
+    EXPECT_STREQ(path, "/system/apps/42/assets/resources/watchface_switcher/0123abcd-0000-4000-8000-00000000beef.txi");
+    const uint8_t zero[16] = {};
+    EXPECT_FALSE(Switcher_AppMgr_PreviewPath(42, zero, path, sizeof(path)));
+    EXPECT_FALSE(Switcher_AppMgr_PreviewPath(127, uuid, path, sizeof(path))) << "no clock-face switcher";
+    char small[20];
+    EXPECT_FALSE(Switcher_AppMgr_PreviewPath(42, uuid, small, sizeof(small)));
 }
 
 }  // namespace
