@@ -736,8 +736,8 @@ int32_t BuildApplicationGrid(PELUview* view, uint32_t grid) {
     d->page_transform = prv_keep(view, peluGetElementById(view, grid, "page-transform", "*"));
     uint32_t last_page = 0, last_tile = 0;
     int32_t page_index = 0;
-    for (uint32_t child = peluGetFirstChildElement(view, grid, "*"); child != 0;
-         child = peluGetNextSiblingElement(view, child, "*")) {
+    uint32_t child = peluGetFirstChildElement(view, grid, "*");
+    while (child != 0) {
         if (prv_type(view, child, "grid-page")) {
             auto* p = static_cast<tSwitcherGridPage*>(
                 prv_context(view, child, kswitcher_class_grid_page, "BuildApplicationGrid", __LINE__));
@@ -745,7 +745,7 @@ int32_t BuildApplicationGrid(PELUview* view, uint32_t grid) {
                 return kFail;
             }
             const uint32_t self = prv_keep(view, child);
-            prv_release(view, &p->self);
+            // A fresh block holds no handles of its own yet.
             memset(p, 0, sizeof(*p));
             p->self = self;
             p->index = page_index++;
@@ -773,6 +773,11 @@ int32_t BuildApplicationGrid(PELUview* view, uint32_t grid) {
             }
             last_tile = self;
         }
+        // The walk's own handles go as it moves on: a grid of 100 tiles would
+        // otherwise hold a good part of the view's handle slots.
+        const uint32_t next = peluGetNextSiblingElement(view, child, "*");
+        (void)peluDeleteElementHandle(view, child);
+        child = next;
     }
     d = prv_grid(view, grid);
     int32_t i = 0;
@@ -840,10 +845,12 @@ uint32_t InsertSymbolToEnd(PELUview* view, uint32_t grid, const char* symbol, in
         return prv_fail("InsertSymbolToEnd", __LINE__), 0;
     }
     const uint32_t copy = peluAppendChildElement(view, grid, source);
+    (void)peluDeleteElementHandle(view, source);
     if (copy == 0) {
         return prv_fail("InsertSymbolToEnd", __LINE__), 0;
     }
     uint32_t kept = prv_keep(view, copy);
+    (void)peluDeleteElementHandle(view, copy);
     if (kept == 0 || peluSetElementAttributeValue(view, kept, "id", id) != 0) {
         prv_release(view, &kept);
         return prv_fail("InsertSymbolToEnd", __LINE__), 0;
@@ -921,11 +928,14 @@ int32_t InitializeSlotInformation(PELUview* view, uint32_t grid, uint32_t contai
     d->width = w;
     d->height = h;
     uint32_t known = 0;
-    for (uint32_t child = peluGetFirstChildElement(view, grid, "*"); child != 0;
-         child = peluGetNextSiblingElement(view, child, "*")) {
+    for (uint32_t child = peluGetFirstChildElement(view, grid, "*"); child != 0;) {
+        const uint32_t next = peluGetNextSiblingElement(view, child, "*");
         int k = 0;
         const char* id = peluGetElementId(view, child);
-        if (!prv_tag(view, child, "rect") || id == nullptr || sscanf(id, "slot-%d", &k) != 1) {
+        const bool slot = prv_tag(view, child, "rect") && id != nullptr && sscanf(id, "slot-%d", &k) == 1;
+        if (!slot) {
+            (void)peluDeleteElementHandle(view, child);
+            child = next;
             continue;
         }
         if (k < 1 || k > 4) {
@@ -940,6 +950,8 @@ int32_t InitializeSlotInformation(PELUview* view, uint32_t grid, uint32_t contai
         d->slot_by_quadrant[q] = static_cast<uint8_t>(k - 1);
         d->quadrant_by_slot[k - 1] = static_cast<uint8_t>(q);
         known |= 1u << (k - 1);
+        (void)peluDeleteElementHandle(view, child);
+        child = next;
     }
     if (known != 0xF) {
         return prv_fail("InitializeSlotInformation", __LINE__);
