@@ -51,6 +51,12 @@ class SwitcherReorder : public WidgetTestEnv {
         glueSetApplicationDefinition(ctx_, &def_);
     }
     void TearDown() override {
+        // The next start of the manager finds none of the test's applications.
+        tQxAppmanInfo info = {};
+        if (Qxsys_Appmgr_ReadInfo(&info) == kqx_ok) {
+            for (uint32_t id = 21; id <= 24; ++id) info.installed.words[id / 32] &= ~(1u << (id % 32));
+            Qxsys_Appmgr_WriteInfo(&info);
+        }
         Qx_Vfs_Remove(kSwitcherGridOrderFile);
         glueSetApplicationDefinition(ctx_, nullptr);
         WidgetTestEnv::TearDown();
