@@ -160,6 +160,9 @@ TEST_F(SwitcherGrid, PagesComeBeforeTheirFirstTilesAndFiveTilesMakeTwoPages) {
     InLoop([&] {
         tSwitcherGridPage* page = SwitcherGrid_PageData(v, H(v, "app-page-2"));
         ASSERT_NE(page, nullptr);
+        // The blocks hold four-byte fields only: the records give them that alignment.
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(page) % alignof(tSwitcherGridPage), 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(SwitcherGrid_Data(v, H(v, "grid"))) % alignof(tSwitcherGridData), 0u);
         EXPECT_EQ(page->index, 1);
         EXPECT_TRUE(peluIsSameElement(v, page->quadrant[0], H(v, "app-tile-5")));
         EXPECT_EQ(page->quadrant[1], 0u);
