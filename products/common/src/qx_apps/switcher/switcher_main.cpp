@@ -42,6 +42,7 @@
 #include "qx_private/qx_gui/qx_wm.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_public_api/qxpub_button.h"
+#include "qx_private/qx_public_api/qxpub_user_config.h"
 #include "qx_private/qx_service/qx_service_display.h"
 #include "qx_private/qx_settings/qx_settings_mgr.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
@@ -77,6 +78,7 @@ constexpr uint8_t kPopupHalvonAssistant = 37;
 constexpr uint32_t kAppIdClockSwitcher = 0x1411;
 constexpr uint32_t kAppIdLaunchFromTop = 0x13F2;
 constexpr uint32_t kAppIdPayments = 0x1405;
+constexpr uint32_t kAppIdFirstTimeUse = 0x1409;
 constexpr uint16_t kMsgTimeChanged = 22;
 constexpr uint16_t kTopSwipeEndSubtype = 11;
 constexpr uint16_t kHrmCalibrationSuccess = 132;
@@ -326,6 +328,7 @@ void _onCreate(tQxGuiAppContext* context) {
     (void)Qxapp_Weather_ModelInit(nullptr);
     (void)Qxapp_Today_ModelInit(nullptr);
     (void)Qxapp_Mindfulness_ModelInit(nullptr);
+    Switcher_RegisterAllFileTransfers(context);
 
     uint32_t type_orla = 0;
     uint32_t type_setup = 0;
@@ -344,6 +347,9 @@ void _onCreate(tQxGuiAppContext* context) {
     }
 
     (void)Qxpub_CommsIndicator_Register(queue);
+    // A switcher whose view never loads (a system application without the UI
+    // runtime) still runs the first load's start-up steps, on this notice.
+    Switcher_Screens_Created(context);
 }
 
 void prv_release_desktop_background(tSwitcherAppData* data) {
@@ -831,7 +837,7 @@ eQxStatus prv_button(tQxGuiAppContext* context, tSwitcherAppData* data, const tQ
     tSwitcherButtonInput in = {};
     in.event = event;
     in.state = state;
-    in.grid_reordering = SwitcherGrid_IsReordering();
+    in.grid_reordering = SwitcherGrid_IsReordering(context);
     in.locked = prv_locked();
     in.expired_queued = Qxgui_Popups_IsQueued(kPopupExpired);
     in.double_press_setting = double_press;
@@ -1096,6 +1102,10 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
                 (subtype >= kswitcher_timer_calibration_startup && subtype <= kswitcher_timer_today_reload)) {
                 return _handleTimerMessage(context, subtype, payload);
             }
+            if (subtype == kSwitcherStartupNotice) {
+                Switcher_Screens_OnStartupNotice(context);
+                return kHandled;
+            }
             return fallthrough();
         case kMsgTimeChanged:
             (void)glueSignalMainThread(context->glue, kGlueSignalResume);
@@ -1111,6 +1121,11 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
             return result == kHandled ? kHandled : fallthrough();
         }
         case kqx_msg_appfiletransfer:
+            if (subtype == 0) {
+                uint32_t app_id = 0;
+                memcpy(&app_id, payload, sizeof(app_id));
+                Switcher_AppMgr_FileArrived(context, app_id);
+            }
             return fallthrough();
         case kqx_msg_payment:
             if (subtype == 6) {
@@ -1198,25 +1213,9 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
 alignas(16) uint8_t s_heap[kSwitcherHeapSize];
 void* prv_heap_alloc(size_t size) { return size <= sizeof(s_heap) ? s_heap : nullptr; }
 
-// The system application's UI definition: the screen and the product's
-// application class table (the views come with the switcher's screens).
-PELUapplicationDefinition prv_make_definition() {
-    PELUapplicationDefinition def = {};
-    def.header = PELU_APP_DEFINITION_HEADER;
-    def.width = 336;
-    def.height = 336;
-    def.depth = static_cast<int32_t>(0x80000000u);
-    def.title = "switcher";
-    def.classes = Qx_Widgets_ApplicationClasses();
-    def.class_count = QX_APPLICATION_CLASSES;
-    return def;
-}
-
-const PELUapplicationDefinition s_definition = prv_make_definition();
 
 tQxGuiAppDescriptor prv_make_descriptor() {
     tQxGuiAppDescriptor d = {};
-    d.document = &s_definition;
     d.created = _onCreate;
     d.pre_frame_tick = _onPrePaint;
     d.exit = Switcher_Main_OnDestroy;
@@ -1227,6 +1226,8 @@ tQxGuiAppDescriptor prv_make_descriptor() {
     d.private_size = sizeof(tSwitcherAppData);
     d.heap_alloc = prv_heap_alloc;
     d.queue_depth = 50;
+    d.view_mode = 1;
+    d.document = Switcher_GetDocument();
     return d;
 }
 
@@ -1236,7 +1237,9 @@ const tQxGuiAppDescriptor s_descriptor = prv_make_descriptor();
 
 const tQxGuiAppDescriptor* Switcher_GetAppDescriptor() { return &s_descriptor; }
 
-const PELUapplicationDefinition* Switcher_Main_GetUiDefinition() { return &s_definition; }
+const PELUapplicationDefinition* Switcher_Main_GetUiDefinition() {
+    return static_cast<const PELUapplicationDefinition*>(Switcher_GetDocument());
+}
 
 tSwitcherAppData* Switcher_Main_GetAppData(const tQxGuiAppContext* context) {
     QX_CHECK_AT(context != nullptr, kQxSource, __LINE__);
@@ -1273,6 +1276,33 @@ void Switcher_Main_SetTrayTransparent(tQxGuiAppContext* context, bool requested)
     }
     (void)requested;
     data->tray_transparent = 0;
+}
+
+void Switcher_Main_RunStartupLaunch(tQxGuiAppContext* context) {
+    // The desktop reports no start-up launch request, crash restart or failed reset.
+    uint16_t now[3] = {};
+    QX_CHECK_AT(Qxpub_Version_GetFirmware(nullptr, &now[0], &now[1], &now[2]) == kqx_ok, kQxSource, __LINE__);
+    uint16_t stored[3] = {};
+    QX_CHECK_AT(SwitcherStore_Get(kswitcher_store_cur_fw_version, stored, sizeof(stored)) == kqx_ok, kQxSource,
+                __LINE__);
+    if (memcmp(now, stored, sizeof(now)) != 0) {
+        QX_CHECK_AT(SwitcherStore_Set(kswitcher_store_prev_fw_version, stored, sizeof(stored)) == kqx_ok, kQxSource,
+                    __LINE__);
+        QX_CHECK_AT(SwitcherStore_Set(kswitcher_store_cur_fw_version, now, sizeof(now)) == kqx_ok, kQxSource,
+                    __LINE__);
+        uint8_t built[16] = {};
+        uint8_t ftu = 0;
+        if (stored[0] == 0 && Qxutil_AppInfo_AppIdToUuid(kAppIdFirstTimeUse, built) == kqx_ok &&
+            Qxsys_Appmgr_GetAppIndexByUuid(built, &ftu) == kqx_ok && Qx_Gui_Launcher_IsInstalled(ftu)) {
+            char argument[] = "FTU";
+            char* argv[2] = {argument, nullptr};
+            const eQxStatus rc = Qx_Gui_Launcher_Launch(ftu, 2, kqx_launch_source_switcher, 0, argv);
+            if (rc == kqx_ok || rc == QxStatus(11)) {
+                return;
+            }
+        }
+    }
+    Switcher_LaunchClock(context);
 }
 
 void Switcher_Main_ResetAfterApp(tQxGuiAppContext* context) {

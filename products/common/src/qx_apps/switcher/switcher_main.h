@@ -25,6 +25,8 @@ enum eSwitcherTimer : uint16_t {
     kswitcher_timer_bt_scan = 130,
     kswitcher_timer_today_reload = 131,
 };
+// The switcher's own notice to itself after creation (a timer message subtype).
+constexpr uint16_t kSwitcherStartupNotice = 140;
 
 // Signal values the switcher's own view receives.
 enum eSwitcherSignal : uint32_t {
@@ -124,6 +126,9 @@ void Switcher_Main_SetTrayTransparent(tQxGuiAppContext* context, bool requested)
 // What an ended application may have left behind: exercise and relaxation
 // states, button, airplane and always-on settings.
 void Switcher_Main_ResetAfterApp(tQxGuiAppContext* context);
+// The start-up launch of the view's first load: the first-time-use application
+// after a first firmware, else the clock face.
+void Switcher_Main_RunStartupLaunch(tQxGuiAppContext* context);
 // The switcher's own view gets the signal (nothing without a glue context).
 void Switcher_Main_Signal(tQxGuiAppContext* context, uint32_t value);
 

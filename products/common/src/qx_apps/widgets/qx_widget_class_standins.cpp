@@ -11,11 +11,5 @@
         return peluDefaultWidgetEventHandler(view, source, element, time, code, value, first, second);         \
     }
 
-QX_CLASS_STANDIN(SwitcherGridEvent)
-QX_CLASS_STANDIN(GridItemEvent)
-QX_CLASS_STANDIN(GridPageEvent)
-QX_CLASS_STANDIN(GridScrollObserverEvent)
-QX_CLASS_STANDIN(SwitcherWidgetEvent)
-QX_CLASS_STANDIN(SkeletonTileEvent)
 QX_CLASS_STANDIN(halvon_assistant_event)
 QX_CLASS_STANDIN(voice_assistant_event)

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "products/common/src/qx_apps/switcher/switcher_app_mgr.h"
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
+#include "qx_private/qx_util/qx_uuid.h"
 #include "products/common/src/qx_apps/switcher/switcher_screens.h"
 #include "products/common/src/qx_apps/switcher/switcher_store.h"
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
@@ -24,6 +26,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_window.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "products/common/src/vimo_stubs/qx_kv_sim.h"
+#include "products/common/src/vimo_stubs/qx_payments_stub.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
@@ -184,6 +187,14 @@ class SwitcherApp : public ::testing::Test {
         Pump();
         ASSERT_EQ(Qx_Gui_Launcher_GetForegroundAppId(), app_id);
     }
+    // The application manager lists the id as installed, of the given type.
+    static void Install(uint32_t app_id, uint32_t type) {
+        tQxAppmanInfo info = {};
+        ASSERT_EQ(Qxsys_Appmgr_ReadInfo(&info), kqx_ok);
+        info.installed.words[app_id / 32] |= 1u << (app_id % 32);
+        ASSERT_EQ(Qxsys_Appmgr_WriteInfo(&info), kqx_ok);
+        ASSERT_EQ(Qxsys_Appmgr_SetAppType(app_id, type), kqx_ok);
+    }
     static std::string Captured(const std::function<void()>& run) {
         testing::internal::CaptureStdout();
         run();
@@ -205,7 +216,8 @@ TEST_F(SwitcherApp, CreationOpensItsStoreAndPopupManagerAndDestructionClosesThem
     EXPECT_EQ(data_->presentation_flags, kSwitcherFlagsUndetermined);
     EXPECT_EQ(data_->running_clock_id, kSwitcherNoApp);
     EXPECT_EQ(data_->transition_target, kSwitcherNoApp);
-    EXPECT_EQ(data_->clock_install_view_state, 3u);
+    // Without a clock face the start-up launch after creation shows the no-clock view.
+    EXPECT_EQ(data_->clock_install_view_state, 1u);
     for (uint32_t timer : {data_->return_to_clock_timer, data_->aod_page_timer, data_->bt_scan_timer,
                            data_->snapshot_timer, data_->force_quit_timer, data_->today_reload_timer}) {
         EXPECT_NE(timer, 0u);
@@ -307,7 +319,7 @@ TEST_F(SwitcherApp, AlwaysOnDisplayArmsAndLeavingItDisarms) {
 std::vector<uint32_t> Button(uint32_t event, uint16_t state) { return {event, state}; }
 
 TEST_F(SwitcherApp, BothButtonsHeldForceQuitTheAppAndRelaunchTheClock) {
-    ASSERT_EQ(Qxsys_Appmgr_SetAppType(kClock, 17), kqx_ok);
+    Install(kClock, 17);
     StartApp(kApp);
     const uint32_t timer = data_->force_quit_timer;
     Window(kqx_wm_msg_button, Button(0x08, 0x0D));
@@ -588,6 +600,168 @@ TEST_F(SwitcherAppLanguage, BothBundlesLoadTheLocaleFilesAndALanguageChangeReloa
     Dispatch(kqx_msg_settings, 0, &setting, sizeof(setting));
     EXPECT_EQ(data_->system_strings, before) << "the bundle pointer others hold stays valid";
     EXPECT_TRUE(Holds(data_->system_strings, File("Resources/system/lang/de_DE.bin")));
+}
+
+}  // namespace
+
+namespace {
+
+// The launch transition with the view loaded (its elements absent): the states it
+// passes and the launch it makes.
+TEST_F(SwitcherApp, GridLaunchRunsTheTransitionStatesAndLaunchesTheApp) {
+    const struct {
+        bool display_on;
+        std::vector<uint32_t> states;
+    } cases[] = {{true, {1, 5, 13, 29, 0}}, {false, {13, 13, 13, 29, 0}}};
+    for (const auto& c : cases) {
+        data_->view_loaded = 1;
+        Window(c.display_on ? kqx_wm_msg_resume : kqx_wm_msg_pause);
+        ASSERT_EQ(Qxgui_PopupMgr_IsDisplayOn(), c.display_on);
+        std::vector<uint32_t> seen;
+        Switcher_LaunchFromGrid(nullptr, context_, kApp, 10, 20);
+        seen.push_back(data_->transition);
+        (void)Switcher_CheckTransition(context_, 4);  // the pre-paint tick
+        seen.push_back(data_->transition);
+        (void)Switcher_CheckTransition(context_, 8);  // the tile's animation ended
+        seen.push_back(data_->transition);
+        uint32_t state = 0;
+        ASSERT_EQ(Qx_Gui_Launcher_GetAppState(kApp, &state), kqx_ok);
+        EXPECT_NE(state, static_cast<uint32_t>(kqx_app_state_idle)) << "launched";
+        (void)Switcher_CheckTransition(context_, 16);  // the application came to the front
+        seen.push_back(data_->transition == 0 ? 29 : data_->transition);
+        seen.push_back(data_->transition);
+        EXPECT_EQ(seen, c.states) << "display on " << c.display_on;
+        EXPECT_EQ(data_->transition_target, kSwitcherNoApp);
+        Pump();
+        uint8_t running = 0;
+        ASSERT_EQ(Qx_Gui_Launcher_GetRunningAppId(0, &running), kqx_ok);
+        EXPECT_EQ(running, kApp);
+        // The next case starts from no application.
+        ASSERT_EQ(Qx_Gui_Launcher_RequestTerminateApp(kApp, kqx_term_reason_requested), kqx_ok);
+        g_release.store(true);
+        EXPECT_TRUE(QxTest_WaitUntil([&] {
+            Pump();
+            return Qx_Gui_Launcher_GetRunningAppId(0, &running) != kqx_ok;
+        }));
+        g_release.store(false);
+        (void)Switcher_CheckTransition(context_, 64);
+    }
+}
+
+TEST_F(SwitcherApp, LaunchOfAnAppAwaitingTerminationIsRefused) {
+    data_->awaiting_termination = kApp;
+    Switcher_LaunchFromGrid(nullptr, context_, kApp, 0, 0);
+    EXPECT_EQ(data_->transition, 0u);
+    EXPECT_EQ(data_->transition_target, kSwitcherNoApp);
+}
+
+TEST(SwitcherWipeColour, SevenCharacterTextsSwapRedAndBlue) {
+    const struct {
+        const char* text;
+        bool ok;
+        int32_t colour;
+    } cases[] = {{"#112233", true, 0x332211}, {"#abcdef", true, 0xefcdab}, {"#1234", true, 0x1234},
+                 {"112233", false, 0}, {"", false, 0}};
+    for (const auto& c : cases) {
+        int32_t colour = 0;
+        EXPECT_EQ(Switcher_ParseWipeColor(c.text, &colour), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(colour, c.colour) << c.text;
+    }
+    EXPECT_FALSE(Switcher_ParseWipeColor(nullptr, nullptr));
+}
+
+// The wallet's test keys act only in the simulator's debug mode; without it a
+// key press cannot unlock a locked wallet.
+TEST_F(SwitcherApp, WalletTestKeysNeedTheDebugMode) {
+    setenv("QX_SIM_WALLET_PIN", "4321", 1);
+    ASSERT_EQ(Qx_Pay_Stub_Reset(), kqx_ok);
+    ASSERT_FALSE(Qx_Pay_Is_Unlocked());
+    Switcher_SetDebugKeys(false);
+    (void)HandleKeyPressEvent(nullptr, context_, 'u');
+    EXPECT_FALSE(Qx_Pay_Is_Unlocked()) << "'u' took the any-other-key branch";
+    Switcher_SetDebugKeys(true);
+    (void)HandleKeyPressEvent(nullptr, context_, 'f');
+    EXPECT_FALSE(Qx_Pay_Is_Unlocked()) << "'f' sends a PIN that differs";
+    (void)HandleKeyPressEvent(nullptr, context_, 'u');
+    EXPECT_TRUE(Qx_Pay_Is_Unlocked()) << "'u' sends the PIN setting";
+    Switcher_SetDebugKeys(false);
+    unsetenv("QX_SIM_WALLET_PIN");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SwitcherApp, WithoutAClockFaceTheNoClockViewComesOnce) {
+    // The start-up launch found none.
+    EXPECT_EQ(data_->clock_install_view_state, 1u);
+    const std::string out = Captured([&] { Switcher_LaunchClock(context_); });
+    EXPECT_EQ(out.find("No launchable clock!"), std::string::npos) << out;
+    EXPECT_EQ(data_->clock_install_view_state, 1u);
+}
+
+TEST_F(SwitcherApp, ClockLaunchesAreGivenUpAfterFourAttemptsUntilTheyReset) {
+    Install(kClock, 17);
+    data_->clock_launch_attempts = 4;
+    std::string out = Captured([&] { Switcher_LaunchClock(context_); });
+    EXPECT_EQ(out.find("Launch of clock_id"), std::string::npos) << "given up: " << out;
+    data_->clock_launch_attempts = 0;
+    out = Captured([&] { Switcher_LaunchClock(context_); });
+    EXPECT_NE(out.find("Launch of clock_id 9 succeeded. attempt 1"), std::string::npos) << out;
+}
+
+TEST_F(SwitcherApp, AClockFaceAwaitingTerminationIsNeverLaunchedAndShowsTheInstallView) {
+    Install(kClock, 17);
+    data_->awaiting_termination = kClock;
+    data_->clock_install_view_state = 3;
+    const std::string out = Captured([&] { Switcher_LaunchClock(context_); });
+    EXPECT_EQ(out.find("Launch of clock_id"), std::string::npos) << out;
+    uint32_t state = 0;
+    ASSERT_EQ(Qx_Gui_Launcher_GetAppState(kClock, &state), kqx_ok);
+    EXPECT_EQ(state, static_cast<uint32_t>(kqx_app_state_idle));
+}
+
+TEST_F(SwitcherApp, RemovingTheRunningAppEndsItWithReasonFiveBeforeTheAnswer) {
+    StartApp(kApp);
+    tQxAppmgrNotice notice = {};
+    notice.index = kApp;
+    notice.app_type = 16;
+    Dispatch(kqx_msg_appmgr, kqx_appmgr_event_removal_pending, &notice, sizeof(notice));
+    EXPECT_EQ(data_->awaiting_termination, kApp);
+    // The request the launcher gets: {app id, reason}.
+    bool asked = false;
+    for (;;) {
+        uint8_t payload[48] = {};
+        uint16_t type = 0, subtype = 0;
+        uint32_t time = 0;
+        if (Qx_Vos_MsgQueueReceive(context_->queue, 0, &type, &subtype, &time, payload, sizeof(payload), nullptr) !=
+            kqx_ok) {
+            break;
+        }
+        uint32_t words[2] = {};
+        memcpy(words, payload, sizeof(words));
+        asked = asked || (type == kqx_msg_launcher && subtype == 106 && words[0] == kApp &&
+                          words[1] == kqx_term_reason_requested);
+        if (Qx_Gui_Launcher_ProcessEvent(type, subtype, payload) != QxStatus(kqx_msg_handled)) {
+            (void)Qx_Gui_App_DispatchMessage(context_, type, subtype, payload);
+        }
+    }
+    EXPECT_TRUE(asked);
+}
+
+// The face preview of a clock face being removed: named by its full path under
+// the system's own apps folder.
+TEST(SwitcherAppMgrPreview, PathNamesTheClockSwitchersCacheByUuid) {
+    uint8_t uuid[16];
+    ASSERT_TRUE(Qx_Uuid_FromString("0123abcd-0000-4000-8000-00000000beef", uuid));
+    char path[256];
+    ASSERT_TRUE(Switcher_AppMgr_PreviewPath(42, uuid, path, sizeof(path)));
+    EXPECT_STREQ(path, "/system/apps/42/assets/resources/watchface_switcher/0123abcd-0000-4000-8000-00000000beef.txi");
+    const uint8_t zero[16] = {};
+    EXPECT_FALSE(Switcher_AppMgr_PreviewPath(42, zero, path, sizeof(path)));
+    EXPECT_FALSE(Switcher_AppMgr_PreviewPath(127, uuid, path, sizeof(path))) << "no clock-face switcher";
+    char small[20];
+    EXPECT_FALSE(Switcher_AppMgr_PreviewPath(42, uuid, small, sizeof(small)));
 }
 
 }  // namespace

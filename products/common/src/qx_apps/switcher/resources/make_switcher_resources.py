@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Makes the switcher's resource tree: its views and default grid order copied
+from this folder, and its icons drawn here as small PNG files (flat discs and
+marks, made by this script, so that nothing is taken from elsewhere)."""
+import os
+import shutil
+import struct
+import sys
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def png(path, size, pixel):
+    """Writes an RGBA PNG whose pixels pixel(x, y) gives as (r, g, b, a)."""
+    rows = b""
+    for y in range(size):
+        rows += b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(size))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    data = b"\x89PNG\r\n\x1a\n"
+    data += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(rows, 9))
+    data += chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def disc(colour, mark=None):
+    r, g, b = colour
+
+    def pixel(x, y, size=60):
+        c = (size - 1) / 2.0
+        d = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
+        if d > c:
+            return (0, 0, 0, 0)
+        if mark is not None and mark(x - c, y - c):
+            return (255, 255, 255, 255)
+        return (r, g, b, 255)
+
+    return pixel
+
+
+def ring(x, y):
+    d = (x * x + y * y) ** 0.5
+    return 12 <= d <= 18
+
+
+def bar(x, y):
+    return abs(y) <= 4 and abs(x) <= 18
+
+
+def cross(x, y):
+    return abs(abs(x) - abs(y)) <= 3 and abs(x) <= 16
+
+
+def moon(x, y):
+    return (x * x + y * y) ** 0.5 <= 18 and ((x - 8) ** 2 + (y + 6) ** 2) ** 0.5 > 14
+
+
+def main():
+    root = sys.argv[1]
+    switcher = os.path.join(root, "switcher")
+    os.makedirs(switcher, exist_ok=True)
+    for name in ("Switcher.view", "quick_settings_cornerkeys.view", "quick_settings_tray.view",
+                 "widget_tray.view", "grid_order_default.cfg"):
+        shutil.copyfile(os.path.join(HERE, name), os.path.join(switcher, name))
+    icons = os.path.join(switcher, "icons")
+    png(os.path.join(icons, "icn_voice_assistant.png"), 60, disc((0x00, 0xB0, 0xB9), ring))
+    png(os.path.join(icons, "icn_wallet.png"), 60, disc((0x2C, 0xB5, 0x74), bar))
+    png(os.path.join(icons, "icn_orla.png"), 60, disc((0x3B, 0xAE, 0xEF), ring))
+    png(os.path.join(icons, "icn_unknown.png"), 60, disc((0x80, 0x80, 0x80), cross))
+    comms = os.path.join(switcher, "comms_indicator")
+    small = lambda colour, mark: (lambda x, y: disc(colour, mark)(x * 60 // 24, y * 60 // 24))
+    png(os.path.join(comms, "icn_no_connection.png"), 24, small((0xE0, 0x40, 0x40), cross))
+    png(os.path.join(comms, "icn_sleep.png"), 24, small((0x50, 0x50, 0xC0), moon))
+    png(os.path.join(comms, "icn_dnd.png"), 24, small((0x90, 0x40, 0xC0), bar))
+    png(os.path.join(root, "qxos5", "images", "icn_halvon_assistant.png"), 60, disc((0x40, 0x60, 0xE0), ring))
+    with open(os.path.join(switcher, ".made"), "w") as f:
+        f.write("switcher resources\n")
+
+
+if __name__ == "__main__":
+    main()
