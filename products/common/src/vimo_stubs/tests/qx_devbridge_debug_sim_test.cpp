@@ -283,6 +283,40 @@ TEST_F(DevBridgeDebugSim, ScreenshotStreamsAPpmOfTheDisplay) {
     EXPECT_FALSE(left) << "the raw file does not stay on the watch";
 }
 
+// A test window the console opens, brought above the system application's
+// always-on-top window, is painted into the frame the bridge captures.
+TEST_F(DevBridgeDebugSim, ScreenshotShowsATestWindowInItsColour) {
+    Initialize(false);
+    for (const char* line : {"gfx wmnew 0 0 100 100 16711680", "gfx wmontop 3 1", "gfx wmmvup 3"}) {
+        const size_t mark = sim_.output.size();
+        Type(&sim_, line);
+        const auto passed = [&] { return sim_.output.find("*dat,PASS", mark) != std::string::npos; };
+        for (int i = 0; i < 600 && !passed(); ++i) QxSim_Drain(&sim_, 50);
+        ASSERT_TRUE(passed()) << line << QxSim_WithoutLogRecords(sim_.output.substr(mark));
+    }
+    auto pixel = [](const std::string& ppm, int x, int y) {
+        const size_t at = 15 + (static_cast<size_t>(y) * 336 + x) * 3;
+        return std::string(ppm, at, 3);
+    };
+    const std::string red("\xff\x00\x00", 3);
+    std::string ppm;
+    // The window shows once the window manager has drawn a frame with it.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const std::string id = std::to_string(100 + attempt);
+        const std::string answer = Ask(R"({"jsonrpc":"2.0","method":"app.screenshot.stream.capture",)"
+                                       R"("params":{"stream":1,"imageFormat":"P6.sRGB"},"id":)" + id + "}",
+                                       id);
+        ASSERT_NE(std::string::npos, answer.find("338703")) << attempt << " " << answer;
+        ppm = Collect("app.screenshot.stream").data;
+        ASSERT_EQ(338703u, ppm.size());
+        if (pixel(ppm, 50, 50) == red) break;
+        QxSim_Drain(&sim_, 500);
+    }
+    EXPECT_EQ(red, pixel(ppm, 50, 50)) << "inside the window: red, as R,G,B";
+    EXPECT_EQ(red, pixel(ppm, 99, 99));
+    EXPECT_NE(red, pixel(ppm, 150, 150)) << "outside it";
+}
+
 TEST_F(DevBridgeDebugSim, InstallLaunchListAndEvaluate) {
     Initialize(true);
     const std::string installed = Install();
