@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/qx_bench_main.h"
+#include "bench/qx_bench_ui.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/cache/create_cache.h"
@@ -33,26 +34,13 @@ int32_t count_widget(PELUview*, int32_t, int32_t, int64_t, uint32_t, int64_t, in
     return 0;
 }
 
-struct tBenchApp {
-    tQxGuiVimoCtx host{};
-    PELUglueContext* ctx = nullptr;
-    PELUeventContext* ec = nullptr;
+struct tBenchApp : tQxBenchUi {
     PELUview* view = nullptr;
 };
 
 bool prv_setup(tBenchApp& a) {
     if (Qx_Vfs_Init("apps/7/", "/private/data/", nullptr, 0) != kqx_ok) return false;
-    a.ctx = glueCreateContext(&a.host);
-    if (a.ctx->system == nullptr) glueSetSystemContext(a.ctx, &a.host, nullptr);
-    a.host.glue.window = 1;
-    create_cache(a.ctx);
-    a.ec = static_cast<PELUeventContext*>(std::calloc(1, sizeof(PELUeventContext)));
-    a.ec->glue = a.ctx;
-    a.ec->pointer_down = PELU_REF_UNDEFINED;
-    glueSetEventContext(a.ctx, a.ec);
-    create_canvas(a.ctx, 336, 336, 336, 0, 0);
-    glueSetTypeToTypeHandleCallback(a.ctx, search_type_callback);
-    glueSetTypeHandleToTypeCallback(a.ctx, get_type_callback);
+    QxBenchUi_Open(&a);
     register_event_handler(a.ctx, "bench-widget", count_widget);
     // 20 x 15 cells of 16 x 22 pixels cover the display.
     std::string markup = "<svg id=\"root\">";
@@ -62,11 +50,7 @@ bool prv_setup(tBenchApp& a) {
                   "\" width=\"16\" height=\"22\"/>";
     }
     markup += "</svg>";
-    char host[kQxVfsHostPathMax] = {};
-    Qx_Vfs_ResolveHostPath(kPath, host, nullptr);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path(), ec);
-    std::ofstream(host) << markup;
+    QxBenchUi_WriteMarkup(kPath, markup);
     pelu_event_enter_actions(a.ctx);
     a.view = pelu_construct_view(nullptr, a.ctx, kPath, 336, 336, PELU_BUILD_INITIAL, nullptr, nullptr, nullptr);
     if (a.view == nullptr) return false;
@@ -76,13 +60,7 @@ bool prv_setup(tBenchApp& a) {
 }
 
 void prv_teardown(tBenchApp& a) {
-    for (PELUview* v = pelu_first_view(a.ctx); v != nullptr; v = pelu_first_view(a.ctx)) delete_svgml(v);
-    glueSetEventContext(a.ctx, nullptr);
-    std::free(a.ec);
-    if (PELUcanvas* canvas = glueGetCanvasContext(a.ctx)) delete_canvas(canvas);
-    delete_handle_context(static_cast<PELUhandleTable*>(glueGetHandleContext(a.ctx)));
-    delete_cache(glueGetCacheContext(a.ctx));
-    glueDeleteContext(a.ctx);
+    QxBenchUi_Close(&a);
 }
 
 void BM_PointerMoveWithHitTest(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_ui.h"
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "qx_libs/plumojs/src/common/qx_jcontext.h"
@@ -27,10 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct tApp {
-    tQxGuiVimoCtx host{};
-    PELUglueContext* ctx = nullptr;
-    PELUeventContext* ec = nullptr;
+struct tApp : tQxBenchUi {
     PELUview* view = nullptr;
 };
 
@@ -53,17 +51,7 @@ int32_t prv_view_callback(PELUview*, uint32_t, void*, int64_t, uint32_t, int64_t
 
 bool prv_setup(tApp& a) {
     QxTestJsEnv_Init();
-    a.ctx = glueCreateContext(&a.host);
-    if (a.ctx->system == nullptr) glueSetSystemContext(a.ctx, &a.host, nullptr);
-    a.host.glue.window = 1;
-    create_cache(a.ctx);
-    a.ec = static_cast<PELUeventContext*>(std::calloc(1, sizeof(PELUeventContext)));
-    a.ec->glue = a.ctx;
-    a.ec->pointer_down = PELU_REF_UNDEFINED;
-    glueSetEventContext(a.ctx, a.ec);
-    create_canvas(a.ctx, 336, 336, 336, 0, 0);
-    glueSetTypeToTypeHandleCallback(a.ctx, search_type_callback);
-    glueSetTypeHandleToTypeCallback(a.ctx, get_type_callback);
+    QxBenchUi_Open(&a);
     if (Qx_Widgets_Install() != 0) return false;
     std::filesystem::create_directories(QxTestJsEnv_HostPath("/mnt/assets"));
     QxTestJsEnv_WriteFile("/mnt/assets/base.view", "<svg id=\"base\"/>");
@@ -94,13 +82,7 @@ double prv_eval_number(const char* source) {
 
 void prv_teardown(tApp& a) {
     Qx_JContext_Destroy();
-    for (PELUview* v = pelu_first_view(a.ctx); v != nullptr; v = pelu_first_view(a.ctx)) delete_svgml(v);
-    glueSetEventContext(a.ctx, nullptr);
-    std::free(a.ec);
-    if (PELUcanvas* canvas = glueGetCanvasContext(a.ctx)) delete_canvas(canvas);
-    delete_handle_context(static_cast<PELUhandleTable*>(glueGetHandleContext(a.ctx)));
-    delete_cache(glueGetCacheContext(a.ctx));
-    glueDeleteContext(a.ctx);
+    QxBenchUi_Close(&a);
     pelu_set_application_types(nullptr, 0);
 }
 

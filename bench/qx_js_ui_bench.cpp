@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_ui.h"
 #include "products/common/src/qx_apps/runjs/shared_js_app.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "qx_libs/plumojs/src/common/qx_jcontext.h"
@@ -48,26 +49,13 @@ tQxJsValue prv_mark(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) {
     return Qx_JsEngine_Undefined();
 }
 
-struct tApp {
-    tQxGuiVimoCtx host{};
-    PELUglueContext* ctx = nullptr;
-    PELUeventContext* ec = nullptr;
+struct tApp : tQxBenchUi {
     PELUview* view = nullptr;
 };
 
 bool prv_setup(tApp& a, int elements) {
     QxTestJsEnv_Init();
-    a.ctx = glueCreateContext(&a.host);
-    if (a.ctx->system == nullptr) glueSetSystemContext(a.ctx, &a.host, nullptr);
-    a.host.glue.window = 1;
-    create_cache(a.ctx);
-    a.ec = static_cast<PELUeventContext*>(std::calloc(1, sizeof(PELUeventContext)));
-    a.ec->glue = a.ctx;
-    a.ec->pointer_down = PELU_REF_UNDEFINED;
-    glueSetEventContext(a.ctx, a.ec);
-    create_canvas(a.ctx, 336, 336, 336, 0, 0);
-    glueSetTypeToTypeHandleCallback(a.ctx, search_type_callback);
-    glueSetTypeHandleToTypeCallback(a.ctx, get_type_callback);
+    QxBenchUi_Open(&a);
     std::string markup = "<svg id=\"root\"><rect id=\"target\" pointer-events=\"all\" x=\"0\" y=\"0\" "
                          "width=\"336\" height=\"336\"/>";
     for (int i = 1; i < elements; ++i) markup += "<rect id=\"e" + std::to_string(i) + "\"/>";
@@ -99,13 +87,7 @@ void prv_eval(const char* source) {
 
 void prv_teardown(tApp& a) {
     Qx_JContext_Destroy();
-    for (PELUview* v = pelu_first_view(a.ctx); v != nullptr; v = pelu_first_view(a.ctx)) delete_svgml(v);
-    glueSetEventContext(a.ctx, nullptr);
-    std::free(a.ec);
-    if (PELUcanvas* canvas = glueGetCanvasContext(a.ctx)) delete_canvas(canvas);
-    delete_handle_context(static_cast<PELUhandleTable*>(glueGetHandleContext(a.ctx)));
-    delete_cache(glueGetCacheContext(a.ctx));
-    glueDeleteContext(a.ctx);
+    QxBenchUi_Close(&a);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/qx_bench_main.h"
+#include "bench/qx_bench_ui.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list_internal.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list_scroll.h"
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
@@ -60,10 +61,7 @@ void BM_TileListFlingTick(benchmark::State& state) {
 BENCHMARK(BM_TileListFlingTick)->Unit(benchmark::kMicrosecond);
 
 // A headless UI context with the product widgets and one view of a 50-tile list.
-struct tBenchList {
-    tQxGuiVimoCtx host{};
-    PELUglueContext* ctx = nullptr;
-    PELUeventContext* ec = nullptr;
+struct tBenchList : tQxBenchUi {
     PELUview* view = nullptr;
     int32_t list = 0;
 };
@@ -71,17 +69,7 @@ struct tBenchList {
 bool prv_list_setup(tBenchList& a) {
     constexpr const char* kPath = "/mnt/assets/bench/tiles.view";
     if (Qx_Vfs_Init("apps/7/", "/private/data/", nullptr, 0) != kqx_ok) return false;
-    a.ctx = glueCreateContext(&a.host);
-    if (a.ctx->system == nullptr) glueSetSystemContext(a.ctx, &a.host, nullptr);
-    a.host.glue.window = 1;
-    create_cache(a.ctx);
-    a.ec = static_cast<PELUeventContext*>(std::calloc(1, sizeof(PELUeventContext)));
-    a.ec->glue = a.ctx;
-    a.ec->pointer_down = PELU_REF_UNDEFINED;
-    glueSetEventContext(a.ctx, a.ec);
-    create_canvas(a.ctx, 336, 336, 336, 0, 0);
-    glueSetTypeToTypeHandleCallback(a.ctx, search_type_callback);
-    glueSetTypeHandleToTypeCallback(a.ctx, get_type_callback);
+    QxBenchUi_Open(&a);
     if (Qx_Widgets_Install() != 0) return false;
     std::string markup = "<svg id=\"root\"><svg id=\"list\" type=\"tile-list\" system-events=\"all\" "
                          "data-size=\"352\" width=\"336\" height=\"336\"><var id=\"reorder-enabled\" value=\"0\"/>";
@@ -91,11 +79,7 @@ bool prv_list_setup(tBenchList& a) {
                   "height=\"80\"/><text>tile</text></g></svg>";
     }
     markup += "</svg></svg>";
-    char host[kQxVfsHostPathMax] = {};
-    Qx_Vfs_ResolveHostPath(kPath, host, nullptr);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path(), ec);
-    std::ofstream(host) << markup;
+    QxBenchUi_WriteMarkup(kPath, markup);
     pelu_event_enter_actions(a.ctx);
     a.view = pelu_construct_view(nullptr, a.ctx, kPath, 336, 336, PELU_BUILD_INITIAL, nullptr, nullptr, nullptr);
     if (a.view == nullptr) return false;
@@ -107,13 +91,7 @@ bool prv_list_setup(tBenchList& a) {
 }
 
 void prv_list_teardown(tBenchList& a) {
-    for (PELUview* v = pelu_first_view(a.ctx); v != nullptr; v = pelu_first_view(a.ctx)) delete_svgml(v);
-    glueSetEventContext(a.ctx, nullptr);
-    std::free(a.ec);
-    if (PELUcanvas* canvas = glueGetCanvasContext(a.ctx)) delete_canvas(canvas);
-    delete_handle_context(static_cast<PELUhandleTable*>(glueGetHandleContext(a.ctx)));
-    delete_cache(glueGetCacheContext(a.ctx));
-    glueDeleteContext(a.ctx);
+    QxBenchUi_Close(&a);
     pelu_set_application_types(nullptr, 0);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/qx_bench_main.h"
+#include "bench/qx_bench_ui.h"
 #include "products/common/src/qx_apps/lib/qx_apps_lib_locale.h"
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -31,10 +32,7 @@ int32_t prv_width(const char*, uint32_t size, uint32_t, const char*, int32_t len
     return length * static_cast<int32_t>(size / 2);
 }
 
-struct tBenchView {
-    tQxGuiVimoCtx host{};
-    PELUglueContext* ctx = nullptr;
-    PELUeventContext* ec = nullptr;
+struct tBenchView : tQxBenchUi {
     PELUview* view = nullptr;
     int32_t widget = 0;
 };
@@ -43,17 +41,7 @@ bool prv_setup(tBenchView& a) {
     constexpr const char* kPath = "/mnt/assets/bench/elapsed.view";
     if (Qx_Vfs_Init("apps/7/", "/private/data/", nullptr, 0) != kqx_ok) return false;
     FakeSwitcherStrings_Set(QX_LOCALE_TIME_SEPARATOR_KEY, ":");
-    a.ctx = glueCreateContext(&a.host);
-    if (a.ctx->system == nullptr) glueSetSystemContext(a.ctx, &a.host, nullptr);
-    a.host.glue.window = 1;
-    create_cache(a.ctx);
-    a.ec = static_cast<PELUeventContext*>(std::calloc(1, sizeof(PELUeventContext)));
-    a.ec->glue = a.ctx;
-    a.ec->pointer_down = PELU_REF_UNDEFINED;
-    glueSetEventContext(a.ctx, a.ec);
-    create_canvas(a.ctx, 336, 336, 336, 0, 0);
-    glueSetTypeToTypeHandleCallback(a.ctx, search_type_callback);
-    glueSetTypeHandleToTypeCallback(a.ctx, get_type_callback);
+    QxBenchUi_Open(&a);
     if (Qx_Widgets_Install() != 0) return false;
     Qx_Widget_SetTextMeasurer(prv_width);
     const std::string markup =
@@ -63,11 +51,7 @@ bool prv_setup(tBenchView& a) {
         "................</text><text id=\"small\" font-size=\"48\" min-font-size=\"24\" font-step-size=\"4\">"
         "................</text></svg><svg id=\"label-layout\"><text id=\"primary\" font-size=\"80\">"
         "................</text><text id=\"label\" font-size=\"24\">................</text></svg></svg></svg></svg>";
-    char host[kQxVfsHostPathMax] = {};
-    Qx_Vfs_ResolveHostPath(kPath, host, nullptr);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path(), ec);
-    std::ofstream(host) << markup;
+    QxBenchUi_WriteMarkup(kPath, markup);
     pelu_event_enter_actions(a.ctx);
     a.view = pelu_construct_view(nullptr, a.ctx, kPath, 336, 336, PELU_BUILD_INITIAL, nullptr, nullptr, nullptr);
     if (a.view == nullptr) return false;
@@ -78,13 +62,7 @@ bool prv_setup(tBenchView& a) {
 }
 
 void prv_teardown(tBenchView& a) {
-    for (PELUview* v = pelu_first_view(a.ctx); v != nullptr; v = pelu_first_view(a.ctx)) delete_svgml(v);
-    glueSetEventContext(a.ctx, nullptr);
-    std::free(a.ec);
-    if (PELUcanvas* canvas = glueGetCanvasContext(a.ctx)) delete_canvas(canvas);
-    delete_handle_context(static_cast<PELUhandleTable*>(glueGetHandleContext(a.ctx)));
-    delete_cache(glueGetCacheContext(a.ctx));
-    glueDeleteContext(a.ctx);
+    QxBenchUi_Close(&a);
     Qx_Widget_SetTextMeasurer(nullptr);
     pelu_set_application_types(nullptr, 0);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/qx_bench_main.h"
+#include "bench/qx_bench_ui.h"
 #include "products/common/src/qx_apps/switcher/switcher_classes.h"
 #include "products/common/src/qx_apps/switcher/switcher_grid.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -51,46 +52,23 @@ const char kMarkup[] =
 
 int32_t prv_owner(PELUview*, uint32_t, uint32_t, int64_t, uint32_t, int64_t, int64_t, int64_t) { return 0; }
 
-struct tBenchGrid {
-    tQxGuiVimoCtx host{};
-    PELUglueContext* ctx = nullptr;
-    PELUeventContext* ec = nullptr;
+struct tBenchGrid : tQxBenchUi {
     PELUapplicationDefinition def{};
 };
 
 bool prv_setup(tBenchGrid& a) {
     if (Qx_Vfs_Init("apps/7/", "/private/data/", nullptr, 0) != kqx_ok) return false;
-    a.ctx = glueCreateContext(&a.host);
-    if (a.ctx->system == nullptr) glueSetSystemContext(a.ctx, &a.host, nullptr);
-    a.host.glue.window = 1;
-    create_cache(a.ctx);
-    a.ec = static_cast<PELUeventContext*>(std::calloc(1, sizeof(PELUeventContext)));
-    a.ec->glue = a.ctx;
-    a.ec->pointer_down = PELU_REF_UNDEFINED;
-    glueSetEventContext(a.ctx, a.ec);
-    create_canvas(a.ctx, 336, 336, 336, 0, 0);
-    glueSetTypeToTypeHandleCallback(a.ctx, search_type_callback);
-    glueSetTypeHandleToTypeCallback(a.ctx, get_type_callback);
+    QxBenchUi_Open(&a);
     a.def.classes = kSwitcherClassRows;
     a.def.class_count = kSwitcherClassRowCount;
     glueSetApplicationDefinition(a.ctx, &a.def);
-    char host[kQxVfsHostPathMax] = {};
-    Qx_Vfs_ResolveHostPath(kPath, host, nullptr);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path(), ec);
-    std::ofstream(host) << kMarkup;
+    QxBenchUi_WriteMarkup(kPath, kMarkup);
     return true;
 }
 
 void prv_teardown(tBenchGrid& a) {
-    for (PELUview* v = pelu_first_view(a.ctx); v != nullptr; v = pelu_first_view(a.ctx)) delete_svgml(v);
     glueSetApplicationDefinition(a.ctx, nullptr);
-    glueSetEventContext(a.ctx, nullptr);
-    std::free(a.ec);
-    if (PELUcanvas* canvas = glueGetCanvasContext(a.ctx)) delete_canvas(canvas);
-    delete_handle_context(static_cast<PELUhandleTable*>(glueGetHandleContext(a.ctx)));
-    delete_cache(glueGetCacheContext(a.ctx));
-    glueDeleteContext(a.ctx);
+    QxBenchUi_Close(&a);
 }
 
 uint32_t prv_h(PELUview* v, const char* id) {
