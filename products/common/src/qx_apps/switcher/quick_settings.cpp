@@ -219,7 +219,10 @@ void Switcher_QuickSettings_Close(tQxGuiAppContext* context) {
         return;
     }
     tSwitcherAppData* data = Switcher_Main_GetAppData(context);
-    if (data->quick_settings_view != nullptr) {
+    if (data->quick_settings_view == nullptr) {
+        // Nothing is shown without a view; its unload clears the mark otherwise.
+        data->quick_settings_shown = 0;
+    } else {
         PELUview* view = data->quick_settings_view;
         data->quick_settings_view = nullptr;
         (void)peluUnloadView(view);
