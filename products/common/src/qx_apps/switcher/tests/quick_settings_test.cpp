@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
+#include "products/common/src/qx_apps/switcher/switcher_screens.h"
 #include "products/common/src/vimo_stubs/qx_music_sim.h"
 #include "products/common/src/vimo_stubs/qx_power_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -440,6 +441,28 @@ TEST_F(QuickSettings, CloseUnloadsTheLoadedTray) {
     InLoop([&] { Switcher_QuickSettings_Close(&app_); });
     EXPECT_EQ(nullptr, data_->quick_settings_view);
     EXPECT_EQ(nullptr, Settle("quick-settings"));
+}
+
+// The corner keys' popup asks the switcher's view to show the quick settings
+// (signal 105) and, once another corner key is chosen, to close them (106).
+TEST_F(QuickSettings, CornerKeySignalsOpenAndCloseTheQuickSettings) {
+    Markup(kQuickSettingsCornerKeysView,
+           "<svg id=\"quick-settings\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+           "<g id=\"qs-animate-out\" class=\"animate-out\"/></svg>");
+    auto signal = [&](int64_t value) { Event(Switcher_MainCallback, tray_, "quick-settings", 4, value, 0); };
+    signal(105);
+    Run(20);
+    PELUview* qs = data_->quick_settings_view;
+    ASSERT_NE(qs, nullptr);
+    EXPECT_NE(qs, tray_);
+    EXPECT_EQ(1, data_->quick_settings_shown);
+    signal(105);
+    Run(20);
+    EXPECT_EQ(qs, data_->quick_settings_view) << "a loaded one is only brought to the top";
+    signal(106);
+    Run(20);
+    EXPECT_EQ(nullptr, data_->quick_settings_view);
+    EXPECT_EQ(0, data_->quick_settings_shown);
 }
 
 // The shipped views carry the ids the handlers look for.
