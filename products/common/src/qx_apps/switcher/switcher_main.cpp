@@ -11,6 +11,8 @@
 
 #include "apps/app_lib/qx_apps_lib_sys_settings.h"
 #include "products/common/src/qx_apps/lib/qx_apps_lib_heart_rate.h"
+#include "products/common/src/qx_apps/switcher/quick_settings.h"
+#include "products/common/src/qx_apps/switcher/settings_scheduler.h"
 #include "products/common/src/qx_apps/switcher/switcher_app_mgr.h"
 #include "products/common/src/qx_apps/switcher/switcher_service_mgr.h"
 #include "products/common/src/qx_apps/switcher/switcher_lang.h"
@@ -279,8 +281,10 @@ void _onCreate(tQxGuiAppContext* context) {
     prv_create_timer(&data->force_quit_timer, queue, kswitcher_timer_force_quit);
     prv_create_timer(&data->scheduler_timer, queue, kswitcher_timer_scheduler);
 
-    // The settings scheduler's start comes with the scheduler.
     Switcher_Settings_Load(context);
+    if (settings_scheduler_Initialize(data->scheduler_timer, &data->scheduler) != kqx_ok) {
+        prv_record("_onCreate", "status == kqx_ok", __LINE__);
+    }
 
     appCommon_InitLang(context, Switcher_Lang_SystemRecord(), &data->system_strings_size, &data->system_strings);
     Switcher_Strings_SetBundle(data->system_strings);
@@ -501,8 +505,7 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
             if (data->tray_shown != 0 && data->tray_transparent == 0) {
                 Switcher_Main_SetTrayTransparent(context, true);
             }
-            // The quick settings view comes with the home screen; nothing is shown to unload.
-            data->quick_settings_shown = 0;
+            Switcher_QuickSettings_Close(context);
             if (Qxgui_Popups_IsQueued(kPopupNotifCenter)) {
                 (void)Qxgui_Popups_Discard(kPopupNotifCenter);
             }
@@ -599,7 +602,7 @@ eQxStatus _handleTimerMessage(tQxGuiAppContext* context, uint16_t subtype, const
             (void)Qxgui_PopupMgr_SetTouchTimeout();
             data->saved_grid_page = 0;
             Wgt_ReturnToClock(context);
-            data->quick_settings_shown = 0;
+            Switcher_QuickSettings_Close(context);
             return kHandled;
         case kswitcher_timer_calibration_startup:
             prv_CalibrationHandleStartupTimer(context, data);
@@ -633,7 +636,7 @@ eQxStatus _handleTimerMessage(tQxGuiAppContext* context, uint16_t subtype, const
             return kHandled;
         }
         case kswitcher_timer_scheduler:
-            // The settings scheduler comes with its own Part of the home screen.
+            (void)settings_scheduler_HandleTimerExpiration(data->scheduler_timer, &data->scheduler);
             return kHandled;
         case kswitcher_timer_aod_page:
             Switcher_ReturnToClock(context, true);
@@ -656,6 +659,10 @@ eQxStatus _handleSettingsMessage(tQxGuiAppContext* context, const void* payload)
     uint16_t setting = 0;
     memcpy(&setting, payload, sizeof(setting));
     const auto fallthrough = [&]() { return Qxgui_PopupMgr_HandleMessage(kqx_msg_settings, 0, payload); };
+    {
+        tSwitcherAppData* data = Switcher_Main_GetAppData(context);
+        (void)settings_scheduler_HandleSettingsChange(setting, data->scheduler_timer, &data->scheduler);
+    }
     switch (setting) {
         case kqx_system_setting_notifications:
             Switcher_Main_ApplyNotificationSetting(context);
@@ -734,7 +741,7 @@ eQxStatus _handleSettingsMessage(tQxGuiAppContext* context, const void* payload)
         }
         case kqx_system_setting_locale: {
             tSwitcherAppData* data = Switcher_Main_GetAppData(context);
-            data->quick_settings_shown = 0;
+            Switcher_QuickSettings_Close(context);
             data->tray_shown = 0;
             Switcher_Main_Signal(context, kswitcher_signal_setting);
             return fallthrough();
@@ -1107,9 +1114,12 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
                 return kHandled;
             }
             return fallthrough();
-        case kMsgTimeChanged:
+        case kMsgTimeChanged: {
+            tSwitcherAppData* data = Switcher_Main_GetAppData(context);
+            (void)settings_scheduler_HandleTimeChange(data->scheduler_timer, &data->scheduler);
             (void)glueSignalMainThread(context->glue, kGlueSignalResume);
             return kHandled;
+        }
         case kqx_msg_appmgr: {
             tQxAppmgrNotice notice = {};
             memcpy(&notice, payload, sizeof(notice));

@@ -3,6 +3,7 @@
 // its queue while it runs, and the switcher's private data record.
 #include <cstdint>
 
+#include "products/common/src/qx_apps/switcher/settings_scheduler.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_include/qx_status.h"
 
@@ -87,6 +88,7 @@ struct tSwitcherAppData {
     uint32_t awaiting_event;
     uint8_t snapshot_to_desktop;
     int32_t desktop_background;
+    tSettingsSchedulerState scheduler;
     PELUview* quick_settings_view;
     uint32_t qs_first_use_type;
     uint16_t qs_first_use_flags;

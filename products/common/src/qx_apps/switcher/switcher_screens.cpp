@@ -1,6 +1,7 @@
 // The switcher's main view: set-up and grid population, the element handlers,
 // the transition state machine, the lock, the keys and the reorder saving.
 #include "products/common/src/qx_apps/switcher/switcher_screens.h"
+#include "products/common/src/qx_apps/switcher/quick_settings.h"
 
 #include "products/common/src/qx_apps/widgets/qx_widget_classes.h"
 
@@ -240,6 +241,9 @@ int32_t prv_clock_tray_monitor_event(PELUview* view, uint32_t, uint32_t, int64_t
         if (value == 2) {
             data->tray_shown = 1;
         }
+        if (value == 3) {
+            (void)peluLoadView(view, context, Switcher_QuickSettings_Callback, nullptr, kQuickSettingsTrayView);
+        }
     }
     return 0;
 }
@@ -325,6 +329,29 @@ int32_t Switcher_TinyClockEvent(PELUview* view, uint32_t element, uint32_t, int6
         (void)peluSetWidgetValue(view, element, static_cast<int32_t>(0x80000000u), 0);
     }
     return 0;
+}
+
+// The corner keys' quick settings: brought to the top when loaded, else loaded.
+void prv_show_corner_keys_quick_settings(PELUview* view, tQxGuiAppContext* context, tSwitcherAppData* data) {
+    if (data->quick_settings_view != nullptr) {
+        (void)peluMoveViewTop(data->quick_settings_view);
+    } else {
+        (void)peluLoadView(view, context, Switcher_QuickSettings_Callback, nullptr, kQuickSettingsCornerKeysView);
+    }
+}
+
+void prv_close_corner_keys_quick_settings(tSwitcherAppData* data) {
+    PELUview* qs = data->quick_settings_view;
+    if (qs == nullptr) {
+        return;
+    }
+    const uint32_t out = peluSearchElementById(qs, "qs-animate-out", "*");
+    if (out == 0 || peluGetAttribute(qs, out, "class") == 0) {
+        QX_FATAL_AT(kQxSource, __LINE__);
+    }
+    (void)peluSetElementAttributeValue(qs, out, "class", "");
+    data->quick_settings_view = nullptr;
+    (void)peluUnloadView(qs);
 }
 
 // Sorted by id (strcmp).
@@ -1034,6 +1061,12 @@ int32_t Switcher_MainCallback(PELUview* view, uint32_t element, void* applicatio
             break;
         case 104:
             (void)Switcher_CheckTransition(context, 16);
+            break;
+        case 105:
+            prv_show_corner_keys_quick_settings(view, context, data);
+            break;
+        case 106:
+            prv_close_corner_keys_quick_settings(data);
             break;
         case 107:
         case 108:

@@ -71,10 +71,27 @@ SYSTEM_NUMBERED = (
 SWITCHER_NAMED = [("_TIME_SEPARATOR", ":"), ("_WGT_TODAY", "Today"), ("_QS_TITLE", "Quick settings"),
                   ("_WGT_WEATHER", "Weather"), ("_LOCKED", "Locked")]
 
+# The quick settings' texts, read by number.
+SWITCHER_NUMBERED = [
+    (138134606, "Do not disturb"), (650003634, "Sleep mode"), (860012879, "Always-on display"),
+    (348839075, "Screen wake"), (209731539, "Brightness"), (942179736, "Volume"),
+    (937289169, "Silences calls and notifications until you turn it off."),
+    (738682421, "Dims the screen and silences the watch while you sleep."),
+    (668245776, "Keeps the time on the screen when your wrist is down."),
+    (358321789, "Turns the screen on when you raise your wrist."),
+    (543580502, "Sets how bright the screen is."),
+    (405904249, "Sets how loud the watch and your headphones play."),
+    (254829900, "Not available in sleep mode"), (418588245, "Not available on low battery"),
+    (937245628, "Screen wake on"), (752198426, "Screen wake off"), (1048471674, "On"), (621380301, "Off"),
+    (997744119, "Battery too low to change brightness"), (1035582120, "Brightness is low in sleep mode"),
+    (210096982, "Low"), (499500978, "Medium"), (77777770, "High"),
+    (278598802, "Volume"),
+]
+
 BUNDLES = [
     # folder, strings, buffer size (the largest file), numbered, named
     ("system", 155, 9308, SYSTEM_NUMBERED, [("_SYS_DONE", "Done"), ("_SYS_CANCEL", "Cancel")]),
-    ("switcher", 263, 34349, [], SWITCHER_NAMED),
+    ("switcher", 263, 34349, SWITCHER_NUMBERED, SWITCHER_NAMED),
 ]
 
 FILLER = ("This text stands in for a message of the watch's own screens and is read only where a screen asks "

@@ -67,6 +67,7 @@ def main():
     switcher = os.path.join(root, "switcher")
     os.makedirs(switcher, exist_ok=True)
     for name in ("Switcher.view", "quick_settings_cornerkeys.view", "quick_settings_tray.view",
+                 "quick_settings_brightness.view", "quick_settings_volume.view", "quick_settings_first_time.view",
                  "widget_tray.view", "grid_order_default.cfg"):
         shutil.copyfile(os.path.join(HERE, name), os.path.join(switcher, name))
     icons = os.path.join(switcher, "icons")

@@ -240,6 +240,23 @@ TEST_F(SwitcherApp, BroadcastOfAnAppThatIsNoClockFaceUnloadsAndDiscardsWithoutLa
     EXPECT_NE(Qx_Gui_Launcher_GetRunningAppId(0, &running), kqx_ok) << "nothing was launched";
 }
 
+TEST_F(SwitcherApp, SchedulerFollowsTheSwitchersMessages) {
+    // The default sleep schedule (23:00 to 07:00) is on: the scheduler started with the switcher.
+    EXPECT_EQ(data_->scheduler.initialised, 1);
+    EXPECT_TRUE(Qx_Vos_TimerIsEnabled(data_->scheduler_timer));
+    (void)Qx_Vos_TimerDisable(data_->scheduler_timer);
+    std::string out = Captured([&] { Dispatch(22, 0); });
+    EXPECT_NE(out.find("settings_scheduler_HandleTimeChange"), std::string::npos) << out;
+    EXPECT_TRUE(Qx_Vos_TimerIsEnabled(data_->scheduler_timer)) << "a time change arms it afresh";
+    const uint16_t sleep = kqx_system_setting_sleepmode_enabled;
+    out = Captured([&] { Dispatch(kqx_msg_settings, 0, &sleep, sizeof(sleep)); });
+    EXPECT_NE(out.find("settings_scheduler_HandleSettingsChange"), std::string::npos) << out;
+    // The return to the clock closes the quick settings.
+    data_->quick_settings_shown = 1;
+    Dispatch(kqx_msg_timer, kswitcher_timer_return_to_clock);
+    EXPECT_EQ(data_->quick_settings_shown, 0);
+}
+
 TEST_F(SwitcherApp, LaunchReasonsStartTheLaunchAsTheLauncherAsks) {
     struct Case {
         uint32_t reason;
