@@ -10,7 +10,10 @@
 #include "products/common/src/qx_apps/widgets/qx_buttons.h"
 #include "products/common/src/qx_apps/widgets/qx_cycle_views.h"
 #include "products/common/src/qx_apps/widgets/qx_heart_beat_widget.h"
+#include "products/common/src/qx_apps/widgets/qx_keypad.h"
 #include "products/common/src/qx_apps/widgets/qx_scroll_indicators.h"
+#include "products/common/src/qx_apps/widgets/qx_small_footer.h"
+#include "products/common/src/qx_apps/widgets/qx_starfield.h"
 #include "products/common/src/qx_apps/widgets/qx_stat_widgets.h"
 #include "products/common/src/qx_apps/widgets/qx_status_widgets.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list.h"
@@ -50,13 +53,9 @@ QX_WIDGET_STANDIN(HighlightTextEvent, "HighlightTextEvent", 0)
 QX_WIDGET_STANDIN(HrDial_Event, "HrDial_Event", 24)
 QX_WIDGET_STANDIN(HrQuad_Event, "HrQuad_Event", 32)
 QX_WIDGET_STANDIN(HrTriad_Event, "HrTriad_Event", 56)
-QX_WIDGET_STANDIN(KeypadEvent, "KeypadEvent", 0)
-QX_WIDGET_STANDIN(KeypadButtonEvent, "KeypadButtonEvent", 0)
 QX_WIDGET_STANDIN(MarqueeTextEvent, "MarqueeTextEvent", 0)
 QX_WIDGET_STANDIN(SegmentedDialWidgetEvent, "SegmentedDialWidgetEvent", 0)
 QX_WIDGET_STANDIN(SegmentedDialWidgetItemEvent, "SegmentedDialWidgetItemEvent", 0)
-QX_WIDGET_STANDIN(SmallFooterEvent, "SmallFooterEvent", 0)
-QX_WIDGET_STANDIN(StarfieldEvent, "StarfieldEvent", 0)
 QX_WIDGET_STANDIN(StatProgressDial_Event, "StatProgressDial_Event", 0)
 QX_WIDGET_STANDIN(TextResizeEvent, "TextResizeEvent", 0)
 QX_WIDGET_STANDIN(TextToggleEvent, "TextToggleEvent", 0)
@@ -114,8 +113,8 @@ const PELUwidgetType k_rows[] = {
     {"hr-dial", HrDial_Event},
     {"hr-quad", HrQuad_Event},
     {"hr-triad", HrTriad_Event},
-    {"keypad", KeypadEvent},
-    {"keypad-button", KeypadButtonEvent},
+    {"keypad", KeypadWidget_Event},
+    {"keypad-button", KeypadButtonWidget_Event},
     {"lap-count-value", LapCountValueEvent},
     {"large-value", ValueWidgetEventHandler},
     {"length-value", LengthValueEvent},
@@ -130,13 +129,13 @@ const PELUwidgetType k_rows[] = {
     {"segmented-dial", SegmentedDialWidgetEvent},
     {"segmented-dial-item", SegmentedDialWidgetItemEvent},
     {"size-trigger", SizeTriggerEvent},
-    {"small-footer", SmallFooterEvent},
-    {"small-header", default_widget_event},
+    {"small-footer", SmallFooterWidgetEventHandler},
+    {"small-header", SmallHeaderWidgetEventHandler},
     {"speed-avg-value", SpeedAvgValueEvent},
     {"speed-value", SpeedValueEvent},
     {"spinner", SpinnerEvent},
     {"square-button-toggle", SquareButtonEvent},
-    {"starfield", StarfieldEvent},
+    {"starfield", StarfieldWidget_Event},
     {"stat-progress-dial", StatProgressDial_Event},
     {"status-bar", StatusBarEvent},
     {"steps-stat-widget", StepsStatWidgetEvent},
