@@ -1,6 +1,7 @@
 // The starfield (see the header).
 #include "products/common/src/qx_apps/widgets/qx_starfield.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "products/common/src/qx_apps/widgets/qx_widget_parts.h"
@@ -53,7 +54,7 @@ int32_t prv_set_image_sequence(PELUview* view, int32_t element, int64_t time, co
     Qx_Widget_SetWord(view, image, kpelu_attr_x, Qx_Length(0, -k.size / 2));
     Qx_Widget_SetWord(view, image, kpelu_attr_y, Qx_Length(0, -k.size / 2));
     int32_t status = default_widget_event(view, element, image, time, k_setimage,
-                                          static_cast<int64_t>(std::strlen(k.image) + 1), PELU_WORD_UNDEFINED,
+                                          static_cast<int64_t>(std::strlen(k.image)), PELU_WORD_UNDEFINED,
                                           static_cast<int64_t>(reinterpret_cast<intptr_t>(k.image)));
     if (status != 0) return glueReportError(status, "StarfieldWidget_SetImageSequence", 207), status;
     return 0;
@@ -71,8 +72,11 @@ int32_t prv_find_animation(PELUview* view, int32_t element, const char* id) {
 }
 
 int32_t prv_set_range(PELUview* view, int32_t anim, int32_t from, int32_t to) {
-    int32_t a = Qx_Widget_SetWord(view, anim, kpelu_attr_from, static_cast<uint32_t>(from));
-    int32_t b = Qx_Widget_SetWord(view, anim, kpelu_attr_to, static_cast<uint32_t>(to));
+    char text[12];
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(from));
+    int32_t a = Qx_Widget_SetAttrText(view, anim, "from", text);
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(to));
+    int32_t b = Qx_Widget_SetAttrText(view, anim, "to", text);
     return a != 0 ? a : b;
 }
 
