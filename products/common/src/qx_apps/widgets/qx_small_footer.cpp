@@ -10,6 +10,7 @@
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/event_elements.h"
+#include "source/pelu/libpelu/event/pelu.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_geometry.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
@@ -32,8 +33,11 @@ void prv_place(PELUview* view, int32_t e, int32_t x, int32_t width) {
 }
 
 bool prv_has_reference(PELUview* view, int32_t image) {
-    char href[8] = {};
-    pelu_elem_attr_text(view, image, kpelu_attr_href, href, sizeof href);
+    char href[256] = {};
+    PELUelementHandle h = create_temporary_xml_elem_handle(view, static_cast<uint32_t>(image));
+    if (h == 0) return false;
+    (void)peluGetElementAttributeValue(view, h, "href", href, sizeof href);
+    delete_xml_elem_handle(view, h);
     return href[0] != '\0';
 }
 
