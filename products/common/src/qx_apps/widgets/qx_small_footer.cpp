@@ -18,7 +18,7 @@
 namespace {
 
 static constexpr char kQxSource[] = "products/common/src/qx_apps/widgets/qx_small_footer";
-constexpr uint32_t k_change = 52, k_settext = 58, k_setimage = 60;
+constexpr uint32_t k_change = 52, k_settext = 58, k_setimage = 60, k_getimage = 61;
 constexpr const char* k_text_classes[3] = {"prefix", "text", "unit"};
 
 int32_t prv_report(const char* name, int32_t line) {
@@ -33,12 +33,12 @@ void prv_place(PELUview* view, int32_t e, int32_t x, int32_t width) {
 }
 
 bool prv_has_reference(PELUview* view, int32_t image) {
-    char href[256] = {};
-    PELUelementHandle h = create_temporary_xml_elem_handle(view, static_cast<uint32_t>(image));
-    if (h == 0) return false;
-    (void)peluGetElementAttributeValue(view, h, "href", href, sizeof href);
-    delete_xml_elem_handle(view, h);
-    return href[0] != '\0';
+    char href[128] = {};
+    int32_t length = 0;
+    (void)default_widget_event(view, image, image, glueGetTicks(), k_getimage, sizeof href,
+                               static_cast<int64_t>(reinterpret_cast<intptr_t>(&length)),
+                               static_cast<int64_t>(reinterpret_cast<intptr_t>(href)));
+    return length > 0 && href[0] != '\0';
 }
 
 int32_t prv_set_by_offset(PELUview* view, int32_t widget, const char* cls, int32_t length, const char* text) {
