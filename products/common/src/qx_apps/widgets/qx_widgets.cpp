@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "products/common/src/qx_apps/widgets/qx_animated_texts.h"
 #include "products/common/src/qx_apps/widgets/qx_app_view.h"
 #include "products/common/src/qx_apps/widgets/qx_buttons.h"
 #include "products/common/src/qx_apps/widgets/qx_cycle_views.h"
@@ -49,16 +50,13 @@ QX_WIDGET_STANDIN(Dial_Event, "Dial_Event", 12)
 QX_WIDGET_STANDIN(DialDot_Event, "DialDot_Event", 4)
 QX_WIDGET_STANDIN(DialSegment_Event, "DialSegment_Event", 8)
 QX_WIDGET_STANDIN(FontResizeEvent, "FontResizeEvent", 0)
-QX_WIDGET_STANDIN(HighlightTextEvent, "HighlightTextEvent", 0)
 QX_WIDGET_STANDIN(HrDial_Event, "HrDial_Event", 24)
 QX_WIDGET_STANDIN(HrQuad_Event, "HrQuad_Event", 32)
 QX_WIDGET_STANDIN(HrTriad_Event, "HrTriad_Event", 56)
-QX_WIDGET_STANDIN(MarqueeTextEvent, "MarqueeTextEvent", 0)
 QX_WIDGET_STANDIN(SegmentedDialWidgetEvent, "SegmentedDialWidgetEvent", 0)
 QX_WIDGET_STANDIN(SegmentedDialWidgetItemEvent, "SegmentedDialWidgetItemEvent", 0)
 QX_WIDGET_STANDIN(StatProgressDial_Event, "StatProgressDial_Event", 0)
 QX_WIDGET_STANDIN(TextResizeEvent, "TextResizeEvent", 0)
-QX_WIDGET_STANDIN(TextToggleEvent, "TextToggleEvent", 0)
 QX_WIDGET_STANDIN(zone_background_widget_event, "zone_background_widget_event", 24)
 
 // Headers and footers pass their events on to the item handling.
@@ -109,7 +107,7 @@ const PELUwidgetType k_rows[] = {
     {"heart-rate-text", heart_rate_text_event},
     {"heart-rate-zone", heart_rate_zone_event},
     {"heartrate-value", HeartrateValueEvent},
-    {"highlight-text", HighlightTextEvent},
+    {"highlight-text", highlight_text_widget_event},
     {"hr-dial", HrDial_Event},
     {"hr-quad", HrQuad_Event},
     {"hr-triad", HrTriad_Event},
@@ -118,7 +116,7 @@ const PELUwidgetType k_rows[] = {
     {"lap-count-value", LapCountValueEvent},
     {"large-value", ValueWidgetEventHandler},
     {"length-value", LengthValueEvent},
-    {"marquee-text-widget", MarqueeTextEvent},
+    {"marquee-text-widget", marquee_text_widget_event},
     {"medium-value", ValueWidgetEventHandler},
     {"mixed-text", mixed_text_widget_event},
     {"pace-value", PaceValueEvent},
@@ -143,7 +141,7 @@ const PELUwidgetType k_rows[] = {
     {"tab", TabEvent},
     {"tap-button", tap_button_event},
     {"text-resize", TextResizeEvent},
-    {"text-toggle", TextToggleEvent},
+    {"text-toggle", TextToggleWidgetEventHandler},
     {"tile-list", TileListEvent},
     {"tile-list-footer", TileListFooterEvent},
     {"tile-list-header", TileListHeaderEvent},
