@@ -35,7 +35,8 @@ const char* prv_text(int64_t word) { return reinterpret_cast<const char*>(static
 
 // ---- marquee ----
 
-// The group's offsets, one per UI thread: the transform only keeps pixels.
+// The group's offsets in tenths of a pixel, one table per UI thread: the
+// transform keeps whole pixels.
 struct tPrvOffset {
     PELUview* view;
     int32_t widget;
@@ -54,9 +55,9 @@ void prv_set_group_offset(PELUview* view, int32_t widget, int32_t group, int32_t
     }
     if (slot == nullptr) slot = &s_offsets[0];
     *slot = {view, widget, tenths};
+    // the markup's lengths are whole pixels
     char transform[40];
-    std::snprintf(transform, sizeof transform, "translate(%d.%d)", tenths / 10, (tenths < 0 ? -tenths : tenths) % 10);
-    if (tenths < 0 && tenths > -10) std::snprintf(transform, sizeof transform, "translate(-0.%d)", -tenths);
+    std::snprintf(transform, sizeof transform, "translate(%d)", tenths / 10);
     Qx_Widget_SetAttrText(view, group, "transform", transform);
 }
 
