@@ -33,7 +33,61 @@ void prv_write16(PELUview* view, int32_t element, uint32_t attribute, int32_t va
 
 bool prv_known(int32_t v) { return v != QX_TEXT_UNKNOWN && (v & 0xC000) != 0xC000 && v > 0; }
 
+struct tPrvFitted {
+    PELUview* view;
+    int32_t element;
+    int16_t own;
+    int16_t written;
+};
+constexpr uint32_t k_fitted_slots = 64;
+thread_local tPrvFitted s_fitted[k_fitted_slots];
+thread_local uint32_t s_fitted_next;
+
+int16_t prv_record_size(PELUview* view, int32_t e) {
+    uint8_t* p = pelu_elem_attr_pointer(view, e, kpelu_attr_font_size);
+    return p != nullptr ? static_cast<int16_t>(pelu_rd16(p)) : QX_TEXT_UNKNOWN;
+}
+
+tPrvFitted* prv_fitted(PELUview* view, int32_t e, bool create) {
+    for (tPrvFitted& f : s_fitted) {
+        if (f.view != view || f.element != e) continue;
+        // a size written since by someone else (or a new document at the same place) is the own size now
+        if (prv_record_size(view, e) == f.written) return &f;
+        f.view = nullptr;
+        break;
+    }
+    if (!create) return nullptr;
+    tPrvFitted* slot = nullptr;
+    for (tPrvFitted& f : s_fitted) {
+        if (f.view == nullptr) {
+            slot = &f;
+            break;
+        }
+    }
+    if (slot == nullptr) slot = &s_fitted[s_fitted_next++ % k_fitted_slots];
+    auto own = static_cast<int16_t>(get_svgml_font_size(view, e));
+    *slot = {view, e, own, QX_TEXT_UNKNOWN};
+    return slot;
+}
+
 }  // namespace
+
+int32_t Qx_Text_OwnFontSize(PELUview* view, int32_t element) {
+    tPrvFitted* f = prv_fitted(view, element, false);
+    return f != nullptr ? f->own : get_svgml_font_size(view, element);
+}
+
+void Qx_Text_WriteFittedSize(PELUview* view, int32_t element, int32_t size) {
+    if (pelu_elem_attr_pointer(view, element, kpelu_attr_font_size) == nullptr) return;
+    tPrvFitted* f = prv_fitted(view, element, true);
+    prv_write16(view, element, kpelu_attr_font_size, size);
+    f->written = static_cast<int16_t>(size);
+}
+
+int32_t Qx_Text_WrittenFontSize(PELUview* view, int32_t element) {
+    tPrvFitted* f = prv_fitted(view, element, false);
+    return f != nullptr ? f->written : get_svgml_font_size(view, element);
+}
 
 bool Qx_Text_HasClass(PELUview* view, int32_t element, const char* cls) {
     return pelu_elem_valid(view, element) && prv_word_in(get_svgelem_class(view, element), cls);

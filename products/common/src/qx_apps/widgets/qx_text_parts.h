@@ -36,6 +36,15 @@ void Qx_Text_SetX(PELUview* view, int32_t element, int32_t x);
 // The horizontal offset when it is a pixel length, else 0.
 int32_t Qx_Text_PixelX(PELUview* view, int32_t element);
 
+// A text's own font size, kept while a widget writes fitted sizes into the
+// field drawing reads (one table per UI thread; a size written by someone
+// else becomes the own size again).
+int32_t Qx_Text_OwnFontSize(PELUview* view, int32_t element);
+// Writes a fitted size and remembers it.
+void Qx_Text_WriteFittedSize(PELUview* view, int32_t element, int32_t size);
+// The size last written by a widget, or the own size.
+int32_t Qx_Text_WrittenFontSize(PELUview* view, int32_t element);
+
 // The width of the element's whole text at a font size (its family and style).
 int32_t Qx_Text_WidthAt(PELUview* view, int32_t element, int32_t size);
 // Shrinks from `size` by `step` down to `min` until the text fits `budget`:

@@ -17,6 +17,7 @@
 #include "products/common/src/qx_apps/widgets/qx_starfield.h"
 #include "products/common/src/qx_apps/widgets/qx_stat_widgets.h"
 #include "products/common/src/qx_apps/widgets/qx_status_widgets.h"
+#include "products/common/src/qx_apps/widgets/qx_text_fitting.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list.h"
 #include "products/common/src/qx_apps/widgets/qx_value_types.h"
 #include "products/common/src/qx_apps/widgets/qx_value_widget.h"
@@ -49,14 +50,12 @@ QX_WIDGET_STANDIN(ChartWidgetEvent, "ChartWidgetEvent", 48)
 QX_WIDGET_STANDIN(Dial_Event, "Dial_Event", 12)
 QX_WIDGET_STANDIN(DialDot_Event, "DialDot_Event", 4)
 QX_WIDGET_STANDIN(DialSegment_Event, "DialSegment_Event", 8)
-QX_WIDGET_STANDIN(FontResizeEvent, "FontResizeEvent", 0)
 QX_WIDGET_STANDIN(HrDial_Event, "HrDial_Event", 24)
 QX_WIDGET_STANDIN(HrQuad_Event, "HrQuad_Event", 32)
 QX_WIDGET_STANDIN(HrTriad_Event, "HrTriad_Event", 56)
 QX_WIDGET_STANDIN(SegmentedDialWidgetEvent, "SegmentedDialWidgetEvent", 0)
 QX_WIDGET_STANDIN(SegmentedDialWidgetItemEvent, "SegmentedDialWidgetItemEvent", 0)
 QX_WIDGET_STANDIN(StatProgressDial_Event, "StatProgressDial_Event", 0)
-QX_WIDGET_STANDIN(TextResizeEvent, "TextResizeEvent", 0)
 QX_WIDGET_STANDIN(zone_background_widget_event, "zone_background_widget_event", 24)
 
 // Headers and footers pass their events on to the item handling.
@@ -99,7 +98,7 @@ const PELUwidgetType k_rows[] = {
     {"elapsed-time-value", ElapsedTimeValueEvent},
     {"floors-stat-widget", floors_stat_widget_event},
     {"floors-value", FloorsValueEvent},
-    {"font-resize", FontResizeEvent},
+    {"font-resize", FontResizeWidgetEventHandler},
     {"format-time-value", FormatTimeValueEvent},
     {"gps-widget", GpsWidgetEvent},
     {"heart-beat", HeartBeat_Event},
@@ -140,7 +139,7 @@ const PELUwidgetType k_rows[] = {
     {"steps-value", StepsValueEvent},
     {"tab", TabEvent},
     {"tap-button", tap_button_event},
-    {"text-resize", TextResizeEvent},
+    {"text-resize", TextResizeWidgetEventHandler},
     {"text-toggle", TextToggleWidgetEventHandler},
     {"tile-list", TileListEvent},
     {"tile-list-footer", TileListFooterEvent},
