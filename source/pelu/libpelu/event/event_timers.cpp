@@ -4,6 +4,7 @@
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/event/event_loop.h"
 #include "source/pelu/libpelu/event/event_queue.h"
+#include "source/pelu/libpelu/svgml/svgml_search.h"
 
 namespace {
 
@@ -59,6 +60,26 @@ int32_t set_event_timer(PELUview* view, int32_t target, int64_t delay, uint64_t 
     if (status != 0) return glueReportError(status, "set_event_timer", __LINE__), status;
     t.armed = 1;
     return 0;
+}
+
+int64_t aligned_event_timer_delay(int64_t time, int64_t delay, int64_t wall_ms) {
+    constexpr int64_t k_minute = 60000, k_second = 1000, k_past = 5;
+    if (delay >= k_minute) {
+        int64_t into = wall_ms % k_minute;
+        if (into < 0) into += k_minute;
+        return k_minute - into + k_past;
+    }
+    if (delay >= k_second) {
+        int64_t into = time % k_second;
+        if (into < 0) into += k_second;
+        return delay - into + k_past;
+    }
+    return delay;
+}
+
+int32_t set_aligned_event_timer(PELUview* view, int32_t element, uint32_t, int64_t time, int64_t delay) {
+    if (view == nullptr || !is_top_svgml_view(view)) return 0;
+    return set_event_timer(view, element, aligned_event_timer_delay(time, delay, glueGetSystemTimeMs()), 0);
 }
 
 int32_t event_timer_callback(PELUglueContext* ctx, uint32_t tick, uint32_t due) {

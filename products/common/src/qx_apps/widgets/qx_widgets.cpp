@@ -6,13 +6,18 @@
 
 #include <atomic>
 
+#include "products/common/src/qx_apps/widgets/qx_animated_texts.h"
 #include "products/common/src/qx_apps/widgets/qx_app_view.h"
 #include "products/common/src/qx_apps/widgets/qx_buttons.h"
 #include "products/common/src/qx_apps/widgets/qx_cycle_views.h"
 #include "products/common/src/qx_apps/widgets/qx_heart_beat_widget.h"
+#include "products/common/src/qx_apps/widgets/qx_keypad.h"
 #include "products/common/src/qx_apps/widgets/qx_scroll_indicators.h"
+#include "products/common/src/qx_apps/widgets/qx_small_footer.h"
+#include "products/common/src/qx_apps/widgets/qx_starfield.h"
 #include "products/common/src/qx_apps/widgets/qx_stat_widgets.h"
 #include "products/common/src/qx_apps/widgets/qx_status_widgets.h"
+#include "products/common/src/qx_apps/widgets/qx_text_fitting.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list.h"
 #include "products/common/src/qx_apps/widgets/qx_value_types.h"
 #include "products/common/src/qx_apps/widgets/qx_value_widget.h"
@@ -45,21 +50,12 @@ QX_WIDGET_STANDIN(ChartWidgetEvent, "ChartWidgetEvent", 48)
 QX_WIDGET_STANDIN(Dial_Event, "Dial_Event", 12)
 QX_WIDGET_STANDIN(DialDot_Event, "DialDot_Event", 4)
 QX_WIDGET_STANDIN(DialSegment_Event, "DialSegment_Event", 8)
-QX_WIDGET_STANDIN(FontResizeEvent, "FontResizeEvent", 0)
-QX_WIDGET_STANDIN(HighlightTextEvent, "HighlightTextEvent", 0)
 QX_WIDGET_STANDIN(HrDial_Event, "HrDial_Event", 24)
 QX_WIDGET_STANDIN(HrQuad_Event, "HrQuad_Event", 32)
 QX_WIDGET_STANDIN(HrTriad_Event, "HrTriad_Event", 56)
-QX_WIDGET_STANDIN(KeypadEvent, "KeypadEvent", 0)
-QX_WIDGET_STANDIN(KeypadButtonEvent, "KeypadButtonEvent", 0)
-QX_WIDGET_STANDIN(MarqueeTextEvent, "MarqueeTextEvent", 0)
 QX_WIDGET_STANDIN(SegmentedDialWidgetEvent, "SegmentedDialWidgetEvent", 0)
 QX_WIDGET_STANDIN(SegmentedDialWidgetItemEvent, "SegmentedDialWidgetItemEvent", 0)
-QX_WIDGET_STANDIN(SmallFooterEvent, "SmallFooterEvent", 0)
-QX_WIDGET_STANDIN(StarfieldEvent, "StarfieldEvent", 0)
 QX_WIDGET_STANDIN(StatProgressDial_Event, "StatProgressDial_Event", 0)
-QX_WIDGET_STANDIN(TextResizeEvent, "TextResizeEvent", 0)
-QX_WIDGET_STANDIN(TextToggleEvent, "TextToggleEvent", 0)
 QX_WIDGET_STANDIN(zone_background_widget_event, "zone_background_widget_event", 24)
 
 // Headers and footers pass their events on to the item handling.
@@ -102,7 +98,7 @@ const PELUwidgetType k_rows[] = {
     {"elapsed-time-value", ElapsedTimeValueEvent},
     {"floors-stat-widget", floors_stat_widget_event},
     {"floors-value", FloorsValueEvent},
-    {"font-resize", FontResizeEvent},
+    {"font-resize", FontResizeWidgetEventHandler},
     {"format-time-value", FormatTimeValueEvent},
     {"gps-widget", GpsWidgetEvent},
     {"heart-beat", HeartBeat_Event},
@@ -110,16 +106,16 @@ const PELUwidgetType k_rows[] = {
     {"heart-rate-text", heart_rate_text_event},
     {"heart-rate-zone", heart_rate_zone_event},
     {"heartrate-value", HeartrateValueEvent},
-    {"highlight-text", HighlightTextEvent},
+    {"highlight-text", highlight_text_widget_event},
     {"hr-dial", HrDial_Event},
     {"hr-quad", HrQuad_Event},
     {"hr-triad", HrTriad_Event},
-    {"keypad", KeypadEvent},
-    {"keypad-button", KeypadButtonEvent},
+    {"keypad", KeypadWidget_Event},
+    {"keypad-button", KeypadButtonWidget_Event},
     {"lap-count-value", LapCountValueEvent},
     {"large-value", ValueWidgetEventHandler},
     {"length-value", LengthValueEvent},
-    {"marquee-text-widget", MarqueeTextEvent},
+    {"marquee-text-widget", marquee_text_widget_event},
     {"medium-value", ValueWidgetEventHandler},
     {"mixed-text", mixed_text_widget_event},
     {"pace-value", PaceValueEvent},
@@ -130,21 +126,21 @@ const PELUwidgetType k_rows[] = {
     {"segmented-dial", SegmentedDialWidgetEvent},
     {"segmented-dial-item", SegmentedDialWidgetItemEvent},
     {"size-trigger", SizeTriggerEvent},
-    {"small-footer", SmallFooterEvent},
-    {"small-header", default_widget_event},
+    {"small-footer", SmallFooterWidgetEventHandler},
+    {"small-header", SmallHeaderWidgetEventHandler},
     {"speed-avg-value", SpeedAvgValueEvent},
     {"speed-value", SpeedValueEvent},
     {"spinner", SpinnerEvent},
     {"square-button-toggle", SquareButtonEvent},
-    {"starfield", StarfieldEvent},
+    {"starfield", StarfieldWidget_Event},
     {"stat-progress-dial", StatProgressDial_Event},
     {"status-bar", StatusBarEvent},
     {"steps-stat-widget", StepsStatWidgetEvent},
     {"steps-value", StepsValueEvent},
     {"tab", TabEvent},
     {"tap-button", tap_button_event},
-    {"text-resize", TextResizeEvent},
-    {"text-toggle", TextToggleEvent},
+    {"text-resize", TextResizeWidgetEventHandler},
+    {"text-toggle", TextToggleWidgetEventHandler},
     {"tile-list", TileListEvent},
     {"tile-list-footer", TileListFooterEvent},
     {"tile-list-header", TileListHeaderEvent},

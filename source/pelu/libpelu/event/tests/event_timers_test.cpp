@@ -88,3 +88,49 @@ TEST_F(EventTimers, WidgetTimerReachesTheWidget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AlignedEventTimers, LongDelaysEndJustPastAWholeSecondOrMinute) {
+    struct {
+        int64_t time, delay, wall, armed;
+    } cases[] = {
+        {12345, 10, 0, 10},            // short delays stay
+        {12345, 999, 0, 999},
+        {12345, 1000, 0, 660},         // 1000 - 345 + 5
+        {12000, 2500, 0, 2505},
+        {12999, 1500, 0, 506},
+        {0, 60000, 120000 + 59000, 1005},  // the wall clock's next minute, 5 ms past
+        {0, 90000, 180000, 60005},
+        {777, 60000, 60000 + 1, 60004},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(aligned_event_timer_delay(c.time, c.delay, c.wall), c.armed) << c.time << " " << c.delay;
+    }
+}
+
+TEST_F(EventTimers, AnAlignedTimerIsArmedOnlyForTheTopmostView) {
+    PELUview* below = Open("/mnt/assets/timers/aligned-a.view",
+                           "<svg id=\"root\" width=\"336\" height=\"336\"><rect id=\"btn\" type=\"test-recorder\" "
+                           "width=\"9\" height=\"9\"/></svg>");
+    ASSERT_NE(below, nullptr);
+    InLoop([&] { EXPECT_EQ(set_aligned_event_timer(below, Elem(below, "btn"), 0, Now(), 400), 0); });
+    EXPECT_EQ(ArmedTimers(event_timer_callback), 1) << "alone, it is the topmost view";
+    RunTimersAfter(400);
+    EXPECT_EQ(Of(kpelu_ev_timer).size(), 1u);
+    PELUview* above = Open("/mnt/assets/timers/aligned-b.view",
+                           "<svg id=\"root\" width=\"336\" height=\"336\"><rect id=\"btn\" type=\"test-recorder\" "
+                           "width=\"9\" height=\"9\"/></svg>");
+    ASSERT_NE(above, nullptr);
+    above->flags_b |= 1u << 20 | 1u << 21;  // shown, covering the viewport
+    event_records().clear();
+    InLoop([&] { EXPECT_EQ(set_aligned_event_timer(below, Elem(below, "btn"), 0, Now(), 400), 0); });
+    EXPECT_EQ(ArmedTimers(event_timer_callback), 0) << "covered: nothing armed";
+    InLoop([&] { EXPECT_EQ(set_aligned_event_timer(nullptr, 0, 0, Now(), 400), 0); });
+    InLoop([&] { EXPECT_EQ(set_aligned_event_timer(above, Elem(above, "btn"), 0, Now(), 10), 0); });
+    EXPECT_EQ(ArmedTimers(event_timer_callback), 1);
+    RunTimersAfter(10);
+    EXPECT_EQ(Of(kpelu_ev_timer).size(), 1u);
+}
+
+}  // namespace
