@@ -208,6 +208,14 @@ static int32_t Keypad_Callback(PELUview* view, uint32_t element, void* owner, in
                     prv_set_preview_digit(view, 0);
                 }
             }
+        } else if (code == peluGetEventCode("mouseup")) {
+            // A release anywhere ends the press; off the keys it sends nothing.
+            d->pressed = 0;
+            if (d->current_key != 0) {
+                d->current_key = 0;
+                prv_unhighlight(view);
+                prv_set_preview_digit(view, 0);
+            }
         } else if (d->pressed != 0 && d->current_key != 0) {
             d->current_key = 0;
             prv_unhighlight(view);

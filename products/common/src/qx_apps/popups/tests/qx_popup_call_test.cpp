@@ -16,7 +16,10 @@
 #include "qx_private/qx_switchboard/qx_switchboard_local_record.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_switchboard/qx_switchboard_router.h"
+#include "qx_private/qx_switchboard/qx_switchboard_scheduler.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+#include "qx_private/qx_switchboard/tests/qx_switchboard_fixture.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_switcher_strings.h"
 #include "tests/support/qx_test_queue.h"
 
@@ -56,11 +59,12 @@ protected:
         for (uint32_t id : kStrings) FakeSwitcherStrings_Set(id, S(id).c_str());
         // The record store comes up once per process, like at start-up; the
         // catalogue registers the popup event with each manager.
+        // Another fixture of this program may have brought it up (then 2).
         static bool s_records_up = false;
         if (!s_records_up) {
             Qxsys_ServiceThread_CreateQueue();
-            Qx_Switchboard_EarlyInit();
-            ASSERT_EQ(kqx_ok, Qx_Switchboard_Init());
+            eQxStatus up = Qx_Switchboard_Init();
+            ASSERT_TRUE(up == kqx_ok || up == kqx_no_resources) << up;
             s_records_up = true;
         }
         eQxStatus rc = Qx_Switchboard_Router_Register(48, queue_, 3);
@@ -98,6 +102,10 @@ protected:
                 m.payload.resize(48);
                 if (m.type == kqx_msg_switchboard_scheduler) {
                     Qx_Switchboard_RecordStore_HandleMsg(m.type, m.subtype, m.time, m.payload.data());
+                } else if (m.type == kqx_msg_switchboard) {
+                    Qx_Switchboard_ServiceEndpointMsg(m.type, m.subtype, m.time, m.payload.data());
+                } else if (m.type == kqx_msg_timer) {
+                    Qx_Switchboard_Scheduler_HandleTimer(m.type, m.subtype, m.time, m.payload.data());
                 }
             }
             for (QxTestMsg m = QxTest_Receive(queue_, 0); m.status == kqx_ok; m = QxTest_Receive(queue_, 0)) {
@@ -220,6 +228,10 @@ TEST_F(CallPopup, IncomingRecordRingsWithTheCallerOfTheTemplate) {
     PumpAll();
     EXPECT_EQ(refs, Refs(r));
     EXPECT_EQ(kqx_popup_call_state_alert, Data()->state);
+    // Closing runs the Hide events: the call record deletes itself.
+    Qxgui_PopupMgr_ClearQueue();
+    PumpAll();
+    EXPECT_EQ(-99, Refs(r));
 }
 
 TEST_F(CallPopup, QuietModesRingWithoutVibration) {
@@ -238,6 +250,8 @@ TEST_F(CallPopup, QuietModesRingWithoutVibration) {
 }
 
 TEST_F(CallPopup, ShowByIdWithoutRecordLogsAndDiscards) {
+    Qx_Switchboard_RecordStore_DeleteAllRecords(kqx_swb_client_mfgcmd);
+    PumpAll();
     testing::internal::CaptureStdout();
     InLoop([] { Qxgui_PopupMgr_ShowById(kqx_popup_call, 1); });
     PumpAll();
@@ -279,6 +293,19 @@ TEST_F(CallPopup, RecordDeletedBeforeAnAnswerClosesThePopup) {
     uint32_t r = StoreCall("Ada");
     ASSERT_TRUE(Live());
     ASSERT_EQ(kqx_ok, Qx_Switchboard_RecordStore_DeleteRecord(r, kqx_swb_client_mfgcmd));
+    PumpAll();
+    EXPECT_FALSE(Live());
+}
+
+TEST_F(CallPopup, UnansweredCallRecordDeletesItselfAfterThirtySeconds) {
+    uint32_t r = StoreCall("Ada");
+    swbtest::SetMtime(r, FakeClock_NowMs() / 1000);
+    FakeClock_AdvanceMs(29000);
+    Qx_Switchboard_Scheduler_HandleTimer(13, 91, 0, nullptr);
+    PumpAll();
+    EXPECT_TRUE(Live());
+    FakeClock_AdvanceMs(1000);
+    Qx_Switchboard_Scheduler_HandleTimer(13, 91, 0, nullptr);
     PumpAll();
     EXPECT_FALSE(Live());
 }
@@ -371,7 +398,11 @@ TEST_F(CallPopup, NoCallEndsAndClosesAfterTheEndedView) {
     Report(0, 0, 0);
     EXPECT_EQ(kqx_popup_call_state_ended, Data()->state);
     EXPECT_EQ("./Resources/popups/popup_call_ended.view", ViewPath());
-    After(1400);
+    // The ended view's 1500 ms, raised by the manager to its shortest showing time.
+    uint32_t remaining = Qxgui_PopupMgr_GetTimeoutRemaining(Context(kqx_popup_call));
+    EXPECT_GE(remaining, 1500u);
+    EXPECT_LE(remaining, 3000u);
+    After(remaining - 100);
     EXPECT_TRUE(Live());
     After(200);
     EXPECT_FALSE(Live());
