@@ -620,7 +620,10 @@ static void prv_discarded(tQxPopupContext* context, tQxPopupCallData* d) {
     prv_free_text(&d->slot1);
     prv_free_text(&d->slot2);
     (void)Qxsys_Vibration_Stop();
-    Qx_PopupSwitchboardCommon_Dismissed(&d->common);
+    // A popup shown by id without a record was never bound.
+    if (d->common.state != kqx_popup_swb_idle) {
+        Qx_PopupSwitchboardCommon_Dismissed(&d->common);
+    }
     if (s_live == d) {
         s_live = nullptr;
         s_context = nullptr;
@@ -687,11 +690,13 @@ static uint32_t Call_NoticeAction(uint32_t op, tQxPopupContext* context, uint32_
                 return 0;
             }
             if (channel == kqx_msg_popup_request) {
+                // The request's data word is the value itself (the manager's
+                // shortcut notice carries its index there), never followed.
                 const auto* record = static_cast<const tQxPopupShowRecord*>(data);
                 if (record == nullptr || record->data == nullptr) {
                     return 0;
                 }
-                uint16_t value = *static_cast<const uint16_t*>(record->data);
+                auto value = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(record->data));
                 if (value == 2) {
                     prv_set_popup_state(d, kqx_popup_call_state_inform);
                     return kqx_popup_req_replace_over;

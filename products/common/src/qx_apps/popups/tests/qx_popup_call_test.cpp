@@ -570,6 +570,27 @@ TEST_F(CallPopup, ConsoleStateAboveTwelveShowsTheAlertAndSuppressionCloses) {
     });
 }
 
+TEST_F(CallPopup, ShortcutsOnlyNotifyAQueuedCall) {
+    StoreCall("Ada");
+    // Index 6 (music) changes nothing; 2 and 11 show the two inform views.
+    EXPECT_EQ(kqx_ok, Qxgui_PopupMgr_TriggerShortcut(6, 0));
+    PumpAll();
+    EXPECT_FALSE(Queued(kqx_popup_music));
+    EXPECT_EQ(kqx_popup_call_state_alert, Data()->state);
+    EXPECT_EQ(kqx_ok, Qxgui_PopupMgr_TriggerShortcut(2, 0));
+    PumpAll();
+    EXPECT_EQ(kqx_popup_call_state_inform, Data()->state);
+    EXPECT_EQ(S(0x2F18A8B9), Text("message"));
+    EXPECT_EQ(kqx_ok, Qxgui_PopupMgr_TriggerShortcut(11, 0));
+    PumpAll();
+    EXPECT_EQ(kqx_popup_call_state_inform_alt, Data()->state);
+    EXPECT_EQ(S(0x018B0883), Text("message"));
+    // "ok" goes back to the state before the passing views.
+    Deliver(kqx_popup_call, "ok-btn", kqx_pelu_ev_activate);
+    PumpAll();
+    EXPECT_EQ(kqx_popup_call_state_alert, Data()->state);
+}
+
 TEST_F(CallPopup, MatchingNumbers) {
     struct Case {
         tQxCallNumber a, b;
