@@ -591,6 +591,35 @@ TEST_F(CallPopup, ShortcutsOnlyNotifyAQueuedCall) {
     EXPECT_EQ(kqx_popup_call_state_alert, Data()->state);
 }
 
+TEST_F(CallPopup, MoreOptionsOpenTheKeypadAndMoveTheAudio) {
+    InCall();
+    Deliver(kqx_popup_call, "more-opt", kqx_pelu_ev_activate);
+    PumpAll();
+    ASSERT_EQ(kqx_popup_call_state_more_opt, Data()->state);
+    EXPECT_EQ("Ada", Text("tile-call1")) << "slot 1's caller on its tile";
+    EXPECT_EQ(0, Deliver(kqx_popup_call, "tile-keypad-btn", kqx_pelu_ev_activate));
+    PumpAll();
+    EXPECT_TRUE(Queued(kqx_popup_keypad));
+    Qxgui_Popups_Discard(kqx_popup_keypad);
+    PumpAll();
+    // The desktop cannot move the audio: the Bluetooth error; with an answer, the phone view.
+    struct Case {
+        eQxStatus answer;
+        uint32_t state;
+    } cases[] = {{kqx_stub_not_available, kqx_popup_call_state_bt_error}, {kqx_ok, kqx_popup_call_state_on_phone}};
+    for (const Case& c : cases) {
+        Data()->state = kqx_popup_call_state_more_opt;
+        hf_.status[kqx_hf_audio_to_phone] = c.answer;
+        Hf();
+        InLoop([&] { Qxgui_PopupMgr_SetRequest(Context(kqx_popup_call), kqx_popup_req_replace_over); });
+        PumpAll();
+        Deliver(kqx_popup_call, "tile-phone", kqx_pelu_ev_activate);
+        PumpAll();
+        EXPECT_EQ(c.state, Data()->state) << c.answer;
+    }
+    EXPECT_EQ("./Resources/popups/popup_call_on_phone_watch.view", ViewPath());
+}
+
 TEST_F(CallPopup, MatchingNumbers) {
     struct Case {
         tQxCallNumber a, b;
