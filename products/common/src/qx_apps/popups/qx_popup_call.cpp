@@ -1631,9 +1631,9 @@ static const PELUdispatchEntry kCallElements[29] = {
 // the table present in the view hears it as the markup would deliver it.
 static void prv_dispatch(PELUview* view, uint32_t element, int64_t time, uint32_t code, int64_t value, int64_t first,
                          int64_t second) {
-    bool lifecycle = prv_is_load(code) || code == kqx_pelu_ev_unload || code == prv_ev("preload") ||
-                     code == kqx_pelu_ev_signal;
-    if (lifecycle && Qxgui_PopupUtils_IsRoot(view, element)) {
+    // A signal (the manager's refresh) is for the whole view, whichever element hears it.
+    bool lifecycle = prv_is_load(code) || code == kqx_pelu_ev_unload || code == prv_ev("preload");
+    if (code == kqx_pelu_ev_signal || (lifecycle && Qxgui_PopupUtils_IsRoot(view, element))) {
         // The root hears a load, reload or unload twice; its elements hear the second.
         if ((prv_is_load(code) || code == kqx_pelu_ev_unload) && !prv_phase2(second)) {
             return;
