@@ -510,11 +510,8 @@ TEST_F(PopupMgr, ChargerRules) {
 }
 
 TEST_F(PopupMgr, ShortcutRules) {
-    // A queued Call is only notified.
-    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_ShowById(kqx_popup_call, 1));
-    EXPECT_EQ(kqx_ok, Qxgui_PopupMgr_TriggerShortcut(6, 0));
-    EXPECT_EQ(255, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(kqx_popup_music)));
-    EXPECT_EQ(kqx_ok, Qxgui_PopupMgr_ClearQueue());
+    // (A queued Call, which needs its call record, is only notified: the Call
+    // popup's tests show it.)
     // A shortcut with a popup opens it at the front.
     EXPECT_EQ(kqx_ok, Qxgui_PopupMgr_TriggerShortcut(6, 0));
     EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(kqx_popup_music)));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -13,31 +14,105 @@ constexpr uint32_t kPasskeyUnset = 0xFFFFFFFFu;
 std::atomic<uint32_t> s_passkey{kPasskeyUnset};
 }  // namespace
 
-eQxStatus Qxpub_Bluetooth_HandsfreeConnect() { return kqx_stub_not_available; }
-eQxStatus Qxpub_Bluetooth_HandsfreeDisconnect() { return kqx_stub_not_available; }
-eQxStatus Qxpub_Bluetooth_HandsfreeAnswer() { return kqx_stub_not_available; }
-eQxStatus Qxpub_Bluetooth_HandsfreeAnswerWaiting() { return kqx_stub_not_available; }
-eQxStatus Qxpub_Bluetooth_HandsfreeHangup() { return kqx_stub_not_available; }
-eQxStatus Qxpub_Bluetooth_HandsfreeReleaseHeld() { return kqx_stub_not_available; }
-eQxStatus Qxpub_Bluetooth_HandsfreeMute() { return kqx_stub_not_available; }
-eQxStatus Qxpub_Bluetooth_HandsfreeUnmute() { return kqx_stub_not_available; }
-eQxStatus Qxpub_Bluetooth_HandsfreeGetActiveNumber(char* buffer) {
-    (void)buffer;
-    return kqx_stub_not_available;
+// ---- hands-free calls ----
+namespace {
+std::mutex s_hf_mutex;
+tQxHandsfreeSim s_hf = [] {
+    tQxHandsfreeSim sim{};
+    Qxpub_Bluetooth_HandsfreeSimDefaults(&sim);
+    return sim;
+}();
+uint32_t s_hf_calls[kqx_hf_op_count] = {};
+char s_hf_dtmf[32] = {};
+
+eQxStatus prv_hf(eQxHandsfreeSimOp op) {
+    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    ++s_hf_calls[op];
+    return s_hf.status[op];
 }
-eQxStatus Qxpub_Bluetooth_HandsfreeGetHeldNumber(char* buffer) {
-    (void)buffer;
-    return kqx_stub_not_available;
+
+eQxStatus prv_hf_number(eQxHandsfreeSimOp op, const tQxCallNumber& source, tQxCallNumber* number) {
+    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    ++s_hf_calls[op];
+    if (s_hf.status[op] == kqx_ok && number != nullptr) {
+        *number = source;
+    }
+    return s_hf.status[op];
 }
-eQxStatus Qxpub_Bluetooth_HandsfreeGetIncomingNumber(char* buffer) {
-    (void)buffer;
-    return kqx_stub_not_available;
+}  // namespace
+
+void Qxpub_Bluetooth_HandsfreeSimDefaults(tQxHandsfreeSim* sim) {
+    if (sim == nullptr) {
+        return;
+    }
+    *sim = tQxHandsfreeSim{};
+    for (eQxStatus& status : sim->status) {
+        status = kqx_stub_not_available;
+    }
+    sim->status[kqx_hf_obtain_coex] = kqx_ok;
+}
+
+void Qxpub_Bluetooth_HandsfreeSimSet(const tQxHandsfreeSim* sim) {
+    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    if (sim != nullptr) {
+        s_hf = *sim;
+    } else {
+        Qxpub_Bluetooth_HandsfreeSimDefaults(&s_hf);
+    }
+    memset(s_hf_calls, 0, sizeof(s_hf_calls));
+    s_hf_dtmf[0] = '\0';
+}
+
+uint32_t Qxpub_Bluetooth_HandsfreeSimCalls(eQxHandsfreeSimOp op) {
+    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    return op < kqx_hf_op_count ? s_hf_calls[op] : 0;
+}
+
+void Qxpub_Bluetooth_HandsfreeSimLastDtmf(char* out, uint32_t size) {
+    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    if (out != nullptr && size > 0) {
+        snprintf(out, size, "%s", s_hf_dtmf);
+    }
+}
+
+eQxStatus Qxpub_Bluetooth_HandsfreeConnect() { return prv_hf(kqx_hf_connect); }
+eQxStatus Qxpub_Bluetooth_HandsfreeDisconnect() { return prv_hf(kqx_hf_disconnect); }
+eQxStatus Qxpub_Bluetooth_HandsfreeAnswer() { return prv_hf(kqx_hf_answer); }
+eQxStatus Qxpub_Bluetooth_HandsfreeAnswerWaiting() { return prv_hf(kqx_hf_answer_waiting); }
+eQxStatus Qxpub_Bluetooth_HandsfreeHangup() { return prv_hf(kqx_hf_hangup); }
+eQxStatus Qxpub_Bluetooth_HandsfreeReleaseHeld() { return prv_hf(kqx_hf_release_held); }
+eQxStatus Qxpub_Bluetooth_HandsfreeMute() { return prv_hf(kqx_hf_mute); }
+eQxStatus Qxpub_Bluetooth_HandsfreeUnmute() { return prv_hf(kqx_hf_unmute); }
+eQxStatus Qxpub_Bluetooth_HandsfreeAudioToPhone() { return prv_hf(kqx_hf_audio_to_phone); }
+eQxStatus Qxpub_Bluetooth_HandsfreeAudioToWatch() { return prv_hf(kqx_hf_audio_to_watch); }
+eQxStatus Qxpub_Bluetooth_HandsfreeObtainCoex() { return prv_hf(kqx_hf_obtain_coex); }
+eQxStatus Qxpub_Bluetooth_HandsfreeSendDtmf(const char* digits) {
+    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    ++s_hf_calls[kqx_hf_send_dtmf];
+    snprintf(s_hf_dtmf, sizeof(s_hf_dtmf), "%s", digits != nullptr ? digits : "");
+    return s_hf.status[kqx_hf_send_dtmf];
+}
+eQxStatus Qxpub_Bluetooth_HandsfreeGetActiveNumber(tQxCallNumber* number) {
+    return prv_hf_number(kqx_hf_active_number, s_hf.active, number);
+}
+eQxStatus Qxpub_Bluetooth_HandsfreeGetHeldNumber(tQxCallNumber* number) {
+    return prv_hf_number(kqx_hf_held_number, s_hf.held, number);
+}
+eQxStatus Qxpub_Bluetooth_HandsfreeGetIncomingNumber(tQxCallNumber* number) {
+    return prv_hf_number(kqx_hf_incoming_number, s_hf.incoming, number);
 }
 eQxStatus Qxpub_Bluetooth_HandsfreeGetCallState(uint8_t* out3) {
-    (void)out3;
-    return kqx_stub_not_available;
+    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    ++s_hf_calls[kqx_hf_call_state];
+    if (s_hf.status[kqx_hf_call_state] == kqx_ok && out3 != nullptr) {
+        memcpy(out3, s_hf.flags, 3);
+    }
+    return s_hf.status[kqx_hf_call_state];
 }
-eQxStatus Qxpub_Bluetooth_HandsfreeIsConnected() { return kqx_ok; }
+eQxStatus Qxpub_Bluetooth_HandsfreeIsConnected() {
+    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    return static_cast<eQxStatus>(s_hf.connected);
+}
 
 eQxStatus Qxpub_Bluetooth_HandsfreeGetVolume(uint16_t* percent) {
     if (percent != nullptr) {

@@ -18,7 +18,13 @@ constexpr uint16_t QX_HF_VOLUME_INITIAL = 7;
 // Size the work buffer takes when asked for all ones.
 constexpr uint32_t QX_GUI_WORK_BUFFER_DEFAULT = 0x100000;
 
-// Hands-free calls: no phone link, so every call action is unavailable.
+// Hands-free calls: no phone link, so every call action is unavailable (18)
+// unless a test sets other answers (Qxpub_Bluetooth_HandsfreeSimSet).
+// A caller number as the call service reports it.
+struct tQxCallNumber {
+    char text[20];
+    uint32_t type;
+};
 eQxStatus Qxpub_Bluetooth_HandsfreeConnect();
 eQxStatus Qxpub_Bluetooth_HandsfreeDisconnect();
 eQxStatus Qxpub_Bluetooth_HandsfreeAnswer();
@@ -27,11 +33,42 @@ eQxStatus Qxpub_Bluetooth_HandsfreeHangup();
 eQxStatus Qxpub_Bluetooth_HandsfreeReleaseHeld();
 eQxStatus Qxpub_Bluetooth_HandsfreeMute();
 eQxStatus Qxpub_Bluetooth_HandsfreeUnmute();
-eQxStatus Qxpub_Bluetooth_HandsfreeGetActiveNumber(char* buffer);
-eQxStatus Qxpub_Bluetooth_HandsfreeGetHeldNumber(char* buffer);
-eQxStatus Qxpub_Bluetooth_HandsfreeGetIncomingNumber(char* buffer);
+eQxStatus Qxpub_Bluetooth_HandsfreeAudioToPhone();
+eQxStatus Qxpub_Bluetooth_HandsfreeAudioToWatch();
+eQxStatus Qxpub_Bluetooth_HandsfreeSendDtmf(const char* digits);
+eQxStatus Qxpub_Bluetooth_HandsfreeGetActiveNumber(tQxCallNumber* number);
+eQxStatus Qxpub_Bluetooth_HandsfreeGetHeldNumber(tQxCallNumber* number);
+eQxStatus Qxpub_Bluetooth_HandsfreeGetIncomingNumber(tQxCallNumber* number);
+// Three flags: in call, held, incoming.
 eQxStatus Qxpub_Bluetooth_HandsfreeGetCallState(uint8_t* out3);
+// Non-zero while the link is up (never on the desktop).
 eQxStatus Qxpub_Bluetooth_HandsfreeIsConnected();
+// Reserves the radio for a call: 0.
+eQxStatus Qxpub_Bluetooth_HandsfreeObtainCoex();
+
+// The answers of the simulated call service (tests). Each operation answers
+// its status; a number or the flags are written only when their read answers 0.
+enum eQxHandsfreeSimOp : uint32_t {
+    kqx_hf_connect, kqx_hf_disconnect, kqx_hf_answer, kqx_hf_answer_waiting, kqx_hf_hangup, kqx_hf_release_held,
+    kqx_hf_mute, kqx_hf_unmute, kqx_hf_audio_to_phone, kqx_hf_audio_to_watch, kqx_hf_send_dtmf,
+    kqx_hf_active_number, kqx_hf_held_number, kqx_hf_incoming_number, kqx_hf_call_state, kqx_hf_obtain_coex,
+    kqx_hf_op_count
+};
+struct tQxHandsfreeSim {
+    eQxStatus status[kqx_hf_op_count];
+    uint8_t flags[3];  // in call, held, incoming
+    uint8_t connected;
+    tQxCallNumber active;
+    tQxCallNumber held;
+    tQxCallNumber incoming;
+};
+// The desktop's answers: 18 for everything but coex (0), no link.
+void Qxpub_Bluetooth_HandsfreeSimDefaults(tQxHandsfreeSim* sim);
+// Null goes back to the desktop's answers; the call counts restart either way.
+void Qxpub_Bluetooth_HandsfreeSimSet(const tQxHandsfreeSim* sim);
+uint32_t Qxpub_Bluetooth_HandsfreeSimCalls(eQxHandsfreeSimOp op);
+// The digits of the last send, "" before any.
+void Qxpub_Bluetooth_HandsfreeSimLastDtmf(char* out, uint32_t size);
 // Percent of the volume level (level x 100 / 15).
 eQxStatus Qxpub_Bluetooth_HandsfreeGetVolume(uint16_t* percent);
 eQxStatus Qxpub_Bluetooth_HandsfreeVolumeUp();

@@ -86,10 +86,10 @@ TEST(PlatformStubs, AnswerAsTheSimulatedPlatformDoes) {
          }},
         {"call actions and numbers are unavailable and leave the buffer",
          [] {
-             char number[8] = "keep";
+             tQxCallNumber number = {"keep", 0};
              EXPECT_EQ(Qxpub_Bluetooth_HandsfreeAnswer(), 18);
-             EXPECT_EQ(Qxpub_Bluetooth_HandsfreeGetIncomingNumber(number), 18);
-             EXPECT_STREQ(number, "keep");
+             EXPECT_EQ(Qxpub_Bluetooth_HandsfreeGetIncomingNumber(&number), 18);
+             EXPECT_STREQ(number.text, "keep");
              EXPECT_EQ(Qxpub_Bluetooth_HandsfreeIsConnected(), kqx_ok);
          }},
         {"the pairing passkey is a four-digit setting",
