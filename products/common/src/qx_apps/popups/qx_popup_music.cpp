@@ -7,6 +7,7 @@
 
 #include "products/common/src/qx_apps/popups/qx_popup_music_common.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -194,13 +195,13 @@ bool prv_is_music_available(tQxMusicPopupState* s) {
 
 void prv_music_init(tQxMusicPopupState* s) {
     *s = tQxMusicPopupState{};
-    std::FILE* f = std::fopen(QX_MUSIC_FIRST_USE_FILE, "rb");
+    std::FILE* f = Qx_Vfs_Fopen(QX_MUSIC_FIRST_USE_FILE, "rb");
     if (f != nullptr) {
         uint8_t byte = 0;
         if (std::fread(&byte, 1, 1, f) == 1) {
             s->first_use = byte;
         }
-        std::fclose(f);
+        (void)Qx_Vfs_Fclose(f);
     }
     tQxBtClassicDevice device{};
     if (Qxpub_AudioOutput_GetActiveDevice(&device) != kqx_ok) {
@@ -822,10 +823,10 @@ int32_t prv_got_it(PELUview*, PELUelementHandle, tQxPopupContext* context, uint3
     }
     tQxMusicPopupState* s = prv_state(context);
     s->first_use = 1;
-    std::FILE* f = std::fopen(QX_MUSIC_FIRST_USE_FILE, "wb");
+    std::FILE* f = Qx_Vfs_Fopen(QX_MUSIC_FIRST_USE_FILE, "wb");
     if (f != nullptr) {
         (void)std::fwrite(&s->first_use, 1, 1, f);
-        std::fclose(f);
+        (void)Qx_Vfs_Fclose(f);
     }
     (void)Qxgui_PopupMgr_SetRequest(context, kqx_popup_req_refresh);
     return 0;
