@@ -532,7 +532,14 @@ int32_t prv_main(PELUview* view, PELUelementHandle element, tQxPopupContext* con
             }
         }
     } else if ((code == kqx_pelu_ev_load || code == kqx_pelu_ev_reload) && second == 1) {
-        uint8_t paired = 0x1F;
+        // The service keeps a byte whose low five bits it checks: the number
+        // of known outputs, so that none reads as no paired output.
+        tQxBtClassicDevice devices[QX_AUDIO_OUTPUTS_MAX]{};
+        uint32_t count = 0;
+        if (Qxpub_AudioOutput_GetDevices(devices, &count) != kqx_ok) {
+            count = 0;
+        }
+        uint8_t paired = static_cast<uint8_t>(count & 0x1F);
         bool has_paired = Qxpub_AudioOutput_HasPairedDevice(&paired) == kqx_ok;
         prv_set_bit(s, kqx_music_st_paired, has_paired);
         uint32_t out_state = 0;

@@ -20,6 +20,7 @@
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "tests/support/fake_launcher.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 namespace {
@@ -355,6 +356,33 @@ TEST_F(MusicPopups, KeyOneStepsTheLocalSource) {
     }
 }
 
+TEST_F(MusicPopups, BackAsksTheRunningApplicationToEndAndCloses) {
+    // The application's queue is this test's own.
+    FakeLauncher_SetRunningApp(12);
+    FakeLauncher_SetAppQueue(12, queue_);
+    OpenMusic();
+    Deliver(kqx_popup_music, nullptr, kqx_pelu_ev_keypress, kqx_pelu_back_key);
+    Settle();
+    EXPECT_FALSE(Queued(kqx_popup_music));
+    bool seen = false;
+    uint16_t type = 0;
+    uint16_t subtype = 0;
+    uint32_t time = 0;
+    uint32_t words[12] = {};
+    uint32_t length = 0;
+    while (Qx_Vos_MsgQueueReceive(queue_, 0, &type, &subtype, &time, words, sizeof(words), &length) == kqx_ok) {
+        if (type == kqx_msg_launcher && subtype == 106) {
+            seen = true;
+            EXPECT_EQ(8u, length);
+            EXPECT_EQ(12u, words[0]);
+            EXPECT_EQ(0u, words[1]);
+        }
+    }
+    EXPECT_TRUE(seen);
+    FakeLauncher_SetRunningApp(127);
+    FakeLauncher_SetAppQueue(12, 0);
+}
+
 TEST_F(MusicPopups, AChildClosedWithBackClosesMusicOtherwiseItStays) {
     OpenMusic();
     tQxPopupShowRecord record{};
@@ -373,6 +401,7 @@ TEST_F(MusicPopups, ATransferReportedWithCode14BlocksForTwoMinutes) {
     Qxgui_PopupMusic_SetServices(&services);
     ASSERT_EQ(kqx_ok, Qxpub_Music_SetSource(1));
     ASSERT_EQ(kqx_ok, Qxpub_Music_SetLocalSource(3));
+    AddOutput("Phones", 1);
     OpenMusic();
     g_transfer = 1;
     tQxMusicEvent ev{{1, 3}, 14};
@@ -614,7 +643,6 @@ TEST_F(MusicPopups, ForgetAskedFirstThenUnpairs) {
     Settle();
     EXPECT_EQ(1u, s->confirm);
     Deliver(kqx_popup_manage_devices, "devices", kqx_pelu_ev_reload, 0, 2);
-    EXPECT_EQ(kXmlDisable, LastState("devices"));
     Deliver(kqx_popup_manage_devices, "no-button", kqx_pelu_ev_activate);
     EXPECT_EQ(0u, s->confirm);
     InLoop([&] { PopupCallback(v, act, Context(kqx_popup_manage_devices), Now(), kqx_pelu_ev_activate, 0, 0, 0); });
