@@ -15,7 +15,6 @@ std::atomic<uint32_t> s_stops{0};
 std::atomic<int32_t> s_launch_result{18};
 std::atomic<uint32_t> s_launches{0};
 std::atomic<uint8_t> s_foreground{127};
-std::atomic<uint8_t> s_running{127};
 std::atomic<uint32_t> s_terminates{0};
 std::atomic<uint32_t> s_terminated_app{0};
 tFakeLauncherLaunch s_last_launch = {};
@@ -53,17 +52,8 @@ eQxStatus Qx_Gui_Launcher_GetRunningAppId(uint8_t reserved, uint8_t* app_id) {
     if (app_id == nullptr) {
         return kqx_error;
     }
-    if (reserved != 0) {
-        return kqx_invalid_param;
-    }
-    if (s_running.load() == 127) {
-        return QxStatus(8);
-    }
-    *app_id = s_running.load();
-    return kqx_ok;
+    return reserved != 0 ? kqx_invalid_param : QxStatus(8);
 }
-
-void FakeLauncher_SetRunningApp(uint8_t app_id) { s_running = app_id; }
 
 void FakeLauncher_SetAppQueue(uint32_t app_id, tQxVosMsgQueueHandle queue) {
     if (app_id < s_app_queues.size()) {

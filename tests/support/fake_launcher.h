@@ -26,8 +26,6 @@ tFakeLauncherLaunch FakeLauncher_LastLaunch();
 void FakeLauncher_SetForegroundApp(uint8_t app_id);
 uint32_t FakeLauncher_TerminateRequests();
 uint32_t FakeLauncher_LastTerminatedApp();
-// The application Qx_Gui_Launcher_GetRunningAppId reports (default 127: none, 8).
-void FakeLauncher_SetRunningApp(uint8_t app_id);
 // A running application's queue, as Qx_Gui_Launcher_GetAppQueue answers it (queue 0:
 // the application is not running, 7). No application runs until one is given.
 void FakeLauncher_SetAppQueue(uint32_t app_id, tQxVosMsgQueueHandle queue);

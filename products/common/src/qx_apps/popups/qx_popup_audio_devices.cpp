@@ -166,7 +166,7 @@ uint32_t prv_source_notice(uint32_t op, tQxPopupContext* context, uint32_t chann
     }
     tQxSourceControlState* s = prv_source_state(context);
     if (IsInsertion(op)) {
-        return ChildInsert(channel, data, &s->opener, &s->result, &s->source) ? kqx_popup_req_no_change
+        return ChildInsert(context, channel, data, &s->opener, &s->result, &s->source) ? kqx_popup_req_no_change
                                                                               : kqx_popup_req_discard;
     }
     if (op == kqx_popup_op_discard) {
@@ -406,7 +406,7 @@ uint32_t prv_output_notice(uint32_t op, tQxPopupContext* context, uint32_t chann
         return kqx_popup_req_no_change;
     }
     if (IsInsertion(op)) {
-        return ChildInsert(channel, data, &s->opener, &s->result, nullptr) ? kqx_popup_req_no_change
+        return ChildInsert(context, channel, data, &s->opener, &s->result, nullptr) ? kqx_popup_req_no_change
                                                                            : kqx_popup_req_discard;
     }
     if (op == kqx_popup_op_discard) {
@@ -725,7 +725,7 @@ uint32_t prv_devices_notice(uint32_t op, tQxPopupContext* context, uint32_t chan
         return kqx_popup_req_no_change;
     }
     if (IsInsertion(op)) {
-        return ChildInsert(channel, data, &s->opener, &s->result, nullptr) ? kqx_popup_req_no_change
+        return ChildInsert(context, channel, data, &s->opener, &s->result, nullptr) ? kqx_popup_req_no_change
                                                                            : kqx_popup_req_discard;
     }
     if (op == kqx_popup_op_discard) {

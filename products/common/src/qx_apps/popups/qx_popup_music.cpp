@@ -927,11 +927,14 @@ constexpr tHandlerRow kMusicRows[] = {
 
 void prv_end_running_app() {
     uint8_t app = kNoApp;
-    if (Qx_Gui_Launcher_GetRunningAppId(0, &app) != kqx_ok || app == kNoApp) {
+    auto running = s_services.get_running_app_id != nullptr ? s_services.get_running_app_id
+                                                            : &Qx_Gui_Launcher_GetRunningAppId;
+    auto app_queue = s_services.get_app_queue != nullptr ? s_services.get_app_queue : &Qx_Gui_Launcher_GetAppQueue;
+    if (running(0, &app) != kqx_ok || app == kNoApp) {
         return;
     }
     tQxVosMsgQueueHandle queue = 0;
-    if (Qx_Gui_Launcher_GetAppQueue(app, &queue) != kqx_ok || queue <= 0) {
+    if (app_queue(app, &queue) != kqx_ok || queue <= 0) {
         return;
     }
     uint32_t words[2] = {app, 0};

@@ -74,6 +74,9 @@ struct tQxMusicPopupServices {
     eQxStatus (*get_play_state)(uint32_t* out);
     int32_t (*playlist_enum_next)(int32_t enumerator, uint32_t* track_count);
     eQxStatus (*load_playlist)(int32_t playlist, uint32_t track, uint32_t flag);
+    // The launcher's running application and its queue.
+    eQxStatus (*get_running_app_id)(uint8_t reserved, uint8_t* app_id);
+    eQxStatus (*get_app_queue)(uint32_t app_id, tQxVosMsgQueueHandle* queue);
 };
 void Qxgui_PopupMusic_SetServices(const tQxMusicPopupServices* services);
 

@@ -131,11 +131,14 @@ inline bool IsInsertion(uint32_t op) {
 }
 
 // Insertion of a child: acknowledges the request and keeps its opener; the
-// request's data (8 bytes) goes to keep when both are there. False (the popup
-// then asks to go) without a request.
-inline bool ChildInsert(uint32_t channel, const void* data, uint32_t* opener, uint32_t* result, void* keep) {
+// request's data (8 bytes) goes to keep when both are there. False without a
+// request: the popup then asks to go (the manager does not act on the word an
+// insertion answers, so the request is set as well).
+inline bool ChildInsert(tQxPopupContext* context, uint32_t channel, const void* data, uint32_t* opener,
+                        uint32_t* result, void* keep) {
     tQxPopupShowRecord* record = ShowRecord(channel, data);
     if (record == nullptr) {
+        (void)Qxgui_PopupMgr_SetRequest(context, kqx_popup_req_discard);
         return false;
     }
     record->result = 0;

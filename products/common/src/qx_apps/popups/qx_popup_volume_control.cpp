@@ -235,7 +235,7 @@ constexpr tHandlerRow kRows[] = {
 uint32_t prv_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype, const void* data) {
     tQxVolumeControlState* s = context != nullptr ? prv_state(context) : nullptr;
     if (IsInsertion(op)) {
-        if (!ChildInsert(channel, data, &s->opener, &s->result, s->opener_data)) {
+        if (!ChildInsert(context, channel, data, &s->opener, &s->result, s->opener_data)) {
             return kqx_popup_req_discard;
         }
         return kqx_popup_req_no_change;

@@ -36,7 +36,7 @@ add_custom_target(qx_music_popup_views ALL DEPENDS ${_music_shipped})
 qx_add_test(qx_music_popups_test
   tests/qx_popups_test_env.cpp
   tests/qx_popup_music_test.cpp
-  LIBS fake_launcher qx_system_popups qx_popups qx_gui qx_apps_widgets pelu_event pelu_cache_test_env qx_test_queue
+  LIBS qx_system_popups qx_popups qx_gui qx_apps_widgets pelu_event pelu_cache_test_env qx_test_queue
        qx_test_sysapp_services fake_clock)
 target_compile_definitions(qx_music_popups_test PRIVATE
   QX_POPUP_VIEWS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/resources")

@@ -20,7 +20,6 @@
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 #include "qx_private/qx_include/qx_msg_types.h"
-#include "tests/support/fake_launcher.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 namespace {
@@ -52,6 +51,15 @@ int32_t FakeEnumNext(int32_t, uint32_t* tracks) {
     *tracks = 3;
     return 7;
 }
+tQxVosMsgQueueHandle g_app_queue = 0;
+eQxStatus FakeRunning(uint8_t, uint8_t* app) {
+    *app = 12;
+    return kqx_ok;
+}
+eQxStatus FakeAppQueue(uint32_t app, tQxVosMsgQueueHandle* queue) {
+    *queue = app == 12 ? g_app_queue : 0;
+    return app == 12 ? kqx_ok : kqx_object_unavailable;
+}
 eQxStatus FakeLoad(int32_t playlist, uint32_t track, uint32_t flag) {
     g_playlists_loaded += playlist == 7 && track == 0 && flag == 1 ? 1 : 0;
     return kqx_ok;
@@ -73,10 +81,10 @@ protected:
         Qxgui_PopupMusic_SetServices(nullptr);
         (void)Qx_Vfs_Remove(QX_MUSIC_FIRST_USE_FILE);
         Qx_Vfs_Mkdir("/private/data", 0755);
-        for (const char* v : {"popup_music.view", "popup_volume_control.view", "popup_source_control.view",
-                              "popup_music_download_paused.view"}) {
-            ShipRecorded(v);
-        }
+        ShipRecorded("popup_music.view", {"splash", "empty-state"});
+        ShipRecorded("popup_volume_control.view", {"volume-down", "volume-up", "volume-mute-button"});
+        ShipView("popup_source_control.view");
+        ShipView("popup_music_download_paused.view");
         ShipView("popup_output_control.view");
         ShipView("popup_manage_devices.view");
         Qxsys_Vibration_ResetRecord();
@@ -92,18 +100,18 @@ protected:
         PopupsEnv::TearDown();
     }
     // Ships a view whose named elements record what reaches them.
-    void ShipRecorded(const std::string& name) {
+    void ShipRecorded(const std::string& name, const std::vector<std::string>& ids) {
         std::ifstream in(std::string(QX_POPUP_VIEWS_DIR) + "/" + name);
         ASSERT_TRUE(static_cast<bool>(in)) << name;
         std::stringstream text;
         text << in.rdbuf();
         std::string markup = text.str();
-        for (size_t at = markup.find(" id=\""); at != std::string::npos; at = markup.find(" id=\"", at + 1)) {
-            size_t end = markup.find('"', at + 5);
-            std::string id = markup.substr(at + 5, end - at - 5);
-            if (id != "main" && id != "popup" && id != "swipe-back-handle" && id != "image") {
-                markup.insert(end + 1, " type=\"test-recorder\"");
-            }
+        for (const std::string& id : ids) {
+            size_t at = markup.find(" id=\"" + id + "\" type=\"");
+            ASSERT_NE(std::string::npos, at) << id;
+            size_t start = markup.find("type=\"", at) + 6;
+            size_t end = markup.find('"', start);
+            markup.replace(start, end - start, "test-recorder");
         }
         Markup("./Resources/popups/" + name, markup);
     }
@@ -289,6 +297,7 @@ TEST_F(MusicPopups, VolumeChangesSignalTheViewOnlyForTheirStream) {
 // ---- Music ----
 
 TEST_F(MusicPopups, MusicStaysAwayWhileTheAssistantIsQueued) {
+    Markup("./Resources/popups/popup_voice_assistant_setup.view", "<svg id=\"main\" viewport-fill=\"black\"><g id=\"popup\"><rect/></g></svg>");
     Qxgui_PopupMgr_ShowById(kqx_popup_voice_assistant, 1);
     Settle();
     ASSERT_TRUE(Queued(kqx_popup_voice_assistant));
@@ -358,8 +367,11 @@ TEST_F(MusicPopups, KeyOneStepsTheLocalSource) {
 
 TEST_F(MusicPopups, BackAsksTheRunningApplicationToEndAndCloses) {
     // The application's queue is this test's own.
-    FakeLauncher_SetRunningApp(12);
-    FakeLauncher_SetAppQueue(12, queue_);
+    g_app_queue = queue_;
+    tQxMusicPopupServices services{};
+    services.get_running_app_id = &FakeRunning;
+    services.get_app_queue = &FakeAppQueue;
+    Qxgui_PopupMusic_SetServices(&services);
     OpenMusic();
     Deliver(kqx_popup_music, nullptr, kqx_pelu_ev_keypress, kqx_pelu_back_key);
     Settle();
@@ -379,8 +391,6 @@ TEST_F(MusicPopups, BackAsksTheRunningApplicationToEndAndCloses) {
         }
     }
     EXPECT_TRUE(seen);
-    FakeLauncher_SetRunningApp(127);
-    FakeLauncher_SetAppQueue(12, 0);
 }
 
 TEST_F(MusicPopups, AChildClosedWithBackClosesMusicOtherwiseItStays) {
@@ -594,33 +604,41 @@ TEST_F(MusicPopups, ADroppedConnectionKeepsOrEmptiesTheRowText) {
 
 // ---- ManageDevicers ----
 
-TEST_F(MusicPopups, DevicesListTheFoundDevicesOnceEachWithoutThePairedOne) {
+TEST_F(MusicPopups, FoundDevicesTakeOneRowEachAndPairedOnesStayOut) {
+    tQxBtAddress dev22{{0x00, 0x01, 0x01, 0x03, 0x04, 0x02}};
+    ASSERT_EQ(kqx_ok, Qx_BtClassicSim_AddPaired("dev 22", &dev22));
+    ASSERT_EQ(kqx_ok, Qxpub_AudioOutput_Add("dev 22", &dev22));
     OpenDevices();
-    auto* s = StateOf<tQxManageDevicesState>(kqx_popup_manage_devices);
-    // The preload started a scan: the canned results follow.
+    auto found_rows = [&] {
+        // Twice: a device seen again keeps its row.
+        for (int pass = 0; pass < 2; ++pass) {
+            Forward(kqx_popup_manage_devices, 13);
+            Deliver(kqx_popup_manage_devices, nullptr, kqx_pelu_ev_signal);
+        }
+        std::vector<std::string> names;
+        for (int i = 0; i < 5; ++i) {
+            char id[24];
+            std::snprintf(id, sizeof(id), "unpaired-item[%d]", i);
+            names.push_back(Shown(kqx_popup_manage_devices, id) ? TextOf(kqx_popup_manage_devices, "header", id) : "-");
+        }
+        return names;
+    };
+    // The preload's scan: the first canned set, one device without a name.
     Forward(kqx_popup_manage_devices, 12);
     Deliver(kqx_popup_manage_devices, nullptr, kqx_pelu_ev_signal);
     EXPECT_TRUE(Shown(kqx_popup_manage_devices, "searching"));
-    ASSERT_EQ(kqx_ok, Qx_BtClassicSim_AdvanceScan());
-    Forward(kqx_popup_manage_devices, 13);
-    Deliver(kqx_popup_manage_devices, nullptr, kqx_pelu_ev_signal);
-    // Twice: the same devices keep their rows.
-    Forward(kqx_popup_manage_devices, 13);
-    Deliver(kqx_popup_manage_devices, nullptr, kqx_pelu_ev_signal);
-    std::vector<std::string> names;
-    for (int i = 0; i < 5; ++i) {
-        char id[24];
-        std::snprintf(id, sizeof(id), "unpaired-item[%d]", i);
-        if (Shown(kqx_popup_manage_devices, id)) {
-            names.push_back(TextOf(kqx_popup_manage_devices, "header", id));
-        }
-    }
-    uint32_t found = 0;
-    ASSERT_EQ(kqx_ok, Qxpub_BtClassic_GetMaxScanResults(&found));
-    EXPECT_EQ(found, names.size());
-    uint32_t taken = 0;
-    for (const tQxDeviceEntry& e : s->unpaired) taken += e.row != QX_DEVICES_EMPTY_ROW ? 1 : 0;
-    EXPECT_EQ(found, taken);
+    EXPECT_EQ((std::vector<std::string>{"01:04:03:01:01:00", "dev 333", "failure", "-", "-"}), found_rows());
+    // Searching again: the second set, "dev 22" passed over.
+    PELUview* v = ViewOf(kqx_popup_manage_devices);
+    PELUelementHandle again = peluGetElementById(v, peluGetElementById(v, 0, "search-again", "*"), "activate", "*");
+    InLoop([&] { PopupCallback(v, again, Context(kqx_popup_manage_devices), Now(), kqx_pelu_ev_activate, 0, 0, 0); });
+    EXPECT_EQ((std::vector<std::string>{"dev 1", "dev 555", "dev 666", "-", "-"}), found_rows());
+    auto* s = StateOf<tQxManageDevicesState>(kqx_popup_manage_devices);
+    for (uint8_t k = 0; k < 3; ++k) EXPECT_EQ(k, s->unpaired[k].row);
+    EXPECT_EQ(QX_DEVICES_EMPTY_ROW, s->unpaired[3].row);
+    EXPECT_EQ(QX_DEVICES_EMPTY_ROW, s->unpaired[4].row);
+    EXPECT_TRUE(Shown(kqx_popup_manage_devices, "paired-item[0]"));
+    EXPECT_EQ("dev 22", TextOf(kqx_popup_manage_devices, "header", "paired-item[0]"));
 }
 
 TEST_F(MusicPopups, FoundDeviceAddressesReadLastByteFirst) {
