@@ -108,15 +108,15 @@ int32_t prv_main_event(PELUview* view, PELUelementHandle element, tQxPopupContex
                 std::memcpy(s->opener_data, &source, sizeof(source));
             }
             if (source.source == 2) {
-                (void)Qxgui_PopupUtils_SetClass(view, element, "remote");
+                (void)Qxgui_PopupUtils_StripAndSetClass(view, element, "remote", nullptr, 0);
             } else if (source.source == 1) {
-                (void)Qxgui_PopupUtils_SetClass(view, element, "local");
+                (void)Qxgui_PopupUtils_StripAndSetClass(view, element, "local", nullptr, 0);
                 const char* look = source.local_source == 2   ? "harmon"
                                    : source.local_source == 4 ? "halo"
                                    : source.local_source == 5 ? "tunewave"
                                                               : nullptr;
                 if (look != nullptr) {
-                    (void)Qxgui_PopupUtils_SetClass(view, element, look);
+                    (void)Qxgui_PopupUtils_StripAndSetClass(view, element, look, nullptr, 0);
                 }
             }
             break;
@@ -126,18 +126,18 @@ int32_t prv_main_event(PELUview* view, PELUelementHandle element, tQxPopupContex
             if (QxSystemSettings_Get(kqx_system_setting_active_voice_asst, &assistant, sizeof(assistant)) != kqx_ok) {
                 return 0;
             }
-            (void)Qxgui_PopupUtils_SetClass(view, element, "voice");
+            (void)Qxgui_PopupUtils_StripAndSetClass(view, element, "voice", nullptr, 0);
             if (assistant == 1 || assistant == 2) {
-                (void)Qxgui_PopupUtils_SetClass(view, element, assistant == 1 ? "orla" : "halvon");
+                (void)Qxgui_PopupUtils_StripAndSetClass(view, element, assistant == 1 ? "orla" : "halvon", nullptr, 0);
             }
             break;
         }
         case kStreamCall: {
             uint8_t percent = 0;
             if (prv_call_volume(&percent)) {
-                (void)Qxgui_PopupUtils_SetClass(view, element, "in-call");
-                (void)Qxgui_PopupUtils_SetClass(view, element,
-                                                percent == 0 ? "muted" : percent <= 50 ? "medium" : "max");
+                (void)Qxgui_PopupUtils_StripAndSetClass(view, element, "in-call", nullptr, 0);
+                (void)Qxgui_PopupUtils_StripAndSetClass(view, element,
+                                                percent == 0 ? "muted" : percent <= 50 ? "medium" : "max", nullptr, 0);
             }
             break;
         }

@@ -185,6 +185,18 @@ protected:
         Settle();
         ASSERT_TRUE(Queued(kqx_popup_manage_devices));
     }
+    // Activates the "activate" child of a row.
+    void ActivateIn(uint8_t popup, const char* row) {
+        PELUview* v = ViewOf(popup);
+        tQxPopupContext* c = Context(popup);
+        ASSERT_NE(nullptr, v);
+        InLoop([&] {
+            PELUelementHandle r = peluGetElementById(v, 0, row, "*");
+            PELUelementHandle e = r != 0 ? peluGetElementById(v, r, "activate", "*") : 0;
+            EXPECT_NE(0u, e) << row;
+            PopupCallback(v, e, c, Now(), kqx_pelu_ev_activate, 0, 0, 0);
+        });
+    }
     // A Bluetooth message as Music forwards it.
     uint32_t Forward(uint8_t popup, uint16_t subtype) {
         tQxMusicForward f{kqx_msg_bt, subtype, nullptr};
@@ -551,9 +563,12 @@ TEST_F(MusicPopups, ChoosingTheActiveOutputChangesNothingAndAnotherConnects) {
     auto select_of = [&](const char* row) {
         return peluGetElementById(v, peluGetElementById(v, 0, row, "*"), "select", "*");
     };
-    InLoop([&] { PopupCallback(v, select_of("output-item[0]"), Context(kqx_popup_output_control), Now(), kqx_pelu_ev_select, 0, 0, 0); });
+    auto select = [&](const char* row) {
+        InLoop([&] { PopupCallback(v, select_of(row), Context(kqx_popup_output_control), Now(), kqx_pelu_ev_select, 0, 0, 0); });
+    };
+    select("output-item[0]");
     EXPECT_EQ(0u, s->connection);
-    InLoop([&] { PopupCallback(v, select_of("output-item[1]"), Context(kqx_popup_output_control), Now(), kqx_pelu_ev_select, 0, 0, 0); });
+    select("output-item[1]");
     EXPECT_EQ(1u, s->connection);
     EXPECT_TRUE(HasClass(ClassOf(kqx_popup_output_control, "output-item[1]"), "connecting"));
     const char* connecting = appCommon_GetText(v, 0x2F825574);
@@ -584,8 +599,10 @@ TEST_F(MusicPopups, ADroppedConnectionKeepsOrEmptiesTheRowText) {
         OpenOutputs();
         auto* s = StateOf<tQxOutputControlState>(kqx_popup_output_control);
         PELUview* v = ViewOf(kqx_popup_output_control);
-        PELUelementHandle sel = peluGetElementById(v, peluGetElementById(v, 0, "output-item[1]", "*"), "select", "*");
-        InLoop([&] { PopupCallback(v, sel, Context(kqx_popup_output_control), Now(), kqx_pelu_ev_select, 0, 0, 0); });
+        InLoop([&] {
+            PELUelementHandle sel = peluGetElementById(v, peluGetElementById(v, 0, "output-item[1]", "*"), "select", "*");
+            PopupCallback(v, sel, Context(kqx_popup_output_control), Now(), kqx_pelu_ev_select, 0, 0, 0);
+        });
         ASSERT_EQ(1u, s->connection);
         std::string before = TextOf(kqx_popup_output_control, "copy", "output-item[1]");
         Forward(kqx_popup_output_control, c.subtype);
@@ -599,6 +616,7 @@ TEST_F(MusicPopups, ADroppedConnectionKeepsOrEmptiesTheRowText) {
         Qxgui_PopupMgr_ClearQueue();
         Settle();
         Qx_MusicSim_Reset();
+        Qx_BtClassicSim_Reset();
     }
 }
 
@@ -629,9 +647,7 @@ TEST_F(MusicPopups, FoundDevicesTakeOneRowEachAndPairedOnesStayOut) {
     EXPECT_TRUE(Shown(kqx_popup_manage_devices, "searching"));
     EXPECT_EQ((std::vector<std::string>{"01:04:03:01:01:00", "dev 333", "failure", "-", "-"}), found_rows());
     // Searching again: the second set, "dev 22" passed over.
-    PELUview* v = ViewOf(kqx_popup_manage_devices);
-    PELUelementHandle again = peluGetElementById(v, peluGetElementById(v, 0, "search-again", "*"), "activate", "*");
-    InLoop([&] { PopupCallback(v, again, Context(kqx_popup_manage_devices), Now(), kqx_pelu_ev_activate, 0, 0, 0); });
+    ActivateIn(kqx_popup_manage_devices, "search-again");
     EXPECT_EQ((std::vector<std::string>{"dev 1", "dev 555", "dev 666", "-", "-"}), found_rows());
     auto* s = StateOf<tQxManageDevicesState>(kqx_popup_manage_devices);
     for (uint8_t k = 0; k < 3; ++k) EXPECT_EQ(k, s->unpaired[k].row);
@@ -655,15 +671,13 @@ TEST_F(MusicPopups, ForgetAskedFirstThenUnpairs) {
     OpenDevices();
     auto* s = StateOf<tQxManageDevicesState>(kqx_popup_manage_devices);
     ASSERT_TRUE(Shown(kqx_popup_manage_devices, "paired-item[0]"));
-    PELUview* v = ViewOf(kqx_popup_manage_devices);
-    PELUelementHandle act = peluGetElementById(v, peluGetElementById(v, 0, "paired-item[0]", "*"), "activate", "*");
-    InLoop([&] { PopupCallback(v, act, Context(kqx_popup_manage_devices), Now(), kqx_pelu_ev_activate, 0, 0, 0); });
+    ActivateIn(kqx_popup_manage_devices, "paired-item[0]");
     Settle();
     EXPECT_EQ(1u, s->confirm);
     Deliver(kqx_popup_manage_devices, "devices", kqx_pelu_ev_reload, 0, 2);
     Deliver(kqx_popup_manage_devices, "no-button", kqx_pelu_ev_activate);
     EXPECT_EQ(0u, s->confirm);
-    InLoop([&] { PopupCallback(v, act, Context(kqx_popup_manage_devices), Now(), kqx_pelu_ev_activate, 0, 0, 0); });
+    ActivateIn(kqx_popup_manage_devices, "paired-item[0]");
     Deliver(kqx_popup_manage_devices, "yes-button", kqx_pelu_ev_activate);
     EXPECT_EQ(0u, s->confirm);
     EXPECT_EQ(kqx_not_found, Qxpub_BtClassic_Unpair(&a));
