@@ -417,7 +417,8 @@ uint32_t prv_music_notice(uint32_t op, tQxPopupContext* context, uint32_t channe
             }
             return kqx_popup_req_insert;
         }
-        return kqx_popup_req_no_change;
+        // Bluetooth media events only matter to a Music popup already up.
+        return 0;
     }
     tQxMusicPopupState* s = context != nullptr ? prv_state(context) : nullptr;
     if (s == nullptr) {
