@@ -320,6 +320,20 @@ TEST_F(MusicPopups, MusicStaysAwayWhileTheAssistantIsQueued) {
     EXPECT_FALSE(Queued(kqx_popup_music));
 }
 
+TEST_F(MusicPopups, AnOpenMusicIgnoresEventsWhileTheAssistantIsQueued) {
+    OpenMusic();
+    Markup("./Resources/popups/popup_voice_assistant_setup.view",
+           "<svg id=\"main\" viewport-fill=\"black\"><g id=\"popup\"><rect/></g></svg>");
+    Qxgui_PopupMgr_ShowById(kqx_popup_voice_assistant, 1);
+    Settle();
+    ASSERT_TRUE(Queued(kqx_popup_voice_assistant));
+    ASSERT_TRUE(Queued(kqx_popup_music));
+    EXPECT_EQ(0u, Notice(kqx_popup_music, 17, kqx_msg_bt, 4, nullptr));
+    tQxMusicEvent ev{Music()->source, 13};
+    EXPECT_EQ(0u, Notice(kqx_popup_music, 17, kqx_msg_music, 128, &ev));
+    EXPECT_EQ(0, Music()->status & kqx_music_st_code13);
+}
+
 TEST_F(MusicPopups, LocalSourceSixNeverRaisesMusic) {
     Qxgui_PopupMgr_SetDisplayOn(true);
     tQxMusicEvent six{{1, 6}, 13};
