@@ -7,6 +7,7 @@
 
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
 #include "products/common/src/qx_apps/popups/qx_popup_call.h"
+#include "products/common/src/qx_apps/popups/qx_popup_music.h"
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
@@ -144,6 +145,12 @@ static const tQxPopupDescriptor* prv_built(uint8_t id) {
         case kqx_popup_mic_config: return &g_qx_popup_mic_config;
         case kqx_popup_call: return &g_qx_popup_call;
         case kqx_popup_keypad: return &g_qx_popup_keypad;
+        case kqx_popup_music_download_paused: return &g_qx_popup_music_download_paused;
+        case kqx_popup_music: return &g_qx_popup_music;
+        case kqx_popup_manage_devices: return &g_qx_popup_manage_devices;
+        case kqx_popup_output_control: return &g_qx_popup_output_control;
+        case kqx_popup_source_control: return &g_qx_popup_source_control;
+        case kqx_popup_volume_control: return &g_qx_popup_volume_control;
         default: return &s_descriptors[id];
     }
 }

@@ -423,6 +423,13 @@ eQxStatus Qxpub_AudioOutput_SetActive(const tQxBtAddress* address) {
     return kqx_ok;
 }
 
+eQxStatus Qxpub_AudioOutput_SelectDevice(const tQxBtClassicDevice* device) {
+    if (device == nullptr || Qxpub_AudioOutput_SetActive(&device->address) != kqx_ok) {
+        return static_cast<eQxStatus>(3);
+    }
+    return kqx_ok;
+}
+
 eQxStatus Qxpub_AudioOutput_GetActiveDevice(tQxBtClassicDevice* out) {
     tQxMusicLock lock;
     if (s_active_output < 0 || static_cast<uint32_t>(s_active_output) >= s_output_count) {

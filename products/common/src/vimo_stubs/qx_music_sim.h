@@ -116,6 +116,9 @@ eQxStatus Qxpub_AudioOutput_Remove(const tQxBtAddress* address);
 // kqx_error when not listed; else makes it active and tells both music listeners
 // (kqx_msg_bt subtype 4, one byte 1).
 eQxStatus Qxpub_AudioOutput_SetActive(const tQxBtAddress* address);
+// The known output with the device's address becomes the active one (as
+// SetActive); 3 when no known output has it.
+eQxStatus Qxpub_AudioOutput_SelectDevice(const tQxBtClassicDevice* device);
 // kqx_object_unavailable when none is active.
 eQxStatus Qxpub_AudioOutput_GetActiveDevice(tQxBtClassicDevice* out);
 // devices holds QX_AUDIO_OUTPUTS_MAX entries. Every listed output is also

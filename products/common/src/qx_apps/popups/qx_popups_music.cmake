@@ -1,0 +1,42 @@
+# The music remote and its audio-device popups: part of the system popups, with
+# their own views, images and tests.
+target_sources(qx_system_popups PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/qx_popup_music.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/qx_popup_volume_control.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/qx_popup_audio_devices.cpp)
+target_link_libraries(qx_system_popups PUBLIC qx_apps_widgets)
+
+set(QX_MUSIC_POPUP_FILES
+  popup_music.view
+  popup_music_download_paused.view
+  popup_volume_control.view
+  popup_source_control.view
+  popup_output_control.view
+  popup_manage_devices.view
+  images/music/icn_btn_output_remote.png
+  images/music/icn_btn_output_not_paired.png
+  images/music/icn_btn_output_connected.png
+  images/music/icn_btn_output_not_connected.png
+  images/music/icn_btn_source_no_remote.png
+  images/music/icn_btn_source_remote.png
+  images/music/icn_btn_source_local.png
+  images/music/icn_btn_source_no_local.png)
+set(_music_shipped)
+foreach(_file ${QX_MUSIC_POPUP_FILES})
+  set(_out ${CMAKE_BINARY_DIR}/Resources/popups/${_file})
+  add_custom_command(
+    OUTPUT ${_out}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/resources/${_file} ${_out}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/${_file}
+    VERBATIM)
+  list(APPEND _music_shipped ${_out})
+endforeach()
+add_custom_target(qx_music_popup_views ALL DEPENDS ${_music_shipped})
+
+qx_add_test(qx_music_popups_test
+  tests/qx_popups_test_env.cpp
+  tests/qx_popup_music_test.cpp
+  LIBS qx_system_popups qx_popups qx_gui qx_apps_widgets pelu_event pelu_cache_test_env qx_test_queue
+       qx_test_sysapp_services fake_clock)
+target_compile_definitions(qx_music_popups_test PRIVATE
+  QX_POPUP_VIEWS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/resources")
