@@ -35,6 +35,7 @@ constexpr uint32_t k_kind_a = 1, k_kind_gradient_rect = 14, k_kind_rect = 21;
 constexpr uint8_t k_tallest = 2, k_shortest = 1;
 
 int32_t prv_clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+int64_t prv_distance(int32_t a, int32_t b) { return std::llabs(static_cast<int64_t>(a) - b); }
 
 // A bar's length in a main size A for a clamped value v.
 int32_t prv_bar_length(int32_t v, int32_t a) {
@@ -362,7 +363,8 @@ int32_t ChartWidget_CreateChart(PELUview* view, int32_t chart, const char* image
         int32_t y = kind == k_tallest    ? d.top
                     : kind == k_shortest ? bottom
                                          : static_cast<int32_t>(bottom - static_cast<int64_t>(bottom - d.top) *
-                                                                             (static_cast<int64_t>(v) - lo) / (hi - lo));
+                                                                             (static_cast<int64_t>(v) - lo) /
+                                                                             (static_cast<int64_t>(hi) - lo));
         int32_t group = QxValue_FindById(view, c, "value");
         if (QxShape_IsGroup(view, group)) QxShape_SetTranslate(view, group, 1, Qx_Length(0, y));
         ++k;
@@ -429,6 +431,8 @@ void StartSelectAnimation(tQxChartData* d, PELUview* view, int32_t chart, int64_
 
 int32_t ChartWidgetEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
                          int64_t length, int64_t argument, int64_t data) {
+    // as every product handler does, a mouse move over anything but a chart ends at once
+    if (code == QX_EV_MOUSEMOVE && Qx_Widget_DataSize(view, element) != QX_CHART_DATA_SIZE) return 0;
     tQxChartData d;
     if (!GetChartAndCb(view, element, &d)) return PELU_ERR_INVALID;
     if (QxValue_FindById(view, element, "indicator") == PELU_REF_UNDEFINED) {
@@ -475,13 +479,13 @@ int32_t ChartWidgetEvent(PELUview* view, int32_t source, int32_t element, int64_
             d.press_y = y;
             prv_save(view, element, d);
         } else if (code == QX_EV_MOUSEMOVE && d.touching != 0) {
-            if (std::abs(x - d.press_x) > k_drag_start) d.dragging = 1;
+            if (prv_distance(x, d.press_x) > k_drag_start) d.dragging = 1;
             prv_save(view, element, d);
             if (d.dragging != 0 && column >= 0 && column != QxValue_Get(view, element, kpelu_attr_value)) {
                 prv_select(&d, view, element, time, column, QX_CHART_NO_ANIMATION);
             }
         } else if (code == QX_EV_MOUSEUP && data != k_undef && d.touching != 0) {
-            if (std::abs(x - d.press_x) <= k_tap_slop && std::abs(y - d.press_y) <= k_tap_slop) {
+            if (prv_distance(x, d.press_x) <= k_tap_slop && prv_distance(y, d.press_y) <= k_tap_slop) {
                 if (long_tap || d.dragging != 0) prv_select(&d, view, element, time, d.selected, QX_CHART_NO_ANIMATION);
                 else prv_select(&d, view, element, time, column, 0);
             }
