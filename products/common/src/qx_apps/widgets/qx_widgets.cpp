@@ -9,8 +9,11 @@
 #include "products/common/src/qx_apps/widgets/qx_animated_texts.h"
 #include "products/common/src/qx_apps/widgets/qx_app_view.h"
 #include "products/common/src/qx_apps/widgets/qx_buttons.h"
+#include "products/common/src/qx_apps/widgets/qx_charts.h"
 #include "products/common/src/qx_apps/widgets/qx_cycle_views.h"
+#include "products/common/src/qx_apps/widgets/qx_dials.h"
 #include "products/common/src/qx_apps/widgets/qx_heart_beat_widget.h"
+#include "products/common/src/qx_apps/widgets/qx_hr_dials.h"
 #include "products/common/src/qx_apps/widgets/qx_keypad.h"
 #include "products/common/src/qx_apps/widgets/qx_scroll_indicators.h"
 #include "products/common/src/qx_apps/widgets/qx_small_footer.h"
@@ -34,29 +37,6 @@
 namespace {
 
 constexpr uint32_t k_data_area = 112;  // the private block of svg and use records
-
-// A stand-in handler: the shared steps, then the default handling.
-#define QX_WIDGET_STANDIN(fn, name, size)                                                                      \
-    int32_t fn(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,    \
-               int64_t first, int64_t second) {                                                                \
-        int32_t result = 0;                                                                                    \
-        if (!Qx_Widget_Begin(view, element, code, name, size, &result)) return result;                         \
-        return default_widget_event(view, source, element, time, code, value, first, second);                  \
-    }
-
-QX_WIDGET_STANDIN(BarChartWidgetEvent, "BarChartWidgetEvent", 0)
-QX_WIDGET_STANDIN(BarChartWidgetItemEvent, "BarChartWidgetItemEvent", 0)
-QX_WIDGET_STANDIN(ChartWidgetEvent, "ChartWidgetEvent", 48)
-QX_WIDGET_STANDIN(Dial_Event, "Dial_Event", 12)
-QX_WIDGET_STANDIN(DialDot_Event, "DialDot_Event", 4)
-QX_WIDGET_STANDIN(DialSegment_Event, "DialSegment_Event", 8)
-QX_WIDGET_STANDIN(HrDial_Event, "HrDial_Event", 24)
-QX_WIDGET_STANDIN(HrQuad_Event, "HrQuad_Event", 32)
-QX_WIDGET_STANDIN(HrTriad_Event, "HrTriad_Event", 56)
-QX_WIDGET_STANDIN(SegmentedDialWidgetEvent, "SegmentedDialWidgetEvent", 0)
-QX_WIDGET_STANDIN(SegmentedDialWidgetItemEvent, "SegmentedDialWidgetItemEvent", 0)
-QX_WIDGET_STANDIN(StatProgressDial_Event, "StatProgressDial_Event", 0)
-QX_WIDGET_STANDIN(zone_background_widget_event, "zone_background_widget_event", 24)
 
 // Headers and footers pass their events on to the item handling.
 int32_t TileListHeaderEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,

@@ -1,5 +1,6 @@
 // The product widget type table and the steps every product handler shares.
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
+#include "products/common/src/qx_apps/widgets/qx_charts.h"
 
 #include <cstring>
 #include <string>
@@ -70,13 +71,19 @@ TEST_F(ProductWidgets, NamesResolveOnlyAsWholeRowsAndNotWhenDisabled) {
 TEST_F(ProductWidgets, WrongElementOrDataSizeIsRefusedWith22) {
     PELUview* v = Open("/mnt/assets/widgets/b.view",
                        "<svg id=\"main\"><svg id=\"c40\" type=\"chart\" data-size=\"40\"/>"
-                       "<svg id=\"c48\" type=\"chart\" data-size=\"48\"/><g id=\"g\"/>"
+                       "<svg id=\"c48\" type=\"chart\" data-size=\"48\" x=\"0\" y=\"0\" width=\"100\" "
+                       "height=\"100\"><rect id=\"indicator\" width=\"1\" height=\"1\"/></svg><g id=\"g\"/>"
                        "<svg id=\"dot\" type=\"dial-dot\" data-size=\"4\"/></svg>");
     ASSERT_NE(v, nullptr);
     const uint32_t codes[] = {QX_EV_MOUSEDOWN, QX_EV_MOUSEUP, QX_EV_LOAD, QX_EV_SETVALUE, QX_EV_TIMER, 17};
+    // a chart needs its indicator, its geometry from its first load pass, and
+    // columns for a "setvalue" to select
+    const int32_t columns[] = {3, 5};
     InLoop([&] {
         for (uint32_t code : codes) {
             EXPECT_EQ(call_event_handler(v, -1, Elem(v, "c40"), Now(), code, 0, 0, 1), 22) << code;
+            call_event_handler(v, -1, Elem(v, "c48"), Now(), QX_EV_LOAD, 0, 0, 1);
+            ASSERT_EQ(ChartWidget_CreateChart(v, Elem(v, "c48"), nullptr, columns, 2, 0, 0, 1, nullptr), 0);
             EXPECT_NE(call_event_handler(v, -1, Elem(v, "c48"), Now(), code, 0, 0, 1), 22) << code;
             EXPECT_NE(call_event_handler(v, -1, Elem(v, "dot"), Now(), code, 0, 0, 1), 22) << code;
             for (const char* type : {"chart", "dial", "tile-list", "steps-value"}) {
