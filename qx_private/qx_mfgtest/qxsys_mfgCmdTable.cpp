@@ -20,13 +20,12 @@ static constexpr tQxMftestCmd kEndRow = {nullptr, nullptr, nullptr, 0};
 // products/common/src/vimo_stubs/test_commands/qxsys_mfgDeviceCmdTables.cpp
 const tQxMftestCmd qxsys_mfgHvCmdTable[] = {kEndRow};
 const tQxMftestCmd qxsys_mfgVaCmdTable[] = {kEndRow};
-const tQxMftestCmd qxsys_mfgDictCmdTable[] = {kEndRow};
 // qxsys_mfgGfxCmdTable: qx_private/qx_mfgtest/qxsys_mfgGfxCmdTable.cpp
 // qxsys_mfgJsCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgJsCmdTable.cpp
 // qxsys_mfgPopupCmdTable: qx_private/qx_mfgtest/qxsys_mfgPopupCmdTable.cpp
 // qxsys_mfgSwbCmdTable: qx_private/qx_mfgtest/qxsys_mfgSwbCmdTable.cpp
 // qxsys_mfgTactCmdTable: qx_private/qx_mfgtest/qxsys_mfgTactCmdTable.cpp
-// qxsys_mfgOutftCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgOutftCmdTable.cpp
+// qxsys_mfgOutftCmdTable, qxsys_mfgDictCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgOutftCmdTable.cpp
 
 eQxStatus Qx_MfgMenu_alarms(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgAlarmsCmdTable, count, words); }
 eQxStatus Qx_MfgMenu_app(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgAppCmdTable, count, words); }

@@ -1,11 +1,13 @@
 // The console's "outft" menu: files staged for the phone by the console itself
 // (the system process), the phone's answers simulated, and the transfer events
-// received on a queue of the console's own.
+// received on a queue of the console's own; and the "dict" menu, which reads and
+// overrides the simulated dictation service.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "qx_libs/fw-voice/src/qx_voice_sim.h"
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer.h"
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer_outgoing.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -196,5 +198,86 @@ const tQxMftestCmd qxsys_mfgOutftCmdTable[] = {
     {"set-file-id", "Set file id in file properties <file-name-with-path> <file-id>", Qx_MfgCmd_outft_set_file_id,
      0x33},
     {"enumerate", "List all the files staged by the current application", Qx_MfgCmd_outft_enumerate, 0x11},
+    {nullptr, nullptr, nullptr, 0},
+};
+
+// ---- dict ----
+
+namespace {
+
+constexpr uint32_t kDictStates = 7;
+
+// A decimal number below kDictStates, the whole word.
+bool prv_dict_value(const char* word, uint32_t* out) {
+    char* end = nullptr;
+    const unsigned long value = strtoul(word, &end, 10);
+    if (word[0] == '\0' || end == nullptr || *end != '\0' || value >= kDictStates) {
+        return false;
+    }
+    *out = static_cast<uint32_t>(value);
+    return true;
+}
+
+// The override flag with the state and error it stands for, then PASS.
+eQxStatus prv_dict_print() {
+    const bool override = Qx_VoiceSim_DictIsOverride();
+    uint32_t error = 0;
+    const uint32_t state = override ? Qx_VoiceSim_DictGetState(&error) : Qx_VoiceSim_GetStatus(&error);
+    (void)Qx_Mftest_Data(3, "override", static_cast<uint32_t>(kqx_mftest_u8), override ? 1 : 0, "state",
+                         static_cast<uint32_t>(kqx_mftest_text), Qx_VoiceSim_StateName(state), "error",
+                         static_cast<uint32_t>(kqx_mftest_text), Qx_VoiceSim_ErrorName(error));
+    Qx_Mftest_Pass();
+    return kqx_ok;
+}
+
+}  // namespace
+
+static eQxStatus Qx_MfgCmd_dict_get(int32_t, char**) { return prv_dict_print(); }
+
+static eQxStatus Qx_MfgCmd_dict_set_override(int32_t count, char** words) {
+    if (count != 2 || (strcmp(words[1], "0") != 0 && strcmp(words[1], "1") != 0)) {
+        prv_always("Usage: override set_override <0, 1>");
+        return prv_fail(3);
+    }
+    Qx_VoiceSim_DictSetOverride(words[1][0] == '1' ? 1 : 0);
+    return prv_dict_print();
+}
+
+static eQxStatus Qx_MfgCmd_dict_set_state(int32_t count, char** words) {
+    uint32_t state = 0;
+    if (count != 2 || !prv_dict_value(words[1], &state)) {
+        prv_always("Usage: override set_state <state>");
+        return prv_fail(3);
+    }
+    Qx_VoiceSim_DictSetState(state);
+    return prv_dict_print();
+}
+
+static eQxStatus Qx_MfgCmd_dict_set_error(int32_t count, char** words) {
+    uint32_t error = 0;
+    if (count != 2 || !prv_dict_value(words[1], &error)) {
+        prv_always("Usage: override set_state <state>");
+        return prv_fail(3);
+    }
+    Qx_VoiceSim_DictSetError(error);
+    return prv_dict_print();
+}
+
+static eQxStatus Qx_MfgCmd_dict_set_response(int32_t count, char** words) {
+    if (count != 2) {
+        prv_always("Usage: override set_response \"response\"");
+        return prv_fail(3);
+    }
+    Qx_VoiceSim_DictSetResponse(words[1]);
+    Qx_Mftest_Pass();
+    return kqx_ok;
+}
+
+const tQxMftestCmd qxsys_mfgDictCmdTable[] = {
+    {"get", "\tGet current values", Qx_MfgCmd_dict_get, 0x00},
+    {"set_override", "Set Override value", Qx_MfgCmd_dict_set_override, 0x00},
+    {"set_state", "Set Override value", Qx_MfgCmd_dict_set_state, 0x00},
+    {"set_error", "Set Error value", Qx_MfgCmd_dict_set_error, 0x00},
+    {"set_response", "Set Response value", Qx_MfgCmd_dict_set_response, 0x00},
     {nullptr, nullptr, nullptr, 0},
 };

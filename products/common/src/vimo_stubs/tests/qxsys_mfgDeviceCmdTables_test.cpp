@@ -18,6 +18,7 @@
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qxutil_filesystem_sim.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgDeviceCmdTables.h"
+#include "qx_libs/fw-voice/src/qx_voice_sim.h"
 #include "qx_private/qx_app_data/qx_app_data.h"
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
@@ -136,6 +137,21 @@ TEST(MfgDeviceCommands, EveryMenuListsItsOwnRows) {
         EXPECT_NE(help.find(row), std::string::npos) << row;
     }
     EXPECT_EQ(help.find("s.hrm"), std::string::npos);
+}
+
+// The dictation override: refused values leave the usage line and FAIL 3; a state
+// is shown with the override flag and error by name.
+TEST(MfgDeviceCommands, DictationOverrideShowsAndRefuses) {
+    EXPECT_TRUE(EndsWith(Console("dict set_state 7"), Fail(3)));
+    EXPECT_TRUE(EndsWith(Console("dict set_override yes"), Fail(3)));
+    EXPECT_TRUE(EndsWith(Console("dict set_error x"), Fail(3)));
+    EXPECT_EQ(Console("dict set_override 1").rfind("*hdr,override,state,error|*dat,1,", 0), 0u);
+    const std::string shown = Console("dict set_state 6");
+    EXPECT_NE(shown.find("*hdr,override,state,error|*dat,1,"), std::string::npos) << shown;  // after the client's log
+    EXPECT_TRUE(EndsWith(shown, kPass)) << shown;
+    EXPECT_EQ(Console("dict set_response hello"), kPass);
+    EXPECT_STREQ(Qx_VoiceSim_DictGetResponse(), "hello");
+    EXPECT_EQ(Console("dict set_override 0").rfind("*hdr,override,state,error|*dat,0,", 0), 0u);
 }
 
 // Files from the phone land in the foreground application's transfer folder and
