@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
+#include "products/common/src/qx_apps/popups/qx_popups_device.h"
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
@@ -141,7 +142,7 @@ static const tQxPopupDescriptor* prv_built(uint8_t id) {
         case kqx_popup_system_dialog: return &g_qx_popup_system_dialog;
         case kqx_popup_dictation: return &g_qx_popup_dictation;
         case kqx_popup_mic_config: return &g_qx_popup_mic_config;
-        default: return &s_descriptors[id];
+        default: return Qxgui_PopupsDevice_Descriptor(id) != nullptr ? Qxgui_PopupsDevice_Descriptor(id) : &s_descriptors[id];
     }
 }
 
