@@ -84,6 +84,12 @@ bool prv_ready(uint32_t code, int64_t second) {
     return (code == kqx_pelu_ev_load || code == kqx_pelu_ev_reload) && second == 2;
 }
 
+// A load of the view: the library announces it to the document's root.
+bool prv_view_loaded(PELUview* view, uint32_t element, uint32_t code, int64_t second) {
+    return code == kqx_pelu_ev_load && second == 2 &&
+           (Qxgui_PopupUtils_IsRoot(view, element) || prv_is(view, element, "popup"));
+}
+
 uint32_t prv_word(const void* payload, size_t index) {
     uint32_t w = 0;
     if (payload != nullptr) {
@@ -185,6 +191,9 @@ uint32_t prv_confirm_notice(uint32_t op, tQxPopupContext* context, uint32_t chan
             if (channel == kMsgBt && (subtype == 4 || subtype == 6)) {
                 return prv_new_pairing(data) ? kqx_popup_req_no_change : 0;
             }
+            if (channel == kMsgMusic && subtype == 64) {
+                return kqx_popup_req_no_change;  // a music transfer result is one of confirm's triggers
+            }
             return 0;
         case kqx_popup_op_live_show:
         case kqx_popup_op_inserted_show: {
@@ -234,7 +243,7 @@ int32_t prv_popup_confirm_view_callback(PELUview* view, uint32_t element, void* 
         return 0;
     }
     tQxConfirmState* s = prv_state<tQxConfirmState>(context);
-    if (code == kqx_pelu_ev_load && second == 2 && prv_is(view, element, "popup")) {
+    if (prv_view_loaded(view, element, code, second)) {
         if (s->kind >= 2 && s->kind <= 4) {
             PELUelementHandle status = prv_el(view, "status-text");
             if (status != 0) {
@@ -249,8 +258,9 @@ int32_t prv_popup_confirm_view_callback(PELUview* view, uint32_t element, void* 
             (void)Qx_Pay_Get_Card_Balance_Text(s->card, balance, sizeof(balance));
             prv_text(view, "header-text", name);
             prv_text(view, "footer-text", balance);
-            if (Qx_Pay_Is_Balance_Low(s->card, &low) == 0 && low) {
-                (void)peluAnimateWidget(view, element, kqx_pelu_ev_custom, 0);
+            PELUelementHandle popup = prv_el(view, "popup");
+            if (Qx_Pay_Is_Balance_Low(s->card, &low) == 0 && low && popup != 0) {
+                (void)peluAnimateWidget(view, popup, kqx_pelu_ev_custom, 0);
             }
         }
     } else if (code == kqx_pelu_ev_signal) {
@@ -338,16 +348,21 @@ int32_t prv_popup_fwup_view_callback(PELUview* view, uint32_t element, void* own
     if (s->state <= 3 && (code == kqx_pelu_ev_keypress || code == kqx_pelu_ev_activate)) {
         return 0;
     }
-    if (second == 2 && prv_is(view, element, "progress-bar")) {
-        if (code == kqx_pelu_ev_load) {
-            (void)peluAnimateWidget(view, element, kqx_pelu_ev_enable, 1);
-        } else if (code == kqx_pelu_ev_reload) {
+    bool root = second == 2 && (Qxgui_PopupUtils_IsRoot(view, element) || prv_is(view, element, "popup"));
+    if (second == 2 && (root || prv_is(view, element, "progress-bar"))) {
+        PELUelementHandle bar = root ? prv_el(view, "progress-bar") : element;
+        if (bar == 0) {
+            // no bar in this view
+        } else if (code == kqx_pelu_ev_load) {
+            (void)peluAnimateWidget(view, bar, kqx_pelu_ev_enable, 1);
+        }
+        if (bar != 0 && (code == kqx_pelu_ev_reload || (code == kqx_pelu_ev_load && root))) {
             if (s->percent <= 4) {
                 s->percent = kFwupLeast;
             }
-            (void)peluSetWidgetValue(view, element, s->percent, 1);
+            (void)peluSetWidgetValue(view, bar, s->percent, 1);
             if (s->percent == 100) {
-                (void)peluAnimateWidget(view, element, 40, 0);
+                (void)peluAnimateWidget(view, bar, 40, 0);
             }
         }
     }
@@ -480,7 +495,7 @@ int32_t prv_popup_calibrate_view_callback(PELUview* view, uint32_t element, void
     } else if (back || (code == kqx_pelu_ev_activate &&
                         (prv_is(view, element, "primary-button") || prv_is(view, element, "swipe-back-handle")))) {
         next = *step == 5 ? 6 : *step == 3 ? 3 : 0;
-    } else if (code == kqx_pelu_ev_load && second == 2 && prv_is(view, element, "popup")) {
+    } else if (prv_view_loaded(view, element, code, second)) {
         PELUelementHandle spinner = prv_el(view, "spinner");
         if (spinner != 0) {
             (void)peluSetWidgetState(view, spinner, 8, 1);
@@ -585,7 +600,11 @@ int32_t prv_popup_app_close_confirm_view_callback(PELUview* view, uint32_t eleme
         return 0;
     }
     auto* s = prv_state<tQxAppCloseConfirmState>(context);
+    PELUelementHandle copy = prv_view_loaded(view, element, code, second) ? prv_el(view, "copy") : 0;
     if (code == kqx_pelu_ev_load && second == 2 && prv_is(view, element, "copy")) {
+        copy = element;
+    }
+    if (copy != 0) {
         char text[256];
         if (std::strcmp(s->open_name, s->close_name) != 0) {
             std::snprintf(text, sizeof(text), "%s%s%s%s%s ", prv_string(view, kTextCloseLead), s->close_name,
@@ -597,7 +616,7 @@ int32_t prv_popup_app_close_confirm_view_callback(PELUview* view, uint32_t eleme
             std::snprintf(text, sizeof(text), "%s%s%s", prv_string(view, kTextSameLead), s->open_name,
                           prv_string(view, kTextSameTail));
         }
-        (void)peluSetWidgetText(view, element, nullptr, nullptr, text);
+        (void)peluSetWidgetText(view, copy, nullptr, nullptr, text);
     } else if (code == kqx_pelu_ev_activate && prv_is(view, element, "swipe-back-handle")) {
         (void)Qxgui_PopupMgr_RequestDiscard(context);
     } else if (code == kqx_pelu_ev_activate && prv_is(view, element, "primary-button")) {

@@ -64,6 +64,10 @@ bool prv_ready(uint32_t code, int64_t second) {
     return (code == kqx_pelu_ev_load || code == kqx_pelu_ev_reload) && second == 2;
 }
 
+bool prv_view_loaded(PELUview* view, uint32_t element, uint32_t code, int64_t second) {
+    return prv_ready(code, second) && (Qxgui_PopupUtils_IsRoot(view, element) || prv_is(view, element, "popup"));
+}
+
 bool prv_quiet() { return Qxgui_PopupMgr_IsRelaxInProgress() || Qxgui_PopupMgr_IsPopupFocused(); }
 
 // Signal 13 selects the pairing screen.
@@ -139,12 +143,18 @@ int32_t prv_popup_pairing_view_callback(PELUview* view, uint32_t element, void* 
     if (!Qxgui_PopupMgr_IsPopupValid(context)) {
         return 0;
     }
+    PELUelementHandle screen = 0;
     if (prv_ready(code, second) && prv_is(view, element, "pairing-screen")) {
+        screen = element;
+    } else if (prv_view_loaded(view, element, code, second)) {
+        screen = prv_el(view, "pairing-screen");
+    }
+    if (screen != 0) {
         if (s_pairing_forced || Qxpub_Bluetooth_IsPairingActive()) {
             char text[5];
             uint32_t code_value = s_pairing_forced ? kPlaceholderCode : Qxpub_Bluetooth_GetPairingPasskey();
             std::snprintf(text, sizeof(text), "%u", static_cast<unsigned>(code_value % 10000));
-            (void)peluSetWidgetText(view, element, nullptr, nullptr, text);
+            (void)peluSetWidgetText(view, screen, nullptr, nullptr, text);
         } else {
             ASSERT_Log(0, reinterpret_cast<uintptr_t>(&prv_popup_pairing_view_callback), kQxSource, __LINE__,
                        "PairingScreenEvent", "pairing");
@@ -235,6 +245,9 @@ int32_t prv_popup_bt_classic_view_callback(PELUview* view, uint32_t element, voi
     }
     if (code == kqx_pelu_ev_signal && value == kqx_popup_sig_first_shown) {
         prv_select_screen(view);
+    } else if (prv_view_loaded(view, element, code, second) && prv_el(view, "pairing-screen") != 0) {
+        (void)prv_popup_pairing_screen_event(view, prv_el(view, "pairing-screen"), element, time, code, value, first,
+                                             second);
     } else {
         tQxPopupContext* saved = s_classic_context;
         s_classic_context = context;
@@ -359,7 +372,7 @@ int32_t prv_popup_bat_signal_view_callback(PELUview* view, uint32_t element, voi
     }
     tQxBatSignalState* s = prv_bat(context);
     bool activate = code == kqx_pelu_ev_activate;
-    if (prv_ready(code, second) && prv_is(view, element, "popup")) {
+    if (prv_view_loaded(view, element, code, second)) {
         PELUelementHandle icon = prv_el(view, "heart-rate-icon");
         if (icon != 0 && s->kind <= 1) {
             (void)peluSetElementAttributeValue(view, icon, "class", s->kind == 0 ? "elevated" : "decrease");

@@ -963,6 +963,16 @@ int32_t prv_payment_view_callback(PELUview* view, uint32_t element, void* owner,
     }
     tQxPopupContext* saved = s_payment_context;
     s_payment_context = context;
+    if (prv_loaded(code, second) && Qxgui_PopupUtils_IsRoot(view, element)) {
+        // The view's load reaches its root: the parts that fill themselves on load.
+        for (const PELUdispatchEntry& row : kPaymentElements) {
+            PELUelementHandle e = prv_el(view, row.id);
+            if (e != 0 && (std::strcmp(row.id, "p-splash") == 0 || std::strcmp(row.id, "p-error-splash") == 0 ||
+                           std::strcmp(row.id, "payment-lock") == 0 || std::strcmp(row.id, "payment-selector") == 0)) {
+                (void)row.handler(view, e, element, time, code, value, first, second);
+            }
+        }
+    }
     int32_t rc = peluDispatchEvent(view, element, element, time, code, value, first, second, kPaymentElements,
                                    static_cast<int32_t>(sizeof(kPaymentElements) / sizeof(kPaymentElements[0])), 0);
     s_payment_context = saved;

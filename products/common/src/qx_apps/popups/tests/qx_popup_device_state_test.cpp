@@ -46,12 +46,13 @@ TEST_F(DeviceStatePopups, MusicFailureVibratesAndSignalShortensTheDeadline) {
         uint32_t again;
         uint8_t ok;
     } payload{1, 1, 0};
-    Route(27, 64, &payload);
+    (void)Qxgui_Popups_RouteSystemMessage(27, 64, &payload);
     ASSERT_TRUE(Queued(kqx_popup_confirm));
     EXPECT_STREQ("./Resources/popups/popup_failure.view", ViewPathOf(kqx_popup_confirm));
     EXPECT_EQ(4u, Qxsys_Vibration_LastPattern());
     EXPECT_EQ(60000u, TimeoutOf(kqx_popup_confirm));
-    Deliver(kqx_popup_confirm, "popup", kqx_pelu_ev_signal, kqx_popup_sig_first_shown);
+    // Shown for the first time (signal 13), it keeps ten seconds.
+    Settle();
     EXPECT_EQ(10000u, TimeoutOf(kqx_popup_confirm));
     EXPECT_EQ(1u, State<tQxConfirmState>(kqx_popup_confirm)->quick);
 }
