@@ -210,6 +210,29 @@ TEST_F(DeviceStatePopups, AppCloseConfirmKeepsNamesTerminated) {
     EXPECT_EQ(3u, s->param_count);
 }
 
+// Blocked lives while the wallet is blocked and waits while it is busy.
+TEST_F(DeviceStatePopups, BlockedFollowsTheWallet) {
+    WalletTo(5);
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_ShowById(kqx_popup_blocked, 1));
+    Settle();
+    ASSERT_TRUE(Queued(kqx_popup_blocked));
+    EXPECT_EQ(10000u, TimeoutOf(kqx_popup_blocked));
+    // Touches and keys do nothing to the locked screen.
+    Deliver(kqx_popup_blocked, nullptr, kqx_pelu_ev_keypress, kqx_pelu_back_key);
+    Settle();
+    ASSERT_TRUE(Queued(kqx_popup_blocked));
+    const uint32_t result[2] = {16, 0};
+    ASSERT_EQ(kqx_ok, Qx_Pay_Stub_Set_Busy(1));
+    Route(47, 12, result);
+    EXPECT_TRUE(Queued(kqx_popup_blocked));
+    ASSERT_EQ(kqx_ok, Qx_Pay_Stub_Set_Busy(0));
+    Route(47, 12, result);
+    EXPECT_TRUE(Queued(kqx_popup_blocked));
+    WalletTo(7);
+    Route(47, 12, result);
+    EXPECT_FALSE(Queued(kqx_popup_blocked));
+}
+
 TEST_F(DeviceStatePopups, ResetFailAcknowledges) {
     ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_ShowById(kqx_popup_reset_fail, 1));
     Settle();
