@@ -80,10 +80,6 @@ const char* prv_string(PELUview* view, int32_t id) {
     return t != nullptr ? t : "";
 }
 
-bool prv_ready(uint32_t code, int64_t second) {
-    return (code == kqx_pelu_ev_load || code == kqx_pelu_ev_reload) && second == 2;
-}
-
 // A load of the view: the library announces it to the document's root.
 bool prv_view_loaded(PELUview* view, uint32_t element, uint32_t code, int64_t second) {
     return code == kqx_pelu_ev_load && second == 2 &&
@@ -529,9 +525,11 @@ constexpr int32_t kTextSameLead = 0x1509918C;
 constexpr int32_t kTextSameTail = 0x16D88914;
 constexpr uint32_t kReasonNote = 18;
 
+// At most 29 characters and the terminator, whether or not the source was terminated.
 void prv_copy_name(char* dst, const char* src) {
-    std::memcpy(dst, src, QX_APP_CLOSE_NAME_SIZE);
-    dst[QX_APP_CLOSE_NAME_SIZE - 1] = '\0';
+    size_t n = strnlen(src, QX_APP_CLOSE_NAME_SIZE - 1);
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
 }
 
 void prv_free_params(tQxAppCloseConfirmState* s) {

@@ -216,7 +216,7 @@ int32_t prv_popup_pairing_screen_event(PELUview* view, PELUelementHandle element
                     static_cast<unsigned>(__LINE__));
     } else if (s_classic_passkey != 0) {
         char text[7];
-        std::snprintf(text, sizeof(text), "%06d", static_cast<int>(s_classic_passkey % 1000000));
+        std::snprintf(text, sizeof(text), "%06u", static_cast<unsigned>(s_classic_passkey) % 1000000u);
         (void)peluSetWidgetText(view, element, nullptr, nullptr, text);
     }
     return 0;

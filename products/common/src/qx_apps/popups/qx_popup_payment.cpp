@@ -36,8 +36,6 @@ constexpr uint64_t kTimerPosition = 1;
 constexpr uint32_t kShortcutSetting = 53;
 constexpr uint32_t kReleaseHold = kqx_popup_req_hold | kqx_popup_req_release_hold;  // 0x6000000
 constexpr uint32_t kFrontLong = kqx_popup_req_front | kqx_popup_req_front_or_discard;  // 0x1100000
-constexpr uint32_t kFrontSignal = kqx_popup_req_front | kqx_popup_req_signal | kqx_popup_req_hold |
-                                  kqx_popup_req_release_hold;  // 0x6100000 (confirm's)
 constexpr int32_t kStateOn = 8;
 constexpr int32_t kStateOff = 9;
 constexpr int32_t kSelectorFilled = 6;
@@ -222,12 +220,6 @@ int32_t prv_implicit_view_callback(PELUview* view, uint32_t element, void* owner
 }
 
 // ---- PinPad ----
-
-tQxPinPadState* prv_pad(tQxPopupContext* context) {
-    auto* s = static_cast<tQxPinPadState*>(Qxgui_PopupMgr_GetPrivateData(context));
-    QX_CHECK_AT(s != nullptr, "products/common/src/qx_apps/popups/qx_popup_payment.cpp", 200);
-    return s;
-}
 
 uint32_t prv_pad_evaluate(tQxPinPadState* s, tQxPopupContext* context, tQxPopupShowRecord* record) {
     uint32_t ui = Qx_Pay_Get_Wallet_Ui_State();
