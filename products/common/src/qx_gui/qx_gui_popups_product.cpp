@@ -8,6 +8,7 @@
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
 #include "products/common/src/qx_apps/popups/qx_popup_call.h"
 #include "products/common/src/qx_apps/popups/qx_popup_music.h"
+#include "products/common/src/qx_apps/popups/qx_popups_device.h"
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
@@ -151,7 +152,7 @@ static const tQxPopupDescriptor* prv_built(uint8_t id) {
         case kqx_popup_output_control: return &g_qx_popup_output_control;
         case kqx_popup_source_control: return &g_qx_popup_source_control;
         case kqx_popup_volume_control: return &g_qx_popup_volume_control;
-        default: return &s_descriptors[id];
+        default: return Qxgui_PopupsDevice_Descriptor(id) != nullptr ? Qxgui_PopupsDevice_Descriptor(id) : &s_descriptors[id];
     }
 }
 

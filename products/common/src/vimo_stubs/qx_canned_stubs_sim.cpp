@@ -515,3 +515,7 @@ eQxStatus Qx_Gui_AllocWorkBuffer(uint32_t size, void** out_buffer, uint32_t* out
     }
     return block != nullptr ? kqx_ok : kqx_no_resources;
 }
+
+bool Qxsys_Reset_CheckPassed() { return true; }
+void Qxsys_Reset_ClearFailure() {}
+eQxStatus Qxsys_BatSignal_OpenOnPhone(const void*) { return kqx_ok; }

@@ -84,6 +84,13 @@ uint32_t Qxpub_Bluetooth_GetPairingPasskey();
 // kqx_invalid_param unless 0 to 9999.
 eQxStatus Qxpub_Bluetooth_SetPairingPasskey(uint32_t passkey);
 
+// Factory reset: the simulator never fails one (true); acknowledging does nothing.
+bool Qxsys_Reset_CheckPassed();
+void Qxsys_Reset_ClearFailure();
+// Asks the phone to open a heart-rate alert's detail (the 24-byte alert
+// record); nothing to ask on the desktop: 0.
+eQxStatus Qxsys_BatSignal_OpenOnPhone(const void* alert);
+
 // Drawing engine: colour fills are drawn on the display when their primitive
 // runs; everything else falls back to software drawing.
 uint32_t Qx_GfxDriver_AllocPrimitive(uint32_t kind, uint32_t mode);

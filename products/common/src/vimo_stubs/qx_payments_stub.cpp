@@ -609,3 +609,27 @@ eQxStatus Qx_Pay_Stub_Set_Pin(const uint8_t digits[QX_PAY_PIN_DIGITS]) {
     s_pin_loaded = true;
     return kqx_ok;
 }
+
+bool Qx_Pay_Is_Card_Selectable(uint32_t index) { return Qx_Pay_Is_Card_Usable(index); }
+
+int32_t Qx_Pay_Get_Card_Name(uint32_t index, char buffer[QX_PAY_ISSUER_NAME_SIZE]) {
+    return Qx_Pay_Get_Card_Issuer_Name(index, buffer);
+}
+
+int32_t Qx_Pay_Get_Card_Color(uint32_t index, uint32_t* colour) {
+    if (colour == nullptr || !Qx_Pay_Is_Card_Usable(index)) {
+        return QX_PAY_EBADARG;
+    }
+    tQxPayLock lock;
+    *colour = prv_is_transit(s_cards[index]) ? 0xFF2EAD5Bu : 0xFF1E6FD9u;
+    return 0;
+}
+
+eQxStatus Qx_Pay_Stub_Set_Lock_State(uint32_t state) {
+    if (state < 1 || state > 7) {
+        return kqx_invalid_param;
+    }
+    tQxPayLock lock;
+    s_lock_state = state;
+    return kqx_ok;
+}

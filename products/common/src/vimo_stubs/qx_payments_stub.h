@@ -121,6 +121,12 @@ int32_t Qx_Pay_Get_Card_Type(uint32_t index, uint32_t* out);
 int32_t Qx_Pay_Get_Card_Number_Text(uint32_t index, char out[QX_PAY_NUMBER_TEXT_SIZE]);
 int32_t Qx_Pay_Get_Card_Value(uint32_t index, int32_t* out);
 bool Qx_Pay_Is_Card_Usable(uint32_t index);
+// The popups' names: Selectable is Usable, the card name the issuer's name.
+bool Qx_Pay_Is_Card_Selectable(uint32_t index);
+int32_t Qx_Pay_Get_Card_Name(uint32_t index, char buffer[QX_PAY_ISSUER_NAME_SIZE]);
+// The card's colour word (0xAARRGGBB, by kind); -22 for no such card or one
+// that is not selectable.
+int32_t Qx_Pay_Get_Card_Color(uint32_t index, uint32_t* colour);
 // Counts the usable cards.
 int32_t Qx_Pay_Count_Inactive_Cards(uint32_t* out);
 int32_t Qx_Pay_Get_Card_Balance_Text(uint32_t index, char* buffer, uint32_t size);
@@ -160,5 +166,7 @@ eQxStatus Qx_Pay_Stub_Unlock();
 // The wallet back to its start-up state (locked, 10 tries, no cards, no queue,
 // the PIN read again from the setting), for test tools.
 eQxStatus Qx_Pay_Stub_Reset();
+// Puts the wallet in a lock state (1 to 7, eQxPayLockState) for test tools; kqx_invalid_param otherwise.
+eQxStatus Qx_Pay_Stub_Set_Lock_State(uint32_t state);
 // Sets the wallet PIN: four digits 0 to 9, else kqx_invalid_param.
 eQxStatus Qx_Pay_Stub_Set_Pin(const uint8_t digits[QX_PAY_PIN_DIGITS]);
