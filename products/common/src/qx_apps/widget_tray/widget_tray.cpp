@@ -452,6 +452,7 @@ void prv_widget_tray_init(PELUview* view, tQxGuiAppContext* context, uint8_t ops
             const tWgtWidgetOps* ops = row.init(view, context, ops_only);
             if (ops == nullptr || ops->update == nullptr || ops->spare == nullptr || ops->tap == nullptr ||
                 ops->open_settings == nullptr || ops->add == nullptr || ops->on_event == nullptr) {
+                std::printf("%s: widget [%s] gave no operations.\n", "prv_widget_tray_init", row.id);
                 QX_Assert_Fatal(kSource, __LINE__, "prv_widget_tray_init");
             }
             row.ops = ops;
