@@ -538,6 +538,37 @@ TEST_F(WidgetTrayEdaSettings, RemovingBothEntriesTurnsTheWidgetOffAtItsNextLoad)
     EXPECT_EQ(Mask(), 0);
 }
 
+TEST_F(WidgetTray, SettingsViewsSwitchTheirWidgetAndTheWeatherModeIsChosenByRadio) {
+    PELUview* tray = OpenTray();
+    ASSERT_NE(tray, nullptr);
+    PELUview* s = Open("/mnt/assets/widget_tray/weather_settings.view",
+                       "<svg id=\"weather-settings-view\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+                       "<svg id=\"main-switch\" value=\"0\"/><svg id=\"settings-list\"/>"
+                       "<svg id=\"radio-dont-display\" value=\"0\"/><svg id=\"radio-hourly-forecast\" value=\"0\"/>"
+                       "<svg id=\"radio-multi-location\" value=\"0\"/></svg>",
+                       PELU_BUILD_INITIAL, tray);
+    ASSERT_NE(s, nullptr);
+    auto send = [&](const char* id, uint32_t code) {
+        InLoop([&] {
+            Wgt_WeatherSettingsCallback(s, peluSearchElementById(s, id, "*"), &app_, Now(), code, 0, 0, 0);
+        });
+    };
+    uint8_t stored[WGT_STATE_SIZE] = {};
+    send("main-switch", kWgtEvUnselect);
+    ASSERT_EQ(SwitcherStore_Get(kswitcher_store_tray_state, stored, sizeof(stored)), kqx_ok);
+    EXPECT_EQ(stored[0], 0);  // saved at once
+    send("main-switch", kWgtEvSelect);
+    EXPECT_EQ(Enabled(kWgtRowWeather), 1);
+    struct Case {
+        const char* radio;
+        uint32_t mode;
+    };
+    for (const Case& c : {Case{"radio-hourly-forecast", 1}, Case{"radio-multi-location", 2}, Case{"radio-dont-display", 3}}) {
+        send(c.radio, kWgtEvSelect);
+        EXPECT_EQ(Wgt_Weather_GetMode(), c.mode) << c.radio;
+    }
+}
+
 // ---- weather ----
 TEST(WeatherWidget, TilesShownByPermissionsAgeAndMode) {
     struct Case {
