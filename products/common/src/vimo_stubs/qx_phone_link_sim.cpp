@@ -17,6 +17,19 @@ int32_t Qx_PhoneLink_SendDeepLink(const char* link) {
     return 0;
 }
 
+int32_t Qx_PhoneLink_OpenDeepLink(uint32_t index) {
+    static const char* const kLinks[3] = {
+        // The first two entries name no page the desktop knows of yet.
+        "",
+        "",
+        "//gallery?path=/APP/000013fe-0000-4000-8000-0000005c0a93/permissions?directLink=true",
+    };
+    if (index > 2) {
+        return 1;
+    }
+    return Qx_PhoneLink_SendDeepLink(kLinks[index]);
+}
+
 bool Qx_PhoneLink_HasActiveLeConnection(uint64_t* connection) {
     if (connection != nullptr) {
         *connection = 0;

@@ -22,6 +22,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
 #include "products/common/src/qx_apps/switcher/switcher_window.h"
 #include "products/common/src/qx_apps/switcher/widget_tray_strings.h"
+#include "products/common/src/qx_apps/widget_tray/widget_tray.h"
 #include "products/common/src/qx_apps/syslib/qx_apps_lib_battery.h"
 #include "products/common/src/qx_apps/widgets/qx_widget_classes.h"
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
@@ -270,6 +271,7 @@ void _onCreate(tQxGuiAppContext* context) {
     }
 
     SwitcherStore_OnCreate(context);
+    WidgetTray_OnCreate();
     (void)Qxapps_Lib_HeartRateInit(context);
     (void)Qxapps_Lib_HeartRateStart(context);
 

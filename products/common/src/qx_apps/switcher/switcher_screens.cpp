@@ -1131,8 +1131,6 @@ bool SwitcherGrid_IsReordering(tQxGuiAppContext* context) {
            SwitcherGrid_IsReordering(data->view, static_cast<uint32_t>(data->grid_element));
 }
 
-void Wgt_ReturnToClock(tQxGuiAppContext* context) { (void)context; }
-
 const void* Switcher_GetDocument() {
     static const PELUviewDefinition kViews[] = {{"./Resources/switcher/Switcher.view", Switcher_MainCallback, nullptr}};
     static const PELUapplicationDefinition kDefinition = [] {

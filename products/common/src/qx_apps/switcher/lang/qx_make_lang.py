@@ -66,8 +66,15 @@ SYSTEM_NUMBERED = (
      (0x2C6D322A, "Just now"), (0x04A50591, ""), (0x1C218D88, " min ago"), (0x1F1B9EAF, ""),
      (0x246DAC21, " hour ago"), (0x12DFA31E, ""), (0x110D1B26, " hours ago"), (0x16307C68, "Yesterday"),
      (0x1A8B9EA2, ""), (0x146C9F21, " days ago"), (0x199A6D17, "Timer "), (0x095B13F0, ""),
-     (0x272CC9A0, "Dismiss")]
+     (0x272CC9A0, "Dismiss")] +
+    # The weather widget's units of the time-ago text, hour labels, sunrise and
+    # sunset times and labels.
+    [(500332030, "min"), (161092492, "h"), (214568720, "d"), (9488683, "%H"), (998623273, "%I %p"),
+     (145471023, "%H:%M"), (60929325, "%I:%M %p"), (174521621, "Sunrise"), (1015327233, "Sunset")]
 )
+# The widget tray's own texts read by number (the time-ago format, the
+# temperature unit suffix).
+SWITCHER_NUMBERED = [(266386483, "%d %s ago"), (916446295, "\u00b0")]
 SWITCHER_NAMED = [("_TIME_SEPARATOR", ":"), ("_WGT_TODAY", "Today"), ("_QS_TITLE", "Quick settings"),
                   ("_WGT_WEATHER", "Weather"), ("_LOCKED", "Locked")]
 
