@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
+#include "products/common/src/qx_apps/popups/qx_popup_notif_records.h"
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
@@ -141,6 +142,8 @@ static const tQxPopupDescriptor* prv_built(uint8_t id) {
         case kqx_popup_system_dialog: return &g_qx_popup_system_dialog;
         case kqx_popup_dictation: return &g_qx_popup_dictation;
         case kqx_popup_mic_config: return &g_qx_popup_mic_config;
+        case kqx_popup_notif_reply_error: return &g_qx_popup_notif_reply_error;
+        case kqx_popup_notif_center: return &g_qx_popup_notif_center;
         default: return &s_descriptors[id];
     }
 }
