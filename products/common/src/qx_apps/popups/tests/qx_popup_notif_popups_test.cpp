@@ -9,6 +9,7 @@
 
 #include "products/common/src/qx_apps/popups/qx_popup_notif_center.h"
 #include "products/common/src/qx_apps/popups/tests/qx_popups_test_env.h"
+#include "products/common/src/qx_apps/widgets/qx_tile_list_api.h"
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_thread_queue_sim.h"
@@ -361,6 +362,79 @@ TEST_F(NotifPopups, ClearAllRaisesOneDismissAllAndCloses) {
     std::vector<uint32_t> sent = Sent();
     EXPECT_EQ(1, std::count(sent.begin(), sent.end(), kDismissAll));
     EXPECT_FALSE(Queued(kqx_popup_notif_center));
+}
+
+// The "common" element of the tile that shows a list position.
+PELUelementHandle TileCommon(PELUview* v, uint32_t position) {
+    PELUelementHandle list = peluGetElementById(v, 0, "content", "*");
+    PELUelementHandle tile = TileList_FindItemByIndex(v, list, static_cast<int32_t>(position));
+    return tile != 0 ? peluGetElementById(v, tile, "common", "*") : 0;
+}
+
+TEST_F(NotifPopups, SwipingTheOnlyNotificationDismissesItAndClosesTheCenter) {
+    StoreNotif(R(1), kStart - 5);
+    Incoming(R(1));
+    ASSERT_TRUE(Queued(kqx_popup_notif_center));
+    PELUview* v = ViewOf(kqx_popup_notif_center);
+    ASSERT_NE(nullptr, v);
+    Sent();
+    int32_t rc = -1;
+    InLoop([&] {
+        PELUelementHandle common = TileCommon(v, 1);
+        ASSERT_NE(0u, common) << "position 1 holds the notification's tile";
+        rc = PopupCallback(v, common, Context(kqx_popup_notif_center), Now(), kqx_pelu_ev_activate, 0, 0, 0);
+    });
+    EXPECT_EQ(0, rc);
+    Settle();
+    std::vector<uint32_t> sent = Sent();
+    EXPECT_EQ(1, std::count(sent.begin(), sent.end(), kDismissEv)) << "its dismiss events went out";
+    EXPECT_FALSE(Queued(kqx_popup_notif_center));
+}
+
+TEST_F(NotifPopups, TileTappedWhileLockedOpensOnlyAfterThePin) {
+    struct Case {
+        const char* name;
+        uint8_t outcome;
+        bool opens;
+    } cases[] = {{"unlocked", 1, true}, {"refused", 0, false}};
+    uint32_t n = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t id = R(n++);
+        StoreNotif(id, kStart - 5);
+        SetNotifSetting(1, 0);
+        Qxgui_PopupMgr_SetLocked(true);
+        Settle();
+        Incoming(id);
+        ASSERT_TRUE(Queued(kqx_popup_notif_center));
+        PELUview* v = ViewOf(kqx_popup_notif_center);
+        ASSERT_NE(nullptr, v);
+        Sent();
+        InLoop([&] {
+            PELUelementHandle common = TileCommon(v, NotifCenter_PositionOfSection(id + 3));
+            ASSERT_NE(0u, common);
+            PopupCallback(v, common, Context(kqx_popup_notif_center), Now(), kqx_pelu_ev_click, 0, 0, 0);
+        });
+        Settle();
+        EXPECT_TRUE(Sent().empty()) << "nothing opens before the PIN";
+        EXPECT_NE(0u, NotifCenter_GetFlags() & 0x400);
+        PostOutcome(kqx_popup_pin_pad, 4, c.outcome);
+        InLoop([&] {
+            PopupCallback(v, 1, Context(kqx_popup_notif_center), Now(), kqx_pelu_ev_signal, kqx_popup_sig_requested,
+                          0, 0);
+        });
+        Settle();
+        std::vector<uint32_t> sent = Sent();
+        EXPECT_EQ(c.opens ? 1 : 0, std::count(sent.begin(), sent.end(), kOpenEv));
+        EXPECT_EQ(c.opens ? id : 0u, Qxgui_Popups_GetPendingRecordId());
+        Qxgui_Popups_SetPendingRecordId(0);
+        Qxgui_PopupMgr_ClearQueue();
+        Settle();
+        Qxgui_PopupMgr_SetLocked(false);
+        Settle();
+        Route();
+        Sent();
+    }
 }
 
 TEST_F(NotifPopups, ClosingTheOpenedNotificationClosesTheCenter) {
