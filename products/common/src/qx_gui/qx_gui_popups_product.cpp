@@ -144,6 +144,8 @@ static const tQxPopupDescriptor* prv_built(uint8_t id) {
         case kqx_popup_mic_config: return &g_qx_popup_mic_config;
         case kqx_popup_notif_reply_error: return &g_qx_popup_notif_reply_error;
         case kqx_popup_notif_center: return &g_qx_popup_notif_center;
+        case kqx_popup_notif_single: return &g_qx_popup_notif_single;
+        case kqx_popup_alert_single: return &g_qx_popup_alert_single;
         default: return &s_descriptors[id];
     }
 }
