@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "products/common/src/qx_apps/popups/qx_popup_notif_center.h"
+#include "products/common/src/qx_apps/popups/qx_popup_notif_single.h"
 #include "products/common/src/qx_apps/popups/tests/qx_popups_test_env.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list_api.h"
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
@@ -73,6 +74,7 @@ protected:
             }
         }
         sink_ = Qx_Vos_MsgQueueCreate("notifsink", 64, 16);
+        ASSERT_GT(sink_, 0);
         for (uint32_t ev : {kShowEv, kHideEv, kOpenEv, kDismissEv, kDismissAll}) {
             Qx_Switchboard_Router_Unregister(ev);
             ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Register(ev, sink_, 0));
@@ -97,6 +99,8 @@ protected:
         Sent();
         for (uint32_t ev : {kShowEv, kHideEv, kOpenEv, kDismissEv, kDismissAll}) Qx_Switchboard_Router_Unregister(ev);
         Qx_Vos_MsgQueueDelete(sink_);
+        // Every set-up makes the service queue afresh.
+        Qx_Vos_MsgQueueDelete(Qxsys_ServiceThread_GetQueue(0));
         Qxgui_Popups_SetPendingRecordId(0);
         pelu_set_application_types(nullptr, 0);
         pelu_set_product_classes(nullptr, 0);
@@ -536,3 +540,183 @@ TEST_F(ReplyError, DeletedMessageForAnotherRecordLeavesItUp) {
 }
 
 }  // namespace
+
+// ---- the single notification ----
+
+namespace {
+
+// The router has few free slots: the action and reply events reuse the
+// endpoints of the center's events (each test drains them before it taps).
+constexpr uint32_t kActionEv = kDismissEv;
+constexpr uint32_t kReplyTextEv = kOpenEv;
+
+std::string Button(const std::string& label, uint32_t event, uint32_t context = 0) {
+    return LenField(1, label) + LenField(2, Event(event, context));
+}
+
+std::vector<std::string> g_mobile;
+void OnMobile(const void* data, uint32_t length) {
+    g_mobile.emplace_back(static_cast<const char*>(data), length);
+}
+
+class NotifSingle : public NotifPopups {
+protected:
+    void SetUp() override {
+        NotifPopups::SetUp();
+        for (const char* v : {"popup_notif_single.view", "popup_notif_alert.view", "popup_nudge_template.view",
+                              "popup_notif_single_emojis.view", "popup_notif_single_quick_texts.view",
+                              "popup_notif_single_launch_dictation.view", "popup_notif_single_select_language.view",
+                              "popup_notif_single_dictation_disabled.view", "popup_notif_single_response.view",
+                              "popup_notif_single_emoji_response.view", "popup_notif_single_response_sent.view"}) {
+            ShipView(v);
+        }
+        g_mobile.clear();
+        Qx_Swb_SetSendObserver(&OnMobile);
+        SetVoiceReply(1);
+    }
+    void TearDown() override {
+        Qx_Swb_SetSendObserver(nullptr);
+        NotifPopups::TearDown();
+    }
+    static void SetVoiceReply(uint32_t on) {
+        ASSERT_EQ(kqx_ok, QxSystemSettings_Put(kqx_system_setting_voice_reply, &on, sizeof(on)));
+    }
+    // A notification with 11 actions: the first carries the menu of 19 emojis,
+    // 11 quick texts (two of them look like emojis but are not one) and the
+    // generated response naming the reply section (id + 5).
+    void StoreRich(uint32_t id) {
+        std::string menu = LenField(1, "Reply");
+        const char* emojis[] = {"\xF0\x9F\x98\x80", "\xF0\x9F\x91\x8D", "\xE2\x9D\xA4\xEF\xB8\x8F"};
+        for (int i = 0; i < 19; ++i) menu += LenField(2, Button(emojis[i % 3], kReplyTextEv, 100 + i));
+        menu += LenField(2, Button("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", kReplyTextEv, 200));  // a flag
+        menu += LenField(2, Button("ok \xF0\x9F\x91\x8D", kReplyTextEv, 201));
+        for (int i = 0; i < 9; ++i) menu += LenField(2, Button("Text " + std::to_string(i), kReplyTextEv, 202 + i));
+        menu += LenField(2, Button("Voice", 57, id + 5));
+        std::string tmpl = VarintField(1, id + 2) + LenField(2, LenField(1, Button("Open", kActionEv, 0)) + LenField(2, menu));
+        for (int i = 1; i < 11; ++i) tmpl += LenField(2, LenField(1, Button("Act " + std::to_string(i), kActionEv, i)));
+        std::string popup = LenField(1, Event(kShowEv, 1)) + LenField(2, Event(kHideEv, 2)) + LenField(4, tmpl);
+        std::string common = LenField(4, "App") + LenField(5, "Title") + LenField(6, "Body") + VarintField(7, kStart - 30);
+        std::string center = VarintField(1, id + 2) + LenField(2, Event(kOpenEv, 3)) + LenField(3, Event(kDismissEv, 4));
+        Put(id, {Section(id + 1, 34, popup), Section(id + 2, 36, common), Section(id + 3, 37, center),
+                 Section(id + 5, 35, LenField(1, "reply"))});
+    }
+    // The center opened the record's tile: the record's popup event goes to NotifSingle.
+    void Open(uint32_t id) {
+        ASSERT_EQ(0, BuildNotifIdList());
+        ASSERT_EQ(0, NotifCenter_OpenSection(id + 3));
+        Incoming(id);
+        ASSERT_TRUE(Queued(kqx_popup_notif_single));
+    }
+    const tQxPopupNotifSingleState* S() { return NotifSingle_GetState(kqx_popup_notif_single); }
+    void Tap(const char* id, uint32_t code = kqx_pelu_ev_activate) {
+        Deliver(kqx_popup_notif_single, id, code);
+        Settle();
+    }
+};
+
+}  // namespace
+
+TEST_F(NotifSingle, ListsAreCappedAndEmojiLookalikesAreQuickTexts) {
+    StoreRich(R(1));
+    Open(R(1));
+    ASSERT_NE(nullptr, S());
+    EXPECT_EQ(1u, S()->state);
+    EXPECT_EQ(10u, S()->action_count) << "the eleventh action is skipped";
+    EXPECT_EQ(18u, S()->emoji_count) << "the nineteenth emoji is ignored";
+    EXPECT_EQ(10u, S()->quick_text_count) << "the flag and the text with an emoji are quick texts; the eleventh is ignored";
+    EXPECT_EQ(R(1) + 5, S()->reply_section) << "event 57 names the reply section";
+    EXPECT_EQ(0u, Qxgui_Popups_GetPendingRecordId()) << "the catalogue took the pending record";
+}
+
+TEST_F(NotifSingle, AnActionRunsItsEventsOnceAndCloses) {
+    StoreRich(R(1));
+    Open(R(1));
+    Sent();
+    Tap("action-button-3");
+    std::vector<uint32_t> sent = Sent();
+    EXPECT_EQ(1, std::count(sent.begin(), sent.end(), kActionEv));
+    EXPECT_FALSE(Queued(kqx_popup_notif_single));
+}
+
+TEST_F(NotifSingle, EmojiSelectionComposesTheReply) {
+    StoreRich(R(1));
+    Open(R(1));
+    Tap("show-emojis-button");
+    ASSERT_EQ(2u, S()->state);
+    Tap("emoji-button-0", kqx_pelu_ev_select);
+    Tap("emoji-button-1", kqx_pelu_ev_select);
+    ASSERT_NE(nullptr, S()->text);
+    EXPECT_EQ("\xF0\x9F\x98\x80\xF0\x9F\x91\x8D", std::string(S()->text));
+    Tap("emoji-button-0", kqx_pelu_ev_unselect);
+    EXPECT_EQ("\xF0\x9F\x91\x8D", std::string(S()->text)) << "the second emoji is the reply";
+    Tap("emoji-button-1", kqx_pelu_ev_unselect);
+    EXPECT_EQ("", std::string(S()->text));
+}
+
+TEST_F(NotifSingle, QuickTextIsSentAndTheSentViewClosesItself) {
+    StoreRich(R(1));
+    Open(R(1));
+    Tap("show-quick-texts-button");
+    ASSERT_EQ(3u, S()->state);
+    Sent();
+    Tap("quick-text-button-2");
+    ASSERT_TRUE(Queued(kqx_popup_notif_single));
+    EXPECT_EQ(11u, S()->state);
+    std::vector<uint32_t> sent = Sent();
+    EXPECT_EQ(1, std::count(sent.begin(), sent.end(), kReplyTextEv));
+    EXPECT_EQ(7u, Qxsys_Vibration_LastPattern());
+    // 2000 ms from the sent view; a deadline that short is stretched to 3000 ms
+    // when the view is first displayed, as for every popup.
+    uint32_t left = Qxgui_PopupMgr_GetTimeoutRemaining(Context(kqx_popup_notif_single));
+    EXPECT_GE(left, 2000u);
+    EXPECT_LE(left, 3000u);
+    for (int i = 0; i < 40 && Queued(kqx_popup_notif_single); ++i) Wake(100);
+    EXPECT_FALSE(Queued(kqx_popup_notif_single)) << "it closed by itself";
+}
+
+TEST_F(NotifSingle, DictationGivesTheMockTextAndSendGoesOutThroughTheReplySection) {
+    StoreRich(R(1));
+    Open(R(1));
+    Tap("dictate-button");
+    ASSERT_EQ(6u, S()->state);
+    Tap("dictate-button");
+    ASSERT_EQ(4u, S()->state);
+    for (int i = 0; i < 10 && S()->state == 4; ++i) Wake(1);
+    ASSERT_EQ(9u, S()->state);
+    ASSERT_NE(nullptr, S()->text);
+    std::string text = S()->text;
+    EXPECT_TRUE(text == "This is a mock dictation response.." || text.size() == 407) << text;
+    Tap("send-button");
+    EXPECT_EQ(2u, S()->reply_kind);
+    EXPECT_TRUE(g_mobile.empty()) << "nothing goes before the 3000 ms";
+    for (int i = 0; i < 40 && g_mobile.empty(); ++i) Wake(100);
+    ASSERT_FALSE(g_mobile.empty());
+    EXPECT_NE(std::string::npos, g_mobile[0].find(text.substr(0, 20)));
+}
+
+TEST_F(NotifSingle, DictationOffShowsTheDisabledState) {
+    SetVoiceReply(0);
+    StoreRich(R(1));
+    Open(R(1));
+    Tap("dictate-button");
+    EXPECT_EQ(8u, S()->state);
+    EXPECT_EQ(4u, Qxsys_Vibration_LastPattern());
+}
+
+TEST_F(NotifSingle, BackInTheReviewClosesItAndTheCenter) {
+    StoreRich(R(1));
+    Incoming(R(1));
+    ASSERT_TRUE(Queued(kqx_popup_notif_center));
+    Open(R(1));
+    Tap("dictate-button");
+    Tap("dictate-button");
+    for (int i = 0; i < 10 && S()->state == 4; ++i) Wake(1);
+    ASSERT_EQ(9u, S()->state);
+    Tap(nullptr, kqx_pelu_ev_keypress);  // value 0: not the back key
+    ASSERT_TRUE(Queued(kqx_popup_notif_single));
+    Deliver(kqx_popup_notif_single, nullptr, kqx_pelu_ev_keypress, kqx_pelu_back_key);
+    Settle();
+    Settle();
+    EXPECT_FALSE(Queued(kqx_popup_notif_single));
+    EXPECT_FALSE(Queued(kqx_popup_notif_center)) << "told that the user closed it";
+}
