@@ -9,6 +9,7 @@
 
 #include "bench/qx_bench_folder.h"
 #include "products/common/src/qx_apps/popups/qx_popup_notif_center.h"
+#include "products/common/src/vimo_stubs/qx_service_thread_queue_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
