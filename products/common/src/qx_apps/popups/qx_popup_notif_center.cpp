@@ -357,8 +357,10 @@ void prv_tutorial() {
 uint32_t prv_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype, const void* data) {
     switch (op) {
         case kqx_popup_op_show:
+            // Only a record brings the centre up; a notice from another popup
+            // (NotifSingle telling it) does not.
             if (channel != kqx_msg_switchboard || subtype != 1 || data == nullptr) {
-                return kqx_popup_req_no_change;
+                return 0;
             }
             QX_CHECK_AT(static_cast<const tQxPopupEvent*>(data)->event_id == kPopupEvent, kQxSource, 350);
             // A refused show leaves the event's reference with the catalogue, which gives it back.
