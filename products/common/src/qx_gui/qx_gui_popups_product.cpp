@@ -8,6 +8,7 @@
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
 #include "products/common/src/qx_apps/popups/qx_popup_call.h"
 #include "products/common/src/qx_apps/popups/qx_popup_music.h"
+#include "products/common/src/qx_apps/popups/qx_popup_notif_records.h"
 #include "products/common/src/qx_apps/popups/qx_popups_device.h"
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
@@ -152,6 +153,10 @@ static const tQxPopupDescriptor* prv_built(uint8_t id) {
         case kqx_popup_output_control: return &g_qx_popup_output_control;
         case kqx_popup_source_control: return &g_qx_popup_source_control;
         case kqx_popup_volume_control: return &g_qx_popup_volume_control;
+        case kqx_popup_notif_reply_error: return &g_qx_popup_notif_reply_error;
+        case kqx_popup_notif_center: return &g_qx_popup_notif_center;
+        case kqx_popup_notif_single: return &g_qx_popup_notif_single;
+        case kqx_popup_alert_single: return &g_qx_popup_alert_single;
         default: return Qxgui_PopupsDevice_Descriptor(id) != nullptr ? Qxgui_PopupsDevice_Descriptor(id) : &s_descriptors[id];
     }
 }

@@ -84,8 +84,8 @@ TEST_F(RecordPopup, StoredNotificationOpensTheNotificationCentre) {
     ASSERT_EQ(1, Deliver());
     EXPECT_NE(255, QueueIndex(kqx_popup_notif_center));
     EXPECT_EQ(255, QueueIndex(kqx_popup_notif_single));
-    // The row has no popup behind it yet to hold the record, so its reference went back.
-    EXPECT_EQ(0, RefCount(r));
+    // The centre holds the record it shows (bound to its popup expression).
+    EXPECT_EQ(1, RefCount(r));
 }
 
 TEST_F(RecordPopup, PendingRecordOpensAsSingleNotificationOnce) {
