@@ -51,6 +51,7 @@ protected:
         PopupsEnv::SetUp();
         ShipView("popup_notif_toast.view");
         ShipView("popup_notif_center.view");
+        ShipView("payments/payment_pad.view");  // a locked watch asks for the PIN
         ASSERT_EQ(0, Qx_Widgets_Install());
         // The record store is set up once for the run (its locks are not
         // given back); the first set-up's router loses the catalogue's event 48,
