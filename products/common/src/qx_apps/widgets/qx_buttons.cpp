@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "products/common/src/qx_apps/widgets/qx_text_parts.h"
 #include "products/common/src/qx_apps/widgets/qx_widget_parts.h"
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
@@ -17,6 +18,8 @@
 #include "source/pelu/libpelu/pelulib/pelu_log.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_geometry.h"
+#include "source/pelu/libpelu/svgml/svgml_record.h"
+#include "source/pelu/libpelu/svgml/svgml_search.h"
 
 namespace {
 
@@ -120,6 +123,146 @@ int32_t ComboButtonEvent(PELUview* view, int32_t source, int32_t element, int64_
 }
 
 // ---- square button toggle ----
+// The buttons of one group show their labels at one font size: each button
+// shrinks its "text" into the text's width at load, keeps the size and width
+// it reached beside the text's own size (qx_text_parts), and offers the size
+// to its siblings with "change"; a sibling without a fitted size takes it.
+
+namespace {
+
+constexpr uint32_t k_change = 52;
+constexpr int32_t k_default_step = 4;  // the text box measure's step when none is set
+const char k_group_id[] = "square-button-group";
+const char k_button_type[] = "square-button-toggle";
+
+bool prv_is_square_button(PELUview* view, int32_t e) {
+    const char* type = pelu_elem_valid(view, e) ? get_svgelem_type(view, static_cast<PELUelementOffset>(e)) : nullptr;
+    return type != nullptr && std::strcmp(type, k_button_type) == 0;
+}
+
+int32_t prv_owner(PELUview* view, int32_t e) {
+    return static_cast<int32_t>(get_svgelem_owner(view, static_cast<PELUelementOffset>(e)));
+}
+
+// The button's label when the button sits in a group; PELU_REF_UNDEFINED else.
+int32_t prv_group_text(PELUview* view, int32_t button) {
+    int32_t group = pelu_elem_parent(view, button);
+    if (!pelu_elem_valid(view, group) || std::strcmp(pelu_elem_id_text(view, group), k_group_id) != 0) {
+        return PELU_REF_UNDEFINED;
+    }
+    int32_t text = Qx_Widget_FindBelow(view, button, "text");
+    return pelu_elem_valid(view, text) ? text : PELU_REF_UNDEFINED;
+}
+
+int32_t SquareButtonWidget_SetTextAttributes(PELUview* view, int32_t text, int32_t size, int32_t width) {
+    if (!pelu_is_text_element(view, text) || pelu_elem_attr_pointer(view, text, kpelu_attr_font_size) == nullptr) {
+        return prv_report("SquareButtonWidget_SetTextAttributes", 62);
+    }
+    Qx_Text_WriteFitted(view, text, size, width);
+    return 0;
+}
+
+// The text's own size (markup), and the inherited minimum and step of the shrinking.
+int32_t SquareButtonWidget_GetTextAttributes(PELUview* view, int32_t text, int32_t* size, int32_t* min,
+                                             int32_t* step) {
+    *size = Qx_Text_OwnFontSize(view, text);
+    if (!pelu_is_text_element(view, text) || *size <= 0 || *size == QX_TEXT_UNKNOWN) {
+        return prv_report("SquareButtonWidget_GetTextAttributes", 96);
+    }
+    *min = Qx_Text_MinFontSize(view, text);
+    *step = Qx_Text_StepSize(view, text);
+    if (*step <= 0) *step = k_default_step;
+    return 0;
+}
+
+// The width the text may take: its "width" against its owner's container width.
+int32_t SquareButtonWidget_GetTextContainerWidth(PELUview* view, int32_t text, int32_t* width) {
+    *width = 0;
+    int32_t owner = prv_owner(view, text);
+    if (!pelu_elem_valid(view, owner)) return prv_report("SquareButtonWidget_GetTextContainerWidth", 280);
+    int32_t cw = 0, ch = 0;
+    if (get_element_container_size(view, static_cast<uint32_t>(owner), &cw, &ch) != 0) {
+        return prv_report("SquareButtonWidget_GetTextContainerWidth", 291);
+    }
+    uint32_t word = Qx_Widget_Word(view, text, kpelu_attr_width);
+    if (word == QX_LENGTH_UNDEFINED) return prv_report("SquareButtonWidget_GetTextContainerWidth", 302);
+    *width = Qx_Widget_Resolve(word, cw);
+    return 0;
+}
+
+int32_t SquareButtonWidget_GetTextWidth(PELUview* view, int32_t text, int32_t size, int32_t* width) {
+    *width = 0;
+    if (!pelu_is_text_element(view, text)) return prv_report("SquareButtonWidget_GetTextWidth", 325);
+    *width = Qx_Text_WidthAt(view, text, size);
+    return 0;
+}
+
+// The largest size from the own size down (by the step, to the minimum) at
+// which the text fits `available`, and its width there.
+int32_t SquareButtonWidget_UpdateTextSize(PELUview* view, int32_t text, int32_t available, int32_t* size,
+                                          int32_t* width) {
+    int32_t own = 0, min = 0, step = 0;
+    int32_t status = SquareButtonWidget_GetTextAttributes(view, text, &own, &min, &step);
+    if (status != 0) return status;
+    status = SquareButtonWidget_GetTextWidth(view, text, own, width);
+    if (status != 0) return status;
+    *size = own;
+    if (*width <= available) return 0;
+    *width = Qx_Text_FitBox(view, text, available, own, min, step, size);
+    if (*size <= 0) return prv_report("SquareButtonWidget_UpdateTextSize", 246);
+    return 0;
+}
+
+void SquareButtonWidget_NotifySiblings(PELUview* view, int32_t button, int64_t time, int32_t size) {
+    int32_t group = pelu_elem_parent(view, button);
+    int32_t end = group + static_cast<int32_t>(pelu_elem_subtree(view, group));
+    for (int32_t e = pelu_elem_next(view, group); pelu_elem_valid(view, e) && e < end; e = pelu_elem_skip(view, e)) {
+        if (e == button || !prv_is_square_button(view, e)) continue;
+        call_event_handler(view, button, e, time, k_change, k_undef, k_undef, size);
+    }
+}
+
+// Load pass 2: fits the label and offers a new size to the group.
+int32_t SquareButtonWidget_UpdateTextAttributes(PELUview* view, int32_t button, int64_t time) {
+    int32_t text = prv_group_text(view, button);
+    if (text == PELU_REF_UNDEFINED) return 0;
+    int32_t available = 0, size = 0, width = 0;
+    int32_t status = SquareButtonWidget_GetTextContainerWidth(view, text, &available);
+    if (status == 0) status = SquareButtonWidget_UpdateTextSize(view, text, available, &size, &width);
+    if (status != 0) return prv_report("SquareButtonWidget_UpdateTextAttributes", 367);
+    int32_t fitted = 0;
+    if (Qx_Text_Fitted(view, text, &fitted, nullptr) && fitted <= size) return 0;
+    status = SquareButtonWidget_SetTextAttributes(view, text, size, width);
+    if (status != 0) return status;
+    SquareButtonWidget_NotifySiblings(view, button, time, size);
+    return 0;
+}
+
+// "change" from a sibling offering `offered`.
+int32_t SquareButtonWidget_HandleChangeEvent(PELUview* view, int32_t button, int32_t source, int64_t offered) {
+    if (source == button || !prv_is_square_button(view, source) ||
+        pelu_elem_parent(view, source) != pelu_elem_parent(view, button)) {
+        return 0;
+    }
+    int32_t text = prv_group_text(view, button);
+    if (text == PELU_REF_UNDEFINED || offered == k_undef) return 0;
+    if (offered <= 0 || offered > 0x7FFF) return prv_report("SquareButtonWidget_HandleChangeEvent", 140);
+    auto size = static_cast<int32_t>(offered);
+    int32_t fitted = 0, fitted_width = 0;
+    if (Qx_Text_Fitted(view, text, &fitted, &fitted_width) && fitted_width != QX_TEXT_UNKNOWN) {
+        // the text's own minimum, not an inherited one; unset reads as the lowest value
+        uint8_t* p = pelu_elem_attr_pointer(view, text, kpelu_attr_min_font_size);
+        int32_t own_min = p != nullptr ? static_cast<int16_t>(pelu_rd16(p)) : static_cast<int16_t>(0x8000);
+        if (fitted <= size || own_min < size) return 0;
+    }
+    int32_t width = 0;
+    int32_t status = SquareButtonWidget_GetTextWidth(view, text, size, &width);
+    if (status == 0) status = SquareButtonWidget_SetTextAttributes(view, text, size, width);
+    if (status != 0) return prv_report("SquareButtonWidget_HandleChangeEvent", 140);
+    return 0;
+}
+
+}  // namespace
 
 int32_t SquareButtonEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
                           int64_t value, int64_t first, int64_t second) {
@@ -127,7 +270,13 @@ int32_t SquareButtonEvent(PELUview* view, int32_t source, int32_t element, int64
     if (!pelu_is_widget_element(view, element)) return prv_report("SquareButtonEvent", 545);
     int64_t s = pelu_widget_int(view, element, kpelu_attr_value);
     bool selected = s != k_undef && s != 0;
-    if (code == QX_EV_MOUSEDOWN && !selected) {
+    if (code == QX_EV_LOAD && second == 2) {
+        SquareButtonWidget_UpdateTextAttributes(view, element, time);
+    } else if (code == k_change) {
+        if (SquareButtonWidget_HandleChangeEvent(view, element, source, second) != 0) {
+            prv_report("SquareButtonEvent", 490);
+        }
+    } else if (code == QX_EV_MOUSEDOWN && !selected) {
         Qx_Widget_Fire(view, element, time, k_highlight, 0);
     } else if ((code == QX_EV_MOUSEUP || code == k_mouseout) && !selected) {
         Qx_Widget_Fire(view, element, time, k_unhighlight, 0);

@@ -38,6 +38,7 @@ struct tPrvFitted {
     int32_t element;
     int16_t own;
     int16_t written;
+    int16_t width;  // the width at the written size, when the writer kept one
 };
 constexpr uint32_t k_fitted_slots = 64;
 thread_local tPrvFitted s_fitted[k_fitted_slots];
@@ -66,7 +67,7 @@ tPrvFitted* prv_fitted(PELUview* view, int32_t e, bool create) {
     }
     if (slot == nullptr) slot = &s_fitted[s_fitted_next++ % k_fitted_slots];
     auto own = static_cast<int16_t>(get_svgml_font_size(view, e));
-    *slot = {view, e, own, QX_TEXT_UNKNOWN};
+    *slot = {view, e, own, QX_TEXT_UNKNOWN, QX_TEXT_UNKNOWN};
     return slot;
 }
 
@@ -82,6 +83,22 @@ void Qx_Text_WriteFittedSize(PELUview* view, int32_t element, int32_t size) {
     tPrvFitted* f = prv_fitted(view, element, true);
     prv_write16(view, element, kpelu_attr_font_size, size);
     f->written = static_cast<int16_t>(size);
+    f->width = QX_TEXT_UNKNOWN;
+}
+
+void Qx_Text_WriteFitted(PELUview* view, int32_t element, int32_t size, int32_t width) {
+    if (pelu_elem_attr_pointer(view, element, kpelu_attr_font_size) == nullptr) return;
+    Qx_Text_WriteFittedSize(view, element, size);
+    tPrvFitted* f = prv_fitted(view, element, false);
+    if (f != nullptr) f->width = static_cast<int16_t>(width < 0 ? 0 : width > 32767 ? 32767 : width);
+}
+
+bool Qx_Text_Fitted(PELUview* view, int32_t element, int32_t* size, int32_t* width) {
+    tPrvFitted* f = prv_fitted(view, element, false);
+    if (f == nullptr || f->written == QX_TEXT_UNKNOWN) return false;
+    if (size != nullptr) *size = f->written;
+    if (width != nullptr) *width = f->width;
+    return true;
 }
 
 int32_t Qx_Text_WrittenFontSize(PELUview* view, int32_t element) {

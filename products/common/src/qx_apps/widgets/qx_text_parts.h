@@ -44,6 +44,11 @@ int32_t Qx_Text_OwnFontSize(PELUview* view, int32_t element);
 void Qx_Text_WriteFittedSize(PELUview* view, int32_t element, int32_t size);
 // The size last written by a widget, or the own size.
 int32_t Qx_Text_WrittenFontSize(PELUview* view, int32_t element);
+// Writes a fitted size and keeps the text's width at that size beside it.
+void Qx_Text_WriteFitted(PELUview* view, int32_t element, int32_t size, int32_t width);
+// True while a fitted size written by a widget is in force, with that size and
+// the width kept with it (QX_TEXT_UNKNOWN when the writer kept none).
+bool Qx_Text_Fitted(PELUview* view, int32_t element, int32_t* size, int32_t* width);
 
 // The width of the element's whole text at a font size (its family and style).
 int32_t Qx_Text_WidthAt(PELUview* view, int32_t element, int32_t size);

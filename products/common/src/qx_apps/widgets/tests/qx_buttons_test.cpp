@@ -1,6 +1,7 @@
 // Buttons, toggles and small widgets.
 #include "products/common/src/qx_apps/widgets/qx_buttons.h"
 
+#include "products/common/src/qx_apps/widgets/qx_text_parts.h"
 #include "products/common/src/qx_apps/widgets/tests/qx_small_widgets_fixture.h"
 #include "source/pelu/libpelu/event/event_live_records.h"
 
@@ -203,6 +204,133 @@ TEST_F(Buttons, SquareButtonPressAndStateAnimationsFollowItsSelection) {
         InLoop([&] { SquareButtonEvent(v, PELU_REF_SYSTEM, sq, Now(), c.code, 10, 10, c.state); });
         EXPECT_EQ(Fired("sq"), c.fired) << c.value << " " << c.code << " " << c.state;
     }
+}
+
+// ---- square buttons sharing one label size ----
+
+// A group of square buttons; the labels are ten bytes, so with the fake
+// measurer a label is five times its font size wide (24 by default: 120 px).
+// Each label may take half its button: a button w wide fits at the largest
+// size (24 down by 2) not above w / 10.
+class SquareGroup : public SmallWidgetTest {
+  protected:
+    struct Button {
+        const char* id;
+        int32_t width;
+        const char* text_attributes;  // extra attributes of the label
+    };
+    PELUview* OpenGroup(const std::vector<Button>& buttons, const char* group_id = "square-button-group",
+                        const char* text_width = "50%") {
+        static int n = 0;
+        std::string inner;
+        for (const Button& b : buttons) {
+            inner += std::string("<svg id=\"") + b.id + "\" type=\"square-button-toggle\" system-events=\"all\" "
+                     "width=\"" + std::to_string(b.width) + "\" height=\"50\"><text id=\"text\" font-size=\"24\" " +
+                     (text_width != nullptr ? std::string("width=\"") + text_width + "\" " : std::string()) +
+                     b.text_attributes + ">ABCDEFGHIJ</text></svg>";
+        }
+        return Open("/mnt/assets/widgets/square" + std::to_string(++n) + ".view",
+                    std::string("<svg id=\"root\" type=\"test-recorder\"><svg id=\"") + group_id +
+                        "\" min-font-size=\"10\" font-step-size=\"2\" width=\"336\" height=\"200\">" + inner +
+                        "</svg></svg>");
+    }
+    int32_t Label(PELUview* v, const char* button) { return Qx_Widget_FindBelow(v, Elem(v, button), "text"); }
+    // The size drawing reads.
+    int32_t Size(PELUview* v, const char* button) {
+        return static_cast<int16_t>(pelu_elem_attr(v, Label(v, button), kpelu_attr_font_size, 0));
+    }
+    // The fitted size and width kept with the label (0, 0 when none).
+    std::pair<int32_t, int32_t> Fitted(PELUview* v, const char* button) {
+        int32_t size = 0, width = 0;
+        if (!Qx_Text_Fitted(v, Label(v, button), &size, &width)) return {0, 0};
+        return {size, width};
+    }
+    void Change(PELUview* v, const char* from, const char* to, int64_t size) {
+        InLoop([&] {
+            call_event_handler(v, Elem(v, from), Elem(v, to), Now(), 52, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED,
+                               size);
+        });
+    }
+};
+
+TEST_F(SquareGroup, ButtonsNeedingTwentyEighteenAndTwentyTwoSettleAtTwentyEighteenTwenty) {
+    PELUview* v = OpenGroup({{"b1", 200, ""}, {"b2", 180, ""}, {"b3", 220, ""}});
+    ASSERT_NE(v, nullptr);
+    // b1 fits at 20 and offers it; b2 and b3 have no size yet and take it.
+    // b2 then fits itself to 18 and offers that, which b1 and b3 (no own
+    // minimum) ignore; b3 would fit at 22 but keeps the smaller 20.
+    EXPECT_EQ(Size(v, "b1"), 20);
+    EXPECT_EQ(Size(v, "b2"), 18);
+    EXPECT_EQ(Size(v, "b3"), 20);
+    EXPECT_EQ(Fitted(v, "b1"), std::make_pair(20, 100));
+    EXPECT_EQ(Fitted(v, "b2"), std::make_pair(18, 90));
+    EXPECT_EQ(Fitted(v, "b3"), std::make_pair(20, 100)) << "the width at the adopted size";
+    InLoop([&] {
+        EXPECT_EQ(Qx_Text_OwnFontSize(v, Label(v, "b3")), 24) << "the markup size is kept";
+    });
+}
+
+TEST_F(SquareGroup, ASiblingsSmallerSizeIsTakenOnlyWhenTheOwnMinimumIsNotBelowIt) {
+    // "a" fits at 20; "b" is wide enough for 24 and keeps the 20 "a" offered,
+    // so nothing more happens at load. Then "b" offers `offered` to "a".
+    struct Case {
+        const char* min;  // the label's own min-font-size attribute
+        int32_t offered;
+        std::pair<int32_t, int32_t> after;
+    } cases[] = {
+        {"", 18, {20, 100}},                          // unset counts as the lowest value
+        {"min-font-size=\"16\"", 18, {20, 100}},      // a minimum below the offer: ignored
+        {"min-font-size=\"18\"", 18, {18, 90}},       // at the offer: taken, with its width
+        {"min-font-size=\"19\"", 14, {14, 70}},
+        {"min-font-size=\"18\"", 20, {20, 100}},      // not smaller than the fitted size
+        {"min-font-size=\"18\"", 22, {20, 100}},
+    };
+    for (const Case& c : cases) {
+        PELUview* v = OpenGroup({{"a", 200, c.min}, {"b", 300, ""}});
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(Fitted(v, "a"), std::make_pair(20, 100)) << c.min;
+        ASSERT_EQ(Fitted(v, "b"), std::make_pair(20, 100)) << c.min;
+        Change(v, "b", "a", c.offered);
+        EXPECT_EQ(Fitted(v, "a"), c.after) << c.min << " " << c.offered;
+        EXPECT_EQ(Size(v, "a"), c.after.first) << c.min << " " << c.offered;
+    }
+}
+
+TEST_F(SquareGroup, OnlySiblingSquareButtonsChangeTheSize) {
+    PELUview* v = Open("/mnt/assets/widgets/square-two.view",
+                       "<svg id=\"root\" type=\"test-recorder\">"
+                       "<svg id=\"square-button-group\" min-font-size=\"10\" font-step-size=\"2\" width=\"336\" "
+                       "height=\"100\"><svg id=\"a\" type=\"square-button-toggle\" system-events=\"all\" width=\"200\" "
+                       "height=\"50\"><text id=\"text\" font-size=\"24\" min-font-size=\"18\" width=\"50%\">ABCDEFGHIJ"
+                       "</text></svg><svg id=\"plain\" system-events=\"all\" width=\"10\" height=\"10\"/></svg>"
+                       "<svg id=\"other\" type=\"square-button-toggle\" system-events=\"all\" width=\"10\" "
+                       "height=\"10\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(Fitted(v, "a"), std::make_pair(20, 100));
+    Change(v, "plain", "a", 18);  // not a square button
+    Change(v, "other", "a", 18);  // a square button of another parent
+    Change(v, "root", "a", 18);
+    EXPECT_EQ(Fitted(v, "a"), std::make_pair(20, 100));
+}
+
+TEST_F(SquareGroup, LabelsOutsideAGroupOrWithoutAWidthAreLeftAlone) {
+    {
+        PELUview* v = OpenGroup({{"b1", 200, ""}, {"b2", 180, ""}}, "row");
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(Size(v, "b1"), 24) << "no square-button-group: no fitting";
+        EXPECT_EQ(Fitted(v, "b2"), std::make_pair(0, 0));
+    }
+    testing::internal::CaptureStdout();
+    PELUview* v = OpenGroup({{"b1", 200, ""}}, "square-button-group", nullptr);
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(v, nullptr);
+    EXPECT_NE(out.find("[SquareButtonWidget_GetTextContainerWidth:302]"), std::string::npos) << out;
+    EXPECT_EQ(Size(v, "b1"), 24);
+    EXPECT_EQ(Fitted(v, "b1"), std::make_pair(0, 0));
+    // the button still works
+    fired_events().clear();
+    InLoop([&] { SquareButtonEvent(v, PELU_REF_SYSTEM, Elem(v, "b1"), Now(), QX_EV_MOUSEDOWN, 10, 10, 0); });
+    EXPECT_EQ(Fired("b1"), std::vector<uint32_t>{22});
 }
 
 }  // namespace
