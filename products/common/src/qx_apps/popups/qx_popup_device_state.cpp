@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popups_device.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
@@ -59,31 +60,10 @@ constexpr uint32_t kPaymentResult = kqx_popup_req_front | kqx_popup_req_hold | k
 constexpr uint32_t kFocusWord = 0x20000;
 constexpr uint32_t kWakeWord = 0x80041;
 
-const char* prv_id(PELUview* view, uint32_t element) {
-    const char* id = peluGetElementId(view, element);
-    return id != nullptr ? id : "";
-}
-
-bool prv_is(PELUview* view, uint32_t element, const char* id) { return std::strcmp(prv_id(view, element), id) == 0; }
-
-PELUelementHandle prv_el(PELUview* view, const char* id) { return peluGetElementById(view, 0, id, "*"); }
-
-void prv_text(PELUview* view, const char* id, const char* text) {
-    PELUelementHandle e = prv_el(view, id);
-    if (e != 0) {
-        (void)peluSetWidgetText(view, e, nullptr, nullptr, text != nullptr ? text : "");
-    }
-}
-
-const char* prv_string(PELUview* view, int32_t id) {
-    const char* t = appCommon_GetText(view, id);
-    return t != nullptr ? t : "";
-}
-
 // A load of the view: the library announces it to the document's root.
 bool prv_view_loaded(PELUview* view, uint32_t element, uint32_t code, int64_t second) {
     return code == kqx_pelu_ev_load && second == 2 &&
-           (Qxgui_PopupUtils_IsRoot(view, element) || prv_is(view, element, "popup"));
+           (Qxgui_PopupUtils_IsRoot(view, element) || QxPopup_IsElement(view, element, "popup"));
 }
 
 uint32_t prv_word(const void* payload, size_t index) {
@@ -241,9 +221,9 @@ int32_t prv_popup_confirm_view_callback(PELUview* view, uint32_t element, void* 
     tQxConfirmState* s = prv_state<tQxConfirmState>(context);
     if (prv_view_loaded(view, element, code, second)) {
         if (s->kind >= 2 && s->kind <= 4) {
-            PELUelementHandle status = prv_el(view, "status-text");
+            PELUelementHandle status = QxPopup_FindElement(view, "status-text");
             if (status != 0) {
-                (void)peluSetWidgetText(view, status, nullptr, nullptr, prv_string(view, kConfirmStatusText[s->kind - 2]));
+                (void)peluSetWidgetText(view, status, nullptr, nullptr, QxPopup_String(view, kConfirmStatusText[s->kind - 2]));
                 (void)peluAnimateWidget(view, status, 40, 1);
             }
         } else if (s->kind == 5 || s->kind == 6) {
@@ -252,9 +232,9 @@ int32_t prv_popup_confirm_view_callback(PELUview* view, uint32_t element, void* 
             bool low = false;
             (void)Qx_Pay_Get_Card_Name(s->card, name);
             (void)Qx_Pay_Get_Card_Balance_Text(s->card, balance, sizeof(balance));
-            prv_text(view, "header-text", name);
-            prv_text(view, "footer-text", balance);
-            PELUelementHandle popup = prv_el(view, "popup");
+            QxPopup_SetText(view, "header-text", name);
+            QxPopup_SetText(view, "footer-text", balance);
+            PELUelementHandle popup = QxPopup_FindElement(view, "popup");
             if (Qx_Pay_Is_Balance_Low(s->card, &low) == 0 && low && popup != 0) {
                 (void)peluAnimateWidget(view, popup, kqx_pelu_ev_custom, 0);
             }
@@ -274,7 +254,7 @@ int32_t prv_popup_confirm_view_callback(PELUview* view, uint32_t element, void* 
             case 18: s->quick = 0; break;
             default: break;
         }
-    } else if (code == kqx_pelu_ev_activate && prv_is(view, element, "swipe-back-handle")) {
+    } else if (code == kqx_pelu_ev_activate && QxPopup_IsElement(view, element, "swipe-back-handle")) {
         (void)Qxgui_PopupMgr_RequestDiscard(context);
     }
     return Qxgui_Popups_DefaultViewCallback(view, element, owner, time, code, value, first, second);
@@ -344,9 +324,9 @@ int32_t prv_popup_fwup_view_callback(PELUview* view, uint32_t element, void* own
     if (s->state <= 3 && (code == kqx_pelu_ev_keypress || code == kqx_pelu_ev_activate)) {
         return 0;
     }
-    bool root = second == 2 && (Qxgui_PopupUtils_IsRoot(view, element) || prv_is(view, element, "popup"));
-    if (second == 2 && (root || prv_is(view, element, "progress-bar"))) {
-        PELUelementHandle bar = root ? prv_el(view, "progress-bar") : element;
+    bool root = second == 2 && (Qxgui_PopupUtils_IsRoot(view, element) || QxPopup_IsElement(view, element, "popup"));
+    if (second == 2 && (root || QxPopup_IsElement(view, element, "progress-bar"))) {
+        PELUelementHandle bar = root ? QxPopup_FindElement(view, "progress-bar") : element;
         if (bar == 0) {
             // no bar in this view
         } else if (code == kqx_pelu_ev_load) {
@@ -484,15 +464,15 @@ int32_t prv_popup_calibrate_view_callback(PELUview* view, uint32_t element, void
     auto* step = prv_state<uint32_t>(context);
     uint32_t next = *step;
     bool back = code == kqx_pelu_ev_keypress && value == kqx_pelu_back_key;
-    if (code == kqx_pelu_ev_activate && prv_is(view, element, "start-button")) {
+    if (code == kqx_pelu_ev_activate && QxPopup_IsElement(view, element, "start-button")) {
         next = prv_is_calibrated() ? 4 : prv_is_plugged() ? 3 : 2;
-    } else if (code == kqx_pelu_ev_activate && prv_is(view, element, "later-button")) {
+    } else if (code == kqx_pelu_ev_activate && QxPopup_IsElement(view, element, "later-button")) {
         next = 0;
     } else if (back || (code == kqx_pelu_ev_activate &&
-                        (prv_is(view, element, "primary-button") || prv_is(view, element, "swipe-back-handle")))) {
+                        (QxPopup_IsElement(view, element, "primary-button") || QxPopup_IsElement(view, element, "swipe-back-handle")))) {
         next = *step == 5 ? 6 : *step == 3 ? 3 : 0;
     } else if (prv_view_loaded(view, element, code, second)) {
-        PELUelementHandle spinner = prv_el(view, "spinner");
+        PELUelementHandle spinner = QxPopup_FindElement(view, "spinner");
         if (spinner != 0) {
             (void)peluSetWidgetState(view, spinner, 8, 1);
         }
@@ -598,26 +578,26 @@ int32_t prv_popup_app_close_confirm_view_callback(PELUview* view, uint32_t eleme
         return 0;
     }
     auto* s = prv_state<tQxAppCloseConfirmState>(context);
-    PELUelementHandle copy = prv_view_loaded(view, element, code, second) ? prv_el(view, "copy") : 0;
-    if (code == kqx_pelu_ev_load && second == 2 && prv_is(view, element, "copy")) {
+    PELUelementHandle copy = prv_view_loaded(view, element, code, second) ? QxPopup_FindElement(view, "copy") : 0;
+    if (code == kqx_pelu_ev_load && second == 2 && QxPopup_IsElement(view, element, "copy")) {
         copy = element;
     }
     if (copy != 0) {
         char text[256];
         if (std::strcmp(s->open_name, s->close_name) != 0) {
-            std::snprintf(text, sizeof(text), "%s%s%s%s%s ", prv_string(view, kTextCloseLead), s->close_name,
-                          prv_string(view, kTextCloseMiddle), s->open_name, prv_string(view, kTextCloseTail));
+            std::snprintf(text, sizeof(text), "%s%s%s%s%s ", QxPopup_String(view, kTextCloseLead), s->close_name,
+                          QxPopup_String(view, kTextCloseMiddle), s->open_name, QxPopup_String(view, kTextCloseTail));
             if (s->reason == kReasonNote) {
-                (void)pelu_strlcat(text, prv_string(view, kTextCloseNote), sizeof(text));
+                (void)pelu_strlcat(text, QxPopup_String(view, kTextCloseNote), sizeof(text));
             }
         } else {
-            std::snprintf(text, sizeof(text), "%s%s%s", prv_string(view, kTextSameLead), s->open_name,
-                          prv_string(view, kTextSameTail));
+            std::snprintf(text, sizeof(text), "%s%s%s", QxPopup_String(view, kTextSameLead), s->open_name,
+                          QxPopup_String(view, kTextSameTail));
         }
         (void)peluSetWidgetText(view, copy, nullptr, nullptr, text);
-    } else if (code == kqx_pelu_ev_activate && prv_is(view, element, "swipe-back-handle")) {
+    } else if (code == kqx_pelu_ev_activate && QxPopup_IsElement(view, element, "swipe-back-handle")) {
         (void)Qxgui_PopupMgr_RequestDiscard(context);
-    } else if (code == kqx_pelu_ev_activate && prv_is(view, element, "primary-button")) {
+    } else if (code == kqx_pelu_ev_activate && QxPopup_IsElement(view, element, "primary-button")) {
         (void)Qxgui_Popups_LaunchApp(s->uuid, s->param_count > 0 ? s->params[0] : nullptr,
                                      s->param_count > 1 ? s->params[1] : "2");
     }
@@ -664,7 +644,7 @@ int32_t prv_popup_reset_fail_view_callback(PELUview* view, uint32_t element, voi
     if (!Qxgui_PopupMgr_IsPopupValid(context)) {
         return 0;
     }
-    if (code == kqx_pelu_ev_activate && prv_is(view, element, "primary-button")) {
+    if (code == kqx_pelu_ev_activate && QxPopup_IsElement(view, element, "primary-button")) {
         Qxsys_Reset_ClearFailure();
         (void)Qxgui_PopupMgr_RequestDiscard(context);
         return 0;

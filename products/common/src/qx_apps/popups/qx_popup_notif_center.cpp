@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popup_notif_center.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list_api.h"
 #include "products/common/src/qx_apps/widgets/qx_widget_classes.h"
@@ -635,11 +636,6 @@ int32_t TileListSwipeEvent(PELUview* view, PELUelementHandle widget, tQxPopupCon
 
 namespace {
 
-const char* prv_id(PELUview* view, uint32_t element) {
-    const char* id = peluGetElementId(view, element);
-    return id != nullptr ? id : "";
-}
-
 void prv_set_list_value(PELUview* view, tQxNotifCenterState* s, int32_t value) {
     if (s->list != 0) {
         (void)peluSetWidgetValue(view, s->list, value, 1);
@@ -857,7 +853,7 @@ int32_t prv_view_callback(PELUview* view, uint32_t element, void* owner, int64_t
         return 0;
     }
     tQxNotifCenterState* s = prv_state(context);
-    const char* id = prv_id(view, element);
+    const char* id = QxPopup_ElementId(view, element);
     if (code == kqx_pelu_ev_timer) {
         bool young = false;
         int64_t now = static_cast<int64_t>(Qx_Vos_GetRtcSeconds(nullptr));

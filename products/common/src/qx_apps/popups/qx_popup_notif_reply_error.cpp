@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popup_notif_records.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
@@ -272,18 +273,13 @@ int32_t prv_fill(PELUview* view, tQxPopupContext* context, tQxReplyErrorState* s
     return 0;
 }
 
-const char* prv_id(PELUview* view, uint32_t element) {
-    const char* id = peluGetElementId(view, element);
-    return id != nullptr ? id : "";
-}
-
 int32_t prv_view_callback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code, int64_t value,
                           int64_t first, int64_t second) {
     auto* context = static_cast<tQxPopupContext*>(owner);
     if (!Qxgui_PopupMgr_IsPopupValid(context)) {
         return 0;
     }
-    const char* id = prv_id(view, element);
+    const char* id = QxPopup_ElementId(view, element);
     bool popup = std::strcmp(id, "popup") == 0;
     bool common = std::strcmp(id, "common") == 0;
     bool clear = std::strcmp(id, "btn-clear") == 0 || std::strcmp(id, "swipe-back-handle") == 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popup_notif_single.h"
 #include <string>
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
@@ -587,11 +588,6 @@ const char* prv_alert_view_path(tQxPopupContext*) { return "./Resources/popups/p
 
 // ---- view ----
 
-const char* prv_id(PELUview* view, uint32_t element) {
-    const char* id = peluGetElementId(view, element);
-    return id != nullptr ? id : "";
-}
-
 // The number after an element id's prefix, -1 when it has none.
 int32_t prv_index(const char* id, const char* prefix) {
     size_t n = std::strlen(prefix);
@@ -654,7 +650,7 @@ int32_t prv_view_callback(PELUview* view, uint32_t element, void* owner, int64_t
         Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u:  invalid data", "Callback", __LINE__);
         return 0;
     }
-    const char* id = prv_id(view, element);
+    const char* id = QxPopup_ElementId(view, element);
     bool root = Qxgui_PopupUtils_IsRoot(view, element) || std::strcmp(id, "notif-single-view") == 0 ||
                 std::strcmp(id, "view") == 0;
     auto pass = [&]() { return Qxgui_Popups_DefaultViewCallback(view, element, owner, time, code, value, first, second); };

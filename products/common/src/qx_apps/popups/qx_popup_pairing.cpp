@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "external_libs/vimo/glue/glue_strftime.h"
+#include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popups_device.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
@@ -39,33 +40,12 @@ constexpr uint64_t kPhoneHintTimer = 1;
 bool s_pairing_forced = false;
 int32_t s_classic_passkey = 0;
 
-const char* prv_id(PELUview* view, uint32_t element) {
-    const char* id = peluGetElementId(view, element);
-    return id != nullptr ? id : "";
-}
-
-bool prv_is(PELUview* view, uint32_t element, const char* id) { return std::strcmp(prv_id(view, element), id) == 0; }
-
-PELUelementHandle prv_el(PELUview* view, const char* id) { return peluGetElementById(view, 0, id, "*"); }
-
-void prv_text(PELUview* view, const char* id, const char* text) {
-    PELUelementHandle e = prv_el(view, id);
-    if (e != 0) {
-        (void)peluSetWidgetText(view, e, nullptr, nullptr, text != nullptr ? text : "");
-    }
-}
-
-const char* prv_string(PELUview* view, int32_t id) {
-    const char* t = appCommon_GetText(view, id);
-    return t != nullptr ? t : "";
-}
-
 bool prv_ready(uint32_t code, int64_t second) {
     return (code == kqx_pelu_ev_load || code == kqx_pelu_ev_reload) && second == 2;
 }
 
 bool prv_view_loaded(PELUview* view, uint32_t element, uint32_t code, int64_t second) {
-    return prv_ready(code, second) && (Qxgui_PopupUtils_IsRoot(view, element) || prv_is(view, element, "popup"));
+    return prv_ready(code, second) && (Qxgui_PopupUtils_IsRoot(view, element) || QxPopup_IsElement(view, element, "popup"));
 }
 
 bool prv_quiet() { return Qxgui_PopupMgr_IsRelaxInProgress() || Qxgui_PopupMgr_IsPopupFocused(); }
@@ -144,10 +124,10 @@ int32_t prv_popup_pairing_view_callback(PELUview* view, uint32_t element, void* 
         return 0;
     }
     PELUelementHandle screen = 0;
-    if (prv_ready(code, second) && prv_is(view, element, "pairing-screen")) {
+    if (prv_ready(code, second) && QxPopup_IsElement(view, element, "pairing-screen")) {
         screen = element;
     } else if (prv_view_loaded(view, element, code, second)) {
-        screen = prv_el(view, "pairing-screen");
+        screen = QxPopup_FindElement(view, "pairing-screen");
     }
     if (screen != 0) {
         if (s_pairing_forced || Qxpub_Bluetooth_IsPairingActive()) {
@@ -245,8 +225,8 @@ int32_t prv_popup_bt_classic_view_callback(PELUview* view, uint32_t element, voi
     }
     if (code == kqx_pelu_ev_signal && value == kqx_popup_sig_first_shown) {
         prv_select_screen(view);
-    } else if (prv_view_loaded(view, element, code, second) && prv_el(view, "pairing-screen") != 0) {
-        (void)prv_popup_pairing_screen_event(view, prv_el(view, "pairing-screen"), element, time, code, value, first,
+    } else if (prv_view_loaded(view, element, code, second) && QxPopup_FindElement(view, "pairing-screen") != 0) {
+        (void)prv_popup_pairing_screen_event(view, QxPopup_FindElement(view, "pairing-screen"), element, time, code, value, first,
                                              second);
     } else {
         tQxPopupContext* saved = s_classic_context;
@@ -324,14 +304,14 @@ void prv_popup_bat_signal_time_text(PELUview* view, uint64_t ms, char* out, size
     calendar.tm_min = minute;
     uint32_t clock = 0;
     (void)QxSystemSettings_Get(kqx_system_setting_clockType, &clock, sizeof(clock));
-    const char* format = prv_string(view, clock == 1 ? kTimeFormat12 : kTimeFormat24);
+    const char* format = QxPopup_String(view, clock == 1 ? kTimeFormat12 : kTimeFormat24);
     if (glue_strftime(view->glue, out, size, format, &calendar) == 0) {
         out[0] = '\0';
     }
 }
 
 int prv_marker(PELUview* view, int32_t id) {
-    const char* t = prv_string(view, id);
+    const char* t = QxPopup_String(view, id);
     return t[0] >= '0' && t[0] <= '9' ? t[0] - '0' : 0;
 }
 
@@ -344,10 +324,10 @@ void prv_bat_sentence(PELUview* view, const tQxBatSignalState* s, char* out, siz
     int a = prv_marker(view, t.a);
     int b = prv_marker(view, t.b);
     int r = s->second_number;
-    const char* t1 = prv_string(view, t.t1);
-    const char* t2 = prv_string(view, t.t2);
-    const char* t3 = prv_string(view, t.t3);
-    const char* t4 = prv_string(view, t.t4);
+    const char* t1 = QxPopup_String(view, t.t1);
+    const char* t2 = QxPopup_String(view, t.t2);
+    const char* t3 = QxPopup_String(view, t.t3);
+    const char* t4 = QxPopup_String(view, t.t4);
     if (a == 1) {
         std::snprintf(out, size, "%s%d%s%s%s%s%s", t1, r, t2, b == 2 ? start : end, t3, b == 2 ? end : start, t4);
     } else if (a == 3) {
@@ -358,7 +338,7 @@ void prv_bat_sentence(PELUview* view, const tQxBatSignalState* s, char* out, siz
 }
 
 void prv_display(PELUview* view, const char* id, const char* value) {
-    PELUelementHandle e = prv_el(view, id);
+    PELUelementHandle e = QxPopup_FindElement(view, id);
     if (e != 0) {
         (void)peluSetElementAttributeValue(view, e, "display", value);
     }
@@ -373,27 +353,27 @@ int32_t prv_popup_bat_signal_view_callback(PELUview* view, uint32_t element, voi
     tQxBatSignalState* s = prv_bat(context);
     bool activate = code == kqx_pelu_ev_activate;
     if (prv_view_loaded(view, element, code, second)) {
-        PELUelementHandle icon = prv_el(view, "heart-rate-icon");
+        PELUelementHandle icon = QxPopup_FindElement(view, "heart-rate-icon");
         if (icon != 0 && s->kind <= 1) {
             (void)peluSetElementAttributeValue(view, icon, "class", s->kind == 0 ? "elevated" : "decrease");
         }
         char text[256];
         std::snprintf(text, sizeof(text), "%d", s->heart_rate);
-        prv_text(view, "heart-rate-text", text);
-        prv_text(view, "bat-header-text", s->kind <= 1 ? prv_string(view, kBatHeader[s->kind]) : "");
+        QxPopup_SetText(view, "heart-rate-text", text);
+        QxPopup_SetText(view, "bat-header-text", s->kind <= 1 ? QxPopup_String(view, kBatHeader[s->kind]) : "");
         if (s->kind <= 1) {
             prv_bat_sentence(view, s, text, sizeof(text));
-            prv_text(view, "bat-info-text", text);
+            QxPopup_SetText(view, "bat-info-text", text);
         }
-        prv_text(view, "open-mobile-message", prv_string(view, kTextOpenMobile));
-        prv_text(view, "deeplink-helper", prv_string(view, kTextDeeplink));
-    } else if (activate && prv_is(view, element, "open-mobile")) {
+        QxPopup_SetText(view, "open-mobile-message", QxPopup_String(view, kTextOpenMobile));
+        QxPopup_SetText(view, "deeplink-helper", QxPopup_String(view, kTextDeeplink));
+    } else if (activate && QxPopup_IsElement(view, element, "open-mobile")) {
         (void)Qxsys_BatSignal_OpenOnPhone(s);
         (void)Qxgui_PopupsDevice_EventLog(kEventBatSignal, 5, nullptr, 0);
         prv_display(view, "open-mobile-message", "none");
         prv_display(view, "phone", "flexible-height");
         prv_display(view, "deeplink-text", "flexible-height");
-        PELUelementHandle popup = prv_el(view, "popup");
+        PELUelementHandle popup = QxPopup_FindElement(view, "popup");
         if (popup != 0) {
             (void)peluAnimateWidget(view, popup, kqx_pelu_ev_disable, 0);
         }
@@ -403,15 +383,15 @@ int32_t prv_popup_bat_signal_view_callback(PELUview* view, uint32_t element, voi
         prv_display(view, "open-mobile-message", "flexible-height");
         prv_display(view, "phone", "none");
         prv_display(view, "deeplink-text", "none");
-        PELUelementHandle open = prv_el(view, "open-mobile");
+        PELUelementHandle open = QxPopup_FindElement(view, "open-mobile");
         if (open != 0) {
             (void)peluAnimateWidget(view, open, kqx_pelu_ev_enable, 0);
         }
         (void)peluReloadView(view);
-    } else if (activate && prv_is(view, element, "dismiss-button")) {
+    } else if (activate && QxPopup_IsElement(view, element, "dismiss-button")) {
         (void)Qxsys_Vibration_Stop();
         (void)Qxgui_PopupsDevice_EventLog(kEventBatSignal, 4, nullptr, 0);
-    } else if (activate && prv_is(view, element, "swipe-back-handle")) {
+    } else if (activate && QxPopup_IsElement(view, element, "swipe-back-handle")) {
         (void)Qxsys_Vibration_Stop();
         (void)Qxgui_PopupMgr_RequestDiscard(context);
     }

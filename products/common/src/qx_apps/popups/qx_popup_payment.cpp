@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popups_device.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
@@ -54,17 +55,8 @@ constexpr int32_t kIPassCopyAfter = 313030406;
 constexpr int32_t kIPassFooterBefore = 79552239;
 constexpr int32_t kIPassFooterAfter = 131132513;
 
-const char* prv_id(PELUview* view, uint32_t element) {
-    const char* id = peluGetElementId(view, element);
-    return id != nullptr ? id : "";
-}
-
-bool prv_is(PELUview* view, uint32_t element, const char* id) { return std::strcmp(prv_id(view, element), id) == 0; }
-
-PELUelementHandle prv_el(PELUview* view, const char* id) { return peluGetElementById(view, 0, id, "*"); }
-
 void prv_state_of(PELUview* view, const char* id, int32_t state) {
-    PELUelementHandle e = prv_el(view, id);
+    PELUelementHandle e = QxPopup_FindElement(view, id);
     if (e != 0) {
         (void)peluSetWidgetState(view, e, state, 0);
     }
@@ -74,18 +66,6 @@ void prv_animate(PELUview* view, PELUelementHandle e, uint32_t code) {
     if (e != 0) {
         (void)peluAnimateWidget(view, e, code, 0);
     }
-}
-
-void prv_text(PELUview* view, const char* id, const char* text) {
-    PELUelementHandle e = prv_el(view, id);
-    if (e != 0) {
-        (void)peluSetWidgetText(view, e, nullptr, nullptr, text != nullptr ? text : "");
-    }
-}
-
-const char* prv_string(PELUview* view, int32_t id) {
-    const char* t = appCommon_GetText(view, id);
-    return t != nullptr ? t : "";
 }
 
 uint32_t prv_word(const void* payload, size_t index) {
@@ -212,7 +192,7 @@ uint32_t prv_implicit_notice(uint32_t op, tQxPopupContext* context, uint32_t cha
 int32_t prv_implicit_view_callback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code,
                                    int64_t value, int64_t first, int64_t second) {
     auto* context = static_cast<tQxPopupContext*>(owner);
-    if (code == kqx_pelu_ev_activate && prv_is(view, element, "swipe-back-handle") &&
+    if (code == kqx_pelu_ev_activate && QxPopup_IsElement(view, element, "swipe-back-handle") &&
         Qxgui_PopupMgr_IsPopupValid(context)) {
         (void)Qxgui_PopupMgr_SetRequest(context, kqx_popup_req_discard);
     }
@@ -597,9 +577,9 @@ void prv_drop_shown(PELUview* view, tQxPaymentPopupState* s) {
 
 // The header: 0 none, 1 ready, 2 error.
 void prv_set_header(PELUview* view, tQxPaymentPopupState* s, uint32_t state) {
-    prv_text(view, "payment-header",
-             state == 0 ? "" : prv_string(view, state == 2 ? kTextError : kTextReady));
-    PELUelementHandle bg = prv_el(view, "payment-hdbg");
+    QxPopup_SetText(view, "payment-header",
+             state == 0 ? "" : QxPopup_String(view, state == 2 ? kTextError : kTextReady));
+    PELUelementHandle bg = QxPopup_FindElement(view, "payment-hdbg");
     if (state != 0) {
         prv_animate(view, bg, 38);
         s->flags |= kqx_payment_header_showing;
@@ -608,7 +588,7 @@ void prv_set_header(PELUview* view, tQxPaymentPopupState* s, uint32_t state) {
         prv_animate(view, bg, 39);
         s->flags = static_cast<uint8_t>(s->flags & ~(kqx_payment_header_showing | kqx_payment_error_pending));
     }
-    PELUelementHandle footer = prv_el(view, "balance-footer");
+    PELUelementHandle footer = QxPopup_FindElement(view, "balance-footer");
     if (footer != 0) {
         char balance[32] = "";
         bool low = false;
@@ -730,7 +710,7 @@ void prv_position_check(PELUview* view, tQxPaymentPopupState* s) {
     if (s->shown_card == kNoCard) {
         return;
     }
-    PELUelementHandle hdbg = prv_el(view, "payment-hdbg");
+    PELUelementHandle hdbg = QxPopup_FindElement(view, "payment-hdbg");
     PELUelementHandle parent = hdbg != 0 ? peluGetParentElement(view, hdbg, nullptr) : 0;
     char id[16];
     std::snprintf(id, sizeof(id), "card-%u", static_cast<unsigned>(s->shown_card));
@@ -760,7 +740,7 @@ void prv_settle_check(PELUview* view, tQxPaymentPopupState* s) {
     if (s->selected_card == s->shown_card || (s->flags & kqx_payment_activation_requested) != 0) {
         return;
     }
-    PELUelementHandle selector = prv_el(view, "payment-selector");
+    PELUelementHandle selector = QxPopup_FindElement(view, "payment-selector");
     char id[16];
     std::snprintf(id, sizeof(id), "card-%u", static_cast<unsigned>(s->selected_card));
     if (prv_card_y(view, peluGetElementById(view, selector, id, "*")) != 0.0f) {
@@ -829,18 +809,18 @@ int32_t prv_el_splash(PELUview* view, PELUelementHandle element, PELUelementHand
         return 0;
     }
     prv_animate(view, element, 36);
-    PELUelementHandle message = prv_el(view, "splash-message");
+    PELUelementHandle message = QxPopup_FindElement(view, "splash-message");
     if (message != 0) {
         PELUelementHandle copy = peluGetElementById(view, message, "copy", "*");
         PELUelementHandle header = peluGetElementById(view, message, "header", "*");
         if (copy != 0) {
-            (void)peluSetWidgetText(view, copy, nullptr, nullptr, prv_string(view, kTextSplashCopy));
+            (void)peluSetWidgetText(view, copy, nullptr, nullptr, QxPopup_String(view, kTextSplashCopy));
         }
         if (header != 0) {
-            (void)peluSetWidgetText(view, header, nullptr, nullptr, prv_string(view, kTextSplashHeader));
+            (void)peluSetWidgetText(view, header, nullptr, nullptr, QxPopup_String(view, kTextSplashHeader));
         }
     }
-    prv_animate(view, prv_el(view, "splash-button"), 37);
+    prv_animate(view, QxPopup_FindElement(view, "splash-button"), 37);
     return 0;
 }
 
@@ -934,7 +914,7 @@ int32_t prv_payment_view_callback(PELUview* view, uint32_t element, void* owner,
     }
     tQxPaymentPopupState* s = prv_pay(context);
     if (code == kqx_pelu_ev_signal && value == kqx_popup_sig_shown_again) {
-        PELUelementHandle lock = prv_el(view, "payment-lock");
+        PELUelementHandle lock = QxPopup_FindElement(view, "payment-lock");
         if (lock != 0) {
             (void)peluSetWidgetState(view, lock, prv_lock_condition() ? kStateOn : kStateOff, 0);
         }
@@ -958,7 +938,7 @@ int32_t prv_payment_view_callback(PELUview* view, uint32_t element, void* owner,
     if (prv_loaded(code, second) && Qxgui_PopupUtils_IsRoot(view, element)) {
         // The view's load reaches its root: the parts that fill themselves on load.
         for (const PELUdispatchEntry& row : kPaymentElements) {
-            PELUelementHandle e = prv_el(view, row.id);
+            PELUelementHandle e = QxPopup_FindElement(view, row.id);
             if (e != 0 && (std::strcmp(row.id, "p-splash") == 0 || std::strcmp(row.id, "p-error-splash") == 0 ||
                            std::strcmp(row.id, "payment-lock") == 0 || std::strcmp(row.id, "payment-selector") == 0)) {
                 (void)row.handler(view, e, element, time, code, value, first, second);
@@ -995,30 +975,30 @@ int32_t prv_ipass_view_callback(PELUview* view, uint32_t element, void* owner, i
         return 0;
     }
     const auto* s = static_cast<const tQxIPassState*>(Qxgui_PopupMgr_GetPrivateData(context));
-    if (prv_loaded(code, second) && (Qxgui_PopupUtils_IsRoot(view, element) || prv_is(view, element, "popup"))) {
+    if (prv_loaded(code, second) && (Qxgui_PopupUtils_IsRoot(view, element) || QxPopup_IsElement(view, element, "popup"))) {
         uint32_t kind = s->kind;
         if (kind == 2) {
-            prv_animate(view, prv_el(view, "popup"), 41);
+            prv_animate(view, QxPopup_FindElement(view, "popup"), 41);
         } else if (kind == 0) {
-            prv_animate(view, prv_el(view, "popup"), 40);
+            prv_animate(view, QxPopup_FindElement(view, "popup"), 40);
         }
-        prv_animate(view, prv_el(view, "ipass-top"), kind == 1 ? 36 : 37);
-        prv_text(view, "header", kind <= 2 ? prv_string(view, kIPassHeader[kind]) : "");
+        prv_animate(view, QxPopup_FindElement(view, "ipass-top"), kind == 1 ? 36 : 37);
+        QxPopup_SetText(view, "header", kind <= 2 ? QxPopup_String(view, kIPassHeader[kind]) : "");
         char text[255];
         if (kind == 2) {
-            std::snprintf(text, sizeof(text), "%s", prv_string(view, kIPassCopyKind2));
+            std::snprintf(text, sizeof(text), "%s", QxPopup_String(view, kIPassCopyKind2));
         } else if (kind == 0) {
-            std::snprintf(text, sizeof(text), "%s%d%s", prv_string(view, kIPassCopyBefore), s->count,
-                          prv_string(view, kIPassCopyAfter));
+            std::snprintf(text, sizeof(text), "%s%d%s", QxPopup_String(view, kIPassCopyBefore), s->count,
+                          QxPopup_String(view, kIPassCopyAfter));
         } else {
             text[0] = '\0';
         }
-        prv_text(view, "copy", text);
-        std::snprintf(text, sizeof(text), "%s%d%s", prv_string(view, kIPassFooterBefore), s->amount,
-                      prv_string(view, kIPassFooterAfter));
-        prv_text(view, "footer", text);
-        prv_animate(view, prv_el(view, "confirm-icon"), kind == 1 ? 36 : 37);
-    } else if (code == kqx_pelu_ev_activate && prv_is(view, element, "swipe-back-handle")) {
+        QxPopup_SetText(view, "copy", text);
+        std::snprintf(text, sizeof(text), "%s%d%s", QxPopup_String(view, kIPassFooterBefore), s->amount,
+                      QxPopup_String(view, kIPassFooterAfter));
+        QxPopup_SetText(view, "footer", text);
+        prv_animate(view, QxPopup_FindElement(view, "confirm-icon"), kind == 1 ? 36 : 37);
+    } else if (code == kqx_pelu_ev_activate && QxPopup_IsElement(view, element, "swipe-back-handle")) {
         (void)Qxgui_PopupMgr_RequestDiscard(context);
     }
     return Qxgui_Popups_DefaultViewCallback(view, element, owner, time, code, value, first, second);

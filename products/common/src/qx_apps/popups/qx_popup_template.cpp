@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
@@ -27,11 +28,6 @@ tQxTemplateState* prv_template(tQxPopupContext* context) {
 }
 
 uint32_t prv_changed_flags(const void* data) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data)); }
-
-const char* prv_id(PELUview* view, uint32_t element) {
-    const char* id = peluGetElementId(view, element);
-    return id != nullptr ? id : "";
-}
 
 uint32_t prv_template_notice(uint32_t op, tQxPopupContext* context, uint32_t, uint16_t subtype, const void* data) {
     switch (op) {
@@ -71,7 +67,7 @@ int32_t prv_template_view_callback(PELUview* view, uint32_t element, void* owner
         return 0;
     }
     tQxTemplateState* s = prv_template(context);
-    const char* id = prv_id(view, element);
+    const char* id = QxPopup_ElementId(view, element);
     if (code == kqx_pelu_ev_load && second == 2 &&
         (std::strcmp(id, "popup") == 0 || Qxgui_PopupUtils_IsRoot(view, element))) {
         PELUelementHandle page =
@@ -144,7 +140,7 @@ int32_t prv_dialog_view_callback(PELUview* view, uint32_t element, void* owner, 
     if ((code == kqx_pelu_ev_load || code == kqx_pelu_ev_reload) && second == 2) {
         prv_set_text(view, "header", "Color Header");
         prv_set_text(view, "secondary-info", "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do");
-    } else if (code == kqx_pelu_ev_activate && std::strcmp(prv_id(view, element), "swipe-back-handle") == 0) {
+    } else if (code == kqx_pelu_ev_activate && std::strcmp(QxPopup_ElementId(view, element), "swipe-back-handle") == 0) {
         (void)Qxgui_PopupMgr_SetRequest(context, kqx_popup_req_discard);
     }
     return Qxgui_Popups_DefaultViewCallback(view, element, owner, time, code, value, first, second);

@@ -1,0 +1,34 @@
+#pragma once
+// Element steps the system popups share: an element's id (never null), whether
+// an element is the one named, an element found by id in any class, a widget's
+// text written by its id, and a text of the system's strings (never null).
+#include <cstdint>
+#include <cstring>
+
+#include "qx_private/qx_gui/qx_gui_app_common.h"
+#include "source/pelu/libpelu/event/pelu.h"
+
+inline const char* QxPopup_ElementId(PELUview* view, uint32_t element) {
+    const char* id = peluGetElementId(view, element);
+    return id != nullptr ? id : "";
+}
+
+inline bool QxPopup_IsElement(PELUview* view, uint32_t element, const char* id) {
+    return std::strcmp(QxPopup_ElementId(view, element), id) == 0;
+}
+
+inline PELUelementHandle QxPopup_FindElement(PELUview* view, const char* id) {
+    return peluGetElementById(view, 0, id, "*");
+}
+
+inline void QxPopup_SetText(PELUview* view, const char* id, const char* text) {
+    PELUelementHandle e = QxPopup_FindElement(view, id);
+    if (e != 0) {
+        (void)peluSetWidgetText(view, e, nullptr, nullptr, text != nullptr ? text : "");
+    }
+}
+
+inline const char* QxPopup_String(PELUview* view, int32_t id) {
+    const char* t = appCommon_GetText(view, id);
+    return t != nullptr ? t : "";
+}
