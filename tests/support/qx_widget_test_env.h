@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "products/common/src/qx_apps/widgets/qx_widget_classes.h"
 #include "products/common/src/qx_apps/widgets/qx_widgets.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "source/pelu/libpelu/event/event_default.h"
@@ -30,11 +31,22 @@ class WidgetTestEnv : public EventTestEnv {
         Qxsys_Vibration_ResetRecord();
     }
     void TearDown() override {
+        if (classes_.header != 0) glueSetApplicationDefinition(ctx_, nullptr);
         Qx_Widget_SetTextMeasurer(nullptr);
         pelu_set_application_types(nullptr, 0);
         pelu_set_product_classes(nullptr, 0);
         EventTestEnv::TearDown();
     }
+
+    // Hands the product's application class table to the UI library, as the
+    // system application's UI definition does; taken back at tear-down.
+    void UseApplicationClasses() {
+        classes_.header = PELU_APP_DEFINITION_HEADER;
+        classes_.classes = Qx_Widgets_ApplicationClasses();
+        classes_.class_count = QX_APPLICATION_CLASSES;
+        glueSetApplicationDefinition(ctx_, &classes_);
+    }
+    PELUapplicationDefinition classes_ = {};
 
     // ---- markup ----
     // A tile-list entry of a height (pixels) with an optional transform group.

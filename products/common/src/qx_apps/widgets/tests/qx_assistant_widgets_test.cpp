@@ -20,14 +20,7 @@ class Assistants : public SmallWidgetTest {
   protected:
     void SetUp() override {
         SmallWidgetTest::SetUp();
-        def_.header = PELU_APP_DEFINITION_HEADER;
-        def_.classes = Qx_Widgets_ApplicationClasses();
-        def_.class_count = QX_APPLICATION_CLASSES;
-        glueSetApplicationDefinition(ctx_, &def_);
-    }
-    void TearDown() override {
-        glueSetApplicationDefinition(ctx_, nullptr);
-        SmallWidgetTest::TearDown();
+        UseApplicationClasses();
     }
     PELUview* View(const std::string& inner) {
         static int n = 0;
@@ -62,7 +55,6 @@ class Assistants : public SmallWidgetTest {
         }
         return false;
     }
-    PELUapplicationDefinition def_ = {};
 };
 
 TEST_F(Assistants, HalvonStateNames) {

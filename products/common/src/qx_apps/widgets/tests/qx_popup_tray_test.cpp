@@ -21,14 +21,7 @@ class PopupTray : public WidgetTestEnv {
   protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
-        def_.header = PELU_APP_DEFINITION_HEADER;
-        def_.classes = Qx_Widgets_ApplicationClasses();
-        def_.class_count = QX_APPLICATION_CLASSES;
-        glueSetApplicationDefinition(ctx_, &def_);
-    }
-    void TearDown() override {
-        glueSetApplicationDefinition(ctx_, nullptr);
-        WidgetTestEnv::TearDown();
+        UseApplicationClasses();
     }
     static std::string TrayMarkup(const char* id, const char* mode, const std::string& inner = "") {
         return std::string("<svg id=\"") + id + "\" type=\"popup-tray\" system-events=\"all\" pointer-events=\"all\" mode=\"" +
@@ -84,7 +77,6 @@ class PopupTray : public WidgetTestEnv {
         return n;
     }
 
-    PELUapplicationDefinition def_ = {};
 };
 
 TEST_F(PopupTray, LoadSetsTheTrayUpClosedAboveTheScreen) {

@@ -20,14 +20,7 @@ class WidgetClasses : public WidgetTestEnv {
   protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
-        def_.header = PELU_APP_DEFINITION_HEADER;
-        def_.classes = Qx_Widgets_ApplicationClasses();
-        def_.class_count = QX_APPLICATION_CLASSES;
-        glueSetApplicationDefinition(ctx_, &def_);
-    }
-    void TearDown() override {
-        glueSetApplicationDefinition(ctx_, nullptr);
-        WidgetTestEnv::TearDown();
+        UseApplicationClasses();
     }
     PELUview* View(const std::string& inner, const char* root_type = "test-recorder") {
         static int n = 0;
@@ -73,7 +66,6 @@ class WidgetClasses : public WidgetTestEnv {
     // A position record as the tray classes send it.
     static PELUpositionData Record(int32_t position, int32_t second) { return {PELU_POSITION_DATA_TAG, position, second}; }
 
-    PELUapplicationDefinition def_ = {};
 };
 
 // ---- the tables ----
