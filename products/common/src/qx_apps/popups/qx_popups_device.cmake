@@ -25,17 +25,7 @@ set(QX_DEVICE_POPUP_VIEWS
   popup_pairing.view
   popup_bt_classic_pairing.view
   popup_bat_signal.view)
-set(_device_shipped)
-foreach(_view ${QX_DEVICE_POPUP_VIEWS})
-  set(_out ${CMAKE_BINARY_DIR}/Resources/popups/${_view})
-  add_custom_command(
-    OUTPUT ${_out}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/resources/${_view} ${_out}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/${_view}
-    VERBATIM)
-  list(APPEND _device_shipped ${_out})
-endforeach()
-add_custom_target(qx_device_popup_views ALL DEPENDS ${_device_shipped})
+qx_ship_popup_files(qx_device_popup_views ${QX_DEVICE_POPUP_VIEWS})
 
 qx_add_test(qx_device_popups_test
   tests/qx_popups_test_env.cpp

@@ -21,17 +21,7 @@ set(QX_MUSIC_POPUP_FILES
   images/music/icn_btn_source_remote.png
   images/music/icn_btn_source_local.png
   images/music/icn_btn_source_no_local.png)
-set(_music_shipped)
-foreach(_file ${QX_MUSIC_POPUP_FILES})
-  set(_out ${CMAKE_BINARY_DIR}/Resources/popups/${_file})
-  add_custom_command(
-    OUTPUT ${_out}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/resources/${_file} ${_out}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/${_file}
-    VERBATIM)
-  list(APPEND _music_shipped ${_out})
-endforeach()
-add_custom_target(qx_music_popup_views ALL DEPENDS ${_music_shipped})
+qx_ship_popup_files(qx_music_popup_views ${QX_MUSIC_POPUP_FILES})
 
 qx_add_test(qx_music_popups_test
   tests/qx_popups_test_env.cpp
