@@ -19,8 +19,9 @@ static constexpr char kQxSource[] = "qx_private/qx_vos_desktop/multi_thread/qx_v
 struct tQxVosThreadSlot {
     uint8_t in_use;
     uint32_t process_id;
-    bool has_thread;     // thread_id is valid (kept after the thread ends, until the slot is reused)
+    bool has_thread;     // thread_id and handle are valid (kept after the thread ends, until the slot is reused)
     pthread_t thread_id;
+    tQxVosThreadHandle handle;  // unique to this creation: the host reuses ended threads' ids
     char name[QX_VOS_THREAD_NAME_LEN + 1];
 };
 
@@ -36,28 +37,29 @@ static std::array<tQxVosThreadSlot, QX_VOS_MAX_THREADS> s_slots{};
 // libraries) are the system's own.
 static std::atomic<uint32_t> s_default_process_id{QXAPPID_SYSTEM};
 
-static tQxVosThreadHandle prv_handle_of(pthread_t thread_id) {
-    return static_cast<tQxVosThreadHandle>(reinterpret_cast<uintptr_t>(reinterpret_cast<void*>(thread_id)));
+// Handles count up from 1 with every thread created (0 is no thread), so an
+// ended thread's handle never names the thread that took over its host id.
+// Called under the table mutex.
+static uint32_t s_next_handle = 1;
+static tQxVosThreadHandle prv_new_handle() {
+    const tQxVosThreadHandle handle = s_next_handle++;
+    if (s_next_handle == 0) {
+        s_next_handle = 1;
+    }
+    return handle;
 }
 
-// The host reuses the ids of ended threads, so a handle may name an ended slot
-// and a live one at once: the live one wins. Called under the table mutex.
+// Called under the table mutex.
 static tQxVosThreadSlot* prv_find_by_handle(tQxVosThreadHandle handle) {
-    tQxVosThreadSlot* ended = nullptr;
     if (handle == 0) {
         return nullptr;
     }
     for (tQxVosThreadSlot& slot : s_slots) {
-        if (slot.has_thread && prv_handle_of(slot.thread_id) == handle) {
-            if (slot.in_use) {
-                return &slot;
-            }
-            if (ended == nullptr) {
-                ended = &slot;
-            }
+        if (slot.has_thread && slot.handle == handle) {
+            return &slot;
         }
     }
-    return ended;
+    return nullptr;
 }
 
 // Called under the table mutex.
@@ -119,6 +121,7 @@ eQxStatus Qx_Vos_ThreadCreate(const tQxVosThreadDesc* desc, void* arg, tQxVosThr
     slot.in_use = 1;
     slot.process_id = desc->process_id;
     slot.has_thread = false;
+    slot.handle = prv_new_handle();
     memset(slot.name, 0, sizeof(slot.name));
     if (desc->name != nullptr) {
         strncpy(slot.name, desc->name, QX_VOS_THREAD_NAME_LEN);
@@ -137,10 +140,11 @@ eQxStatus Qx_Vos_ThreadCreate(const tQxVosThreadDesc* desc, void* arg, tQxVosThr
     slot.has_thread = true;
     // Threads are never joined; detached, an ended thread's stack goes back to the host.
     pthread_detach(thread_id);
+    const tQxVosThreadHandle handle = slot.handle;
     prv_table_unlock();
 
     if (out != nullptr) {
-        *out = prv_handle_of(thread_id);
+        *out = handle;
     }
     return kqx_ok;
 }
@@ -160,7 +164,7 @@ eQxStatus Qx_Vos_ThreadDelete(tQxVosThreadHandle handle) {
 tQxVosThreadHandle Qx_Vos_ThreadGetCurrent() {
     prv_table_lock();
     const tQxVosThreadSlot* slot = prv_find_current();
-    const tQxVosThreadHandle handle = slot != nullptr ? prv_handle_of(slot->thread_id) : 0;
+    const tQxVosThreadHandle handle = slot != nullptr ? slot->handle : 0;
     prv_table_unlock();
     return handle;
 }
@@ -173,7 +177,7 @@ eQxStatus Qx_Vos_ThreadFindByName(const char* name, tQxVosThreadHandle* out) {
     prv_table_lock();
     for (const tQxVosThreadSlot& slot : s_slots) {
         if (slot.in_use && slot.has_thread && strncmp(slot.name, name, QX_VOS_THREAD_NAME_LEN) == 0) {
-            *out = prv_handle_of(slot.thread_id);
+            *out = slot.handle;
             status = kqx_ok;
             break;
         }
@@ -182,14 +186,19 @@ eQxStatus Qx_Vos_ThreadFindByName(const char* name, tQxVosThreadHandle* out) {
     return status;
 }
 
+// A handle that was handed out but whose slot another thread has taken since
+// names a thread that has ended.
 static eQxStatus prv_slot_in_use(tQxVosThreadHandle handle, bool* in_use) {
     prv_table_lock();
     const tQxVosThreadSlot* slot = prv_find_by_handle(handle);
+    const bool issued = handle != 0 && handle < s_next_handle;
     if (slot != nullptr) {
         *in_use = slot->in_use != 0;
+    } else if (issued) {
+        *in_use = false;
     }
     prv_table_unlock();
-    return slot != nullptr ? kqx_ok : kqx_not_found_handle;
+    return slot != nullptr || issued ? kqx_ok : kqx_not_found_handle;
 }
 
 eQxStatus Qx_Vos_ThreadIsRunning(tQxVosThreadHandle handle, bool* out) {

@@ -192,3 +192,32 @@ TEST(VosThread, SleepLastsAtLeastItsTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host hands an ended thread's id to the next thread it starts; the ended
+// thread's handle must still read as ended while the new one runs.
+TEST(VosThread, AnEndedThreadStaysEndedWhileItsSuccessorRuns) {
+    for (int round = 0; round < 20; ++round) {
+        Parked first;
+        tQxVosThreadDesc desc = prv_desc("First", 5);
+        tQxVosThreadHandle a = 0;
+        ASSERT_EQ(Qx_Vos_ThreadCreate(&desc, &first, &a), kqx_ok);
+        ASSERT_TRUE(prv_wait_until([&] { return first.started.load(); }));
+        Qx_Vos_SemaphoreGive(&first.go);
+        ASSERT_TRUE(prv_wait_until([&] { return prv_terminated(a); }));
+        Parked second;
+        desc = prv_desc("Second", 6);
+        tQxVosThreadHandle b = 0;
+        ASSERT_EQ(Qx_Vos_ThreadCreate(&desc, &second, &b), kqx_ok);
+        ASSERT_TRUE(prv_wait_until([&] { return second.started.load(); }));
+        EXPECT_NE(a, b);
+        EXPECT_EQ(second.self.load(), b);
+        EXPECT_TRUE(prv_terminated(a)) << "round " << round;
+        EXPECT_FALSE(prv_terminated(b));
+        Qx_Vos_SemaphoreGive(&second.go);
+        ASSERT_TRUE(prv_wait_until([&] { return prv_terminated(b); }));
+    }
+}
+
+}  // namespace
