@@ -36,14 +36,12 @@ constexpr uint32_t kCachePathSize = 1024;
 const char* s_element = "";
 const char* s_ancestor = "";
 
-void prv_fail(int32_t code) { Qx_Mftest_Fail(code); }
-
 // The application's queue, or 0 after the is-it-running line and FAIL 2.
 tQxVosMsgQueueHandle prv_app_queue(uint32_t app_id) {
     tQxVosMsgQueueHandle queue = 0;
     if (Qx_Gui_Launcher_GetAppQueue(app_id, &queue) != kqx_ok || queue < 1) {
         printf("Could not get application q(%d) - is it running?\r\n", static_cast<int>(app_id));
-        prv_fail(2);
+        Qx_Mftest_Fail(2);
         return 0;
     }
     return queue;
@@ -63,7 +61,7 @@ eQxStatus Qx_MfgCmd_app_msg(int32_t, char** words) {
     }
     if (Qx_Vos_MsgQueueSend(queue, type, subtype, Qx_Vos_GetTimeMs(), &payload, sizeof(payload)) != kqx_ok) {
         printf("Could not send to appQ - is it full?\r\n");
-        prv_fail(3);
+        Qx_Mftest_Fail(3);
         return kqx_error;
     }
     Qx_Mftest_Pass();
@@ -77,7 +75,7 @@ bool prv_debug_command(uint32_t app_id, uint16_t subtype, void* answer, size_t a
         Qxpubdnt_App_SendDebugCommand(app_id, kqx_msg_qa_command, subtype, payload, sizeof(payload), answer,
                                       answer_size);
     if (status != kqx_ok) {
-        prv_fail(status == kNotRunning ? 2 : 3);
+        Qx_Mftest_Fail(status == kNotRunning ? 2 : 3);
         return false;
     }
     return true;
@@ -99,7 +97,7 @@ eQxStatus Qx_MfgCmd_app_dump(int32_t count, char** words) {
         return kqx_error;
     }
     if (answer != 0) {
-        prv_fail(answer == 2 ? 4 : 5);
+        Qx_Mftest_Fail(answer == 2 ? 4 : 5);
         return kqx_error;
     }
     Qx_Mftest_Pass();
@@ -124,7 +122,7 @@ eQxStatus Qx_MfgCmd_app_xywh(int32_t count, char** words) {
         return kqx_error;
     }
     if (answer.status != 0) {
-        prv_fail(4);
+        Qx_Mftest_Fail(4);
         return kqx_error;
     }
     Qx_Mftest_Data(4, "x", kqx_mftest_s32, answer.x, "y", kqx_mftest_s32, answer.y, "w", kqx_mftest_u32, answer.w,
@@ -139,7 +137,7 @@ eQxStatus Qx_MfgCmd_app_mthresh(int32_t, char** words) {
         return kqx_error;
     }
     if (answer[0] != 0) {
-        prv_fail(4);
+        Qx_Mftest_Fail(4);
         return kqx_error;
     }
     Qx_Mftest_Data(1, "Mouse Threshhold", kqx_mftest_s16, static_cast<int>(static_cast<int16_t>(answer[1])));
@@ -272,15 +270,10 @@ eQxStatus prv_eda_post(uint16_t type, uint16_t subtype, const void* data, uint32
 // FAIL 2 when "init" has not found the application; true when there is a queue.
 bool prv_eda_ready() {
     if (s_eda_queue < 1) {
-        prv_fail(2);
+        Qx_Mftest_Fail(2);
         return false;
     }
     return true;
-}
-
-eQxStatus prv_result(eQxStatus status) {
-    Qx_Mftest_Result(status);
-    return status;
 }
 
 eQxStatus Qx_MfgCmd_eda_init(int32_t, char** words) {
@@ -291,14 +284,14 @@ eQxStatus Qx_MfgCmd_eda_init(int32_t, char** words) {
     }
     s_eda_queue = queue;
     s_eda_slot = 0;
-    return prv_result(prv_eda_post(kqx_msg_eda, kEdaStart, nullptr, 0));
+    return Qx_Mftest_Result(prv_eda_post(kqx_msg_eda, kEdaStart, nullptr, 0));
 }
 
 eQxStatus prv_eda_hands(uint16_t subtype) {
     if (!prv_eda_ready()) {
         return kqx_error;
     }
-    return prv_result(prv_eda_post(kqx_msg_eda, subtype, &s_eda_base, sizeof(s_eda_base)));
+    return Qx_Mftest_Result(prv_eda_post(kqx_msg_eda, subtype, &s_eda_base, sizeof(s_eda_base)));
 }
 
 eQxStatus Qx_MfgCmd_eda_handsoff(int32_t, char**) { return prv_eda_hands(kEdaHandsOff); }
@@ -316,7 +309,7 @@ eQxStatus Qx_MfgCmd_eda_eda5s(int32_t, char** words) {
         sample.conductance = 1.0f;
     }
     s_eda_base += QX_MFG_EDA_SAMPLES;
-    return prv_result(prv_eda_post(kqx_msg_eda, kEdaFiveSeconds, &record, sizeof(record)));
+    return Qx_Mftest_Result(prv_eda_post(kqx_msg_eda, kEdaFiveSeconds, &record, sizeof(record)));
 }
 
 eQxStatus Qx_MfgCmd_eda_history(int32_t, char** words) {
@@ -335,7 +328,7 @@ eQxStatus Qx_MfgCmd_eda_eda1s(int32_t, char** words) {
     if (!prv_eda_ready()) {
         return kqx_error;
     }
-    return prv_result(Qx_MfgEda_StoreSecond(atoi(words[1]) != 0 ? 1 : 0, atoi(words[2]) != 0 ? 1 : 0,
+    return Qx_Mftest_Result(Qx_MfgEda_StoreSecond(atoi(words[1]) != 0 ? 1 : 0, atoi(words[2]) != 0 ? 1 : 0,
                                             static_cast<float>(atoi(words[3])) / 1000.0f));
 }
 
@@ -362,7 +355,7 @@ eQxStatus Qx_MfgCmd_eda_responses(int32_t, char** words) {
         valid = valid && responses[k] >= 0 && responses[k] <= length / 4;
     }
     if (!valid) {
-        prv_fail(2);
+        Qx_Mftest_Fail(2);
         return kqx_error;
     }
     const int32_t quarter = length / 4;
@@ -379,7 +372,7 @@ eQxStatus Qx_MfgCmd_eda_responses(int32_t, char** words) {
     if (status == kqx_ok && length % 5 != 0) {
         status = prv_store(5 - length % 5, 0, 0, 1.0f);
     }
-    return prv_result(status);
+    return Qx_Mftest_Result(status);
 }
 
 eQxStatus Qx_MfgCmd_eda_result(int32_t, char** words) {
@@ -390,20 +383,20 @@ eQxStatus Qx_MfgCmd_eda_result(int32_t, char** words) {
     for (int32_t i = 0; i < 6; ++i) {
         values[i] = static_cast<float>(atof(words[1 + i]));
     }
-    return prv_result(prv_eda_post(kqx_msg_eda, kEdaResults, values, sizeof(values)));
+    return Qx_Mftest_Result(prv_eda_post(kqx_msg_eda, kEdaResults, values, sizeof(values)));
 }
 
 eQxStatus Qx_MfgCmd_eda_invalid(int32_t, char** words) {
     const int32_t length = atoi(words[1]);
     if (length < 1) {
-        prv_fail(2);
+        Qx_Mftest_Fail(2);
         return kqx_error;
     }
     eQxStatus status = prv_store(length, 0, 0, 1.0f);
     if (status == kqx_ok && length % 5 != 0) {
         status = prv_store(5 - length % 5, 0, 0, 0.0f);
     }
-    return prv_result(status);
+    return Qx_Mftest_Result(status);
 }
 
 eQxStatus Qx_MfgCmd_eda_hr(int32_t, char** words) {
@@ -411,14 +404,14 @@ eQxStatus Qx_MfgCmd_eda_hr(int32_t, char** words) {
         return kqx_error;
     }
     const uint8_t values[4] = {0, static_cast<uint8_t>(atoi(words[1])), static_cast<uint8_t>(atoi(words[2])), 0};
-    return prv_result(prv_eda_post(kqx_msg_eda_hr, kEdaHrSubtype, values, sizeof(values)));
+    return Qx_Mftest_Result(prv_eda_post(kqx_msg_eda_hr, kEdaHrSubtype, values, sizeof(values)));
 }
 
 eQxStatus Qx_MfgCmd_eda_timeout(int32_t, char**) {
     if (!prv_eda_ready()) {
         return kqx_error;
     }
-    return prv_result(prv_eda_post(kqx_msg_app_timeout, kTimeoutSubtype, nullptr, 0));
+    return Qx_Mftest_Result(prv_eda_post(kqx_msg_app_timeout, kTimeoutSubtype, nullptr, 0));
 }
 
 // ---- exercise overrides ----
@@ -427,18 +420,18 @@ eQxStatus prv_exercise_post(uint16_t subtype, const void* payload, uint32_t leng
     const uint8_t app = Qx_Gui_Launcher_GetForegroundAppId();
     if (app == kNoApp) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to retrieve the foreground application.\n");
-        prv_fail(1);
+        Qx_Mftest_Fail(1);
         return kqx_error;
     }
     tQxVosMsgQueueHandle queue = 0;
     if (Qx_Gui_Launcher_GetAppQueue(app, &queue) != kqx_ok || queue < 1) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to retrieve the exercise app message queue.\n");
-        prv_fail(2);
+        Qx_Mftest_Fail(2);
         return kqx_error;
     }
     if (Qx_Vos_MsgQueueSend(queue, kqx_msg_qa_command, subtype, Qx_Vos_GetTimeMs(), payload, length) != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to write to the exercise app message queue.\n");
-        prv_fail(3);
+        Qx_Mftest_Fail(3);
         return kqx_error;
     }
     Qx_Mftest_Pass();

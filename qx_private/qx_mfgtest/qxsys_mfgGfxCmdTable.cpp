@@ -56,32 +56,22 @@ void prv_touch(uint32_t type, int32_t x, int32_t y) {
 
 void prv_pause(uint32_t ms) { s_ops.sleep(ms); }
 
-eQxStatus prv_pass() {
-    Qx_Mftest_Pass();
-    return kqx_ok;
-}
-
-eQxStatus prv_fail(int32_t code) {
-    Qx_Mftest_Fail(code);
-    return kqx_error;
-}
-
 eQxStatus prv_tap(int32_t x, int32_t y) {
     prv_touch(kDown, x, y);
     prv_touch(kUp, x, y);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 // ---- touches and taps ----
 
 eQxStatus Qx_MfgCmd_gfx_td(int32_t, char** words) {
     prv_touch(kDown, atoi(words[1]), atoi(words[2]));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 eQxStatus Qx_MfgCmd_gfx_tu(int32_t, char** words) {
     prv_touch(kUp, atoi(words[1]), atoi(words[2]));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 eQxStatus Qx_MfgCmd_gfx_tul(int32_t, char**) { return prv_tap(10, 10); }
@@ -105,12 +95,12 @@ eQxStatus Qx_MfgCmd_gfx_txy(int32_t count, char** words) {
         }
     }
     prv_touch(kUp, x, y);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 eQxStatus Qx_MfgCmd_gfx_tsize(int32_t, char**) {
     printf("[width,height]=[%d,%d]\r\n", QX_MFG_GFX_SCREEN_MAX + 1, QX_MFG_GFX_SCREEN_MAX + 1);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 // ---- fixed swipes ----
@@ -132,7 +122,7 @@ eQxStatus prv_fixed_swipe(const char* speed, int32_t first_x, int32_t first_y, i
         prv_touch(kMove, first_x + dx * i, first_y + dy * i);
     }
     prv_touch(kUp, up_x, up_y);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 eQxStatus Qx_MfgCmd_gfx_su(int32_t, char** w) { return prv_fixed_swipe(w[1], kCentre, kCentre, 0, -kStep, 168, 0); }
@@ -144,14 +134,14 @@ eQxStatus Qx_MfgCmd_gfx_sr(int32_t, char** w) { return prv_fixed_swipe(w[1], 196
 
 eQxStatus Qx_MfgCmd_gfx_ccs(int32_t, char** words) {
     s_control_end_count = static_cast<int32_t>(strtol(words[1], nullptr, 0));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 // One pixel at a time from `from` to `to` along one axis (step +1 or -1) at the
 // fixed other coordinate; vertical when the moving axis is y.
 eQxStatus prv_control_swipe(int32_t fixed, int32_t from, int32_t to, int32_t step, bool vertical) {
     if ((step < 0 && from < to) || (step > 0 && from > to)) {
-        return prv_pass();
+        return Qx_Mftest_Pass();
     }
     auto at = [&](uint32_t type, int32_t moving) {
         if (vertical) {
@@ -172,7 +162,7 @@ eQxStatus prv_control_swipe(int32_t fixed, int32_t from, int32_t to, int32_t ste
         at(kMove, to);
     }
     at(kUp, to);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 long prv_num(const char* word) { return strtol(word, nullptr, 0); }
@@ -206,7 +196,7 @@ uint32_t prv_sleep_word(int32_t count, char** words, int32_t index) {
 eQxStatus prv_vertical_custom(int32_t count, char** words, bool up) {
     if (prv_is_query(words[1])) {
         Qx_MfgGfx_PrintSymbols();
-        return prv_pass();
+        return Qx_Mftest_Pass();
     }
     int32_t duration = 0;
     if (!Qx_MfgGfx_ParseSpeed(words[1], &duration)) {
@@ -224,11 +214,11 @@ eQxStatus prv_vertical_custom(int32_t count, char** words, bool up) {
         }
         if (up && end >= start) {
             printf("last coordindate must be above first one (last > first)\r\n");
-            return prv_fail(1);
+            return Qx_Mftest_Fail(1);
         }
         if (!up && start >= end) {
             printf("last coordindate must be above first one (first < last)\r\n");
-            return prv_fail(1);
+            return Qx_Mftest_Fail(1);
         }
     }
     const int32_t moves = prv_word_or(count, words, 5, 0);
@@ -246,7 +236,7 @@ eQxStatus Qx_MfgCmd_gfx_sdc(int32_t count, char** words) { return prv_vertical_c
 eQxStatus Qx_MfgCmd_gfx_shc(int32_t count, char** words) {
     if (prv_is_query(words[1])) {
         Qx_MfgGfx_PrintSymbols();
-        return prv_pass();
+        return Qx_Mftest_Pass();
     }
     int32_t duration = 0;
     int32_t start = 0;
@@ -268,11 +258,11 @@ eQxStatus Qx_MfgCmd_gfx_shc(int32_t count, char** words) {
 eQxStatus Qx_MfgCmd_gfx_dnd(int32_t count, char** words) {
     if (prv_is_query(words[1])) {
         Qx_MfgGfx_PrintSymbols();
-        return prv_pass();
+        return Qx_Mftest_Pass();
     }
     if (count < 8) {
         printf("arguments missing\r\n");
-        return prv_fail(1);
+        return Qx_Mftest_Fail(1);
     }
     int32_t duration = 0;
     int32_t x0 = 0;
@@ -289,7 +279,7 @@ eQxStatus Qx_MfgCmd_gfx_dnd(int32_t count, char** words) {
     }
     if (longpress < QX_MFG_GFX_LONGTAP_MS) {
         printf("Longpress duration is less than GUI longtap threshold time (%dms)\r\n", QX_MFG_GFX_LONGTAP_MS);
-        return prv_fail(1);
+        return Qx_Mftest_Fail(1);
     }
     if (!Qx_MfgGfx_ParseCoordinate(words[6], 'x', &x1) || !Qx_MfgGfx_ParseCoordinate(words[7], 'y', &y1)) {
         return kqx_error;
@@ -297,7 +287,7 @@ eQxStatus Qx_MfgCmd_gfx_dnd(int32_t count, char** words) {
     const int32_t traces = prv_word_or(count, words, 2, 0);
     const int32_t moves = prv_word_or(count, words, 8, 2);
     if (moves < 0) {
-        return prv_fail(1);
+        return Qx_Mftest_Fail(1);
     }
     const uint32_t sleep_ms = prv_sleep_word(count, words, 9);
     if (traces == 1) {
@@ -312,7 +302,7 @@ eQxStatus Qx_MfgCmd_gfx_dnd(int32_t count, char** words) {
 
 eQxStatus prv_profile(uint32_t event) {
     Qx_WM_ProfileEvent(event);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 eQxStatus Qx_MfgCmd_gfx_pwu(int32_t, char**) { return prv_profile(2); }
 eQxStatus Qx_MfgCmd_gfx_wu(int32_t, char**) { return prv_profile(3); }
@@ -332,69 +322,69 @@ eQxStatus Qx_MfgCmd_gfx_wmls(int32_t count, char** words) {
     const bool visual = count > 1 && strcmp(words[1], "1") == 0;
     Qx_Mftest_Data(1, "iteration_order", kqx_mftest_text, visual ? "visual" : "creation");
     Qx_WM_ForEachWindow(Qx_MfgGfx_PrintWindow, visual ? 1u : 0u);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 eQxStatus Qx_MfgCmd_gfx_wmmv(int32_t, char** words) {
     Qx_WM_MoveWindow(atoi(words[1]), static_cast<int16_t>(atoi(words[2])), static_cast<int16_t>(atoi(words[3])));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 eQxStatus Qx_MfgCmd_gfx_wmshow(int32_t, char** words) {
     Qx_WM_SetWindowResumed(atoi(words[1]), atoi(words[2]) != 0 ? 1 : 0);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 eQxStatus Qx_MfgCmd_gfx_wmontop(int32_t, char** words) {
     Qx_WM_SetWindowAlwaysOnTop(atoi(words[1]), atoi(words[2]) != 0 ? 1 : 0);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 eQxStatus Qx_MfgCmd_gfx_wmmvup(int32_t, char** words) {
     WM_RaiseInGroup(atoi(words[1]));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 eQxStatus Qx_MfgCmd_gfx_wmmvdn(int32_t, char** words) {
     WM_LowerInGroup(atoi(words[1]));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 eQxStatus Qx_MfgCmd_gfx_wmclip(int32_t, char** words) {
     const tQxWmRect clip = {static_cast<int16_t>(atoi(words[2])), static_cast<int16_t>(atoi(words[3])),
                             static_cast<uint16_t>(atoi(words[4])), static_cast<uint16_t>(atoi(words[5]))};
     Qx_WM_SetWindowPaintClip(atoi(words[1]), clip.width != 0 && clip.height != 0 ? &clip : nullptr);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 eQxStatus Qx_MfgCmd_gfx_shutdown(int32_t, char**) {
     const tQxMfgGfxSystemAppOps* ops = s_system_app.load();
     const bool ended = ops != nullptr && ops->shutdown(kShutdownLimitMs) == kSystemAppEnded;
-    return ended ? prv_pass() : prv_fail(2);
+    return ended ? Qx_Mftest_Pass() : Qx_Mftest_Fail(2);
 }
 
 eQxStatus Qx_MfgCmd_gfx_launchsys(int32_t, char**) {
     const tQxMfgGfxSystemAppOps* ops = s_system_app.load();
     bool running = false;
     if (ops == nullptr || ops->is_running(&running) != kSystemAppEnded) {
-        return prv_fail(2);
+        return Qx_Mftest_Fail(2);
     }
-    return ops->launch() == kqx_ok ? prv_pass() : prv_fail(3);
+    return ops->launch() == kqx_ok ? Qx_Mftest_Pass() : Qx_Mftest_Fail(3);
 }
 
 eQxStatus Qx_MfgCmd_gfx_wmstate(int32_t, char**) {
     Qx_Mftest_Data(1, "running", kqx_mftest_u8, Qx_WM_IsDisplayOn() ? 1 : 0);
     Qx_Mftest_Data(1, "in aod", kqx_mftest_u8, Qx_WM_IsAodActive() ? 1 : 0);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 eQxStatus Qx_MfgCmd_gfx_mde(int32_t count, char**) {
     if (count == 3) {
         printf("MUST build with QX_GUI_DEBUG_MEMORY for this functionality.\r\n");
-        return prv_fail(2);
+        return Qx_Mftest_Fail(2);
     }
     printf("USAGE: gfxShow [0/1]=[enable/disable] owner\r\n");
-    return prv_fail(1);
+    return Qx_Mftest_Fail(1);
 }
 
 
@@ -480,7 +470,7 @@ eQxStatus Qx_MfgCmd_gfx_wmnew(int32_t, char** words) {
     }
     (void)Qx_WM_SetWindowGlueContext(window, reinterpret_cast<void*>(static_cast<uintptr_t>(colour)));
     (void)Qx_WM_SetWindowResumed(window, 1);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 // ---- file test ----
@@ -547,13 +537,13 @@ eQxStatus Qx_MfgCmd_gfx_show(int32_t, char** words) {
     const int fd = Qx_Vfs_Open(words[1], O_RDONLY, 0);
     if (fd < 0) {
         printf("Failed to open file\r\n");
-        return prv_fail(2);
+        return Qx_Mftest_Fail(2);
     }
     uint8_t header[kTxiHeaderSize] = {};
     if (Qxpub_File_read(fd, header, kTxiHeaderSize) != static_cast<int32_t>(kTxiHeaderSize)) {
         printf("Failed to read file\r\n");
         (void)Qxpub_File_close(fd);
-        return prv_fail(3);
+        return Qx_Mftest_Fail(3);
     }
     const uint32_t format = prv_u32_at(header, 16);
     const tTxiFormat* found = nullptr;
@@ -565,12 +555,12 @@ eQxStatus Qx_MfgCmd_gfx_show(int32_t, char** words) {
     if (found == nullptr) {
         printf("  Unsupported source format %d\r\n", static_cast<int>(format));
         (void)Qxpub_File_close(fd);
-        return prv_fail(4);
+        return Qx_Mftest_Fail(4);
     }
     // This host's drawing driver makes no surfaces from files.
     printf("Unable to read surface\r\n");
     (void)Qxpub_File_close(fd);
-    return prv_fail(5);
+    return Qx_Mftest_Fail(5);
 }
 
 }  // namespace
@@ -663,7 +653,7 @@ eQxStatus Qx_MfgGfx_Drag(int32_t from_x, int32_t from_y, int32_t to_x, int32_t t
                          int32_t moves, uint32_t sleep_ms, int32_t traces) {
     if (moves < 0) {
         printf("number of moves cannot be negative\r\n");
-        return prv_fail(1);
+        return Qx_Mftest_Fail(1);
     }
     const int32_t dx = to_x - from_x;
     const int32_t dy = to_y - from_y;
@@ -700,9 +690,9 @@ eQxStatus Qx_MfgGfx_Drag(int32_t from_x, int32_t from_y, int32_t to_x, int32_t t
     prv_touch(kUp, to_x, to_y);
     if (sleep_ms != 0 && s_ops.sleep(sleep_ms) != kqx_ok) {
         printf("Sleep time \"%u\" is not valid and had no effect\r\n", sleep_ms);
-        return prv_fail(1);
+        return Qx_Mftest_Fail(1);
     }
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 const tQxMftestCmd qxsys_mfgGfxCmdTable[QX_MFG_GFX_ROW_COUNT + 1] = {

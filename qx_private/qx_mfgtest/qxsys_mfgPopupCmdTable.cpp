@@ -102,11 +102,6 @@ eQxStatus prv_send(const tQxPopupMgrDebugRequest& request, tQxPopupMgrDebugReply
     return sent != kqx_ok ? sent : static_cast<eQxStatus>(reply->status);
 }
 
-eQxStatus prv_report(eQxStatus status) {
-    Qx_Mftest_Result(status);
-    return status;
-}
-
 tQxPopupMgrDebugRequest prv_request(uint32_t op) {
     tQxPopupMgrDebugRequest request{};
     request.op = op;
@@ -163,7 +158,7 @@ eQxStatus Qx_MfgPopup_SendRequest(int32_t count, char** words, uint32_t op) {
         break;
     }
     tQxPopupMgrDebugReply reply{};
-    return prv_report(prv_send(request, &reply));
+    return Qx_Mftest_Result(prv_send(request, &reply));
 }
 
 static eQxStatus Qx_MfgCmd_popup_show(int32_t count, char** words) {
@@ -188,7 +183,7 @@ static eQxStatus Qx_MfgCmd_popup_hammer(int32_t, char**) {
             show.index = id;
             tQxPopupMgrDebugReply reply{};
             if (prv_send(show, &reply) != kqx_ok) {
-                (void)prv_report(prv_send(prv_request(kqx_popupmgr_req_clear), &reply));
+                (void)Qx_Mftest_Result(prv_send(prv_request(kqx_popupmgr_req_clear), &reply));
             }
         }
         (void)Qx_Vos_Sleep(kHammerPauseMs);
@@ -245,14 +240,14 @@ static eQxStatus Qx_MfgCmd_popup_queue(int32_t, char**) {
         tQxPopupMgrDebugReply reply{};
         const eQxStatus sent = prv_deliver(request, &reply);
         if (sent != kqx_ok) {
-            return prv_report(sent);
+            return Qx_Mftest_Result(sent);
         }
         if (reply.status == kNothingThere) {
             Qx_Mftest_Pass();
             return kqx_ok;
         }
         if (reply.status != 0) {
-            return prv_report(static_cast<eQxStatus>(reply.status));
+            return Qx_Mftest_Result(static_cast<eQxStatus>(reply.status));
         }
         const uint32_t word = reply.word;
         (void)Qx_Mftest_Data(7, "q_idx", static_cast<uint32_t>(kqx_mftest_u8), static_cast<int>(index), "name",
@@ -269,7 +264,7 @@ static eQxStatus Qx_MfgCmd_popup_state(int32_t, char**) {
     tQxPopupMgrDebugReply reply{};
     const eQxStatus status = prv_send(prv_request(kqx_popupmgr_req_state), &reply);
     if (status != kqx_ok) {
-        return prv_report(status);
+        return Qx_Mftest_Result(status);
     }
     const uint32_t w = reply.word;
     const uint32_t u8 = static_cast<uint32_t>(kqx_mftest_u8);

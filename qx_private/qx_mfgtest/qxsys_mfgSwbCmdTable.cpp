@@ -38,11 +38,6 @@ eQxStatus prv_status(eQxStatus status) {
     return kqx_ok;
 }
 
-eQxStatus prv_result(eQxStatus status) {
-    Qx_Mftest_Result(status);
-    return status;
-}
-
 // The sub-message schema of field tag, or null when the field is not one. The
 // iterator only works out field addresses, inside this scratch block.
 const pb_msgdesc_t* prv_submessage(const pb_msgdesc_t* schema, uint32_t tag) {
@@ -176,7 +171,7 @@ static eQxStatus Qx_MfgCmd_rs_decode(int32_t, char** words) {
     if (opened != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed getting record %u, err=%lu", static_cast<unsigned>(id),
                     static_cast<unsigned long>(opened));
-        return prv_result(opened);
+        return Qx_Mftest_Result(opened);
     }
     pb_istream_t stream{};
     bool decoded = Qx_Switchboard_Util_FileInputStream(file, size, &stream) == kqx_ok;
@@ -196,7 +191,7 @@ static eQxStatus Qx_MfgCmd_rs_decode(int32_t, char** words) {
 }
 
 static eQxStatus Qx_MfgCmd_rs_cleanup(int32_t, char**) {
-    return prv_result(Qx_Switchboard_RecordStore_RequestCleanup());
+    return Qx_Mftest_Result(Qx_Switchboard_RecordStore_RequestCleanup());
 }
 
 // ---- rs refcount ----
@@ -274,7 +269,7 @@ static eQxStatus Qx_MfgCmd_da_enum_records(int32_t count, char** words) {
     const eQxStatus started = Qx_Switchboard_DataAccess_RecordIterInit(&iter, filter);
     if (started != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to create record iterator");
-        return prv_result(started);
+        return Qx_Mftest_Result(started);
     }
     eQxStatus status = kqx_ok;
     for (;;) {
@@ -291,7 +286,7 @@ static eQxStatus Qx_MfgCmd_da_enum_records(int32_t count, char** words) {
         return kqx_ok;
     }
     Qx_DebugLog(kQxDebugLogLevel_Error, "Record enumeration failed");
-    return prv_result(status);
+    return Qx_Mftest_Result(status);
 }
 
 static eQxStatus Qx_MfgCmd_da_enum_sections(int32_t count, char** words) {
@@ -313,7 +308,7 @@ static eQxStatus Qx_MfgCmd_da_enum_sections(int32_t count, char** words) {
     const eQxStatus started = Qx_Switchboard_DataAccess_SectionIterInit(&iter, record_id, class_filter, type_filter);
     if (started != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to create section iterator");
-        return prv_result(started);
+        return Qx_Mftest_Result(started);
     }
     eQxStatus status = kqx_ok;
     for (;;) {
@@ -331,7 +326,7 @@ static eQxStatus Qx_MfgCmd_da_enum_sections(int32_t count, char** words) {
         return kqx_ok;
     }
     Qx_DebugLog(kQxDebugLogLevel_Error, "Section enumeration failed");
-    return prv_result(status);
+    return Qx_Mftest_Result(status);
 }
 
 static eQxStatus Qx_MfgCmd_da_section(int32_t, char** words) {
@@ -342,12 +337,12 @@ static eQxStatus Qx_MfgCmd_da_section(int32_t, char** words) {
     eQxStatus status = Qx_Switchboard_DataAccess_GetSectionRecordId(section_id, &record_id);
     if (status != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Error getting record id");
-        return prv_result(status);
+        return Qx_Mftest_Result(status);
     }
     status = Qx_Switchboard_DataAccess_GetSectionType(section_id, &type);
     if (status != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Error getting section type");
-        return prv_result(status);
+        return Qx_Mftest_Result(status);
     }
     (void)Qx_Mftest_Data(2, "record_id", u32, static_cast<int>(record_id), "section_type", u32,
                          static_cast<int>(type));

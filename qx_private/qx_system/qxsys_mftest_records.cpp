@@ -184,23 +184,26 @@ bool Qx_Mftest_DataResult(int32_t status, uint32_t field_count, ...) {
     return false;
 }
 
-void Qx_Mftest_Result(int32_t status) {
+eQxStatus Qx_Mftest_Result(int32_t status) {
     if (status == 0) {
         Qx_Mftest_Pass();
     } else {
         Qx_Mftest_Fail(static_cast<int16_t>(status & 0xFFFF));
     }
+    return static_cast<eQxStatus>(status);
 }
 
-void Qx_Mftest_Pass() {
+eQxStatus Qx_Mftest_Pass() {
     Qx_Mftest_Data(1, "result", static_cast<uint32_t>(kqx_mftest_text), "PASS");
     Qx_Mftest_SetLastResult(0);
+    return kqx_ok;
 }
 
-void Qx_Mftest_Fail(int32_t code) {
+eQxStatus Qx_Mftest_Fail(int32_t code) {
     Qx_Mftest_Data(2, "result", static_cast<uint32_t>(kqx_mftest_text), "FAIL", "error_code",
                    static_cast<uint32_t>(kqx_mftest_s16), code);
     Qx_Mftest_SetLastResult(1);
+    return kqx_error;
 }
 
 void Qx_Mftest_FailWithDescription(int32_t code, const char* text) {

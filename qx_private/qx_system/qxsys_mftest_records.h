@@ -30,10 +30,11 @@ bool Qx_Mftest_DataV(uint32_t field_count, va_list fields);
 // Status 0: the data record, then PASS when it printed (true). Otherwise FAIL with
 // the status (0 when the record was refused) and false.
 bool Qx_Mftest_DataResult(int32_t status, uint32_t field_count, ...);
-// PASS for 0, else FAIL with the status's low 16 bits, sign-extended.
-void Qx_Mftest_Result(int32_t status);
-void Qx_Mftest_Pass();
-void Qx_Mftest_Fail(int32_t code);
+// PASS for 0, else FAIL with the status's low 16 bits, sign-extended. Each
+// answers what a handler returns after it: the status, kqx_ok, kqx_error.
+eQxStatus Qx_Mftest_Result(int32_t status);
+eQxStatus Qx_Mftest_Pass();
+eQxStatus Qx_Mftest_Fail(int32_t code);
 void Qx_Mftest_FailWithDescription(int32_t code, const char* text);
 // Counts as a failure for the last-result flag: a mistyped script line aborts it.
 void Qx_Mftest_UnknownCommand();

@@ -41,21 +41,6 @@ eQxStatus prv_usage(const char* usage, int32_t code) {
     return kqx_invalid_param;
 }
 
-eQxStatus prv_result(eQxStatus status) {
-    Qx_Mftest_Result(status);
-    return status;
-}
-
-eQxStatus prv_pass() {
-    Qx_Mftest_Pass();
-    return kqx_ok;
-}
-
-eQxStatus prv_fail(int32_t code) {
-    Qx_Mftest_Fail(code);
-    return kqx_error;
-}
-
 // A plain file name: no folder separators and not one of the folder names.
 bool prv_plain_name(const char* name) {
     return name != nullptr && name[0] != '\0' && strchr(name, '/') == nullptr && strchr(name, '\\') == nullptr &&
@@ -113,21 +98,21 @@ eQxStatus Qx_MfgSim_StageAppFile(const char* host_path, const char* name) {
 static eQxStatus Qx_MfgCmd_appcomms_stage(int32_t count, char** words) {
     if (count != 2 && count != 3) {
         printf("USAGE: stage <path> [<name>]\r\n");
-        return prv_fail(1);
+        return Qx_Mftest_Fail(1);
     }
     if (Qx_MfgSim_StageAppFile(words[1], count == 3 ? words[2] : nullptr) != kqx_ok) {
-        return prv_fail(2);
+        return Qx_Mftest_Fail(2);
     }
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_appcomms_batch(int32_t count, char** words) {
     if (count < 2) {
-        return prv_fail(0);
+        return Qx_Mftest_Fail(0);
     }
     FILE* file = Qx_Vfs_Fopen(words[1], "r");
     if (file == nullptr) {
-        return prv_fail(2);
+        return Qx_Mftest_Fail(2);
     }
     char line[kBatchLineLimit + 2];
     while (fgets(line, sizeof(line), file) != nullptr) {
@@ -137,11 +122,11 @@ static eQxStatus Qx_MfgCmd_appcomms_batch(int32_t count, char** words) {
         }
         if (Qx_MfgSim_StageAppFile(line, nullptr) != kqx_ok) {
             Qx_Vfs_Fclose(file);
-            return prv_fail(2);
+            return Qx_Mftest_Fail(2);
         }
     }
     Qx_Vfs_Fclose(file);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_appcomms_help(int32_t, char**) {
@@ -175,18 +160,18 @@ static eQxStatus Qx_MfgCmd_charger_set_bat_soc(int32_t count, char** words) {
     long level = -1;
     if (count < 2 || !prv_number(words[1], &level) || level < 0 || level > 100) {
         printf("USAGE: set_bat_soc <0..100>\r\n");
-        return prv_fail(1);
+        return Qx_Mftest_Fail(1);
     }
     (void)Qxpub_Battery_SetLevel(static_cast<uint8_t>(level));
     printf("Battery state of charge set to %d\r\n", static_cast<int>(level));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_charger_get_bat_soc(int32_t, char**) {
     const uint8_t level = Qxpub_Battery_GetLevel();
     printf("Battery state of charge is %d\r\n", level);
     Qx_Mftest_Value(level);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_charger_set_charger_state(int32_t count, char** words) {
@@ -195,32 +180,32 @@ static eQxStatus Qx_MfgCmd_charger_set_charger_state(int32_t count, char** words
                     (count == 2 || prv_number(words[2], &power_good));
     if (!ok) {
         printf("USAGE: set_charger_state <state> [<power_good>]\r\n");
-        return prv_fail(1);
+        return Qx_Mftest_Fail(1);
     }
     (void)Qxpub_Charger_SetState(static_cast<uint32_t>(state), power_good != 0 ? 1 : 0);
     printf("Charger state set to %d\r\n", static_cast<int>(state));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_charger_get_charger_state(int32_t, char**) {
     uint32_t state = 0;
     if (Qxpub_Charger_GetState(&state) != kqx_ok) {
         printf("Get charger state failed\r\n");
-        return prv_fail(1);
+        return Qx_Mftest_Fail(1);
     }
     printf("Charger state is %u\r\n", static_cast<unsigned>(state));
     Qx_Mftest_Value(state);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_charger_set_temperature_fault(int32_t, char** words) {
     for (const tTemperatureFault& f : kTemperatureFaults) {
         if (strcmp(words[1], f.name) == 0) {
-            return prv_result(Qxpub_Charger_SetTemperatureFault(f.value));
+            return Qx_Mftest_Result(Qxpub_Charger_SetTemperatureFault(f.value));
         }
     }
     Qx_DebugLog(kQxDebugLogLevel_Error, "Invalid temperature fault");
-    return prv_fail(1);
+    return Qx_Mftest_Fail(1);
 }
 
 static eQxStatus Qx_MfgCmd_charger_get_temperature_fault(int32_t, char**) {
@@ -235,7 +220,7 @@ static eQxStatus Qx_MfgCmd_charger_get_temperature_fault(int32_t, char**) {
         }
         Qx_DebugLog(kQxDebugLogLevel_Debug, "Temperature fault is: %s", name);
     }
-    return prv_result(status);
+    return Qx_Mftest_Result(status);
 }
 
 static eQxStatus Qx_MfgCmd_charger_help(int32_t, char**) {
@@ -263,7 +248,7 @@ static eQxStatus Qx_MfgCmd_hrm_set(int32_t count, char** words) {
         return prv_usage("s.hrm <hrm>", 1);
     }
     const eQxStatus status = Qx_HeartRateSim_SetValue(static_cast<uint8_t>(atoi(words[1])));
-    return status != kqx_ok ? prv_result(status) : prv_pass();
+    return status != kqx_ok ? Qx_Mftest_Result(status) : Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_hrm_get(int32_t count, char**) {
@@ -271,7 +256,7 @@ static eQxStatus Qx_MfgCmd_hrm_get(int32_t count, char**) {
         return prv_usage("g.hrm", 1);
     }
     (void)Qx_Mftest_Data(1, "hrm", static_cast<uint32_t>(kqx_mftest_u8), static_cast<int>(Qx_HeartRateSim_GetValue()));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_hrm_help(int32_t, char**) {
@@ -292,13 +277,13 @@ static eQxStatus Qx_MfgCmd_pay_add(int32_t count, char** words) {
     const eQxStatus status = Qx_Pay_Stub_Add_Card(count, words);
     if (status == kqx_no_resources) {
         (void)Qx_Mftest_Data(1, "FULL", static_cast<uint32_t>(kqx_mftest_text), "No empty card slots");
-        return prv_fail(2);
+        return Qx_Mftest_Fail(2);
     }
     if (status != kqx_ok) {
         Qx_Mftest_Usage("add <optional Mifare balance, if blank will be payments card>", status);
         return status;
     }
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_pay_del(int32_t, char**) {
@@ -307,7 +292,7 @@ static eQxStatus Qx_MfgCmd_pay_del(int32_t, char**) {
         Qx_Mftest_Usage("del (no params, all cards will be cleared)", status);
         return status;
     }
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_pay_activate(int32_t count, char** words) {
@@ -323,7 +308,7 @@ static eQxStatus Qx_MfgCmd_pay_busy(int32_t count, char** words) {
     return kqx_ok;
 }
 
-static eQxStatus Qx_MfgCmd_pay_payment(int32_t, char**) { return prv_result(Qx_Pay_Stub_Reader_Payment()); }
+static eQxStatus Qx_MfgCmd_pay_payment(int32_t, char**) { return Qx_Mftest_Result(Qx_Pay_Stub_Reader_Payment()); }
 
 static eQxStatus Qx_MfgCmd_pay_mifare(int32_t count, char** words) {
     const eQxStatus status = Qx_Pay_Stub_Transit_Charge(count >= 2 ? atoi(words[1]) : 0);
@@ -331,7 +316,7 @@ static eQxStatus Qx_MfgCmd_pay_mifare(int32_t count, char** words) {
         Qx_Mftest_Usage("mifare <pay amount>", 3);
         return status;
     }
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_pay_tries_left(int32_t count, char** words) {
@@ -371,7 +356,7 @@ static eQxStatus Qx_MfgCmd_track_set_dist(int32_t count, char** words) {
         return prv_usage("s.dist <dist>", 1);
     }
     (void)Qxsys_ActivitySim_SetDistance(static_cast<uint32_t>(atoi(words[1])));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_track_get_dist(int32_t count, char**) {
@@ -380,7 +365,7 @@ static eQxStatus Qx_MfgCmd_track_get_dist(int32_t count, char**) {
     }
     (void)Qx_Mftest_Data(1, "dist", static_cast<uint32_t>(kqx_mftest_u32),
                          static_cast<int>(Qxsys_ActivitySim_GetDistance(0)));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_track_set_step(int32_t count, char** words) {
@@ -388,7 +373,7 @@ static eQxStatus Qx_MfgCmd_track_set_step(int32_t count, char** words) {
         return prv_usage("s.step <steps>", 1);
     }
     (void)Qxsys_ActivitySim_SetSteps(static_cast<uint32_t>(atoi(words[1])));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_track_get_step(int32_t count, char**) {
@@ -397,7 +382,7 @@ static eQxStatus Qx_MfgCmd_track_get_step(int32_t count, char**) {
     }
     (void)Qx_Mftest_Data(1, "steps", static_cast<uint32_t>(kqx_mftest_u32),
                          static_cast<int>(Qxsys_ActivitySim_GetSteps(0)));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_track_set_fix(int32_t count, char** words) {
@@ -405,7 +390,7 @@ static eQxStatus Qx_MfgCmd_track_set_fix(int32_t count, char** words) {
         return prv_usage("s.fix <0/1>", 1);
     }
     (void)Qx_ServiceLocation_SetFixAvailable(atoi(words[1]) != 0);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_track_autodetect(int32_t count, char** words) {
@@ -415,7 +400,7 @@ static eQxStatus Qx_MfgCmd_track_autodetect(int32_t count, char** words) {
     const int type = atoi(words[1]);
     if (type < 0 || type > 4) {
         (void)Qx_Mftest_Data(1, "ERROR", static_cast<uint32_t>(kqx_mftest_text), "INVALID ARG");
-        return prv_fail(1);
+        return Qx_Mftest_Fail(1);
     }
     // pause, unpause, stop, resume, run
     (void)Qx_ExerciseSim_TriggerAutodetect(1u << type);
@@ -452,7 +437,7 @@ static eQxStatus Qx_MfgCmd_wifi_set_state(int32_t count, char** words) {
         return prv_usage("s.state <0/1/2/3>", 1);
     }
     const eQxStatus status = Qxpub_Wifi_SetState(static_cast<uint32_t>(state));
-    return status != kqx_ok ? prv_result(status) : prv_pass();
+    return status != kqx_ok ? Qx_Mftest_Result(status) : Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_wifi_help(int32_t, char**) {
@@ -474,7 +459,7 @@ static eQxStatus Qx_MfgCmd_music_download(int32_t count, char** words) {
         return prv_usage("s.download <0|1>", 1);
     }
     (void)Qxsys_MusicTransfer_SetBusy(atoi(words[1]) != 0 ? 1 : 0);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_music_dl_progress(int32_t count, char** words) {
@@ -483,7 +468,7 @@ static eQxStatus Qx_MfgCmd_music_dl_progress(int32_t count, char** words) {
         return prv_usage("s.dl_progress <0..100>", 1);
     }
     (void)Qxsys_MusicTransfer_SetProgress(static_cast<uint32_t>(percent));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_music_dl_source(int32_t count, char** words) {
@@ -494,7 +479,7 @@ static eQxStatus Qx_MfgCmd_music_dl_source(int32_t count, char** words) {
         return prv_usage("s.dl_source <source> [<duration>]", 1);
     }
     (void)Qxsys_MusicTransfer_Start(static_cast<uint32_t>(source), static_cast<uint32_t>(seconds));
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_music_wifi_not_found(int32_t count, char** words) {
@@ -502,7 +487,7 @@ static eQxStatus Qx_MfgCmd_music_wifi_not_found(int32_t count, char** words) {
         return prv_usage("s.wifi_not_found <0|1>", 1);
     }
     (void)Qxsys_MusicTransfer_SetWifiMissing(atoi(words[1]) != 0 ? 1 : 0);
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_music_source(int32_t count, char** words) {
@@ -517,9 +502,9 @@ static eQxStatus Qx_MfgCmd_music_source(int32_t count, char** words) {
     }
     if (Qxpub_Music_SetSource(static_cast<uint32_t>(source)) != kqx_ok ||
         Qxpub_Music_SetLocalSource(static_cast<uint32_t>(local)) != kqx_ok) {
-        return prv_fail(3);
+        return Qx_Mftest_Fail(3);
     }
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_music_track(int32_t count, char** words) {
@@ -532,7 +517,7 @@ static eQxStatus Qx_MfgCmd_music_track(int32_t count, char** words) {
     uint32_t playlists = 0;
     const int32_t enumerator = Qxpub_Music_PlaylistEnumBegin(&playlists);
     if (enumerator < 1) {
-        return prv_fail(1);
+        return Qx_Mftest_Fail(1);
     }
     bool started = false;
     if (static_cast<uint32_t>(playlist) < playlists) {
@@ -544,7 +529,7 @@ static eQxStatus Qx_MfgCmd_music_track(int32_t count, char** words) {
         }
     }
     (void)Qxpub_Music_PlaylistEnumEnd(enumerator);
-    return started ? prv_pass() : prv_fail(1);
+    return started ? Qx_Mftest_Pass() : Qx_Mftest_Fail(1);
 }
 
 static eQxStatus prv_music_control(int32_t count, const char* usage, eQxStatus (*control)()) {
@@ -552,7 +537,7 @@ static eQxStatus prv_music_control(int32_t count, const char* usage, eQxStatus (
         return prv_usage(usage, 1);
     }
     (void)control();
-    return prv_pass();
+    return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_music_play(int32_t count, char**) {

@@ -27,23 +27,13 @@ constexpr uint32_t kMaxEnumerated = 10;
 tQxVosMsgQueueHandle s_queue = 0;
 bool s_registered = false;
 
-eQxStatus prv_result(eQxStatus status) {
-    Qx_Mftest_Result(status);
-    return status;
-}
-
-eQxStatus prv_fail(int32_t code) {
-    Qx_Mftest_Fail(code);
-    return kqx_error;
-}
-
 void prv_always(const char* text) { Qx_DebugLog(kQxDebugLogLevel_Always, "%s", text); }
 
 }  // namespace
 
 static eQxStatus Qx_MfgCmd_outft_notify(int32_t, char**) {
     prv_always("Sending notification to mobile");
-    return prv_result(Qx_AppFileTransferOutgoing_RequestConnection());
+    return Qx_Mftest_Result(Qx_AppFileTransferOutgoing_RequestConnection());
 }
 
 static eQxStatus Qx_MfgCmd_outft_stage(int32_t, char** words) {
@@ -52,12 +42,12 @@ static eQxStatus Qx_MfgCmd_outft_stage(int32_t, char** words) {
     if (status == kqx_ok) {
         (void)Qx_Mftest_Data(1, "staged_file_id", static_cast<uint32_t>(kqx_mftest_s16), static_cast<int>(file_id));
     }
-    return prv_result(status);
+    return Qx_Mftest_Result(status);
 }
 
 static eQxStatus Qx_MfgCmd_outft_unstage(int32_t, char** words) {
     const auto file_id = static_cast<uint16_t>(strtoul(words[1], nullptr, 0));
-    return prv_result(Qxpub_AppFileTransfer_UnstageOutbound(file_id));
+    return Qx_Mftest_Result(Qxpub_AppFileTransfer_UnstageOutbound(file_id));
 }
 
 static eQxStatus Qx_MfgCmd_outft_list(int32_t, char**) {
@@ -65,7 +55,7 @@ static eQxStatus Qx_MfgCmd_outft_list(int32_t, char**) {
     const uint16_t count = Qx_AppFileTransferOutgoing_FreezeList(&path);
     (void)Qx_Mftest_Data(1, "nb_of_staged_files", static_cast<uint32_t>(kqx_mftest_s16), static_cast<int>(count));
     if (path == nullptr) {
-        return prv_result(kqx_error);
+        return Qx_Mftest_Result(kqx_error);
     }
     tQxUtilArrayFs array{};
     eQxStatus status = QxUtil_ArrayFs_Init(&array, path, sizeof(tQxAppFtListElement));
@@ -83,7 +73,7 @@ static eQxStatus Qx_MfgCmd_outft_list(int32_t, char**) {
                              "file_name", static_cast<uint32_t>(kqx_mftest_text), name, "file_size",
                              static_cast<uint32_t>(kqx_mftest_s32), static_cast<int>(size));
     }
-    return prv_result(status);
+    return Qx_Mftest_Result(status);
 }
 
 static eQxStatus Qx_MfgCmd_outft_mgmt(int32_t, char** words) {
@@ -94,26 +84,26 @@ static eQxStatus Qx_MfgCmd_outft_mgmt(int32_t, char** words) {
         answer = kqx_appft_phone_expire;
     } else {
         prv_always("Second parameter should be 'complete' or 'expire'");
-        return prv_fail(1);
+        return Qx_Mftest_Fail(1);
     }
     const auto file_id = static_cast<uint16_t>(strtoul(words[1], nullptr, 0));
-    return prv_result(Qx_AppFileTransferOutgoing_OnPhoneAction(file_id, answer));
+    return Qx_Mftest_Result(Qx_AppFileTransferOutgoing_OnPhoneAction(file_id, answer));
 }
 
 static eQxStatus Qx_MfgCmd_outft_register(int32_t, char**) {
     if (s_registered) {
         prv_always("Queue is already registered");
-        return prv_fail(3);
+        return Qx_Mftest_Fail(3);
     }
     const tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("OutFT", kEventQueueDepth, kEventPayload);
     if (queue < 1) {
         prv_always("Could not create message queue");
-        return prv_fail(-queue);
+        return Qx_Mftest_Fail(-queue);
     }
     const eQxStatus status = Qxpub_AppFileTransfer_Register(queue);
     if (status != kqx_ok) {
         (void)Qx_Vos_MsgQueueDelete(queue);
-        return prv_result(status);
+        return Qx_Mftest_Result(status);
     }
     s_queue = queue;
     s_registered = true;
@@ -127,12 +117,12 @@ static eQxStatus Qx_MfgCmd_outft_unregister(int32_t, char**) {
     }
     const eQxStatus status = Qxpub_AppFileTransfer_Unregister(s_queue);
     if (status != kqx_ok) {
-        return prv_result(status);
+        return Qx_Mftest_Result(status);
     }
     s_registered = false;
     const eQxStatus deleted = Qx_Vos_MsgQueueDelete(s_queue);
     s_queue = 0;
-    return prv_result(deleted);
+    return Qx_Mftest_Result(deleted);
 }
 
 static eQxStatus Qx_MfgCmd_outft_check_evt(int32_t, char**) {
@@ -151,7 +141,7 @@ static eQxStatus Qx_MfgCmd_outft_check_evt(int32_t, char**) {
         }
         if (status != kqx_ok || type != kqx_msg_appfiletransfer || subtype != kqx_appft_msg_outgoing ||
             size != kEventPayload) {
-            return prv_fail(3);
+            return Qx_Mftest_Fail(3);
         }
         const uint8_t event = payload[0];
         const auto file_id = static_cast<uint16_t>(payload[4] | (payload[5] << 8));
@@ -164,7 +154,7 @@ static eQxStatus Qx_MfgCmd_outft_set_file_id(int32_t, char** words) {
     const auto file_id = static_cast<uint16_t>(strtoul(words[2], nullptr, 16));
     if (Qx_Vfs_SetVersionAttr(Qx_Vfs_GetAttrVolume(), words[1], file_id) != 0) {
         prv_always("Could not set file_id in file properties");
-        return prv_fail(3);
+        return Qx_Mftest_Fail(3);
     }
     Qx_Mftest_Pass();
     return kqx_ok;
@@ -181,7 +171,7 @@ static eQxStatus Qx_MfgCmd_outft_enumerate(int32_t, char**) {
                              static_cast<int>(records[i].file_id), "file_name",
                              static_cast<uint32_t>(kqx_mftest_text), name);
     }
-    return prv_result(status);
+    return Qx_Mftest_Result(status);
 }
 
 const tQxMftestCmd qxsys_mfgOutftCmdTable[] = {
@@ -237,7 +227,7 @@ static eQxStatus Qx_MfgCmd_dict_get(int32_t, char**) { return prv_dict_print(); 
 static eQxStatus Qx_MfgCmd_dict_set_override(int32_t count, char** words) {
     if (count != 2 || (strcmp(words[1], "0") != 0 && strcmp(words[1], "1") != 0)) {
         prv_always("Usage: override set_override <0, 1>");
-        return prv_fail(3);
+        return Qx_Mftest_Fail(3);
     }
     Qx_VoiceSim_DictSetOverride(words[1][0] == '1' ? 1 : 0);
     return prv_dict_print();
@@ -247,7 +237,7 @@ static eQxStatus Qx_MfgCmd_dict_set_state(int32_t count, char** words) {
     uint32_t state = 0;
     if (count != 2 || !prv_dict_value(words[1], &state)) {
         prv_always("Usage: override set_state <state>");
-        return prv_fail(3);
+        return Qx_Mftest_Fail(3);
     }
     Qx_VoiceSim_DictSetState(state);
     return prv_dict_print();
@@ -257,7 +247,7 @@ static eQxStatus Qx_MfgCmd_dict_set_error(int32_t count, char** words) {
     uint32_t error = 0;
     if (count != 2 || !prv_dict_value(words[1], &error)) {
         prv_always("Usage: override set_state <state>");
-        return prv_fail(3);
+        return Qx_Mftest_Fail(3);
     }
     Qx_VoiceSim_DictSetError(error);
     return prv_dict_print();
@@ -266,7 +256,7 @@ static eQxStatus Qx_MfgCmd_dict_set_error(int32_t count, char** words) {
 static eQxStatus Qx_MfgCmd_dict_set_response(int32_t count, char** words) {
     if (count != 2) {
         prv_always("Usage: override set_response \"response\"");
-        return prv_fail(3);
+        return Qx_Mftest_Fail(3);
     }
     Qx_VoiceSim_DictSetResponse(words[1]);
     Qx_Mftest_Pass();
