@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "external_libs/vimo/glue/glue_strftime.h"
+#include "products/common/src/qx_apps/popups/qx_popup_notif_records.h"
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
 #include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
@@ -162,64 +163,18 @@ bool prv_decode_text(pb_istream_t* stream, void** arg, uint32_t flags, bool only
 // One field of a section body: its number, wire type and the stream at its value.
 typedef bool (*tFieldFn)(uint32_t tag, pb_wire_type_t type, pb_istream_t* stream, void* user);
 
-// Calls a string callback on a length-delimited value.
-bool prv_string(pb_istream_t* stream, tQxPopupDecodeFn fn, void* arg) {
-    pb_istream_t sub{};
-    if (!pb_make_string_substream(stream, &sub)) {
-        return false;
-    }
-    void* a = arg;
-    bool ok = fn(&sub, nullptr, &a);
-    return pb_close_string_substream(stream, &sub) && ok;
-}
-
-bool prv_walk(pb_istream_t* stream, tFieldFn fn, void* user) {
-    while (stream->bytes_left > 0) {
-        pb_wire_type_t type{};
-        uint32_t tag = 0;
-        bool eof = false;
-        if (!pb_decode_tag(stream, &type, &tag, &eof)) {
-            return eof;
-        }
-        if (!fn(tag, type, stream, user)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Opens a section (holder 12), walks its body and gives everything back.
 eQxStatus prv_decode_section(uint32_t section_id, tFieldFn fn, void* user) {
     uint32_t record_id = 0;
-    FILE* file = nullptr;
-    uint32_t length = 0;
-    eQxStatus rc = Qx_Switchboard_DataAccess_GetSectionById(section_id, &record_id, &file, &length, kHolder);
-    if (rc != kqx_ok) {
-        return rc;
+    const char* error = nullptr;
+    const eQxStatus rc = PopupNotifRecords_WalkSection(
+        section_id, kHolder, [&](pb_istream_t* stream, uint32_t tag, pb_wire_type_t type) {
+            return fn(tag, type, stream, user) ? 1 : -1;
+        }, &record_id, &error);
+    if (error != nullptr) {  // opened, but the body did not decode
+        Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u:  Failed to decode %u [%s]", kQxSource, __LINE__, record_id, error);
     }
-    pb_istream_t stream{};
-    (void)Qx_Switchboard_Util_FileInputStream(file, length, &stream);
-    bool ok = prv_walk(&stream, fn, user);
-    if (!ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u:  Failed to decode %u [%s]", kQxSource, __LINE__, record_id,
-                    PB_GET_ERROR(&stream) != nullptr ? PB_GET_ERROR(&stream) : "(none)");
-    }
-    std::fclose(file);
-    (void)Qx_Switchboard_RecordStore_ReleaseReference(record_id, kHolder);
-    return ok ? kqx_ok : kqx_error;
-}
-
-bool prv_varint(pb_istream_t* stream, pb_wire_type_t type, uint64_t* out) {
-    if (type == PB_WT_VARINT) {
-        return pb_decode_varint(stream, out);
-    }
-    if (type == PB_WT_32BIT) {
-        uint32_t v = 0;
-        bool ok = pb_decode_fixed32(stream, &v);
-        *out = v;
-        return ok;
-    }
-    return pb_skip_field(stream, type);
+    return rc;
 }
 
 // ---- the NotificationCommon fill ----
@@ -238,11 +193,11 @@ bool prv_notif_field(uint32_t tag, pb_wire_type_t type, pb_istream_t* stream, vo
         if (type != PB_WT_STRING) {
             return pb_skip_field(stream, type);
         }
-        return prv_string(stream, fn, arg);
+        return PopupNotifRecords_String(stream, PB_WT_STRING, fn, arg);
     };
     switch (tag) {
-        case 2: f->has_colour = true; return prv_varint(stream, type, &f->colour);
-        case 3: f->has_icon = true; return prv_varint(stream, type, &f->icon);
+        case 2: f->has_colour = true; return PopupNotifRecords_Varint(stream, type, &f->colour);
+        case 3: f->has_icon = true; return PopupNotifRecords_Varint(stream, type, &f->icon);
         case 4: return f->nudge ? pb_skip_field(stream, type)
                                 : text(&f->app_name, &PopupNotifCommon_decode_string_to_setwidgettext);
         case 5:
@@ -251,10 +206,10 @@ bool prv_notif_field(uint32_t tag, pb_wire_type_t type, pb_istream_t* stream, vo
         case 6:
             return f->nudge ? text(&f->nudge_message, &PopupNotifCommon_decode_string_to_setwidgettext_notrunc)
                             : text(&f->content, &PopupNotifCommon_decode_string_to_setwidgettext);
-        case 7: f->has_time = true; return prv_varint(stream, type, &f->time);
+        case 7: f->has_time = true; return PopupNotifRecords_Varint(stream, type, &f->time);
         case 8: return f->nudge ? pb_skip_field(stream, type)
                                 : text(&f->subtitle, &PopupNotifCommon_decode_string_to_setwidgettext);
-        case 9: f->has_template = true; return prv_varint(stream, type, &f->template_id);
+        case 9: f->has_template = true; return PopupNotifRecords_Varint(stream, type, &f->template_id);
         default: return pb_skip_field(stream, type);
     }
 }
@@ -609,13 +564,13 @@ struct tAlertFields {
 bool prv_alert_field(uint32_t tag, pb_wire_type_t type, pb_istream_t* stream, void* user) {
     auto* f = static_cast<tAlertFields*>(user);
     switch (tag) {
-        case 3: f->has_time = true; return prv_varint(stream, type, &f->time);
-        case 4: return type == PB_WT_STRING ? prv_string(stream, &decodeUiData, f->ctx) : pb_skip_field(stream, type);
-        case 5: f->has_colour = true; return prv_varint(stream, type, &f->colour);
+        case 3: f->has_time = true; return PopupNotifRecords_Varint(stream, type, &f->time);
+        case 4: return type == PB_WT_STRING ? PopupNotifRecords_String(stream, PB_WT_STRING, &decodeUiData, f->ctx) : pb_skip_field(stream, type);
+        case 5: f->has_colour = true; return PopupNotifRecords_Varint(stream, type, &f->colour);
         case 6:
-            return type == PB_WT_STRING && f->actions != nullptr ? prv_string(stream, f->actions, f->actions_arg)
+            return type == PB_WT_STRING && f->actions != nullptr ? PopupNotifRecords_String(stream, PB_WT_STRING, f->actions, f->actions_arg)
                                                                   : pb_skip_field(stream, type);
-        case 9: f->has_icon = true; return prv_varint(stream, type, &f->icon);
+        case 9: f->has_icon = true; return PopupNotifRecords_Varint(stream, type, &f->icon);
         default: return pb_skip_field(stream, type);
     }
 }
