@@ -9,10 +9,12 @@
 
 #include "bench/qx_bench_folder.h"
 
-// 2 when the folder cannot be made, else 0.
-inline int QxBench_RunInTempFolder(const char* name, int argc, char** argv) {
+// 2 when the folder cannot be made, else 0. set_up (optional) runs in the
+// folder before the benchmarks.
+inline int QxBench_RunInTempFolder(const char* name, int argc, char** argv, void (*set_up)() = nullptr) {
     std::string dir;
     if (!QxBench_EnterTempFolder(name, &dir)) return 2;
+    if (set_up != nullptr) set_up();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

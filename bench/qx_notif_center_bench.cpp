@@ -7,16 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_main.h"
+#include "bench/qx_bench_switchboard.h"
 #include "products/common/src/qx_apps/popups/qx_popup_notif_center.h"
-#include "products/common/src/vimo_stubs/qx_service_thread_queue_sim.h"
-#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
-#include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
-#include "qx_private/qx_switchboard/qx_switchboard_router.h"
-#include "qx_private/qx_system/qx_debug_log.h"
-#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
-#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 
 namespace {
 std::string prv_varint(uint64_t v) {
@@ -44,25 +38,13 @@ std::string prv_record(uint32_t id, uint32_t stamp) {
            prv_len(4, section(id + 6, 37, center));
 }
 
-void prv_drain() {
-    tQxVosMsgQueueHandle q = Qxsys_ServiceThread_GetQueue(0);
-    uint16_t type, subtype;
-    uint32_t time;
-    uint8_t payload[48];
-    while (Qx_Vos_MsgQueueReceive(q, 0, &type, &subtype, &time, payload, sizeof(payload), nullptr) == kqx_ok) {
-        if (type == kqx_msg_switchboard_scheduler) {
-            Qx_Switchboard_RecordStore_HandleMsg(type, subtype, time, payload);
-        }
-    }
-}
-
 void BM_NotifCenterRebuild30(benchmark::State& state) {
     for (uint32_t i = 0; i < 30; ++i) {
         uint32_t id = 0x80000000u | (60000 + i * 10);
         std::string bytes = prv_record(id, 1700000000u + i);
         Qx_Switchboard_RecordStore_StoreRecord(id, bytes.data(), bytes.size(), 4);
     }
-    prv_drain();
+    QxBenchSwb_Drain();
     for (auto _ : state) {
         // A cold table: every entry is decoded again.
         NotifCenter_ResetList();
@@ -90,21 +72,5 @@ BENCHMARK(BM_NotifCenterRefresh30)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir;
-    if (!QxBench_EnterTempFolder("qx_notif_center_bench", &dir)) {
-        return 2;
-    }
-    Qx_Vos_SetDefaultProcessId(112);
-    Qx_Vos_Init(nullptr);
-    Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
-    Qx_DebugLog_SetLevel(kQxDebugLogLevel_Always);
-    Qxsys_ServiceThread_CreateQueue();
-    Qx_Switchboard_EarlyInit();
-    Qx_Switchboard_Init();
-    prv_drain();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(dir);
-    return 0;
+    return QxBench_RunInTempFolder("qx_notif_center_bench", argc, argv, QxBenchSwb_SetUp);
 }

@@ -8,16 +8,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_main.h"
+#include "bench/qx_bench_switchboard.h"
 #include "products/common/src/vimo_stubs/qx_sim_startup.h"
-#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
-#include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_switchboard/qx_switchboard_data_access.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
-#include "qx_private/qx_switchboard/qx_switchboard_router.h"
-#include "qx_private/qx_system/qx_debug_log.h"
-#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
-#include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 
 namespace {
 std::string prv_varint(uint64_t v) {
@@ -48,18 +43,6 @@ std::string prv_record(uint32_t id) {
            prv_len(4, section(id + 6, 37, center));
 }
 
-void prv_drain() {
-    tQxVosMsgQueueHandle q = Qxsys_ServiceThread_GetQueue(0);
-    uint16_t type, subtype;
-    uint32_t time;
-    uint8_t payload[48];
-    while (Qx_Vos_MsgQueueReceive(q, 0, &type, &subtype, &time, payload, sizeof(payload), nullptr) == kqx_ok) {
-        if (type == kqx_msg_switchboard_scheduler) {
-            Qx_Switchboard_RecordStore_HandleMsg(type, subtype, time, payload);
-        }
-    }
-}
-
 void BM_SwbAdmitOneRecord(benchmark::State& state) {
     uint32_t id = 0x80000000u | 1000;
     for (auto _ : state) {
@@ -70,7 +53,7 @@ void BM_SwbAdmitOneRecord(benchmark::State& state) {
         }
         state.PauseTiming();
         Qx_Switchboard_RecordStore_DeleteRecord(id, 4);
-        prv_drain();
+        QxBenchSwb_Drain();
         id += 10;
         state.ResumeTiming();
     }
@@ -83,7 +66,7 @@ void BM_SwbStartupScan30(benchmark::State& state) {
         std::string bytes = prv_record(id);
         Qx_Switchboard_RecordStore_StoreRecord(id, bytes.data(), bytes.size(), 4);
     }
-    prv_drain();
+    QxBenchSwb_Drain();
     uint32_t admitted = 0;
     for (uint32_t i = 0; i < 30; ++i) {
         admitted += RefCount_Query(0x80000000u | (50000 + i * 10), nullptr) == kqx_ok ? 1 : 0;
@@ -98,7 +81,7 @@ void BM_SwbStartupScan30(benchmark::State& state) {
         Qx_Switchboard_RecordStore_Init();
         Qx_Switchboard_DataAccess_Init();
         state.ResumeTiming();
-        prv_drain();
+        QxBenchSwb_Drain();
     }
     admitted = 0;
     for (uint32_t i = 0; i < 30; ++i) {
@@ -112,21 +95,5 @@ BENCHMARK(BM_SwbStartupScan30)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir;
-    if (!QxBench_EnterTempFolder("qx_switchboard_bench", &dir)) {
-        return 2;
-    }
-    Qx_Vos_SetDefaultProcessId(112);
-    Qx_Vos_Init(nullptr);
-    Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
-    Qx_DebugLog_SetLevel(kQxDebugLogLevel_Always);
-    Qxsys_ServiceThread_CreateQueue();
-    Qx_Switchboard_EarlyInit();
-    Qx_Switchboard_Init();
-    prv_drain();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(dir);
-    return 0;
+    return QxBench_RunInTempFolder("qx_switchboard_bench", argc, argv, QxBenchSwb_SetUp);
 }
