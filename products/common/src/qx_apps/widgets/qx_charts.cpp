@@ -62,7 +62,7 @@ uint32_t prv_channel(uint32_t c0, uint32_t c1, uint32_t shift, double f) {
     return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v) << shift;
 }
 
-void prv_colour_visual(PELUview* view, int32_t item, int32_t spec, int32_t x, int32_t t, int32_t p0, uint32_t c0,
+void prv_colour_visual(PELUview* view, int32_t item, int32_t palette, int32_t x, int32_t t, int32_t p0, uint32_t c0,
                        int32_t p1, uint32_t c1) {
     int32_t visual = QxValue_FindById(view, item, "visual");
     if (!pelu_elem_valid(view, visual)) return;
@@ -71,7 +71,7 @@ void prv_colour_visual(PELUview* view, int32_t item, int32_t spec, int32_t x, in
         Qx_Widget_SetWord(view, visual, kpelu_attr_fill, QxChart_GradientColour(x, p0, c0, p1, c1));
     } else if (kind == k_kind_gradient_rect) {
         for (uint32_t a : {kpelu_attr_gradient_y1, kpelu_attr_gradient_y2}) {
-            Qx_Widget_SetWord(view, visual, a, Qx_Widget_Word(view, spec, a));
+            Qx_Widget_SetWord(view, visual, a, Qx_Widget_Word(view, palette, a));
         }
         Qx_Widget_SetWord(view, visual, kpelu_attr_gradient_x1, Qx_Length(0, 0));
         Qx_Widget_SetWord(view, visual, kpelu_attr_gradient_x2, Qx_Length(100, 0));
@@ -102,12 +102,12 @@ void prv_bar_layout(PELUview* view, int32_t chart, int64_t time) {
     auto count = static_cast<int32_t>(n);
     int32_t thickness = ((horizontal ? height : width) - gap * (count - 1)) / count;
     int32_t main = horizontal ? width : height;
-    int32_t spec = horizontal ? PELU_REF_UNDEFINED : QxValue_FindById(view, chart, "gradient-specification");
-    uint32_t c0 = Qx_Widget_Word(view, spec, kpelu_attr_gradient_color1);
-    uint32_t c1 = Qx_Widget_Word(view, spec, kpelu_attr_gradient_color2);
-    bool gradient = spec != PELU_REF_UNDEFINED && c0 != k_no_colour && c1 != k_no_colour;
-    int32_t p0 = gradient ? QxShape_Pixels(view, spec, kpelu_attr_gradient_x1, width) : 0;
-    int32_t p1 = gradient ? QxShape_Pixels(view, spec, kpelu_attr_gradient_x2, width) : 0;
+    int32_t palette = horizontal ? PELU_REF_UNDEFINED : QxValue_FindById(view, chart, "gradient-specification");
+    uint32_t c0 = Qx_Widget_Word(view, palette, kpelu_attr_gradient_color1);
+    uint32_t c1 = Qx_Widget_Word(view, palette, kpelu_attr_gradient_color2);
+    bool gradient = palette != PELU_REF_UNDEFINED && c0 != k_no_colour && c1 != k_no_colour;
+    int32_t p0 = gradient ? QxShape_Pixels(view, palette, kpelu_attr_gradient_x1, width) : 0;
+    int32_t p1 = gradient ? QxShape_Pixels(view, palette, kpelu_attr_gradient_x2, width) : 0;
     for (int32_t i = 0; i < count; ++i) {
         int32_t item = items[i];
         int32_t at = i * (thickness + gap);
@@ -129,7 +129,7 @@ void prv_bar_layout(PELUview* view, int32_t chart, int64_t time) {
             QxShape_SetPixels(view, item, kpelu_attr_y, main - l);
             QxShape_SetPixels(view, item, kpelu_attr_height, l);
         }
-        if (gradient) prv_colour_visual(view, item, spec, at, thickness, p0, c0, p1, c1);
+        if (gradient) prv_colour_visual(view, item, palette, at, thickness, p0, c0, p1, c1);
         prv_highlight_if_reached(view, chart, item, time, v);
     }
 }
