@@ -1001,16 +1001,10 @@ eQxStatus populateIncomingCall(tQxPopupCallData* d, PELUview* view, PELUelementH
 #define QX_CALL_HANDLER(name)                                                                                    \
     static int32_t name(PELUview* view, PELUelementHandle element, PELUelementHandle source, int64_t time,       \
                         uint32_t code, int64_t value, int64_t first, int64_t second)
-#define QX_CALL_UNUSED() \
-    (void)source;        \
-    (void)time;          \
-    (void)value;         \
-    (void)first
 
 static tQxPopupCallData* prv_live_data() { return s_live; }
 
 QX_CALL_HANDLER(prv_popup_call_primary_view_event) {
-    QX_CALL_UNUSED();
     tQxPopupCallData* d = prv_live_data();
     if (code == kqx_pelu_ev_unload) {
         d->alert_view = nullptr;
@@ -1056,9 +1050,6 @@ QX_CALL_HANDLER(prv_popup_call_primary_view_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_alert_answer_event) {
-    QX_CALL_UNUSED();
-    (void)element;
-    (void)second;
     if (code != kqx_pelu_ev_activate) return 0;
     tQxPopupCallData* d = prv_live_data();
     tQxPopupContext* context = s_context;
@@ -1104,10 +1095,6 @@ QX_CALL_HANDLER(prv_popup_alert_answer_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_alert_hangup_event) {
-    QX_CALL_UNUSED();
-    (void)view;
-    (void)element;
-    (void)second;
     if (code != kqx_pelu_ev_activate) return 0;
     tQxPopupCallData* d = prv_live_data();
     prv_diag1(4, 1);
@@ -1140,19 +1127,11 @@ static void prv_hang_up(tQxPopupCallData* d) {
 }
 
 QX_CALL_HANDLER(prv_popup_hangup_event) {
-    QX_CALL_UNUSED();
-    (void)view;
-    (void)element;
-    (void)second;
     if (code == kqx_pelu_ev_activate) prv_hang_up(prv_live_data());
     return 0;
 }
 
 QX_CALL_HANDLER(prv_popup_yes_btn) {
-    QX_CALL_UNUSED();
-    (void)view;
-    (void)element;
-    (void)second;
     if (code != kqx_pelu_ev_activate) return 0;
     tQxPopupCallData* d = prv_live_data();
     switch (d->state) {
@@ -1168,10 +1147,6 @@ QX_CALL_HANDLER(prv_popup_yes_btn) {
 }
 
 QX_CALL_HANDLER(prv_popup_no_btn) {
-    QX_CALL_UNUSED();
-    (void)view;
-    (void)element;
-    (void)second;
     if (code != kqx_pelu_ev_activate) return 0;
     tQxPopupCallData* d = prv_live_data();
     uint32_t next = kqx_popup_call_state_in_progress;
@@ -1185,10 +1160,6 @@ QX_CALL_HANDLER(prv_popup_no_btn) {
 }
 
 QX_CALL_HANDLER(prv_popup_ok_btn) {
-    QX_CALL_UNUSED();
-    (void)view;
-    (void)element;
-    (void)second;
     if (code != kqx_pelu_ev_activate) return 0;
     tQxPopupCallData* d = prv_live_data();
     if (d->state == kqx_popup_call_state_bt_error) {
@@ -1200,10 +1171,6 @@ QX_CALL_HANDLER(prv_popup_ok_btn) {
 }
 
 QX_CALL_HANDLER(prv_popup_active_btn_event) {
-    QX_CALL_UNUSED();
-    (void)view;
-    (void)element;
-    (void)second;
     if (code != kqx_pelu_ev_activate) return 0;
     tQxPopupCallData* d = prv_live_data();
     prv_move(s_context, d, d->call_count == 0 ? kqx_popup_call_state_alert : kqx_popup_call_state_in_progress,
@@ -1212,10 +1179,6 @@ QX_CALL_HANDLER(prv_popup_active_btn_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_more_opt_event) {
-    QX_CALL_UNUSED();
-    (void)view;
-    (void)element;
-    (void)second;
     if (code == kqx_pelu_ev_activate) {
         prv_move(s_context, prv_live_data(), kqx_popup_call_state_more_opt, kqx_popup_req_replace_over);
     }
@@ -1223,10 +1186,6 @@ QX_CALL_HANDLER(prv_popup_more_opt_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_swipe_back_event) {
-    QX_CALL_UNUSED();
-    (void)view;
-    (void)element;
-    (void)second;
     if (code != kqx_pelu_ev_activate) return 0;
     tQxPopupCallData* d = prv_live_data();
     tQxPopupContext* context = s_context;
@@ -1257,8 +1216,6 @@ QX_CALL_HANDLER(prv_popup_swipe_back_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_paused_btn_event) {
-    QX_CALL_UNUSED();
-    (void)second;
     if (code != kqx_pelu_ev_activate) return 0;
     prv_diag1(4, 4);
     (void)Qxpub_Bluetooth_HandsfreeReleaseHeld();
@@ -1276,7 +1233,6 @@ QX_CALL_HANDLER(prv_popup_paused_btn_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_microphone_event) {
-    QX_CALL_UNUSED();
     bool activate = code == kqx_pelu_ev_activate;
     if (!activate && !(code == kqx_pelu_ev_load && prv_phase2(second))) return 0;
     tQxPopupCallData* d = prv_live_data();
@@ -1311,8 +1267,6 @@ QX_CALL_HANDLER(prv_popup_microphone_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_on_watch) {
-    QX_CALL_UNUSED();
-    (void)second;
     tQxPopupCallData* d = prv_live_data();
     if (prv_is_load(code) && code == kqx_pelu_ev_load) {
         if (d->state == kqx_popup_call_state_on_watch) {
@@ -1345,17 +1299,11 @@ QX_CALL_HANDLER(prv_popup_on_watch) {
 }
 
 QX_CALL_HANDLER(prv_popup_on_phone_event) {
-    QX_CALL_UNUSED();
-    (void)view;
-    (void)element;
-    (void)second;
     if (code == kqx_pelu_ev_activate) Qx_DebugLog(kQxDebugLogLevel_Info, "on-phone activate");
     return 0;
 }
 
 QX_CALL_HANDLER(prv_popup_source_message_event) {
-    QX_CALL_UNUSED();
-    (void)second;
     if (code != kqx_pelu_ev_load || prv_live_data()->state != kqx_popup_call_state_on_watch) return 0;
     char text[256] = {};
     if (prv_sys_text(kStrToWatch, text, sizeof(text))) prv_set_text(view, element, text);
@@ -1363,10 +1311,6 @@ QX_CALL_HANDLER(prv_popup_source_message_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_tile_phone_event) {
-    QX_CALL_UNUSED();
-    (void)view;
-    (void)element;
-    (void)second;
     if (code != kqx_pelu_ev_activate) return 0;
     tQxPopupCallData* d = prv_live_data();
     eQxStatus rc = Qxpub_Bluetooth_HandsfreeAudioToPhone();
@@ -1382,10 +1326,6 @@ QX_CALL_HANDLER(prv_popup_tile_phone_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_tile_keypad_event) {
-    QX_CALL_UNUSED();
-    (void)view;
-    (void)element;
-    (void)second;
     if (code != kqx_pelu_ev_activate) return 0;
     eQxStatus rc = Qxgui_Popups_Show(s_context, kqx_popup_keypad, 0, 255, nullptr);
     if (rc != kqx_ok) {
@@ -1396,8 +1336,6 @@ QX_CALL_HANDLER(prv_popup_tile_keypad_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_volume_event) {
-    QX_CALL_UNUSED();
-    (void)second;
     if (prv_is_load(code)) {
         (void)Qxgui_PopupUtils_SetVolumeButtonIcon(view, element, 0);
     } else if (code == kqx_pelu_ev_activate) {
@@ -1408,8 +1346,6 @@ QX_CALL_HANDLER(prv_popup_volume_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_caller_event) {
-    QX_CALL_UNUSED();
-    (void)second;
     if (!prv_is_load(code) && code != kqx_pelu_ev_signal) return 0;
     char text[QX_POPUP_CALL_TEXT_SIZE + 1] = {};
     prv_slot_text(prv_live_data()->slot1, text, sizeof(text));
@@ -1418,21 +1354,16 @@ QX_CALL_HANDLER(prv_popup_caller_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_tile_call1_event) {
-    QX_CALL_UNUSED();
-    (void)second;
     if (code == kqx_pelu_ev_load) prv_set_call_tile_texts(view, element, prv_live_data()->slot1);
     return 0;
 }
 
 QX_CALL_HANDLER(prv_popup_tile_call2_event) {
-    QX_CALL_UNUSED();
-    (void)second;
     if (code == kqx_pelu_ev_load) prv_set_call_tile_texts(view, element, prv_live_data()->slot2);
     return 0;
 }
 
 QX_CALL_HANDLER(prv_popup_bt_error_msg_event) {
-    QX_CALL_UNUSED();
     if (code != kqx_pelu_ev_load || !prv_phase2(second)) return 0;
     char text[256] = {};
     if (prv_sys_text(prv_live_data()->call_count == 0 ? kStrBtErrorIdle : kStrBtErrorCall, text, sizeof(text))) {
@@ -1442,8 +1373,6 @@ QX_CALL_HANDLER(prv_popup_bt_error_msg_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_message_event) {
-    QX_CALL_UNUSED();
-    (void)second;
     if (code != kqx_pelu_ev_load) return 0;
     char text[256] = {};
     if (prv_sys_text(prv_live_data()->state == kqx_popup_call_state_inform_alt ? kStrInformAlt : kStrInform, text,
@@ -1454,7 +1383,6 @@ QX_CALL_HANDLER(prv_popup_message_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_call_ended_msg_event) {
-    QX_CALL_UNUSED();
     if (code != kqx_pelu_ev_load || !prv_phase2(second)) return 0;
     tQxPopupCallData* d = prv_live_data();
     if (d->state != kqx_popup_call_state_other_ended) return 0;
@@ -1470,7 +1398,6 @@ QX_CALL_HANDLER(prv_popup_call_ended_msg_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_multicall_event) {
-    QX_CALL_UNUSED();
     if (code == kqx_pelu_ev_load && prv_phase2(second) && prv_live_data()->call_count == 2) {
         (void)peluSetElementAttributeValue(view, element, "display", "inline");
     }
@@ -1478,7 +1405,6 @@ QX_CALL_HANDLER(prv_popup_multicall_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_call_low_bat_event) {
-    QX_CALL_UNUSED();
     if (code != kqx_pelu_ev_load || !prv_phase2(second)) return 0;
     uint8_t level = prv_live_data()->battery_level;
     if (level > kLowBattery) {
@@ -1501,7 +1427,6 @@ QX_CALL_HANDLER(prv_popup_call_low_bat_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_tiny_clock_event) {
-    QX_CALL_UNUSED();
     if (!prv_is_load(code) || !prv_phase2(second)) return 0;
     uint32_t type = 0;
     uint32_t length = 0;
@@ -1516,9 +1441,6 @@ QX_CALL_HANDLER(prv_popup_tiny_clock_event) {
 }
 
 QX_CALL_HANDLER(prv_popup_call_more_opt_event) {
-    QX_CALL_UNUSED();
-    (void)element;
-    (void)second;
     if (code != prv_ev("preload")) return 0;
     tQxPopupCallData* d = prv_live_data();
     tQxPopupCallSlot* slots[2] = {&d->slot1, &d->slot2};
@@ -1584,9 +1506,6 @@ static int32_t prv_update_call_timer_text(PELUview* view, PELUelementHandle elem
 }
 
 QX_CALL_HANDLER(prv_popup_call_in_progress_event) {
-    QX_CALL_UNUSED();
-    (void)element;
-    (void)second;
     if (!prv_is_load(code)) return 0;
     (void)peluSetTimer(view, 1000, kTimerCall);
     (void)prv_update_call_timer_text(view, prv_find(view, "call-timer"), prv_live_data());
