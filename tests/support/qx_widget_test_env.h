@@ -49,6 +49,18 @@ class WidgetTestEnv : public EventTestEnv {
     PELUapplicationDefinition classes_ = {};
 
     // ---- markup ----
+    // A view of inner under a recording root, each typed element marked to take
+    // the system's events (the load passes among them); files named prefix and a
+    // running number.
+    PELUview* EventView(const std::string& prefix, const std::string& inner) {
+        static int views = 0;
+        std::string marked = inner;
+        for (size_t at = marked.find("type=\""); at != std::string::npos; at = marked.find("type=\"", at + 30)) {
+            marked.insert(at, "system-events=\"all\" ");
+        }
+        return Open("/mnt/assets/widgets/" + prefix + std::to_string(views++) + ".view",
+                    "<svg id=\"root\" type=\"test-recorder\">" + marked + "</svg>");
+    }
     // A tile-list entry of a height (pixels) with an optional transform group.
     static std::string Tile(const std::string& id, int32_t height, bool group = true,
                             const char* type = "tile-list-item", const std::string& inner = "") {

@@ -33,15 +33,7 @@ class Charts : public WidgetTestEnv {
         Qx_DebugLog_SetAssertSink(nullptr);
         WidgetTestEnv::TearDown();
     }
-    PELUview* View(const std::string& inner) {
-        static int views = 0;
-        std::string marked = inner;
-        for (size_t at = marked.find("type=\""); at != std::string::npos; at = marked.find("type=\"", at + 30)) {
-            marked.insert(at, "system-events=\"all\" ");
-        }
-        return Open("/mnt/assets/widgets/c" + std::to_string(views++) + ".view",
-                    "<svg id=\"root\" type=\"test-recorder\">" + marked + "</svg>");
-    }
+    PELUview* View(const std::string& inner) { return EventView("c", inner); }
     int32_t Px(PELUview* v, int32_t e, uint32_t attribute) {
         return Qx_Widget_Resolve(Qx_Widget_Word(v, e, attribute), 0);
     }

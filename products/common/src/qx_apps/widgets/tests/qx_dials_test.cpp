@@ -60,15 +60,7 @@ class Dials : public WidgetTestEnv {
         Qx_DebugLog_SetAssertSink(nullptr);
         WidgetTestEnv::TearDown();
     }
-    PELUview* View(const std::string& inner) {
-        static int views = 0;
-        std::string marked = inner;
-        for (size_t at = marked.find("type=\""); at != std::string::npos; at = marked.find("type=\"", at + 30)) {
-            marked.insert(at, "system-events=\"all\" ");
-        }
-        return Open("/mnt/assets/widgets/d" + std::to_string(views++) + ".view",
-                    "<svg id=\"root\" type=\"test-recorder\">" + marked + "</svg>");
-    }
+    PELUview* View(const std::string& inner) { return EventView("d", inner); }
     template <typename T>
     T Block(PELUview* v, const char* id) {
         T t{};

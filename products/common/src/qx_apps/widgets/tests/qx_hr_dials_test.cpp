@@ -59,15 +59,7 @@ class HrDials : public WidgetTestEnv {
         QxTestAppContext_Destroy(&app_);
         WidgetTestEnv::TearDown();
     }
-    PELUview* View(const std::string& inner) {
-        static int views = 0;
-        std::string marked = inner;
-        for (size_t at = marked.find("type=\""); at != std::string::npos; at = marked.find("type=\"", at + 30)) {
-            marked.insert(at, "system-events=\"all\" ");
-        }
-        return Open("/mnt/assets/widgets/hd" + std::to_string(views++) + ".view",
-                    "<svg id=\"root\" type=\"test-recorder\">" + marked + "</svg>");
-    }
+    PELUview* View(const std::string& inner) { return EventView("hd", inner); }
     static eQxStatus SetZones(const tQxHrZoneConfig& zones) {
         tQxHrZoneDefaults defaults = {zones.zone1, zones.zone2, zones.zone3};
         Qx_HeartRateZones_SetDefaults(&defaults);

@@ -84,16 +84,7 @@ class ValueWidgets : public WidgetTestEnv {
         FakeSwitcherStrings_Clear();
         WidgetTestEnv::TearDown();
     }
-    PELUview* View(const std::string& inner) {
-        static int views = 0;
-        // widgets take the load passes with system-events
-        std::string marked = inner;
-        for (size_t at = marked.find("type=\""); at != std::string::npos; at = marked.find("type=\"", at + 30)) {
-            marked.insert(at, "system-events=\"all\" ");
-        }
-        return Open("/mnt/assets/widgets/v" + std::to_string(views++) + ".view",
-                    "<svg id=\"root\" type=\"test-recorder\">" + marked + "</svg>");
-    }
+    PELUview* View(const std::string& inner) { return EventView("v", inner); }
     std::string TextOf(PELUview* v, const char* id) {
         int32_t e = Elem(v, id);
         const uint8_t* r = pelu_elem(v, e);
