@@ -13,6 +13,7 @@
 
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
+#include "qx_private/qx_mfgtest/qxsys_mfgNotifCmdTable.h"
 #include "qx_private/qx_switchboard/qx_switchboard_data_access.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_switchboard/qx_switchboard_scheduler.h"
@@ -395,8 +396,8 @@ static eQxStatus Qx_MfgMenu_da(int32_t count, char** words) {
     return Qx_Mftest_RunSubMenu(qxsys_mfgDaCmdTable, count, words);
 }
 
-// "ancs", "send_text_reply", "notif" and "popup_call" join the test
-// notifications and the call popup.
+// "ancs", "send_text_reply", "notif" and "popup_call" are the test
+// notifications and the call popup (qxsys_mfgNotifCmdTable).
 const tQxMftestCmd qxsys_mfgSwbCmdTable[] = {
     {"annotdump", "Print all the annots", Qx_MfgCmd_swb_annotdump, 0x00},
     {"version", "Prints notification version", Qx_MfgCmd_swb_version, 0x00},
@@ -405,5 +406,9 @@ const tQxMftestCmd qxsys_mfgSwbCmdTable[] = {
     {"send_ancs", "Sends input string as ANCS data <data>", Qx_MfgCmd_swb_send_ancs, 0x22},
     {"send_reply", "Sends input string as Notif2.0 Reply <data>", Qx_MfgCmd_swb_send_reply, 0x22},
     {"da", "Data access commands", Qx_MfgMenu_da, 0x00},
+    {"ancs", "ANCS specific record commands", Qx_MfgMenu_ancs, 0x00},
+    {"send_text_reply", "Send input string as device generated text reply", Qx_MfgCmd_swb_send_text_reply, 0x00},
+    {"notif", "Notifications access commands", Qx_MfgMenu_notif, 0x00},
+    {"popup_call", "Submenu for the related UI popup", Qx_MfgMenu_popup_call, 0x00},
     {nullptr, nullptr, nullptr, 0},
 };

@@ -26,6 +26,8 @@
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "qx_private/qx_mfgtest/qxsys_mfgPopupCmdTable.h"
+#include "qx_private/qx_mfgtest/qxsys_mfgNotifCmdTable.h"
+#include "products/common/src/qx_apps/popups/qx_popup_call.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "products/common/src/vimo_stubs/qx_sim_control_server.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -383,8 +385,37 @@ static const tQxMfgSimXmlGuiOps kMfgSimXmlGuiOps = {Qxgui_PopupMgr_IsAppRunning,
 
 static const tQxMfgPopupCatalogue kMfgPopupCatalogue = {Qxgui_Popups_GetDescriptor, Qxgui_Popups_TriggerShortcut};
 
+// The live Call popup as the console's "popup_call" rows edit it.
+static bool prv_mfg_call_fields(tQxMfgCallPopupFields* out) {
+    tQxPopupCallData* d = Qx_PopupSwitchboardCommon_GetState();
+    if (d == nullptr) {
+        return false;
+    }
+    static_assert(sizeof(d->slot1.number.text) == QX_MFG_CALL_NUMBER_SIZE, "the console's number size");
+    static_assert(sizeof(d->ended_text) == QX_MFG_CALL_ENDED_SIZE, "the console's ended-call text size");
+    *out = tQxMfgCallPopupFields{&d->state,         &d->call_count,        &d->answer_pending,
+                                 &d->on_hold,       &d->battery_level,     &d->battery_overridden,
+                                 d->slot1.number.text, d->slot2.number.text, d->ended_text};
+    return true;
+}
+static void prv_mfg_call_set_timeout(uint32_t ms) {
+    tQxPopupContext* context = Qxgui_PopupMgr_GetQueuedContext(&g_qx_popup_call);
+    if (context != nullptr) {
+        (void)Qxgui_PopupMgr_SetTimeout(context, ms);
+    }
+}
+static void prv_mfg_call_request(uint32_t bits) {
+    tQxPopupContext* context = Qxgui_PopupMgr_GetQueuedContext(&g_qx_popup_call);
+    if (context != nullptr) {
+        (void)Qxgui_PopupMgr_SetRequest(context, bits);
+    }
+}
+static const tQxMfgNotifPopupOps kMfgNotifPopupOps = {Qxgui_Popups_SetPendingRecordId, prv_mfg_call_fields,
+                                                      prv_mfg_call_set_timeout, prv_mfg_call_request};
+
 static void prv_install_hooks(const tQxSimOptions* options) {
     Qx_MfgPopup_SetCatalogue(&kMfgPopupCatalogue);
+    Qx_MfgNotif_SetPopupOps(&kMfgNotifPopupOps);
     Qx_GfxDriver_SetDisplayFill(Qx_ServiceSdl_FillFrameRect);
     Qx_MfgSimXml_SetGuiOps(&kMfgSimXmlGuiOps);
     Qx_MfgGfx_SetSystemAppOps(&kMfgSystemAppOps);
