@@ -81,6 +81,10 @@ constexpr int32_t kStateIncoming = 99;
 constexpr int32_t kStateBrowse = 2;
 constexpr uint32_t kEvSwipe = 39;
 constexpr uint32_t kEvExpand = 38;
+constexpr uint32_t kEvEnable = 36;
+constexpr int32_t kStateRebuilt = 0x9100000;  // plus the list's state
+constexpr int32_t kStateNewest = 0x9100003;   // the newest slides in
+constexpr uint32_t kAtFront = kqx_popup_st_displayed;
 
 struct tQxNotifCenterState {
     PELUelementHandle list;
@@ -520,8 +524,88 @@ void prv_bind_tray(PELUview* view, tQxNotifCenterState* s) {
 
 }  // namespace
 
+namespace {
+
+constexpr uint32_t kSyncFlags = 0x30003;  // in place, no animation, deferred layout
+constexpr int32_t kSyncGuard = 4 * (QX_NOTIF_CENTER_MAX + 2);
+
+// The key a list position shows now, 0 outside 1..count.
+uint32_t prv_key_at(uint32_t position) {
+    const tQxNotifCenterEntry* e = NotifCenter_EntryForPosition(position);
+    return e != nullptr ? NotifCenter_EntryKey(e) : 0;
+}
+
+// The position of the entry with that display key, 0 when none has it.
+uint32_t prv_position_of_key(uint32_t key) {
+    for (uint32_t p = 1; key != 0 && p <= NotifCenter_GetCount(); ++p) {
+        if (prv_key_at(p) == key) {
+            return p;
+        }
+    }
+    return 0;
+}
+
+// Brings the stored tiles to the positions their entries have in the rebuilt
+// table, then the list to count + 1 positions: 0, or non-zero when the list
+// must be reset instead.
+int32_t prv_sync_tile_list(PELUview* view, tQxNotifCenterState* s) {
+    int32_t p = 0;
+    for (int32_t guard = 0; guard < kSyncGuard; ++guard) {
+        int32_t first = 0;
+        int32_t stored = 0;
+        if (TileList_GetStorageInfo(view, s->list, &first, &stored) != 0) {
+            return 22;
+        }
+        p = std::max(p, std::max(first, 1));
+        if (p >= first + stored) {
+            break;
+        }
+        PELUelementHandle tile = TileList_FindItemByIndex(view, s->list, p);
+        int32_t value = 0;
+        if (tile == 0 || peluGetWidgetValue(view, tile, &value) != 0) {
+            return 22;
+        }
+        const auto key = static_cast<uint32_t>(value);
+        if (key != 0 && key == prv_key_at(static_cast<uint32_t>(p))) {
+            ++p;
+            continue;
+        }
+        const auto target = static_cast<int32_t>(prv_position_of_key(key));
+        int32_t rc = 0;
+        if (target == 0) {
+            rc = TileList_RemoveVirtualIndex(view, s->list, p, kSyncFlags);  // gone from the table
+        } else if (target > p) {
+            rc = TileList_InsertAtVirtualIndex(view, s->list, p, kSyncFlags);  // newer ones came before it
+        } else if (p == first && p > 1) {
+            rc = TileList_RemoveVirtualIndex(view, s->list, p - 1, kSyncFlags);  // older ones went, unseen
+        } else {
+            return 22;
+        }
+        if (rc != 0) {
+            return rc;
+        }
+    }
+    const auto total = static_cast<int32_t>(NotifCenter_GetCount() + 1);
+    for (int32_t guard = 0; guard < kSyncGuard; ++guard) {
+        const int32_t now = TileList_GetNumberOfItems(view, s->list);
+        if (now == total) {
+            return 0;
+        }
+        const int32_t rc = now < total ? TileList_InsertAtVirtualIndex(view, s->list, now, kSyncFlags)
+                                       : TileList_RemoveVirtualIndex(view, s->list, now - 1, kSyncFlags);
+        if (rc != 0) {
+            return rc;
+        }
+    }
+    return 22;
+}
+
+}  // namespace
+
 int32_t NC_UpdateTileList(PELUview* view, void* center, tQxPopupContext* context) {
     auto* s = static_cast<tQxNotifCenterState*>(center);
+    // The notifications the list shows: its positions but the "clear all" one.
+    const int32_t shown = s->list != 0 ? TileList_GetNumberOfItems(view, s->list) - 1 : 0;
     if (BuildNotifIdList() != 0) {
         (void)Qxgui_PopupMgr_RequestDiscard(context);
         glueReportError(22, "NC_UpdateTileList", __LINE__);
@@ -533,11 +617,14 @@ int32_t NC_UpdateTileList(PELUview* view, void* center, tQxPopupContext* context
     } else {
         s->flags &= ~kEmpty;
     }
-    if (s->list != 0) {
-        (void)TileList_SetVirtualListMode(view, s->list, static_cast<int32_t>(count + 1), 0, &prv_request_tile, s);
-        (void)TileList_Redraw(view, s->list);
-        prv_bind_tray(view, s);
+    if (s->list == 0) {
+        return 0;
     }
+    if (shown <= 0 || count == 0 || prv_sync_tile_list(view, s) != 0) {
+        (void)TileList_SetVirtualListMode(view, s->list, static_cast<int32_t>(count + 1), 0, &prv_request_tile, s);
+    }
+    (void)TileList_Redraw(view, s->list);
+    prv_bind_tray(view, s);
     return 0;
 }
 
@@ -711,6 +798,64 @@ bool prv_wait_for_pin(PELUview* view, uint32_t element, tQxPopupContext* context
     return true;
 }
 
+// At the front and displayed (again): no auto-dismiss while the user looks.
+void prv_shown_again(tQxPopupContext* context, tQxNotifCenterState* s) {
+    (void)Qxgui_PopupMgr_SetTimeout(context, 0);
+    s->flags = (s->flags & ~kShowing) | kNoDeadline;
+}
+
+// The key section of the newest entry, 0 with none.
+uint32_t prv_newest() {
+    const tQxNotifCenterEntry* e = NotifCenter_GetEntry(0);
+    return e != nullptr ? e->center_section : 0;
+}
+
+// Fills "notif-dummy", the card that slides over the list, with the newest entry.
+void prv_fill_dummy(PELUview* view, tQxNotifCenterState* s) {
+    PELUelementHandle dummy = s->popup != 0 ? peluGetElementById(view, s->popup, "notif-dummy", "*") : 0;
+    if (dummy == 0) {
+        (void)ASSERT_Log(0, reinterpret_cast<uintptr_t>(&prv_fill_dummy), kQxSource, __LINE__, "NC_SignalRequested",
+                         "NULL != dummy_elem");
+        return;
+    }
+    int32_t first = 0;
+    int32_t stored = 0;
+    (void)TileList_GetStorageInfo(view, s->list, &first, &stored);
+    if (TileList_FindItemByIndex(view, s->list, first + stored - 1) == 0) {
+        (void)ASSERT_Log(0, reinterpret_cast<uintptr_t>(&prv_fill_dummy), kQxSource, __LINE__, "NC_SignalRequested",
+                         "NULL != last_item");
+    }
+    const tQxNotifCenterEntry* e = NotifCenter_GetEntry(0);
+    int32_t rc = e->notif_common_section != 0 ? PopupNotifPopulate(view, dummy, nullptr, e->notif_common_section)
+                                              : PopupAlertPopulate(view, dummy, e->alert_section, nullptr, nullptr);
+    if (rc != 0) {
+        (void)ASSERT_Log(0, reinterpret_cast<uintptr_t>(&prv_fill_dummy), kQxSource, __LINE__, "NC_SignalRequested",
+                         "status == kqx_ok");
+    }
+    (void)peluAnimateWidget(view, dummy, kEvEnable, 0);
+}
+
+// A rebuild while a new notification comes in (or over the empty state): a
+// newest notification that changed slides in on the dummy card.
+void prv_rebuild_showing_newest(PELUview* view, tQxPopupContext* context, tQxNotifCenterState* s) {
+    const int32_t state = (s->flags & kEmpty) != 0 ? kStateIncoming : kStateBrowse;
+    const uint32_t before = prv_newest();
+    if (NC_UpdateTileList(view, s, context) != 0) {
+        return;
+    }
+    const uint32_t after = prv_newest();
+    prv_set_list_value(view, s, static_cast<int32_t>(NotifCenter_GetCount() + 1));
+    if (s->popup == 0) {
+        return;
+    }
+    if (after != 0 && after != before) {
+        prv_fill_dummy(view, s);
+        (void)peluSetWidgetState(view, s->popup, kStateNewest, 0);
+    } else {
+        (void)peluSetWidgetState(view, s->popup, kStateRebuilt + state, 0);
+    }
+}
+
 void prv_signal(PELUview* view, tQxPopupContext* context, tQxNotifCenterState* s, int64_t value) {
     switch (value) {
         case kqx_popup_sig_shown_plain:
@@ -743,20 +888,26 @@ void prv_signal(PELUview* view, tQxPopupContext* context, tQxNotifCenterState* s
             }
             s->flags &= ~(kFirst | kOpenList | kRebuild | kUnloadedBrowsing);
             NC_DoPendingActions(view, context, s);
+            if (Qxgui_PopupMgr_IsPopupValid(context) && Qxgui_PopupMgr_HasRequestFlags(context, kAtFront)) {
+                prv_shown_again(context, s);
+            }
             break;
         }
-        case kqx_popup_sig_shown_again:
-            (void)Qxgui_PopupMgr_SetTimeout(context, 0);
-            s->flags = (s->flags & ~kShowing) | kNoDeadline;
-            break;
+        case kqx_popup_sig_shown_again: prv_shown_again(context, s); break;
         case kqx_popup_sig_hidden: s->flags &= ~kNoDeadline; break;
         case kqx_popup_sig_requested:
             if ((s->flags & kRebuild) != 0) {
                 s->flags &= ~kRebuild;
-                (void)NC_UpdateTileList(view, s, context);
-                prv_set_list_value(view, s, static_cast<int32_t>(NotifCenter_GetCount() + 1));
-                if (NotifCenter_GetCount() == 0) {
-                    s->flags |= kEmpty;
+                if ((s->flags & (kIncoming | kEmpty)) != 0) {
+                    prv_rebuild_showing_newest(view, context, s);
+                } else {
+                    (void)NC_UpdateTileList(view, s, context);
+                    if (NotifCenter_GetCount() == 0) {
+                        s->flags |= kEmpty;
+                        if (s->popup != 0) {
+                            (void)peluSetWidgetState(view, s->popup, kStateBrowse, 0);
+                        }
+                    }
                 }
             }
             if ((s->flags & kNoDeadline) != 0) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,8 @@ TEST_F(NotifPopups, AlertWithoutTimestampIsListedAndDeletedRecordsArePruned) {
 
 TEST_F(NotifPopups, IncomingRecordShowsTheCenterWithVibrationAndAMinute) {
     StoreNotif(R(1), kStart - 5);
+    // With the display off the center is at the front but not yet seen.
+    InLoop([] { Qxgui_PopupMgr_SetDisplayOn(false); });
     Incoming(R(1));
     ASSERT_TRUE(Queued(kqx_popup_notif_center));
     uint32_t flags = NotifCenter_GetFlags();
@@ -282,10 +285,17 @@ TEST_F(NotifPopups, IncomingRecordShowsTheCenterWithVibrationAndAMinute) {
     EXPECT_EQ(6u, Qxsys_Vibration_LastPattern());
     EXPECT_EQ(60000u, Qxgui_PopupMgr_GetTimeoutRemaining(Context(kqx_popup_notif_center)));
     EXPECT_NE(0u, NotifCenter_PositionOfSection(R(1) + 3)) << "the list was built when the view came up";
-    // Displayed at the front: no auto-dismiss any more.
-    Deliver(kqx_popup_notif_center, nullptr, kqx_pelu_ev_signal, kqx_popup_sig_shown_again);
+    EXPECT_EQ(0u, NotifCenter_GetFlags() & 0x800000);
+    // Displayed at the front for the first time: no auto-dismiss any more.
+    InLoop([] { Qxgui_PopupMgr_SetDisplayOn(true); });
+    Settle();
     EXPECT_EQ(0u, Qxgui_PopupMgr_GetTimeoutRemaining(Context(kqx_popup_notif_center)));
     EXPECT_NE(0u, NotifCenter_GetFlags() & 0x800000);
+    EXPECT_EQ(0u, NotifCenter_GetFlags() & 0x8000) << "no longer being brought up";
+    // And again after the deadline was set anew.
+    InLoop([] { Qxgui_PopupMgr_SetTimeout(Qxgui_PopupMgr_GetQueuedContext(&g_qx_popup_notif_center), 60000); });
+    Deliver(kqx_popup_notif_center, nullptr, kqx_pelu_ev_signal, kqx_popup_sig_shown_again);
+    EXPECT_EQ(0u, Qxgui_PopupMgr_GetTimeoutRemaining(Context(kqx_popup_notif_center)));
 }
 
 TEST_F(NotifPopups, NudgeVibratesWithItsOwnPattern) {
@@ -374,6 +384,128 @@ PELUelementHandle TileCommon(PELUview* v, uint32_t position) {
     PELUelementHandle list = peluGetElementById(v, 0, "content", "*");
     PELUelementHandle tile = TileList_FindItemByIndex(v, list, static_cast<int32_t>(position));
     return tile != 0 ? peluGetElementById(v, tile, "common", "*") : 0;
+}
+
+// The key each notification position of the list shows (position 1 first).
+std::vector<uint32_t> TileKeys(PELUview* v) {
+    std::vector<uint32_t> keys;
+    PELUelementHandle list = peluGetElementById(v, 0, "content", "*");
+    for (int32_t p = 1; p < TileList_GetNumberOfItems(v, list); ++p) {
+        PELUelementHandle tile = TileList_FindItemByIndex(v, list, p);
+        int32_t value = -1;
+        if (tile == 0 || peluGetWidgetValue(v, tile, &value) != 0) value = -1;
+        keys.push_back(static_cast<uint32_t>(value));
+    }
+    return keys;
+}
+
+TEST_F(NotifPopups, TileListFollowsTheTableStepByStep) {
+    for (uint32_t i = 1; i <= 3; ++i) StoreNotif(R(i), kStart - 100 + i);
+    Incoming(R(3));
+    ASSERT_TRUE(Queued(kqx_popup_notif_center));
+    PELUview* v = ViewOf(kqx_popup_notif_center);
+    ASSERT_NE(nullptr, v);
+    tQxPopupContext* c = Context(kqx_popup_notif_center);
+    void* center = Qxgui_PopupMgr_GetPrivateData(c);
+    int32_t value = -1;
+    InLoop([&] {
+        PELUelementHandle list = peluGetElementById(v, 0, "content", "*");
+        EXPECT_EQ((std::vector<uint32_t>{R(1) + 2, R(2) + 2, R(3) + 2}), TileKeys(v));
+        // The user looks at the middle notification.
+        ASSERT_EQ(0, peluSetWidgetValue(v, list, 2, 1));
+    });
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<uint32_t> keys;
+        int32_t value;  // the list stays on the notification the user looked at
+    } steps[] = {
+        {"the oldest went",
+         [&] {
+             Qx_Switchboard_RecordStore_DeleteRecord(R(1), kqx_swb_client_mfgcmd);
+             Pump();
+         },
+         {R(2) + 2, R(3) + 2},
+         1},
+        {"a newer one came", [&] { StoreNotif(R(4), kStart - 10); }, {R(2) + 2, R(3) + 2, R(4) + 2}, 1},
+        {"one older than those shown came", [&] { StoreNotif(R(5), kStart - 200); },
+         {R(5) + 2, R(2) + 2, R(3) + 2, R(4) + 2}, 2},
+        {"the one looked at went",
+         [&] {
+             Qx_Switchboard_RecordStore_DeleteRecord(R(2), kqx_swb_client_mfgcmd);
+             Pump();
+         },
+         {R(5) + 2, R(3) + 2, R(4) + 2}, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        InLoop([&] {
+            ASSERT_EQ(0, NC_UpdateTileList(v, center, c));
+            PELUelementHandle list = peluGetElementById(v, 0, "content", "*");
+            EXPECT_EQ(step.keys, TileKeys(v));
+            EXPECT_EQ(static_cast<int32_t>(step.keys.size() + 1), TileList_GetNumberOfItems(v, list));
+            ASSERT_EQ(0, peluGetWidgetValue(v, list, &value));
+            EXPECT_EQ(step.value, value) << "moved with its tile, not reset";
+        });
+    }
+    Qxgui_PopupMgr_ClearQueue();
+    Settle();
+    Route();
+    Sent();
+}
+
+TEST_F(NotifPopups, NewestNotificationSlidesInOnTheDummyCard) {
+    // The texts of the card's elements, or of the newest tile's, in one line.
+    auto CardTexts = [this](PELUview* v, bool dummy) {
+        std::string out;
+        InLoop([&] {
+            PELUelementHandle list = peluGetElementById(v, 0, "content", "*");
+            PELUelementHandle card =
+                dummy ? peluGetElementById(v, 0, "notif-dummy", "*")
+                      : TileList_FindItemByIndex(v, list, TileList_GetNumberOfItems(v, list) - 1);
+            ASSERT_NE(0u, card);
+            for (const char* id : {"app-name", "title", "subtitle", "notif-content"}) {
+                char text[256] = {};
+                peluGetWidgetText(v, peluGetElementById(v, card, id, "*"), nullptr, nullptr, text, sizeof(text));
+                out += std::string(text) + "|";
+            }
+        });
+        return out;
+    };
+    // The message tells them apart (the later field wins).
+    StoreNotif(R(1), kStart - 50, LenField(6, "First"));
+    StoreNotif(R(2), kStart - 40, LenField(6, "Second"));
+    Incoming(R(2));
+    ASSERT_TRUE(Queued(kqx_popup_notif_center));
+    PELUview* v = ViewOf(kqx_popup_notif_center);
+    ASSERT_NE(nullptr, v);
+    const std::string untouched = CardTexts(v, true);
+    EXPECT_EQ("-|-|-|-|", untouched) << "nothing newer came while the center was up";
+
+    StoreNotif(R(3), kStart - 5, LenField(6, "Third"));
+    Incoming(R(3));
+    for (int i = 0; i < 40 && (NotifCenter_GetFlags() & 0x2000) != 0; ++i) Wake(100);
+    ASSERT_EQ(0u, NotifCenter_GetFlags() & 0x2000);
+    const std::string newest = CardTexts(v, false);
+    EXPECT_NE(std::string::npos, newest.find("|Third|")) << newest;
+    EXPECT_EQ(newest, CardTexts(v, true)) << "the newest came in on the card";
+
+    // A rebuild that keeps the newest leaves the card as it is.
+    InLoop([&] { PopupNotifPopulate(v, peluGetElementById(v, 0, "notif-dummy", "*"), nullptr, R(1) + 2); });
+    const std::string older = CardTexts(v, true);
+    EXPECT_NE(std::string::npos, older.find("|First|")) << older;
+    Qx_Switchboard_RecordStore_DeleteRecord(R(1), kqx_swb_client_mfgcmd);
+    Pump();
+    uint32_t deleted = R(1);
+    InLoop([&] { Qxgui_PopupMgr_HandleMessage(kqx_msg_switchboard, 2, &deleted); });
+    for (int i = 0; i < 40 && (NotifCenter_GetFlags() & 0x4000) != 0; ++i) Wake(100);
+    EXPECT_EQ(0u, NotifCenter_PositionOfSection(R(1) + 3)) << "the list was rebuilt";
+    EXPECT_EQ(older, CardTexts(v, true));
+    Qxgui_PopupMgr_ClearQueue();
+    Settle();
+    Route();
+    Sent();
 }
 
 TEST_F(NotifPopups, SwipingTheOnlyNotificationDismissesItAndClosesTheCenter) {
