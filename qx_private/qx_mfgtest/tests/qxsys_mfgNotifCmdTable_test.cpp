@@ -142,6 +142,45 @@ TEST_F(MfgNotifMenu, InstalledNotificationIsListedOpenedAndItsButtonsPressed) {
     PopupMessages();
 }
 
+// A record whose scheduler names a popup section with the given buttons.
+std::string ButtonRecord(uint32_t id, const std::vector<std::string>& buttons) {
+    std::string tmpl = VarintField(1, id + 3);
+    for (const std::string& b : buttons) tmpl += LenField(2, LenField(1, b));
+    return Record(id, {Section(id + 1, 32, VarintField(1, 0) + LenField(2, Event(48, id + 2)))},
+                  {Section(id + 2, 34, LenField(4, tmpl)), Section(id + 3, 36, LenField(5, "Buttons"))});
+}
+std::string Button(const std::string& label, const std::vector<std::string>& events) {
+    std::string b;
+    for (const std::string& e : events) b += LenField(2, e);
+    return b + LenField(1, label);
+}
+
+TEST_F(MfgNotifMenu, ButtonListingSkipsImpossibleSnoozesAndKeepsItsLimits) {
+    const uint32_t id = kPhone | 0x100;
+    std::vector<std::string> buttons = {
+        Button("Snooze", {Event(50, id), Event(58, 0x4242)}),  // no such snooze section
+        Button("Many", {Event(1, 1), Event(2, 2), Event(3, 3), Event(4, 4), Event(5, 5), Event(6, 6)}),
+    };
+    for (int i = 0; i < 11; ++i) buttons.push_back(Button("B" + std::to_string(i), {Event(60 + i, i)}));
+    ASSERT_EQ(kqx_ok, Store(id, ButtonRecord(id, buttons)));
+    Pump();
+    const std::string out = Console("swb notif list_buttons " + std::to_string(id));
+    EXPECT_TRUE(EndsWith(out, kPass)) << out;
+    const tQxMfgNotifButtonTable* table = Qx_MfgNotif_GetButtons();
+    ASSERT_EQ(10u, table->count) << "ten at most\n" << out;
+    EXPECT_STREQ("Many", table->buttons[0].text) << "the impossible snooze is left out";
+    EXPECT_EQ(5u, table->buttons[0].action_count) << "five actions at most";
+    EXPECT_EQ(std::string::npos, out.find("Snooze"));
+    EXPECT_NE(std::string::npos, out.find("*hdr,button,id|*dat,B8,9\r\n")) << out;
+    EXPECT_EQ(std::string::npos, out.find("B9"));
+
+    // Pressing a button sends its actions through the router: event 60 has no
+    // handler here, so the press reads as 14.
+    EXPECT_TRUE(EndsWith(Console("swb notif tap_button " + std::to_string(id) + " 1"), Fail(14)));
+    EXPECT_EQ(std::vector<uint32_t>{id}, g_pending) << "the press opened the notification first";
+    PopupMessages();
+}
+
 TEST_F(MfgNotifMenu, RandomAndRightToLeftNotifications) {
     std::set<uint32_t> before = Records();
     EXPECT_TRUE(EndsWith(Console("swb ancs rand_notif 0"), kPass));
