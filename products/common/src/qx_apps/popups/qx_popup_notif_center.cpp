@@ -239,6 +239,12 @@ uint32_t prv_show_waiting(tQxPopupContext* context, tQxNotifCenterState* s) {
     }
     s->flags |= kSecondary;
     (void)Qxgui_PopupMgr_SetSecondaryTimeout(context, kSecondaryMs);
+    // An incoming notification behind another popup takes its place in the
+    // queue again, unless the center is held or a notification is open.
+    if ((s->flags & (kIncoming | kHoldMask | kOpened)) == kIncoming &&
+        !(Qxgui_PopupMgr_IsPopupValid(context) && Qxgui_PopupMgr_HasRequestFlags(context, kAtFront))) {
+        return kqx_popup_req_signal | kqx_popup_req_resort;
+    }
     if ((s->flags & kRebuild) != 0) {
         return kqx_popup_req_signal;
     }

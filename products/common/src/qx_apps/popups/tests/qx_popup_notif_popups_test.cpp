@@ -326,6 +326,43 @@ TEST_F(NotifPopups, SecondRecordWaitsForTheSecondaryDeadline) {
     EXPECT_EQ(before, Refs(R(1)));
 }
 
+// The waiting notification shown by the secondary deadline: when another popup
+// is on screen, the center also asks to take its place in the queue again.
+TEST_F(NotifPopups, WaitingNotificationBehindAnotherPopupAsksForItsPlaceAgain) {
+    struct Case {
+        bool pin_pad_in_front;
+        uint32_t request;
+    };
+    uint32_t n = 1;
+    for (const Case& c : {Case{false, kqx_popup_req_signal}, Case{true, kqx_popup_req_signal | kqx_popup_req_resort}}) {
+        SCOPED_TRACE(c.pin_pad_in_front ? "behind the PIN pad" : "on screen");
+        const uint32_t first = R(n++);
+        const uint32_t second = R(n++);
+        StoreNotif(first, kStart - 5);
+        StoreNotif(second, kStart - 4);
+        Incoming(first);
+        ASSERT_TRUE(Queued(kqx_popup_notif_center));
+        Incoming(second);
+        ASSERT_NE(0u, NotifCenter_GetFlags() & 0x2000) << "waits for the secondary deadline";
+        if (c.pin_pad_in_front) {
+            InLoop([] { (void)Qxgui_Popups_Show(nullptr, kqx_popup_pin_pad, 0, 5, nullptr); });
+            Settle();
+            ASSERT_TRUE(Queued(kqx_popup_pin_pad));
+        }
+        uint32_t request = 0;
+        InLoop([&] {
+            tQxPopupContext* context = Qxgui_PopupMgr_GetQueuedContext(&g_qx_popup_notif_center);
+            request = g_qx_popup_notif_center.notice(kqx_popup_op_secondary_deadline, context, 0, 0, nullptr);
+        });
+        EXPECT_EQ(c.request, request);
+        EXPECT_EQ(0u, NotifCenter_GetFlags() & 0x2000);
+        Qxgui_PopupMgr_ClearQueue();
+        Settle();
+        Route();
+        Sent();
+    }
+}
+
 TEST_F(NotifPopups, SuppressedNotificationsShowNothingAndKeepNoReference) {
     StoreNotif(R(1), kStart - 5);
     int32_t before = Refs(R(1));
