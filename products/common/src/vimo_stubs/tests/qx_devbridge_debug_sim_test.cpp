@@ -191,14 +191,14 @@ class DevBridgeDebugSim : public ::testing::Test {
         }
     }
     // Installs the test application over the bridge; its install answer.
-    std::string Install() {
+    std::string Install(const std::string& view = "<svg id=\"root\"></svg>") {
         const std::string manifest = std::string(R"({"uuid": ")") + kUuid +
                                      R"(", "name": "Evaler", "buildId": "0x2a", "apiVersion": "8.2.0",)"
                                      R"( "appType": "app", "main": "index.js",)"
                                      R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs"})";
         const std::string bytes = QxTestZip_Build({{"manifest.json", manifest},
                                                    {"index.js", kScript},
-                                                   {"resources/index.view", "<svg id=\"root\"></svg>"},
+                                                   {"resources/index.view", view},
                                                    {"resources/widgets.defs", "<svg></svg>"}});
         std::string begun = Ask(R"({"jsonrpc":"2.0","method":"app.install.stream.begin",)"
                                 R"("params":{"componentBundle":"app"},"id":20})",
@@ -315,6 +315,31 @@ TEST_F(DevBridgeDebugSim, ScreenshotShowsATestWindowInItsColour) {
     EXPECT_EQ(red, pixel(ppm, 50, 50)) << "inside the window: red, as R,G,B";
     EXPECT_EQ(red, pixel(ppm, 99, 99));
     EXPECT_NE(red, pixel(ppm, 150, 150)) << "outside it";
+}
+
+// The application in front is what the display shows: its view's colour is in
+// the frame the bridge captures, through the system application's window above it.
+TEST_F(DevBridgeDebugSim, ScreenshotShowsTheApplicationInFront) {
+    Initialize(true);
+    const std::string installed = Install(
+        "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+        "<rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#FF0000\"/></svg>");
+    ASSERT_NE(std::string::npos, installed.find("\"result\"")) << installed;
+    ASSERT_NE(std::string::npos, Launch().find("\"result\""));
+    const std::string red("\xff\x00\x00", 3);
+    std::string centre;
+    for (int attempt = 0; attempt < 20 && centre != red; ++attempt) {
+        const std::string id = std::to_string(100 + attempt);
+        const std::string answer = Ask(R"({"jsonrpc":"2.0","method":"app.screenshot.stream.capture",)"
+                                       R"("params":{"stream":1,"imageFormat":"P6.sRGB"},"id":)" + id + "}",
+                                       id);
+        ASSERT_NE(std::string::npos, answer.find("338703")) << attempt << " " << answer;
+        const std::string ppm = Collect("app.screenshot.stream").data;
+        ASSERT_EQ(338703u, ppm.size());
+        centre = ppm.substr(15 + (168 * 336 + 168) * 3, 3);
+        if (centre != red) QxSim_Drain(&sim_, 500);
+    }
+    EXPECT_EQ(red, centre) << QxSim_WithoutLogRecords(sim_.output);
 }
 
 TEST_F(DevBridgeDebugSim, InstallLaunchListAndEvaluate) {
