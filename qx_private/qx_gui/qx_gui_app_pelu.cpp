@@ -3,6 +3,7 @@
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "source/pelu/libpelu/event/event_loop.h"
+#include "source/pelu/libpelu/event/pelu.h"
 #include "source/pelu/libpelu/event/event_pending.h"
 #include "source/pelu/libpelu/event/event_pointer.h"
 #include "source/pelu/libpelu/event/event_views.h"
@@ -13,11 +14,10 @@ int32_t prv_run(PELUview* list, int32_t x, int32_t y, void* application, const v
     return event_loop(list, x, y, application, static_cast<const PELUapplicationDefinition*>(definition));
 }
 
-// The application's own markup is an application definition the runtime runs
-// the same way.
+// The application's own markup is an application definition run through the
+// library's public interface: its callbacks see element handles.
 int32_t prv_exec(PELUview* list, void* application, const void* document) {
-    return event_loop(list, static_cast<int32_t>(0x80000000u), static_cast<int32_t>(0x80000000u), application,
-                      static_cast<const PELUapplicationDefinition*>(document));
+    return peluExec(list, application, static_cast<const PELUapplicationDefinition*>(document));
 }
 
 bool prv_has_document(PELUview* list) { return list != nullptr && pelu_first_view(list->glue) != nullptr; }

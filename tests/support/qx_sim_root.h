@@ -14,6 +14,32 @@ inline std::string QxSim_MakeRootIn(const std::string& dir, const std::string& b
     if (ec) {
         return std::string();
     }
+    // The system application's own views (switcher, popups, widget tray) come
+    // with the build, as the "sim" script gives them to a user's run: hard
+    // links where they can be made.
+    for (const char* folder : {"switcher", "popups", "widget_tray", "qxos5"}) {
+        const std::filesystem::path built = std::filesystem::path(binary).parent_path() / "Resources" / folder;
+        if (!std::filesystem::is_directory(built, ec)) {
+            ec.clear();
+            continue;
+        }
+        const std::filesystem::path into = std::filesystem::path(dir) / "Contents" / "Resources" / folder;
+        std::filesystem::create_directories(into, ec);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(built, ec)) {
+            const std::filesystem::path to = into / std::filesystem::relative(entry.path(), built, ec);
+            if (entry.is_directory(ec)) {
+                std::filesystem::create_directories(to, ec);
+                continue;
+            }
+            std::filesystem::remove(to, ec);
+            std::filesystem::create_hard_link(entry.path(), to, ec);
+            if (ec) {
+                ec.clear();
+                std::filesystem::copy_file(entry.path(), to, ec);
+            }
+        }
+        ec.clear();
+    }
     const std::string copy = dir + "/quorix-sim";
     std::filesystem::remove(copy, ec);
     std::filesystem::create_hard_link(binary, copy, ec);

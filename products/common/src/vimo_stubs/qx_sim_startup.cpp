@@ -423,6 +423,7 @@ static void prv_install_hooks(const tQxSimOptions* options) {
     Qx_GuiTools_SetHooks(&kGuiToolHooks);
     Qxgui_Popups_SetDebugChannel(Qxpubdnt_App_SendDebugCommand, Qxpubdnt_App_DebugCommandResult);
     Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 0);
+    Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 1);
     Qx_Widgets_Install();
     Qx_Gui_SystemApp_SetExitHook(prv_system_exit);
     Qx_Gui_SystemApp_SetFirstAppArgs(options->app_args);

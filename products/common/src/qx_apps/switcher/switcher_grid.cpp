@@ -11,6 +11,10 @@
 #include "source/pelu/libpelu/event/event_queue.h"
 #include "source/pelu/libpelu/event/event_widgets.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
+#include "source/pelu/libpelu/event/event_elements.h"
+#include "source/pelu/libpelu/svgml/svgml_datatypes.h"
+#include "source/pelu/libpelu/svgml/svgml_elems.h"
+#include "source/pelu/libpelu/svgml/svgml_handles.h"
 
 static constexpr char kQxSource[] = "products/common/src/qx_apps/switcher/switcher_grid";
 
@@ -657,32 +661,182 @@ int32_t prv_pop_ended(PELUview* view, uint32_t grid, tSwitcherGridData* d, int64
     return UpdateReorderDrag(view, grid, d, time);
 }
 
+// ---- the page-transform group and the tiles' transforms ----
+
+constexpr int32_t kFixedOne = 0x10000;
+constexpr uint32_t kNoWord = 0x80000000u, kInheritWord = 0xC0000000u;
+constexpr uint32_t kTranslateX = 0, kTranslateY = 4, kTranslateZ = 8, kScaleX = 28, kScaleY = 32, kScaleZ = 36;
+// Animation record: begin time (i64), duration (ms), run state, easing (four 8.8 values).
+constexpr uint32_t kAnimBegin = 24, kAnimDur = 48, kAnimState = 73, kAnimEasing = 76;
+constexpr uint8_t kAnimIdle = 1, kAnimEnded = 4;
+
+uint32_t prv_rd32(const uint8_t* p) {
+    uint32_t v = 0;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+void prv_wr32(uint8_t* p, uint32_t v) { memcpy(p, &v, sizeof(v)); }
+
+// The transform value of a "g" element; null for any other element.
+uint8_t* prv_transform(PELUview* view, uint32_t element) {
+    if (element == 0 || !prv_tag(view, element, "g")) {
+        return nullptr;
+    }
+    const PELUelementOffset at = get_xml_elem_handle_offset(view, element);
+    return static_cast<int32_t>(at) != PELU_REF_UNDEFINED
+               ? pelu_elem_attr_pointer(view, static_cast<int32_t>(at), kpelu_attr_transform)
+               : nullptr;
+}
+
+int32_t prv_translation(const uint8_t* t, uint32_t at) {
+    const uint32_t v = prv_rd32(t + at);
+    return v == kNoWord || v == kInheritWord ? 0 : static_cast<int16_t>(v & 0xFFFFu);
+}
+
+int32_t prv_scale(const uint8_t* t, uint32_t at) {
+    const uint32_t v = prv_rd32(t + at);
+    return v == kNoWord || v == kInheritWord ? kFixedOne : static_cast<int32_t>(v);
+}
+
+// 16.16 product, truncated.
+int32_t prv_mul(int32_t fixed, int32_t value) {
+    return static_cast<int32_t>((static_cast<int64_t>(fixed) * value) / kFixedOne);
+}
+
+const uint8_t* prv_anim_record(PELUview* view, uint32_t animation) {
+    PELUelementOffset at = 0;
+    return get_xml_elem_handle_pointer(view, animation, &at);
+}
+
+// The scaled left edge of a box of width w at x, about the centre of its page.
+int32_t prv_scaled_left(const tSwitcherGridData* d, int32_t sx, int32_t x, int32_t w) {
+    const int32_t page_w = d->width > 0 ? d->width : 1;
+    const int32_t cx = x - (x % page_w) + page_w / 2;
+    return cx + prv_mul(sx, x + w / 2 - cx) - prv_mul(sx, w / 2);
+}
+int32_t prv_scaled_top(const tSwitcherGridData* d, int32_t sy, int32_t y, int32_t h) {
+    const int32_t cy = d->height / 2;
+    return cy + prv_mul(sy, y + h / 2 - cy) - prv_mul(sy, h / 2);
+}
+
+}  // namespace
+
+int32_t UpdateTileScaleAndTranslation(PELUview* view, uint32_t tile, tSwitcherGridData* d, uint32_t group,
+                                      int64_t time) {
+    const uint32_t item = peluGetElementById(view, tile, "item-transform", "*");
+    const uint32_t move_x = peluGetElementById(view, tile, "move-x", "*");
+    const uint32_t move_y = peluGetElementById(view, tile, "move-y", "*");
+    const uint8_t* g = prv_transform(view, group);
+    uint8_t* t = prv_transform(view, item);
+    if (g == nullptr || t == nullptr || move_x == 0 || move_y == 0 || !prv_tag(view, move_x, "animate") ||
+        !prv_tag(view, move_y, "animate")) {
+        return prv_fail("UpdateTileScaleAndTranslation", __LINE__);
+    }
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    (void)prv_length(view, tile, "x", d->width, &x);
+    (void)prv_length(view, tile, "y", d->height, &y);
+    (void)prv_length(view, tile, "width", d->width, &w);
+    (void)prv_length(view, tile, "height", d->height, &h);
+    const int32_t sx = prv_scale(g, kScaleX);
+    const int32_t sy = prv_scale(g, kScaleY);
+    const uint8_t* ry = prv_anim_record(view, move_y);
+    const uint8_t state = ry != nullptr ? ry[kAnimState] : kAnimIdle;
+    int32_t left = 0, top = 0;
+    if (ry == nullptr || state == kAnimIdle || state == kAnimEnded) {
+        left = prv_scaled_left(d, sx, x, w);
+        top = prv_scaled_top(d, sy, y, h);
+    } else {
+        int32_t fx = x, tx = x, fy = y, ty = y;
+        (void)prv_length(view, move_x, "from", d->width, &fx);
+        (void)prv_length(view, move_x, "to", d->width, &tx);
+        (void)prv_length(view, move_y, "from", d->height, &fy);
+        (void)prv_length(view, move_y, "to", d->height, &ty);
+        int64_t begin = 0;
+        memcpy(&begin, ry + kAnimBegin, sizeof(begin));
+        const uint32_t dur = prv_rd32(ry + kAnimDur);
+        int32_t progress = 0;
+        if (time <= begin) {
+            progress = 0;
+        } else if (dur == 0 || dur == kNoWord || time >= begin + dur) {
+            progress = kFixedOne;
+        } else {
+            int16_t easing[4];
+            memcpy(easing, ry + kAnimEasing, sizeof(easing));
+            progress = get_easing_progress(time, begin, dur, easing);
+        }
+        const int32_t l0 = prv_scaled_left(d, sx, fx, w), l1 = prv_scaled_left(d, sx, tx, w);
+        const int32_t t0 = prv_scaled_top(d, sy, fy, h), t1 = prv_scaled_top(d, sy, ty, h);
+        left = l0 + prv_mul(progress, l1 - l0);
+        top = t0 + prv_mul(progress, t1 - t0);
+    }
+    prv_wr32(t + kScaleX, static_cast<uint32_t>(sx));
+    prv_wr32(t + kScaleY, static_cast<uint32_t>(sy));
+    prv_wr32(t + kScaleZ, static_cast<uint32_t>(prv_scale(g, kScaleZ)));
+    const int32_t dx = prv_translation(g, kTranslateX) + left - x;
+    const int32_t dy = prv_translation(g, kTranslateY) + top - y;
+    prv_wr32(t + kTranslateX, static_cast<uint16_t>(static_cast<int16_t>(dx)));
+    prv_wr32(t + kTranslateY, static_cast<uint16_t>(static_cast<int16_t>(dy)));
+    if (prv_rd32(t + kTranslateZ) == kNoWord) {
+        prv_wr32(t + kTranslateZ, 0);
+    }
+    (void)peluPostRedisplay(view);
+    return 0;
+}
+
+namespace {
+
 // Tiles follow the page-transform group while the pages scale and fade.
 int32_t UpdateTilesForPageAnimation(PELUview* view, uint32_t grid, tSwitcherGridData* d, uint32_t animation,
-                                    bool fade) {
+                                    bool fade, int64_t time) {
     const uint32_t group = peluGetParentElement(view, animation, "*");
     if (group == 0 || !prv_tag(view, group, "g")) {
         return prv_fail("UpdateTilesForPageAnimation", __LINE__);
     }
     (void)grid;
     if (!fade) {
-        return 0;
+        const uint8_t* g = prv_transform(view, group);
+        if (g == nullptr) {
+            return prv_fail("UpdateTilesForPageAnimation", __LINE__);
+        }
+        const int32_t sx = prv_scale(g, kScaleX), sy = prv_scale(g, kScaleY);
+        const int32_t tx = prv_translation(g, kTranslateX), ty = prv_translation(g, kTranslateY);
+        for (uint32_t page = d->first_page; page != 0;) {
+            tSwitcherGridPage* p = SwitcherGrid_PageData(view, page);
+            if (p == nullptr) {
+                break;
+            }
+            const uint32_t self = p->self;
+            const int32_t index = p->index;
+            page = p->next;
+            (void)prv_set_px(view, self, "x", index * d->width + tx + (d->width - prv_mul(sx, d->width)) / 2);
+            (void)prv_set_px(view, self, "y", ty + (d->height - prv_mul(sy, d->height)) / 2);
+            (void)prv_set_px(view, self, "width", prv_mul(sx, d->width));
+            (void)prv_set_px(view, self, "height", prv_mul(sy, d->height));
+        }
     }
     float opacity = 1.0f;
-    (void)peluGetFloatAttributeValue(view, group, peluGetAttribute(view, group, "opacity"), &opacity);
+    if (fade) {
+        (void)peluGetFloatAttributeValue(view, group, peluGetAttribute(view, group, "opacity"), &opacity);
+    }
     for (uint32_t tile = d->first_tile; tile != 0;) {
         tSwitcherGridItem* it = prv_item(view, tile);
         if (it == nullptr) {
             break;
         }
-        if (!prv_same(view, it->self, d->reorder_tile)) {
-            const uint32_t transform = peluGetElementById(view, it->self, "item-transform", "*");
-            if (transform != 0 && prv_tag(view, transform, "g")) {
-                (void)peluSetFloatAttributeValue(view, transform, peluGetAttribute(view, transform, "opacity"),
-                                                 opacity);
-            }
-        }
+        const uint32_t self = it->self;
         tile = it->next;
+        if (prv_same(view, self, d->reorder_tile)) {
+            continue;
+        }
+        const uint32_t transform = peluGetElementById(view, self, "item-transform", "*");
+        if (transform == 0 || !prv_tag(view, transform, "g")) {
+            continue;
+        }
+        if (fade) {
+            (void)peluSetFloatAttributeValue(view, transform, peluGetAttribute(view, transform, "opacity"), opacity);
+        } else {
+            (void)UpdateTileScaleAndTranslation(view, self, d, group, time);
+        }
     }
     return 0;
 }
@@ -698,7 +852,7 @@ int32_t HandleAnimationEvent(PELUview* view, uint32_t grid, tSwitcherGridData* d
     if ((strcmp(id, "page-scale") == 0 || strcmp(id, "page-fade") == 0) &&
         (code == kEvAnimEnd || code == kEvAnimStep)) {
         *out_code = 0;
-        return UpdateTilesForPageAnimation(view, grid, d, animation, strcmp(id, "page-fade") == 0);
+        return UpdateTilesForPageAnimation(view, grid, d, animation, strcmp(id, "page-fade") == 0, time);
     }
     if (strcmp(id, "reordered-item-pop") == 0) {
         *out_code = 0;
@@ -706,6 +860,12 @@ int32_t HandleAnimationEvent(PELUview* view, uint32_t grid, tSwitcherGridData* d
     }
     if ((strcmp(id, "move-x") == 0 || strcmp(id, "move-y") == 0) && (code == kEvAnimEnd || code == kEvAnimStep)) {
         *out_code = 0;
+        const uint32_t tile = peluGetParentElement(view, animation, "*");
+        const uint32_t item = tile != 0 ? peluGetElementById(view, tile, "item-transform", "*") : 0;
+        if (item != 0 && prv_tag(view, item, "g") && !prv_same(view, tile, d->reorder_tile) &&
+            d->page_transform != 0) {
+            return UpdateTileScaleAndTranslation(view, tile, d, d->page_transform, time);
+        }
     }
     return 0;
 }

@@ -77,3 +77,7 @@ bool SwitcherGrid_IsReordering(PELUview* view, uint32_t grid);
 tSwitcherGridData* SwitcherGrid_Data(PELUview* view, uint32_t grid);
 tSwitcherGridPage* SwitcherGrid_PageData(PELUview* view, uint32_t page);
 int32_t PageCoordinatesToQuadrantIndex(int32_t width, int32_t height, int32_t x, int32_t y);
+// The tile's "item-transform" group takes the page-transform group's scale,
+// placed about the centre of the tile's page (while it moves, along its move).
+int32_t UpdateTileScaleAndTranslation(PELUview* view, uint32_t tile, tSwitcherGridData* d, uint32_t group,
+                                      int64_t time);

@@ -1043,6 +1043,9 @@ void _onPrePaint(tQxGuiAppContext* context) {
                 if (front_window > 0 && Qx_WM_SetWindowResumed(front_window, resumed) != kqx_ok) {
                     prv_record("_onPrePaint", "status == kqx_ok", __LINE__);
                 }
+                if ((frame.flags & kSwitcherFlagTransition) == 0) {
+                    SetVisible(context, (frame.flags & kSwitcherFlagViewVisible) != 0);
+                }
                 // The switcher's element and the window's opacity follow the
                 // view and the window manager's opacity switch of the home screen.
                 if ((frame.flags & kSwitcherFlagTransition) == 0 && data->launch_request_time != 0) {

@@ -15,6 +15,9 @@
 #include "products/common/src/qx_apps/switcher/switcher_grid_order.h"
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
 #include "products/common/src/qx_apps/switcher/switcher_widget.h"
+#include "products/common/src/qx_apps/switcher/switcher_window.h"
+#include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
+#include "qx_private/qx_gui/qxutil_gfx.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "products/common/src/vimo_stubs/qx_payments_stub.h"
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
@@ -48,6 +51,8 @@ constexpr uint32_t kAppIdWallet = 0x1404, kAppIdPayments = 0x1405, kAppIdSetting
 constexpr int32_t kDefaultTileColour = 0xAA00;
 constexpr int32_t kWalletStringId = 868465214;
 constexpr uint32_t kKeyCancel = 27, kKeyF1 = 4030, kKeyF2 = 4031;
+constexpr uint32_t kBackgroundPrimitiveKind = 2;
+constexpr uint32_t kBackgroundColour = 255;
 constexpr char kUnknownIcon[] = "./Resources/switcher/icons/icn_unknown.png";
 
 struct tPseudoApp {
@@ -304,10 +309,42 @@ int32_t prv_top_svg_load(PELUview* view, uint32_t element, uint32_t, int64_t, ui
                          int64_t second);
 
 int32_t DrawBackground(PELUview* view, uint32_t, uint32_t, int64_t, uint32_t code, int64_t, int64_t, int64_t) {
-    // The switcher's window is filled by the window manager's own background;
-    // nothing more is drawn here while no desktop background is kept.
-    (void)view;
-    (void)code;
+    tQxGuiAppContext* context = prv_context(view);
+    if (code != kEvPaint || context == nullptr) {
+        return 0;
+    }
+    tSwitcherAppData* data = Switcher_Main_GetAppData(context);
+    if (!prv_has_view(data) || (data->presentation_flags & kSwitcherFlagBackground) == 0) {
+        return 0;
+    }
+    tQxWmRect window = {};
+    QX_CHECK_AT(Qx_WM_GetWindowRect(context->window, &window) == kqx_ok, kQxSource, __LINE__);
+    const uint32_t primitive = Qx_GfxDriver_AllocPrimitive(kBackgroundPrimitiveKind, 0);
+    QX_CHECK_AT(static_cast<int32_t>(primitive) >= 1, kQxSource, __LINE__);
+    tSwitcherBackgroundInput in = {};
+    in.window = {window.x, window.y, window.width, window.height};
+    in.desktop_surface = data->desktop_background > 0 ? static_cast<uint32_t>(data->desktop_background) : 0;
+    in.snapshot_surface = data->snapshot_surface > 0 ? static_cast<uint32_t>(data->snapshot_surface) : 0;
+    in.flags = data->presentation_flags;
+    if (in.desktop_surface != 0) {
+        (void)SwitcherWidget_GetClockPositionAndSize(context, &in.clock.x, &in.clock.y, &in.clock.width,
+                                                     &in.clock.height);
+    }
+    tSwitcherBackground plan = {};
+    Switcher_Window_PlanBackground(&in, &plan);
+    if (plan.fill.width > 0 && plan.fill.height > 0) {
+        const tQxGfxRect fill = {plan.fill.x, plan.fill.y, plan.fill.width, plan.fill.height};
+        if (Qx_GFX_SubmitFill(primitive, kBackgroundColour, &fill, &fill, 0) != 0) {
+            prv_assert("DrawBackground", "kqx_gfx_ok == rc", __LINE__);
+        }
+    }
+    if (plan.copy && Qx_GfxDriver_AddCommands(primitive, &plan.command, 1, sizeof(plan.command)) != kqx_ok) {
+        prv_assert("DrawBackground", "kqx_gfx_ok == rc", __LINE__);
+    }
+    if (Qxpub_WM_Execute(context->window, primitive) != kqx_ok) {
+        prv_assert("DrawBackground", "kqx_ok == status", __LINE__);
+    }
+    (void)Qx_GfxDriver_FreePrimitive(primitive);
     return 0;
 }
 

@@ -215,3 +215,63 @@ void Switcher_Window_RouteButton(const tSwitcherButtonInput* in, tSwitcherButton
     const uint32_t result = in->clock_state == 1 && in->wm_button_flag ? kResultUnhandled : kResultNotHandled;
     out->outcome = prv_button_final(in, result);
 }
+
+namespace {
+
+constexpr uint32_t kBackgroundCopyKind = 1;
+constexpr uint32_t kBackgroundCopyFive = 5;
+constexpr uint8_t kDesktopAlpha = 122;
+
+tSwitcherRect prv_rect(int32_t x, int32_t y, int32_t right, int32_t bottom) {
+    if (right <= x || bottom <= y) {
+        return tSwitcherRect{static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0};
+    }
+    return tSwitcherRect{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(right - x),
+                         static_cast<uint16_t>(bottom - y)};
+}
+
+}  // namespace
+
+void Switcher_Window_PlanBackground(const tSwitcherBackgroundInput* in, tSwitcherBackground* out) {
+    *out = {};
+    const int32_t ww = in->window.width;
+    const int32_t wh = in->window.height;
+    const tSwitcherRect whole = prv_rect(0, 0, ww, wh);
+    if (in->desktop_surface == 0) {
+        out->fill = whole;
+        return;
+    }
+    const int32_t cx = in->clock.x;
+    const int32_t cy = in->clock.y;
+    const int32_t cr = cx + in->clock.width;
+    const int32_t cb = cy + in->clock.height;
+    const bool spans_width = cx <= 0 && cr >= ww;
+    const bool spans_height = cy <= 0 && cb >= wh;
+    if (spans_width && spans_height) {
+        out->fill = whole;
+    } else if (spans_width) {
+        // From the top: the rows below it; lower down: the rows above it.
+        out->fill = cy <= 0 ? prv_rect(0, cb < 0 ? 0 : cb, ww, wh) : prv_rect(0, 0, ww, cy > wh ? wh : cy);
+    } else if (cx <= 0) {
+        out->fill = prv_rect(cr < 0 ? 0 : cr, 0, ww, wh);
+    } else {
+        out->fill = prv_rect(0, 0, cx > ww ? ww : cx, wh);
+    }
+    const bool meets = in->clock.width > 0 && in->clock.height > 0 && cx < ww && cr > 0 && cy < wh && cb > 0;
+    if (!meets) {
+        return;
+    }
+    out->copy = true;
+    tSwitcherCopyCmd& c = out->command;
+    c.kind = kBackgroundCopyKind;
+    c.destination = in->clock;
+    c.source = in->clock;
+    c.five = kBackgroundCopyFive;
+    if (in->snapshot_surface != 0 && (in->flags & kSwitcherFlagPopup) != 0) {
+        c.surface = in->snapshot_surface;
+    } else {
+        c.surface = in->desktop_surface;
+        c.desktop_mark = 1;
+        c.desktop_alpha = kDesktopAlpha;
+    }
+}

@@ -130,3 +130,44 @@ struct tSwitcherButton {
 };
 
 void Switcher_Window_RouteButton(const tSwitcherButtonInput* in, tSwitcherButton* out);
+
+// The switcher's background paint: one fill of the window outside the clock's
+// place, and the desktop background (or the launch snapshot) copied into that
+// place. Rectangles are window coordinates.
+struct tSwitcherRect {
+    int16_t x;
+    int16_t y;
+    uint16_t width;
+    uint16_t height;
+};
+
+struct tSwitcherBackgroundInput {
+    tSwitcherRect window;      // the switcher window's own rectangle (its origin is not used)
+    tSwitcherRect clock;       // the clock's place inside it
+    uint32_t desktop_surface;  // 0: no desktop background
+    uint32_t snapshot_surface; // 0: no launch snapshot
+    uint32_t flags;            // presentation flags
+};
+
+// The bitmap copy the graphics driver takes (68 bytes).
+struct tSwitcherCopyCmd {
+    uint32_t kind;  // 1
+    tSwitcherRect destination;
+    tSwitcherRect source;
+    uint32_t surface;
+    uint32_t zero[2];
+    uint32_t desktop_mark;  // 1 for the desktop background
+    uint8_t desktop_alpha;  // 122 for the desktop background
+    uint8_t pad[3];
+    uint32_t five;  // 5
+    uint8_t tail[24];
+};
+static_assert(sizeof(tSwitcherCopyCmd) == 68, "bitmap copies are 68 bytes");
+
+struct tSwitcherBackground {
+    tSwitcherRect fill;  // filled with the background colour (empty: nothing)
+    bool copy;           // the command below is queued
+    tSwitcherCopyCmd command;
+};
+
+void Switcher_Window_PlanBackground(const tSwitcherBackgroundInput* in, tSwitcherBackground* out);

@@ -8,7 +8,9 @@
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimXmlTable.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "source/pelu/libpelu/graphics/save_graphics_image.h"
 #include "qx_private/qx_system/qxsys_mftest.h"
 #include "qx_private/qx_system/qxsys_mftest_cli.h"
 #include "qx_private/qx_system/qxsys_mftest_records.h"
@@ -369,8 +371,10 @@ eQxStatus Qx_MfgCmd_script_comments(int32_t count, char** words) {
 
 eQxStatus Qx_MfgCmd_sshot(int32_t count, char** words) {
     int32_t n = count;
-    void* context = Qx_MfgSimXml_PickGuiContext(&n, words);
-    if (context == nullptr) {
+    uint8_t app = 0;
+    void* context = Qx_MfgSimXml_PickGuiContextEx(&n, words, &app);
+    PELUglueContext* glue = context != nullptr ? Qx_MfgSimXml_GlueOf(context) : nullptr;
+    if (glue == nullptr) {
         printf("%s: cannot retrieve GLUE context\r\n", words[0]);
         fflush(stdout);
         Qx_Mftest_Fail(1);
@@ -398,10 +402,16 @@ eQxStatus Qx_MfgCmd_sshot(int32_t count, char** words) {
         Qx_Mftest_Fail(1);
         return kqx_error;
     }
-    // Writing the frame needs the context's renderer, which the display glue
-    // does not hand out yet: leave no empty picture behind.
+    // The picture is the frame the display last presented; the file's opening
+    // made the OpenGL context current here and its closing releases it.
+    const int32_t rc = save_graphics_image(glueGetGraphicsContext(glue), file);
     Qx_Vfs_Fclose(file);
-    Qx_Vfs_Remove(path);
-    Qx_Mftest_Fail(1);
-    return kqx_error;
+    if (rc != 0) {
+        // A failed write has removed its partial picture already.
+        Qx_Vfs_Remove(path);
+        Qx_Mftest_Fail(1);
+        return kqx_error;
+    }
+    Qx_Mftest_Pass();
+    return kqx_ok;
 }

@@ -14,6 +14,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimScriptTable.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
 #include "source/pelu/libpelu/event/event_api.h"
 #include "source/pelu/libpelu/event/event_autotest.h"
@@ -90,6 +91,15 @@ void* Qx_MfgSimXml_PickGuiContextEx(int32_t* count, char** words, uint8_t* app) 
 void* Qx_MfgSimXml_PickGuiContext(int32_t* count, char** words) {
     uint8_t app = 0;
     return Qx_MfgSimXml_PickGuiContextEx(count, words, &app);
+}
+
+PELUglueContext* Qx_MfgSimXml_GlueOf(void* context) {
+    const tQxMfgSimXmlGuiOps* ops = s_gui_ops.load();
+    PELUview* view = ops != nullptr && context != nullptr ? ops->top_view(context) : nullptr;
+    if (view == nullptr || view->glue == nullptr || glueGetGraphicsContext(view->glue) == nullptr) {
+        return nullptr;
+    }
+    return view->glue;
 }
 
 eQxStatus Qx_MfgSimXml_LockTargetView(int32_t* count, char** words, uint8_t* app, void** context, PELUview** view) {

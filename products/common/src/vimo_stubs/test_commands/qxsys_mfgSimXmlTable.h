@@ -26,6 +26,10 @@ void Qx_MfgSimXml_UnlockGuiContext(uint8_t app);
 void* Qx_MfgSimXml_PickGuiContext(int32_t* count, char** words);
 // The same, telling which context was picked (1 the application's).
 void* Qx_MfgSimXml_PickGuiContextEx(int32_t* count, char** words, uint8_t* app);
+// The UI glue context of a GUI context (its topmost view's), null when it has
+// none or no renderer draws for it.
+struct PELUglueContext;
+PELUglueContext* Qx_MfgSimXml_GlueOf(void* context);
 // Picks the context, takes its console mutex and finds its topmost view: 0 with
 // the mutex held; otherwise the refusal is printed with FAIL 1 and nothing is held.
 eQxStatus Qx_MfgSimXml_LockTargetView(int32_t* count, char** words, uint8_t* app, void** context, PELUview** view);

@@ -20,7 +20,7 @@ int32_t prv_owner(PELUview*, uint32_t, uint32_t, int64_t, uint32_t event, int64_
     return 0;
 }
 
-std::string GridView(int32_t swap_distance) {
+std::string GridView(int32_t swap_distance, const std::string& page_transform = "<g id=\"page-transform\"/>") {
     std::string vars;
     if (swap_distance > 0) {
         vars = "<var id=\"tile-swap-distance\" value=\"" + std::to_string(swap_distance) + "\"/>";
@@ -41,8 +41,8 @@ std::string GridView(int32_t swap_distance) {
            "<rect id=\"slot-1\" x=\"24\" y=\"24\" width=\"120\" height=\"120\"/>"
            "<rect id=\"slot-2\" x=\"192\" y=\"24\" width=\"120\" height=\"120\"/>"
            "<rect id=\"slot-3\" x=\"24\" y=\"192\" width=\"120\" height=\"120\"/>"
-           "<rect id=\"slot-4\" x=\"192\" y=\"192\" width=\"120\" height=\"120\"/>"
-           "<g id=\"page-transform\"/></svg></svg>"
+           "<rect id=\"slot-4\" x=\"192\" y=\"192\" width=\"120\" height=\"120\"/>" +
+           page_transform + "</svg></svg>"
            "<svg id=\"grid-scroll-observer\" type=\"scroll-indicator-grid-scroll-observer\" x=\"0\" y=\"0\" "
            "width=\"1\" height=\"1\"/></svg></svg>";
 }
@@ -65,9 +65,10 @@ class SwitcherGrid : public WidgetTestEnv {
         return create_temporary_xml_elem_handle(v, static_cast<uint32_t>(Elem(v, id)));
     }
     // A grid of `tiles` tiles, values 1.., laid out by a load.
-    PELUview* Build(int tiles, int32_t swap_distance = 0) {
+    PELUview* Build(int tiles, int32_t swap_distance = 0, const std::string& page_transform = "") {
         static int views = 0;
-        PELUview* v = Open("/mnt/assets/widgets/grid" + std::to_string(views++) + ".view", GridView(swap_distance));
+        PELUview* v = Open("/mnt/assets/widgets/grid" + std::to_string(views++) + ".view",
+                           page_transform.empty() ? GridView(swap_distance) : GridView(swap_distance, page_transform));
         if (v == nullptr) return nullptr;
         InLoop([&] {
             // The switcher fills its grid while the view preloads.
@@ -258,6 +259,62 @@ TEST_F(SwitcherGrid, TheLastPagesRightEdgeNeverPages) {
     Run(600);
     EXPECT_EQ(OwnerCount(51), 0u);
     ASSERT_EQ(ToGrid(v, 14, 300, 84), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The page-transform group at half size: pages shrink about their centres and
+// every tile's item-transform follows the group, placed about its page's centre.
+TEST_F(SwitcherGrid, PageScaleShrinksPagesAndTilesAboutTheirPageCentres) {
+    PELUview* v = Build(5, 0,
+                        "<g id=\"page-transform\" transform=\"translate(10,0) scale(0.5)\">"
+                        "<animate id=\"page-scale\" attributeName=\"opacity\" from=\"1\" to=\"1\" begin=\"collapse\" "
+                        "dur=\"0.1s\"/></g>");
+    ASSERT_NE(v, nullptr);
+    InLoop([&] {
+        const uint32_t scale = peluGetElementById(v, H(v, "grid"), "page-scale", "*");
+        ASSERT_NE(scale, 0u);
+        ASSERT_EQ(SwitcherGridEvent(v, scale, H(v, "grid"), Now(), 30, 0, 0, 0), 0);
+    });
+    // page index 1: x = W + tx + (W - W/2) / 2
+    EXPECT_EQ(Px(v, "app-page-2", "x"), 336 + 10 + 84);
+    EXPECT_EQ(Px(v, "app-page-2", "y"), 84);
+    EXPECT_EQ(Px(v, "app-page-2", "width"), 168);
+    EXPECT_EQ(Px(v, "app-page-1", "x"), 10 + 84);
+    auto transform = [&](const char* tile) {
+        char text[64] = {};
+        InLoop([&] {
+            const uint32_t item = peluGetElementById(v, H(v, tile), "item-transform", "*");
+            ASSERT_NE(item, 0u);
+            peluGetElementAttributeValue(v, item, "transform", text, sizeof(text));
+        });
+        return std::string(text);
+    };
+    // tile 1 at (24, 24), 120 wide, page centre (168, 168): left = 168 + (84 - 168) / 2 - 30 = 96,
+    // so it moves by tx + 96 - 24.
+    EXPECT_EQ(transform("app-tile-1"), "translate(82,72) scale(0.5)");
+    // tile 4 at (192, 192): left = 168 + (252 - 168) / 2 - 30 = 180.
+    EXPECT_EQ(transform("app-tile-4"), "translate(-2,-12) scale(0.5)");
+    // tile 5 on the second page scales about that page's centre (504, 168).
+    EXPECT_EQ(transform("app-tile-5"), "translate(82,72) scale(0.5)");
+}
+
+TEST_F(SwitcherGrid, PageScaleOutsideAGroupChangesNothing) {
+    PELUview* v = Build(1, 0,
+                        "<g id=\"page-transform\"/><svg id=\"box\"><animate id=\"page-scale\" attributeName=\"opacity\" "
+                        "from=\"1\" to=\"1\" begin=\"collapse\" dur=\"0.1s\"/></svg>");
+    ASSERT_NE(v, nullptr);
+    int32_t rc = 0;
+    InLoop([&] {
+        const uint32_t scale = peluGetElementById(v, H(v, "grid"), "page-scale", "*");
+        ASSERT_NE(scale, 0u);
+        rc = SwitcherGridEvent(v, scale, H(v, "grid"), Now(), 30, 0, 0, 0);
+    });
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(Px(v, "app-page-1", "x"), 0);
+    EXPECT_EQ(Px(v, "app-page-1", "width"), 336);
 }
 
 }  // namespace

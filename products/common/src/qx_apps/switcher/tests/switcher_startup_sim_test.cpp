@@ -1,6 +1,5 @@
-// The real build/quorix-sim --headless: once the switcher is created its
-// start-up step launches the clock face, although the system application's
-// view is never loaded on the desktop.
+// The real build/quorix-sim --headless: once the switcher's view has loaded,
+// its first load's start-up step launches the clock face.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -3,6 +3,8 @@
 // routing and its mode changes mid-touch, and the button routes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "products/common/src/qx_apps/switcher/switcher_window.h"
 
 namespace {
@@ -268,6 +270,80 @@ TEST(SwitcherButton, Routes) {
         EXPECT_EQ(c.clock_press, out.clock_mode_press) << c.what;
         EXPECT_EQ(c.outcome, out.outcome) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+bool SameRect(const tSwitcherRect& a, const tSwitcherRect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+TEST(SwitcherBackground, FillLeavesTheClocksPlaceToTheDesktopBackground) {
+    struct Case {
+        const char* what;
+        tSwitcherRect clock;
+        uint32_t desktop;
+        tSwitcherRect fill;
+        bool copy;
+    };
+    const Case cases[] = {
+        {"no desktop background: the whole window", {0, 100, 336, 100}, 0, {0, 0, 336, 336}, false},
+        {"clock covers the window", {0, 0, 336, 336}, 9, {0, 0, 336, 336}, true},
+        {"spans the width from the top: rows below", {0, -100, 336, 336}, 9, {0, 236, 336, 100}, true},
+        {"spans the width lower down: rows above", {0, 200, 336, 336}, 9, {0, 0, 336, 200}, true},
+        {"moved right: the columns left of it", {120, 0, 336, 336}, 9, {0, 0, 120, 336}, true},
+        {"moved left: the columns right of it", {-200, 0, 336, 336}, 9, {136, 0, 200, 336}, true},
+        {"scrolled fully away: no copy", {336, 0, 336, 336}, 9, {0, 0, 336, 336}, false},
+    };
+    for (const Case& c : cases) {
+        tSwitcherBackgroundInput in = {};
+        in.window = {0, 0, 336, 336};
+        in.clock = c.clock;
+        in.desktop_surface = c.desktop;
+        tSwitcherBackground out = {};
+        Switcher_Window_PlanBackground(&in, &out);
+        EXPECT_TRUE(SameRect(out.fill, c.fill))
+            << c.what << ": " << out.fill.x << "," << out.fill.y << " " << out.fill.width << "x" << out.fill.height;
+        EXPECT_EQ(out.copy, c.copy) << c.what;
+        if (c.copy) {
+            EXPECT_TRUE(SameRect(out.command.destination, c.clock)) << c.what;
+            EXPECT_TRUE(SameRect(out.command.source, c.clock)) << c.what;
+        }
+    }
+}
+
+TEST(SwitcherBackground, CopyCommandCarriesTheDesktopMarksButNotForTheSnapshot) {
+    tSwitcherBackgroundInput in = {};
+    in.window = {0, 0, 336, 336};
+    in.clock = {0, 0, 336, 336};
+    in.desktop_surface = 7;
+    in.snapshot_surface = 8;
+    tSwitcherBackground out = {};
+    Switcher_Window_PlanBackground(&in, &out);
+    ASSERT_TRUE(out.copy);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&out.command);
+    uint32_t word = 0;
+    memcpy(&word, bytes, 4);
+    EXPECT_EQ(word, 1u);
+    memcpy(&word, bytes + 20, 4);
+    EXPECT_EQ(word, 7u) << "without bit 0x40 the desktop background is drawn";
+    memcpy(&word, bytes + 32, 4);
+    EXPECT_EQ(word, 1u);
+    EXPECT_EQ(bytes[36], 122);
+    memcpy(&word, bytes + 40, 4);
+    EXPECT_EQ(word, 5u);
+
+    in.flags = 0x40;
+    Switcher_Window_PlanBackground(&in, &out);
+    memcpy(&word, bytes + 20, 4);
+    EXPECT_EQ(word, 8u);
+    memcpy(&word, bytes + 32, 4);
+    EXPECT_EQ(word, 0u);
+    EXPECT_EQ(bytes[36], 0);
+    memcpy(&word, bytes + 40, 4);
+    EXPECT_EQ(word, 5u);
 }
 
 }  // namespace
