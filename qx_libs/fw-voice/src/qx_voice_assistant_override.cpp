@@ -2,6 +2,7 @@
 
 #include <pb_encode.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,9 +58,23 @@ int32_t Qx_Voice_AssistantOverride_GetState(int32_t* error) {
         return kqx_ok;                                                \
     }
 
-QX_VOICE_OVERRIDE_STUB(Qx_Voice_AssistantOverride_StartSession)
+static std::atomic<int32_t> s_session_result{0};
+static std::atomic<int32_t> s_listening_result{0};
+
+void Qx_Voice_AssistantOverride_SetStartSessionResult(eQxStatus status) { s_session_result = status; }
+void Qx_Voice_AssistantOverride_SetStartListeningResult(eQxStatus status) { s_listening_result = status; }
+
+eQxStatus Qx_Voice_AssistantOverride_StartSession() {
+    Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
+    return static_cast<eQxStatus>(s_session_result.load());
+}
+
+eQxStatus Qx_Voice_AssistantOverride_StartListening() {
+    Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
+    return static_cast<eQxStatus>(s_listening_result.load());
+}
+
 QX_VOICE_OVERRIDE_STUB(Qx_Voice_AssistantOverride_EndSession)
-QX_VOICE_OVERRIDE_STUB(Qx_Voice_AssistantOverride_StartListening)
 QX_VOICE_OVERRIDE_STUB(Qx_Voice_AssistantOverride_EndListeningContinueStreaming)
 QX_VOICE_OVERRIDE_STUB(Qx_Voice_AssistantOverride_EndListeningAndStreaming)
 QX_VOICE_OVERRIDE_STUB(Qx_Voice_AssistantOverride_AbortQuery)

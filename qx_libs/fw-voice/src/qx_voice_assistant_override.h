@@ -28,6 +28,10 @@ void Qx_Voice_AssistantOverride_UnregisterCallback();
 void Qx_Voice_AssistantOverride_GetStoredCallback(tQxVoiceEventCallback* callback, void** user);
 int32_t Qx_Voice_AssistantOverride_GetState(int32_t* error);
 eQxStatus Qx_Voice_AssistantOverride_StartSession();
+// What StartSession and StartListening answer from now on (0 at start): the
+// console and the tests stand in for a service that refuses.
+void Qx_Voice_AssistantOverride_SetStartSessionResult(eQxStatus status);
+void Qx_Voice_AssistantOverride_SetStartListeningResult(eQxStatus status);
 eQxStatus Qx_Voice_AssistantOverride_EndSession();
 eQxStatus Qx_Voice_AssistantOverride_StartListening();
 eQxStatus Qx_Voice_AssistantOverride_EndListeningContinueStreaming();
