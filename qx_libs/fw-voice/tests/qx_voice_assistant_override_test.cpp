@@ -370,6 +370,7 @@ TEST_F(VaOverride, BuiltAlertAndWeatherParts) {
 TEST_F(VaOverride, DispatchOfNothingSendsAnEmptyResponse) {
     ASSERT_TRUE(FAKE_Voice_Assistant_Add_Dispatch());
     ASSERT_EQ(1u, g_sent.size());
+    EXPECT_EQ(0u, g_sent[0].bytes.size());
     EXPECT_EQ("", g_sent[0].request_id);
 }
 
