@@ -132,12 +132,14 @@ eQxStatus Qx_Voice_AssistantOverride_SendDoNotDisturbChanged(bool enabled) {
 static std::mutex s_blocks_lock;
 static std::vector<char*> s_blocks;
 
+// Handles given back lately: a second give-back is recognised without reading
+// the freed text.
+static const void* s_given_back[16];
+static uint32_t s_given_back_next = 0;
+
 void Qx_Voice_AssistantOverride_Free_Memory(const char* context) {
-    Qx_DebugLog(kQxDebugLogLevel_Always, "%s called with context from \"%s\".", __func__, prv_text(context));
-    if (context == nullptr) {
-        return;
-    }
     char* block = nullptr;
+    bool stale = false;
     {
         std::lock_guard<std::mutex> guard(s_blocks_lock);
         for (size_t i = 0; i < s_blocks.size(); ++i) {
@@ -147,7 +149,18 @@ void Qx_Voice_AssistantOverride_Free_Memory(const char* context) {
                 break;
             }
         }
+        if (block == nullptr && context != nullptr) {
+            for (const void* old : s_given_back) {
+                stale = stale || old == context;
+            }
+        }
+        if (block != nullptr) {
+            s_given_back[s_given_back_next] = block;
+            s_given_back_next = (s_given_back_next + 1) % 16;
+        }
     }
+    Qx_DebugLog(kQxDebugLogLevel_Always, "%s called with context from \"%s\".", __func__,
+                stale ? "(given back already)" : prv_text(context));
     std::free(block);
 }
 
