@@ -773,3 +773,28 @@ TEST_F(VaPopup, EmptyContentErrorShowsItsTextsAndVibratesOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The assistant's shortcut slot names the popup: pressing it opens a session,
+// pressing it again while thinking restarts the query.
+TEST_F(VaPopup, ShortcutSlotOpensAndRestarts) {
+    ASSERT_EQ(&g_qx_popup_voice_assistant, Qxgui_Popups_GetDescriptor(kqx_popup_voice_assistant));
+    (void)Qxgui_PopupMgr_TriggerShortcut(3, 0);
+    Settle();
+    ASSERT_TRUE(Queued(kqx_popup_voice_assistant));
+    EXPECT_EQ(kqx_va_welcome, S()->state);
+    Service(1);
+    RunTimersAfter(1000);
+    Settle();
+    Service(4);
+    ASSERT_EQ(kqx_va_thinking, S()->state);
+    g_reported.clear();
+    Qx_VoiceSim_SetState(1);
+    (void)Qxgui_PopupMgr_TriggerShortcut(3, 0);
+    Settle();
+    EXPECT_EQ(std::vector<uint32_t>{6}, g_reported);
+    EXPECT_EQ(kqx_va_listening, S()->state);
+}
+
+}  // namespace
