@@ -470,7 +470,7 @@ TEST_F(PopupMgr, RoutingTable) {
         {68, 5, 12, -1},
         {3, 0, 12, -1},
         {127, 0, 12, -1},
-        {105, 1, 8, kqx_popup_voice_assistant},
+        {105, 1, 8, -1},  // a response to an assistant popup that is not open is read and given back
         {105, 7, 12, -1},
     };
     for (const RouteCase& c : cases) {
@@ -657,7 +657,8 @@ TEST_F(PopupMgr, ShowDuringBusyEntryGoesPendingThenIntoTheQueue) {
 
 // The sources the manager's start registered the system queue with deliver to it.
 TEST_F(PopupMgr, RegisteredSourcesReachTheSystemQueue) {
-    // The voice assistant's events arrive as messages of type 105 and open the assistant.
+    // The voice assistant's events arrive as messages of type 105 and reach the
+    // assistant's popup (a response while it is not open opens nothing).
     tQxVoiceSimHook* hook = Qx_VoiceSim_GetHook();
     ASSERT_NE(nullptr, hook);
     ASSERT_NE(nullptr, hook->callback);
@@ -669,7 +670,7 @@ TEST_F(PopupMgr, RegisteredSourcesReachTheSystemQueue) {
     EXPECT_EQ(kqx_msg_voice_assistant, m.type);
     EXPECT_EQ(24u, m.payload.size());
     EXPECT_EQ(8u, static_cast<uint32_t>(Qxgui_PopupMgr_HandleMessage(m.type, m.subtype, m.payload.data())));
-    EXPECT_TRUE(Qxgui_Popups_IsQueued(kqx_popup_voice_assistant));
+    EXPECT_FALSE(Qxgui_Popups_IsQueued(kqx_popup_voice_assistant));
     Qxgui_PopupMgr_ClearQueue();
     // The battery callback follows the charger.
     Qxgui_Popups_OnBatteryChange(50, 2, nullptr);

@@ -1,5 +1,6 @@
 #include "products/common/src/vimo_stubs/qx_assistant_sim.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -102,8 +103,17 @@ eQxStatus Qx_Voice_Assistant_SendDoNotDisturbChanged(bool enabled) {
     return Qx_Voice_AssistantOverride_SendDoNotDisturbChanged(enabled);
 }
 void Qx_Voice_Assistant_FreeMemory(const char* response) { Qx_Voice_AssistantOverride_Free_Memory(response); }
-void Qx_Voice_ExitActiveState() {}
-void Qx_Voice_Assistant_ReportEvent(uint32_t) {}
+static std::atomic<uint32_t> s_exit_reason{0};
+static std::atomic<tQxVoiceReportEventHook> s_report_hook{nullptr};
+void Qx_Voice_ExitActiveState(uint32_t reason) { s_exit_reason = reason; }
+uint32_t Qx_Voice_GetLastExitReason() { return s_exit_reason; }
+void Qx_Voice_Assistant_ReportEvent(uint32_t code) {
+    tQxVoiceReportEventHook hook = s_report_hook;
+    if (hook != nullptr) {
+        hook(code);
+    }
+}
+void Qx_Voice_Assistant_SetReportEventHook(tQxVoiceReportEventHook hook) { s_report_hook = hook; }
 void Qx_Dictation_ReportEvent(uint32_t) {}
 void Qx_Dictation_ReportSessionEvent(uint32_t) {}
 

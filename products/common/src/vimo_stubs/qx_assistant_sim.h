@@ -49,8 +49,15 @@ eQxStatus Qx_Voice_Assistant_SendAlertSnoozed(const char* token);
 eQxStatus Qx_Voice_Assistant_SendReportDoNotDisturb(bool enabled);
 eQxStatus Qx_Voice_Assistant_SendDoNotDisturbChanged(bool enabled);
 void Qx_Voice_Assistant_FreeMemory(const char* response);
-void Qx_Voice_ExitActiveState();
+// reason: 11 interrupted by a call or a notification, 12 and 13 other exits.
+// Nothing to tell on the desktop; the last reason is kept for the tests.
+void Qx_Voice_ExitActiveState(uint32_t reason);
+uint32_t Qx_Voice_GetLastExitReason();
+// A VoiceAssistant popup event for the voice service: nothing records it on
+// the desktop except the hook a test installs (null removes it).
 void Qx_Voice_Assistant_ReportEvent(uint32_t code);
+typedef void (*tQxVoiceReportEventHook)(uint32_t code);
+void Qx_Voice_Assistant_SetReportEventHook(tQxVoiceReportEventHook hook);
 // Dictation and canned-reply events (0 reply sent, 1 retry, 3 review closed
 // with back, 4 done, 5 cancelled, 6 and 7 back while listening or processing)
 // and dictation session events (6 the listen retries used up): nothing

@@ -111,3 +111,4 @@ bool Qxsys_GetBuildId(char* buffer, uint32_t size) {
 
 void Qx_VoiceAssistantHook_Action() {}
 void Qx_Voice_Assistant_OnWaitState() {}
+void Qx_Voice_Assistant_OnFollowUpState() {}

@@ -38,3 +38,5 @@ eQxStatus Qxsys_AppBundle_IsSupported(void* context, uint32_t kind, uint8_t* fla
 bool Qxsys_GetBuildId(char* buffer, uint32_t size);
 void Qx_VoiceAssistantHook_Action();
 void Qx_Voice_Assistant_OnWaitState();
+// Run when the VoiceAssistant popup arms a follow-up: nothing on the desktop.
+void Qx_Voice_Assistant_OnFollowUpState();
