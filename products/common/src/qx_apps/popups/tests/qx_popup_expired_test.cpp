@@ -34,6 +34,18 @@ protected:
         Deliver(kqx_popup_expired, nullptr, kqx_pelu_ev_signal, value);
         Settle();
     }
+    // The alarm manager's change messages to the system application's queue,
+    // routed as the system application routes them (expiries are given by hand).
+    void RouteAlarmChanges() {
+        for (const QxTestMsg& m : QxTest_Drain(queue_)) {
+            if (m.type == kqx_msg_alarm && m.subtype == kqx_alarm_event_changed) {
+                std::vector<uint8_t> payload = m.payload;
+                payload.resize(24);
+                (void)Qxgui_Popups_RouteSystemMessage(m.type, m.subtype, payload.data());
+                Settle();
+            }
+        }
+    }
     uint32_t Notice(uint32_t op, uint32_t channel, uint16_t subtype, const void* data) {
         return g_qx_popup_expired.notice(op, Context(kqx_popup_expired), channel, subtype, data);
     }
@@ -185,7 +197,9 @@ TEST_F(ExpiredPopup, ACountdownHeadLeavesTheAlarmsBehindItListed) {
     Expire(0, t - 10, kqx_alarm_event_timer_expired);
     Expire(b, t);
     ASSERT_EQ((std::vector<uint32_t>{1, 3, 1}), Kinds());
+    QxTest_Drain(queue_);
     Press("primary-button");
+    RouteAlarmChanges();
     EXPECT_EQ("./Resources/popups/countdown_complete.view", ViewPath());
     EXPECT_EQ("Tea", AttributeOf(kqx_popup_expired, "timer-label-name", "text-buffer"));
     EXPECT_EQ("(1:30)", TextOf(kqx_popup_expired, "timer-label-time"));

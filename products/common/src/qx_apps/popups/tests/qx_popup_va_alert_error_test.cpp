@@ -22,6 +22,28 @@ protected:
         Settle();
         ASSERT_TRUE(Queued(kqx_popup_va_alert_error));
     }
+    // Whether the view's animation was started (its begin time set by its trigger).
+    bool Started(const char* animation) {
+        PELUview* v = ViewOf(kqx_popup_va_alert_error);
+        int32_t e = v != nullptr ? Elem(v, animation) : 0;
+        if (e <= 0) {
+            ADD_FAILURE() << animation;
+            return false;
+        }
+        int64_t begin = 0;
+        std::memcpy(&begin, get_svgml_elem(v, e, 0) + 24, sizeof(begin));
+        return begin != untriggered_;
+    }
+    int64_t untriggered_ = 0;
+    void SetUp() override {
+        AlertPopups::SetUp();
+        // An animation that nothing triggered keeps the begin time it was loaded with.
+        PELUview* v = Open("/mnt/assets/probe.view",
+                           "<svg id=\"r\"><rect id=\"x\"><animate id=\"a\" attributeName=\"x\" to=\"1\" "
+                           "begin=\"disable\" dur=\"1s\"/></rect></svg>");
+        ASSERT_NE(nullptr, v);
+        std::memcpy(&untriggered_, get_svgml_elem(v, Elem(v, "a"), 0) + 24, sizeof(untriggered_));
+    }
 };
 
 // The clock starts on Tuesday 14 November 2023, 22:13:20 UTC, the local zone;
@@ -32,6 +54,9 @@ TEST_F(AlertError, TimerShowsTheRemainingTimeAndTheTimerFooterWithoutRepeat) {
     EXPECT_EQ("", TextOf(kqx_popup_va_alert_error, "repeat"));
     EXPECT_EQ("Pasta", TextOf(kqx_popup_va_alert_error, "message"));
     EXPECT_EQ("Timer footer", TextOf(kqx_popup_va_alert_error, "footer"));
+    EXPECT_TRUE(Started("repeat-hide"));
+    EXPECT_FALSE(Started("message-highlight")) << "a timer's message is not highlighted";
+    EXPECT_FALSE(Started("message-hide"));
 }
 
 TEST_F(AlertError, ReminderWithoutMessageLeavesTheMessageOutAndShowsItsDay) {
@@ -40,6 +65,8 @@ TEST_F(AlertError, ReminderWithoutMessageLeavesTheMessageOutAndShowsItsDay) {
     EXPECT_EQ("Tomorrow", TextOf(kqx_popup_va_alert_error, "repeat"));
     EXPECT_EQ("", TextOf(kqx_popup_va_alert_error, "message"));
     EXPECT_EQ("Reminder footer", TextOf(kqx_popup_va_alert_error, "footer"));
+    EXPECT_TRUE(Started("message-hide"));
+    EXPECT_FALSE(Started("repeat-hide"));
 }
 
 TEST_F(AlertError, AlarmRepeatingEveryDayAndTheBackSwipeCloses) {
@@ -47,6 +74,7 @@ TEST_F(AlertError, AlarmRepeatingEveryDayAndTheBackSwipeCloses) {
     EXPECT_EQ("23:13", TextOf(kqx_popup_va_alert_error, "time"));
     EXPECT_EQ("Every day", TextOf(kqx_popup_va_alert_error, "repeat"));
     EXPECT_EQ("Alarm footer", TextOf(kqx_popup_va_alert_error, "footer"));
+    EXPECT_TRUE(Started("message-highlight"));
     Deliver(kqx_popup_va_alert_error, "swipe-back-handle", kqx_pelu_ev_activate);
     Settle();
     EXPECT_FALSE(Queued(kqx_popup_va_alert_error));
