@@ -58,6 +58,7 @@ TEST_F(ExpiredPopup, TheSameAlarmTwiceIsOneItemAndANewRevisionReplacesIt) {
     Expire(a, Now());
     ASSERT_TRUE(Shown());
     EXPECT_EQ("./Resources/popups/alarms_alert.view", ViewPath());
+    EXPECT_EQ("10:13", TextOf(kqx_popup_expired, "time-text"));
     Expire(a, Now());
     EXPECT_EQ(1u, Size());
     std::string log = LogDuring([&] { Expire(a + (uint64_t{1} << 32), Now()); });
@@ -306,6 +307,8 @@ TEST_F(ExpiredPopup, AssistantAlarmShownAndSnoozedReportsItsLifecycleInOrder) {
     Strings events = EventsDuring([&] {
         a = Ringing(alert_alarm, "t1", "Run");
         Expire(a, Now());
+        // The alarm's own time of day in the 12-hour format the clock type 0 takes.
+        EXPECT_EQ("10:13", TextIn(kqx_popup_expired, "alert-item-0", "alert-time"));
         Signal(kqx_popup_sig_first_shown);
         Press("secondary-button");
     });
@@ -313,6 +316,24 @@ TEST_F(ExpiredPopup, AssistantAlarmShownAndSnoozedReportsItsLifecycleInOrder) {
     EXPECT_EQ((Strings{"Started:t1", "EnteredForeground:t1", "Snoozed:t1", "EnteredBackground:t1", "Stopped:t1"}),
               events);
     EXPECT_EQ(1u, Alarm(a).snz_count);
+}
+
+TEST_F(ExpiredPopup, HidingBackgroundsTheShownAlertsAndShowingAgainAlertsAndForegroundsThem) {
+    uint64_t a = Ringing(alert_reminder, "r9", "Stretch");
+    Strings events = EventsDuring([&] {
+        Expire(a, Now());  // shown at once: the manager signals its first showing
+        Signal(kqx_popup_sig_first_shown);
+        Signal(kqx_popup_sig_hidden);
+        Signal(kqx_popup_sig_hidden);  // nothing left in front
+    });
+    EXPECT_EQ((Strings{"Started:r9", "EnteredForeground:r9", "EnteredBackground:r9"}), events);
+    EXPECT_EQ("Stretch", TextIn(kqx_popup_expired, "alert-item-0", "alert-content"));
+    EXPECT_EQ(0u, Expired()->view_shown);
+    Qxsys_Vibration_ResetRecord();
+    events = EventsDuring([&] { Signal(kqx_popup_sig_shown_again); });
+    EXPECT_EQ((Strings{"EnteredForeground:r9"}), events);
+    EXPECT_EQ(1u, Expired()->view_shown);
+    EXPECT_EQ(3u, Qxsys_Vibration_LastPattern());
 }
 
 // ---- the timer application ----
