@@ -468,3 +468,14 @@ TEST_F(TimerHandOff, AnAnswerNobodyWaitsForIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExpiredKinds, AnAlertTypeAboveThreeEndsTheProcess) {
+    tQxExpiredItem item{};
+    item.alarm.id = QxAlarm_MakeId(1, 1);
+    item.alarm.alert_type = 4;
+    EXPECT_DEATH((void)Qxgui_PopupExpired_Kind(&item), "qx_popup_expired.cpp");
+}
+
+}  // namespace
