@@ -272,13 +272,16 @@ constexpr PELUdispatchEntry kSetupElements[] = {
 int32_t prv_popup_voice_service_setup_view_callback(PELUview* view, uint32_t element, void* owner, int64_t time,
                                                     uint32_t code, int64_t value, int64_t first, int64_t second) {
     auto* context = static_cast<tQxPopupContext*>(owner);
-    tQxPopupContext* saved = s_setup_context;
-    s_setup_context = context;
-    int32_t rc = peluDispatchEvent(view, element, element, time, code, value, first, second, kSetupElements,
-                                   static_cast<int32_t>(sizeof(kSetupElements) / sizeof(kSetupElements[0])), 0);
-    s_setup_context = saved;
-    if (rc != 0) {
-        return rc;
+    // View timers come to the view itself, which no row names.
+    if (code != kqx_pelu_ev_timer) {
+        tQxPopupContext* saved = s_setup_context;
+        s_setup_context = context;
+        int32_t rc = peluDispatchEvent(view, element, element, time, code, value, first, second, kSetupElements,
+                                       static_cast<int32_t>(sizeof(kSetupElements) / sizeof(kSetupElements[0])), 0);
+        s_setup_context = saved;
+        if (rc != 0) {
+            return rc;
+        }
     }
     if (code == kqx_pelu_ev_timer && static_cast<uint64_t>(value) == kHintTimer) {
         prv_display(view, "open-mobile-message", "flexible-height");

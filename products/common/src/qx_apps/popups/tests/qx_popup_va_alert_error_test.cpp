@@ -164,7 +164,7 @@ TEST_F(ServiceSetup, OpenMobileSendsTheSetupLinkAndShowsThePhoneHintForSixSecond
     EXPECT_EQ("none", AttributeOf(kqx_popup_voice_service_setup, "open-mobile-message", "display"));
     EXPECT_EQ("flexible-height", AttributeOf(kqx_popup_voice_service_setup, "phone", "display"));
     EXPECT_EQ("flexible-height", AttributeOf(kqx_popup_voice_service_setup, "deeplink-text", "display"));
-    // The view timer (6000 ms, value 1) puts the message back.
+    // The view timer (6000 ms, value 1) puts the message back; the test delivers it.
     Deliver(kqx_popup_voice_service_setup, nullptr, kqx_pelu_ev_timer, 1);
     EXPECT_EQ("flexible-height", AttributeOf(kqx_popup_voice_service_setup, "open-mobile-message", "display"));
     EXPECT_EQ("none", AttributeOf(kqx_popup_voice_service_setup, "phone", "display"));
