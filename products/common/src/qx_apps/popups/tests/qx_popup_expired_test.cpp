@@ -422,6 +422,21 @@ TEST_F(TimerHandOff, ResetWithTheTimerAppInFrontTellsItsQueue) {
     EXPECT_FALSE(Shown());
 }
 
+TEST_F(TimerHandOff, DismissingWithTheTimerAppInFrontLetsItRemoveTheTimer) {
+    TimerInFront();
+    ExpiredTimer(3);
+    Expire(3, Now(), kqx_alarm_event_timer_expired);
+    QxTest_Drain(timer_queue_);
+    Press("primary-button");
+    std::vector<QxTestMsg> sent = QxTest_Drain(timer_queue_);
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(3u, sent[0].As<uint32_t>(8));
+    EXPECT_EQ(2u, sent[0].As<uint32_t>(16));
+    tQxCountdownTimerInfo info{};
+    ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_TimerGet(3, &info));
+    EXPECT_NE(kqx_countdown_uninitialized, info.state) << "the application frees it, not the popup";
+}
+
 TEST_F(TimerHandOff, ResetWithoutTheTimerAppLaunchesIt) {
     ExpiredTimer(2);
     Expire(2, Now(), kqx_alarm_event_timer_expired);
