@@ -1048,3 +1048,5 @@ uint16_t Qxpub_AlarmMgr_GetExpiryCount(tQxAlarmMgrStats* stats) {
     }
     return n;
 }
+
+uint32_t Qxsys_Alarm_LocalSecondsOfDay(uint32_t seconds) { return Qx_UserAlarms_TimeOfDay(seconds); }

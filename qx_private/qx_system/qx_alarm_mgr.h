@@ -110,6 +110,9 @@ eQxStatus Qxpub_AlarmMgr_GetAlertMessage(uint64_t* id, uint16_t size, char* buff
 eQxStatus Qxpub_AlarmMgr_GetUpcoming(uint32_t filter, uint8_t maximum, uint64_t* ids, uint8_t* count);
 eQxStatus Qxpub_AlarmMgr_GetAlarmTime(uint64_t* id, uint32_t* time, bool previous, bool include_snooze);
 uint16_t Qxpub_AlarmMgr_GetExpiryCount(tQxAlarmMgrStats* stats);
+// The local time of day of an instant (seconds since 1970), in seconds:
+// hour x 3600 + minute x 60 + second.
+uint32_t Qxsys_Alarm_LocalSecondsOfDay(uint32_t seconds);
 
 // --- Countdown timers ---
 

@@ -11,6 +11,7 @@
 #include "products/common/src/qx_apps/popups/qx_popup_notif_records.h"
 #include "products/common/src/qx_apps/popups/qx_popups_device.h"
 #include "products/common/src/qx_apps/popups/qx_popup_voice_assistant.h"
+#include "products/common/src/qx_apps/popups/qx_popups_alerts.h"
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
@@ -159,6 +160,9 @@ static const tQxPopupDescriptor* prv_built(uint8_t id) {
         case kqx_popup_notif_single: return &g_qx_popup_notif_single;
         case kqx_popup_alert_single: return &g_qx_popup_alert_single;
         case kqx_popup_voice_assistant: return &g_qx_popup_voice_assistant;
+        case kqx_popup_expired: return &g_qx_popup_expired;
+        case kqx_popup_voice_service_setup: return &g_qx_popup_voice_service_setup;
+        case kqx_popup_va_alert_error: return &g_qx_popup_va_alert_error;
         default: return Qxgui_PopupsDevice_Descriptor(id) != nullptr ? Qxgui_PopupsDevice_Descriptor(id) : &s_descriptors[id];
     }
 }
