@@ -10,6 +10,7 @@
 #include "products/common/src/qx_apps/popups/qx_popup_music.h"
 #include "products/common/src/qx_apps/popups/qx_popup_notif_records.h"
 #include "products/common/src/qx_apps/popups/qx_popups_device.h"
+#include "products/common/src/qx_apps/popups/qx_popup_halvon_asst.h"
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
@@ -157,6 +158,8 @@ static const tQxPopupDescriptor* prv_built(uint8_t id) {
         case kqx_popup_notif_center: return &g_qx_popup_notif_center;
         case kqx_popup_notif_single: return &g_qx_popup_notif_single;
         case kqx_popup_alert_single: return &g_qx_popup_alert_single;
+        case kqx_popup_halvon_assistant: return &g_qx_popup_halvon_assistant;
+        case kqx_popup_halvon_assistant_error: return &g_qx_popup_halvon_assistant_error;
         default: return Qxgui_PopupsDevice_Descriptor(id) != nullptr ? Qxgui_PopupsDevice_Descriptor(id) : &s_descriptors[id];
     }
 }
