@@ -187,12 +187,12 @@ uint32_t prv_hv_state_idle_enter(tQxPopupContext* context) {
         }
     } else {
         result = prv_start_listening(context);
-        if (!prv_retrying(s)) {
+        if (!prv_retrying(s) && result != kDiscard) {
             Qxgui_PopupHalvon_TakeFocus(context, 0);
+            Qxgui_PopupHalvon_ShowContainer(context, kqx_hv_container_invocation);
+            s->states[kqx_hv_popup_idle]->flags |= kqx_hv_idle_prompt_up;
+            (void)Qxgui_PopupMgr_SetSecondaryTimeout(context, kInvocationMs);
         }
-        Qxgui_PopupHalvon_ShowContainer(context, kqx_hv_container_invocation);
-        s->states[kqx_hv_popup_idle]->flags |= kqx_hv_idle_prompt_up;
-        (void)Qxgui_PopupMgr_SetSecondaryTimeout(context, kInvocationMs);
     }
     if (s->timeout != 0) {
         s->timeout = 0;
