@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "products/common/src/qx_gui/qx_gui_popups_product.h"
+#include "products/common/src/vimo_stubs/test_commands/qxsys_mfgHvCmdTable.h"
+
 #include "products/common/src/vimo_stubs/qx_halvon_asst_override.h"
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
 #include "qx_private/qx_system/qxsys_mftest_records.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int32_t kIdle = 1;
+tQxMfgHvShortcutFn s_shortcut = nullptr;
 constexpr int32_t kLastState = 5;
 constexpr int32_t kLastError = 6;
 constexpr int32_t kLastListedError = 5;
@@ -48,13 +50,15 @@ void prv_notify(int32_t state, int32_t error, uint8_t follow_on) {
 
 }  // namespace
 
+void Qx_MfgHv_SetShortcutRequest(tQxMfgHvShortcutFn request) { s_shortcut = request; }
+
 static eQxStatus Qx_MfgCmd_hv_help(int32_t, char**) {
     Qx_Mftest_PrintHelp(qxsys_mfgHvCmdTable);
     return kqx_ok;
 }
 
 static eQxStatus Qx_MfgCmd_hv_open(int32_t, char**) {
-    eQxStatus status = Qxgui_Popups_RequestHalvonAssistantShortcut();
+    eQxStatus status = s_shortcut != nullptr ? s_shortcut() : QxStatus(3);
     prv_new_state(kIdle);
     prv_notify(kIdle, 0, 0);
     return Qx_Mftest_Result(status);
