@@ -678,6 +678,51 @@ TEST_F(HalvonPopups, CannedAlarmCreateTakesItsDayFromTheClock) {
         Qxgui_PopupMgr_ClearQueue();
         Settle();
     }
+    DeleteAlarms();
+}
+
+TEST_F(HalvonPopups, AlarmOnAPastDateIsRefusedAndLateSundayGoesToMonday) {
+    Qx_HalvonAsstOverride_SetAlarmMock(1);
+    FakeClock_Set(prv_utc(2020, 9, 20, 10, 0), 0);
+    DeleteAlarms();
+    ToResponding();
+    Respond();
+    ASSERT_TRUE(Queued(kErr));
+    EXPECT_EQ(kqx_hv_err_general, E()->kind);
+    EXPECT_EQ(kqx_hv_detail_alarm, E()->detail);
+    uint64_t ids[4] = {};
+    uint8_t count = 0;
+    ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_GetUpcoming(0, 4, ids, &count));
+    EXPECT_EQ(0, count);
+    Qxgui_PopupMgr_ClearQueue();
+    Settle();
+
+    // 23:00 asked on a Sunday at 23:30: the next 23:00 is Monday's.
+    tQxHalvonAsstAlarmActionSet set{};
+    set.count = 1;
+    set.entries[0].type = 1;
+    tQxHalvonAsstAlarmCreate& create = set.entries[0].detail.create;
+    create.time_given = 1;
+    create.hours = 23;
+    create.day_kind = 1;
+    create.day_value = Qx_HalvonAsst_PackDate(2020, 9, 20);
+    std::strcpy(create.label, "Bins");
+    Qx_HalvonAsstOverride_SetAlarmActionSet(&set);
+    FakeClock_Set(prv_utc(2020, 9, 20, 23, 30), 0);
+    ToResponding();
+    Respond();
+    EXPECT_FALSE(Queued(kErr));
+    ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_GetUpcoming(0, 4, ids, &count));
+    ASSERT_EQ(1, count);
+    tQxAlarmInfo info{};
+    ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_GetAlarm(&ids[0], &info));
+    EXPECT_EQ(0, info.has_date);
+    EXPECT_EQ(0x01, info.day_flags);
+    char message[16] = "";
+    uint16_t length = 0;
+    ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_GetAlertMessage(&ids[0], sizeof(message), message, &length));
+    EXPECT_STREQ("Bins", message);
+    DeleteAlarms();
 }
 
 TEST_F(HalvonPopups, AlarmSnoozeIsRefusedAndListensAgainAfterTheErrorPopup) {
