@@ -51,8 +51,7 @@ eQxStatus prv_abort_query() {
     return Qx_HalvonAsstOverride_IsEnabled() ? Qx_HalvonAsstOverride_AbortQuery() : Qx_HalvonAsst_AbortQuery();
 }
 eQxStatus prv_start_listening_call() {
-    return Qx_HalvonAsstOverride_IsEnabled() ? Qx_HalvonAsstOverride_StartListening()
-                                             : Qx_HalvonAsst_StartListening();
+    return Qx_HalvonAsstOverride_IsEnabled() ? Qx_HalvonAsstOverride_StartListening() : Qx_HalvonAsst_StartListening();
 }
 void prv_free_response(const void* response) {
     if (Qx_HalvonAsstOverride_IsEnabled()) {
@@ -209,8 +208,8 @@ void prv_hv_state_idle_exit(tQxPopupContext* context) {
     prv_state(context)->states[kqx_hv_popup_idle]->flags &= static_cast<uint8_t>(~kqx_hv_idle_prompt_up);
 }
 
-uint32_t prv_hv_state_idle_on_notice(tQxPopupContext* context, tQxHvAsstStateDesc*, uint32_t notice, uint32_t,
-                                     uint16_t, const void*) {
+uint32_t prv_hv_state_idle_on_notice(tQxPopupContext* context, tQxHvAsstStateDesc*, uint32_t notice, uint32_t, uint16_t,
+                                     const void*) {
     tQxHvAsstPopupState* s = prv_state(context);
     if (notice == kqx_popup_op_state_changed) {
         if (s->timeout != 0) {
@@ -398,8 +397,8 @@ void prv_hv_state_responding_exit(tQxPopupContext* context) {
     (void)Qxsys_AppIdle_ModifyTimeout(false, 0);
 }
 
-uint32_t prv_hv_state_responding_on_notice(tQxPopupContext* context, tQxHvAsstStateDesc*, uint32_t notice,
-                                           uint32_t, uint16_t, const void*) {
+uint32_t prv_hv_state_responding_on_notice(tQxPopupContext* context, tQxHvAsstStateDesc*, uint32_t notice, uint32_t,
+                                           uint16_t, const void*) {
     tQxHvAsstPopupState* s = prv_state(context);
     if (notice == kqx_popup_op_live_shortcut) {
         if (s->multi_turn != 0) {
@@ -475,18 +474,17 @@ uint32_t prv_hv_state_responding_on_timeout(tQxPopupContext* context, tQxHvAsstS
     if ((state->flags & kqx_hv_resp_mic_hidden) != 0) {
         state->flags &= static_cast<uint8_t>(~kqx_hv_resp_mic_hidden);
         PELUelementHandle container = s->containers[kqx_hv_container_response].handle;
-        PELUelementHandle mic =
-            s->view != nullptr && container != 0 ? peluGetElementById(s->view, container, "mic-button-container", "*")
-                                                 : 0;
+        PELUelementHandle mic = s->view != nullptr && container != 0
+                                    ? peluGetElementById(s->view, container, "mic-button-container", "*")
+                                    : 0;
         if (mic == 0) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "%s: mic not found", "prv_hv_state_responding_on_timeout");
         } else {
             (void)peluAnimateWidget(s->view, mic, peluGetEventCode("enable"), 1);
         }
-        PELUelementHandle padding =
-            s->view != nullptr && container != 0
-                ? peluGetElementById(s->view, container, "response-padding-bottom", "*")
-                : 0;
+        PELUelementHandle padding = s->view != nullptr && container != 0
+                                        ? peluGetElementById(s->view, container, "response-padding-bottom", "*")
+                                        : 0;
         if (padding == 0) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "%s: padding bottom not found", "prv_hv_state_responding_on_timeout");
         } else {
@@ -511,21 +509,46 @@ bool prv_responding_may_enter(int32_t target) {
     return target == kqx_hv_popup_idle || target == kqx_hv_popup_responding;
 }
 
-tQxHvAsstStateDesc s_idle = {&prv_hv_state_idle_enter,   &prv_hv_state_idle_exit,  &prv_hv_state_idle_on_notice,
-                             &prv_hv_state_idle_on_event, &prv_hv_state_idle_on_state, &prv_hv_state_idle_on_timeout,
-                             &prv_idle_may_enter,         "idle",                   kqx_hv_popup_idle,
+tQxHvAsstStateDesc s_idle = {&prv_hv_state_idle_enter,
+                             &prv_hv_state_idle_exit,
+                             &prv_hv_state_idle_on_notice,
+                             &prv_hv_state_idle_on_event,
+                             &prv_hv_state_idle_on_state,
+                             &prv_hv_state_idle_on_timeout,
+                             &prv_idle_may_enter,
+                             "idle",
+                             kqx_hv_popup_idle,
                              0};
-tQxHvAsstStateDesc s_listening = {&prv_hv_state_listening_enter, &prv_no_exit, &prv_query_on_notice,
-                                  &prv_query_on_event, &prv_hv_state_listening_on_state, &prv_default_deadline,
-                                  &prv_listening_may_enter, "listening", kqx_hv_popup_listening, 0};
-tQxHvAsstStateDesc s_processing = {&prv_hv_state_processing_enter, &prv_no_exit, &prv_query_on_notice,
-                                   &prv_query_on_event, &prv_hv_state_processing_on_state, &prv_default_deadline,
-                                   &prv_processing_may_enter, "processing", kqx_hv_popup_processing, 0};
-tQxHvAsstStateDesc s_responding = {&prv_hv_state_responding_enter, &prv_hv_state_responding_exit,
-                                   &prv_hv_state_responding_on_notice, &prv_hv_state_responding_on_event,
+tQxHvAsstStateDesc s_listening = {&prv_hv_state_listening_enter,
+                                  &prv_no_exit,
+                                  &prv_query_on_notice,
+                                  &prv_query_on_event,
+                                  &prv_hv_state_listening_on_state,
+                                  &prv_default_deadline,
+                                  &prv_listening_may_enter,
+                                  "listening",
+                                  kqx_hv_popup_listening,
+                                  0};
+tQxHvAsstStateDesc s_processing = {&prv_hv_state_processing_enter,
+                                   &prv_no_exit,
+                                   &prv_query_on_notice,
+                                   &prv_query_on_event,
+                                   &prv_hv_state_processing_on_state,
+                                   &prv_default_deadline,
+                                   &prv_processing_may_enter,
+                                   "processing",
+                                   kqx_hv_popup_processing,
+                                   0};
+tQxHvAsstStateDesc s_responding = {&prv_hv_state_responding_enter,
+                                   &prv_hv_state_responding_exit,
+                                   &prv_hv_state_responding_on_notice,
+                                   &prv_hv_state_responding_on_event,
                                    &prv_hv_state_responding_hv_service_state_change,
-                                   &prv_hv_state_responding_on_timeout, &prv_responding_may_enter, "responding",
-                                   kqx_hv_popup_responding, kqx_hv_resp_mic_hidden};
+                                   &prv_hv_state_responding_on_timeout,
+                                   &prv_responding_may_enter,
+                                   "responding",
+                                   kqx_hv_popup_responding,
+                                   kqx_hv_resp_mic_hidden};
 
 const char* popup_halvon_asst_get_state_name(int32_t id) {
     static const char* const kNames[] = {"idle", "listening", "processing", "responding"};
@@ -568,8 +591,8 @@ uint32_t prv_hv_enter_active_state(tQxPopupContext* context) {
         (void)Qx_HalvonAsst_RegisterCallback(&prv_service_callback, user);
         status = Qx_HalvonAsst_StartSession();
         if (status != kqx_ok) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Cannot start HV service session (%d)",
-                        "prv_hv_enter_active_state", static_cast<int>(status));
+            Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Cannot start HV service session (%d)", "prv_hv_enter_active_state",
+                        static_cast<int>(status));
         }
     }
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -669,10 +692,9 @@ uint32_t prv_live_service_event(tQxPopupContext* context, tQxHvAsstPopupState* s
                             "prv_popup_halvon_assistant_notice_action", static_cast<int>(error));
             }
             PELUelementHandle container = s->containers[kqx_hv_container_response].handle;
-            PELUelementHandle area =
-                s->view != nullptr && container != 0
-                    ? peluGetElementById(s->view, container, "tts-done-touch-area", "*")
-                    : 0;
+            PELUelementHandle area = s->view != nullptr && container != 0
+                                         ? peluGetElementById(s->view, container, "tts-done-touch-area", "*")
+                                         : 0;
             if (area == 0) {
                 Qx_DebugLog(kQxDebugLogLevel_Error, "%s: TTS done toucharea element not found",
                             "prv_ui_response_tts_container_show_hide");
@@ -875,9 +897,7 @@ uint32_t Qxgui_PopupHalvon_ErrorEvent(int32_t kind, tQxPopupContext* context, in
     tQxHvAsstPopupState* s = prv_state(context);
     Qxgui_PopupHalvon_ReleaseFocus(context);
     switch (kind) {
-        case kqx_hv_err_general:
-            (void)Qxsys_Vibration_Play(23);
-            [[fallthrough]];
+        case kqx_hv_err_general: (void)Qxsys_Vibration_Play(23); [[fallthrough]];
         case kqx_hv_err_app_not_installed:
         case kqx_hv_err_action_failed:
             (void)prv_abort_query();
@@ -939,9 +959,8 @@ void Qxgui_PopupHalvon_StartTts(tQxPopupContext* context) {
     }
     s->tts_state = kqx_hv_tts_playing;
     PELUelementHandle container = s->containers[kqx_hv_container_response].handle;
-    PELUelementHandle area = s->view != nullptr && container != 0
-                                 ? peluGetElementById(s->view, container, "tts-done-touch-area", "*")
-                                 : 0;
+    PELUelementHandle area =
+        s->view != nullptr && container != 0 ? peluGetElementById(s->view, container, "tts-done-touch-area", "*") : 0;
     if (area == 0) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "%s: TTS done toucharea element not found",
                     "prv_ui_response_tts_container_show_hide");

@@ -226,8 +226,8 @@ eQxStatus prv_popup_halvon_asst_timer_reset(uint32_t id, bool all, bool* perform
     return kqx_ok;
 }
 
-eQxStatus prv_popup_halvon_asst_handle_timer_action(const tQxHalvonAsstTimerActionEntry* entry, uint32_t id,
-                                                    bool all, bool* performed, int32_t* touched) {
+eQxStatus prv_popup_halvon_asst_handle_timer_action(const tQxHalvonAsstTimerActionEntry* entry, uint32_t id, bool all,
+                                                    bool* performed, int32_t* touched) {
     static const char kFunc[] = "prv_popup_halvon_asst_handle_timer_action";
     auto touch = [&]() {
         if (!all) {
@@ -237,8 +237,8 @@ eQxStatus prv_popup_halvon_asst_handle_timer_action(const tQxHalvonAsstTimerActi
     };
     switch (entry->type) {
         case 0:
-            Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Received kqx_hv_timer_action_unspecified, return kqx_not_available",
-                        kFunc);
+            Qx_DebugLog(kQxDebugLogLevel_Error,
+                        "%s: Received kqx_hv_timer_action_unspecified, return kqx_not_available", kFunc);
             return kNotAvailable;
         case 1: return prv_popup_halvon_asst_timer_create(entry, performed, touched);
         case 2: {
@@ -265,7 +265,8 @@ eQxStatus prv_popup_halvon_asst_handle_timer_action(const tQxHalvonAsstTimerActi
                 return status;
             }
             if (modify.duration_given != 0) {
-                info.rollover = prv_cap(modify.new_duration_ms < 0 ? 0u : static_cast<uint32_t>(modify.new_duration_ms));
+                info.rollover =
+                    prv_cap(modify.new_duration_ms < 0 ? 0u : static_cast<uint32_t>(modify.new_duration_ms));
                 status = prv_reprogram(kFunc, &info);
                 if (status == kqx_ok) {
                     *performed = true;
@@ -492,9 +493,7 @@ void prv_popup_set_alarm_date(tQxAlarmInfo* info, uint32_t value) {
     Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: Set alarm date to: %d/%d/%d", kFunc, year, month, day);
 }
 
-uint16_t prv_recurrence(uint32_t mask) {
-    return mask == 0 ? 0 : static_cast<uint16_t>((mask & 0x7Fu) | kRepeatBit);
-}
+uint16_t prv_recurrence(uint32_t mask) { return mask == 0 ? 0 : static_cast<uint16_t>((mask & 0x7Fu) | kRepeatBit); }
 
 eQxStatus prv_popup_halvon_assistant_create_alarm(const tQxHalvonAsstAlarmCreate* create) {
     static const char kFunc[] = "prv_popup_halvon_assistant_create_alarm";
@@ -527,12 +526,11 @@ eQxStatus prv_popup_halvon_assistant_create_alarm(const tQxHalvonAsstAlarmCreate
         return status;
     }
     if (label[0] != '\0') {
-        status = Qxpub_AlarmMgr_SetMsgAndToken(&info.id, label, static_cast<uint16_t>(std::strlen(label) + 1),
-                                               nullptr, 0);
+        status =
+            Qxpub_AlarmMgr_SetMsgAndToken(&info.id, label, static_cast<uint16_t>(std::strlen(label) + 1), nullptr, 0);
         if (status != kqx_ok) {
-            Qx_DebugLog(kQxDebugLogLevel_Error,
-                        "%s: Setting the message and token for the alarm failed with error=%d", kFunc,
-                        static_cast<int>(status));
+            Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Setting the message and token for the alarm failed with error=%d",
+                        kFunc, static_cast<int>(status));
         }
     }
     return status;
@@ -605,8 +603,8 @@ void prv_alarm_step(tQxPopupContext* context, const tQxHalvonAsstAlarmActionSet*
             case 1: status = prv_popup_halvon_assistant_create_alarm(&entry.detail.create); break;
             case 2: {
                 uint64_t id = entry.detail.change.alarm_id;
-                Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: Cancel alarm: id:%d", "prv_popup_halvon_assistant_remove_alarm",
-                            static_cast<int>(id));
+                Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: Cancel alarm: id:%d",
+                            "prv_popup_halvon_assistant_remove_alarm", static_cast<int>(id));
                 status = Qxpub_AlarmMgr_Delete(&id);
                 if (status != kqx_ok) {
                     Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Failed to disable alarm: %d with status %d",
@@ -626,7 +624,8 @@ void prv_alarm_step(tQxPopupContext* context, const tQxHalvonAsstAlarmActionSet*
                 break;
             case 4: status = prv_popup_halvon_assistant_mutate_alarm(&entry.detail.change); break;
             case 5:
-                Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Received kqx_hv_alarm_action_snooze, return kqx_not_implemented",
+                Qx_DebugLog(kQxDebugLogLevel_Error,
+                            "%s: Received kqx_hv_alarm_action_snooze, return kqx_not_implemented",
                             "prv_popup_halvon_assistant_handle_alarm_action");
                 status = kNotImplemented;
                 break;
@@ -682,7 +681,8 @@ uint32_t Qxgui_PopupHalvon_OnResponse(tQxPopupContext* context, tQxHvAsstStateDe
     if (!close) {
         const tQxHalvonAsstAlarmActionSet* alarms = prv_alarm_actions(response);
         if (alarms != nullptr && alarms->count != 0) {
-            uint32_t count = alarms->count > QX_HALVON_ASST_ALARM_ENTRIES ? QX_HALVON_ASST_ALARM_ENTRIES : alarms->count;
+            uint32_t count =
+                alarms->count > QX_HALVON_ASST_ALARM_ENTRIES ? QX_HALVON_ASST_ALARM_ENTRIES : alarms->count;
             bool refused = false;
             for (uint32_t i = 0; i < count; ++i) {
                 if (alarms->entries[i].invalid != 0 || alarms->entries[i].type != alarms->entries[0].type) {
@@ -714,8 +714,7 @@ uint32_t Qxgui_PopupHalvon_OnResponse(tQxPopupContext* context, tQxHvAsstStateDe
             Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Error when receiving response from voice: %d",
                         "prv_hv_state_responding_on_hv_service_event", static_cast<int>(status));
         } else {
-            Qx_DebugLog(kQxDebugLogLevel_Info, "%s: Response: %s", "prv_hv_state_responding_on_hv_service_event",
-                        text);
+            Qx_DebugLog(kQxDebugLogLevel_Info, "%s: Response: %s", "prv_hv_state_responding_on_hv_service_event", text);
             tQxHalvonAsstSuggestionChips chips{};
             if (Qx_HalvonAsstOverride_IsEnabled()) {
                 (void)Qx_HalvonAsstOverride_GetSuggestionChips(&chips);

@@ -91,7 +91,8 @@ void prv_set_texts(PELUview* view, const tQxHvAsstErrorRequest* request) {
         PELUelementHandle holder = peluGetElementById(view, 0, id, "*");
         PELUelementHandle text = holder != 0 ? peluGetElementById(view, holder, "text", "*") : 0;
         if (text != 0) {
-            (void)peluSetElementAttributeValue(view, text, "text-buffer", std::strcmp(id, "header") == 0 ? header : copy);
+            (void)peluSetElementAttributeValue(view, text, "text-buffer",
+                                               std::strcmp(id, "header") == 0 ? header : copy);
         }
     }
 }
@@ -168,8 +169,8 @@ int32_t prv_button(PELUview* view, PELUelementHandle element, PELUelementHandle,
     return 0;
 }
 
-int32_t prv_root(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t, uint32_t code, int64_t,
-                 int64_t, int64_t) {
+int32_t prv_root(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t, uint32_t code, int64_t, int64_t,
+                 int64_t) {
     if (s_context != nullptr && code == kEvPreload) {
         prv_preload(view, element, s_context);
     }
@@ -252,11 +253,6 @@ int32_t prv_callback(PELUview* view, uint32_t element, void* owner, int64_t time
 
 }  // namespace
 
-const tQxPopupDescriptor g_qx_popup_halvon_assistant_error = {"Halvon Assistant Error",
-                                                              &prv_notice,
-                                                              &prv_view_path,
-                                                              nullptr,
-                                                              11,
-                                                              sizeof(tQxHvAsstErrorRequest),
-                                                              1,
-                                                              &prv_callback};
+const tQxPopupDescriptor g_qx_popup_halvon_assistant_error = {
+    "Halvon Assistant Error",      &prv_notice, &prv_view_path, nullptr, 11,
+    sizeof(tQxHvAsstErrorRequest), 1,           &prv_callback};

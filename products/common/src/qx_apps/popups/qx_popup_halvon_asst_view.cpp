@@ -23,8 +23,7 @@ constexpr int32_t kTextInvocationFirst = 0x26C2C7C0;
 constexpr int32_t kTextInvocationAgain = 0x30B0D2CC;
 constexpr uint32_t kStarterCount = 6;
 constexpr uint32_t kStartersShown = 5;
-constexpr int32_t kStarterIds[kStarterCount] = {0x0673B825, 0x109A9576, 0x39B4AB3E,
-                                                0x33C9A849, 0x135918A9, 0x2F9C29C3};
+constexpr int32_t kStarterIds[kStarterCount] = {0x0673B825, 0x109A9576, 0x39B4AB3E, 0x33C9A849, 0x135918A9, 0x2F9C29C3};
 constexpr int32_t kShortAnswerHeight = 125;
 constexpr int32_t kScreenHeight = 336;
 constexpr uint32_t kChipTextSize = 513;
@@ -306,8 +305,8 @@ void Qxgui_PopupHalvon_KeyPress(tQxPopupContext* context, int64_t key) {
 
 namespace {
 
-int32_t prv_init(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t, uint32_t code, int64_t,
-                 int64_t, int64_t second) {
+int32_t prv_init(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t, uint32_t code, int64_t, int64_t,
+                 int64_t second) {
     tQxPopupContext* context = Qxgui_PopupHalvon_Context();
     if (context == nullptr) {
         return 0;
@@ -351,8 +350,20 @@ int32_t prv_init(PELUview* view, PELUelementHandle element, PELUelementHandle, i
     return 0;
 }
 
-int32_t prv_popup_halvon_assistant_widget_event(PELUview* view, PELUelementHandle element, PELUelementHandle,
-                                                int64_t, uint32_t code, int64_t, int64_t, int64_t) {
+// Shows a widget's holder and lays the view out again. The reload comes back
+// to the widget as a reload event, so a holder already shown is left alone
+// (otherwise every reload would ask for the next one).
+void prv_show_inline(PELUview* view, PELUelementHandle parent) {
+    char display[64] = "";
+    (void)peluGetElementAttributeValue(view, parent, "display", display, sizeof(display));
+    (void)peluSetElementAttributeValue(view, parent, "display", "inline");
+    if (std::strcmp(display, "inline") != 0) {
+        (void)peluReloadView(view);
+    }
+}
+
+int32_t prv_popup_halvon_assistant_widget_event(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t,
+                                                uint32_t code, int64_t, int64_t, int64_t) {
     static const char kFunc[] = "prv_popup_halvon_assistant_widget_event";
     tQxPopupContext* context = Qxgui_PopupHalvon_Context();
     if (context == nullptr) {
@@ -389,13 +400,11 @@ int32_t prv_popup_halvon_assistant_widget_event(PELUview* view, PELUelementHandl
         bool* shown = Qxgui_PopupHalvon_InvocationShown();
         if (is_main && *shown) {
             *shown = false;
-            (void)peluSetElementAttributeValue(view, parent, "display", "inline");
-            (void)peluReloadView(view);
+            prv_show_inline(view, parent);
         } else if (hidden || s->widget_state == kQxHalvonAsstWidget_None) {
             (void)peluSetElementAttributeValue(view, parent, "display", "none");
         } else {
-            (void)peluSetElementAttributeValue(view, parent, "display", "inline");
-            (void)peluReloadView(view);
+            prv_show_inline(view, parent);
         }
     } else if (code == kqx_pelu_ev_activate) {
         Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: CLICK on HV widget-state=%s", kFunc,
@@ -445,8 +454,8 @@ int32_t prv_timer_button(PELUview*, PELUelementHandle, PELUelementHandle, int64_
     return 0;
 }
 
-int32_t prv_volume_button(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t, uint32_t code,
-                          int64_t, int64_t, int64_t) {
+int32_t prv_volume_button(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t, uint32_t code, int64_t,
+                          int64_t, int64_t) {
     tQxPopupContext* context = Qxgui_PopupHalvon_Context();
     if (context == nullptr) {
         return 0;

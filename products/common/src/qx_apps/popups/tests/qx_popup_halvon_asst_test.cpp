@@ -60,7 +60,7 @@ const tQxHvFrontAppHooks kFrontHooks = {
     [] { return g_front.index; },
     [](uint32_t index, uint8_t* uuid) {
         return index == g_front.index && g_front.builtin != 0 ? Qxutil_AppInfo_AppIdToUuid(g_front.builtin, uuid)
-                                                               : QxStatus(14);
+                                                              : QxStatus(14);
     },
     [](uint32_t index, tQxVosMsgQueueHandle* queue) {
         *queue = g_front.queue;
@@ -160,7 +160,8 @@ protected:
         for (int round = 0; round < 4; ++round) {
             std::vector<QxTestMsg> messages = QxTest_Drain(g_service_queue);
             for (const QxTestMsg& m : messages) {
-                (void)Qxgui_Popups_RouteSystemMessage(m.type, m.subtype, m.payload.empty() ? nullptr : m.payload.data());
+                (void)Qxgui_Popups_RouteSystemMessage(m.type, m.subtype,
+                                                      m.payload.empty() ? nullptr : m.payload.data());
                 Settle();
             }
             Settle();
@@ -375,7 +376,8 @@ TEST_F(HalvonPopups, ServiceCourseFromListeningToAnAnswerWithChips) {
     ASSERT_EQ(kqx_hv_popup_responding, S()->current->id);
     Qx_HalvonAsstOverride_SetSuggestionChipsMock(1);
     Respond();
-    EXPECT_EQ("Giant pandas spend up to fourteen hours a day eating, mostly bamboo.", Text(kAsst, "text", El(kAsst, "response-textarea")));
+    EXPECT_EQ("Giant pandas spend up to fourteen hours a day eating, mostly bamboo.",
+              Text(kAsst, "text", El(kAsst, "response-textarea")));
     EXPECT_EQ(5, S()->chip_count);
     std::vector<std::string> chips = ChipTexts(kAsst, "first-suggestion-chip");
     ASSERT_EQ(5u, chips.size());
@@ -538,7 +540,8 @@ TEST_F(HalvonPopups, MicButtonIsInertDuringAChipQuery) {
     ASSERT_NE(0u, El(kAsst, "first-suggestion-chip"));
     std::string log = Captured([&] {
         InLoop([&] {
-            PELUelementHandle button = peluGetElementById(v, El(kAsst, "first-suggestion-chip"), "conv-chip-button", "*");
+            PELUelementHandle button =
+                peluGetElementById(v, El(kAsst, "first-suggestion-chip"), "conv-chip-button", "*");
             (void)PopupCallback(v, button, Context(kAsst), Now(), kqx_pelu_ev_activate, 0, 0, 0);
         });
         Settle();
@@ -547,6 +550,21 @@ TEST_F(HalvonPopups, MicButtonIsInertDuringAChipQuery) {
     EXPECT_EQ(1, S()->chip_pressed);
     Activate(kAsst, "mic-button");
     EXPECT_EQ(kqx_hv_popup_responding, S()->current->id);
+}
+
+TEST_F(HalvonPopups, WidgetsFollowTheStateAndOnlyOneOfThemShows) {
+    Open();
+    (void)Deliver(kAsst, "halvon-assistant-main-widget", kqx_pelu_ev_reload);
+    (void)Deliver(kAsst, "halvon-assistant-response-widget", kqx_pelu_ev_reload);
+    Settle();
+    EXPECT_FALSE(*Qxgui_PopupHalvon_InvocationShown());
+    EXPECT_EQ("inline", Attr(kAsst, "main-widget-holder", "display"));
+    // The response container is not "inline": the response widget is the hidden one.
+    EXPECT_EQ("none", Attr(kAsst, "response-widget-holder", "display"));
+    // With the widget state none the main widget's holder goes too.
+    Key('0');
+    (void)Deliver(kAsst, "halvon-assistant-main-widget", kqx_pelu_ev_reload);
+    EXPECT_EQ("none", Attr(kAsst, "main-widget-holder", "display"));
 }
 
 // ---- timers ----
