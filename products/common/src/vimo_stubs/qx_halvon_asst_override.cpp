@@ -118,8 +118,14 @@ static bool prv_snapshot(tQxHalvonAsstOverride* copy) {
 void Qx_HalvonAsstOverride_NotifyState(uint8_t flag) {
     tQxHalvonAsstOverride copy;
     if (!prv_snapshot(&copy)) return;
-    tQxHalvonAsstStateEvent event = {copy.state, copy.error, flag};
-    copy.callback(kqx_halvon_asst_event_state, &event, copy.user);
+    // Service events carry 16 bytes, which the client may copy whole: the
+    // 12-byte state record goes out zero-padded to that size.
+    union {
+        tQxHalvonAsstStateEvent event;
+        uint8_t bytes[16];
+    } payload{};
+    payload.event = {copy.state, copy.error, flag};
+    copy.callback(kqx_halvon_asst_event_state, payload.bytes, copy.user);
 }
 
 void Qx_HalvonAsstOverride_NotifyResponse() {

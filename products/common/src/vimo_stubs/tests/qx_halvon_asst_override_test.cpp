@@ -27,7 +27,8 @@ void prv_record(uint32_t event, const void* payload, void* user) {
     tEvent e{event, {}, user};
     if (event == kqx_halvon_asst_event_state) {
         auto* p = static_cast<const uint8_t*>(payload);
-        e.payload.assign(p, p + sizeof(tQxHalvonAsstStateEvent));
+        // The glue posts 16 bytes of every event: the state record comes padded.
+        e.payload.assign(p, p + 16);
     } else if (event == kqx_halvon_asst_event_response) {
         auto* p = static_cast<const uint8_t*>(payload);
         e.payload.assign(p, p + 16);
@@ -95,6 +96,8 @@ TEST_F(HalvonAsstOverride, RegisteringThroughTheInterfaceTurnsItOn) {
     EXPECT_EQ(state.state, 3);
     EXPECT_EQ(state.error, 2);
     EXPECT_EQ(state.flag, 1);
+    EXPECT_EQ(std::vector<uint8_t>(g_events[0].payload.begin() + 12, g_events[0].payload.end()),
+              std::vector<uint8_t>(4, 0));
     EXPECT_EQ(g_events[0].user, &user);
     EXPECT_EQ(g_events[1].event, kqx_halvon_asst_event_response);
     EXPECT_EQ(g_events[1].payload, std::vector<uint8_t>(16, 0));

@@ -126,6 +126,9 @@ protected:
     }
     void TearDown() override {
         Qxgui_PopupMgr_SetLocked(false);
+        Qxgui_PopupMgr_ClearQueue();
+        Settle();
+        glueSetApplicationContext(ctx_, nullptr);
         PopupsEnv::TearDown();
         Qx_HalvonAsstOverride_SetListeningResults(nullptr, 0);
         Qx_HalvonAsstOverride_SetTimerActionSet(nullptr);
@@ -141,7 +144,6 @@ protected:
         Qx_Vos_MsgQueueDelete(g_service_queue);
         g_service_queue = 0;
         app_.host.language_block = nullptr;
-        glueSetApplicationContext(ctx_, nullptr);
     }
     static void DeleteAlarms() {
         uint64_t ids[8] = {};
