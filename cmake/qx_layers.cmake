@@ -79,6 +79,7 @@ set(QX_LAYER_TABLE
   vimo_stubs_view_commands_test=tools
   vimo_stubs_view_commands_on_view_test=tools
   qxsys_mfgDeviceCmdTables_test=tools
+  qxsys_mfgHvCmdTable_test=tools
   qx_sim_control_protocol_test=tools
   qx_sim_control_apps_test=tools
   qx_sim_control_frames_test=tools

@@ -18,7 +18,7 @@ static constexpr tQxMftestCmd kEndRow = {nullptr, nullptr, nullptr, 0};
 // qxsys_mfgAppcommsCmdTable, qxsys_mfgChargerCmdTable, qxsys_mfgHrmCmdTable, qxsys_mfgPayCmdTable,
 // qxsys_mfgTrackCmdTable, qxsys_mfgWifiCmdTable, qxsys_mfgMusicCmdTable:
 // products/common/src/vimo_stubs/test_commands/qxsys_mfgDeviceCmdTables.cpp
-const tQxMftestCmd qxsys_mfgHvCmdTable[] = {kEndRow};
+// qxsys_mfgHvCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgHvCmdTable.cpp
 const tQxMftestCmd qxsys_mfgVaCmdTable[] = {kEndRow};
 // qxsys_mfgGfxCmdTable: qx_private/qx_mfgtest/qxsys_mfgGfxCmdTable.cpp
 // qxsys_mfgJsCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgJsCmdTable.cpp

@@ -287,6 +287,19 @@ eQxStatus Qxpub_ExerciseHistory_Get(uint32_t n, tQxExerciseHistoryEntry* out) {
 eQxStatus Qxpub_ExerciseHistory_GetCurrentExercise(uint64_t* out) {
     return Qxsys_ExerciseHistory_GetCurrentExercise(out);
 }
+
+eQxStatus Qxpub_Exercise_GetActive(tQxActiveExercise* out) {
+    if (out == nullptr) {
+        return kqx_invalid_param;
+    }
+    uint64_t word = 0;
+    eQxStatus status = Qxsys_ExerciseHistory_GetCurrentExercise(&word);
+    *out = tQxActiveExercise{};
+    if (status == kqx_ok) {
+        out->type = static_cast<uint16_t>(word & 0xFFFFu);
+    }
+    return status;
+}
 eQxStatus Qxpub_ExerciseHistory_SetCurrentExercise(const uint64_t* in) {
     return Qxsys_ExerciseHistory_SetCurrentExercise(in);
 }

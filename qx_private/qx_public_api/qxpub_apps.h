@@ -114,6 +114,14 @@ uint32_t Qxpub_ExerciseHistory_CountRecent();
 eQxStatus Qxpub_ExerciseHistory_Get(uint32_t n, tQxExerciseHistoryEntry* out);
 eQxStatus Qxpub_ExerciseHistory_GetCurrentExercise(uint64_t* out);
 eQxStatus Qxpub_ExerciseHistory_SetCurrentExercise(const uint64_t* in);
+// The exercise in progress (8 bytes, its type first; type 0 none), read from
+// the exercise history: 0, or 1 for a null out.
+struct tQxActiveExercise {
+    uint16_t type;
+    uint8_t reserved[6];
+};
+static_assert(sizeof(tQxActiveExercise) == 8, "the active exercise is 8 bytes");
+eQxStatus Qxpub_Exercise_GetActive(tQxActiveExercise* out);
 
 // Cluster storage of the calling application's cluster.
 bool Qxpub_ClusterStorage_IsSubscribed(tQxHandle handle, bool owner_check);

@@ -55,7 +55,7 @@ TEST(MfgRootTable, QuitAsksTheLauncherToStop) {
 }
 
 TEST(MfgRootTable, EmptyMenusAnswerUnknownCommand) {
-    for (const char* line : {"hv next_state", "va state 5"}) {
+    for (const char* line : {"va state 5"}) {
         EXPECT_EQ("\r\n*hdr,result|*dat,UNKNOWN COMMAND\r\n", Console(line)) << line;
     }
 }

@@ -253,3 +253,21 @@ TEST_F(QxpubAppsTest, ClusterStorageActsForTheCaller) {
 }
 
 }  // namespace
+
+// The exercise in progress is the low 16 bits of the history's current word.
+TEST(QxpubExercise, ActiveExerciseIsTheCurrentWordsType) {
+    const uint64_t running = 0xABCD000000020007ull;
+    ASSERT_EQ(kqx_ok, Qxpub_ExerciseHistory_SetCurrentExercise(&running));
+    tQxActiveExercise active{};
+    std::memset(&active, 0xFF, sizeof(active));
+    ASSERT_EQ(kqx_ok, Qxpub_Exercise_GetActive(&active));
+    EXPECT_EQ(7, active.type);
+    for (uint8_t b : active.reserved) {
+        EXPECT_EQ(0, b);
+    }
+    const uint64_t none = 0;
+    ASSERT_EQ(kqx_ok, Qxpub_ExerciseHistory_SetCurrentExercise(&none));
+    ASSERT_EQ(kqx_ok, Qxpub_Exercise_GetActive(&active));
+    EXPECT_EQ(0, active.type);
+    EXPECT_EQ(kqx_invalid_param, Qxpub_Exercise_GetActive(nullptr));
+}

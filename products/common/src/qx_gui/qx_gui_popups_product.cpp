@@ -12,6 +12,7 @@
 #include "products/common/src/qx_apps/popups/qx_popups_device.h"
 #include "products/common/src/qx_apps/popups/qx_popup_voice_assistant.h"
 #include "products/common/src/qx_apps/popups/qx_popups_alerts.h"
+#include "products/common/src/qx_apps/popups/qx_popup_halvon_asst.h"
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
@@ -163,6 +164,8 @@ static const tQxPopupDescriptor* prv_built(uint8_t id) {
         case kqx_popup_expired: return &g_qx_popup_expired;
         case kqx_popup_voice_service_setup: return &g_qx_popup_voice_service_setup;
         case kqx_popup_va_alert_error: return &g_qx_popup_va_alert_error;
+        case kqx_popup_halvon_assistant: return &g_qx_popup_halvon_assistant;
+        case kqx_popup_halvon_assistant_error: return &g_qx_popup_halvon_assistant_error;
         default: return Qxgui_PopupsDevice_Descriptor(id) != nullptr ? Qxgui_PopupsDevice_Descriptor(id) : &s_descriptors[id];
     }
 }

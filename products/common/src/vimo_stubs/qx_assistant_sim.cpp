@@ -21,7 +21,7 @@ void Qx_HalvonAsst_UnregisterCallback() {
 eQxStatus Qx_HalvonAsst_StartSession() { return Qx_HalvonAsstOverride_StartSession(); }
 eQxStatus Qx_HalvonAsst_EndSession() { return Qx_HalvonAsstOverride_EndSession(); }
 eQxStatus Qx_HalvonAsst_StartListening() { return Qx_HalvonAsstOverride_StartListening(); }
-eQxStatus Qx_HalvonAsst_StartTextQuery() { return Qx_HalvonAsstOverride_StartTextQuery(); }
+eQxStatus Qx_HalvonAsst_StartTextQuery(const char* text) { return Qx_HalvonAsstOverride_StartTextQuery(text); }
 eQxStatus Qx_HalvonAsst_EndListeningContinueStreaming() {
     return Qx_HalvonAsstOverride_EndListeningContinueStreaming();
 }
@@ -30,13 +30,13 @@ eQxStatus Qx_HalvonAsst_AbortQuery() { return Qx_HalvonAsstOverride_AbortQuery()
 eQxStatus Qx_HalvonAsst_GetScreenOut(const void* response, char* buffer, uint32_t size, uint32_t* length) {
     return Qx_HalvonAsstOverride_GetScreenOut(response, buffer, size, length);
 }
-const tQxHalvonAsstAlarmAction* Qx_HalvonAsst_GetAlarmAction(const void*) {
+const tQxHalvonAsstAlarmActionSet* Qx_HalvonAsst_GetAlarmAction(const void*) {
     return Qx_HalvonAsstOverride_GetAlarmAction();
 }
 const tQxHalvonAsstFitnessAction* Qx_HalvonAsst_GetFitnessAction(const void*) {
     return Qx_HalvonAsstOverride_GetFitnessAction();
 }
-const tQxHalvonAsstTimerAction* Qx_HalvonAsst_GetTimerAction(const void*) {
+const tQxHalvonAsstTimerActionSet* Qx_HalvonAsst_GetTimerAction(const void*) {
     return Qx_HalvonAsstOverride_GetTimerAction();
 }
 eQxStatus Qx_HalvonAsst_GetTranscription(char* buffer, uint32_t size, uint32_t* length) {
@@ -50,6 +50,11 @@ tQxHalvonAsstSuggestionChips* Qx_HalvonAsst_GetSuggestionChips(tQxHalvonAsstSugg
     return chips;
 }
 void Qx_HalvonAsst_NotifyUiState(uint32_t) {}
+eQxStatus Qx_HalvonAsst_PlayTts() { return kqx_ok; }
+void Qx_HalvonAsst_StopTts() {}
+void Qx_HalvonAsst_ReportTimerActionResult(uint32_t, bool) {}
+void Qx_HalvonAsst_ReportAlarmActionResult(uint32_t, bool) {}
+void Qx_HalvonAsst_ReportFitnessActionResult(uint32_t, uint16_t, bool) {}
 
 bool Qx_Voice_Assistant_RegisterCallback(tQxVoiceEventCallback callback, void* context) {
     Qx_VoiceSim_EnableHook(1);

@@ -13,20 +13,28 @@ void Qx_HalvonAsst_UnregisterCallback();
 eQxStatus Qx_HalvonAsst_StartSession();
 eQxStatus Qx_HalvonAsst_EndSession();
 eQxStatus Qx_HalvonAsst_StartListening();
-eQxStatus Qx_HalvonAsst_StartTextQuery();
+eQxStatus Qx_HalvonAsst_StartTextQuery(const char* text);
 eQxStatus Qx_HalvonAsst_EndListeningContinueStreaming();
 int32_t Qx_HalvonAsst_GetState(int32_t* error);
 eQxStatus Qx_HalvonAsst_AbortQuery();
 eQxStatus Qx_HalvonAsst_GetScreenOut(const void* response, char* buffer, uint32_t size, uint32_t* length);
-const tQxHalvonAsstAlarmAction* Qx_HalvonAsst_GetAlarmAction(const void* response);
+const tQxHalvonAsstAlarmActionSet* Qx_HalvonAsst_GetAlarmAction(const void* response);
 const tQxHalvonAsstFitnessAction* Qx_HalvonAsst_GetFitnessAction(const void* response);
-const tQxHalvonAsstTimerAction* Qx_HalvonAsst_GetTimerAction(const void* response);
+const tQxHalvonAsstTimerActionSet* Qx_HalvonAsst_GetTimerAction(const void* response);
 eQxStatus Qx_HalvonAsst_GetTranscription(char* buffer, uint32_t size, uint32_t* length);
 void Qx_HalvonAsst_FreeResponseMemory(const void* response);
 const char* Qx_HalvonAsst_StateToString(int32_t state);
 const char* Qx_HalvonAsst_ErrorToString(int32_t error);
 tQxHalvonAsstSuggestionChips* Qx_HalvonAsst_GetSuggestionChips(tQxHalvonAsstSuggestionChips* chips);
+// UI state codes: 3 speech output switched off, 4 speech output closed.
 void Qx_HalvonAsst_NotifyUiState(uint32_t code);
+// The speech output of the current answer: the desktop has no speech (0, nothing).
+eQxStatus Qx_HalvonAsst_PlayTts();
+void Qx_HalvonAsst_StopTts();
+// An action's outcome for the service; nothing records them on the desktop.
+void Qx_HalvonAsst_ReportTimerActionResult(uint32_t type, bool success);
+void Qx_HalvonAsst_ReportAlarmActionResult(uint32_t type, bool success);
+void Qx_HalvonAsst_ReportFitnessActionResult(uint32_t action, uint16_t exercise_type, bool success);
 
 // Second interface.
 bool Qx_Voice_Assistant_RegisterCallback(tQxVoiceEventCallback callback, void* context);

@@ -16,6 +16,14 @@ static std::mutex s_override_mutex;
 static tQxHalvonAsstOverride* s_override = nullptr;
 static uint8_t s_screen_turn = 0;
 static uint8_t s_transcription_turn = 0;
+// Test seams, under the same mutex.
+constexpr uint32_t kMaxScriptedResults = 8;
+static eQxStatus s_listening_results[kMaxScriptedResults];
+static uint32_t s_listening_count = 0;
+static uint32_t s_listening_next = 0;
+static const tQxHalvonAsstTimerActionSet* s_timer_set = nullptr;
+static const tQxHalvonAsstAlarmActionSet* s_alarm_set = nullptr;
+static const tQxHalvonAsstFitnessAction* s_fitness = nullptr;
 
 static const char* const kScreenTexts[] = {
     "Giant pandas spend up to fourteen hours a day eating, mostly bamboo.",
@@ -33,8 +41,6 @@ static const char* const kStateNames[] = {"session_inactive", "idle",       "sta
 static const char* const kErrorNames[] = {"none",    "general",          "voice_disabled", "comms",
                                           "timeout", "no_voice_timeout", "no_internet"};
 
-static const uint8_t kAlarmPayloadHead[] = {0x01, 0x05, 0x1E, 0x00, 0x01, 0x00, 0x00, 0x00, 0xE4, 0x07,
-                                            0x09, 0x0F, 0x01, 0x00, 0x00, 0x00, 0x58, 0x51, 0x60, 0x5F};
 
 eQxStatus Qx_HalvonAsstOverride_Enable(uint8_t on) {
     std::lock_guard<std::mutex> lock(s_override_mutex);
@@ -69,10 +75,10 @@ static void prv_set(tField tQxHalvonAsstOverride::*field, tValue value) {
 
 void Qx_HalvonAsstOverride_SetState(int32_t state) { prv_set(&tQxHalvonAsstOverride::state, state); }
 void Qx_HalvonAsstOverride_SetError(int32_t error) { prv_set(&tQxHalvonAsstOverride::error, error); }
-void Qx_HalvonAsstOverride_SetTimerAction(uint8_t on) { prv_set(&tQxHalvonAsstOverride::timer_action, on); }
-void Qx_HalvonAsstOverride_SetAlarmAction(uint8_t on) { prv_set(&tQxHalvonAsstOverride::alarm_action, on); }
-void Qx_HalvonAsstOverride_SetFitnessAction(uint8_t on) { prv_set(&tQxHalvonAsstOverride::fitness_action, on); }
-void Qx_HalvonAsstOverride_SetSuggestionChips(uint8_t on) {
+void Qx_HalvonAsstOverride_SetTimerMock(uint8_t on) { prv_set(&tQxHalvonAsstOverride::timer_action, on); }
+void Qx_HalvonAsstOverride_SetAlarmMock(uint8_t on) { prv_set(&tQxHalvonAsstOverride::alarm_action, on); }
+void Qx_HalvonAsstOverride_SetFitnessMock(uint8_t on) { prv_set(&tQxHalvonAsstOverride::fitness_action, on); }
+void Qx_HalvonAsstOverride_SetSuggestionChipsMock(uint8_t on) {
     prv_set(&tQxHalvonAsstOverride::suggestion_chips, on);
 }
 
@@ -112,8 +118,14 @@ static bool prv_snapshot(tQxHalvonAsstOverride* copy) {
 void Qx_HalvonAsstOverride_NotifyState(uint8_t flag) {
     tQxHalvonAsstOverride copy;
     if (!prv_snapshot(&copy)) return;
-    tQxHalvonAsstStateEvent event = {copy.state, copy.error, flag};
-    copy.callback(kqx_halvon_asst_event_state, &event, copy.user);
+    // Service events carry 16 bytes, which the client may copy whole: the
+    // 12-byte state record goes out zero-padded to that size.
+    union {
+        tQxHalvonAsstStateEvent event;
+        uint8_t bytes[16];
+    } payload{};
+    payload.event = {copy.state, copy.error, flag};
+    copy.callback(kqx_halvon_asst_event_state, payload.bytes, copy.user);
 }
 
 void Qx_HalvonAsstOverride_NotifyResponse() {
@@ -144,11 +156,50 @@ const char* Qx_HalvonAsstOverride_ErrorToString(int32_t error) {
     }
 
 QX_HALVON_CLIENT_STUB(Qx_HalvonAsstOverride_StartSession)
-QX_HALVON_CLIENT_STUB(Qx_HalvonAsstOverride_StartTextQuery)
-QX_HALVON_CLIENT_STUB(Qx_HalvonAsstOverride_StartListening)
 QX_HALVON_CLIENT_STUB(Qx_HalvonAsstOverride_EndListeningContinueStreaming)
 QX_HALVON_CLIENT_STUB(Qx_HalvonAsstOverride_AbortQuery)
 QX_HALVON_CLIENT_STUB(Qx_HalvonAsstOverride_EndSession)
+
+eQxStatus Qx_HalvonAsstOverride_StartTextQuery(const char* text) {
+    (void)text;
+    Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
+    return kqx_ok;
+}
+
+eQxStatus Qx_HalvonAsstOverride_StartListening() {
+    Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
+    std::lock_guard<std::mutex> lock(s_override_mutex);
+    return s_listening_next < s_listening_count ? s_listening_results[s_listening_next++] : kqx_ok;
+}
+
+void Qx_HalvonAsstOverride_SetListeningResults(const eQxStatus* statuses, uint32_t count) {
+    std::lock_guard<std::mutex> lock(s_override_mutex);
+    s_listening_count = statuses == nullptr ? 0 : (count > kMaxScriptedResults ? kMaxScriptedResults : count);
+    s_listening_next = 0;
+    for (uint32_t i = 0; i < s_listening_count; ++i) {
+        s_listening_results[i] = statuses[i];
+    }
+}
+
+void Qx_HalvonAsstOverride_SetTimerActionSet(const tQxHalvonAsstTimerActionSet* set) {
+    std::lock_guard<std::mutex> lock(s_override_mutex);
+    s_timer_set = set;
+}
+void Qx_HalvonAsstOverride_SetAlarmActionSet(const tQxHalvonAsstAlarmActionSet* set) {
+    std::lock_guard<std::mutex> lock(s_override_mutex);
+    s_alarm_set = set;
+}
+void Qx_HalvonAsstOverride_SetFitnessActionRecord(const tQxHalvonAsstFitnessAction* action) {
+    std::lock_guard<std::mutex> lock(s_override_mutex);
+    s_fitness = action;
+}
+
+// A replacement record set by a test, null when none.
+template <typename T>
+static const T* prv_seam(const T* const* slot) {
+    std::lock_guard<std::mutex> lock(s_override_mutex);
+    return *slot;
+}
 
 int32_t Qx_HalvonAsstOverride_GetState(int32_t* error) {
     Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
@@ -196,26 +247,36 @@ eQxStatus Qx_HalvonAsstOverride_GetTranscription(char* buffer, uint32_t size, ui
     return prv_next_text(__func__, kTranscriptions, &s_transcription_turn, buffer, size, length);
 }
 
-const tQxHalvonAsstAlarmAction* Qx_HalvonAsstOverride_GetAlarmAction() {
-    static const tQxHalvonAsstAlarmAction kEmpty = {};
-    static tQxHalvonAsstAlarmAction s_action;
+const tQxHalvonAsstAlarmActionSet* Qx_HalvonAsstOverride_GetAlarmAction() {
+    static tQxHalvonAsstAlarmActionSet s_set;
     Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
+    if (const tQxHalvonAsstAlarmActionSet* seam = prv_seam(&s_alarm_set)) {
+        return seam;
+    }
+    memset(&s_set, 0, sizeof(s_set));
     if (!prv_option(&tQxHalvonAsstOverride::alarm_action)) {
-        return &kEmpty;
+        return &s_set;
     }
     Qx_DebugLog(kQxDebugLogLevel_Always, "Sending alarm action payload");
-    memset(&s_action, 0, sizeof(s_action));
-    s_action.kind = 1;
-    memcpy(s_action.payload, kAlarmPayloadHead, sizeof(kAlarmPayloadHead));
-    s_action.next = 0;
-    s_action.valid = 1;
-    return &s_action;
+    tQxHalvonAsstAlarmActionEntry& entry = s_set.entries[0];
+    entry.type = 1;
+    entry.detail.create.time_given = 1;
+    entry.detail.create.hours = 5;
+    entry.detail.create.minutes = 30;
+    entry.detail.create.seconds = 0;
+    entry.detail.create.day_kind = 1;
+    entry.detail.create.day_value = Qx_HalvonAsst_PackDate(2020, 9, 15);
+    s_set.count = 1;
+    return &s_set;
 }
 
 const tQxHalvonAsstFitnessAction* Qx_HalvonAsstOverride_GetFitnessAction() {
-    static const tQxHalvonAsstFitnessAction kNone = {0, 0};
-    static const tQxHalvonAsstFitnessAction kStartRun = {1, 2};
+    static const tQxHalvonAsstFitnessAction kNone = {0, 0, 0};
+    static const tQxHalvonAsstFitnessAction kStartRun = {1, 2, 0};
     Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
+    if (const tQxHalvonAsstFitnessAction* seam = prv_seam(&s_fitness)) {
+        return seam;
+    }
     if (!prv_option(&tQxHalvonAsstOverride::fitness_action)) {
         return &kNone;
     }
@@ -223,15 +284,21 @@ const tQxHalvonAsstFitnessAction* Qx_HalvonAsstOverride_GetFitnessAction() {
     return &kStartRun;
 }
 
-const tQxHalvonAsstTimerAction* Qx_HalvonAsstOverride_GetTimerAction() {
-    static const tQxHalvonAsstTimerAction kEmpty = {};
-    static const tQxHalvonAsstTimerAction kShow = {3, 0, {0, 0, 0}, 1};
+const tQxHalvonAsstTimerActionSet* Qx_HalvonAsstOverride_GetTimerAction() {
+    static tQxHalvonAsstTimerActionSet s_set;
     Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
+    if (const tQxHalvonAsstTimerActionSet* seam = prv_seam(&s_timer_set)) {
+        return seam;
+    }
+    memset(&s_set, 0, sizeof(s_set));
     if (!prv_option(&tQxHalvonAsstOverride::timer_action)) {
-        return &kEmpty;
+        return &s_set;
     }
     Qx_DebugLog(kQxDebugLogLevel_Always, "Sending timer action payload");
-    return &kShow;
+    s_set.entries[0].type = 3;
+    s_set.entries[0].target.timer_id = 0;
+    s_set.count = 1;
+    return &s_set;
 }
 
 tQxHalvonAsstSuggestionChips* Qx_HalvonAsstOverride_GetSuggestionChips(tQxHalvonAsstSuggestionChips* chips) {

@@ -16,6 +16,9 @@
 #include "apps/runjs/src/runjs_app.h"
 #include "products/common/src/qx_apps/runjs/shared_js_app.h"
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
+#include "products/common/src/qx_apps/switcher/switcher_main.h"
+#include "products/common/src/qx_apps/popups/qx_popup_halvon_asst.h"
+#include "products/common/src/vimo_stubs/test_commands/qxsys_mfgHvCmdTable.h"
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
 #include "products/common/src/qx_gui/qx_gui_system_app.h"
 #include "products/common/src/qx_gui/qx_gui_thread.h"
@@ -422,6 +425,8 @@ static void prv_install_hooks(const tQxSimOptions* options) {
     Qx_MfgSimXml_SetRootTable(qxsys_mfgCmdTable);
     Qx_GuiTools_SetHooks(&kGuiToolHooks);
     Qxgui_Popups_SetDebugChannel(Qxpubdnt_App_SendDebugCommand, Qxpubdnt_App_DebugCommandResult);
+    Qxgui_PopupHalvon_SetQueueSource(Switcher_GetAppQueue);
+    Qx_MfgHv_SetShortcutRequest(Qxgui_Popups_RequestHalvonAssistantShortcut);
     Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 0);
     Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 1);
     Qx_Widgets_Install();

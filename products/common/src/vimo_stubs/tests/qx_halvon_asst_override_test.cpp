@@ -27,7 +27,8 @@ void prv_record(uint32_t event, const void* payload, void* user) {
     tEvent e{event, {}, user};
     if (event == kqx_halvon_asst_event_state) {
         auto* p = static_cast<const uint8_t*>(payload);
-        e.payload.assign(p, p + sizeof(tQxHalvonAsstStateEvent));
+        // The glue posts 16 bytes of every event: the state record comes padded.
+        e.payload.assign(p, p + 16);
     } else if (event == kqx_halvon_asst_event_response) {
         auto* p = static_cast<const uint8_t*>(payload);
         e.payload.assign(p, p + 16);
@@ -60,12 +61,8 @@ TEST_F(HalvonAsstOverride, OffAnswersIdleAndEmptyActions) {
     EXPECT_EQ(Qx_HalvonAsstOverride_GetState(&error), 1);
     EXPECT_EQ(error, 0);
 
-    const tQxHalvonAsstAlarmAction* alarm = Qx_HalvonAsstOverride_GetAlarmAction();
-    EXPECT_EQ(alarm->kind, 0u);
-    EXPECT_EQ(alarm->valid, 0);
-    const tQxHalvonAsstTimerAction* timer = Qx_HalvonAsstOverride_GetTimerAction();
-    EXPECT_EQ(timer->kind, 0u);
-    EXPECT_EQ(timer->valid, 0);
+    EXPECT_EQ(Qx_HalvonAsstOverride_GetAlarmAction()->count, 0);
+    EXPECT_EQ(Qx_HalvonAsstOverride_GetTimerAction()->count, 0);
     const tQxHalvonAsstFitnessAction* fitness = Qx_HalvonAsstOverride_GetFitnessAction();
     EXPECT_EQ(fitness->action, 0u);
     EXPECT_EQ(fitness->exercise_type, 0u);
@@ -99,6 +96,8 @@ TEST_F(HalvonAsstOverride, RegisteringThroughTheInterfaceTurnsItOn) {
     EXPECT_EQ(state.state, 3);
     EXPECT_EQ(state.error, 2);
     EXPECT_EQ(state.flag, 1);
+    EXPECT_EQ(std::vector<uint8_t>(g_events[0].payload.begin() + 12, g_events[0].payload.end()),
+              std::vector<uint8_t>(4, 0));
     EXPECT_EQ(g_events[0].user, &user);
     EXPECT_EQ(g_events[1].event, kqx_halvon_asst_event_response);
     EXPECT_EQ(g_events[1].payload, std::vector<uint8_t>(16, 0));
@@ -159,28 +158,42 @@ TEST_F(HalvonAsstOverride, TranscriptionsComeInTurnAndTooSmallStillAdvances) {
 
 TEST_F(HalvonAsstOverride, ActionsFollowTheirOptions) {
     Qx_HalvonAsstOverride_Enable(1);
-    Qx_HalvonAsstOverride_SetAlarmAction(1);
-    Qx_HalvonAsstOverride_SetFitnessAction(1);
-    Qx_HalvonAsstOverride_SetTimerAction(1);
-    Qx_HalvonAsstOverride_SetSuggestionChips(1);
+    Qx_HalvonAsstOverride_SetAlarmMock(1);
+    Qx_HalvonAsstOverride_SetFitnessMock(1);
+    Qx_HalvonAsstOverride_SetTimerMock(1);
+    Qx_HalvonAsstOverride_SetSuggestionChipsMock(1);
 
-    const tQxHalvonAsstAlarmAction* alarm = Qx_HalvonAsstOverride_GetAlarmAction();
-    EXPECT_EQ(alarm->kind, 1u);
-    EXPECT_EQ(alarm->valid, 1);
-    EXPECT_EQ(alarm->next, 0u);
-    const uint8_t head[] = {0x01, 0x05, 0x1E, 0x00, 0x01, 0x00, 0x00, 0x00, 0xE4, 0x07,
-                            0x09, 0x0F, 0x01, 0x00, 0x00, 0x00, 0x58, 0x51, 0x60, 0x5F};
-    EXPECT_EQ(memcmp(alarm->payload, head, sizeof(head)), 0);
-    for (size_t i = sizeof(head); i < QX_HALVON_ASST_ALARM_PAYLOAD_SIZE; ++i) {
-        ASSERT_EQ(alarm->payload[i], 0) << i;
-    }
+    // One create at 05:30:00 on 2020-09-15, valid, without a label.
+    const tQxHalvonAsstAlarmActionSet* alarms = Qx_HalvonAsstOverride_GetAlarmAction();
+    ASSERT_EQ(alarms->count, 1);
+    const tQxHalvonAsstAlarmActionEntry& alarm = alarms->entries[0];
+    EXPECT_EQ(alarm.type, 1u);
+    EXPECT_EQ(alarm.invalid, 0);
+    EXPECT_EQ(alarm.detail.create.time_given, 1);
+    EXPECT_EQ(alarm.detail.create.hours, 5);
+    EXPECT_EQ(alarm.detail.create.minutes, 30);
+    EXPECT_EQ(alarm.detail.create.seconds, 0);
+    EXPECT_EQ(alarm.detail.create.day_kind, 1u);
+    // The date packs the year in the low half, then the month, then the day.
+    EXPECT_EQ(alarm.detail.create.day_value, 0x0F0907E4u);
+    EXPECT_STREQ(alarm.detail.create.label, "");
 
     const tQxHalvonAsstFitnessAction* fitness = Qx_HalvonAsstOverride_GetFitnessAction();
     EXPECT_EQ(fitness->action, 1u);
     EXPECT_EQ(fitness->exercise_type, 2u);
-    const tQxHalvonAsstTimerAction* timer = Qx_HalvonAsstOverride_GetTimerAction();
-    EXPECT_EQ(timer->kind, 3u);
-    EXPECT_EQ(timer->valid, 1);
+    EXPECT_EQ(fitness->invalid, 0);
+    const tQxHalvonAsstTimerActionSet* timers = Qx_HalvonAsstOverride_GetTimerAction();
+    ASSERT_EQ(timers->count, 1);
+    EXPECT_EQ(timers->entries[0].type, 3u);
+    EXPECT_EQ(timers->entries[0].target.timer_id, 0);
+    EXPECT_EQ(timers->entries[0].invalid, 0);
+
+    // Turning an option off empties its set again.
+    Qx_HalvonAsstOverride_SetTimerMock(0);
+    Qx_HalvonAsstOverride_SetAlarmMock(0);
+    EXPECT_EQ(Qx_HalvonAsstOverride_GetTimerAction()->count, 0);
+    EXPECT_EQ(Qx_HalvonAsstOverride_GetAlarmAction()->count, 0);
+    Qx_HalvonAsstOverride_SetSuggestionChipsMock(1);
 
     tQxHalvonAsstSuggestionChips chips;
     EXPECT_EQ(Qx_HalvonAsst_GetSuggestionChips(&chips), &chips);
@@ -215,7 +228,7 @@ TEST(HalvonAsstClient, EachCallLogsItsName) {
         {"StartSession", [] { Qx_HalvonAsst_StartSession(); }, "Qx_HalvonAsstOverride_StartSession called."},
         {"EndSession", [] { Qx_HalvonAsst_EndSession(); }, "Qx_HalvonAsstOverride_EndSession called."},
         {"StartListening", [] { Qx_HalvonAsst_StartListening(); }, "Qx_HalvonAsstOverride_StartListening called."},
-        {"StartTextQuery", [] { Qx_HalvonAsst_StartTextQuery(); }, "Qx_HalvonAsstOverride_StartTextQuery called."},
+        {"StartTextQuery", [] { Qx_HalvonAsst_StartTextQuery("Tell me"); }, "Qx_HalvonAsstOverride_StartTextQuery called."},
         {"AbortQuery", [] { Qx_HalvonAsst_AbortQuery(); }, "Qx_HalvonAsstOverride_AbortQuery called."},
         {"EndListening", [] { Qx_HalvonAsst_EndListeningContinueStreaming(); },
          "Qx_HalvonAsstOverride_EndListeningContinueStreaming called."},
@@ -269,8 +282,8 @@ TEST_F(HalvonAsstOverride, EnableAndDisableRaceSettersSafely) {
         for (int32_t i = 0; !stop.load(); ++i) {
             Qx_HalvonAsstOverride_SetState(i % 6);
             Qx_HalvonAsstOverride_SetError(i % 7);
-            Qx_HalvonAsstOverride_SetTimerAction(1);
-            Qx_HalvonAsstOverride_SetSuggestionChips(1);
+            Qx_HalvonAsstOverride_SetTimerMock(1);
+            Qx_HalvonAsstOverride_SetSuggestionChipsMock(1);
             Qx_HalvonAsstOverride_RegisterCallback([](uint32_t, const void*, void*) { s_calls++; }, nullptr);
             Qx_HalvonAsstOverride_NotifyState(0);
             Qx_HalvonAsstOverride_UnregisterCallback();
