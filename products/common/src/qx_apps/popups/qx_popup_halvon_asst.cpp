@@ -602,7 +602,7 @@ uint32_t prv_hv_enter_active_state(tQxPopupContext* context) {
 
 uint32_t prv_hv_exit_active_state(tQxPopupContext* context) {
     tQxHvAsstPopupState* s = prv_state(context);
-    Qx_Voice_ExitActiveState();
+    Qx_Voice_ExitActiveState(12);
     eQxStatus status = prv_end_session();
     if (status != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Cannot end HV service session (%d)", "prv_hv_exit_active_state",
@@ -638,7 +638,7 @@ uint32_t prv_live_popup_request(tQxPopupContext* context, tQxHvAsstPopupState* s
             }
             return kDefault;
         case 2:
-            Qx_Voice_ExitActiveState();
+            Qx_Voice_ExitActiveState(13);
             (void)prv_end_session();
             return kDiscard;
         case 1:
@@ -728,7 +728,7 @@ uint32_t prv_live_show(tQxPopupContext* context, tQxHvAsstPopupState* s, uint32_
         case kqx_msg_hv_service: return prv_live_service_event(context, s, subtype, payload);
         case kqx_msg_popup_interrupt:
             if (subtype == 2) {
-                Qx_Voice_ExitActiveState();
+                Qx_Voice_ExitActiveState(11);
                 (void)prv_end_session();
                 return kDiscard;
             }
@@ -737,7 +737,7 @@ uint32_t prv_live_show(tQxPopupContext* context, tQxHvAsstPopupState* s, uint32_
                 return 0;
             }
             if (subtype == 0) {
-                Qx_Voice_ExitActiveState();
+                Qx_Voice_ExitActiveState(11);
                 (void)prv_end_session();
                 return 0;
             }
