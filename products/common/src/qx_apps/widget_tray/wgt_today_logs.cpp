@@ -464,7 +464,7 @@ int32_t Wgt_Today_RenderSleep(PELUview* view, PELUelementHandle tile) {
     const int8_t score = static_cast<int8_t>(sleep.main_score);
     if (minutes == -1 && goal == -1) {
         if (Qxapp_Switcher_SetGoalTileUi(view, tile, 0, &rec) != 0) {
-            Qx_Print_String("Unable to set sleep tile UI");
+            Qxapp_Switcher_Log("Unable to set sleep tile UI");
             return 1;
         }
         return Qxapp_Switcher_SetGoalTileMessage(view, tile, Qxapp_Switcher_AppText(view, kStrNoRecord));

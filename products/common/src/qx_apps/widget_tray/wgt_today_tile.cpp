@@ -142,7 +142,7 @@ void Qxapp_Switcher_Log(const char* text) {
 // ---- the operations ----
 void Qxapp_Switcher_InitTileText(tQxTileText* rec) {
     if (rec == nullptr) {
-        Qx_Print_String("NULL argument in init title string");
+        Qxapp_Switcher_Log("NULL argument in init title string");
         return;
     }
     std::memset(rec, 0, sizeof(*rec));
@@ -355,7 +355,7 @@ int32_t Qxapp_Switcher_SetCountText(PELUview* view, uint32_t count, uint32_t tot
     char order[QX_TILE_TEXT_SIZE];
     if (!Qxapp_Switcher_CopySysText(connector_id, connector, sizeof(connector)) ||
         !Qxapp_Switcher_CopySysText(order_id, order, sizeof(order))) {
-        Qx_Print_String("Unable to get system strings in today app");
+        Qxapp_Switcher_Log("Unable to get system strings in today app");
         return 1;
     }
     const bool total_first = prv_order_flag(order);
