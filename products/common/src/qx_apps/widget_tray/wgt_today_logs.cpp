@@ -161,6 +161,21 @@ uint32_t prv_goal_progress(int64_t part, int64_t whole, bool today) {
     return static_cast<uint32_t>(static_cast<int32_t>(p));
 }
 
+// A printf format with one "%d" (or "%i") and nothing else but "%%".
+bool prv_one_number_format(const char* format) {
+    uint32_t numbers = 0;
+    for (const char* p = std::strchr(format, '%'); p != nullptr; p = std::strchr(p, '%')) {
+        if (p[1] == '%') {
+            p += 2;
+            continue;
+        }
+        if (p[1] != 'd' && p[1] != 'i') return false;
+        ++numbers;
+        p += 2;
+    }
+    return numbers == 1;
+}
+
 }  // namespace
 
 uint32_t Wgt_Today_WaterTenths(int32_t microlitres, uint32_t divisor) {
@@ -532,8 +547,13 @@ int32_t Wgt_Today_RenderReadiness(PELUview* view, PELUelementHandle tile) {
                 } else {
                     char format[160] = {};
                     (void)Qxapp_Switcher_CopySysText(374132521, format, sizeof(format));
-                    // The language file's text carries one number for the days.
-                    std::snprintf(foot, sizeof(foot), format, static_cast<int>(wear));
+                    // The language file's text carries one number for the days; a
+                    // text with any other conversion is shown as it stands.
+                    if (prv_one_number_format(format)) {
+                        std::snprintf(foot, sizeof(foot), format, static_cast<int>(wear));
+                    } else {
+                        std::snprintf(foot, sizeof(foot), "%s", format);
+                    }
                 }
                 (void)Qxapp_Switcher_CopySysText(wear < 1 ? 389452212 : 1000023632, text, sizeof(text));
                 (void)peluSetWidgetText(view, message, "text", "*", text);

@@ -302,6 +302,14 @@ class TodayEnv : public WidgetTestEnv {
         return out;
     }
 
+    // Rebuilds the system table with one text changed.
+    void FakeSetSys(uint32_t id, const char* text) {
+        std::vector<QxTestString> sys;
+        for (uint32_t k : kSysIds) sys.push_back({"", k, S(k), 0});
+        sys.push_back({"", 374132521, id == 374132521 ? text : "wear %d days", 0});
+        sys_table_ = QxTest_BuildStringTable(sys);
+        Switcher_Strings_SetBundle(sys_table_.data());
+    }
     std::vector<uint8_t> app_table_, sys_table_;
     tWgtTodaySource fake_{};
     tQxGuiAppDescriptor desc_{};
@@ -686,6 +694,16 @@ TEST_F(TodayEnv, ReadinessWearForDaysShowsTheMessageWithTheDays) {
         footer = buf;
     });
     EXPECT_EQ(footer, "wear 3 days");
+    // A translation with another conversion is shown as written, not used as a format.
+    FakeSetSys(374132521, "wear %s days");
+    InView(v, Wgt_Today_RenderReadiness);
+    InLoop([&] {
+        char buf[64] = {};
+        const uint32_t f = peluSearchElementById(v, "tile-footer", "*");
+        peluGetElementAttributeValue(v, peluGetElementById(v, f, "text", "*"), "text-buffer", buf, sizeof(buf));
+        footer = buf;
+    });
+    EXPECT_EQ(footer, "wear %s days");
     // A score of today in state 2.
     g.readiness.wear_for_days = 0;
     g.readiness.state = 2;
