@@ -138,7 +138,7 @@ int32_t prv_hourly_hours(PELUview* view, PELUelementHandle tile) {
         if (state > 1) {
             continue;  // states 2 and 3 keep what the markup draws
         }
-        char id[16];
+        char id[24];
         std::snprintf(id, sizeof(id), "segment-%u", i);
         const PELUelementHandle s = Qxapp_Switcher_Child(view, dial, id);
         if (s != 0) {
@@ -159,7 +159,7 @@ int32_t prv_hourly_hours(PELUview* view, PELUelementHandle tile) {
     if (Qxapp_Switcher_SetCountText(view, met, hours, &count) != 0) {
         return 1;
     }
-    std::snprintf(rec.footer, sizeof(rec.footer), "%s %s %s %s", count.value, count.value_label, count.second_value,
+    Qxapp_Switcher_Format(rec.footer, sizeof(rec.footer), "%s %s %s %s", count.value, count.value_label, count.second_value,
                   Qxapp_Switcher_SysText(161092492));
     return Qxapp_Switcher_SetGoalTileUi(view, tile, met * 100u / hours, &rec);
 }

@@ -34,7 +34,7 @@ bool prv_pass_gate(uint8_t* gate, uint8_t animate) {
     return true;
 }
 
-void prv_put(char* out, const char* text) { std::snprintf(out, QX_TILE_TEXT_SIZE, "%s", text); }
+void prv_put(char* out, const char* text) { Qxapp_Switcher_Format(out, QX_TILE_TEXT_SIZE, "%s", text); }
 
 void prv_no_data(PELUview* view, tQxTileText* rec) {
     prv_put(rec->value, Qxapp_Switcher_AppText(view, QX_TILE_NO_DATA_TEXT));
@@ -319,11 +319,11 @@ int32_t Wgt_Today_RenderWater(PELUview* view, PELUelementHandle tile, tQxGuiAppC
         char amount[QX_TILE_TEXT_SIZE];
         if (difference > 0) {
             prv_water_text(amount, static_cast<int32_t>(difference), unit.divisor);
-            std::snprintf(rec.footer, sizeof(rec.footer), "%s%s %s%s", Qxapp_Switcher_SysText(231850023), amount,
+            Qxapp_Switcher_Format(rec.footer, sizeof(rec.footer), "%s%s %s%s", Qxapp_Switcher_SysText(231850023), amount,
                           label, Qxapp_Switcher_SysText(44311619));
         } else {
             prv_water_text(amount, static_cast<int32_t>(-difference), unit.divisor);
-            std::snprintf(rec.footer, sizeof(rec.footer), "%s%s %s%s", Qxapp_Switcher_AppText(view, 8666309), amount,
+            Qxapp_Switcher_Format(rec.footer, sizeof(rec.footer), "%s%s %s%s", Qxapp_Switcher_AppText(view, 8666309), amount,
                           label, Qxapp_Switcher_AppText(view, 101958079));
         }
     }
@@ -374,11 +374,11 @@ int32_t Wgt_Today_RenderWeight(PELUview* view, PELUelementHandle tile, tQxGuiApp
         prv_format_weight(view, &goal, weight.goal_weight, unit);
         prv_put(rec.value_label, Qxapp_Switcher_SysText(kStrWeightNone));
         if (unit == kWeightStones) {
-            std::snprintf(rec.footer, sizeof(rec.footer), "%s%s%s%s%s%s", Qxapp_Switcher_SysText(1034755942),
+            Qxapp_Switcher_Format(rec.footer, sizeof(rec.footer), "%s%s%s%s%s%s", Qxapp_Switcher_SysText(1034755942),
                           goal.value, goal.value_label, goal.second_value, goal.second_value_label,
                           Qxapp_Switcher_SysText(506749602));
         } else {
-            std::snprintf(rec.footer, sizeof(rec.footer), "%s%s%s%s", Qxapp_Switcher_SysText(1034755942), goal.value,
+            Qxapp_Switcher_Format(rec.footer, sizeof(rec.footer), "%s%s%s%s", Qxapp_Switcher_SysText(1034755942), goal.value,
                           goal.value_label, Qxapp_Switcher_SysText(506749602));
         }
         if (Qxapp_Switcher_SetGoalExtendedTileUi(view, tile, 0, &rec) != 0) {

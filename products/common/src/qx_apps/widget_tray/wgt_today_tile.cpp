@@ -1,5 +1,6 @@
 #include "products/common/src/qx_apps/widget_tray/wgt_today_tile.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +133,13 @@ void Qxapp_Switcher_Animate(PELUview* view, PELUelementHandle element, uint32_t 
 }
 
 void Qxapp_Switcher_SetAnimateObserver(tQxTileAnimateObserver observer) { s_observer = observer; }
+
+void Qxapp_Switcher_Format(char* out, uint32_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    (void)std::vsnprintf(out, size, format, args);
+    va_end(args);
+}
 
 void Qxapp_Switcher_Log(const char* text) {
     char line[96];

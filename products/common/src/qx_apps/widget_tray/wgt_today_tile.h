@@ -66,5 +66,7 @@ void Qxapp_Switcher_ShowChild(PELUview* view, PELUelementHandle root, const char
 void Qxapp_Switcher_Animate(PELUview* view, PELUelementHandle element, uint32_t code);
 typedef void (*tQxTileAnimateObserver)(PELUview* view, PELUelementHandle element, uint32_t code);
 void Qxapp_Switcher_SetAnimateObserver(tQxTileAnimateObserver observer);
+// A tile text: printed into a record's field and cut there, as every tile text is.
+void Qxapp_Switcher_Format(char* out, uint32_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // A log line of the tiles (a line feed is added).
 void Qxapp_Switcher_Log(const char* text);
