@@ -38,6 +38,10 @@ uint32_t Qxutil_Units_MmToQ7Miles(uint32_t mm)
     return mm / 12573;
 }
 
+uint32_t Qxutil_Distance_MmToKmFixed(uint32_t mm) { return Qxutil_Units_MmToQ7Km(mm); }
+
+uint32_t Qxutil_Distance_MmToMiFixed(uint32_t mm) { return Qxutil_Units_MmToQ7Miles(mm); }
+
 uint32_t Qxutil_Units_SpeedFromDistance(uint32_t q7_meters, uint32_t duration_ms)
 {
     if (duration_ms == 0) {

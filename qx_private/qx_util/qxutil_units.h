@@ -17,6 +17,9 @@ uint32_t Qxutil_Units_Q7MetersToMm(uint32_t q7_meters);
 uint32_t Qxutil_Units_MmToQ7Yards(uint32_t mm);
 uint32_t Qxutil_Units_MmToQ7Km(uint32_t mm);
 uint32_t Qxutil_Units_MmToQ7Miles(uint32_t mm);
+// The distance of the day's activity in 1/128 km and 1/128 mi (the tiles' names).
+uint32_t Qxutil_Distance_MmToKmFixed(uint32_t mm);
+uint32_t Qxutil_Distance_MmToMiFixed(uint32_t mm);
 // mm/s over a distance in 1/128 m and a duration in ms; 0 for a duration of 0.
 uint32_t Qxutil_Units_SpeedFromDistance(uint32_t q7_meters, uint32_t duration_ms);
 uint32_t Qxutil_Units_MmPerSecToMetersPerHour(uint32_t mm_per_s);

@@ -509,6 +509,8 @@ uint32_t Qx_HeartRateSim_GetBurnRate() {
     return (h * 5500u - 357500u) / 115u;
 }
 
+bool Qxsys_HourlyActivity_IsAvailable() { return true; }
+
 bool Qxsys_HourlyActivity_CycleSimScenario() {
     uint32_t current = s_scenario.load();
     uint32_t next = 0;

@@ -125,6 +125,8 @@ uint8_t Qx_HeartRateSim_GetDefault();
 uint32_t Qx_HeartRateSim_GetBurnRate();
 
 // The canned hourly-activity scenario (0, 1 or 2).
+// Whether hourly data exists: always on the desktop.
+bool Qxsys_HourlyActivity_IsAvailable();
 // Moves to the next scenario; true when it is now 2.
 bool Qxsys_HourlyActivity_CycleSimScenario();
 uint32_t Qxsys_HourlyActivity_GetHoursMet();

@@ -318,6 +318,13 @@ uint8_t Qxapps_Lib_HeartRateGetZoneIndex(const tQxAppsHrSample* sample) {
     return Qxpub_HeartRate_GetZone(sample->bpm);
 }
 
+uint8_t Qxapps_Lib_HeartRateSampleZone(const tQxAppsHrSample* sample) {
+    if (sample == nullptr || sample->valid == 0) {
+        return 0;
+    }
+    return Qxpub_HeartRate_GetZone(sample->bpm);
+}
+
 bool Qxapps_Lib_HeartRateIsAvailable() { return Qxpub_UserProfile_GetRestingHeartRate() != 0; }
 
 bool Qxapps_Lib_HeartRateHasCustomZones() {

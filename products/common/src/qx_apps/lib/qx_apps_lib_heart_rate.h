@@ -56,5 +56,8 @@ int32_t Qxapps_Lib_HeartRateHandleMessage(tQxGuiAppContext* context, uint16_t su
 void Qxapps_Lib_HeartRateGetLastSample(tQxGuiAppContext* context, tQxAppsHrSample* out);
 void Qxapps_Lib_HeartRateGetZone(tQxGuiAppContext* context, tQxAppsHrZone* out);
 uint8_t Qxapps_Lib_HeartRateGetZoneIndex(const tQxAppsHrSample* sample);
+// The zone 0..3 of a sample's rate on the user's thresholds (custom zones end at
+// 2); 0 for a null or invalid sample.
+uint8_t Qxapps_Lib_HeartRateSampleZone(const tQxAppsHrSample* sample);
 bool Qxapps_Lib_HeartRateIsAvailable();
 bool Qxapps_Lib_HeartRateHasCustomZones();

@@ -6,6 +6,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_screens.h"
 #include "products/common/src/qx_apps/switcher/switcher_store.h"
 #include "products/common/src/qx_apps/widget_tray/wgt_events.h"
+#include "products/common/src/qx_apps/widget_tray/wgt_today.h"
 #include "products/common/src/qx_apps/widget_tray/widget_tray.h"
 #include "products/common/src/qx_apps/widgets/qx_app_view.h"
 #include "products/common/src/vimo_stubs/qx_app_comm_sim.h"
@@ -327,4 +328,5 @@ void Wgt_ResetProcessState() {
     s_context = nullptr;
     WidgetTray_ResetProcessState();
     Wgt_EdaStress_ResetProcessState();
+    Wgt_Today_ResetProcessState();
 }

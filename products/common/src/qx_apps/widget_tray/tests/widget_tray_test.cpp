@@ -12,12 +12,14 @@
 #include "products/common/src/qx_apps/switcher/switcher_store.h"
 #include "products/common/src/qx_apps/widget_tray/wgt_common.h"
 #include "products/common/src/qx_apps/widget_tray/wgt_events.h"
+#include "products/common/src/qx_apps/widget_tray/wgt_today_data.h"
 #include "products/common/src/qx_apps/widget_tray/wgt_weather.h"
 #include "products/common/src/qx_apps/widget_tray/widget_tray.h"
 #include "products/common/src/vimo_stubs/qx_kv_sim.h"
 #include "products/common/src/vimo_stubs/qx_phone_link_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
 #include "tests/support/qx_test_settings.h"
 #include "tests/support/qx_widget_test_env.h"
@@ -219,8 +221,19 @@ TEST_F(WidgetTray, FreshSystemStoresTheDefaultsAndRecordsThemInTheUsageRecord) {
     EXPECT_STREQ(peluGetElementId(v, peluGetNextSiblingElement(v, weather, "*")), "today-core-header");
 }
 
+eQxStatus OldSleep(tQxTodaySleepBasic* out) {
+    *out = tQxTodaySleepBasic{};
+    out->sent_time = Qx_Vos_GetRtcSeconds(nullptr) - 60;
+    return kqx_ok;
+}
+
 TEST_F(WidgetTray, SetUpWithoutWeatherDataAnnouncesTheCompanionsOneStepAt100Ms) {
+    // The today companion is asked again when its data is over a minute old.
+    tWgtTodaySource source = *Wgt_Today_DefaultSource();
+    source.sleep = OldSleep;
+    Wgt_Today_SetSource(&source);
     PELUview* v = OpenTray();
+    Wgt_Today_SetSource(nullptr);
     ASSERT_NE(v, nullptr);
     g_out.clear();
     // The set-up armed the announcements at 150 ms; each step re-arms at 100 ms.
@@ -334,8 +347,10 @@ TEST_F(WidgetTrayEdit, DoneWithoutAStoredEditOrderWritesTheTableOrder) {
     ASSERT_NE(edit, nullptr);
     InLoop([&] { prv_reestablish_main_page_order(edit); });
     EXPECT_EQ(GetFile(WGT_ORDER_FILE),
-              "page-clock,ftu-tile,weather,today-core-header,core-empty-state,steps-tile,todayAdvancedWidget,"
-              "todayLoggingWidget,relaxWidget,edaStressWidget");
+              "page-clock,ftu-tile,weather,today-core-header,core-empty-state,steps-tile,today-advanced-header,"
+              "advanced-empty-state,heart-rate-tile,hourly-activity-tile,exercise-tile,food-tile,sleep-tile,"
+              "vantrel-tile,readiness-tile,today-logging-header,logging-empty-state,water-tile,weight-tile,"
+              "relaxWidget,edaStressWidget");
 }
 
 TEST_F(WidgetTrayEdit, StoredEditOrderIsFollowedAndUnknownIdsAreSkipped) {
