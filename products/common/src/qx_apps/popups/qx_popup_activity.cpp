@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "products/common/src/qx_apps/lib/qx_apps_lib_locale.h"
+#include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popup_music_common.h"
 #include "products/common/src/qx_apps/popups/qx_popups_device.h"
 #include "products/common/src/qx_apps/popups/qx_popups_shortcut.h"
@@ -49,11 +50,6 @@ void prv_vibrate(uint32_t pattern) {
     if (Qx_WM_IsAodActive()) {
         (void)Qxpub_Backlight_Poke();
     }
-}
-
-bool prv_inserted(uint32_t op) {
-    return op == kqx_popup_op_inserted_show || op == kqx_popup_op_inserted_shortcut ||
-           op == kqx_popup_op_inserted_by_id;
 }
 
 // ---- AzmNudge ----

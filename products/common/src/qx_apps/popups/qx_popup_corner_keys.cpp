@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popup_music_common.h"
 #include "products/common/src/qx_apps/popups/qx_popups_shortcut.h"
 #include "products/common/src/vimo_stubs/qx_music_sim.h"
@@ -523,7 +524,7 @@ uint32_t prv_corner_keys_notice(uint32_t op, tQxPopupContext* context, uint32_t 
     if (op != kqx_popup_op_live_show && !inserted) {
         return kqx_popup_req_no_change;
     }
-    if ((op == kqx_popup_op_live_show || op == kqx_popup_op_inserted_show) && channel == kqx_msg_popup_request &&
+    if ((op == kqx_popup_op_live_show || op == kqx_popup_op_inserted_show) && channel == qx_music_popups::kPopupChannel &&
         subtype == 1 && data != nullptr) {
         static_cast<tQxPopupShowRecord*>(const_cast<void*>(data))->result = 0;
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popup_music_common.h"
 #include "products/common/src/qx_apps/popups/qx_popups_shortcut.h"
 #include "products/common/src/vimo_stubs/qx_payments_stub.h"
@@ -354,7 +355,7 @@ uint32_t prv_popup_mode_hold_select_notice(uint32_t op, tQxPopupContext* context
             }
             return kqx_popup_req_no_change;
         case kqx_popup_op_live_show:
-            if (channel == kqx_msg_popup_request && subtype == 3 && data != nullptr) {
+            if (channel == qx_music_popups::kPopupChannel && subtype == 3 && data != nullptr) {
                 const auto* record = static_cast<const tQxPopupShowRecord*>(data);
                 if (record->data != nullptr) {
                     std::memcpy(&prv_state(context)->edited.parameter, record->data, sizeof(uint32_t));

@@ -5,7 +5,7 @@ target_sources(qx_system_popups PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/qx_popup_corner_keys.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/qx_popup_mode_hold.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/qx_popup_activity.cpp)
-target_link_libraries(qx_system_popups PUBLIC qx_apps_lib)
+target_link_libraries(qx_system_popups PUBLIC qx_apps_lib qxpub_apps)
 
 set(QX_SHORTCUT_POPUP_FILES
   popup_corner_keys.view
@@ -35,6 +35,6 @@ qx_add_test(qx_shortcut_popups_test
   tests/qx_popup_mode_hold_test.cpp
   tests/qx_popup_activity_test.cpp
   LIBS qx_system_popups qx_popups qx_gui qx_apps_widgets pelu_event pelu_cache_test_env qx_test_queue
-       qx_test_sysapp_services fake_clock vimo_stubs_devices)
+       qx_test_sysapp_services qx_test_string_table fake_clock vimo_stubs_devices)
 target_compile_definitions(qx_shortcut_popups_test PRIVATE
   QX_POPUP_VIEWS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/resources")

@@ -27,8 +27,10 @@ protected:
         Qxgui_PopupMgr_SetSleepDetected(false);
         ShortcutPopups::TearDown();
     }
+    // The clock moves on and the manager's wake timer runs its deadline pass.
     void Wait(uint32_t ms) {
         Advance(ms);
+        InLoop([] { (void)Qxgui_PopupMgr_HandleMessage(kqx_msg_timer, kQxPopupWakeSubtype, nullptr); });
         Settle();
     }
     std::string Copy(uint8_t id) { return Text(id, "copy", "popup"); }
@@ -79,7 +81,7 @@ TEST_F(Activity, APerfectDayOfFiveHoursShowsFiveArcs) {
     ASSERT_EQ("rtm-perfect-day", ViewId(kqx_popup_rtm));
     EXPECT_EQ("5/5", Copy(kqx_popup_rtm));
     for (int i = 0; i < 14; ++i) {
-        char arc[16];
+        char arc[32];
         std::snprintf(arc, sizeof(arc), "hourly-arcs/arc[%d]", i);
         SCOPED_TRACE(arc);
         if (i < 5) {

@@ -14,7 +14,8 @@ namespace {
 class ModeHold : public ShortcutPopups {
 protected:
     void TearDown() override {
-        ShortcutPopups::TearDown();
+        Qxgui_PopupMgr_ClearQueue();
+        Settle();
         if (!installed_.empty()) {
             tQxAppmanInfo info = {};
             EXPECT_EQ(kqx_ok, Qxsys_Appmgr_ReadInfo(&info));
@@ -22,8 +23,8 @@ protected:
                 info.installed.words[index / 32] &= ~(1u << (index % 32));
             }
             EXPECT_EQ(kqx_ok, Qxsys_Appmgr_WriteInfo(&info));
-            Qxsys_Appmgr_Deinit();
         }
+        ShortcutPopups::TearDown();
     }
     void StoreShortcut(uint32_t kind, const uint8_t* uuid = nullptr, uint32_t parameter = 0) {
         PutKey(kqx_system_setting_long_press_shortcut, kind, uuid, parameter);
@@ -31,10 +32,6 @@ protected:
     tQxModeHoldSelectState* Hold() { return State<tQxModeHoldSelectState>(kqx_popup_mode_hold_select); }
     // An application in the manager's table with its UUID, type, name and hidden flag.
     std::string Install(uint32_t index, const char* uuid_text, uint32_t type, bool hidden = false) {
-        if (installed_.empty()) {
-            EXPECT_EQ(kqx_ok, Qxsys_Appmgr_InitNotifications());
-            EXPECT_EQ(kqx_ok, Qxsys_Appmgr_Init());
-        }
         installed_.push_back(index);
         tQxAppmanInfo info = {};
         EXPECT_EQ(kqx_ok, Qxsys_Appmgr_ReadInfo(&info));
@@ -138,12 +135,12 @@ TEST_F(ModeHold, OnlyOrdinaryApplicationsGetATile) {
     StoreShortcut(kqx_ck_payments);
     Show(kqx_popup_mode_hold_select);
     ASSERT_TRUE(Queued(kqx_popup_mode_hold_select));
-    EXPECT_NE(0u, Element(kqx_popup_mode_hold_select, ("radio-button-" + plain).c_str()));
+    EXPECT_TRUE(Exists(kqx_popup_mode_hold_select, ("radio-button-" + plain).c_str()));
     EXPECT_EQ("Appname", Text(kqx_popup_mode_hold_select, "header", ("radio-button-" + plain).c_str()));
     for (const std::string& left : {face, low, hidden, wallet, voice}) {
-        EXPECT_EQ(0u, Element(kqx_popup_mode_hold_select, ("radio-button-" + left).c_str())) << left;
+        EXPECT_FALSE(Exists(kqx_popup_mode_hold_select, ("radio-button-" + left).c_str())) << left;
     }
-    EXPECT_NE(0u, Element(kqx_popup_mode_hold_select, "link-button", "radio-button-exercise"));
+    EXPECT_TRUE(Exists(kqx_popup_mode_hold_select, "link-button", "radio-button-exercise"));
     EXPECT_EQ("none", Text(kqx_popup_mode_hold_select, "text", "radio-button-exercise/value"));
 
     // Choosing the application saves kind 12 and its UUID, then confirms.

@@ -16,8 +16,11 @@
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_music_sim.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_app_mgr_notify.h"
 #include "qx_private/qx_util/qx_uuid.h"
 #include "qx_private/qx_util/qxutil_app_info.h"
+#include "source/pelu/libpelu/svgml/svgml_search.h"
 #include "tests/support/qx_test_string_table.h"
 
 struct tShortcutLaunch {
@@ -77,6 +80,9 @@ protected:
     void SetUp() override {
         PopupsEnv::SetUp();
         ASSERT_EQ(0, Qx_Widgets_Install());
+        // The keys and the shortcut list look the applications up.
+        ASSERT_EQ(kqx_ok, Qxsys_Appmgr_InitNotifications());
+        ASSERT_EQ(kqx_ok, Qxsys_Appmgr_Init());
         for (uint32_t id : kSettings) {
             std::vector<uint8_t> value(QxSystemSettings_GetSize(id));
             ASSERT_EQ(kqx_ok, QxSystemSettings_Get(id, value.data(), static_cast<uint32_t>(value.size()))) << id;
@@ -116,6 +122,7 @@ protected:
         app_.host.language_block = nullptr;
         (void)glueSetApplicationContext(ctx_, previous_app_);
         PopupsEnv::TearDown();
+        Qxsys_Appmgr_Deinit();
     }
 
     static void Put(uint32_t id, uint32_t value) { ASSERT_EQ(kqx_ok, QxSystemSettings_Put(id, &value, 4)); }
@@ -184,51 +191,79 @@ protected:
         return peluGetElementById(v, root, element, "*");
     }
     std::string Attribute(uint8_t id, const char* element, const char* name, const char* under = nullptr) {
-        PELUelementHandle e = Element(id, element, under);
-        char buffer[256] = "";
-        if (e == 0 || peluGetElementAttributeValue(ViewOf(id), e, name, buffer, sizeof(buffer)) < 0) {
-            return "<none>";
-        }
-        return buffer;
+        std::string out = "<none>";
+        InLoop([&] {
+            PELUelementHandle e = Element(id, element, under);
+            char buffer[256] = "";
+            if (e != 0 && peluGetElementAttributeValue(ViewOf(id), e, name, buffer, sizeof(buffer)) >= 0) {
+                out = buffer;
+            }
+        });
+        return out;
     }
     int32_t Colour(uint8_t id, const char* element, const char* under = nullptr) {
-        PELUelementHandle e = Element(id, element, under);
-        PELUview* v = ViewOf(id);
-        PELUattributeHandle fill = e != 0 ? peluGetAttribute(v, e, "fill") : 0;
         int32_t colour = -1;
-        if (fill == 0 || peluGetColorAttributeValue(v, e, fill, &colour) != 0) {
-            return -1;
-        }
-        return colour & 0xFFFFFF;
+        InLoop([&] {
+            PELUelementHandle e = Element(id, element, under);
+            PELUview* v = ViewOf(id);
+            PELUattributeHandle fill = e != 0 ? peluGetAttribute(v, e, "fill") : 0;
+            if (fill == 0 || peluGetColorAttributeValue(v, e, fill, &colour) != 0) {
+                colour = -1;
+            }
+        });
+        return colour < 0 ? colour : colour & 0xFFFFFF;
     }
     std::string Text(uint8_t id, const char* element, const char* under = nullptr) {
-        PELUelementHandle e = Element(id, element, under);
-        char buffer[256] = "";
-        if (e == 0 || peluGetWidgetText(ViewOf(id), e, nullptr, nullptr, buffer, sizeof(buffer)) < 0) {
-            return "<none>";
-        }
-        return buffer;
+        std::string out = "<none>";
+        InLoop([&] {
+            PELUelementHandle e = Element(id, element, under);
+            char buffer[256] = "";
+            if (e != 0 && peluGetWidgetText(ViewOf(id), e, nullptr, nullptr, buffer, sizeof(buffer)) >= 0) {
+                out = buffer;
+            }
+        });
+        return out;
     }
     int32_t Value(uint8_t id, const char* element, const char* under = nullptr) {
-        PELUelementHandle e = Element(id, element, under);
         int32_t value = -1;
-        if (e == 0 || peluGetWidgetValue(ViewOf(id), e, &value) != 0) {
-            return -1;
-        }
+        InLoop([&] {
+            PELUelementHandle e = Element(id, element, under);
+            if (e == 0 || peluGetWidgetValue(ViewOf(id), e, &value) != 0) {
+                value = -1;
+            }
+        });
         return value;
+    }
+    bool Exists(uint8_t id, const char* element, const char* under = nullptr) {
+        bool found = false;
+        InLoop([&] { found = Element(id, element, under) != 0; });
+        return found;
+    }
+    // Whether an animation of a popup's view was started (its begin time set).
+    bool Started(uint8_t id, const char* animation) {
+        PELUview* v = ViewOf(id);
+        int32_t e = v != nullptr ? Elem(v, animation) : -1;
+        if (e < 0) {
+            ADD_FAILURE() << animation;
+            return false;
+        }
+        int64_t begin = 0;
+        std::memcpy(&begin, get_svgml_elem(v, e, 0) + 24, sizeof(begin));
+        return begin != static_cast<int64_t>(0x8000000000000000ull);
     }
     // A library event to an element found under another (the icon buttons repeat their ids).
     int32_t DeliverUnder(uint8_t popup_id, const char* under, const char* element_id, uint32_t code,
                          int64_t value = 0, int64_t second = 0) {
         tQxPopupContext* c = Context(popup_id);
         PELUview* v = ViewOf(popup_id);
-        PELUelementHandle e = Element(popup_id, element_id, under);
-        EXPECT_NE(0u, e) << element_id;
-        if (c == nullptr || v == nullptr || e == 0) {
-            return -1;
-        }
         int32_t rc = -1;
-        InLoop([&] { rc = PopupCallback(v, e, c, Now(), code, value, 0, second); });
+        InLoop([&] {
+            PELUelementHandle e = Element(popup_id, element_id, under);
+            EXPECT_NE(0u, e) << element_id;
+            if (c != nullptr && v != nullptr && e != 0) {
+                rc = PopupCallback(v, e, c, Now(), code, value, 0, second);
+            }
+        });
         return rc;
     }
     void Activate(uint8_t id, const char* element) {
