@@ -131,13 +131,15 @@ TEST_F(ModeHold, OnlyOrdinaryApplicationsGetATile) {
     std::string hidden = Install(23, "1234abcd-0000-4000-8000-000000000023", 16, true);
     std::string wallet = Install(24, BuiltinUuid(0x1404).c_str(), 16);
     std::string voice = Install(25, BuiltinUuid(0x1419).c_str(), 16);
+    std::string assistant = Install(27, BuiltinUuid(0x1412).c_str(), 16);
+    std::string other = Install(28, BuiltinUuid(0x1418).c_str(), 16);
     Install(26, BuiltinUuid(0x13F2).c_str(), 16);
     StoreShortcut(kqx_ck_payments);
     Show(kqx_popup_mode_hold_select);
     ASSERT_TRUE(Queued(kqx_popup_mode_hold_select));
     EXPECT_TRUE(Exists(kqx_popup_mode_hold_select, ("radio-button-" + plain).c_str()));
     EXPECT_EQ("Appname", Text(kqx_popup_mode_hold_select, "header", ("radio-button-" + plain).c_str()));
-    for (const std::string& left : {face, low, hidden, wallet, voice}) {
+    for (const std::string& left : {face, low, hidden, wallet, voice, assistant, other}) {
         EXPECT_FALSE(Exists(kqx_popup_mode_hold_select, ("radio-button-" + left).c_str())) << left;
     }
     EXPECT_TRUE(Exists(kqx_popup_mode_hold_select, "link-button", "radio-button-exercise"));

@@ -80,9 +80,14 @@ protected:
     void SetUp() override {
         PopupsEnv::SetUp();
         ASSERT_EQ(0, Qx_Widgets_Install());
-        // The keys and the shortcut list look the applications up.
-        ASSERT_EQ(kqx_ok, Qxsys_Appmgr_InitNotifications());
-        ASSERT_EQ(kqx_ok, Qxsys_Appmgr_Init());
+        // The keys and the shortcut list look the applications up (the
+        // manager is started once, as the system starts it).
+        static bool appmgr_started = false;
+        if (!appmgr_started) {
+            ASSERT_EQ(kqx_ok, Qxsys_Appmgr_InitNotifications());
+            ASSERT_EQ(kqx_ok, Qxsys_Appmgr_Init());
+            appmgr_started = true;
+        }
         for (uint32_t id : kSettings) {
             std::vector<uint8_t> value(QxSystemSettings_GetSize(id));
             ASSERT_EQ(kqx_ok, QxSystemSettings_Get(id, value.data(), static_cast<uint32_t>(value.size()))) << id;
@@ -122,7 +127,6 @@ protected:
         app_.host.language_block = nullptr;
         (void)glueSetApplicationContext(ctx_, previous_app_);
         PopupsEnv::TearDown();
-        Qxsys_Appmgr_Deinit();
     }
 
     static void Put(uint32_t id, uint32_t value) { ASSERT_EQ(kqx_ok, QxSystemSettings_Put(id, &value, 4)); }
