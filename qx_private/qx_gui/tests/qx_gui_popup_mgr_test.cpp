@@ -466,7 +466,8 @@ TEST_F(PopupMgr, RoutingTable) {
         {60, 0, 12, -1},                       // settings always 12
         {63, 2, 8, kqx_popup_fwup},
         {8, 1, 12, -1},
-        {68, 4, 8, kqx_popup_run_detect},
+        {68, 16, 8, kqx_popup_run_detect},   // an exercise detected
+        {68, 4, 8, -1},                       // its end alone opens nothing
         {68, 5, 12, -1},
         {3, 0, 12, -1},
         {127, 0, 12, -1},

@@ -13,6 +13,7 @@
 #include "products/common/src/qx_apps/popups/qx_popup_voice_assistant.h"
 #include "products/common/src/qx_apps/popups/qx_popups_alerts.h"
 #include "products/common/src/qx_apps/popups/qx_popup_halvon_asst.h"
+#include "products/common/src/qx_apps/popups/qx_popups_shortcut.h"
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
@@ -166,6 +167,12 @@ static const tQxPopupDescriptor* prv_built(uint8_t id) {
         case kqx_popup_va_alert_error: return &g_qx_popup_va_alert_error;
         case kqx_popup_halvon_assistant: return &g_qx_popup_halvon_assistant;
         case kqx_popup_halvon_assistant_error: return &g_qx_popup_halvon_assistant_error;
+        case kqx_popup_corner_keys: return &g_qx_popup_corner_keys;
+        case kqx_popup_mode_hold_select: return &g_qx_popup_mode_hold_select;
+        case kqx_popup_exercise_shortcut_select: return &g_qx_popup_exercise_shortcut_select;
+        case kqx_popup_azm_nudge: return &g_qx_popup_azm_nudge;
+        case kqx_popup_rtm: return &g_qx_popup_rtm;
+        case kqx_popup_run_detect: return &g_qx_popup_run_detect;
         default: return Qxgui_PopupsDevice_Descriptor(id) != nullptr ? Qxgui_PopupsDevice_Descriptor(id) : &s_descriptors[id];
     }
 }
@@ -391,6 +398,7 @@ eQxStatus Qxgui_Popups_Init(tQxGuiAppContext* app) {
     QX_CHECK_AT(Qxsys_ExerciseDetect_RegisterClient(s_queue, 20) == kqx_ok, kQxSource, 169);
     QX_CHECK_AT(Qx_Switchboard_Router_Register(48, s_queue, 3) == kqx_ok, kQxSource, 170);
     QX_CHECK_AT(Qxgui_PopupDictation_Init(s_queue) == kqx_ok, kQxSource, 171);
+    Qxgui_PopupAzmNudge_Init();
     // The battery library keeps one state per application; the system
     // application's may already be up.
     eQxStatus rc = Qxapps_Lib_BatteryInit(app);
@@ -414,6 +422,7 @@ eQxStatus Qxgui_Popups_Deinit(tQxGuiAppContext* app) {
     QX_CHECK_AT(Qxsys_ExerciseDetect_UnregisterClient(s_queue) == kqx_ok, kQxSource, 189);
     QX_CHECK_AT(Qx_Switchboard_Router_Unregister(48) == kqx_ok, kQxSource, 190);
     Qxgui_PopupDictation_Deinit();
+    Qxgui_PopupAzmNudge_Deinit();
     QX_CHECK_AT(Qxapps_Lib_BatteryUnregisterCallback(app, &Qxgui_Popups_OnBatteryChange, nullptr) == kqx_ok, kQxSource,
                 192);
     if (s_battery_made) {

@@ -494,6 +494,14 @@ eQxStatus Qxsys_FileTransferPort_CheckPath(const char* path, uint32_t* process_i
     return kqx_stub_not_implemented;
 }
 
+eQxStatus Qxsys_RunDetect_NotifyShown() { return kqx_ok; }
+eQxStatus Qxsys_RunDetect_GetDetectedElapsedMs(uint32_t* ms) {
+    if (ms == nullptr) {
+        return kqx_invalid_param;
+    }
+    *ms = 0;
+    return kqx_ok;
+}
 eQxStatus Qxsys_RunDetect_NotifyDismissed() { return kqx_ok; }
 eQxStatus Qxsys_RunDetect_NotifyExerciseStarted() { return kqx_ok; }
 

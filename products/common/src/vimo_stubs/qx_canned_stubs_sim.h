@@ -219,7 +219,10 @@ eQxStatus Qxsys_FileTransfer_RequestConnection(uint32_t interval);
 void Qxsys_FileTransferPort_Init();
 eQxStatus Qxsys_FileTransferPort_CheckPath(const char* path, uint32_t* process_id);
 
-// Run detection and exercise popups.
+// Run detection and exercise popups: the detection service is absent, so the
+// popup's reports go nowhere and a detected exercise began just now (0 ms).
+eQxStatus Qxsys_RunDetect_NotifyShown();
+eQxStatus Qxsys_RunDetect_GetDetectedElapsedMs(uint32_t* ms);
 eQxStatus Qxsys_RunDetect_NotifyDismissed();
 eQxStatus Qxsys_RunDetect_NotifyExerciseStarted();
 

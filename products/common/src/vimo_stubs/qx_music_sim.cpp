@@ -66,6 +66,8 @@ static uint32_t s_transfer_start_ms = 0;
 static uint32_t s_transfer_mark_ms = 0;
 static uint8_t s_wifi_missing = 0;
 static uint32_t s_wifi_missing_source = 0;
+// A play state a test put in place of the player's own answer; -1 none.
+static int32_t s_play_state_override = -1;
 
 
 // Caller holds the lock. Messages are posted after it is released.
@@ -118,6 +120,7 @@ static eQxStatus prv_handle_op(int32_t handle) { return handle < 1 ? kqx_invalid
 
 eQxStatus Qx_MusicSim_Reset() {
     tQxMusicLock lock;
+    s_play_state_override = -1;
     s_source = {1, 1};
     s_enumerators.fill(kFree);
     s_listeners.fill(tQxMusicListener{});
@@ -256,8 +259,18 @@ eQxStatus Qxpub_Music_GetPlayState(uint32_t* out) {
     if (out == nullptr) {
         return kqx_invalid_param;
     }
-    *out = kPlayStateNoTrack;
+    int32_t forced = -1;
+    {
+        tQxMusicLock lock;
+        forced = s_play_state_override;
+    }
+    *out = forced >= 0 ? static_cast<uint32_t>(forced) : kPlayStateNoTrack;
     return kqx_ok;
+}
+
+void Qx_MusicSim_SetPlayState(int32_t state) {
+    tQxMusicLock lock;
+    s_play_state_override = state;
 }
 
 eQxStatus Qxpub_Music_GetCurrentTrack(uint32_t* kind, void* reserved0, tQxMusicTrackInfo* info, void* reserved1,
@@ -582,6 +595,14 @@ eQxStatus Qxsys_MusicTransfer_GetProgress(uint32_t source, uint32_t* done, uint3
         *total = t;
     }
     return kqx_ok;
+}
+
+eQxStatus Qx_MusicSim_GetDownloadState(uint32_t source, tQxMusicTransferState* out) {
+    return Qxsys_MusicTransfer_GetState(source, out);
+}
+
+eQxStatus Qx_MusicSim_GetDownloadProgress(uint32_t source, uint32_t* done, uint32_t* total) {
+    return Qxsys_MusicTransfer_GetProgress(source, done, total);
 }
 
 eQxStatus Qxsys_MusicTransfer_IsActive(uint32_t kind, uint8_t* out) {

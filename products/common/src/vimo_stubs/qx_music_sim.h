@@ -83,8 +83,12 @@ eQxStatus Qxpub_Music_Pause();
 eQxStatus Qxpub_Music_Stop();
 eQxStatus Qxpub_Music_NextSong();
 eQxStatus Qxpub_Music_PreviousSong();
-// 2: no track.
+// 0 playing, 1 a track loaded and not playing, 2 no track: the simulated
+// player never holds one, so 2 unless a test put a state in place.
 eQxStatus Qxpub_Music_GetPlayState(uint32_t* out);
+// The play state answered from now on (tests); -1, or a reset, gives the
+// player's own answer back.
+void Qx_MusicSim_SetPlayState(int32_t state);
 // 8: nothing loaded; the outputs are left alone.
 eQxStatus Qxpub_Music_GetCurrentTrack(uint32_t* kind, void* reserved0, tQxMusicTrackInfo* info, void* reserved1,
                                       uint32_t* position_ms);
@@ -140,6 +144,9 @@ eQxStatus Qxsys_MusicTransfer_SetWifiMissing(uint32_t missing);
 // Leaves out alone when another source is transferring.
 eQxStatus Qxsys_MusicTransfer_GetState(uint32_t source, tQxMusicTransferState* out);
 eQxStatus Qxsys_MusicTransfer_GetProgress(uint32_t source, uint32_t* done, uint32_t* total);
+// The same two reads under the names the popups use for a music download.
+eQxStatus Qx_MusicSim_GetDownloadState(uint32_t source, tQxMusicTransferState* out);
+eQxStatus Qx_MusicSim_GetDownloadProgress(uint32_t source, uint32_t* done, uint32_t* total);
 // Write 1.
 eQxStatus Qxsys_MusicTransfer_IsActive(uint32_t kind, uint8_t* out);
 eQxStatus Qxsys_MusicTransfer_IsPaused(uint32_t kind, uint8_t* out);

@@ -39,6 +39,7 @@
 #include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimScriptTable.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
+#include "products/common/src/qx_apps/popups/qx_popups_shortcut.h"
 #include "qx_private/qx_public_api/qxpubdnt_app.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimXmlTable.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_promises.h"
@@ -449,6 +450,7 @@ static void prv_install_hooks(const tQxSimOptions* options) {
                                       options->script_delay_ms};
     Qx_Mftest_SetStartup(&startup);
     Qx_MfgSim_SetAbortOnError(options->script_abort_on_error);
+    Qxgui_PopupsShortcut_SetAutotestReader([] { return simulator_app_autotest; });
 }
 
 eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
