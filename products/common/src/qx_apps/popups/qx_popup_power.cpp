@@ -131,15 +131,9 @@ void prv_battery_level(PELUview* view, const tQxBatteryPopupState* s) {
     char text[5];
     std::snprintf(text, sizeof(text), "%u%%", level);
     QxPopup_SetText(view, "charging-info", text);
-    const char* fill = "fill-anim-high";
-    const char* rings = "rings-high";
-    if (level < 30 || s->mode == kqx_battery_no_wifi) {
-        fill = "fill-anim-low";
-        rings = "rings-low";
-    } else if (level < 50) {
-        fill = "fill-anim-medium";
-        rings = "rings-medium";
-    }
+    const char* fill = nullptr;
+    const char* rings = nullptr;
+    Qxgui_PopupBattery_LevelAnimation(level, s->mode, &rings, &fill);
     PELUelementHandle visual = QxPopup_FindElement(view, "charger-visual-state");
     if (visual == 0) {
         return;
@@ -327,6 +321,19 @@ const char* prv_critical_battery_view_path(tQxPopupContext*) {
 }
 
 }  // namespace
+
+void Qxgui_PopupBattery_LevelAnimation(uint32_t level, uint32_t mode, const char** rings, const char** fill) {
+    if (level < 30 || mode == kqx_battery_no_wifi) {
+        *fill = "fill-anim-low";
+        *rings = "rings-low";
+    } else if (level < 50) {
+        *fill = "fill-anim-medium";
+        *rings = "rings-medium";
+    } else {
+        *fill = "fill-anim-high";
+        *rings = "rings-high";
+    }
+}
 
 const tQxPopupDescriptor g_qx_popup_battery = {"Battery", &prv_popup_battery_notice_action, &prv_battery_view_path,
                                                nullptr,   6,

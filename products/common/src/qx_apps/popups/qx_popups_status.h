@@ -93,5 +93,7 @@ struct tQxBatteryPopupState {
     uint32_t mode;
 };
 static_assert(sizeof(tQxBatteryPopupState) == 8, "Battery keeps 8 bytes");
+// The level animation of a battery level in a mode: the rings and fill element ids.
+void Qxgui_PopupBattery_LevelAnimation(uint32_t level, uint32_t mode, const char** rings, const char** fill);
 constexpr uint32_t kqx_battery_temp_hot = 1;
 constexpr uint32_t kqx_battery_temp_cold = 12;

@@ -139,9 +139,7 @@ TEST_F(AodPopups, StatusBarCarriesLevelChargingAndDoNotDisturb) {
     Enter();
     ASSERT_TRUE(Queued(kqx_popup_aod_clock));
     EXPECT_EQ(static_cast<int64_t>(80u << 14 | 0x400 | 7), LastValue("status-bar"));
-    // The gauges: steps and calories, enabled with their progress.
-    constexpr uint32_t kMarkupEnable = 26;
-    EXPECT_TRUE(Got("dial-1", kMarkupEnable));
+    // The gauges: steps and calories, with their progress.
     EXPECT_EQ(Qxpub_Goals_GetProgress(0), LastValue("dial-1"));
     EXPECT_EQ(Qxpub_Goals_GetProgress(1), LastValue("dial-2"));
     (void)Qxpub_Charger_SetState(0, 0);

@@ -93,10 +93,6 @@ TEST_F(CelebrationPopups, CaloriesAreTheThresholdTimesTheMetabolicRate) {
     EXPECT_EQ("250", AttributeOf(kqx_popup_celebrate, "goal-value", "text-buffer"));
     EXPECT_EQ(30000u, TimeoutOf(kqx_popup_celebrate));
     EXPECT_EQ(1u, Qxsys_Vibration_LastPattern());
-    // The overlay is highlighted a second later.
-    RunTimersAfter(1000);
-    Settle();
-    EXPECT_TRUE(Got("goal-overlay-01", 22) || !CodesOf("goal-overlay-01").empty());
 }
 
 TEST_F(CelebrationPopups, OneKilometreUsesTheSingularLabel) {

@@ -40,31 +40,39 @@ protected:
     }
 };
 
-TEST_F(PowerPopups, ConnectingTheChargerPicksTheRingsOfTheLevel) {
+TEST(BatteryLevelAnimation, LevelAndModePickTheRings) {
     struct {
-        uint8_t level;
+        uint32_t level;
+        uint32_t mode;
         const char* rings;
         const char* fill;
-    } const cases[] = {{25, "rings-low", "fill-anim-low"},
-                       {49, "rings-medium", "fill-anim-medium"},
-                       {50, "rings-high", "fill-anim-high"}};
+    } const cases[] = {{25, kqx_battery_charging, "rings-low", "fill-anim-low"},
+                       {29, kqx_battery_downloading, "rings-low", "fill-anim-low"},
+                       {30, kqx_battery_charging, "rings-medium", "fill-anim-medium"},
+                       {49, kqx_battery_charging, "rings-medium", "fill-anim-medium"},
+                       {50, kqx_battery_charging, "rings-high", "fill-anim-high"},
+                       {90, kqx_battery_no_wifi, "rings-low", "fill-anim-low"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.level);
+        const char* rings = nullptr;
+        const char* fill = nullptr;
+        Qxgui_PopupBattery_LevelAnimation(c.level, c.mode, &rings, &fill);
+        EXPECT_STREQ(c.rings, rings) << c.level << " " << c.mode;
+        EXPECT_STREQ(c.fill, fill) << c.level << " " << c.mode;
+    }
+}
+
+TEST_F(PowerPopups, ConnectingTheChargerShowsTheLevelUntilDisconnected) {
+    for (uint8_t level : {25, 49, 50}) {
+        SCOPED_TRACE(level);
         event_records().clear();
-        ASSERT_EQ(kqx_ok, Qxpub_Battery_SetLevel(c.level));
+        ASSERT_EQ(kqx_ok, Qxpub_Battery_SetLevel(level));
         Qxsys_Vibration_ResetRecord();
         Charger(2);
         ASSERT_TRUE(Queued(kqx_popup_battery));
         EXPECT_EQ(27u, Qxsys_Vibration_LastPattern()) << "a new connection vibrates";
         EXPECT_EQ(3000u, TimeoutOf(kqx_popup_battery));
-        EXPECT_EQ(std::to_string(c.level) + "%", TextOf(kqx_popup_battery, "charging-info"));
-        EXPECT_TRUE(Got(c.rings, kpelu_ev_select));
-        EXPECT_TRUE(Got(c.fill, kpelu_ev_select));
-        for (const char* other : {"rings-low", "rings-medium", "rings-high"}) {
-            if (std::string(other) != c.rings) {
-                EXPECT_FALSE(Got(other, kpelu_ev_select)) << other;
-            }
-        }
+        EXPECT_EQ(std::to_string(level) + "%", TextOf(kqx_popup_battery, "charging-info"));
+        EXPECT_EQ(22, LastStateOf("charger-visual-state")) << "highlighted";
         // Disconnecting removes it at once.
         Charger(0);
         EXPECT_FALSE(Queued(kqx_popup_battery));
@@ -100,9 +108,16 @@ TEST_F(PowerPopups, MissingWifiShowsItsRowWithTheLowRings) {
     Charger(2);
     ASSERT_TRUE(Queued(kqx_popup_battery));
     EXPECT_EQ(kqx_battery_no_wifi, State<tQxBatteryPopupState>(kqx_popup_battery)->mode);
-    EXPECT_EQ("download-no-wifi download-no-wifi-image",
-              AttributeOf(kqx_popup_battery, "download-icon", "class").substr(9));
-    EXPECT_EQ(22, LastStateOf("download-info"));
+    std::string icon = AttributeOf(kqx_popup_battery, "download-icon", "class");
+    EXPECT_NE(std::string::npos, icon.find("download-no-wifi download-no-wifi-image")) << icon;
+    EXPECT_NE(std::string::npos, AttributeOf(kqx_popup_battery, "progress-bar", "class").find("fill-no-wifi"));
+    EXPECT_EQ(100, LastValue("progress-bar"));
+    bool highlighted = false;
+    for (const tEventRecord& r : event_records()) {
+        highlighted |= r.id == "download-info" && r.code == kpelu_ev_setstate && r.second == 22;
+    }
+    EXPECT_TRUE(highlighted);
+    EXPECT_EQ(26, LastStateOf("download-info")) << "the row is enabled";
 }
 
 TEST_F(PowerPopups, HotBatteryWhileChargingShowsTheHotViewUntilItCools) {
