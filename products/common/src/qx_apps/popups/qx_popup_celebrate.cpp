@@ -943,6 +943,10 @@ uint32_t Qxgui_PopupGoals_FireworksFrame(uint32_t primitive, int32_t elapsed, in
     return prv_fireworks_frame(primitive, elapsed, width, height);
 }
 
+void Qxgui_PopupGoals_RainbowStep(PELUview* view, tQxGoalsState* state, int64_t time) {
+    RainbowAnimate(view, nullptr, state, time);
+}
+
 void Qxgui_PopupGoals_FireworksEnd() {
     if (s_fw.surface != 0) {
         (void)Qx_GfxDriver_FreeSurface(s_fw.surface);

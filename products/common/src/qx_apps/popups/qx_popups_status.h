@@ -60,6 +60,8 @@ void Qxgui_PopupGoals_ForceView(uint32_t which);
 void Qxgui_PopupGoals_FireworksInit(uint32_t t0);
 uint32_t Qxgui_PopupGoals_FireworksFrame(uint32_t primitive, int32_t elapsed, int32_t width, int32_t height);
 void Qxgui_PopupGoals_FireworksEnd();
+// One rainbow step of a rainbow view at a time stamp, outside a popup (the benchmark).
+void Qxgui_PopupGoals_RainbowStep(PELUview* view, tQxGoalsState* state, int64_t time);
 
 // ---- always-on clock ----
 #pragma pack(push, 4)
