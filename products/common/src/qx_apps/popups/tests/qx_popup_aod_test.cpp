@@ -158,6 +158,9 @@ TEST_F(AodPopups, BackIsSwallowedUnlessForced) {
     Settle();
     ASSERT_TRUE(Queued(kqx_popup_aod_clock));
     EXPECT_EQ(1, Aod()->forced);
+    Deliver(kqx_popup_aod_clock, nullptr, kqx_pelu_ev_keypress, peluGetKeyCode("cancel"));
+    Settle();
+    EXPECT_FALSE(Queued(kqx_popup_aod_clock)) << "a forced clock goes on back";
 }
 
 TEST_F(AodPopups, OffHoursNoticeGoesOnSwipeBack) {
