@@ -906,6 +906,43 @@ eQxStatus Qx_Gui_Launcher_GetRunningAppId(uint8_t reserved, uint8_t* app_id) {
     return kqx_ok;
 }
 
+static bool prv_in_front(const tQxLauncherSlot& slot) {
+    return slot.active != 0 && slot.state == kqx_app_state_foreground;
+}
+
+eQxStatus Qx_Gui_Launcher_GetAodTickMode(uint32_t* mode) {
+    if (mode == nullptr) {
+        return kqx_invalid_param;
+    }
+    if (!prv_initialised()) {
+        return QxStatus(18);
+    }
+    LauncherLock lock;
+    const tQxLauncherSlot& slot = s_launcher.running;
+    if (!prv_in_front(slot)) {
+        return QxStatus(8);
+    }
+    if (slot.aod_tick_registered == 0) {
+        return QxStatus(14);
+    }
+    *mode = slot.aod_tick_mode;
+    return kqx_ok;
+}
+
+eQxStatus Qx_Gui_Launcher_SetAodTickMode(uint32_t mode) {
+    if (!prv_initialised()) {
+        return QxStatus(18);
+    }
+    LauncherLock lock;
+    tQxLauncherSlot& slot = s_launcher.running;
+    if (!prv_in_front(slot)) {
+        return QxStatus(8);
+    }
+    slot.aod_tick_registered = 1;
+    slot.aod_tick_mode = mode;
+    return kqx_ok;
+}
+
 bool Qx_Gui_Launcher_HasPainted(uint32_t app_id) {
     if (!prv_initialised()) {
         return false;

@@ -84,6 +84,8 @@ struct tQxLauncherSlot {
     uint32_t termination_time;
     uint8_t first_frame_painted;
     uint32_t timeout_value;
+    uint8_t aod_tick_registered;  // the application named its always-on update granularity
+    uint32_t aod_tick_mode;       // 1 every second, else every minute
 };
 
 // Payload of kqx_launcher_msg_state (also the control server's status record).
@@ -136,6 +138,13 @@ uint8_t Qx_Gui_Launcher_GetForegroundAppId();
 uint8_t Qx_Gui_Launcher_GetForegroundAppIdNoLock();
 // 3 null out, 1 non-zero reserved byte, 8 in states 0, 7 and 8.
 eQxStatus Qx_Gui_Launcher_GetRunningAppId(uint8_t reserved, uint8_t* app_id);
+// The always-on update granularity the foreground application registered (1
+// every second, else every minute): 0 with the value; 8 while no application
+// is in front; 14 when it registered none; 18 before the launcher runs.
+eQxStatus Qx_Gui_Launcher_GetAodTickMode(uint32_t* mode);
+// Registers it for the application in front (kept until that instance ends):
+// 0; 8 while no application is in front; 18 before the launcher runs.
+eQxStatus Qx_Gui_Launcher_SetAodTickMode(uint32_t mode);
 bool Qx_Gui_Launcher_HasPainted(uint32_t app_id);
 // True when the id is 1 to 126, is the running application and its main view has
 // been loaded (its first frame is painted).

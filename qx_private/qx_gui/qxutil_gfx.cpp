@@ -543,6 +543,28 @@ int32_t Qx_GFX_FillCircle(uint32_t primitive, float radius, const tQxGfxMatrix* 
     return b.result;
 }
 
+// ---- ellipses ----
+
+static constexpr uint32_t kEllipseSegments = 32;
+
+int32_t Qx_GFX_DrawEllipse(uint32_t primitive, uint32_t colour, const tQxGfxRect* clip, uint32_t options,
+                           tQxGfxPointF centre, float rx, float ry, float width) {
+    tQxGfxLineCmd cmds[kEllipseSegments];
+    uint32_t blend = (options & QX_GFX_OPT_BLEND) != 0 || !prv_opaque(colour) ? 1 : 0;
+    float step = 6.2831853f / static_cast<float>(kEllipseSegments);
+    float x0 = centre.x + rx;
+    float y0 = centre.y;
+    for (uint32_t i = 0; i < kEllipseSegments; ++i) {
+        float a = step * static_cast<float>(i + 1);
+        float x1 = centre.x + rx * std::cos(a);
+        float y1 = centre.y + ry * std::sin(a);
+        Qx_GFX_BuildLineCmd(&cmds[i], colour, 0, clip, width, blend, x0, y0, x1, y1, 2, 2);
+        x0 = x1;
+        y0 = y1;
+    }
+    return Qx_GfxDriver_AddCommands(primitive, cmds, kEllipseSegments, sizeof(cmds[0]));
+}
+
 // ---- arcs ----
 
 static uint32_t prv_mix(uint32_t c0, uint32_t c1, float f0, float f1, float span) {

@@ -169,6 +169,10 @@ void Qx_GFX_BuildTriangleCmd(tQxGfxTriangleCmd* out, uint32_t colour, uint32_t c
 int32_t Qx_GFX_FillCircle(uint32_t primitive, float radius, const tQxGfxMatrix* matrix, uint32_t colour,
                           const tQxGfxRect* clip, uint32_t options, tQxGfxPointF centre, tQxGfxPointF translation,
                           uint16_t* counter, const tQxGfxBatch* batch, tQxGfxOverflowFn overflow, void* context);
+// The outline of an ellipse around centre with radii rx and ry, as one batch of
+// line commands of the given width; the queue's answer.
+int32_t Qx_GFX_DrawEllipse(uint32_t primitive, uint32_t colour, const tQxGfxRect* clip, uint32_t options,
+                           tQxGfxPointF centre, float rx, float ry, float width);
 int32_t Qx_GFX_DrawArc(uint32_t primitive, int16_t box_x, int16_t box_y, uint16_t box_width, uint16_t box_height,
                        uint16_t thickness, float start_degrees, float sweep_degrees, const tQxGfxMatrix* matrix,
                        const tQxGfxRect* clip, uint32_t options, const tQxGfxPaint* paint, uint16_t* counter,

@@ -234,6 +234,25 @@ TEST_F(Launcher, FirstPaintIsRecordedForTheRunningApplicationOnly) {
     EXPECT_TRUE(Qx_Gui_Launcher_HasPainted(5));
 }
 
+TEST_F(Launcher, AlwaysOnGranularityBelongsToTheInstanceInFront) {
+    uint32_t mode = 77;
+    EXPECT_EQ(Qx_Gui_Launcher_GetAodTickMode(&mode), QxStatus(8)) << "nothing in front";
+    EXPECT_EQ(Qx_Gui_Launcher_SetAodTickMode(1), QxStatus(8));
+    Foreground(5);
+    EXPECT_EQ(Qx_Gui_Launcher_GetAodTickMode(&mode), QxStatus(14)) << "none registered yet";
+    ASSERT_EQ(Qx_Gui_Launcher_SetAodTickMode(1), kqx_ok);
+    ASSERT_EQ(Qx_Gui_Launcher_GetAodTickMode(&mode), kqx_ok);
+    EXPECT_EQ(mode, 1u);
+    // A new instance starts without the old one's registration.
+    EXPECT_EQ(Qx_Gui_Launcher_Launch(5, 0, kqx_launch_source_console, 0, nullptr), QxStatus(11));
+    Heartbeat();
+    g_released.store(1);
+    WaitExit();
+    Created(5);
+    Post(kqx_launcher_msg_foreground_done, {5});
+    EXPECT_EQ(Qx_Gui_Launcher_GetAodTickMode(&mode), QxStatus(14));
+}
+
 TEST_F(Launcher, BackgroundLaunchIsNeverTheForegroundApplication) {
     ASSERT_EQ(Qx_Gui_Launcher_Launch(5, 1, kqx_launch_source_console, 0, nullptr), kqx_ok);
     tQxVosMsgQueueHandle q = Created(5);

@@ -14,6 +14,7 @@
 #include "products/common/src/qx_apps/popups/qx_popups_alerts.h"
 #include "products/common/src/qx_apps/popups/qx_popup_halvon_asst.h"
 #include "products/common/src/qx_apps/popups/qx_popups_shortcut.h"
+#include "products/common/src/qx_apps/popups/qx_popups_status.h"
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
@@ -173,6 +174,9 @@ static const tQxPopupDescriptor* prv_built(uint8_t id) {
         case kqx_popup_azm_nudge: return &g_qx_popup_azm_nudge;
         case kqx_popup_rtm: return &g_qx_popup_rtm;
         case kqx_popup_run_detect: return &g_qx_popup_run_detect;
+        case kqx_popup_celebrate: case kqx_popup_goals: case kqx_popup_aod_clock: case kqx_popup_aod_off_hours:
+        case kqx_popup_battery: case kqx_popup_battery_temperature: case kqx_popup_charger_fault:
+        case kqx_popup_sys_critical_battery: return Qxgui_PopupsStatus_Descriptor(id);
         default: return Qxgui_PopupsDevice_Descriptor(id) != nullptr ? Qxgui_PopupsDevice_Descriptor(id) : &s_descriptors[id];
     }
 }
@@ -901,11 +905,33 @@ eQxStatus Qxgui_Popups_SetChargerState(uint8_t state, uint8_t force) {
     bool low = state == 3;
     bool conn_changed = connected != Qxgui_PopupMgr_IsChargerConnected();
     bool low_changed = low != Qxgui_PopupMgr_IsChargerVoltageLow();
+    uint32_t fault = 0;
+    if (state == 1 && Qxpub_Charger_GetTemperatureFault(&fault) != kqx_ok) {
+        fault = 0;
+    }
+    bool hot_changed = (fault == 1) != Qxgui_PopupMgr_IsBatteryHot();
+    bool cold_changed = (fault == 12) != Qxgui_PopupMgr_IsBatteryCold();
     if (conn_changed) {
         (void)Qxgui_PopupMgr_SetChargerConnected(connected);
     }
     if (low_changed) {
         (void)Qxgui_PopupMgr_SetChargerVoltageLow(low);
+    }
+    if (hot_changed) {
+        (void)Qxgui_PopupMgr_SetBatteryHot(fault == 1);
+    }
+    if (cold_changed) {
+        (void)Qxgui_PopupMgr_SetBatteryCold(fault == 12);
+    }
+    if (state != 0 && (hot_changed || cold_changed)) {
+        // Every change of the fault is passed on; the popup shows hot and cold only.
+        static uint32_t s_fault = 0;
+        s_fault = fault;
+        uint8_t kind = hot_changed ? 5 : 6;
+        (void)Qxgui_PopupsDevice_EventLog(16, kind, nullptr, 0);
+        s_charger_state = state;
+        (void)Qxgui_Popups_Show(nullptr, kqx_popup_battery_temperature, 0, 255, &s_fault);
+        return kqx_ok;
     }
     s_charger_state = state;
     if (state == 0) {
@@ -916,8 +942,13 @@ eQxStatus Qxgui_Popups_SetChargerState(uint8_t state, uint8_t force) {
     if (!conn_changed && !low_changed && force == 0) {
         return kqx_ok;
     }
-    uint8_t changed = conn_changed ? 1 : 0;
-    (void)Qxgui_Popups_Show(nullptr, state == 3 ? kqx_popup_charger_fault : kqx_popup_battery, 0, 255, &changed);
+    static uint8_t s_changed = 1;
+    if (state == 3) {
+        (void)Qxgui_PopupsDevice_EventLog(16, 7, nullptr, 0);
+    }
+    // The data is there only when the connection has just changed.
+    (void)Qxgui_Popups_Show(nullptr, state == 3 ? kqx_popup_charger_fault : kqx_popup_battery, 0, 255,
+                            conn_changed ? &s_changed : nullptr);
     return kqx_ok;
 }
 

@@ -272,6 +272,11 @@ eQxStatus Qx_GfxDriver_FreeSurface(uint32_t surface) {
     (void)surface;
     return kqx_ok;
 }
+eQxStatus Qx_GfxDriver_FlushPrimitive(uint32_t primitive) {
+    (void)primitive;
+    return kqx_ok;
+}
+
 uint32_t Qx_GfxDriver_AllocSurface(void* pixels, uint32_t width, uint32_t height, uint32_t stride_width,
                                    uint32_t stride_height, uint32_t bits) {
     (void)pixels;

@@ -97,6 +97,8 @@ uint32_t Qx_GfxDriver_AllocPrimitive(uint32_t kind, uint32_t mode);
 eQxStatus Qx_GfxDriver_FreePrimitive(uint32_t primitive);
 eQxStatus Qx_GfxDriver_AddCommands(uint32_t primitive, const void* commands, uint32_t count, uint32_t command_size);
 eQxStatus Qx_GfxDriver_FreeSurface(uint32_t surface);
+// Submits the queued commands for execution: nothing to submit on the desktop: 0.
+eQxStatus Qx_GfxDriver_FlushPrimitive(uint32_t primitive);
 // 0: no surface.
 uint32_t Qx_GfxDriver_AllocSurface(void* pixels, uint32_t width, uint32_t height, uint32_t stride_width,
                                    uint32_t stride_height, uint32_t bits);
