@@ -150,10 +150,3 @@ eQxStatus Qx_MusicSim_GetDownloadProgress(uint32_t source, uint32_t* done, uint3
 // Write 1.
 eQxStatus Qxsys_MusicTransfer_IsActive(uint32_t kind, uint8_t* out);
 eQxStatus Qxsys_MusicTransfer_IsPaused(uint32_t kind, uint8_t* out);
-// The same reads under the names the charging popup uses.
-inline eQxStatus Qx_MusicSim_GetDownloadState(uint32_t source, tQxMusicTransferState* out) {
-    return Qxsys_MusicTransfer_GetState(source, out);
-}
-inline eQxStatus Qx_MusicSim_GetDownloadProgress(uint32_t source, uint32_t* done, uint32_t* total) {
-    return Qxsys_MusicTransfer_GetProgress(source, done, total);
-}
