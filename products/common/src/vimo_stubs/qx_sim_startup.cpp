@@ -429,7 +429,6 @@ static void prv_install_hooks(const tQxSimOptions* options) {
     Qxgui_PopupHalvon_SetQueueSource(Switcher_GetAppQueue);
     Qx_MfgHv_SetShortcutRequest(Qxgui_Popups_RequestHalvonAssistantShortcut);
     Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 0);
-    Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 1);
     Qx_Widgets_Install();
     Qx_Gui_SystemApp_SetExitHook(prv_system_exit);
     Qx_Gui_SystemApp_SetFirstAppArgs(options->app_args);
