@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/qx_bench_main.h"
+#include "bench/qx_bench_switcher_store.h"
 #include "bench/qx_bench_ui.h"
 #include "products/common/src/qx_apps/lib/qx_apps_lib_heart_rate.h"
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
@@ -29,25 +30,6 @@
 
 namespace {
 
-uint8_t s_store[kSwitcherStoreSize + 8];
-uint16_t s_store_length = 0;
-eQxStatus prv_open(uint32_t, tQxHandle* h) {
-    *h = 1;
-    return kqx_ok;
-}
-eQxStatus prv_close(tQxHandle) { return kqx_ok; }
-eQxStatus prv_read(tQxHandle, uint16_t, uint16_t size, uint16_t* length, void* buffer) {
-    const uint16_t n = s_store_length < size ? s_store_length : size;
-    std::memcpy(buffer, s_store, n);
-    *length = n;
-    return kqx_ok;
-}
-eQxStatus prv_write(tQxHandle, uint16_t, uint16_t length, const void* data) {
-    std::memcpy(s_store, data, length);
-    s_store_length = length;
-    return kqx_ok;
-}
-const tSwitcherStoreKvOps kMemoryStore = {prv_open, prv_close, prv_read, prv_write};
 const tQxVosI18nSysStrings kSysStrings = {Switcher_Strings_Bind, Switcher_Strings_Get, Switcher_Strings_GetIndexed,
                                           Switcher_Strings_Count};
 // The system texts the step's tiles read (the language files' own are not loaded here).
@@ -73,7 +55,7 @@ void BM_TodayAdvancedTimerStep(benchmark::State& state) {
     tQxBenchUi ui;
     QxBenchUi_Open(&ui);
     (void)Qx_Widgets_Install();
-    SwitcherStore_SetKvOps(&kMemoryStore);
+    SwitcherStore_SetKvOps(&kQxBenchMemoryStore);
     SwitcherStore_OnCreate(nullptr);
 
     static tSwitcherAppData data;

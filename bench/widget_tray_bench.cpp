@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/qx_bench_main.h"
+#include "bench/qx_bench_switcher_store.h"
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
 #include "products/common/src/qx_apps/switcher/switcher_store.h"
 #include "products/common/src/qx_apps/widget_tray/wgt_common.h"
@@ -32,25 +33,6 @@
 
 namespace {
 
-uint8_t s_store[kSwitcherStoreSize + 8];
-uint16_t s_store_length = 0;
-eQxStatus prv_open(uint32_t, tQxHandle* h) {
-    *h = 1;
-    return kqx_ok;
-}
-eQxStatus prv_close(tQxHandle) { return kqx_ok; }
-eQxStatus prv_read(tQxHandle, uint16_t, uint16_t size, uint16_t* length, void* buffer) {
-    const uint16_t n = s_store_length < size ? s_store_length : size;
-    std::memcpy(buffer, s_store, n);
-    *length = n;
-    return kqx_ok;
-}
-eQxStatus prv_write(tQxHandle, uint16_t, uint16_t length, const void* data) {
-    std::memcpy(s_store, data, length);
-    s_store_length = length;
-    return kqx_ok;
-}
-const tSwitcherStoreKvOps kMemoryStore = {prv_open, prv_close, prv_read, prv_write};
 
 void BM_WidgetTraySetUpAtPreload(benchmark::State& state) {
     constexpr const char* kPath = "/mnt/assets/bench/widget_tray.view";
@@ -80,7 +62,7 @@ void BM_WidgetTraySetUpAtPreload(benchmark::State& state) {
     glueSetTypeToTypeHandleCallback(ctx, search_type_callback);
     glueSetTypeHandleToTypeCallback(ctx, get_type_callback);
     (void)Qx_Widgets_Install();
-    SwitcherStore_SetKvOps(&kMemoryStore);
+    SwitcherStore_SetKvOps(&kQxBenchMemoryStore);
     SwitcherStore_OnCreate(nullptr);
 
     static tSwitcherAppData data;
