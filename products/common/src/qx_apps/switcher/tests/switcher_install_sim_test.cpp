@@ -66,4 +66,47 @@ TEST(SwitcherInstallSim, BridgeInstallCompletesWithTheSwitcherAnswering) {
     QxSim_Kill(&sim);
 }
 
+// A JavaScript clock face installed and launched over the bridge (the built-in
+// runner, a preinstalled face, keeps the start-up launch) becomes the
+// switcher's running clock face.
+TEST(SwitcherClockFaceSim, ALaunchedJavaScriptFaceBecomesTheClock) {
+    QxWsRelay relay;
+    ASSERT_TRUE(relay.Start());
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartMs)) << sim.output;
+    Type(&sim, "js bridge connect " + relay.Url("/x") + "\n");
+    ASSERT_FALSE(relay.WaitEvent("open", kReplyMs).empty()) << sim.output;
+    Ask(&relay, R"({"jsonrpc":"2.0","method":"initialize","params":{},"id":1})");
+    ASSERT_EQ(Ask(&relay, R"({"jsonrpc":"2.0","method":"app.install.stream.begin",)"
+                          R"("params":{"componentBundle":"app"},"id":2})"),
+              R"({"jsonrpc":"2.0","result":{"stream":0},"id":2})")
+        << sim.output;
+    const std::string manifest =
+        R"({"uuid": "0123abcd-0000-4000-8000-00000000face", "name": "RedFace", "buildId": "0x2a",)"
+        R"( "apiVersion": "8.2.0", "appType": "clockface", "main": "index.js",)"
+        R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs"})";
+    const std::string bytes = QxTestZip_Build(
+        {{"manifest.json", manifest},
+         {"index.js", "var face = 1;\n"},
+         {"resources/index.view",
+          "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+          "<rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#FF0000\"/></svg>"},
+         {"resources/widgets.defs", "<svg></svg>"}});
+    Ask(&relay, R"({"jsonrpc":"2.0","method":"io.write","params":{"stream":0,"encoding":"base64","data":")" +
+                    QxTestPkgEnv_Base64(bytes) + R"("},"id":3})");
+    const std::string installed =
+        Ask(&relay, R"({"jsonrpc":"2.0","method":"app.install.stream.finalize","params":{"stream":0},"id":4})");
+    ASSERT_NE(installed.find("\"result\""), std::string::npos) << installed << sim.output;
+
+    const std::string launched = Ask(&relay, R"({"jsonrpc":"2.0","method":"app.launchComponent",)"
+                                             R"("params":{"component":"app","uuid":)"
+                                             R"("0123abcd-0000-4000-8000-00000000face"},"id":5})");
+    ASSERT_NE(launched.find("\"result\""), std::string::npos) << launched << sim.output;
+
+    // The switcher takes the launched face for its clock face.
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, " foregrounded", kReplyMs)) << sim.output;
+    QxSim_Kill(&sim);
+}
+
 }  // namespace
