@@ -50,6 +50,22 @@ void PopupsEnv::ShipView(const std::string& name) {
     Markup("./Resources/popups/" + name, text.str());
 }
 
+void PopupsEnv::ShipRecorded(const std::string& name, const std::vector<std::string>& ids) {
+    std::ifstream in(std::string(QX_POPUP_VIEWS_DIR) + "/" + name);
+    ASSERT_TRUE(static_cast<bool>(in)) << name;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string markup = text.str();
+    for (const std::string& id : ids) {
+        size_t at = markup.find(" id=\"" + id + "\" type=\"");
+        ASSERT_NE(std::string::npos, at) << id;
+        size_t start = markup.find("type=\"", at) + 6;
+        size_t end = markup.find('"', start);
+        markup.replace(start, end - start, "test-recorder");
+    }
+    Markup("./Resources/popups/" + name, markup);
+}
+
 void PopupsEnv::Settle() {
     for (int i = 0; i < 4; ++i) {
         InLoop([] {

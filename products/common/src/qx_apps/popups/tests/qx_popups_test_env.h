@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
@@ -19,6 +20,8 @@ protected:
     void TearDown() override;
     // Ships one view of the resource folder to its watch path.
     void ShipView(const std::string& name);
+    // Ships a view whose named elements (each with a type) record what reaches them.
+    void ShipRecorded(const std::string& name, const std::vector<std::string>& ids = {});
     void Frame() { Qxgui_PopupMgr_Process(); }
     // The manager's pending requests and the frame after them.
     void Settle();
