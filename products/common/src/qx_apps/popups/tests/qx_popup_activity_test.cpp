@@ -45,13 +45,13 @@ TEST_F(Activity, TheReminderIsRefusedOffWristExercisingOrAsleep) {
                  {&Qxgui_PopupMgr_SetSleepDetected, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        shortcut_events().clear();
+        logged_events().clear();
         ASSERT_EQ(kqx_ok, c.set(true));
         Route(48, 0, nullptr);
         EXPECT_FALSE(Queued(kqx_popup_rtm));
-        ASSERT_EQ(1u, shortcut_events().size());
-        EXPECT_EQ(45u, shortcut_events()[0].id);
-        EXPECT_EQ(c.value, shortcut_events()[0].subtype);
+        ASSERT_EQ(1u, logged_events().size());
+        EXPECT_EQ(45u, logged_events()[0].id);
+        EXPECT_EQ(c.value, logged_events()[0].subtype);
         ASSERT_EQ(kqx_ok, c.set(false));
     }
 }

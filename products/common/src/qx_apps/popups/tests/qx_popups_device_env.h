@@ -13,19 +13,6 @@
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_payments_stub.h"
 
-struct tLoggedEvent {
-    uint32_t id;
-    uint32_t subtype;
-};
-inline std::vector<tLoggedEvent>& logged_events() {
-    static std::vector<tLoggedEvent> events;
-    return events;
-}
-inline eQxStatus record_event_log(void*, uint32_t id, uint32_t subtype, const void*, uint32_t) {
-    logged_events().push_back({id, subtype});
-    return kqx_ok;
-}
-
 class DevicePopups : public PopupsEnv {
 protected:
     void SetUp() override {

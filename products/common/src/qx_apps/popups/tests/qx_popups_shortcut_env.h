@@ -43,19 +43,6 @@ inline eQxStatus record_shortcut_launch(const uint8_t* uuid, const char* first, 
     return shortcut_launch_answer();
 }
 
-struct tShortcutEvent {
-    uint32_t id;
-    uint32_t subtype;
-};
-inline std::vector<tShortcutEvent>& shortcut_events() {
-    static std::vector<tShortcutEvent> events;
-    return events;
-}
-inline eQxStatus record_shortcut_event(void*, uint32_t id, uint32_t subtype, const void*, uint32_t) {
-    shortcut_events().push_back({id, subtype});
-    return kqx_ok;
-}
-
 // The texts the popups look up, each naming its own id.
 inline const std::vector<QxTestString>& shortcut_strings() {
     static const std::vector<QxTestString> strings = {
@@ -109,9 +96,9 @@ protected:
         Qxsys_Vibration_ResetRecord();
         shortcut_launches().clear();
         shortcut_launch_answer() = kqx_ok;
-        shortcut_events().clear();
+        logged_events().clear();
         Qxgui_PopupsShortcut_SetLauncher(&record_shortcut_launch);
-        Qxgui_PopupsDevice_SetEventLog(&record_shortcut_event);
+        Qxgui_PopupsDevice_SetEventLog(&record_event_log);
     }
     void TearDown() override {
         Qxgui_PopupMgr_ClearQueue();

@@ -14,6 +14,20 @@
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
 
+// The event log's entries, as the popups' event-log seam records them.
+struct tLoggedEvent {
+    uint32_t id;
+    uint32_t subtype;
+};
+inline std::vector<tLoggedEvent>& logged_events() {
+    static std::vector<tLoggedEvent> events;
+    return events;
+}
+inline eQxStatus record_event_log(void*, uint32_t id, uint32_t subtype, const void*, uint32_t) {
+    logged_events().push_back({id, subtype});
+    return kqx_ok;
+}
+
 class PopupsEnv : public EventTestEnv {
 protected:
     void SetUp() override;
