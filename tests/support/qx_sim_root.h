@@ -17,7 +17,7 @@ inline std::string QxSim_MakeRootIn(const std::string& dir, const std::string& b
     // The system application's own views (switcher, popups, widget tray) come
     // with the build, as the "sim" script gives them to a user's run: hard
     // links where they can be made.
-    for (const char* folder : {"switcher", "popups", "widget_tray", "qxos5"}) {
+    for (const char* folder : {"switcher", "popups", "widget_tray", "qxos5", "shared"}) {
         const std::filesystem::path built = std::filesystem::path(binary).parent_path() / "Resources" / folder;
         if (!std::filesystem::is_directory(built, ec)) {
             ec.clear();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes the switcher's resource tree: its views and default grid order copied
-from this folder, and its icons drawn here as small PNG files (flat discs and
-marks, made by this script, so that nothing is taken from elsewhere)."""
+from this folder, and its icons and the system's shared images drawn here as
+small PNG files (flat discs, marks and bars, made by this script, so that
+nothing is taken from elsewhere)."""
 import os
 import shutil
 import struct
@@ -81,6 +82,23 @@ def main():
     png(os.path.join(comms, "icn_sleep.png"), 24, small((0x50, 0x50, 0xC0), moon))
     png(os.path.join(comms, "icn_dnd.png"), 24, small((0x90, 0x40, 0xC0), bar))
     png(os.path.join(root, "qxos5", "images", "icn_halvon_assistant.png"), 60, disc((0x40, 0x60, 0xE0), ring))
+    # The images the system's views share: goal icons and their first spin
+    # frames, the volume levels of both assistants, and a blank.
+    shared = os.path.join(root, "shared")
+    png(os.path.join(shared, "blank.png"), 1, lambda x, y: (0, 0, 0, 0))
+    goals = {"steps": (0x00, 0xA0, 0xE0), "floors": (0x30, 0xC0, 0x60), "distance": (0xE0, 0x90, 0x20),
+             "calories": (0xE0, 0x50, 0x30), "activity": (0xC0, 0x40, 0xB0)}
+    for goal, colour in goals.items():
+        png(os.path.join(shared, "goal_icons", "icn_%s.png" % goal), 60, disc(colour, ring))
+        png(os.path.join(shared, "icn_spins", "icn_spin_%s_01.png" % goal), 60, disc(colour, bar))
+    for level in range(4):
+        # One bar more for each level.
+        bars = lambda x, y, n=level: any(abs(x - (i * 10 - 15)) <= 3 and y >= 10 - i * 8 and y <= 14
+                                         for i in range(n + 1))
+        png(os.path.join(shared, "volume", "volume_level_%d.png" % level), 40,
+            lambda x, y, b=bars: (255, 255, 255, 255) if b(x - 20, y - 20) else (0, 0, 0, 0))
+        png(os.path.join(shared, "volume", "hv_volume_level_%d.png" % level), 40,
+            lambda x, y, b=bars: (0x40, 0x60, 0xE0, 255) if b(x - 20, y - 20) else (0, 0, 0, 0))
     with open(os.path.join(switcher, ".made"), "w") as f:
         f.write("switcher resources\n")
 
