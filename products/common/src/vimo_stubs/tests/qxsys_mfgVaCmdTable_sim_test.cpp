@@ -40,8 +40,13 @@ TEST(MfgVaSim, StateAndWeatherCardReachTheSystemApplication) {
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
     QxSim_WaitForQuiet(&sim, 1000, kStartTimeoutMs);
 
-    // The hook tells the system application, whose query reads state 5, error 0.
-    std::string out = RunUntil(&sim, "va state 5",
+    // The VoiceAssistant popup is the system application's reader of the hook.
+    std::string out = RunUntil(&sim, "va open", {"*dat,PASS", "Qx_Voice_AssistantOverride_StartSession called."});
+    EXPECT_NE(std::string::npos, out.find("Qx_Voice_AssistantOverride_StartSession called.")) << out;
+    QxSim_WaitForQuiet(&sim, 500, kStartTimeoutMs);
+
+    // The hook tells the popup, whose query reads state 5, error 0.
+    out = RunUntil(&sim, "va state 5",
                                {"*dat,PASS", "Qx_VoiceSim_FireHook: state 5, error 0",
                                 "Qx_Voice_AssistantOverride_GetState called."});
     EXPECT_NE(std::string::npos, QxSim_WithoutLogRecords(out).find("*hdr,result|*dat,PASS\r\n")) << out;
