@@ -80,6 +80,8 @@ set(QX_LAYER_TABLE
   vimo_stubs_view_commands_on_view_test=tools
   qxsys_mfgDeviceCmdTables_test=tools
   qxsys_mfgHvCmdTable_test=tools
+  qxsys_mfgVaCmdTable_test=tools
+  qxsys_mfgVaCmdTable_sim_test=entry
   qx_sim_control_protocol_test=tools
   qx_sim_control_apps_test=tools
   qx_sim_control_frames_test=tools

@@ -19,7 +19,7 @@ static constexpr tQxMftestCmd kEndRow = {nullptr, nullptr, nullptr, 0};
 // qxsys_mfgTrackCmdTable, qxsys_mfgWifiCmdTable, qxsys_mfgMusicCmdTable:
 // products/common/src/vimo_stubs/test_commands/qxsys_mfgDeviceCmdTables.cpp
 // qxsys_mfgHvCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgHvCmdTable.cpp
-const tQxMftestCmd qxsys_mfgVaCmdTable[] = {kEndRow};
+// qxsys_mfgVaCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgVaCmdTable.cpp
 // qxsys_mfgGfxCmdTable: qx_private/qx_mfgtest/qxsys_mfgGfxCmdTable.cpp
 // qxsys_mfgJsCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgJsCmdTable.cpp
 // qxsys_mfgPopupCmdTable: qx_private/qx_mfgtest/qxsys_mfgPopupCmdTable.cpp

@@ -407,7 +407,9 @@ void Qx_Voice_AssistantOverride_Response_Weather_Display_Card(uint32_t condition
     card.current.has_condition = true;
     card.current.condition = condition;
     card.forecast.funcs.encode = &prv_encode_forecast;
-    (void)prv_send(hook, &response, request_id, QX_VA_RESPONSE_BUFFER_SIZE, __func__, kCouldNotEncode);
+    if (prv_send(hook, &response, request_id, QX_VA_RESPONSE_BUFFER_SIZE, __func__, kCouldNotEncode)) {
+        Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: sent with condition %u", __func__, static_cast<unsigned>(condition));
+    }
 }
 
 void Qx_Voice_AssistantOverride_Response_Continuation() {

@@ -58,6 +58,9 @@ void Qx_VoiceSim_SetError(int32_t error) {
 
 void Qx_VoiceSim_FireHook() {
     if (s_hook != nullptr && s_hook->callback != nullptr) {
+        // What the client's state query will read, for whoever follows the log.
+        Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: state %d, error %d", __func__, static_cast<int>(s_hook->state),
+                    static_cast<int>(s_hook->error));
         s_hook->callback(0, nullptr, s_hook->user);
     }
 }

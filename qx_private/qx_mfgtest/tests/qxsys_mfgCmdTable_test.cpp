@@ -1,4 +1,5 @@
 // The root command table's own rows: word limits and "quit".
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -54,10 +55,11 @@ TEST(MfgRootTable, QuitAsksTheLauncherToStop) {
     EXPECT_EQ(1u, FakeLauncher_StopRequests());
 }
 
-TEST(MfgRootTable, EmptyMenusAnswerUnknownCommand) {
-    for (const char* line : {"va state 5"}) {
-        EXPECT_EQ("\r\n*hdr,result|*dat,UNKNOWN COMMAND\r\n", Console(line)) << line;
-    }
+// The "va" row reaches its own table: its rows answer, and its sub-table too.
+TEST(MfgRootTable, VaMenuReachesItsTableAndBuildBelowIt) {
+    EXPECT_THAT(Console("va state 9"), ::testing::StartsWith("*hdr,USAGE|*dat,state <state_idx>\r\n"));
+    EXPECT_THAT(Console("va build ddc/title"),
+                ::testing::StartsWith("*hdr,USAGE|*dat,ddc/title <default display card title>\r\n"));
 }
 
 }  // namespace

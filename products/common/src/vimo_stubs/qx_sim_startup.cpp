@@ -19,6 +19,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
 #include "products/common/src/qx_apps/popups/qx_popup_halvon_asst.h"
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgHvCmdTable.h"
+#include "products/common/src/vimo_stubs/test_commands/qxsys_mfgVaCmdTable.h"
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
 #include "products/common/src/qx_gui/qx_gui_system_app.h"
 #include "products/common/src/qx_gui/qx_gui_thread.h"
@@ -428,6 +429,7 @@ static void prv_install_hooks(const tQxSimOptions* options) {
     Qxgui_Popups_SetDebugChannel(Qxpubdnt_App_SendDebugCommand, Qxpubdnt_App_DebugCommandResult);
     Qxgui_PopupHalvon_SetQueueSource(Switcher_GetAppQueue);
     Qx_MfgHv_SetShortcutRequest(Qxgui_Popups_RequestHalvonAssistantShortcut);
+    Qx_MfgVa_SetShortcutRequest(Qxgui_Popups_RequestVoiceAssistantShortcut);
     Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 0);
     Qx_Widgets_Install();
     Qx_Gui_SystemApp_SetExitHook(prv_system_exit);
