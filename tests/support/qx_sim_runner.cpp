@@ -212,6 +212,26 @@ void QxSim_WaitForQuiet(QxSimProcess* sim, int quiet_ms, int timeout_ms) {
     }
 }
 
+std::string QxSim_RunConsoleLine(QxSimProcess* sim, const std::string& line, int timeout_ms) {
+    const size_t mark = sim->output.size();
+    const std::string typed = line + "\n";
+    if (write(sim->stdin_fd, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+        return std::string();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        const size_t result = sim->output.find("*hdr,result", mark);
+        if (result != std::string::npos && sim->output.find("\r\n", result) != std::string::npos) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline || QxSim_WaitExit(sim, 0)) {
+            break;
+        }
+        QxSim_Drain(sim, 50);
+    }
+    return QxSim_WithoutLogRecords(sim->output.substr(mark));
+}
+
 std::string QxSim_WithoutLogRecords(const std::string& output) {
     static const std::regex record(R"((\x1b\[[0-9;]*m)?\[[DIAWEF]\]\[[^\]]*\]\[[^\]]*\][^\x1b]*\x1b\[0m(\r?\n)?)");
     return std::regex_replace(output, record, "");

@@ -50,6 +50,10 @@ void QxSim_WaitForQuiet(QxSimProcess* sim, int quiet_ms, int timeout_ms);
 // The console's own text: output with the log records of other threads taken
 // out, which go to the terminal on their own and may land inside a console line.
 std::string QxSim_WithoutLogRecords(const std::string& output);
+// Types one console line and reads until its result record ("*hdr,result…")
+// is whole, timeout_ms passes or the process ends: the console's own text
+// from the line on.
+std::string QxSim_RunConsoleLine(QxSimProcess* sim, const std::string& line, int timeout_ms);
 // QxSim_WaitForOutput on the console's own text.
 bool QxSim_WaitForConsoleText(QxSimProcess* sim, const std::string& text, int timeout_ms);
 void QxSim_CloseStdin(QxSimProcess* sim);

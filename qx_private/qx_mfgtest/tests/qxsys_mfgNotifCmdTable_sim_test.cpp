@@ -19,21 +19,7 @@ constexpr int kPopupTimeoutMs = 30000;
 
 // The output of one line, up to and with its result record.
 std::string RunCommand(QxSimProcess* sim, const std::string& line) {
-    const size_t mark = sim->output.size();
-    const std::string typed = line + "\n";
-    EXPECT_EQ(static_cast<ssize_t>(typed.size()), write(sim->stdin_fd, typed.data(), typed.size()));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
-    for (;;) {
-        const size_t result = sim->output.find("*hdr,result", mark);
-        if (result != std::string::npos && sim->output.find("\r\n", result) != std::string::npos) {
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline || QxSim_WaitExit(sim, 0)) {
-            break;
-        }
-        QxSim_Drain(sim, 50);
-    }
-    return QxSim_WithoutLogRecords(sim->output.substr(mark));
+    return QxSim_RunConsoleLine(sim, line, kCommandTimeoutMs);
 }
 
 bool Has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
