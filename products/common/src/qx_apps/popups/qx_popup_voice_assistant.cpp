@@ -653,6 +653,8 @@ int32_t prv_popup_va_view_callback(PELUview* view, uint32_t element, void* owner
             static_cast<uint64_t>(static_cast<int32_t>(value) == PELU_UNDEFINED_VALUE ? second : value) & 0xFFFFFFFFu;
         if (timer == QX_VA_WELCOME_TIMER) {
             prv_popup_va_pelu_timer_event(context, s);
+        } else if (timer == QX_VA_ALERT_TIMER && s->state == kqx_va_alert_list) {
+            QxPopupVa_AlertTimer(context, view);
         }
     } else {
         (void)QxPopupVa_DispatchElements(context, view, element, time, code, value, first, second);
@@ -875,12 +877,6 @@ void prv_popup_va_pelu_timer_event(tQxPopupContext* context, tQxVaPopupState* s)
     }
     (void)prv_popup_va_welcome_state_end(context, s);
     prv_request(context, kqx_popup_req_refresh);
-}
-
-bool prv_popup_va_process_action_callback(pb_istream_t* stream, const pb_field_t*, void**) {
-    // The actions are carried out elsewhere; here each is read and skipped.
-    tQxVaDirective directive = tQxVaDirective_init_zero;
-    return pb_decode(stream, tQxVaDirective_fields, &directive);
 }
 
 uint32_t prv_popup_va_process_payload(tQxPopupContext* context, tQxVaPopupState* s, const void* payload) {

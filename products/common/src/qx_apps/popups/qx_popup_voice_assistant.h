@@ -120,8 +120,11 @@ void QxPopupVa_Hidden(tQxPopupContext* context, tQxVaPopupState* s);
 // The welcome timer (153) fired.
 void prv_popup_va_pelu_timer_event(tQxPopupContext* context, tQxVaPopupState* s);
 // The decode callback of response field 3 (the actions); argument the popup's
-// private state or null. Each action is read and skipped.
+// private state or null. Each action is decoded and carried out
+// (qx_popup_voice_assistant_actions.cpp); false fails the response's decoding.
 bool prv_popup_va_process_action_callback(pb_istream_t* stream, const pb_field_t* field, void** arg);
+// The id of the assistant alert whose alert token is the text, 0 for none.
+uint64_t prv_popup_va_find_alarm_from_alert_id(const char* token);
 // Decodes a response payload (subtype 1) and gives the request word; null
 // context when the popup is not queued.
 uint32_t prv_popup_va_process_payload(tQxPopupContext* context, tQxVaPopupState* s, const void* payload);
@@ -142,6 +145,8 @@ int32_t QxPopupVa_DispatchElements(tQxPopupContext* context, PELUview* view, uin
 void QxPopupVa_CaptionWithSuffix(const char* text, const char* suffix, char* out, uint32_t limit);
 // Copies at most size - 1 bytes of text ending on a character boundary; the length.
 uint32_t QxPopupVa_CutUtf8(const char* text, uint32_t length, char* out, uint32_t size);
+// The alert list's view timer (102): the timer rows count down.
+void QxPopupVa_AlertTimer(tQxPopupContext* context, PELUview* view);
 // The module's more-indication flag (set when a caption view overflowed).
 bool QxPopupVa_MoreIndication();
 // The last animation code (36 show, 37 hide, 38 expand, 39 collapse, 45

@@ -10,15 +10,20 @@
 #include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popup_voice_assistant.h"
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
+#include "products/common/src/qx_apps/popups/qx_voice_alert_texts.h"
 #include "products/common/src/qx_apps/switcher/switcher_store.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
+#include "products/common/src/vimo_stubs/qx_assistant_sim.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_voice_dep_settings_sim.h"
 #include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
 #include "qx_libs/fw-voice/src/qx_voice_assistant_response.pb.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_public_api/qxpub_dictation.h"
+#include "qx_private/qx_system/qx_alarm_mgr.h"
+#include "qx_private/qx_system/qx_alarms.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "source/pelu/libpelu/event/event_queue.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 
@@ -398,21 +403,241 @@ QX_VA_HANDLER(prv_popup_va_swipe_back_event) {
     return 0;
 }
 
-// The alert list's elements are filled by the alerts' own handlers; until
-// then "view-alerts-button" stays hidden and the others stay as the view has them.
+// ---- alert list ----
+
+constexpr uint8_t kAlertRows = 3;
+constexpr int32_t kStrTimerCreatedBefore = 847494582;
+constexpr int32_t kStrTimerCreatedAfter = 286044992;
+constexpr int32_t kRowHidden = static_cast<int32_t>(0x80000000u);
+
+struct tFooterTexts {
+    const char* id;
+    uint32_t kind;
+    int32_t none_header;
+    int32_t none_body;
+    int32_t many_header;  // 0: empty
+    int32_t many_body;
+};
+constexpr tFooterTexts kFooters[] = {
+    {"alarm-footer", alert_alarm, 545844132, 284047332, 627391958, 854157622},
+    {"reminder-footer", alert_reminder, 748439953, 795812930, 0, 825112889},
+    {"timer-footer", alert_timer, 802544584, 972905428, 0, 495019478},
+};
+
+uint8_t prv_upcoming(uint32_t kind, uint8_t maximum, uint64_t* ids) {
+    uint8_t count = 0;
+    if (Qxpub_AlarmMgr_GetUpcoming(kind, maximum, ids, &count) != kqx_ok) {
+        return 0;
+    }
+    return count;
+}
+
+PELUelementHandle prv_row(PELUview* view, const char* prefix, uint32_t index) {
+    char id[24];
+    std::snprintf(id, sizeof(id), "%s-%u", prefix, static_cast<unsigned>(index));
+    return prv_find(view, id);
+}
+
+void prv_child_text(PELUview* view, PELUelementHandle row, const char* id, const char* text) {
+    PELUelementHandle e = row != 0 ? prv_child(view, row, id) : 0;
+    if (e != 0) {
+        (void)peluSetWidgetText(view, e, nullptr, nullptr, text);
+    }
+}
+
+// The alert message of an alarm cut to the buffer, empty when it has none.
+void prv_alert_message(uint64_t id, char* buffer, uint16_t size) {
+    buffer[0] = '\0';
+    uint16_t length = 0;
+    eQxStatus rc = Qxpub_AlarmMgr_GetAlertMessage(&id, static_cast<uint16_t>(size - 1), buffer, &length);
+    if (rc != kqx_ok && rc != kqx_kv_more_data_than_allocated) {
+        buffer[0] = '\0';
+    }
+    buffer[size - 1] = '\0';
+}
+
+void prv_alarm_rows(PELUview* view, tQxVaPopupState* s) {
+    uint64_t ids[kAlertRows] = {};
+    uint8_t count = prv_upcoming(alert_alarm, kAlertRows, ids);
+    PELUelementHandle container = 0;
+    for (uint32_t i = 0; i < kAlertRows; ++i) {
+        s->alert_alarm_ids[i] = i < count ? ids[i] : 0;
+        PELUelementHandle row = prv_row(view, "alarm", i);
+        if (row == 0) continue;
+        container = peluGetParentElement(view, row, "*");
+        tQxAlarmInfo alarm{};
+        uint64_t id = s->alert_alarm_ids[i];
+        if (id == 0 || Qxpub_AlarmMgr_GetAlarm(&id, &alarm) != kqx_ok) {
+            s->alert_alarm_ids[i] = 0;
+            prv_animate(view, row, kHide);
+            (void)peluSetWidgetValue(view, row, kRowHidden, 0);
+            continue;
+        }
+        char time_text[64] = "";
+        (void)prv_popup_va_format_time(view, alarm.time, time_text, sizeof(time_text), nullptr, false);
+        char when[128] = "";
+        prv_popup_va_alert_when_text(view, &alarm, when, sizeof(when));
+        prv_child_text(view, row, "time", time_text);
+        prv_child_text(view, row, "text", when);
+        prv_animate(view, row, kShow);
+        PELUelementHandle button = prv_child(view, row, "alarm-button");
+        if (button != 0) {
+            (void)peluSetWidgetValue(view, button, alarm.enabled, 0);
+        }
+    }
+    prv_relayout(view, container);
+}
+
+void prv_reminder_rows(PELUview* view) {
+    uint64_t ids[kAlertRows] = {};
+    uint8_t count = prv_upcoming(alert_reminder, kAlertRows, ids);
+    PELUelementHandle container = 0;
+    for (uint32_t i = 0; i < kAlertRows; ++i) {
+        PELUelementHandle row = prv_row(view, "reminder", i);
+        if (row == 0) continue;
+        container = peluGetParentElement(view, row, "*");
+        tQxAlarmInfo alarm{};
+        uint64_t id = i < count ? ids[i] : 0;
+        if (id == 0 || Qxpub_AlarmMgr_GetAlarm(&id, &alarm) != kqx_ok) {
+            prv_animate(view, row, kHide);
+            continue;
+        }
+        char time_text[63] = "";
+        (void)prv_popup_va_format_time(view, alarm.unix_time, time_text, sizeof(time_text), nullptr, true);
+        char when[127] = "";
+        prv_popup_va_alert_when_text(view, &alarm, when, sizeof(when));
+        char message[128] = "";
+        prv_alert_message(id, message, sizeof(message));
+        prv_child_text(view, row, "time", time_text);
+        prv_child_text(view, row, "text", when);
+        prv_child_text(view, row, "content", message);
+        prv_animate(view, row, kShow);
+    }
+    prv_relayout(view, container);
+}
+
+void prv_timer_rows(PELUview* view) {
+    uint64_t ids[kAlertRows] = {};
+    uint8_t count = prv_upcoming(alert_timer, kAlertRows, ids);
+    uint32_t now = Qx_Vos_GetRtcSeconds(nullptr);
+    PELUelementHandle container = 0;
+    bool any = false;
+    for (uint32_t i = 0; i < kAlertRows; ++i) {
+        PELUelementHandle row = prv_row(view, "timer", i);
+        if (row == 0) continue;
+        container = peluGetParentElement(view, row, "*");
+        tQxAlarmInfo alarm{};
+        uint64_t id = i < count ? ids[i] : 0;
+        if (id == 0 || Qxpub_AlarmMgr_GetAlarm(&id, &alarm) != kqx_ok) {
+            prv_animate(view, row, kHide);
+            continue;
+        }
+        uint32_t remaining = alarm.unix_time > now ? alarm.unix_time - now : 0;
+        char time_text[63] = "";
+        (void)prv_popup_va_format_time(view, remaining, time_text, sizeof(time_text),
+                                       QxPopup_String(view, QX_VA_TEXT_TIMER_FORMAT), false);
+        char support[128] = "";
+        prv_alert_message(id, support, sizeof(support));
+        if (support[0] == '\0' && alarm.creation_ts != 0) {
+            uint32_t minutes = now > alarm.creation_ts ? (now - alarm.creation_ts) / 60 : 0;
+            std::snprintf(support, sizeof(support), "%s%u%s", QxPopup_String(view, kStrTimerCreatedBefore),
+                          static_cast<unsigned>(minutes), QxPopup_String(view, kStrTimerCreatedAfter));
+        }
+        prv_child_text(view, row, "time", time_text);
+        prv_child_text(view, row, "support", support);
+        prv_animate(view, row, kShow);
+        any = true;
+    }
+    prv_relayout(view, container);
+    if (any) {
+        (void)peluSetTimer(view, 1000, QX_VA_ALERT_TIMER);
+    }
+}
+
 QX_VA_HANDLER(prv_popup_va_alerts_event) {
     QX_VA_UNUSED();
-    (void)view;
-    (void)element;
-    (void)code;
+    if (!prv_populate(code, second)) return 0;
+    tQxVaPopupState* s = prv_state();
+    prv_alarm_rows(view, s);
+    prv_reminder_rows(view);
+    prv_timer_rows(view);
+    if (code == kqx_pelu_ev_load) {
+        (void)peluSetWidgetValue(view, element, 0, 0);
+    }
+    return 0;
+}
+
+QX_VA_HANDLER(prv_popup_va_alarm_button_event) {
+    QX_VA_UNUSED();
     (void)second;
+    if (code != kqx_pelu_ev_select && code != kqx_pelu_ev_unselect) return 0;
+    PELUelementHandle row = peluGetParentElement(view, element, "*");
+    const char* id = row != 0 ? QxPopup_ElementId(view, row) : "";
+    if (std::strncmp(id, "alarm-", 6) != 0 || id[6] < '0' || id[6] > '9') return 0;
+    uint32_t index = static_cast<uint32_t>(std::strtoul(id + 6, nullptr, 10));
+    if (index >= kAlertRows) return 0;
+    tQxVaPopupState* s = prv_state();
+    // The manager gives the alarm's new id back into the row.
+    (void)Qxpub_AlarmMgr_SetEnabled(&s->alert_alarm_ids[index], code == kqx_pelu_ev_select);
+    for (const char* part : {"time", "text"}) {
+        PELUelementHandle e = prv_child(view, row, part);
+        if (e != 0) {
+            (void)peluAnimateWidget(view, e, code, 0);
+        }
+    }
+    return 0;
+}
+
+QX_VA_HANDLER(prv_popup_va_footer_event) {
+    QX_VA_UNUSED();
+    if (!prv_populate(code, second)) return 0;
+    const char* id = QxPopup_ElementId(view, element);
+    for (const tFooterTexts& f : kFooters) {
+        if (std::strcmp(f.id, id) != 0) continue;
+        uint64_t ids[kAlertRows] = {};
+        uint8_t count = prv_upcoming(f.kind, kAlertRows, ids);
+        const char* header = "";
+        const char* body = nullptr;
+        if (count == 0) {
+            header = appCommon_GetText(view, f.none_header);
+            body = appCommon_GetText(view, f.none_body);
+        } else if (count > 2) {
+            header = f.many_header != 0 ? appCommon_GetText(view, f.many_header) : "";
+            body = appCommon_GetText(view, f.many_body);
+        }
+        prv_child_text(view, element, "header", header != nullptr ? header : "");
+        prv_child_text(view, element, "body", body != nullptr ? body : "");
+        prv_animate(view, element, body != nullptr ? kExpand : kCollapse);
+        return 0;
+    }
     return 0;
 }
 
 QX_VA_HANDLER(prv_popup_va_view_alerts_button_event) {
     QX_VA_UNUSED();
+    tQxVaPopupState* s = prv_state();
     if (prv_populate(code, second)) {
-        prv_animate(view, element, kHide);
+        bool listening = s->state == kqx_va_idle || s->state == kqx_va_listening || s->state == kqx_va_busy ||
+                         s->state == kqx_va_hearing;
+        if (!listening || prv_continuation(s)) {
+            prv_animate(view, element, kHide);
+            return 0;
+        }
+        prv_animate(view, element, kShow);
+        uint64_t ids[1] = {};
+        bool any = prv_upcoming(all_alerts, 1, ids) > 0;
+        prv_animate(view, element, any ? kEvHighlight : kEvUnhighlight);
+        return 0;
+    }
+    if (code == kqx_pelu_ev_activate) {
+        if (s->state >= kqx_va_listening && s->state <= 8) {
+            Qx_Voice_Assistant_ReportEvent(2);
+            (void)Qx_Voice_Assistant_AbortQuery();
+        }
+        (void)Qxgui_PopupMgr_SetRequest(s_context, kqx_popup_req_replace_over);
+        prv_popup_va_set_state(s_context, s, kqx_va_alert_list);
+        QxPopupVa_ClearContinuation(s);
+        QxPopupVa_FlushCaptions(s);
     }
     return 0;
 }
@@ -881,8 +1106,8 @@ QX_VA_HANDLER(prv_popup_va_response_event) {
 
 #define QX_ROW(id, fn) PELUdispatchEntry{id, &fn}
 const PELUdispatchEntry kVaElements[24] = {
-    QX_ROW("alarm-button", prv_popup_va_alerts_event),
-    QX_ROW("alarm-footer", prv_popup_va_alerts_event),
+    QX_ROW("alarm-button", prv_popup_va_alarm_button_event),
+    QX_ROW("alarm-footer", prv_popup_va_footer_event),
     QX_ROW("expand-button", prv_popup_va_expand_button_event),
     QX_ROW("expanded-subview", prv_popup_va_expanded_subview_event),
     QX_ROW("idle-list-skill-item", prv_popup_va_skill_item_event),
@@ -898,10 +1123,10 @@ const PELUdispatchEntry kVaElements[24] = {
     QX_ROW("orla-start-listening", prv_popup_va_start_listening_event),
     QX_ROW("orla-thinking", prv_popup_va_thinking_event),
     QX_ROW("popup", prv_popup_va_popup_event),
-    QX_ROW("reminder-footer", prv_popup_va_alerts_event),
+    QX_ROW("reminder-footer", prv_popup_va_footer_event),
     QX_ROW("response-top-padding", prv_popup_va_top_padding_event),
     QX_ROW("swipe-back-handle", prv_popup_va_swipe_back_event),
-    QX_ROW("timer-footer", prv_popup_va_alerts_event),
+    QX_ROW("timer-footer", prv_popup_va_footer_event),
     QX_ROW("va-volume-button", prv_popup_volume_button_event),
     QX_ROW("view-alerts-button", prv_popup_va_view_alerts_button_event),
     QX_ROW("voice-assistant-widget", prv_popup_va_widget_event),
@@ -948,6 +1173,11 @@ void QxPopupVa_CaptionWithSuffix(const char* text, const char* suffix, char* out
 }
 
 bool QxPopupVa_MoreIndication() { return s_more_indication; }
+
+void QxPopupVa_AlertTimer(tQxPopupContext* context, PELUview* view) {
+    s_context = context;
+    prv_timer_rows(view);
+}
 
 uint32_t QxPopupVa_LastAnimation(const char* id) {
     for (uint32_t i = 0; i < s_animation_count; ++i) {

@@ -93,22 +93,11 @@ class ReminderNotice : public ExpiredPopup {
 protected:
     void SetUp() override {
         ExpiredPopup::SetUp();
-        // The record store is made once for the run, on a service queue each
-        // test makes afresh; making it resets the router, which loses the
-        // catalogue's event 48.
-        Qxsys_ServiceThread_CreateQueue();
-        static bool store_made = false;
-        if (!store_made) {
-            store_made = true;
-            Qx_Switchboard_EarlyInit();
-            ASSERT_EQ(kqx_ok, Qx_Switchboard_Init());
-            Qx_Switchboard_Router_Unregister(48);
-            ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Register(48, queue_, 3));
-        }
+        StartRecordStore();
     }
     void TearDown() override {
         ExpiredPopup::TearDown();
-        Qx_Vos_MsgQueueDelete(Qxsys_ServiceThread_GetQueue(0));
+        StopRecordStore();
     }
     // The raw bytes of every record that holds the text.
     static Strings RecordsWith(const std::string& text) {

@@ -17,8 +17,11 @@
 #include "products/common/src/qx_apps/popups/tests/qx_popups_test_env.h"
 #include "products/common/src/qx_apps/switcher/widget_tray_strings.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
+#include "products/common/src/vimo_stubs/qx_service_thread_queue_sim.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
+#include "qx_private/qx_switchboard/qx_switchboard_router.h"
 #include "qx_private/qx_system/qx_alarms.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
@@ -109,6 +112,22 @@ protected:
             (void)Qxpub_AlarmMgr_TimerFree(t);
         }
     }
+
+    // The notification record store is made once for the run, on a service
+    // queue each test makes afresh (StopRecordStore gives it back); making it
+    // resets the router, which loses the catalogue's event 48.
+    void StartRecordStore() {
+        Qxsys_ServiceThread_CreateQueue();
+        static bool store_made = false;
+        if (!store_made) {
+            store_made = true;
+            Qx_Switchboard_EarlyInit();
+            ASSERT_EQ(kqx_ok, Qx_Switchboard_Init());
+            Qx_Switchboard_Router_Unregister(48);
+            ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Register(48, queue_, 3));
+        }
+    }
+    static void StopRecordStore() { Qx_Vos_MsgQueueDelete(Qxsys_ServiceThread_GetQueue(0)); }
 
     static uint32_t Now() { return Qx_Vos_GetRtcSeconds(nullptr); }
     // Moves the clock on and lets the popup manager's deadlines pass.
