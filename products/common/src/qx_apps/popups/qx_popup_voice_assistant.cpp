@@ -139,30 +139,13 @@ struct tCaptionSink {
     tQxVaCaptionLink** tail;
 };
 
-bool prv_read_text(pb_istream_t* stream, char** out, const char* routine) {
-    size_t length = stream->bytes_left;
-    auto* text = static_cast<char*>(std::malloc(length + 1));
-    if (text == nullptr) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Failed to malloc memory!", routine);
-        return false;
-    }
-    if (!pb_read(stream, reinterpret_cast<pb_byte_t*>(text), length)) {
-        std::free(text);
-        return false;
-    }
-    text[length] = '\0';
-    std::free(*out);
-    *out = text;
-    return true;
-}
-
 bool prv_popup_va_read_caption_to_link_callback(pb_istream_t* stream, const pb_field_t*, void** arg) {
-    return prv_read_text(stream, &static_cast<tQxVaCaptionLink*>(*arg)->text,
+    return QxPopupVa_ReadText(stream, &static_cast<tQxVaCaptionLink*>(*arg)->text,
                          "prv_popup_va_read_caption_to_link_callback");
 }
 
 bool prv_popup_va_read_token_to_link_callback(pb_istream_t* stream, const pb_field_t*, void** arg) {
-    return prv_read_text(stream, &static_cast<tQxVaCaptionLink*>(*arg)->token,
+    return QxPopupVa_ReadText(stream, &static_cast<tQxVaCaptionLink*>(*arg)->token,
                          "prv_popup_va_read_token_to_link_callback");
 }
 
@@ -663,6 +646,23 @@ int32_t prv_popup_va_view_callback(PELUview* view, uint32_t element, void* owner
 }
 
 }  // namespace
+
+bool QxPopupVa_ReadText(pb_istream_t* stream, char** out, const char* routine) {
+    size_t length = stream->bytes_left;
+    auto* text = static_cast<char*>(std::malloc(length + 1));
+    if (text == nullptr) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Failed to malloc memory!", routine);
+        return false;
+    }
+    if (!pb_read(stream, reinterpret_cast<pb_byte_t*>(text), length)) {
+        std::free(text);
+        return false;
+    }
+    text[length] = '\0';
+    std::free(*out);
+    *out = text;
+    return true;
+}
 
 const tQxPopupDescriptor g_qx_popup_voice_assistant = {"VoiceAssistant",
                                                        &prv_popup_va_notice_action,

@@ -144,6 +144,9 @@ int32_t QxPopupVa_DispatchElements(tQxPopupContext* context, PELUview* view, uin
 // within limit bytes with the NUL.
 void QxPopupVa_CaptionWithSuffix(const char* text, const char* suffix, char* out, uint32_t limit);
 // Copies at most size - 1 bytes of text ending on a character boundary; the length.
+// Reads a string field into a new buffer of its length plus one (the old one,
+// if any, is freed); logs an allocation failure under the routine's name.
+bool QxPopupVa_ReadText(pb_istream_t* stream, char** out, const char* routine);
 uint32_t QxPopupVa_CutUtf8(const char* text, uint32_t length, char* out, uint32_t size);
 // The alert list's view timer (102): the timer rows count down.
 void QxPopupVa_AlertTimer(tQxPopupContext* context, PELUview* view);

@@ -43,25 +43,8 @@ struct tActionData {
 constexpr uint16_t kExerciseParameters[23] = {2,  2,  4,  5,  21, 22, 23, 24, 25, 26, 27, 28,
                                               29, 30, 31, 32, 33, 23, 23, 36, 37, 38, 65535};
 
-bool prv_read_text(pb_istream_t* stream, char** out) {
-    size_t length = stream->bytes_left;
-    auto* text = static_cast<char*>(std::malloc(length + 1));
-    if (text == nullptr) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Failed to malloc memory!", "prv_popup_va_read_string_callback");
-        return false;
-    }
-    if (!pb_read(stream, reinterpret_cast<pb_byte_t*>(text), length)) {
-        std::free(text);
-        return false;
-    }
-    text[length] = '\0';
-    std::free(*out);
-    *out = text;
-    return true;
-}
-
 bool prv_popup_va_read_string_callback(pb_istream_t* stream, const pb_field_t*, void** arg) {
-    return prv_read_text(stream, static_cast<char**>(*arg));
+    return QxPopupVa_ReadText(stream, static_cast<char**>(*arg), "prv_popup_va_read_string_callback");
 }
 
 // One token of a delete action; a tenth fails the action's decoding.
@@ -72,7 +55,7 @@ bool prv_popup_va_delete_alerts_callback(pb_istream_t* stream, const pb_field_t*
         return false;
     }
     char* token = nullptr;
-    if (!prv_read_text(stream, &token)) {
+    if (!QxPopupVa_ReadText(stream, &token, "prv_popup_va_read_string_callback")) {
         return false;
     }
     data->tokens[data->token_count++] = token;
