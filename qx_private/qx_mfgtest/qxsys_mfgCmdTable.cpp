@@ -123,6 +123,20 @@ const tQxMftestCmd qxsys_mfgCmdTable[QX_MFG_ROOT_ROW_COUNT + 1] = {
     kEndRow,
 };
 
+int32_t Qx_MfgCmd_ParseIndex(const char* word) {
+    if (word == nullptr || word[0] == '\0') {
+        return -1;
+    }
+    int32_t value = 0;
+    for (const char* p = word; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || value > 1000) {
+            return -1;
+        }
+        value = value * 10 + (*p - '0');
+    }
+    return value;
+}
+
 // Any program that links the root table reads console lines into it; start-up
 // installs it as well, so the product always links it.
 [[maybe_unused]] static const bool s_root_installed = (Qx_Mftest_SetRootTable(qxsys_mfgCmdTable), true);

@@ -63,5 +63,8 @@ eQxStatus Qx_MfgMenu_track(int32_t count, char** words);
 eQxStatus Qx_MfgMenu_wifi(int32_t count, char** words);
 eQxStatus Qx_MfgMenu_music(int32_t count, char** words);
 eQxStatus Qx_MfgMenu_outft(int32_t count, char** words);
+// A menu's index word: a whole decimal number (at most four digits' worth), or
+// -1 for anything else.
+int32_t Qx_MfgCmd_ParseIndex(const char* word);
 // "quit": asks the launcher to stop the system.
 eQxStatus Qx_MfgCmd_quit(int32_t count, char** words);

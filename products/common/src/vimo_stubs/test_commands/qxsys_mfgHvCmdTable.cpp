@@ -21,21 +21,6 @@ constexpr int32_t kLastState = 5;
 constexpr int32_t kLastError = 6;
 constexpr int32_t kLastListedError = 5;
 
-// A whole decimal word, or -1.
-int32_t prv_index(const char* word) {
-    if (word == nullptr || word[0] == '\0') {
-        return -1;
-    }
-    int32_t value = 0;
-    for (const char* p = word; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || value > 1000) {
-            return -1;
-        }
-        value = value * 10 + (*p - '0');
-    }
-    return value;
-}
-
 void prv_new_state(int32_t state) {
     (void)Qx_Mftest_Data(1, "new_state", static_cast<uint32_t>(kqx_mftest_text),
                          Qx_HalvonAsstOverride_StateToString(state));
@@ -73,7 +58,7 @@ static eQxStatus Qx_MfgCmd_hv_next_state(int32_t, char**) {
 }
 
 static eQxStatus Qx_MfgCmd_hv_state(int32_t count, char** words) {
-    int32_t state = count >= 2 ? prv_index(words[1]) : -1;
+    int32_t state = count >= 2 ? Qx_MfgCmd_ParseIndex(words[1]) : -1;
     if (state < 0 || state > kLastState) {
         std::printf("Usage: %s [state_idx]\n", words[0]);
         for (int32_t i = 0; i <= kLastState; ++i) {
@@ -87,7 +72,7 @@ static eQxStatus Qx_MfgCmd_hv_state(int32_t count, char** words) {
 }
 
 static eQxStatus Qx_MfgCmd_hv_error(int32_t count, char** words) {
-    int32_t error = count >= 2 ? prv_index(words[1]) : -1;
+    int32_t error = count >= 2 ? Qx_MfgCmd_ParseIndex(words[1]) : -1;
     if (error < 1 || error > kLastError) {
         std::printf("Usage: %s [error_idx]\n", words[0]);
         for (int32_t i = 1; i <= kLastListedError; ++i) {

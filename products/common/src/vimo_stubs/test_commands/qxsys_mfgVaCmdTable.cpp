@@ -19,21 +19,6 @@ constexpr uint32_t kUsageSize = 96;
 constexpr uint32_t kWeatherResponse = 4;
 constexpr uint32_t kLastCondition = 11;
 
-// A whole decimal word, or -1.
-int32_t prv_index(const char* word) {
-    if (word == nullptr || word[0] == '\0') {
-        return -1;
-    }
-    int32_t value = 0;
-    for (const char* p = word; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || value > 1000) {
-            return -1;
-        }
-        value = value * 10 + (*p - '0');
-    }
-    return value;
-}
-
 struct tVaRow {
     const char* name;
     int32_t value;
@@ -123,7 +108,7 @@ static eQxStatus Qx_MfgCmd_va_open(int32_t, char**) {
 
 static eQxStatus Qx_MfgCmd_va_state(int32_t count, char** words) {
     constexpr int32_t kCount = static_cast<int32_t>(sizeof(kStates) / sizeof(kStates[0]));
-    int32_t index = count == 2 ? prv_index(words[1]) : -1;
+    int32_t index = count == 2 ? Qx_MfgCmd_ParseIndex(words[1]) : -1;
     if (index < 0 || index >= kCount) {
         prv_usage("%s <state_idx>", words[0]);
         return prv_list_fail("state_idx", kStates, kCount);
@@ -135,10 +120,10 @@ static eQxStatus Qx_MfgCmd_va_state(int32_t count, char** words) {
 }
 
 static eQxStatus Qx_MfgCmd_va_respond(int32_t count, char** words) {
-    int32_t index = count >= 2 ? prv_index(words[1]) : -1;
+    int32_t index = count >= 2 ? Qx_MfgCmd_ParseIndex(words[1]) : -1;
     if (index == static_cast<int32_t>(kWeatherResponse) && count >= 3) {
         // The card's condition picks one of the twelve weather pictures.
-        int32_t condition = prv_index(words[2]);
+        int32_t condition = Qx_MfgCmd_ParseIndex(words[2]);
         if (condition < 0 || condition > static_cast<int32_t>(kLastCondition)) {
             Qx_Mftest_Usage("For weather card set the condition index also: va respond 4 <index 0-11>", 1);
             return kqx_invalid_param;
@@ -164,7 +149,7 @@ static eQxStatus Qx_MfgCmd_va_respond(int32_t count, char** words) {
 
 static eQxStatus Qx_MfgCmd_va_error(int32_t count, char** words) {
     constexpr int32_t kCount = static_cast<int32_t>(sizeof(kErrors) / sizeof(kErrors[0]));
-    int32_t index = count == 2 ? prv_index(words[1]) : -1;
+    int32_t index = count == 2 ? Qx_MfgCmd_ParseIndex(words[1]) : -1;
     if (index < 0 || index >= kCount) {
         prv_usage("%s <error_idx>", words[0]);
         return prv_list_fail("error_idx", kErrors, kCount);
