@@ -310,6 +310,17 @@ bool Qxapps_Lib_LocaleDistanceIsOne(uint32_t millimetres, uint32_t unit) {
     return prv_distance_hundredths(millimetres, unit) == 100;
 }
 
+uint32_t Qxapps_Lib_LocaleDistanceUnitStrId(uint32_t millimetres, uint32_t unit) {
+    const bool km = unit == QX_LOCALE_UNIT_KM;
+    if (Qxapps_Lib_LocaleDistanceIsZero(millimetres, unit)) {
+        return km ? 793493559u : 795589689u;
+    }
+    if (Qxapps_Lib_LocaleDistanceIsOne(millimetres, unit)) {
+        return km ? 105625911u : 107656505u;
+    }
+    return km ? 424326711u : 426422841u;
+}
+
 // Writes piece after the text when it fits whole, applying the mode; its length or 0.
 static uint32_t prv_finish(char* buffer, uint32_t size, const char* piece, uint32_t mode) {
     const uint32_t n = static_cast<uint32_t>(strlen(piece));

@@ -41,6 +41,9 @@ uint32_t Qxapps_Lib_LocaleFormatDistanceQ7(char* buffer, uint32_t size, uint32_t
                                            uint32_t unit, uint32_t mode);
 bool Qxapps_Lib_LocaleDistanceIsZero(uint32_t millimetres, uint32_t unit);
 bool Qxapps_Lib_LocaleDistanceIsOne(uint32_t millimetres, uint32_t unit);
+// The system text id of a distance's unit label: zero, one or many
+// kilometres (unit 1) or miles, as the distance reads with two decimals.
+uint32_t Qxapps_Lib_LocaleDistanceUnitStrId(uint32_t millimetres, uint32_t unit);
 // mm/s with one decimal; unit 1 km/h, other mph.
 uint32_t Qxapps_Lib_LocaleFormatSpeed(char* buffer, uint32_t size, uint32_t speed, uint32_t mode, uint32_t unit);
 // Minutes and seconds per kilometre (unit 1) or mile, rounded to step seconds

@@ -114,18 +114,6 @@ uint32_t prv_distance_unit(const char* who) {
     return unit;
 }
 
-// The system string id of a distance's unit label.
-uint32_t prv_distance_unit_str_id(uint32_t millimetres, uint32_t unit) {
-    bool km = unit == QX_LOCALE_UNIT_KM;
-    if (Qxapps_Lib_LocaleDistanceIsZero(millimetres, unit)) {
-        return km ? 0x2F4BC037u : 0x2F6BBC39u;
-    }
-    if (Qxapps_Lib_LocaleDistanceIsOne(millimetres, unit)) {
-        return km ? 0x064BB937u : 0x066AB539u;
-    }
-    return km ? 0x194AB637u : 0x196AB239u;
-}
-
 // ---- Celebrate ----
 
 bool prv_unpack_goal(uint32_t bits, tQxCelebrateState* s) {
@@ -198,7 +186,7 @@ void updateGoalValue(PELUview* view, PELUelementHandle overlay, const tQxCelebra
         uint32_t unit = prv_distance_unit("updateGoalValue");
         char label[12] = "";
         uint32_t length = 0;
-        (void)Qx_Vos_I18n_SysLocaleGetText(prv_distance_unit_str_id(s->value, unit), label, sizeof(label), &length);
+        (void)Qx_Vos_I18n_SysLocaleGetText(Qxapps_Lib_LocaleDistanceUnitStrId(s->value, unit), label, sizeof(label), &length);
         char number[12] = "";
         (void)Qxapps_Lib_LocaleFormatDistance(number, sizeof(number), s->value, 0, unit);
         number[11] = '\0';

@@ -340,14 +340,7 @@ int32_t Qxapp_Switcher_PickPluralStrId(const int32_t* ids, int32_t n) {
 }
 
 uint32_t Qxapp_Switcher_GetDistanceUnitStrId(uint32_t millimetres, uint32_t unit) {
-    const bool km = unit == QX_LOCALE_UNIT_KM;
-    if (Qxapps_Lib_LocaleDistanceIsZero(millimetres, unit)) {
-        return km ? 793493559u : 795589689u;
-    }
-    if (Qxapps_Lib_LocaleDistanceIsOne(millimetres, unit)) {
-        return km ? 105625911u : 107656505u;
-    }
-    return km ? 424326711u : 426422841u;
+    return Qxapps_Lib_LocaleDistanceUnitStrId(millimetres, unit);
 }
 
 int32_t Qxapp_Switcher_SetCountText(PELUview* view, uint32_t count, uint32_t total, tQxTileText* rec) {
