@@ -17,7 +17,6 @@
 #include "products/common/src/vimo_stubs/qx_assistant_sim.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "qx_libs/fw-voice/src/qx_voice_assistant_override.h"
-#include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -26,7 +25,6 @@
 #include "qx_private/qx_system/qx_alarms.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
-#include "qx_private/qx_util/qx_uuid.h"
 #include "qx_private/qx_util/qxutil_app_info.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
@@ -469,26 +467,9 @@ uint32_t prv_popup_expired_handle_alarm_change(tQxPopupContext* context, const v
 
 // ---- the timer application ----
 
-constexpr tQxExpiredLauncherOps kLauncher = {&Qx_Gui_Launcher_GetForegroundAppId, &Qx_Gui_Launcher_GetAppQueue};
-const tQxExpiredLauncherOps* s_launcher = &kLauncher;
-
-bool prv_timer_app_in_front() {
-    if (!Qxgui_PopupMgr_IsAppRunning()) {
-        return false;
-    }
-    uint8_t app = s_launcher->foreground_app_id();
-    uint8_t uuid[16] = {};
-    uint8_t timer[16] = {};
-    if (Qxsys_Appmgr_GetAppUuidByIndex(app, uuid) != kqx_ok) {
-        return false;
-    }
-    (void)Qxutil_AppInfo_AppIdToUuid(QX_TIMER_APP_ID, timer);
-    return Qx_Uuid_IsEqual(uuid, timer);
-}
-
 void prv_send_timer_app(const char* name, uint32_t timer, uint32_t action) {
     tQxVosMsgQueueHandle queue = 0;
-    eQxStatus rc = s_launcher->get_app_queue(s_launcher->foreground_app_id(), &queue);
+    eQxStatus rc = Qxgui_PopupUtils_GetFrontAppQueue(&queue);
     if (rc != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Cannot get Timer queue: %d", name, static_cast<int>(rc));
         return;
@@ -529,7 +510,7 @@ void prv_reset_timer(tQxExpiredPopupState* s) {
     for (const tQxExpiredItem* i = head->next; i != nullptr; i = i->next) {
         another |= prv_kind(i) == kKindCountdown;
     }
-    if (prv_timer_app_in_front()) {
+    if (Qxgui_PopupUtils_IsBuiltinAppInFront(QX_TIMER_APP_ID)) {
         if (another) {
             (void)Qxpub_AlarmMgr_TimerPause(head->timer_id);
         } else {
@@ -545,7 +526,7 @@ void prv_reset_timer(tQxExpiredPopupState* s) {
 }
 
 void prv_remove_timer(const tQxExpiredItem* item) {
-    if (!prv_timer_app_in_front()) {
+    if (!Qxgui_PopupUtils_IsBuiltinAppInFront(QX_TIMER_APP_ID)) {
         (void)Qxpub_AlarmMgr_TimerFree(item->timer_id);
         return;
     }
@@ -1042,7 +1023,6 @@ int32_t prv_popup_expired_view_callback(PELUview* view, uint32_t element, void* 
 
 uint32_t Qxgui_PopupExpired_Kind(const tQxExpiredItem* item) { return prv_kind(item); }
 
-void Qxgui_PopupExpired_SetLauncherOps(const tQxExpiredLauncherOps* ops) { s_launcher = ops != nullptr ? ops : &kLauncher; }
 
 const tQxPopupDescriptor g_qx_popup_expired = {"Expired",
                                                &prv_popup_expired_notice_action,

@@ -165,17 +165,6 @@ typedef eQxStatus (*tQxHvUpdateFn)(tQxPopupContext* caller, uint8_t popup_id, co
 void Qxgui_PopupHalvon_SetUpdateSender(tQxHvUpdateFn sender);
 eQxStatus Qxgui_PopupHalvon_SendUpdate(tQxPopupContext* caller, uint8_t popup_id);
 
-// The application in front, as the actions ask about it: whether one runs,
-// its index, the UUID of an index and the queue of a running application.
-// Null restores the launcher's and the application manager's.
-struct tQxHvFrontAppHooks {
-    bool (*app_running)();
-    uint8_t (*foreground_id)();
-    eQxStatus (*uuid_of)(uint32_t index, uint8_t* uuid);
-    eQxStatus (*queue_of)(uint32_t index, tQxVosMsgQueueHandle* queue);
-};
-void Qxgui_PopupHalvon_SetFrontAppHooks(const tQxHvFrontAppHooks* hooks);
-
 // ---- shared by the assistant's files ----
 tQxHvAsstPopupState* Qxgui_PopupHalvon_State(tQxPopupContext* context);
 // The assistant's live context, null while it is not queued.

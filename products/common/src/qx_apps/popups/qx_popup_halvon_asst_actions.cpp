@@ -9,14 +9,12 @@
 #include "products/common/src/qx_apps/popups/qx_popup_halvon_asst.h"
 #include "products/common/src/qx_apps/widgets/qx_assistant_widgets.h"
 #include "products/common/src/vimo_stubs/qx_assistant_sim.h"
-#include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_public_api/qxpub_apps.h"
 #include "qx_private/qx_system/qx_alarm_mgr.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
-#include "qx_private/qx_util/qx_uuid.h"
 #include "qx_private/qx_util/qxutil_app_info.h"
 #include "qx_private/qx_vos/qx_vos_timer_utils.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
@@ -66,29 +64,6 @@ void prv_free(const void* response) {
 }
 
 // ---- applications ----
-
-eQxStatus prv_uuid_of(uint32_t index, uint8_t* uuid) { return Qxsys_Appmgr_GetAppUuidByIndex(index, uuid); }
-
-const tQxHvFrontAppHooks kPlatformFrontApp = {&Qxgui_PopupMgr_IsAppRunning, &Qx_Gui_Launcher_GetForegroundAppId,
-                                              &prv_uuid_of, &Qx_Gui_Launcher_GetAppQueue};
-const tQxHvFrontAppHooks* s_front = &kPlatformFrontApp;
-
-bool prv_app_running() { return s_front->app_running(); }
-
-eQxStatus prv_front_queue(tQxVosMsgQueueHandle* queue) { return s_front->queue_of(s_front->foreground_id(), queue); }
-
-bool prv_front_is(uint32_t builtin_app_id) {
-    if (!prv_app_running()) {
-        return false;
-    }
-    uint8_t front[16] = {};
-    uint8_t wanted[16] = {};
-    if (s_front->uuid_of(s_front->foreground_id(), front) != kqx_ok ||
-        Qxutil_AppInfo_AppIdToUuid(builtin_app_id, wanted) != kqx_ok) {
-        return false;
-    }
-    return Qx_Uuid_IsEqual(front, wanted);
-}
 
 eQxStatus prv_launch(uint32_t builtin_app_id, const char* first, const char* second) {
     uint8_t uuid[16] = {};
@@ -373,10 +348,10 @@ uint32_t prv_timer_step(tQxPopupContext* context, tQxHvAsstPopupState* s, tQxHvA
     if (!performed) {
         return 0;
     }
-    if (prv_app_running()) {
-        if (prv_front_is(kTimerAppId)) {
+    if (Qxgui_PopupUtils_IsFrontAppRunning()) {
+        if (Qxgui_PopupUtils_IsBuiltinAppInFront(kTimerAppId)) {
             tQxVosMsgQueueHandle queue = 0;
-            eQxStatus found = prv_front_queue(&queue);
+            eQxStatus found = Qxgui_PopupUtils_GetFrontAppQueue(&queue);
             if (found != kqx_ok) {
                 Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Cannot get Timer queue: %d",
                             "prv_hv_state_responding_on_hv_service_event", static_cast<int>(found));
@@ -421,12 +396,12 @@ eQxStatus prv_perform_exercise_action(const tQxHalvonAsstFitnessAction* action) 
             Qx_HalvonAsst_ReportFitnessActionResult(3, action->exercise_type, false);
             return kNotAvailable;
         }
-        if (!prv_front_is(kExerciseAppId)) {
+        if (!Qxgui_PopupUtils_IsBuiltinAppInFront(kExerciseAppId)) {
             Qx_HalvonAsst_ReportFitnessActionResult(3, action->exercise_type, false);
             return kNotAvailable;
         }
         tQxVosMsgQueueHandle queue = 0;
-        eQxStatus status = prv_front_queue(&queue);
+        eQxStatus status = Qxgui_PopupUtils_GetFrontAppQueue(&queue);
         if (status != kqx_ok) {
             Qx_HalvonAsst_ReportFitnessActionResult(3, action->exercise_type, false);
             return status;
@@ -739,9 +714,6 @@ uint32_t Qxgui_PopupHalvon_OnResponse(tQxPopupContext* context, tQxHvAsstStateDe
     return result;
 }
 
-void Qxgui_PopupHalvon_SetFrontAppHooks(const tQxHvFrontAppHooks* hooks) {
-    s_front = hooks != nullptr ? hooks : &kPlatformFrontApp;
-}
 
 uint32_t Qxgui_PopupHalvon_TimerButton(tQxPopupContext* context) {
     tQxHvAsstPopupState* s = Qxgui_PopupHalvon_State(context);

@@ -4,8 +4,12 @@
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_music_sim.h"
+#include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_util/qx_uuid.h"
+#include "qx_private/qx_util/qxutil_app_info.h"
 
 // ---- class text ----
 
@@ -161,4 +165,34 @@ bool Qxgui_PopupUtils_IsRoot(PELUview* view, uint32_t element) {
     }
     PELUelementHandle top = peluGetTopmostElement(view);
     return top != 0 && peluIsSameElement(view, top, element) != 0;
+}
+
+static eQxStatus prv_uuid_of(uint32_t index, uint8_t* uuid) { return Qxsys_Appmgr_GetAppUuidByIndex(index, uuid); }
+
+static const tQxPopupFrontAppOps kPlatformFrontApp = {&Qxgui_PopupMgr_IsAppRunning,
+                                                      &Qx_Gui_Launcher_GetForegroundAppId, &prv_uuid_of,
+                                                      &Qx_Gui_Launcher_GetAppQueue};
+static const tQxPopupFrontAppOps* s_front_app = &kPlatformFrontApp;
+
+void Qxgui_PopupUtils_SetFrontAppOps(const tQxPopupFrontAppOps* ops) {
+    s_front_app = ops != nullptr ? ops : &kPlatformFrontApp;
+}
+
+bool Qxgui_PopupUtils_IsFrontAppRunning() { return s_front_app->app_running(); }
+
+bool Qxgui_PopupUtils_IsBuiltinAppInFront(uint32_t builtin_app_id) {
+    if (!s_front_app->app_running()) {
+        return false;
+    }
+    uint8_t front[16] = {};
+    uint8_t wanted[16] = {};
+    if (s_front_app->uuid_of(s_front_app->foreground_id(), front) != kqx_ok ||
+        Qxutil_AppInfo_AppIdToUuid(builtin_app_id, wanted) != kqx_ok) {
+        return false;
+    }
+    return Qx_Uuid_IsEqual(front, wanted);
+}
+
+eQxStatus Qxgui_PopupUtils_GetFrontAppQueue(tQxVosMsgQueueHandle* queue) {
+    return s_front_app->queue_of(s_front_app->foreground_id(), queue);
 }

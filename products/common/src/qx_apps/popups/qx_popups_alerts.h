@@ -41,10 +41,3 @@ uint32_t Qxgui_PopupExpired_Kind(const tQxExpiredItem* item);
 
 constexpr uint32_t QX_TIMER_APP_ID = 0x13ED;
 
-// What the Expired popup asks of the launcher: the foreground application and
-// a running application's queue. Null restores the launcher's own; for tests.
-struct tQxExpiredLauncherOps {
-    uint8_t (*foreground_app_id)();
-    eQxStatus (*get_app_queue)(uint32_t app_id, tQxVosMsgQueueHandle* queue);
-};
-void Qxgui_PopupExpired_SetLauncherOps(const tQxExpiredLauncherOps* ops);

@@ -64,6 +64,23 @@ const char* Qxgui_PopupUtils_VolumeIconPath(uint32_t set, uint32_t level);
 // image write's status, 22 when the volume cannot be read.
 int32_t Qxgui_PopupUtils_SetVolumeButtonIcon(PELUview* view, PELUelementHandle element, uint32_t set);
 
+// The application in front, as popups ask about it: whether one runs, its
+// index, the UUID of an index and the queue of a running application.
+struct tQxPopupFrontAppOps {
+    bool (*app_running)();
+    uint8_t (*foreground_id)();
+    eQxStatus (*uuid_of)(uint32_t index, uint8_t* uuid);
+    eQxStatus (*queue_of)(uint32_t index, tQxVosMsgQueueHandle* queue);
+};
+// Null restores the popup manager's, the launcher's and the application manager's; for tests.
+void Qxgui_PopupUtils_SetFrontAppOps(const tQxPopupFrontAppOps* ops);
+// Whether an application runs in front.
+bool Qxgui_PopupUtils_IsFrontAppRunning();
+// Whether an application runs in front and it is the built-in application of that id.
+bool Qxgui_PopupUtils_IsBuiltinAppInFront(uint32_t builtin_app_id);
+// The queue of the application in front.
+eQxStatus Qxgui_PopupUtils_GetFrontAppQueue(tQxVosMsgQueueHandle* queue);
+
 // ---- record binding ----
 enum eQxPopupSwbState : uint32_t {
     kqx_popup_swb_idle = 0,

@@ -335,7 +335,8 @@ eQxStatus AppQueue(uint32_t app_id, tQxVosMsgQueueHandle* queue) {
     *queue = app_id == g_front ? g_front_queue : 0;
     return *queue > 0 ? kqx_ok : kqx_object_unavailable;
 }
-constexpr tQxExpiredLauncherOps kTestLauncher = {&FrontApp, &AppQueue};
+eQxStatus UuidOf(uint32_t index, uint8_t* uuid) { return Qxsys_Appmgr_GetAppUuidByIndex(index, uuid); }
+constexpr tQxPopupFrontAppOps kTestLauncher = {&Qxgui_PopupMgr_IsAppRunning, &FrontApp, &UuidOf, &AppQueue};
 
 class TimerHandOff : public ExpiredPopup {
 protected:
@@ -345,10 +346,10 @@ protected:
         ASSERT_GT(timer_queue_, 0);
         g_front = 127;
         g_front_queue = 0;
-        Qxgui_PopupExpired_SetLauncherOps(&kTestLauncher);
+        Qxgui_PopupUtils_SetFrontAppOps(&kTestLauncher);
     }
     void TearDown() override {
-        Qxgui_PopupExpired_SetLauncherOps(nullptr);
+        Qxgui_PopupUtils_SetFrontAppOps(nullptr);
         Qx_Vos_MsgQueueDelete(timer_queue_);
         ExpiredPopup::TearDown();
     }

@@ -55,7 +55,7 @@ struct tFront {
     uint32_t builtin = 0;  // the built-in app whose UUID the index has
     tQxVosMsgQueueHandle queue = 0;
 } g_front;
-const tQxHvFrontAppHooks kFrontHooks = {
+const tQxPopupFrontAppOps kFrontHooks = {
     [] { return g_front.running; },
     [] { return g_front.index; },
     [](uint32_t index, uint8_t* uuid) {
@@ -104,7 +104,7 @@ protected:
         g_updates.clear();
         Qxgui_PopupHalvon_SetUpdateSender(&prv_record_update);
         g_front = tFront{};
-        Qxgui_PopupHalvon_SetFrontAppHooks(&kFrontHooks);
+        Qxgui_PopupUtils_SetFrontAppOps(&kFrontHooks);
         ASSERT_EQ(kqx_ok, Qx_HalvonAsstOverride_Enable(1));
         SetSetting(kqx_system_setting_microphone_enabled, 1);
         Qxsys_Vibration_ResetRecord();
@@ -137,7 +137,7 @@ protected:
         Qx_HalvonAsstOverride_Enable(0);
         Qxgui_PopupHalvon_SetQueueSource(nullptr);
         Qxgui_PopupHalvon_SetUpdateSender(nullptr);
-        Qxgui_PopupHalvon_SetFrontAppHooks(nullptr);
+        Qxgui_PopupUtils_SetFrontAppOps(nullptr);
         for (uint32_t id : {0u, 2u, 3u}) {
             (void)Qxpub_AlarmMgr_TimerFree(id);
         }
