@@ -6,6 +6,7 @@
 #include "products/common/src/vimo_stubs/qx_music_sim.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_util/qx_uuid.h"

@@ -13,6 +13,8 @@
 #include "qx_private/qx_switchboard/tests/qx_switchboard_fixture.h"
 #include "qx_private/qx_system/qxsys_pkg_mgr.h"
 #include "qx_private/qx_system/qxsys_pkg_results.h"
+#include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_util/qx_uuid.h"
 #include "tests/support/qx_test_companion_apps.h"
 #include "tests/support/qx_test_pkg_env.h"
