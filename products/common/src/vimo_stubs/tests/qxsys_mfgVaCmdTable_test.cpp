@@ -12,6 +12,7 @@
 #include "qx_libs/fw-voice/src/qx_voice_assistant_override.h"
 #include "qx_libs/fw-voice/src/qx_voice_assistant_response.pb.h"
 #include "qx_libs/fw-voice/src/qx_voice_sim.h"
+#include "qx_libs/fw-voice/tests/qx_va_response_reader.h"
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "tests/support/qx_test_mftest.h"
@@ -26,87 +27,7 @@ std::string Fail(int code) { return "*hdr,result,error_code|*dat,FAIL," + std::t
 std::string Usage(const std::string& text) { return "*hdr,USAGE|*dat," + text + "\r\n"; }
 const std::string kWeatherUsage = Usage("For weather card set the condition index also: va respond 4 <index 0-11>");
 
-// ---- reading a response back ----
-struct Read {
-    std::string request_id;
-    std::vector<std::pair<std::string, std::string>> captions;
-    std::string title, subtitle, body;
-    std::vector<std::pair<std::string, std::string>> items;
-    bool has_weather = false;
-    uint32_t condition = 0;
-    int64_t error = -1, view = -1, continuation = -1;
-    int directives = 0;
-};
-
-bool ReadString(pb_istream_t* stream, const pb_field_t*, void** arg) {
-    auto* out = static_cast<std::string*>(*arg);
-    out->assign(stream->bytes_left, '\0');
-    return pb_read(stream, reinterpret_cast<pb_byte_t*>(&(*out)[0]), stream->bytes_left);
-}
-void Str(pb_callback_t* cb, std::string* out) {
-    cb->funcs.decode = &ReadString;
-    cb->arg = out;
-}
-bool ReadCaption(pb_istream_t* stream, const pb_field_t*, void** arg) {
-    std::pair<std::string, std::string> pair;
-    tQxVaCaption c = tQxVaCaption_init_zero;
-    Str(&c.text, &pair.first);
-    Str(&c.token, &pair.second);
-    if (!pb_decode(stream, tQxVaCaption_fields, &c)) return false;
-    static_cast<std::vector<std::pair<std::string, std::string>>*>(*arg)->push_back(pair);
-    return true;
-}
-bool ReadItem(pb_istream_t* stream, const pb_field_t*, void** arg) {
-    std::pair<std::string, std::string> pair;
-    tQxVaListItem i = tQxVaListItem_init_zero;
-    Str(&i.left, &pair.first);
-    Str(&i.right, &pair.second);
-    if (!pb_decode(stream, tQxVaListItem_fields, &i)) return false;
-    static_cast<std::vector<std::pair<std::string, std::string>>*>(*arg)->push_back(pair);
-    return true;
-}
-bool SkipDay(pb_istream_t* stream, const pb_field_t*, void**) {
-    tQxVaWeatherDay d = tQxVaWeatherDay_init_zero;
-    return pb_decode(stream, tQxVaWeatherDay_fields, &d);
-}
-bool CountDirective(pb_istream_t* stream, const pb_field_t*, void** arg) {
-    tQxVaDirective d = tQxVaDirective_init_zero;
-    if (!pb_decode(stream, tQxVaDirective_fields, &d)) return false;
-    ++*static_cast<int*>(*arg);
-    return true;
-}
-
-bool Decode(const std::vector<uint8_t>& bytes, Read* r) {
-    std::string unused;
-    tQxVaResponse m = tQxVaResponse_init_zero;
-    Str(&m.request_id, &r->request_id);
-    m.content.captions.funcs.decode = &ReadCaption;
-    m.content.captions.arg = &r->captions;
-    Str(&m.content.default_card.title, &r->title);
-    Str(&m.content.default_card.subtitle, &r->subtitle);
-    Str(&m.content.default_card.body, &r->body);
-    Str(&m.content.list_card.title, &r->title);
-    Str(&m.content.list_card.subtitle, &r->subtitle);
-    m.content.list_card.items.funcs.decode = &ReadItem;
-    m.content.list_card.items.arg = &r->items;
-    Str(&m.content.weather_card.title, &r->title);
-    Str(&m.content.weather_card.subtitle, &r->subtitle);
-    Str(&m.content.weather_card.current.temperature, &unused);
-    Str(&m.content.weather_card.current.low, &unused);
-    Str(&m.content.weather_card.current.high, &unused);
-    Str(&m.content.weather_card.current.description, &unused);
-    m.content.weather_card.forecast.funcs.decode = &SkipDay;
-    m.directives.funcs.decode = &CountDirective;
-    m.directives.arg = &r->directives;
-    pb_istream_t stream = pb_istream_from_buffer(bytes.data(), bytes.size());
-    if (!pb_decode(&stream, tQxVaResponse_fields, &m)) return false;
-    r->has_weather = m.content.has_weather_card && m.content.weather_card.has_current;
-    r->condition = m.content.weather_card.current.condition;
-    if (m.has_error) r->error = m.error;
-    if (m.content.has_view) r->view = m.content.view;
-    if (m.content.has_continuation) r->continuation = m.content.continuation;
-    return true;
-}
+using namespace qx_va_reader;
 
 // ---- what the hook's client received ----
 struct tSeen {
@@ -268,7 +189,7 @@ TEST_F(MfgVaCommands, WeatherCardTakesItsCondition) {
     EXPECT_EQ(kPass, Console("va respond 4 7"));
     Read r = Last();
     EXPECT_EQ("weather_request_id", r.request_id);
-    ASSERT_TRUE(r.has_weather);
+    ASSERT_TRUE(r.has_weather && r.has_current);
     EXPECT_EQ(7u, r.condition);
     EXPECT_EQ(kPass, Console("va respond 4 0"));
     EXPECT_EQ(0u, Last().condition);
