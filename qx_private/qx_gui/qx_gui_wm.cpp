@@ -667,6 +667,28 @@ eQxStatus Qx_WM_SetWindowSeeThrough(tQxWmHandle window, uint8_t see_through) {
     return kqx_ok;
 }
 
+eQxStatus Qx_WM_SetWindowOpaque(tQxWmHandle window, uint8_t opaque) {
+    uint8_t before = 0;
+    eQxStatus status = Qx_WM_GetWindowSeeThrough(window, &before);
+    if (status == kqx_ok) {
+        status = Qx_WM_SetWindowSeeThrough(window, opaque != 0 ? 0 : 1);
+    }
+    uint8_t after = before;
+    if (status != kqx_ok || Qx_WM_GetWindowSeeThrough(window, &after) != kqx_ok || after == before) {
+        return status;
+    }
+    // What the window hid (or let through) has not been drawn for this state:
+    // everything under its frame is drawn again.
+    QxWmLock lock;
+    tQxWmWindow* w = WM_Resolve(window);
+    tQxWmWindow* desktop = g_qx_wm.desktop.load();
+    if (w == nullptr || desktop == nullptr) {
+        return kqx_ok;
+    }
+    const tQxWmRect frame = w->frame;
+    return WM_InvalidateTree(desktop, &frame);
+}
+
 eQxStatus Qx_WM_GetWindowSeeThrough(tQxWmHandle window, uint8_t* out) {
     return prv_read(window, out,
                     [](tQxWmWindow* w, uint8_t* o) { *o = (w->flags & kqx_wm_win_see_through) != 0 ? 1 : 0; });

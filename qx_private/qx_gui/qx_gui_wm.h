@@ -168,6 +168,10 @@ struct tQxWmWindow {
     // (it neither paints nor hides the windows below) until it answers again.
     uint8_t unresponsive;
     uint8_t in_list;  // linked in the global list
+    // Counts the dirty areas added; the count when the window last answered a
+    // tick tells a frame whether dirt came in after the window's tick.
+    uint32_t dirty_serial;
+    uint32_t ticked_serial;
 };
 
 // ---- start and windows ----
@@ -209,6 +213,9 @@ eQxStatus Qx_WM_SetWindowAlpha(tQxWmHandle window, uint8_t alpha);
 eQxStatus Qx_WM_GetWindowAlpha(tQxWmHandle window, uint8_t* out);
 eQxStatus Qx_WM_SetWindowSeeThrough(tQxWmHandle window, uint8_t see_through);
 eQxStatus Qx_WM_GetWindowSeeThrough(tQxWmHandle window, uint8_t* out);
+// An opaque window hides what lies below it; one that is not lets the windows
+// below show through wherever it draws nothing (its see-through flag).
+eQxStatus Qx_WM_SetWindowOpaque(tQxWmHandle window, uint8_t opaque);
 typedef void (*tQxWmWindowFn)(tQxWmWindow* window);
 // order 0 the global list, 1 the tree; 1 for a null callback or another order.
 eQxStatus Qx_WM_ForEachWindow(tQxWmWindowFn callback, uint32_t order);

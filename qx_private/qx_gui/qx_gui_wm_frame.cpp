@@ -362,21 +362,37 @@ static void prv_record(const char* expr, uint32_t line) {
     ASSERT_Log(2, reinterpret_cast<uintptr_t>(&Qx_WM_DrawFrame), kQxSource, line, "Qx_WM_DrawFrame", expr);
 }
 
+static void prv_send_tick(tQxWmWindow* w) {
+    tQxWmMsg msg{};
+    msg.code = kqx_wm_msg_tick;
+    msg.target = w->handle;
+    tQxWmMsg reply{};
+    if (Qx_WM_SendMessageWaitReply(&msg, kqx_wm_msg_tick_done, &reply, QX_WM_REPLY_LIMIT_MS, Qx_WM_ProcessMessage) !=
+        kqx_ok) {
+        prv_record("status == kqx_ok", 395);
+    }
+    w->ticked_serial = w->dirty_serial;
+}
+
+static bool prv_tick_due(const tQxWmWindow* w, bool forced) {
+    bool due = (w->flags & kqx_wm_win_shown) != 0 && (forced || (w->flags & kqx_wm_win_dirty) != 0);
+    return due && w->unresponsive == 0 && (w->flags & kqx_wm_win_deleted) == 0;
+}
+
 // Ticks every shown (normal frame: and dirty) window from start on in the global
 // list; the owners' timers and animations add their dirty areas to this frame.
+// A window made dirty by another thread after it answered its tick (a state
+// change its tick hook has not seen) is ticked once more, so that what it
+// paints in this frame follows its pre-frame step.
 static void prv_send_ticks(tQxWmWindow* start, bool forced) {
     for (tQxWmWindow* w = start; w != nullptr; w = w->next) {
-        bool due = (w->flags & kqx_wm_win_shown) != 0 && (forced || (w->flags & kqx_wm_win_dirty) != 0);
-        if (!due || w->unresponsive != 0 || (w->flags & kqx_wm_win_deleted) != 0) {
-            continue;
+        if (prv_tick_due(w, forced)) {
+            prv_send_tick(w);
         }
-        tQxWmMsg msg{};
-        msg.code = kqx_wm_msg_tick;
-        msg.target = w->handle;
-        tQxWmMsg reply{};
-        if (Qx_WM_SendMessageWaitReply(&msg, kqx_wm_msg_tick_done, &reply, QX_WM_REPLY_LIMIT_MS,
-                                       Qx_WM_ProcessMessage) != kqx_ok) {
-            prv_record("status == kqx_ok", 395);
+    }
+    for (tQxWmWindow* w = start; w != nullptr; w = w->next) {
+        if (prv_tick_due(w, false) && w->dirty_serial != w->ticked_serial) {
+            prv_send_tick(w);
         }
     }
 }

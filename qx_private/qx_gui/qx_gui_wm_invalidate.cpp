@@ -16,6 +16,7 @@ tQxWmRect WM_AddDirtyRect(tQxWmWindow* w, const tQxWmRect* rect) {
         part.width = 0;
         return part;
     }
+    ++w->dirty_serial;
     if ((w->flags & kqx_wm_win_dirty) != 0) {
         w->dirty = WM_Union(w->dirty, part);
     } else {

@@ -191,6 +191,64 @@ TEST_F(WmFrame, SeeThroughAndTransparentWindowsNeverOcclude) {
     EXPECT_EQ(prv_desktop_paints(), before + 1);
 }
 
+// A state change that reaches a window after it answered its tick (from another
+// thread, here the upper window's owner) gets that window a second tick in the
+// same frame; a window's own invalidation while it handles its tick does not.
+TEST_F(WmFrame, DirtAfterAWindowsTickGetsItASecondTickBeforeThePaint) {
+    QxWmFakeOwner lower_owner;
+    QxWmFakeOwner upper_owner;
+    tQxWmHandle lower = lower_owner.Create(kScreen);
+    tQxWmHandle upper = upper_owner.Create(QxWmTest_Rect(0, 0, 100, 100));
+    Settle({&lower_owner, &upper_owner});
+    upper_owner.OnTick([lower](tQxWmHandle self) {
+        Qx_WM_InvalidateRect(self, nullptr, 0);
+        Qx_WM_InvalidateRect(lower, nullptr, 0);
+    });
+    const uint32_t lower_ticks = lower_owner.Count(kqx_wm_msg_tick);
+    const uint32_t upper_ticks = upper_owner.Count(kqx_wm_msg_tick);
+    ASSERT_EQ(Qx_WM_InvalidateRect(lower, nullptr, 0), kqx_ok);
+    QxWmTest_Frame();
+    EXPECT_EQ(lower_owner.Count(kqx_wm_msg_tick), lower_ticks + 2);
+    EXPECT_EQ(upper_owner.Count(kqx_wm_msg_tick), upper_ticks + 1);
+    // The second tick comes before the frame's paint.
+    std::vector<uint32_t> codes = lower_owner.Codes();
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes[codes.size() - 3], static_cast<uint32_t>(kqx_wm_msg_tick));
+    EXPECT_EQ(codes[codes.size() - 2], static_cast<uint32_t>(kqx_wm_msg_tick));
+    EXPECT_EQ(codes.back(), static_cast<uint32_t>(kqx_wm_msg_paint));
+}
+
+// An opaque window over another hides it; made not opaque, it lets it show:
+// what lay under it is drawn again at once, and switching back hides it again.
+TEST_F(WmFrame, OpacitySwitchRevealsAndHidesTheWindowBelow) {
+    QxWmFakeOwner owner;
+    QxWmFakeOwner top_owner;
+    owner.Create(kScreen);
+    tQxWmHandle top = top_owner.Create(kScreen);
+    Settle({&top_owner});
+    const size_t hidden_paints = prv_paints(owner).size();
+    uint8_t see_through = 9;
+
+    ASSERT_EQ(Qx_WM_SetWindowOpaque(top, 0), kqx_ok);
+    ASSERT_EQ(Qx_WM_GetWindowSeeThrough(top, &see_through), kqx_ok);
+    EXPECT_EQ(see_through, 1);
+    QxWmTest_Frame();
+    ASSERT_EQ(prv_paints(owner).size(), hidden_paints + 1);
+    EXPECT_TRUE(prv_same(prv_paints(owner).back(), kScreen));
+    // The same state again asks for nothing.
+    ASSERT_EQ(Qx_WM_SetWindowOpaque(top, 0), kqx_ok);
+    EXPECT_EQ(QxWmTest_Frame().width, 0);
+
+    ASSERT_EQ(Qx_WM_SetWindowOpaque(top, 1), kqx_ok);
+    ASSERT_EQ(Qx_WM_GetWindowSeeThrough(top, &see_through), kqx_ok);
+    EXPECT_EQ(see_through, 0);
+    const size_t top_paints = prv_paints(top_owner).size();
+    QxWmTest_Frame();
+    EXPECT_EQ(prv_paints(top_owner).size(), top_paints + 1);
+    EXPECT_EQ(prv_paints(owner).size(), hidden_paints + 1);
+    EXPECT_EQ(Qx_WM_SetWindowOpaque(0x7FFF, 1), kqx_object_unavailable);
+}
+
 // ---- the loop's rhythm ----
 
 class WmLoop : public ::testing::Test {
