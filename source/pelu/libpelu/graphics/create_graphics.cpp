@@ -529,7 +529,7 @@ PELUgraphics* create_graphics(PELUglueContext* glue, int32_t width, int32_t heig
     gl.glBindFramebuffer(GL_FRAMEBUFFER, graphics->frame_buffer);
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, graphics->surfaces[0].texture, 0);
     const GLenum complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
     if (complete != GL_FRAMEBUFFER_COMPLETE) {
         return prv_fail(graphics, PELU_ERR_INVALID, __LINE__);
     }
@@ -582,7 +582,7 @@ int32_t delete_graphics(PELUgraphics* graphics) {
     PELUglueContext* glue = graphics->glue;
     delete_graphics_text_contexts(glue);
     const auto& gl = prv_gl();
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
     for (uint32_t program : graphics->programs) {
         if (program != 0) {
             gl.glDeleteProgram(program);

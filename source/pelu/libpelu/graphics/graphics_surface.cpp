@@ -88,7 +88,9 @@ int32_t set_graphics_target(PELUgraphics* graphics, int32_t handle, int32_t clea
     }
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     if (handle == -1) {
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // The display is the shell's frame buffer (the window's own one, or the
+        // device-size one a scaled window presents from).
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
         gl.glViewport(0, 0, PELU_DISPLAY_SCALE * graphics->width, PELU_DISPLAY_SCALE * graphics->height);
     } else {
         // The slot must hold this very handle: a stale one would draw into

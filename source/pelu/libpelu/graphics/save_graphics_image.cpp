@@ -142,6 +142,7 @@ int32_t save_graphics_image(PELUgraphics* graphics, FILE* file) {
         png_write_row(png, keep_row);
     }
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
     gl.glReadBuffer(static_cast<GLenum>(read_buffer));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);

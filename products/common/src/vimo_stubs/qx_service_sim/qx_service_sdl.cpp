@@ -109,6 +109,11 @@ struct tQxSdlShell {
     GLuint display_fbo;
     GLuint display_texture;
     GLuint display_depth;
+    // A copy of the last presented frame at device size: frames start by
+    // clearing the buffer they draw into, also when they end up drawing nothing,
+    // so screenshots read the frame as it was shown from here.
+    GLuint presented_fbo;
+    GLuint presented_texture;
 };
 
 // What presenting a scaled frame needs beyond the renderer's table.
@@ -218,6 +223,8 @@ static void prv_destroy_window() {
     s_shell.display_fbo = 0;
     s_shell.display_texture = 0;
     s_shell.display_depth = 0;
+    s_shell.presented_fbo = 0;
+    s_shell.presented_texture = 0;
     s_shell.window_scale = QX_SDL_DEVICE_SCALE;
     if (s_shell.window != nullptr) {
         SDL_DestroyWindow(s_shell.window);
@@ -291,6 +298,53 @@ static int32_t prv_window_scale(int32_t width, int32_t height, bool headless) {
 // The device-size frame buffer a scaled window draws into: colour, depth and
 // stencil as the window's own buffer has them. False when the host cannot make
 // one; the window then opens at full size.
+// The copy of presented frames (a colour texture only); without the blit entry
+// point there is none and screenshots read the drawn buffer itself.
+static void prv_make_presented_fbo(int32_t device_w, int32_t device_h) {
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    s_scale_gl.glBlitFramebuffer =
+        reinterpret_cast<decltype(s_scale_gl.glBlitFramebuffer)>(prv_load_gl("glBlitFramebuffer"));
+    if (s_scale_gl.glBlitFramebuffer == nullptr) {
+        return;
+    }
+    gl.glGenTextures(1, &s_shell.presented_texture);
+    gl.glBindTexture(GL_TEXTURE_2D, s_shell.presented_texture);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, device_w, device_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glGenFramebuffers(1, &s_shell.presented_fbo);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.presented_fbo);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s_shell.presented_texture, 0);
+    const bool complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        // Black until the first frame is shown, as the panel is.
+        gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.display_fbo);
+    if (!complete) {
+        gl.glDeleteFramebuffers(1, &s_shell.presented_fbo);
+        gl.glDeleteTextures(1, &s_shell.presented_texture);
+        s_shell.presented_fbo = 0;
+        s_shell.presented_texture = 0;
+    }
+}
+
+// Keeps the frame about to be shown: the drawn buffer copied as it is.
+static void prv_keep_presented() {
+    if (s_shell.presented_fbo == 0) {
+        return;
+    }
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    const int32_t device_w = s_shell.width * QX_SDL_DEVICE_SCALE;
+    const int32_t device_h = s_shell.height * QX_SDL_DEVICE_SCALE;
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, s_shell.display_fbo);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s_shell.presented_fbo);
+    s_scale_gl.glBlitFramebuffer(0, 0, device_w, device_h, 0, 0, device_w, device_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.display_fbo);
+}
+
 static bool prv_make_display_fbo(int32_t device_w, int32_t device_h) {
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     tQxSdlScaleFunctions& x = s_scale_gl;
@@ -448,6 +502,7 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
         SDL_ShowCursor(SDL_DISABLE);
     }
     if (all_found) {
+        prv_make_presented_fbo(device_w, device_h);
         Qx_ServiceSdl_GlFunctions.glViewport(0, 0, device_w, device_h);
     }
     Qx_ServiceSdl_GlContextRelease();
@@ -559,6 +614,7 @@ void Qx_ServiceSdl_UpdateDisplay(void* unused) {
             prv_read_back(s_shell.screenshot_frame);
             QX_CHECK_AT(Qx_Vos_EventFlagsSet(&s_shell.ss_flags, QX_SDL_SS_DONE, 1) == kqx_ok, kQxSource, 1207);
         }
+        prv_keep_presented();
         prv_present_scaled();
         SDL_GL_SwapWindow(s_shell.window);
         if (s_shell.display_fbo != 0) {
@@ -648,6 +704,10 @@ eQxStatus Qx_ServiceSdl_GetFrameSize(int32_t* width, int32_t* height, int32_t* b
 }
 
 GLenum Qx_ServiceSdl_PresentedBuffer() {
+    if (s_shell.presented_fbo != 0) {
+        Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_READ_FRAMEBUFFER, s_shell.presented_fbo);
+        return GL_COLOR_ATTACHMENT0;
+    }
     if (s_shell.display_fbo != 0) {
         return GL_COLOR_ATTACHMENT0;  // the frame is kept at device size, presented or not
     }

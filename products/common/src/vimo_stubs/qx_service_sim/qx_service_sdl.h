@@ -150,8 +150,11 @@ typedef void* (*tQxSdlGlProcLoader)(const char* name);
 // can be imitated.
 void Qx_ServiceSdl_SetGlProcLoader(tQxSdlGlProcLoader loader);
 
-// The GL buffer that holds the last presented frame: the front buffer, except
-// for a hidden window on a window system, whose front buffer is never drawn.
+// Makes the last presented frame the one GL reads and gives its buffer: the
+// shell's copy of it (read through GL_READ_FRAMEBUFFER, which the caller binds
+// back to the display's frame buffer when it is done) or, on a host that
+// cannot copy frames, the front buffer, except for a hidden window on a window
+// system, whose front buffer is never drawn.
 GLenum Qx_ServiceSdl_PresentedBuffer();
 // The UI context whose window is redrawn when a screenshot is requested.
 eQxStatus Qx_ServiceSdl_SetGuiContext(void* glue_context);

@@ -392,6 +392,9 @@ struct tFakeGlue {
 void ServiceSdl::ExpectCornersInAPng() {
     DrawCorners();
     Qx_ServiceSdl_UpdateDisplay(nullptr);
+    // Every frame starts by clearing the buffer it draws into, also one that
+    // then finds nothing to draw: the picture is still the frame shown.
+    Qx_ServiceSdl_ClearFrame(0.0f, 0.0f, 1.0f);
 
     tFakeGlue glue;
     PELUgraphics graphics = {reinterpret_cast<PELUglueContext*>(&glue), kW, kH};
