@@ -431,6 +431,7 @@ static void prv_install_hooks(const tQxSimOptions* options) {
     Qx_MfgHv_SetShortcutRequest(Qxgui_Popups_RequestHalvonAssistantShortcut);
     Qx_MfgVa_SetShortcutRequest(Qxgui_Popups_RequestVoiceAssistantShortcut);
     Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 0);
+    Qx_Gui_App_SetUiOps(Qx_Gui_App_PeluUiOps(), 1);
     Qx_Widgets_Install();
     Qx_Gui_SystemApp_SetExitHook(prv_system_exit);
     Qx_Gui_SystemApp_SetFirstAppArgs(options->app_args);

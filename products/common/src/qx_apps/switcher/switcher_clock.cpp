@@ -1,6 +1,7 @@
 // The switcher's clock faces.
 #include "products/common/src/qx_apps/switcher/switcher_clock.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_widget.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
@@ -42,6 +44,31 @@ void prv_record(const char* text, uint32_t line, uint32_t id) {
 bool prv_is_clock(uint32_t id, bool* known) {
     *known = true;
     return Switcher_IsAppClock(id);
+}
+
+// A built-in clock face (a row of the program's own list, registered at every
+// start) runs the files that the system image puts in its application folder.
+// This desktop build ships none, so such a face would end at every launch,
+// use up the launch attempts and keep every installed face from running: it
+// is a candidate only when its manifest is there.
+bool prv_has_program(uint32_t id) {
+    uint32_t count = 0;
+    const tQxBuiltinApp* rows = Qxsys_Appmgr_GetBuiltinApps(&count);
+    bool builtin = false;
+    for (uint32_t i = 0; rows != nullptr && i < count; ++i) {
+        builtin = builtin || rows[i].index == id;
+    }
+    if (!builtin) {
+        return true;
+    }
+    char path[64];
+    snprintf(path, sizeof(path), "/system/apps/%u/assets/manifest.json", id);
+    FILE* file = Qx_Vfs_Fopen(path, "r");
+    if (file == nullptr) {
+        return false;
+    }
+    Qx_Vfs_Fclose(file);
+    return true;
 }
 
 bool prv_installed(uint32_t id) {
@@ -90,7 +117,7 @@ uint32_t prv_first_clock(tSwitcherAppData* data, bool preinstalled_only) {
             continue;
         }
         bool known = false;
-        if (!prv_is_clock(id, &known)) {
+        if (!prv_is_clock(id, &known) || !prv_has_program(id)) {
             continue;
         }
         bool pre = false;

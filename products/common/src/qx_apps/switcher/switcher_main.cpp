@@ -1046,8 +1046,12 @@ void _onPrePaint(tQxGuiAppContext* context) {
                 if ((frame.flags & kSwitcherFlagTransition) == 0) {
                     SetVisible(context, (frame.flags & kSwitcherFlagViewVisible) != 0);
                 }
-                // The switcher's element and the window's opacity follow the
-                // view and the window manager's opacity switch of the home screen.
+                // The switcher's window lies above every application: while the
+                // front window is resumed it must let that window show through
+                // (opaque over it, it would hide the application in front).
+                if (Qx_WM_SetWindowOpaque(appCommon_GetWindow(context), resumed != 0 ? 0 : 1) != kqx_ok) {
+                    prv_record("_onPrePaint", "status == kqx_ok", __LINE__);
+                }
                 if ((frame.flags & kSwitcherFlagTransition) == 0 && data->launch_request_time != 0) {
                     if (frame.flags == 4 || frame.flags == 6) {
                         data->first_paint_time = prv_stamp();

@@ -3,9 +3,13 @@
 // it changes the application table, and the switcher gives them, so the install
 // completes without the manager giving up on a listener.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
+#include <array>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/qx_sim_runner.h"
 #include "tests/support/qx_test_pkg_env.h"
@@ -66,15 +70,63 @@ TEST(SwitcherInstallSim, BridgeInstallCompletesWithTheSwitcherAnswering) {
     QxSim_Kill(&sim);
 }
 
-// A JavaScript clock face installed and launched over the bridge (the built-in
-// runner, a preinstalled face, keeps the start-up launch) becomes the
-// switcher's running clock face.
-TEST(SwitcherClockFaceSim, ALaunchedJavaScriptFaceBecomesTheClock) {
+// The RGB pixels of a 336 x 336 PNG file; empty when it cannot be read.
+std::vector<uint8_t> ReadPng(const std::string& path) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0 || image.width != 336 || image.height != 336) {
+        png_image_free(&image);
+        return {};
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        return {};
+    }
+    return pixels;
+}
+
+std::array<uint8_t, 3> CentreOf(const std::vector<uint8_t>& pixels) {
+    const uint8_t* c = pixels.data() + (168 * 336 + 168) * 3;
+    return std::array<uint8_t, 3>{c[0], c[1], c[2]};
+}
+
+// "sshot <shot> -sys" until the composed screen's centre is the colour wanted
+// (the face draws its first frame a little after it came to the front), or
+// the last picture taken.
+std::vector<uint8_t> ShootSystemUntil(QxSimProcess* sim, const std::string& shot, std::array<uint8_t, 3> wanted) {
+    std::vector<uint8_t> pixels;
+    for (int tries = 0; tries < 100; ++tries) {
+        std::filesystem::remove(shot + ".png");
+        size_t records = 0;
+        for (size_t at = sim->output.find("*dat,"); at != std::string::npos; at = sim->output.find("*dat,", at + 1)) {
+            ++records;
+        }
+        Type(sim, "sshot " + shot + " -sys\n");
+        EXPECT_TRUE(QxSim_WaitForCount(sim, "*dat,", records + 1, kReplyMs)) << sim->output;
+        pixels = ReadPng(shot + ".png");
+        if (!pixels.empty() && CentreOf(pixels) == wanted) {
+            break;
+        }
+        QxSim_Drain(sim, 100);
+    }
+    return pixels;
+}
+
+const std::array<uint8_t, 3> kRed = {255, 0, 0};
+
+// A JavaScript clock face installed and launched over the bridge becomes the
+// switcher's running clock face, and the system application's screenshot is
+// the composed screen: the face, through the switcher's window above it. On
+// the next start of the same store the face is the start-up clock.
+TEST(SwitcherClockFaceSim, AJavaScriptFaceIsTheClockOnTheComposedScreenAndAtTheNextStart) {
     QxWsRelay relay;
     ASSERT_TRUE(relay.Start());
     QxSimProcess sim;
     ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartMs)) << sim.output;
+    // No clock face can run yet: the built-in runner has no face of its own here.
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "No launchable clock!", kReplyMs)) << sim.output;
     Type(&sim, "js bridge connect " + relay.Url("/x") + "\n");
     ASSERT_FALSE(relay.WaitEvent("open", kReplyMs).empty()) << sim.output;
     Ask(&relay, R"({"jsonrpc":"2.0","method":"initialize","params":{},"id":1})");
@@ -106,7 +158,24 @@ TEST(SwitcherClockFaceSim, ALaunchedJavaScriptFaceBecomesTheClock) {
 
     // The switcher takes the launched face for its clock face.
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, " foregrounded", kReplyMs)) << sim.output;
+    const std::string shot = sim.root + "/face-shot";
+    std::vector<uint8_t> pixels = ShootSystemUntil(&sim, shot, kRed);
+    ASSERT_FALSE(pixels.empty()) << "no picture at " << shot << ".png\n" << sim.output;
+    EXPECT_EQ(CentreOf(pixels), kRed) << sim.output;
     QxSim_Kill(&sim);
+
+    // The same store again: the installed face is the only clock face that can
+    // run, so start-up launches it.
+    QxSimProcess again;
+    again.root = sim.root;
+    ASSERT_TRUE(QxSim_Start(&again, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&again, "mfgtst $ ", kStartMs)) << again.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&again, " foregrounded", kReplyMs)) << again.output;
+    pixels = ShootSystemUntil(&again, shot, kRed);
+    ASSERT_FALSE(pixels.empty()) << again.output;
+    EXPECT_EQ(CentreOf(pixels), kRed) << again.output;
+    EXPECT_EQ(again.output.find("Launch of clock_id 111"), std::string::npos) << again.output;
+    QxSim_Kill(&again);
 }
 
 }  // namespace

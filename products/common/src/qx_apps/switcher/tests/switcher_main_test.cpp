@@ -717,6 +717,21 @@ TEST_F(SwitcherApp, WithoutAClockFaceTheNoClockViewComesOnce) {
     EXPECT_EQ(data_->clock_install_view_state, 1u);
 }
 
+// The built-in runner (a row of the program's own list) is a preinstalled clock
+// face, which the choice takes before any other, but only with its face's
+// files in its application folder: without them it would end at every launch.
+TEST_F(SwitcherApp, TheBuiltInRunnerIsChosenOnlyWithItsFilesInItsFolder) {
+    constexpr uint32_t kRunner = 111;
+    Install(kClock, 17);
+    Install(kRunner, 17);
+    ASSERT_EQ(Qxsys_Appmgr_SetPreinstalled(kRunner, true), kqx_ok);
+    EXPECT_EQ(UpdateClockID(context_), kClock);
+    std::filesystem::create_directories("apps/111/assets");
+    std::ofstream("apps/111/assets/manifest.json") << "{}";
+    EXPECT_EQ(UpdateClockID(context_), kRunner);
+    std::filesystem::remove_all("apps/111");
+}
+
 TEST_F(SwitcherApp, ClockLaunchesAreGivenUpAfterFourAttemptsUntilTheyReset) {
     Install(kClock, 17);
     data_->clock_launch_attempts = 4;
