@@ -625,6 +625,9 @@ void Qx_ServiceSdl_UpdateDisplay(void* unused) {
     prv_unlock(&s_shell.display_mutex, 1216);
 }
 
+// How long a screenshot waits for the next frame before it takes the last one shown.
+static constexpr uint32_t kQxSdlScreenshotFrameWaitMs = 2000;
+
 eQxStatus Qx_ServiceSdl_ReadPixels(uint8_t* buffer) {
     // No window means no presentation will ever answer: do not wait for one.
     if (s_shell.screenshot_frame == nullptr || s_shell.failed) {
@@ -641,9 +644,28 @@ eQxStatus Qx_ServiceSdl_ReadPixels(uint8_t* buffer) {
     if (s_shell.gui_context != nullptr && redisplay != nullptr) {
         redisplay(s_shell.gui_context);
     }
-    QX_CHECK_AT(Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_DONE, &actual, 0, 1, QX_VOS_WAIT_FOREVER) ==
-                    kqx_ok,
-                kQxSource, 1390);
+    // Frames are drawn only while the display is on: when none comes in time the
+    // screenshot is the frame last shown, which the panel still holds (waiting
+    // for ever would leave this caller and every later screenshot blocked).
+    if (Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_DONE, &actual, 0, 1, kQxSdlScreenshotFrameWaitMs) !=
+        kqx_ok) {
+        prv_lock(&s_shell.display_mutex, 1386);
+        uint32_t taken = 0;
+        if (Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_REQUESTED, &taken, 0, 1, 0) == kqx_ok) {
+            Qx_ServiceSdl_GlContextAcquire();
+            if (s_shell.presented_fbo != 0) {
+                Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_READ_FRAMEBUFFER, s_shell.presented_fbo);
+            }
+            prv_read_back(s_shell.screenshot_frame);
+            Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.display_fbo);
+            Qx_ServiceSdl_GlContextRelease();
+        } else {
+            // A present took the request meanwhile; it set "done" before it let go.
+            QX_CHECK_AT(Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_DONE, &actual, 0, 1, 0) == kqx_ok,
+                        kQxSource, 1389);
+        }
+        prv_unlock(&s_shell.display_mutex, 1390);
+    }
     memcpy(buffer, s_shell.screenshot_frame->pixels,
            static_cast<size_t>(s_shell.screenshot_frame->pitch) * static_cast<size_t>(s_shell.screenshot_frame->h));
     QX_CHECK_AT(Qx_Vos_EventFlagsSet(&s_shell.ss_flags, QX_SDL_SS_READY, 1) == kqx_ok, kQxSource, 1392);

@@ -208,6 +208,22 @@ TEST_F(ServiceSdl, ConcurrentScreenshotsAreServedOneAfterTheOther) {
     EXPECT_EQ(c.size(), a.size());
 }
 
+// With the display off no frame comes: a screenshot is then the frame last
+// shown (not the buffer an idle frame cleared), and the next one is served too.
+TEST_F(ServiceSdl, ScreenshotWithoutANewFrameIsTheFrameLastShown) {
+    Clear({40, 50, 60});
+    Qx_ServiceSdl_UpdateDisplay(nullptr);
+    Clear({0, 0, 255});
+    std::vector<uint8_t> shot = TakeScreenshot();
+    EXPECT_EQ(PixelAt(shot, 100, 100), (std::array<uint8_t, 4>{40, 50, 60, 255}));
+    std::atomic<bool> done{false};
+    std::thread presenter = Presenter(done, [this](int) { Clear({7, 8, 9}); });
+    shot = TakeScreenshot();
+    done = true;
+    presenter.join();
+    EXPECT_EQ(PixelAt(shot, 100, 100), (std::array<uint8_t, 4>{7, 8, 9, 255}));
+}
+
 TEST_F(ServiceSdl, StreamedFrameMatchesAScreenshotOfTheSameFrame) {
     FakeSimControl_SetStreaming(true);
     const uint32_t sent_before = FakeSimControl_FramesSent();
