@@ -295,9 +295,19 @@ static int32_t prv_window_scale(int32_t width, int32_t height, bool headless) {
     return Qx_ServiceSdl_FitWindowScale(width, height, bounds.w, bounds.h);
 }
 
-// The device-size frame buffer a scaled window draws into: colour, depth and
-// stencil as the window's own buffer has them. False when the host cannot make
-// one; the window then opens at full size.
+// A device-size colour texture with the given filter, for a frame buffer.
+static GLuint prv_make_frame_texture(int32_t device_w, int32_t device_h, GLint filter) {
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    GLuint texture = 0;
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, device_w, device_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
 // The copy of presented frames (a colour texture only); without the blit entry
 // point there is none and screenshots read the drawn buffer itself.
 static void prv_make_presented_fbo(int32_t device_w, int32_t device_h) {
@@ -307,12 +317,7 @@ static void prv_make_presented_fbo(int32_t device_w, int32_t device_h) {
     if (s_scale_gl.glBlitFramebuffer == nullptr) {
         return;
     }
-    gl.glGenTextures(1, &s_shell.presented_texture);
-    gl.glBindTexture(GL_TEXTURE_2D, s_shell.presented_texture);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, device_w, device_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    s_shell.presented_texture = prv_make_frame_texture(device_w, device_h, GL_NEAREST);
     gl.glGenFramebuffers(1, &s_shell.presented_fbo);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.presented_fbo);
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s_shell.presented_texture, 0);
@@ -331,20 +336,28 @@ static void prv_make_presented_fbo(int32_t device_w, int32_t device_h) {
     }
 }
 
+// Copies the drawn device-size frame into frame buffer into, w x h.
+static void prv_blit_display_into(GLuint into, int32_t w, int32_t h, GLenum filter) {
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, s_shell.display_fbo);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
+    s_scale_gl.glBlitFramebuffer(0, 0, s_shell.width * QX_SDL_DEVICE_SCALE, s_shell.height * QX_SDL_DEVICE_SCALE, 0,
+                                 0, w, h, GL_COLOR_BUFFER_BIT, filter);
+}
+
 // Keeps the frame about to be shown: the drawn buffer copied as it is.
 static void prv_keep_presented() {
     if (s_shell.presented_fbo == 0) {
         return;
     }
-    const auto& gl = Qx_ServiceSdl_GlFunctions;
-    const int32_t device_w = s_shell.width * QX_SDL_DEVICE_SCALE;
-    const int32_t device_h = s_shell.height * QX_SDL_DEVICE_SCALE;
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, s_shell.display_fbo);
-    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s_shell.presented_fbo);
-    s_scale_gl.glBlitFramebuffer(0, 0, device_w, device_h, 0, 0, device_w, device_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.display_fbo);
+    prv_blit_display_into(s_shell.presented_fbo, s_shell.width * QX_SDL_DEVICE_SCALE,
+                          s_shell.height * QX_SDL_DEVICE_SCALE, GL_NEAREST);
+    Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.display_fbo);
 }
 
+// The device-size frame buffer a scaled window draws into: colour, depth and
+// stencil as the window's own buffer has them. False when the host cannot make
+// one; the window then opens at full size.
 static bool prv_make_display_fbo(int32_t device_w, int32_t device_h) {
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     tQxSdlScaleFunctions& x = s_scale_gl;
@@ -362,12 +375,7 @@ static bool prv_make_display_fbo(int32_t device_w, int32_t device_h) {
         x.glDeleteRenderbuffers == nullptr) {
         return false;
     }
-    gl.glGenTextures(1, &s_shell.display_texture);
-    gl.glBindTexture(GL_TEXTURE_2D, s_shell.display_texture);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, device_w, device_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    s_shell.display_texture = prv_make_frame_texture(device_w, device_h, GL_LINEAR);
     x.glGenRenderbuffers(1, &s_shell.display_depth);
     x.glBindRenderbuffer(GL_RENDERBUFFER, s_shell.display_depth);
     x.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, device_w, device_h);
@@ -588,13 +596,7 @@ static void prv_present_scaled() {
     if (s_shell.display_fbo == 0) {
         return;
     }
-    const auto& gl = Qx_ServiceSdl_GlFunctions;
-    const int32_t device_w = s_shell.width * QX_SDL_DEVICE_SCALE;
-    const int32_t device_h = s_shell.height * QX_SDL_DEVICE_SCALE;
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, s_shell.display_fbo);
-    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    s_scale_gl.glBlitFramebuffer(0, 0, device_w, device_h, 0, 0, s_shell.width * s_shell.window_scale,
-                                 s_shell.height * s_shell.window_scale, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    prv_blit_display_into(0, s_shell.width * s_shell.window_scale, s_shell.height * s_shell.window_scale, GL_LINEAR);
 }
 
 void Qx_ServiceSdl_UpdateDisplay(void* unused) {
