@@ -183,6 +183,15 @@ static void prv_unlock(tQxVosMutex* mutex, uint32_t line) {
     }
 }
 
+// How long the process's end waits for a thread that is inside a GL call.
+static constexpr uint32_t kQxSdlExitGlWaitMs = 3000;
+
+// The process can end while other threads still draw (an application being
+// created compiles its shaders); the GL driver frees its own state when the
+// process ends, so the end takes the context first and keeps it: a thread
+// inside a GL call finishes it, and none starts another.
+static void prv_hold_gl_at_exit() { (void)Qx_Vos_MutexLock(&s_shell.gl_mutex, kQxSdlExitGlWaitMs); }
+
 static tQxSdlFrame* prv_make_frame(int32_t width, int32_t height) {
     return SDL_CreateRGBSurface(0, width, height, 32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u);
 }
@@ -490,6 +499,13 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
         s_shell.failed = true;
         return kqx_error;
     }
+    // Registered after the driver is loaded, so it runs before the driver's own
+    // clean-up at the process's end.
+    static std::once_flag hold_at_exit;
+    std::call_once(hold_at_exit, [] {
+        prv_make_locks();
+        (void)atexit(prv_hold_gl_at_exit);
+    });
 
     Qx_ServiceSdl_GlContextAcquire();
     bool all_found = prv_load_gl_functions();
