@@ -302,28 +302,35 @@ int32_t Qxpub_Goals_Register(tQxVosMsgQueueHandle queue, uint32_t mask) {
     if (!prv_mask_ok(mask) || !Qx_Vos_MsgQueueIsAccessible(queue, caller)) {
         return -1;
     }
-    tGoalsLock lock;
-    uintptr_t slot = 0;
-    while (slot < s_subs.size() && (s_subs[slot].channel > 0 || s_subs[slot].handle > 0)) {
-        slot++;
+    tQxVosMsgChannelHandle unused = 0;
+    {
+        tGoalsLock lock;
+        uintptr_t slot = 0;
+        while (slot < s_subs.size() && (s_subs[slot].channel > 0 || s_subs[slot].handle > 0)) {
+            slot++;
+        }
+        if (slot == s_subs.size()) {
+            return 0;
+        }
+        tQxVosMsgChannelHandle channel =
+            Qx_Vos_MsgChannelOpen(queue, kqx_msg_goals, prv_release_subscription, reinterpret_cast<void*>(slot));
+        if (channel <= 0) {
+            return 0;
+        }
+        s_subs[slot].channel = channel;
+        tQxHandle handle =
+            Qx_Handle_Create(&s_table, &s_subs[slot], caller, kqx_handle_type_goals, 0, prv_release_nothing);
+        if (handle > 0) {
+            s_subs[slot].handle = handle;
+            s_subs[slot].goal_mask = mask;
+            return handle;
+        }
+        unused = channel;
     }
-    if (slot == s_subs.size()) {
-        return 0;
-    }
-    tQxVosMsgChannelHandle channel =
-        Qx_Vos_MsgChannelOpen(queue, kqx_msg_goals, prv_release_subscription, reinterpret_cast<void*>(slot));
-    if (channel <= 0) {
-        return 0;
-    }
-    s_subs[slot].channel = channel;
-    tQxHandle handle = Qx_Handle_Create(&s_table, &s_subs[slot], caller, kqx_handle_type_goals, 0, prv_release_nothing);
-    if (handle <= 0) {
-        QX_CHECK_AT(Qx_Vos_MsgChannelClose(channel) == kqx_ok, kQxSource, __LINE__);
-        return 0;
-    }
-    s_subs[slot].handle = handle;
-    s_subs[slot].goal_mask = mask;
-    return handle;
+    // No handle (the service has not started): the channel's close step frees
+    // the slot and takes the lock itself, so it runs after the lock is let go.
+    QX_CHECK_AT(Qx_Vos_MsgChannelClose(unused) == kqx_ok, kQxSource, __LINE__);
+    return 0;
 }
 
 static tQxGoalSubscription* prv_find(int32_t handle) {

@@ -15,6 +15,17 @@ using namespace alarmtest;
 
 namespace {
 
+// Before the service has started no handle can be given: registering fails
+// with 0, frees its slot and does not wait on itself. Each test runs in a
+// process of its own, so the service is not started here.
+TEST(GoalsBeforeStart, RegisteringFailsWithoutHanging) {
+    InitPlatformOnce();
+    tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("goalsQ0", 8, 4);
+    ASSERT_GT(queue, 0);
+    EXPECT_EQ(0, Qxpub_Goals_Register(queue, 1));
+    EXPECT_EQ(0, Qxpub_Goals_Register(queue, 1));
+}
+
 class Goals : public ::testing::Test {
 protected:
     void SetUp() override {
