@@ -23,6 +23,7 @@
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_app_mgr_notify.h"
 #include "tests/support/qx_test_settings.h"
+#include "tests/support/qx_test_sysapp_services.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
     (void)Qxsys_Appmgr_InitNotifications();
     Qx_ServiceKey_Init();
     QxTestSettings_StartManager();
+    // the popup catalogue registers with these at the switcher's creation
+    QxTest_StartSysAppServices();
     s_descriptor = *Switcher_GetAppDescriptor();
     s_descriptor.created = prv_created;
     s_context = OnCreate(&s_descriptor, 1);
