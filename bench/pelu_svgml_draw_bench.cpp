@@ -90,6 +90,7 @@ int main() {
     }
     static tQxGuiVimoCtx host = {};
     PELUglueContext* ctx = glueCreateContext(&host);
+    glueSetSystemContext(ctx, &host, nullptr);
     PELUcache* cache = create_cache(ctx);
     Qx_ServiceSdl_GlContextAcquire();
     PELUgraphics* g = create_graphics(ctx, kSide, kSide, 32, 0, 0, 0);
