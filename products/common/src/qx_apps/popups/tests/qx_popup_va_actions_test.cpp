@@ -11,6 +11,7 @@
 
 #include "products/common/src/qx_apps/popups/qx_popup_voice_assistant.h"
 #include "products/common/src/qx_apps/popups/tests/qx_popups_alerts_env.h"
+#include "products/common/src/qx_apps/popups/tests/qx_popups_memory_store.h"
 #include "products/common/src/qx_apps/switcher/switcher_store.h"
 #include "products/common/src/vimo_stubs/qx_assistant_sim.h"
 #include "qx_libs/fw-voice/src/qx_voice_assistant_override.h"
@@ -23,26 +24,6 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-
-// The switcher store's key-value operations, in memory.
-std::map<uint16_t, std::vector<uint8_t>> g_kv;
-const tSwitcherStoreKvOps kKvOps = {
-    [](uint32_t, tQxHandle* h) { *h = 1; return kqx_ok; },
-    [](tQxHandle) { return kqx_ok; },
-    [](tQxHandle, uint16_t key, uint16_t size, uint16_t* length, void* buffer) {
-        auto it = g_kv.find(key);
-        if (it == g_kv.end()) return static_cast<eQxStatus>(768);
-        uint16_t n = static_cast<uint16_t>(std::min<size_t>(size, it->second.size()));
-        std::memcpy(buffer, it->second.data(), n);
-        *length = n;
-        return kqx_ok;
-    },
-    [](tQxHandle, uint16_t key, uint16_t length, const void* data) {
-        const auto* p = static_cast<const uint8_t*>(data);
-        g_kv[key] = std::vector<uint8_t>(p, p + length);
-        return kqx_ok;
-    },
-};
 
 // What the service sent, held until the test lets the popup read it.
 std::vector<std::pair<uint32_t, tQxVaResponseEvent>> g_events;
@@ -131,8 +112,8 @@ protected:
             {"", 286044992, " min ago", 0},        {"", 1069760998, "Alarm footer", 0},
         });
         app_.host.language_block = strings_.data();
-        g_kv.clear();
-        SwitcherStore_SetKvOps(&kKvOps);
+        qx_popups_memory_kv.clear();
+        SwitcherStore_SetKvOps(&kQxPopupsMemoryStore);
         SwitcherStore_OnCreate(&app_);
         StartRecordStore();
         g_events.clear();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "products/common/src/qx_apps/popups/qx_popup_voice_assistant.h"
+#include "products/common/src/qx_apps/popups/tests/qx_popups_memory_store.h"
 #include "products/common/src/qx_apps/popups/tests/qx_popups_test_env.h"
 #include "products/common/src/qx_apps/switcher/switcher_store.h"
 #include "products/common/src/vimo_stubs/qx_assistant_sim.h"
@@ -42,26 +43,6 @@ void OnVaEvent(uint32_t event, const void* payload, void*) {
 
 std::vector<uint32_t> g_reported;
 void OnReport(uint32_t code) { g_reported.push_back(code); }
-
-// The switcher store's key-value operations, in memory.
-std::map<uint16_t, std::vector<uint8_t>> g_kv;
-const tSwitcherStoreKvOps kKvOps = {
-    [](uint32_t, tQxHandle* h) { *h = 1; return kqx_ok; },
-    [](tQxHandle) { return kqx_ok; },
-    [](tQxHandle, uint16_t key, uint16_t size, uint16_t* length, void* buffer) {
-        auto it = g_kv.find(key);
-        if (it == g_kv.end()) return static_cast<eQxStatus>(768);
-        uint16_t n = static_cast<uint16_t>(std::min<size_t>(size, it->second.size()));
-        std::memcpy(buffer, it->second.data(), n);
-        *length = n;
-        return kqx_ok;
-    },
-    [](tQxHandle, uint16_t key, uint16_t length, const void* data) {
-        const auto* p = static_cast<const uint8_t*>(data);
-        g_kv[key] = std::vector<uint8_t>(p, p + length);
-        return kqx_ok;
-    },
-};
 
 constexpr int32_t kStrings[] = {599078386, 599209460, 896983615, 625519548, 738635275, 447979174, 989248669,
                                 58876234,  307504345, 849660293, 697156728, 708733221, 569231038, 542600043,
@@ -117,8 +98,8 @@ protected:
         table_ = QxTest_BuildStringTable(strings);
         app_.host.language_block = table_.data();
         glueSetApplicationContext(ctx_, &app_);
-        g_kv.clear();
-        SwitcherStore_SetKvOps(&kKvOps);
+        qx_popups_memory_kv.clear();
+        SwitcherStore_SetKvOps(&kQxPopupsMemoryStore);
         SwitcherStore_OnCreate(&app_);
         g_events.clear();
         g_reported.clear();
