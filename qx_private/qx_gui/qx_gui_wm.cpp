@@ -649,9 +649,9 @@ eQxStatus Qx_WM_GetWindowAlpha(tQxWmHandle window, uint8_t* out) {
     return prv_read(window, out, [](tQxWmWindow* w, uint8_t* o) { *o = w->alpha; });
 }
 
-eQxStatus Qx_WM_SetWindowSeeThrough(tQxWmHandle window, uint8_t see_through) {
-    QxWmLock lock;
-    tQxWmWindow* w = WM_Resolve(window);
+// Under "WM": sets the see-through flag; *changed tells whether it changed.
+static eQxStatus prv_set_see_through(tQxWmWindow* w, uint8_t see_through, bool* changed) {
+    *changed = false;
     if (w == nullptr) {
         return kqx_object_unavailable;
     }
@@ -662,29 +662,29 @@ eQxStatus Qx_WM_SetWindowSeeThrough(tQxWmHandle window, uint8_t see_through) {
                                      : static_cast<uint8_t>(w->flags & ~kqx_wm_win_see_through);
     if (flags != w->flags) {
         g_qx_wm.tree_changed = true;
+        *changed = true;
     }
     w->flags = flags;
     return kqx_ok;
 }
 
+eQxStatus Qx_WM_SetWindowSeeThrough(tQxWmHandle window, uint8_t see_through) {
+    QxWmLock lock;
+    bool changed = false;
+    return prv_set_see_through(WM_Resolve(window), see_through, &changed);
+}
+
 eQxStatus Qx_WM_SetWindowOpaque(tQxWmHandle window, uint8_t opaque) {
-    uint8_t before = 0;
-    eQxStatus status = Qx_WM_GetWindowSeeThrough(window, &before);
-    if (status == kqx_ok) {
-        status = Qx_WM_SetWindowSeeThrough(window, opaque != 0 ? 0 : 1);
-    }
-    uint8_t after = before;
-    if (status != kqx_ok || Qx_WM_GetWindowSeeThrough(window, &after) != kqx_ok || after == before) {
+    QxWmLock lock;
+    tQxWmWindow* w = WM_Resolve(window);
+    bool changed = false;
+    const eQxStatus status = prv_set_see_through(w, opaque != 0 ? 0 : 1, &changed);
+    tQxWmWindow* desktop = g_qx_wm.desktop.load();
+    if (status != kqx_ok || !changed || desktop == nullptr) {
         return status;
     }
     // What the window hid (or let through) has not been drawn for this state:
     // everything under its frame is drawn again.
-    QxWmLock lock;
-    tQxWmWindow* w = WM_Resolve(window);
-    tQxWmWindow* desktop = g_qx_wm.desktop.load();
-    if (w == nullptr || desktop == nullptr) {
-        return kqx_ok;
-    }
     const tQxWmRect frame = w->frame;
     return WM_InvalidateTree(desktop, &frame);
 }
