@@ -14,6 +14,7 @@
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_asset_manifest.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_app_stage.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 namespace {
@@ -21,16 +22,23 @@ namespace {
 static constexpr char kQxSource[] = "qxsys_pkg_assets.cpp";
 
 constexpr eQxStatus kPrvRemoveFailed = kqx_file_copy_destination_failed;  // 2850: a listed file stays
-constexpr uint32_t kFolderSize = 64;
+constexpr uint32_t kFolderSize = 96;
 constexpr uint32_t kAssertType = 1;
 
 // Highest progress value handed to the GUI so far; never lowered.
 uint32_t s_notified_percent = 0;
 
-void prv_assets_folder(uint32_t id, char* out, uint32_t size) { snprintf(out, size, "/system/apps/%u/assets/", id); }
+// The folders an install writes: in the stage while an upgrade of id is staged.
+void prv_assets_folder(uint32_t id, char* out, uint32_t size) {
+    char folder[QXSYS_APP_STAGE_PATH_SIZE];
+    Qxsys_AppStage_InstallFolder(id, folder, sizeof(folder));
+    snprintf(out, size, "%sassets/", folder);
+}
 
 void prv_cache_folder(uint32_t id, char* out, uint32_t size) {
-    snprintf(out, size, "/system/apps/%u/assets/cache", id);
+    char folder[QXSYS_APP_STAGE_PATH_SIZE];
+    Qxsys_AppStage_InstallFolder(id, folder, sizeof(folder));
+    snprintf(out, size, "%sassets/cache", folder);
 }
 
 bool prv_exists(const char* path) {
@@ -188,7 +196,9 @@ eQxStatus Qxsys_PkgMgr_BuildAssetPath(char* destination, const char* name, uint3
         return kqx_invalid_param;
     }
     char built[QXSYS_PKG_ASSET_PATH_SIZE];
-    const int prefix = snprintf(built, sizeof(built), "/system/apps/%u/assets/", id);
+    char folder[QXSYS_APP_STAGE_PATH_SIZE];
+    Qxsys_AppStage_InstallFolder(id, folder, sizeof(folder));
+    const int prefix = snprintf(built, sizeof(built), "%sassets/", folder);
     snprintf(built + prefix, sizeof(built) - static_cast<size_t>(prefix), "%s", name);
     Qx_Vfs_SlashifyPath(built, static_cast<uint32_t>(strlen(built)));
     memcpy(destination, built, strlen(built) + 1);
@@ -212,14 +222,10 @@ eQxStatus Qxsys_PkgMgr_DeletePartialAsset(const char* name, void* context) {
     if (status != kqx_ok) {
         return status;
     }
-    // Only a file really removed changes the old version: a listed name that is
-    // not there (or could not go) leaves it whole, and the upgrade can be
-    // abandoned with the old version kept.
     if (Qx_Vfs_Remove(path) != 0) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Could not delete %s", path);
         return kPrvRemoveFailed;
     }
-    Qxsys_PkgMgr_NoteOldFilesTouched();
     // Folders the deletion left empty go too; the first one still in use stops it.
     char* slash = strrchr(path, '/');
     if (slash != nullptr && slash != path) {
@@ -238,6 +244,14 @@ eQxStatus Qxsys_PkgMgr_RemoveExistingAssets(tQxAppBundle* bundle, uint32_t id, c
     }
     if (status != kqx_ok) {
         return status;
+    }
+    // A staged upgrade starts from a copy of what is installed, which the
+    // partial update then changes.
+    if (Qxsys_AppStage_Staged() == id) {
+        status = Qxsys_AppStage_CopyInstalled(id);
+        if (status != kqx_ok) {
+            return status;
+        }
     }
     tQxPkgPartialDeleteCtx ctx = {bundle, id, steps};
     status = Qx_AppBundle_ForEachPartialDelete(bundle, Qxsys_PkgMgr_DeletePartialAsset, &ctx);
@@ -266,9 +280,6 @@ eQxStatus Qxsys_PkgMgr_DeleteExistingAssets(tQxAppBundle* bundle, uint32_t id) {
     char manifest[kFolderSize];
     Qxsys_AppAssetManifest_Path(id, manifest, sizeof(manifest));
     const bool had_manifest = prv_exists(manifest);
-    if (had_assets || had_manifest) {
-        Qxsys_PkgMgr_NoteOldFilesTouched();
-    }
     if (had_assets && qx_vfs_rm_r(remove_path) != kqx_ok) {
         ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_PkgMgr_DeleteExistingAssets), kQxSource,
                    __LINE__, "Qxsys_PkgMgr_DeleteExistingAssets", "qx_vfs_rm_r(remove_path) == kqx_ok");

@@ -368,23 +368,33 @@ void RemoveTooDeep(int dir_fd) {
     }
 }
 
-TEST_F(PkgInstallTest, OldAssetsThatCannotBeDeletedFailTheUpgrade) {
+// The new version is written to a folder of its own, so an old file that
+// cannot be deleted is never served as part of it.
+TEST_F(PkgInstallTest, OldAssetsThatCannotBeDeletedStayOutOfTheNewVersion) {
     ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
     const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
-    const std::string assets = HostPath(Assets(index));
-    MakeTooDeep(assets);
+    MakeTooDeep(HostPath(Assets(index)));
     PkgSpec v2;
     v2.build = "2";
-    // An old file that stays would be served as part of the new version.
-    EXPECT_EQ(Install(Files(v2, {{"a.js", "v2"}})), kqx_file_copy_destination_failed);
-    // Old files were already gone, so the failed install is undone whole.
-    EXPECT_FALSE(Listed(index));
-    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
-    const int fd = open(assets.c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_EQ(Install(Files(v2, {{"a.js", "v2"}})), kqx_ok);
+    EXPECT_TRUE(Listed(index));
+    uint64_t build = 0;
+    ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+    EXPECT_EQ(build, 2u);
+    EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "v2");
+    EXPECT_FALSE(Exists(Assets(index) + kDeepName));
+    EXPECT_FALSE(Exists(Assets(index) + "res/b.png"));
+    // What the removal of the old folder could not reach waits there; the
+    // next start-up removes the rest.
+    const std::string old_assets = HostPath("/system/apps/" + std::to_string(index) + ".old/assets");
+    const int fd = open(old_assets.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
         RemoveTooDeep(fd);
         close(fd);
     }
+    Restart();
+    EXPECT_FALSE(Exists("/system/apps/" + std::to_string(index) + ".old"));
+    EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "v2");
 }
 
 TEST_F(PkgInstallTest, UpgradeRefusedAtStartKeepsTheOldVersionUntouched) {
