@@ -20,11 +20,32 @@ constexpr uint32_t kMaxValue = 4096;
 
 std::atomic<uint32_t> s_staged{QXAPPID_INVALID};
 
+// What an install writes in an application's folder; the rest of it (private
+// data, transfer folders) belongs to the application and is never moved.
+const char* const kInstalledParts[] = {"assets.manifest", "assets", "bin"};
+constexpr char kAbsentMark[] = ".absent";
+
 enum ePrvFolder { kPrvLive, kPrvStage, kPrvOld, kPrvProps, kPrvPropsTmp };
 
 void prv_path(uint32_t index, ePrvFolder which, char* out) {
     static const char* const kSuffix[] = {"", ".stage", ".old", ".props", ".props.tmp"};
     snprintf(out, QXSYS_APP_STAGE_PATH_SIZE, "/system/apps/%u%s", index, kSuffix[which]);
+}
+
+std::string prv_part(uint32_t index, ePrvFolder which, const char* part) {
+    char path[QXSYS_APP_STAGE_PATH_SIZE];
+    prv_path(index, which, path);
+    return std::string(path) + "/" + part;
+}
+
+bool prv_exists_path(const char* path) {
+    struct stat st;
+    return Qx_Vfs_Stat(path, &st) == 0;
+}
+
+bool prv_touch(const char* path) {
+    FILE* file = Qx_Vfs_Fopen(path, "wb");
+    return file != nullptr && Qx_Vfs_Fclose(file) == 0;
 }
 
 bool prv_exists(uint32_t index, ePrvFolder which) {
@@ -180,16 +201,30 @@ eQxStatus Qxsys_AppStage_CopyInstalled(uint32_t index) {
 }
 
 eQxStatus Qxsys_AppStage_Swap(uint32_t index) {
-    const bool had_live = prv_exists(index, kPrvLive);
-    if (had_live && !prv_rename(index, kPrvLive, kPrvOld)) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Could not move app %u aside for its new version", index);
-        return kqx_file_copy_destination_failed;
-    }
-    if (!prv_rename(index, kPrvStage, kPrvLive)) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Could not put the new version of app %u in place", index);
-        if (had_live) {
-            prv_rename(index, kPrvOld, kPrvLive);
+    char old_folder[QXSYS_APP_STAGE_PATH_SIZE];
+    prv_path(index, kPrvOld, old_folder);
+    bool done = Qx_Vfs_MkdirRecursive(old_folder, 0777) == kqx_ok;
+    for (const char* part : kInstalledParts) {
+        if (!done) {
+            break;
         }
+        const std::string live = prv_part(index, kPrvLive, part);
+        const std::string old = prv_part(index, kPrvOld, part);
+        const std::string stage = prv_part(index, kPrvStage, part);
+        // The old part goes aside first, or a mark says there was none, so
+        // that a rollback knows what the installed folder held.
+        if (prv_exists_path(live.c_str())) {
+            done = Qx_Vfs_Rename(live.c_str(), old.c_str()) == 0;
+        } else {
+            done = prv_touch((old + kAbsentMark).c_str());
+        }
+        if (done && prv_exists_path(stage.c_str())) {
+            done = Qx_Vfs_Rename(stage.c_str(), live.c_str()) == 0;
+        }
+    }
+    if (!done) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Could not put the new version of app %u in place", index);
+        Qxsys_AppStage_Recover(index, true, nullptr);
         return kqx_file_copy_destination_failed;
     }
     return kqx_ok;
@@ -210,16 +245,26 @@ void Qxsys_AppStage_End(uint32_t index) {
 }
 
 bool Qxsys_AppStage_Recover(uint32_t index, bool rollback, std::vector<tQxAppStageKey>* old_keys) {
-    const bool has_old = prv_exists(index, kPrvOld);
-    const bool has_live = prv_exists(index, kPrvLive);
-    if (has_old && (rollback || !has_live)) {
-        // The swap had begun: the old version is the one aside.
-        if (has_live) {
-            prv_remove_tree(index, kPrvLive);
-        }
-        if (!prv_rename(index, kPrvOld, kPrvLive)) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Could not put app %u back in place", index);
+    if (!rollback) {
+        return false;  // the table has the new version: what is aside goes with End
+    }
+    // Each part is the old one already, or waits aside, or is marked as one
+    // the old version did not have; undoing twice does no harm.
+    if (prv_exists(index, kPrvOld)) {
+        for (const char* part : kInstalledParts) {
+            const std::string live = prv_part(index, kPrvLive, part);
+            const std::string old = prv_part(index, kPrvOld, part);
+            const bool aside = prv_exists_path(old.c_str());
+            if (!aside && !prv_exists_path((old + kAbsentMark).c_str())) {
+                continue;
+            }
+            if (prv_exists_path(live.c_str()) && qx_vfs_rm_r(live.c_str()) != kqx_ok) {
+                Qx_DebugLog(kQxDebugLogLevel_Error, "Could not remove %s", live.c_str());
+            }
+            if (aside && Qx_Vfs_Rename(old.c_str(), live.c_str()) != 0) {
+                Qx_DebugLog(kQxDebugLogLevel_Error, "Could not put %s back in place", live.c_str());
+            }
         }
     }
-    return rollback && old_keys != nullptr && prv_read_props(index, old_keys);
+    return old_keys != nullptr && prv_read_props(index, old_keys);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // Upgrades written beside the installed version. While an upgrade of an index
-// is staged, the installer writes the new version's folder (bin, assets and
+// is staged, the installer writes the new version's files (bin, assets and
 // assets manifest) to "/system/apps/<index>.stage/"; the old version stays
-// whole in "/system/apps/<index>/" and keeps running. The finish step swaps the
-// two folders; the old one waits in "/system/apps/<index>.old/" until the
-// table has recorded the new version. The old version's table record is kept
-// in "/system/apps/<index>.props" for as long as the upgrade is open, so that a
+// whole in "/system/apps/<index>/" and keeps running. The finish step swaps
+// those parts, the old ones going to "/system/apps/<index>.old/" until the
+// table has recorded the new version; the application's own data in the same
+// folder stays where it is. The old version's table record is kept in
+// "/system/apps/<index>.props" for as long as the upgrade is open, so that a
 // restart after a crash can put it back with its files.
 #include <cstdint>
 #include <vector>
@@ -31,8 +32,8 @@ eQxStatus Qxsys_AppStage_Begin(uint32_t index, const std::vector<tQxAppStageKey>
 // Copies the installed assets and their manifest into the stage, so that a
 // partial update is applied to a copy of what is installed.
 eQxStatus Qxsys_AppStage_CopyInstalled(uint32_t index);
-// Puts the stage in place of the installed folder; on failure the installed
-// folder is as it was.
+// Puts the staged parts in place of the installed ones; on failure the
+// installed ones are put back.
 eQxStatus Qxsys_AppStage_Swap(uint32_t index);
 // After the table recorded the outcome: removes the stage, the old folder and
 // the kept record, and ends staging.

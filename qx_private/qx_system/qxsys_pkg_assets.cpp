@@ -8,6 +8,7 @@
 #include "products/common/src/vimo_stubs/qx_crypto_sim.h"
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "qx_private/qx_app_bundle/qx_app_bundle_zip.h"
 #include "qx_private/qx_app_bundle/qx_zip.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qxsys_pkg_mgr.h"
@@ -188,6 +189,33 @@ uint32_t prv_expected_files(tQxAppBundle* bundle) {
     return count;
 }
 
+// The files the application starts from are installed: a package (or a
+// partial update of one) that names a main script or view it does not hold
+// would install an application that cannot start.
+eQxStatus prv_check_entry_files(tQxAppBundle* bundle, uint32_t id, const tQxBundleInstallSteps* steps) {
+    if (bundle->type != kqx_app_bundle_type_zip) {
+        return kqx_ok;
+    }
+    for (const char* key : qx_app_manifest_entry_keys) {
+        char name[QX_APP_MANIFEST_ENTRY_SIZE];
+        if (Qx_AppBundleZip_GetManifestValue(bundle, key, 0, name, sizeof(name)) != kqx_ok) {
+            continue;
+        }
+        char path[QXSYS_PKG_ASSET_PATH_SIZE];
+        const eQxStatus status = Qxsys_PkgMgr_BuildAssetPath(path, name, id, steps);
+        if (status != kqx_ok) {
+            return status;
+        }
+        struct stat st;
+        if (Qx_Vfs_Stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "manifest.json: \"%s\" names %s, which the package does not hold",
+                        key, name);
+            return kqx_bundle_malformed_value;
+        }
+    }
+    return kqx_ok;
+}
+
 }  // namespace
 
 eQxStatus Qxsys_PkgMgr_BuildAssetPath(char* destination, const char* name, uint32_t id,
@@ -350,6 +378,9 @@ eQxStatus Qxsys_PkgMgr_InstallAssetsFromBundle(tQxAppBundle* bundle, uint32_t id
         status = kqx_error;
     }
     Qx_AppBundle_EndFiles(bundle);
+    if (status == kqx_ok && write != 0) {
+        status = prv_check_entry_files(bundle, id, steps);
+    }
     if (manifest != nullptr) {
         Qxsys_AppAssetManifest_Compact(manifest, steps);
         Qxsys_AppAssetManifest_Close(manifest);

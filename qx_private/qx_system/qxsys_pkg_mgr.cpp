@@ -9,6 +9,7 @@
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
 #include "qx_private/qx_app_bundle/qx_app_bundle_elf.h"
+#include "qx_private/qx_app_bundle/qx_app_bundle_zip.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_app_mgr_install.h"
@@ -410,6 +411,11 @@ eQxStatus Qxsys_PkgMgr_TypeCheck(tQxAppBundle* bundle) {
     if (Qx_AppBundle_GetAppType(bundle, &type) != kqx_ok || type < kqx_app_type_reserved ||
         type > kqx_app_type_service) {
         return kqx_error;
+    }
+    // A member of the wrong type would be read as something else (a list as
+    // its first element, an object as its text): refused before anything is written.
+    if (bundle->type == kqx_app_bundle_type_zip) {
+        return Qx_AppBundleZip_CheckManifest(bundle);
     }
     return kqx_ok;
 }

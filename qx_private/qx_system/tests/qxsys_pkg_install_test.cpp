@@ -750,6 +750,178 @@ TEST_F(PkgInstallTest, PartialListNamingAMissingFileKeepsTheOldVersion) {
     EXPECT_EQ(build, 1u);
 }
 
+// What an application keeps in its private data, which no install may touch.
+std::string PrivateDataPath(uint32_t index) {
+    return "/system/approot/" + std::to_string(index) + "/private/data/save.txt";
+}
+
+// The left-overs an upgrade may make beside the application's folder.
+bool NothingStagedBeside(uint32_t index) {
+    const std::string base = "/system/apps/" + std::to_string(index);
+    return !Exists(base + ".stage") && !Exists(base + ".old") && !Exists(base + ".props") &&
+           !Exists(base + ".props.tmp");
+}
+
+// Twenty files with the application's main script among them.
+std::vector<QxTestZipMember> TwentyFiles(const std::string& tag) {
+    std::vector<QxTestZipMember> files = {{"index.js", "main " + tag}};
+    for (int i = 1; i < 20; ++i) {
+        files.push_back({"res/f" + std::to_string(i) + ".txt", QxTestZip_Text(3000, i) + tag});
+    }
+    return files;
+}
+
+struct BrokenUpgrade {
+    const char* what;
+    std::vector<QxTestZipMember> members;  // the whole package, manifest included
+    eQxStatus status;
+    const char* why;  // what the log says
+};
+
+// A package that fails while it is being installed over an earlier build
+// leaves that build listed, launchable, byte for byte as it was, with its
+// private data, and nothing staged; the next good upgrade still goes through.
+TEST_F(PkgInstallTest, BrokenUpgradesKeepTheOldVersionItsFilesAndItsData) {
+    PkgSpec v1;
+    v1.build = "0x500";
+    v1.extra = ", \"main\": \"index.js\"";
+    ASSERT_EQ(Install(Files(v1, TwentyFiles("v1"))), kqx_ok);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+    ASSERT_TRUE(QxTestZip_WriteVirtual(PrivateDataPath(index), "saved game"));
+    const std::map<std::string, std::string> before = AppFiles(index);
+
+    PkgSpec v2 = v1;
+    v2.build = "0x501";
+    std::vector<QxTestZipMember> bad_crc = Files(v2, TwentyFiles("v2"));
+    bad_crc[10].crc_xor = 1;
+    std::vector<QxTestZipMember> dot_member = Files(v2, TwentyFiles("v2"));
+    dot_member.insert(dot_member.begin() + 10, QxTestZipMember{".", "x"});
+    std::vector<QxTestZipMember> no_main = Files(v2, TwentyFiles("v2"));
+    no_main.erase(no_main.begin() + 1);
+    PkgSpec v2_view = v2;
+    v2_view.extra += ", \"svgMain\": \"resources/index.view\"";
+    const BrokenUpgrade cases[] = {
+        {"a member in the middle fails its CRC", bad_crc, kqx_error, "fails its CRC"},
+        {"a member named \".\" cannot be created", dot_member, kqx_file_create_failed, "Installer error 2854"},
+        {"main names a file the package lacks", no_main, kqx_bundle_malformed_value, "\"main\" names index.js"},
+        {"the main view is not in the package", Files(v2_view, TwentyFiles("v2")), kqx_bundle_malformed_value,
+         "\"svgMain\" names resources/index.view"},
+    };
+    for (const BrokenUpgrade& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStdout();
+        const eQxStatus status = Install(c.members);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, c.status);
+        EXPECT_NE(printed.find(c.why), std::string::npos) << printed;
+        EXPECT_NE(printed.find("abandoned; the installed version stays"), std::string::npos) << printed;
+        EXPECT_TRUE(Listed(index));
+        EXPECT_TRUE(Qxsys_Appmgr_IsInstalledAndIdle(index));
+        uint64_t build = 0;
+        ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+        EXPECT_EQ(build, 0x500u);
+        EXPECT_EQ(AppFiles(index), before);
+        EXPECT_EQ(ReadAll(PrivateDataPath(index)), "saved game");
+        EXPECT_TRUE(NothingStagedBeside(index));
+    }
+    Restart();
+    EXPECT_EQ(AppFiles(index), before);
+    ASSERT_EQ(Install(Files(v2, TwentyFiles("v2"))), kqx_ok);
+    EXPECT_EQ(ReadAll(Assets(index) + "index.js"), "main v2");
+    EXPECT_EQ(ReadAll(PrivateDataPath(index)), "saved game") << "an upgrade keeps the private data";
+    EXPECT_EQ(Qxsys_AppAssetManifest_Verify(index, nullptr), kqx_ok);
+    EXPECT_TRUE(NothingStagedBeside(index));
+}
+
+// A partial update is applied to a copy of what is installed: the installed
+// version is untouched until the swap, and the swapped-in one holds the kept
+// files, the new ones and a manifest that lists exactly them.
+TEST_F(PkgInstallTest, PartialUpgradeIsStagedOnACopyAndSwappedInWhole) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, {{"a.js", "old"}, {"res/b.png", "png"}, {"keep.txt", "kept"}})), kqx_ok);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+    const std::map<std::string, std::string> before = AppFiles(index);
+    PkgSpec v2;
+    v2.build = "2";
+    v2.extra = ", \"main\": \"gone.js\"";
+    // Refused after staging: the main script is in neither the package nor what it keeps.
+    EXPECT_EQ(Install(Files(v2, {{"a.js", "new"}, {".partial.json", R"({"delete": ["res/b.png"]})"}})),
+              kqx_bundle_malformed_value);
+    EXPECT_EQ(AppFiles(index), before);
+    v2.extra = ", \"main\": \"keep.txt\"";
+    ASSERT_EQ(Install(Files(v2, {{"a.js", "new"}, {".partial.json", R"({"delete": ["res/b.png"]})"}})), kqx_ok);
+    EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "new");
+    EXPECT_EQ(ReadAll(Assets(index) + "keep.txt"), "kept");
+    EXPECT_FALSE(Exists(Assets(index) + "res/b.png"));
+    EXPECT_EQ(Qxsys_AppAssetManifest_Verify(index, nullptr), kqx_ok);
+    EXPECT_EQ(ReadManifest(index).size(), 3u);
+    EXPECT_TRUE(NothingStagedBeside(index));
+}
+
+struct WrongType {
+    const char* what;
+    std::string member;  // replaces or joins the manifest's members
+    eQxStatus status;
+};
+
+// Every member the system reads must have its type: a list where a number is
+// wanted, an object where a text is, a permission list that names nothing are
+// refused before anything is written, and the installed build stays.
+TEST_F(PkgInstallTest, ManifestMembersOfTheWrongTypeAreRefused) {
+    PkgSpec v1;
+    v1.build = "0x500";
+    ASSERT_EQ(Install(Files(v1, {{"index.js", "1"}})), kqx_ok);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+    const std::map<std::string, std::string> before = AppFiles(index);
+    const WrongType cases[] = {
+        {"buildId as a list", R"("buildId": [1, 2])", kqx_bundle_malformed_value},
+        {"buildId with trailing text", R"("buildId": "12abc")", kqx_bundle_malformed_value},
+        {"name as an object", R"("name": {"a": 1})", kqx_bundle_malformed_value},
+        {"apiVersion as a number", R"("apiVersion": 7)", kqx_bundle_malformed_value},
+        {"main as a list", R"("main": ["a"])", kqx_bundle_malformed_value},
+        {"main leaving the package", R"("main": "../x.js")", kqx_bundle_malformed_value},
+        {"main naming a file not in the package", R"("main": "app.js")", kqx_bundle_malformed_value},
+        {"svgWidgets as a number", R"("svgWidgets": 3)", kqx_bundle_malformed_value},
+        {"requestedPermissions naming nothing", R"("requestedPermissions": "all")", kqx_bundle_malformed_value},
+        {"requestedPermissions with a number", R"("requestedPermissions": ["access_location", 4])",
+         kqx_bundle_malformed_value},
+        {"supports as a list", R"("supports": [1])", kqx_bundle_malformed_value},
+        {"screenSize of width 0", R"("supports": {"screenSize": {"w": 0, "h": 336}})", kqx_bundle_malformed_value},
+        {"i18n as a text", R"("i18n": "en")", kqx_bundle_malformed_value},
+        {"appClusters with an object", R"("appClusters": [{"c": 1}])", kqx_bundle_malformed_value},
+        {"iconFile as a literal", R"("iconFile": true)", kqx_bundle_malformed_value},
+        {"appType as a list", R"("appType": ["app"])", kqx_bundle_malformed_value},
+    };
+    const std::string uuid = std::string("\"uuid\": \"") + kUuid + "\"";
+    for (const WrongType& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, std::string> members = {
+            {"\"uuid\"", uuid}, {"\"name\"", R"("name": "Weather")"}, {"\"buildId\"", R"("buildId": "0x501")"},
+            {"\"apiVersion\"", R"("apiVersion": "1.2.3")"}, {"\"appType\"", R"("appType": "app")"}};
+        members[c.member.substr(0, c.member.find(':'))] = c.member;
+        std::string manifest = "{";
+        for (const auto& m : members) {
+            manifest += (manifest.size() > 1 ? ", " : "") + m.second;
+        }
+        manifest += "}";
+        EXPECT_EQ(Install({{"manifest.json", manifest}, {"index.js", "2"}}), c.status) << manifest;
+        uint64_t build = 0;
+        ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+        EXPECT_EQ(build, 0x500u);
+        EXPECT_EQ(AppFiles(index), before);
+        EXPECT_TRUE(Qxsys_Appmgr_IsInstalledAndIdle(index));
+    }
+    // The forms the system reads do install: a lone known permission, a build
+    // id as a JSON number, the runtime's own members naming installed files.
+    const std::string good = "{" + uuid +
+                             R"(, "name": "Weather", "buildId": 1282, "apiVersion": "1.2.3", "appType": "app",)"
+                             R"( "requestedPermissions": "access_location", "main": "index.js",)"
+                             R"( "svgMain": "res/index.view", "supports": {"screenSize": {"w": 336, "h": 336}}})";
+    EXPECT_EQ(Install({{"manifest.json", good}, {"index.js", "2"}, {"res/index.view", "<svg/>"}}), kqx_ok);
+    uint64_t build = 0;
+    ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+    EXPECT_EQ(build, 1282u);
+}
+
 // Two files whose names agree in the 63 bytes a member record keeps would be
 // installed to one path: the package is invalid and nothing is installed.
 TEST_F(PkgInstallTest, NamesAlikeInTheirKeptBytesMakeThePackageInvalid) {
