@@ -28,6 +28,7 @@
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_app_mgr_install.h"
 #include "qx_private/qx_system/qxsys_app_mgr_notify.h"
+#include "qx_private/qx_system/qxsys_app_stage.h"
 #include "qx_private/qx_system/qxsys_pkg_assets.h"
 #include "qx_private/qx_system/qxsys_pkg_mgr.h"
 #include "qx_private/qx_system/qxsys_pkg_results.h"
@@ -855,6 +856,138 @@ TEST_F(PkgInstallTest, PartialUpgradeIsStagedOnACopyAndSwappedInWhole) {
     EXPECT_EQ(Qxsys_AppAssetManifest_Verify(index, nullptr), kqx_ok);
     EXPECT_EQ(ReadManifest(index).size(), 3u);
     EXPECT_TRUE(NothingStagedBeside(index));
+}
+
+// Where a crash may stop an upgrade, as the folders and the table are left.
+enum class CrashPoint { kWritingFiles, kHalfSwapped, kSwappedNotRecorded, kRecordedNotCleaned };
+
+struct Interrupted {
+    const char* what;
+    CrashPoint point;
+    bool new_version;  // what the restart must find
+};
+
+// An upgrade cut short at each point of its way, then a restart: the table
+// and the files are the old version whole or the new one whole, never a mix,
+// with the private data kept and nothing staged left over.
+TEST_F(PkgInstallTest, RestartAfterAnInterruptedUpgradeFindsOneVersionWhole) {
+    const Interrupted cases[] = {
+        {"while the new files are written", CrashPoint::kWritingFiles, false},
+        {"in the middle of the swap", CrashPoint::kHalfSwapped, false},
+        {"swapped, not yet recorded", CrashPoint::kSwappedNotRecorded, false},
+        {"recorded, the old files not yet removed", CrashPoint::kRecordedNotCleaned, true},
+    };
+    for (const Interrupted& c : cases) {
+        SCOPED_TRACE(c.what);
+        PkgSpec v1;
+        v1.extra = ", \"main\": \"a.js\"";
+        ASSERT_EQ(Install(Files(v1, {{"a.js", "v1"}, {"res/b.png", "png"}})), kqx_ok);
+        const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+        ASSERT_TRUE(QxTestZip_WriteVirtual(PrivateDataPath(index), "saved game"));
+        const std::map<std::string, std::string> before = AppFiles(index);
+
+        // What the upgrade's steps have done by then: the old record kept, the
+        // new one written, the upgrade open in the table, new files staged.
+        std::vector<tQxAppStageKey> old_keys;
+        for (uint32_t p = 0; p < QXSYS_APPMGR_KEYS_PER_INDEX; ++p) {
+            tQxAppStageKey key{kqx_kv_key_app_property(index, p), std::vector<uint8_t>(kQxKvMaxValue)};
+            uint16_t length = 0;
+            if (Qx_Kv_Read(Qxsys_Appmgr_GetKvHandle(), key.key, kQxKvMaxValue, &length, key.value.data()) != kqx_ok) {
+                length = 0;
+            }
+            key.value.resize(length);
+            old_keys.push_back(key);
+        }
+        ASSERT_EQ(Qxsys_AppStage_Begin(index, old_keys), kqx_ok);
+        ASSERT_EQ(Qxsys_Appmgr_SetBuildId(index, 2), kqx_ok);
+        ASSERT_EQ(Qxsys_Appmgr_SetAppName(index, "Weather Two"), kqx_ok);
+        tQxAppmanInfo info = {};
+        ASSERT_EQ(Qxsys_Appmgr_ReadInfo(&info), kqx_ok);
+        Qxutil_Bitset128_Set(&info.upgrading, index);
+        ASSERT_EQ(Qxsys_Appmgr_WriteInfo(&info), kqx_ok);
+        const std::string stage = "/system/apps/" + std::to_string(index) + ".stage/";
+        ASSERT_TRUE(QxTestZip_WriteVirtual(stage + "assets/a.js", "v2"));
+        tQxAppAssetManifest* manifest = nullptr;
+        ASSERT_EQ(Qxsys_AppAssetManifest_OpenOrCreate(index, &manifest), kqx_ok);
+        const std::string v2_digest = Sha256("v2");
+        ASSERT_EQ(Qxsys_AppAssetManifest_Put(manifest, "a.js", reinterpret_cast<const uint8_t*>(v2_digest.data())),
+                  kqx_ok);
+        Qxsys_AppAssetManifest_Close(manifest);
+        const std::string base = "/system/apps/" + std::to_string(index);
+        switch (c.point) {
+            case CrashPoint::kWritingFiles:
+                break;
+            case CrashPoint::kHalfSwapped:
+                ASSERT_TRUE(QxTestZip_WriteVirtual(base + ".old/keep", ""));
+                ASSERT_EQ(Qx_Vfs_Rename((base + "/assets.manifest").c_str(), (base + ".old/assets.manifest").c_str()), 0);
+                ASSERT_EQ(Qx_Vfs_Rename((stage + "assets.manifest").c_str(), (base + "/assets.manifest").c_str()), 0);
+                ASSERT_EQ(Qx_Vfs_Rename((base + "/assets").c_str(), (base + ".old/assets").c_str()), 0);
+                break;
+            case CrashPoint::kSwappedNotRecorded:
+                ASSERT_EQ(Qxsys_AppStage_Swap(index), kqx_ok);
+                break;
+            case CrashPoint::kRecordedNotCleaned:
+                ASSERT_EQ(Qxsys_AppStage_Swap(index), kqx_ok);
+                Qxutil_Bitset128_Clear(&info.upgrading, index);
+                ASSERT_EQ(Qxsys_Appmgr_WriteInfo(&info), kqx_ok);
+                break;
+        }
+
+        Restart();
+        EXPECT_TRUE(Listed(index));
+        EXPECT_TRUE(Qxsys_Appmgr_IsInstalledAndIdle(index));
+        uint64_t build = 0;
+        char name[QXSYS_APPMGR_NAME_SIZE] = {};
+        ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+        ASSERT_EQ(Qxsys_Appmgr_GetAppName(index, name), kqx_ok);
+        if (c.new_version) {
+            EXPECT_EQ(build, 2u);
+            EXPECT_STREQ(name, "Weather Two");
+            EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "v2");
+            EXPECT_FALSE(Exists(Assets(index) + "res/b.png"));
+        } else {
+            EXPECT_EQ(build, 1u);
+            EXPECT_STREQ(name, "Weather");
+            EXPECT_EQ(AppFiles(index), before);
+        }
+        EXPECT_EQ(Qxsys_AppAssetManifest_Verify(index, nullptr), kqx_ok);
+        EXPECT_EQ(ReadAll(PrivateDataPath(index)), "saved game");
+        EXPECT_TRUE(NothingStagedBeside(index));
+        ASSERT_EQ(Qxsys_Appmgr_RemoveApp(index), kqx_ok);
+    }
+}
+
+// What start-up cannot put back goes, with a line that says why, and is never
+// listed as installed: files that no longer match their manifest, or an open
+// upgrade whose old record is lost.
+TEST_F(PkgInstallTest, StartupRemovesWhatItCannotRepairAndSaysWhy) {
+    PkgSpec damaged;
+    ASSERT_EQ(Install(Files(damaged, {{"a.js", "1"}, {"b.js", "2"}})), kqx_ok);
+    const uint8_t first = QxTestPkgEnv_IndexOf(kUuid);
+    PkgSpec lost;
+    lost.uuid = kOtherUuid;
+    ASSERT_EQ(Install(Files(lost, {{"a.js", "1"}})), kqx_ok);
+    const uint8_t second = QxTestPkgEnv_IndexOf(kOtherUuid);
+    ASSERT_TRUE(QxTestZip_WriteVirtual(Assets(first) + "b.js", "changed"));
+    tQxAppmanInfo info = {};
+    ASSERT_EQ(Qxsys_Appmgr_ReadInfo(&info), kqx_ok);
+    Qxutil_Bitset128_Set(&info.upgrading, second);
+    ASSERT_EQ(Qxsys_Appmgr_WriteInfo(&info), kqx_ok);
+
+    Restart();
+    EXPECT_NE(startup_output_.find("App " + std::to_string(first) +
+                                   " does not match its assets manifest (b.js); removing it"),
+              std::string::npos)
+        << startup_output_;
+    EXPECT_NE(startup_output_.find("Upgrade of app " + std::to_string(second) +
+                                   " was interrupted and its old record is lost; removing it"),
+              std::string::npos)
+        << startup_output_;
+    for (uint8_t index : {first, second}) {
+        EXPECT_FALSE(Listed(index));
+        EXPECT_FALSE(Exists("/system/apps/" + std::to_string(index)));
+    }
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
 }
 
 struct WrongType {
