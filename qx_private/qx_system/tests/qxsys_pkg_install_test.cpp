@@ -12,6 +12,8 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <csignal>
+#include <sys/resource.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -831,6 +833,62 @@ TEST_F(PkgInstallTest, BrokenUpgradesKeepTheOldVersionItsFilesAndItsData) {
     EXPECT_EQ(ReadAll(Assets(index) + "index.js"), "main v2");
     EXPECT_EQ(ReadAll(PrivateDataPath(index)), "saved game") << "an upgrade keeps the private data";
     EXPECT_EQ(Qxsys_AppAssetManifest_Verify(index, nullptr), kqx_ok);
+    EXPECT_TRUE(NothingStagedBeside(index));
+}
+
+// The disk fills up while the new files are written: a file-size limit set
+// as the large member is about to be written makes its writes fail, and the
+// table's own record beyond the limit cannot be written either. The old
+// version stays listed with its files and data; the restart finishes undoing.
+TEST_F(PkgInstallTest, FullDiskDuringAnUpgradeKeepsTheOldVersion) {
+    PkgSpec v1;
+    v1.build = "0x500";
+    ASSERT_EQ(Install(Files(v1, TwentyFiles("v1"))), kqx_ok);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+    ASSERT_TRUE(QxTestZip_WriteVirtual(PrivateDataPath(index), "saved game"));
+    const std::map<std::string, std::string> before = AppFiles(index);
+
+    PkgSpec v2 = v1;
+    v2.build = "0x501";
+    std::vector<QxTestZipMember> members = Files(v2, TwentyFiles("v2"));
+    members.insert(members.begin() + 10, QxTestZipMember{"big.bin", std::string(3 << 20, 'z')});
+    ASSERT_TRUE(QxTestZip_WriteVirtual("/system/cache/full.zip", QxTestZip_Build(members)));
+    static rlimit s_saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &s_saved), 0);
+    auto* previous = signal(SIGXFSZ, SIG_IGN);
+    tQxBundleInstallSteps steps = qxsys_pkg_mgr_app_steps;
+    steps.asset_path_hook = [](char*, const char* path, uint32_t) {
+        if (std::strstr(path, "big.bin") != nullptr) {
+            const rlimit full = {1 << 20, s_saved.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &full);
+        }
+        return kqx_ok;
+    };
+    tQxAppBundle bundle;
+    std::memset(&bundle, 0, sizeof(bundle));
+    ASSERT_EQ(Qx_AppBundle_Open("/system/cache/full.zip", &bundle), kqx_ok);
+    testing::internal::CaptureStdout();
+    Qxsys_PkgMgr_Lock();
+    const eQxStatus status = Qxsys_PkgMgr_InstallBundle(&bundle, &steps, QXSYS_PKG_CLIENT_NONE);
+    Qxsys_PkgMgr_Unlock();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_FSIZE, &s_saved);
+    signal(SIGXFSZ, previous);
+    Qx_AppBundle_Close(&bundle);
+
+    EXPECT_EQ(status, kqx_file_write_incomplete);
+    EXPECT_NE(printed.find("Installer error 2851"), std::string::npos) << printed;
+    EXPECT_TRUE(Listed(index));
+    uint64_t build = 0;
+    ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+    EXPECT_EQ(build, 0x500u);
+    EXPECT_EQ(AppFiles(index), before);
+    Restart();
+    EXPECT_TRUE(Qxsys_Appmgr_IsInstalledAndIdle(index));
+    ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+    EXPECT_EQ(build, 0x500u);
+    EXPECT_EQ(AppFiles(index), before);
+    EXPECT_EQ(ReadAll(PrivateDataPath(index)), "saved game");
     EXPECT_TRUE(NothingStagedBeside(index));
 }
 
