@@ -183,6 +183,22 @@ protected:
         return QxTestPkgEnv_Install(paths_.back());
     }
 
+    // The same through another step table.
+    eQxStatus InstallWith(const std::vector<QxTestZipMember>& members, const tQxBundleInstallSteps* steps) {
+        paths_.push_back("/system/cache/pkg" + std::to_string(paths_.size()) + ".zip");
+        EXPECT_TRUE(QxTestZip_WriteVirtual(paths_.back(), QxTestZip_Build(members)));
+        tQxAppBundle bundle;
+        std::memset(&bundle, 0, sizeof(bundle));
+        eQxStatus status = Qx_AppBundle_Open(paths_.back().c_str(), &bundle);
+        if (status == kqx_ok) {
+            Qxsys_PkgMgr_Lock();
+            status = Qxsys_PkgMgr_InstallBundle(&bundle, steps, QXSYS_PKG_CLIENT_NONE);
+            Qxsys_PkgMgr_Unlock();
+            Qx_AppBundle_Close(&bundle);
+        }
+        return status;
+    }
+
     std::string startup_output_;
     std::vector<std::string> paths_;
 };
@@ -777,13 +793,27 @@ std::vector<QxTestZipMember> TwentyFiles(const std::string& tag) {
 struct BrokenUpgrade {
     const char* what;
     std::vector<QxTestZipMember> members;  // the whole package, manifest included
+    bool fill_disk;  // a file-size limit comes down as the member "big.bin" is about to be written
     eQxStatus status;
     const char* why;  // what the log says
 };
 
+rlimit g_file_size_limit;
+
+// The disk fills up: the large member's writes fail, and so does the table's
+// own record, which lies beyond the limit in its store.
+eQxStatus FillDiskAtBigMember(char*, const char* path, uint32_t) {
+    if (std::strstr(path, "big.bin") != nullptr) {
+        const rlimit full = {1 << 20, g_file_size_limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    return kqx_ok;
+}
+
 // A package that fails while it is being installed over an earlier build
 // leaves that build listed, launchable, byte for byte as it was, with its
-// private data, and nothing staged; the next good upgrade still goes through.
+// private data, and nothing staged after the next start; the next good
+// upgrade still goes through.
 TEST_F(PkgInstallTest, BrokenUpgradesKeepTheOldVersionItsFilesAndItsData) {
     PkgSpec v1;
     v1.build = "0x500";
@@ -803,92 +833,49 @@ TEST_F(PkgInstallTest, BrokenUpgradesKeepTheOldVersionItsFilesAndItsData) {
     no_main.erase(no_main.begin() + 1);
     PkgSpec v2_view = v2;
     v2_view.extra += ", \"svgMain\": \"resources/index.view\"";
+    std::vector<QxTestZipMember> big = Files(v2, TwentyFiles("v2"));
+    big.insert(big.begin() + 10, QxTestZipMember{"big.bin", std::string(3 << 20, 'z')});
     const BrokenUpgrade cases[] = {
-        {"a member in the middle fails its CRC", bad_crc, kqx_error, "fails its CRC"},
-        {"a member named \".\" cannot be created", dot_member, kqx_file_create_failed, "Installer error 2854"},
-        {"main names a file the package lacks", no_main, kqx_bundle_malformed_value, "\"main\" names index.js"},
-        {"the main view is not in the package", Files(v2_view, TwentyFiles("v2")), kqx_bundle_malformed_value,
-         "\"svgMain\" names resources/index.view"},
+        {"a member in the middle fails its CRC", bad_crc, false, kqx_error, "fails its CRC"},
+        {"a member named \".\" cannot be created", dot_member, false, kqx_file_create_failed,
+         "Installer error 2854"},
+        {"main names a file the package lacks", no_main, false, kqx_bundle_malformed_value,
+         "\"main\" names index.js"},
+        {"the main view is not in the package", Files(v2_view, TwentyFiles("v2")), false,
+         kqx_bundle_malformed_value, "\"svgMain\" names resources/index.view"},
+        {"the disk fills up", big, true, kqx_file_write_incomplete, "Installer error 2851"},
     };
+    tQxBundleInstallSteps filling = qxsys_pkg_mgr_app_steps;
+    filling.asset_path_hook = FillDiskAtBigMember;
     for (const BrokenUpgrade& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &g_file_size_limit), 0);
+        auto* previous = signal(SIGXFSZ, SIG_IGN);
         testing::internal::CaptureStdout();
-        const eQxStatus status = Install(c.members);
+        const eQxStatus status = InstallWith(c.members, c.fill_disk ? &filling : &qxsys_pkg_mgr_app_steps);
         const std::string printed = testing::internal::GetCapturedStdout();
+        setrlimit(RLIMIT_FSIZE, &g_file_size_limit);
+        signal(SIGXFSZ, previous);
         EXPECT_EQ(status, c.status);
         EXPECT_NE(printed.find(c.why), std::string::npos) << printed;
         EXPECT_NE(printed.find("abandoned; the installed version stays"), std::string::npos) << printed;
-        EXPECT_TRUE(Listed(index));
+        for (const char* when : {"at once", "after a restart"}) {
+            SCOPED_TRACE(when);
+            EXPECT_TRUE(Listed(index));
+            uint64_t build = 0;
+            ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+            EXPECT_EQ(build, 0x500u);
+            EXPECT_EQ(AppFiles(index), before);
+            EXPECT_EQ(ReadAll(PrivateDataPath(index)), "saved game");
+            Restart();
+        }
         EXPECT_TRUE(Qxsys_Appmgr_IsInstalledAndIdle(index));
-        uint64_t build = 0;
-        ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
-        EXPECT_EQ(build, 0x500u);
-        EXPECT_EQ(AppFiles(index), before);
-        EXPECT_EQ(ReadAll(PrivateDataPath(index)), "saved game");
         EXPECT_TRUE(NothingStagedBeside(index));
     }
-    Restart();
-    EXPECT_EQ(AppFiles(index), before);
     ASSERT_EQ(Install(Files(v2, TwentyFiles("v2"))), kqx_ok);
     EXPECT_EQ(ReadAll(Assets(index) + "index.js"), "main v2");
     EXPECT_EQ(ReadAll(PrivateDataPath(index)), "saved game") << "an upgrade keeps the private data";
     EXPECT_EQ(Qxsys_AppAssetManifest_Verify(index, nullptr), kqx_ok);
-    EXPECT_TRUE(NothingStagedBeside(index));
-}
-
-// The disk fills up while the new files are written: a file-size limit set
-// as the large member is about to be written makes its writes fail, and the
-// table's own record beyond the limit cannot be written either. The old
-// version stays listed with its files and data; the restart finishes undoing.
-TEST_F(PkgInstallTest, FullDiskDuringAnUpgradeKeepsTheOldVersion) {
-    PkgSpec v1;
-    v1.build = "0x500";
-    ASSERT_EQ(Install(Files(v1, TwentyFiles("v1"))), kqx_ok);
-    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
-    ASSERT_TRUE(QxTestZip_WriteVirtual(PrivateDataPath(index), "saved game"));
-    const std::map<std::string, std::string> before = AppFiles(index);
-
-    PkgSpec v2 = v1;
-    v2.build = "0x501";
-    std::vector<QxTestZipMember> members = Files(v2, TwentyFiles("v2"));
-    members.insert(members.begin() + 10, QxTestZipMember{"big.bin", std::string(3 << 20, 'z')});
-    ASSERT_TRUE(QxTestZip_WriteVirtual("/system/cache/full.zip", QxTestZip_Build(members)));
-    static rlimit s_saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &s_saved), 0);
-    auto* previous = signal(SIGXFSZ, SIG_IGN);
-    tQxBundleInstallSteps steps = qxsys_pkg_mgr_app_steps;
-    steps.asset_path_hook = [](char*, const char* path, uint32_t) {
-        if (std::strstr(path, "big.bin") != nullptr) {
-            const rlimit full = {1 << 20, s_saved.rlim_max};
-            setrlimit(RLIMIT_FSIZE, &full);
-        }
-        return kqx_ok;
-    };
-    tQxAppBundle bundle;
-    std::memset(&bundle, 0, sizeof(bundle));
-    ASSERT_EQ(Qx_AppBundle_Open("/system/cache/full.zip", &bundle), kqx_ok);
-    testing::internal::CaptureStdout();
-    Qxsys_PkgMgr_Lock();
-    const eQxStatus status = Qxsys_PkgMgr_InstallBundle(&bundle, &steps, QXSYS_PKG_CLIENT_NONE);
-    Qxsys_PkgMgr_Unlock();
-    const std::string printed = testing::internal::GetCapturedStdout();
-    setrlimit(RLIMIT_FSIZE, &s_saved);
-    signal(SIGXFSZ, previous);
-    Qx_AppBundle_Close(&bundle);
-
-    EXPECT_EQ(status, kqx_file_write_incomplete);
-    EXPECT_NE(printed.find("Installer error 2851"), std::string::npos) << printed;
-    EXPECT_TRUE(Listed(index));
-    uint64_t build = 0;
-    ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
-    EXPECT_EQ(build, 0x500u);
-    EXPECT_EQ(AppFiles(index), before);
-    Restart();
-    EXPECT_TRUE(Qxsys_Appmgr_IsInstalledAndIdle(index));
-    ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
-    EXPECT_EQ(build, 0x500u);
-    EXPECT_EQ(AppFiles(index), before);
-    EXPECT_EQ(ReadAll(PrivateDataPath(index)), "saved game");
     EXPECT_TRUE(NothingStagedBeside(index));
 }
 
