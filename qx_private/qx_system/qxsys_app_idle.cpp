@@ -187,8 +187,10 @@ void prv_update_display_state(uint32_t event) {
             prv_touch(event);
             break;
         case kqx_app_idle_event_touch:
-            prv_touch(event);
-            break;
+            // In always-on mode the display service already counts the display
+            // as on, so asking it for "on" would change nothing: a touch leaves
+            // always-on mode the way a button press does.
+            [[fallthrough]];
         case kqx_app_idle_event_button:
             if (Qx_ServiceWm_IsAodActive()) {
                 prv_leave_dimmed();
