@@ -24,6 +24,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "source/pelu/libpelu/cache/create_cache.h"
+#include "source/pelu/libpelu/event/pelu_event.h"
 #include "source/pelu/libpelu/graphics/graphics_matrix.h"
 #include "source/pelu/libpelu/graphics/graphics_texture.h"
 #include "source/pelu/libpelu/svgml/svgml.h"
@@ -248,10 +249,18 @@ bool Qx_Gui_App_Abandon(uint32_t app_id) {
 
 // ---- start-up ----
 
+// Written by start-up before the system application's thread exists.
+static std::atomic<uint8_t> s_system_autotest{0};
+
+void Qx_Gui_App_SetSystemAutotest(uint8_t on) { s_system_autotest.store(on != 0 ? 1 : 0); }
+
 tQxGuiAppContext* OnCreate(const tQxGuiAppDescriptor* descriptor, uint8_t system) {
     tQxGuiAppContext* context = appCommon_InitContext(descriptor);
     context->system = system;
     (void)glueSetFlag(context->glue, 12, 1);
+    if (system != 0 && s_system_autotest.load() != 0) {
+        (void)glueSetFlag(context->glue, PELU_OPT_AUTOTEST, 1);
+    }
 
     void* event = glueAllocMemory(context->glue, QX_GUI_APP_KIND_BUFFER, QX_GUI_APP_EVENT_CONTEXT_SIZE);
     QX_CHECK_AT(event != nullptr, kQxSource, 250);
