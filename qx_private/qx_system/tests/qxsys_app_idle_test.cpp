@@ -307,3 +307,26 @@ TEST_F(IdlePolicy, UnknownEventsAreRecordedAndStillRestartTheTimers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Start-up reports the system up once all stages are marked, and the service
+// thread, which marks none, may set the policy up only after that.
+class IdlePolicySystemUpFirst : public IdlePolicy {
+protected:
+    void SetUp() override {
+        Qxsys_AppIdle_SystemUp();
+        IdlePolicy::SetUp();
+    }
+};
+
+TEST_F(IdlePolicySystemUpFirst, AReportBeforeTheSetUpStillAllowsAlwaysOn) {
+    const uint32_t aod[10] = {1, 0, 1, 1, 5, 3, 0, 82800, 25200, 1};
+    ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_aod_enabled, aod, sizeof(aod)), kqx_ok);
+    Pump();
+    ASSERT_EQ(Qxsys_AppIdle_WristDown(), kqx_ok);
+    Pump();
+    EXPECT_TRUE(FakeWm_IsAod());
+}
+
+}  // namespace
