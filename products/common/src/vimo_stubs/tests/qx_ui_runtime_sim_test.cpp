@@ -157,3 +157,60 @@ TEST(UiRuntimeSim, WristDoubleTapAndTouchDriveTheDisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dump file the system application wrote, found below the run's root.
+std::string ReadDump(const QxSimProcess& sim) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sim.root, ec)) {
+        if (entry.path().filename() == "dump.svgml") {
+            std::ifstream in(entry.path());
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+    }
+    return std::string();
+}
+
+// The console's application debug commands: a markup dump of the whole view or
+// of one element's subtree, and an element's box; an element that is not there
+// is a failure, not a PASS.
+TEST(UiRuntimeSim, DebugCommandsDumpMarkupAndMeasureElements) {
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
+    QxSim_WaitForQuiet(&sim, 1000, kStartTimeoutMs);
+
+    std::string out = QxSim_RunConsoleLine(&sim, "app dump 116", kCommandTimeoutMs);
+    ASSERT_NE(out.find("*dat,PASS"), std::string::npos) << out;
+    std::string dump = ReadDump(sim);
+    // A whole document: its root element to its end.
+    EXPECT_EQ(dump.rfind("<svg id='", 0), 0u) << dump.substr(0, 200);
+    const size_t last = dump.find_last_not_of(" \r\n");
+    EXPECT_TRUE(last != std::string::npos && dump.compare(last - 5, 6, "</svg>") == 0) << dump;
+
+    out = QxSim_RunConsoleLine(&sim, "app dump 116 slot-2", kCommandTimeoutMs);
+    ASSERT_NE(out.find("*dat,PASS"), std::string::npos) << out;
+    dump = ReadDump(sim);
+    EXPECT_EQ(dump.rfind("<rect id='slot-2'", 0), 0u) << dump;
+    EXPECT_EQ(dump.find("slot-3"), std::string::npos) << "only the element's own subtree: " << dump;
+
+    out = QxSim_RunConsoleLine(&sim, "app xywh 116 svg-0", kCommandTimeoutMs);
+    EXPECT_NE(out.find("*hdr,x,y,w,h|*dat,0,0,336,336"), std::string::npos) << out;
+    EXPECT_NE(out.find("*dat,PASS"), std::string::npos) << out;
+
+    const struct {
+        const char* line;
+        const char* result;
+    } missing[] = {
+        {"app xywh 116 no-such-element", "*dat,FAIL,4"},
+        {"app dump 116 no-such-element", "*dat,FAIL,5"},
+    };
+    for (const auto& m : missing) {
+        out = QxSim_RunConsoleLine(&sim, m.line, kCommandTimeoutMs);
+        EXPECT_NE(out.find(m.result), std::string::npos) << m.line << "\n" << out;
+    }
+    QxSim_Kill(&sim);
+}
+
+}  // namespace
