@@ -23,6 +23,4 @@ int32_t draw_svgml_pick(PELUview* view);
 int32_t end_canvas_pick(PELUcanvas* canvas);
 int32_t get_canvas_pick(PELUcanvas* canvas, int32_t index, int32_t fallback);
 
-// Views.
-int32_t prepare_svgml_view(PELUview* view);
 
