@@ -189,3 +189,13 @@ void Qx_Gui_Rle_Finish(tQxGuiRle* state, uint32_t* byte_count) {
         *byte_count = state->position;
     }
 }
+
+void Qx_Gui_Rle_BitmapSize(uint32_t format, int32_t x, int32_t y, int32_t width, int32_t height, int32_t* end_x,
+                           int32_t* end_y, uint32_t* pitch) {
+    const int32_t ex = x + width;
+    const int32_t ey = y + height;
+    const uint32_t bits = (format >> 16) & 0xFFu;
+    if (end_x != nullptr) *end_x = ex;
+    if (end_y != nullptr) *end_y = ey;
+    if (pitch != nullptr) *pitch = ((static_cast<uint32_t>(ex) * bits + 31u) / 8u) & ~3u;
+}

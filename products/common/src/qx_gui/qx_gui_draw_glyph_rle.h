@@ -48,3 +48,8 @@ void rle_flush(tQxGuiRle* state);
 // Pads the grid with zeros to its end and writes the last packet; the stream's
 // length in bytes.
 void Qx_Gui_Rle_Finish(tQxGuiRle* state, uint32_t* byte_count);
+// The end coordinates of a bitmap at (x, y) of the given size, and its row
+// pitch in bytes for the format word's bits per pixel (bits 16 to 23): the end
+// x times the bits, rounded up to whole bytes plus three, cut to a multiple of 4.
+void Qx_Gui_Rle_BitmapSize(uint32_t format, int32_t x, int32_t y, int32_t width, int32_t height, int32_t* end_x,
+                           int32_t* end_y, uint32_t* pitch);

@@ -208,4 +208,28 @@ TEST(GlyphRle, TooSmallBufferEndsWithTerminatorAndKeepsThePrefix) {
     EXPECT_TRUE(std::equal(grid.begin(), grid.begin() + 64, decoded.begin()));
 }
 
+// Row pitches worked out by hand: (end x * bits + 31) / 8, cut to a multiple of 4.
+TEST(GlyphRle, BitmapSizeGivesEndsAndAPitchOfWholeWords) {
+    const struct {
+        uint32_t format;
+        int32_t x, width;
+        uint32_t pitch;
+    } cases[] = {
+        {0x10080008, 0, 10, 12},  // 80 bits: (80 + 31) / 8 = 13, cut to 12
+        {0x10080008, 2, 1, 4},    // end x 3: 24 bits give 6, cut to 4
+        {0x00200000, 0, 5, 20},   // 32 bits a pixel: 160 bits give 23, cut to 20
+        {0x00010000, 0, 1, 4},    // one bit still takes a word's worth after rounding: 32 / 8
+        {0x00080000, 0, 0, 0},    // nothing wide: (0 + 31) / 8 = 3, cut to 0
+    };
+    for (const auto& c : cases) {
+        int32_t end_x = 0;
+        int32_t end_y = 0;
+        uint32_t pitch = 99;
+        Qx_Gui_Rle_BitmapSize(c.format, c.x, 7, c.width, 5, &end_x, &end_y, &pitch);
+        EXPECT_EQ(end_x, c.x + c.width);
+        EXPECT_EQ(end_y, 12);
+        EXPECT_EQ(pitch, c.pitch) << std::hex << c.format << std::dec << " x " << c.x << " w " << c.width;
+    }
+}
+
 }  // namespace
