@@ -278,8 +278,14 @@ TEST_F(DevBridgeTest, HostRequestsGetTheirAnswers) {
         EXPECT_EQ(Ask(c.send), c.reply) << c.name;
     }
     EXPECT_EQ(State(), kqx_devbridge_connected) << "a failed initialize leaves the bridge Connected";
-    // A wrong version is dropped without an answer: the next answer is the ping's.
-    relay_.Command(R"({"cmd":"send","text":"{\"jsonrpc\":\"2.00\",\"method\":\"ping\",\"id\":5}"})");
+    // A wrong version, a cut text and a batch are refused with an answer; the
+    // link stays and the next ping is answered.
+    EXPECT_EQ(Ask(R"({"jsonrpc":"2.00","method":"ping","id":5})"),
+              R"({"jsonrpc":"2.0","error":{"code":-32600,"message":"Invalid Request"},"id":5})");
+    EXPECT_EQ(Ask(R"({"jsonrpc":"2.0","method":"ping","id":7)"),
+              R"({"jsonrpc":"2.0","error":{"code":-32700,"message":"Parse Error"},"id":null})");
+    EXPECT_EQ(Ask(R"([{"jsonrpc":"2.0","method":"ping","id":8}])"),
+              R"({"jsonrpc":"2.0","error":{"code":-32600,"message":"Invalid Request"},"id":null})");
     EXPECT_EQ(Ask(R"({"jsonrpc":"2.0","method":"ping","id":6})"), R"({"jsonrpc":"2.0","result":null,"id":6})");
 }
 
