@@ -73,6 +73,14 @@ TEST(SimConsoleFaults, CommandsReportWhatReallyHappened) {
     const std::string shots = QxTest_MakeTempDir("shots");
     QxSimProcess sim;
     StartConsole(&sim, {"AUTOTEST_OUTPUT=" + shots});
+    // The prompt can come before the system application has its first view on
+    // a loaded machine: a screenshot of it only succeeds from then on.
+    for (int waited = 0; waited < kLimitMs; waited += 200) {
+        if (Line(&sim, "sshot warmup").find("*hdr,result|*dat,PASS") != std::string::npos) {
+            break;
+        }
+        QxSim_Drain(&sim, 200);
+    }
     const ConsoleCase cases[] = {
         {"a failed record delete says FAIL", {}, "swb rs delete 99", "*hdr,status,result|*dat,14,FAIL\r\n", ",PASS"},
         {"the last two digits of an id name the alarm", {"alarms create 07:00"}, "alarms enable 01",
