@@ -252,9 +252,14 @@ static void prv_client_data(const uint8_t* payload, uint32_t length) {
     }
 }
 
-static tQxVosMsgQueueHandle prv_open_queue(const char* name, uint32_t stage) {
+// The queue is published before its stage is marked: the start, which waits
+// for the stages, reads it at once (published after, a loaded machine saw the
+// start find no queue and end the process).
+static tQxVosMsgQueueHandle prv_open_queue(const char* name, uint32_t stage,
+                                           std::atomic<tQxVosMsgQueueHandle>* published) {
     tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate(name, QX_SIMCTL_QUEUE_DEPTH, QX_SIMCTL_QUEUE_MSG_SIZE);
     QX_CHECK_AT(queue > 0, kQxSource, __LINE__);
+    published->store(queue);
     QX_CHECK_AT(Qxsys_InitTracking_SetStage(stage) == kqx_ok, kQxSource, __LINE__);
     return queue;
 }
@@ -273,8 +278,7 @@ static bool prv_receive(tQxVosMsgQueueHandle queue, const char* error_line, uint
 
 void Qx_SimControlServer_Thread(void* arg) {
     (void)arg;
-    tQxVosMsgQueueHandle queue = prv_open_queue("SimControl", kqx_init_stage_sim_control);
-    s_request_queue = queue;
+    tQxVosMsgQueueHandle queue = prv_open_queue("SimControl", kqx_init_stage_sim_control, &s_request_queue);
     for (;;) {
         uint8_t payload[QX_SIMCTL_QUEUE_MSG_SIZE];
         uint16_t type = 0;
@@ -300,8 +304,8 @@ void Qx_SimControlServer_Thread(void* arg) {
 
 void Qx_SimControlServer_NotifyThread(void* arg) {
     (void)arg;
-    tQxVosMsgQueueHandle queue = prv_open_queue("SimControlNotif", kqx_init_stage_sim_control_notif);
-    s_notify_queue = queue;
+    tQxVosMsgQueueHandle queue =
+        prv_open_queue("SimControlNotif", kqx_init_stage_sim_control_notif, &s_notify_queue);
     for (;;) {
         uint8_t payload[QX_SIMCTL_QUEUE_MSG_SIZE];
         uint16_t type = 0;
