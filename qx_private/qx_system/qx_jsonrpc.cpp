@@ -411,8 +411,12 @@ static bool prv_member_is(const tQxRpcMember& m, const char* json) {
     return m.start != nullptr && static_cast<size_t>(m.length) == strlen(json) && memcmp(m.start, json, m.length) == 0;
 }
 
-// JSON-RPC 2.0's checks on a message that is sound JSON: the answer it gets
-// (0 for none), and in id_out the id to answer with (a heap copy, or null).
+// Returned by prv_json_refusal for a message dropped without an answer.
+static constexpr int32_t kQxRpcDrop = 1;
+
+// JSON-RPC 2.0's checks on a message that is sound JSON: the error it is
+// answered with, 0 when it is served, kQxRpcDrop when it is dropped unanswered;
+// in id_out the id to answer with (a heap copy, or null).
 static int32_t prv_json_refusal(const tQxRpcShape& shape, char** id_out) {
     *id_out = nullptr;
     if (shape.top != '{') {
@@ -426,8 +430,8 @@ static int32_t prv_json_refusal(const tQxRpcShape& shape, char** id_out) {
     }
     const bool response = shape.method.start == nullptr && (shape.result.start != nullptr || shape.error.start != nullptr);
     if (response) {
-        // Answers are never answered; one in another dialect is not ours.
-        return 0;
+        // Answers are never answered; one in another version is not ours.
+        return prv_member_is(shape.jsonrpc, "\"2.0\"") ? 0 : kQxRpcDrop;
     }
     const bool sound = prv_member_is(shape.jsonrpc, "\"2.0\"") && shape.method.start != nullptr &&
                        *shape.method.start == '"';
@@ -540,6 +544,9 @@ void Qx_JsonRpc_Receive(tQxJsonRpcCtx* ep, const char* message, uint32_t length)
         }
         char* id = nullptr;
         const int32_t refusal = prv_json_refusal(shape, &id);
+        if (refusal == kQxRpcDrop) {
+            return;
+        }
         if (refusal != 0) {
             Qx_JsonRpc_SendError(ep, id != nullptr ? id : kNullId, refusal, Qx_JsonRpc_ErrorMessage(refusal), nullptr);
             free(id);
@@ -554,7 +561,9 @@ void Qx_JsonRpc_Receive(tQxJsonRpcCtx* ep, const char* message, uint32_t length)
         }
         return;
     }
-    if (strcmp(ep->value_buf, "2.0") != 0) {
+    // A JSON message's own "jsonrpc" was checked above; the reader's may be a
+    // member of that name inside the params.
+    if (!json && strcmp(ep->value_buf, "2.0") != 0) {
         return;
     }
     enum { kMethod, kResult, kError } kind = kMethod;

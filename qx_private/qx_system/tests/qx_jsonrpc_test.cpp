@@ -118,6 +118,8 @@ TEST_F(JsonRpcTest, EachKindOfMessageReachesItsHandlerAndFailuresAreAnswered) {
         {"batch is not served", R"([{"jsonrpc":"2.0","method":"m","id":1}])", 0, "", kInvalidNull},
         {"lone number is not a request", "42", 0, "", kInvalidNull},
         {"response in another version is dropped", R"({"jsonrpc":"1.0","result":1,"id":1})", 0, "", ""},
+        {"version inside params is not the message's", R"({"params":{"jsonrpc":"1"},"jsonrpc":"2.0","method":"m","id":2})",
+         0, R"(request 2 m {"jsonrpc":"1"})", ""},
         {"truncated request is a parse error", R"({"jsonrpc":"2.0","method":"ping","id":1)", 0, "", kParse},
         {"cut inside a string", R"({"jsonrpc":"2.0","method":"pi)", 0, "", kParse},
         {"trailing text after the object", R"({"jsonrpc":"2.0","method":"m","id":1}x)", 0, "", kParse},
