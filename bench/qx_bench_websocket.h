@@ -24,3 +24,19 @@ inline QxBenchWsEvent QxBench_WaitWs(tQxVosMsgQueueHandle q, int32_t timeout_ms)
     }
     return e;
 }
+
+// The next message of ws, waiting on its owner queue q only while none is
+// there: one data event announces every message until a read finds none.
+// False on a timeout or a close.
+inline bool QxBench_NextMessage(tQxVosMsgQueueHandle q, sQxWebSocket* ws, char* buf, uint32_t size, uint32_t* n,
+                                int32_t timeout_ms = 10000) {
+    for (;;) {
+        if (Qx_WebSocket_ReadMessage(ws, buf, size, n)) {
+            return true;
+        }
+        QxBenchWsEvent e = QxBench_WaitWs(q, timeout_ms);
+        if (e.rc != kqx_ok || e.subtype == kqx_ws_event_closed) {
+            return false;
+        }
+    }
+}

@@ -31,19 +31,13 @@ Event Wait(tQxVosMsgQueueHandle q, int32_t timeout_ms = 10000) { return QxBench_
 
 // Waits for the text message that answers id; false on a stall.
 bool WaitAnswer(tQxVosMsgQueueHandle q, sQxWebSocket* ws, const std::string& id, std::vector<char>* buf) {
-    for (;;) {
-        Event e = Wait(q);
-        if (e.rc != kqx_ok || e.subtype == kqx_ws_event_closed) {
-            return false;
-        }
-        if (e.subtype != kqx_ws_event_data) {
-            continue;
-        }
-        uint32_t n = Qx_WebSocket_Read(ws, buf->data(), static_cast<uint32_t>(buf->size()));
+    uint32_t n = 0;
+    while (QxBench_NextMessage(q, ws, buf->data(), static_cast<uint32_t>(buf->size()), &n)) {
         if (std::string(buf->data(), n).find("\"id\":" + id + "}") != std::string::npos) {
             return true;
         }
     }
+    return false;
 }
 
 int TouchRoundTrip(tQxVosMsgQueueHandle q, std::vector<char>* buf) {
@@ -118,13 +112,12 @@ int FrameStream(tQxVosMsgQueueHandle server_q, tQxVosMsgQueueHandle client_q, st
                Qx_WebSocket_SendBinary(accepted.accepted, frame.data(), kFrameBytes) == kFrameBytes) {
             ++sent;
         }
-        Event e = Wait(client_q);
-        if (e.rc != kqx_ok) {
+        uint32_t n = 0;
+        if (!QxBench_NextMessage(client_q, client, buf->data(), static_cast<uint32_t>(buf->size()), &n)) {
             fprintf(stderr, "frame stream stalled at %d frames\n", received);
             return 1;
         }
-        if (e.subtype == kqx_ws_event_data &&
-            Qx_WebSocket_Read(client, buf->data(), static_cast<uint32_t>(buf->size())) == kFrameBytes) {
+        if (n == kFrameBytes) {
             ++received;
         }
     }

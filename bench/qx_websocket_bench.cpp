@@ -61,11 +61,16 @@ int main() {
     for (int i = 0; i < kRounds + 100; ++i) {
         auto t0 = Clock::now();
         Qx_WebSocket_SendText(client, "ping", 4);
-        Wait(server_q);
-        uint32_t n = Qx_WebSocket_Read(peer, buf.data(), static_cast<uint32_t>(buf.size()));
+        uint32_t n = 0;
+        if (!QxBench_NextMessage(server_q, peer, buf.data(), static_cast<uint32_t>(buf.size()), &n)) {
+            fprintf(stderr, "ping %d got nowhere\n", i);
+            return 1;
+        }
         Qx_WebSocket_SendText(peer, buf.data(), n);
-        Wait(client_q);
-        Qx_WebSocket_Read(client, buf.data(), static_cast<uint32_t>(buf.size()));
+        if (!QxBench_NextMessage(client_q, client, buf.data(), static_cast<uint32_t>(buf.size()), &n)) {
+            fprintf(stderr, "ping %d got no answer\n", i);
+            return 1;
+        }
         if (i >= 100) {
             us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         }
@@ -87,15 +92,13 @@ int main() {
                Qx_WebSocket_SendText(client, frame.data(), kFrame) == kFrame) {
             ++sent;
         }
-        Event e = Wait(server_q, 5000);
-        if (e.rc != kqx_ok) {
+        uint32_t n = 0;
+        if (!QxBench_NextMessage(server_q, peer, buf.data(), static_cast<uint32_t>(buf.size()), &n, 5000)) {
             fprintf(stderr, "throughput stalled at %d frames\n", received);
             return 1;
         }
-        if (e.subtype == kqx_ws_event_data) {
-            bytes += Qx_WebSocket_Read(peer, buf.data(), static_cast<uint32_t>(buf.size()));
-            ++received;
-        }
+        bytes += n;
+        ++received;
     }
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
     printf("websocket 8 KB text frames: %.1f MB/s, %.0f frames/s (%d frames)\n", bytes / s / 1e6, received / s,

@@ -4,6 +4,7 @@
 
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_display_sim.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "qx_private/qx_gui/qx_gui_wm_private.h"
 #include "qx_private/qx_gui/qxutil_gfx.h"
@@ -316,7 +317,18 @@ eQxStatus WM_Paint(uint32_t target, tQxWmWindow* w) {
     return status;
 }
 
+// Drawing on the display takes the GL lock, and the owners hold it while their
+// events invalidate windows under "WM": GL comes first here too, or a paint of
+// the desktop and an owner's event (a view unloaded at the end) wait on each other.
+struct QxWmGlHold {
+    QxWmGlHold() { Qx_ServiceSdl_GlContextAcquire(); }
+    ~QxWmGlHold() { Qx_ServiceSdl_GlContextRelease(); }
+    QxWmGlHold(const QxWmGlHold&) = delete;
+    QxWmGlHold& operator=(const QxWmGlHold&) = delete;
+};
+
 eQxStatus Qxpub_WM_Execute(tQxWmHandle window, uint32_t primitive) {
+    QxWmGlHold gl;
     QxWmLock lock;
     tQxWmWindow* w = WM_Resolve(window);
     if (w == nullptr || w != g_qx_wm.paint_win) {

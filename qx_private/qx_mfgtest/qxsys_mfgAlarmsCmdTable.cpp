@@ -58,6 +58,21 @@ static uint64_t prv_resolve(const char* word) {
         value < upcoming) {
         return ids[value];
     }
+    // The help promises that the last two digits of an id are enough: a short
+    // word that is no index names the one listed alarm whose id ends in it.
+    if (strlen(word) <= 2 && upcoming > 0) {
+        uint64_t match = 0;
+        uint32_t matches = 0;
+        for (uint8_t i = 0; i < upcoming; ++i) {
+            if ((ids[i] & 0xFFu) == value) {
+                match = ids[i];
+                ++matches;
+            }
+        }
+        if (matches == 1) {
+            return match;
+        }
+    }
     return value;
 }
 

@@ -20,6 +20,7 @@
 #include "qx_private/qx_switchboard/qx_switchboard_section_cache.h"
 #include "qx_private/qx_switchboard/qx_switchboard_util.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_system/qxsys_mftest_cli.h"
 #include "qx_private/qx_system/qxsys_mftest_records.h"
 
 namespace {
@@ -32,11 +33,19 @@ constexpr int kNotifUiVersion = 2;
 
 uint32_t prv_id(const char* word) { return static_cast<uint32_t>(strtoul(word, nullptr, 0)); }
 
-// The store's answer as a status record; the result is always "PASS".
-eQxStatus prv_status(eQxStatus status) {
+constexpr eQxStatus kRecordExists = static_cast<eQxStatus>(17);
+
+// The store's answer as a status record. A failed call says FAIL and counts as
+// a failure, so a script stops at it; "tolerated" is an answer that leaves the
+// store as asked (a record created that was already there).
+eQxStatus prv_status(eQxStatus status, eQxStatus tolerated = kqx_ok) {
+    const bool passed = status == kqx_ok || status == tolerated;
     (void)Qx_Mftest_Data(2, "status", static_cast<uint32_t>(kqx_mftest_u32), static_cast<int>(status), "result",
-                         static_cast<uint32_t>(kqx_mftest_text), "PASS");
-    return kqx_ok;
+                         static_cast<uint32_t>(kqx_mftest_text), passed ? "PASS" : "FAIL");
+    if (!passed) {
+        Qx_Mftest_SetLastResult(1);
+    }
+    return passed ? kqx_ok : status;
 }
 
 // The sub-message schema of field tag, or null when the field is not one. The
@@ -136,7 +145,7 @@ bool Qx_MfgSwb_DumpMessage(pb_istream_t* stream, const pb_msgdesc_t* schema, uin
 // ---- rs ----
 
 static eQxStatus Qx_MfgCmd_rs_create(int32_t, char** words) {
-    return prv_status(Qx_Switchboard_RecordStore_CreateRecord(prv_id(words[1])));
+    return prv_status(Qx_Switchboard_RecordStore_CreateRecord(prv_id(words[1])), kRecordExists);
 }
 
 static eQxStatus Qx_MfgCmd_rs_delete(int32_t, char** words) {

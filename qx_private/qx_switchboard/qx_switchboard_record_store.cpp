@@ -289,6 +289,12 @@ bool Qx_Switchboard_RecordStore_ParseRecordName(const char* name, uint32_t* out_
     if (name == nullptr || *name == '\0') {
         return false;
     }
+    // A record's file is named by its id as "%u" writes it: a leading zero is
+    // some other file, and reading it as that id would open, or remove, the
+    // record of that name instead.
+    if (name[0] == '0') {
+        return false;
+    }
     uint64_t value = 0;
     for (const char* p = name; *p != '\0'; ++p) {
         if (*p < '0' || *p > '9') {

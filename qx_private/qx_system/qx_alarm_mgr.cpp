@@ -662,6 +662,31 @@ static void prv_close_client(void* ctx) {
     s_clients[reinterpret_cast<uintptr_t>(ctx)] = 0;
 }
 
+// An alarm can start ringing before anyone listens (one missed while the
+// watch was off rings at start-up): a new client hears of it at once, not only
+// at the next minute's announcement.
+static void prv_tell_ringing(tQxVosMsgChannelHandle channel) {
+    uint64_t ringing = s_snooze.alert_state == 1 ? s_snooze.id : 0;
+    for (uint8_t i = 0; ringing == 0; ++i) {
+        const tQxAlarm* a = Qx_UserAlarms_GetByIndex(i);
+        if (a == nullptr) {
+            break;
+        }
+        if (a->alert_state == 1) {
+            ringing = a->id;
+        }
+    }
+    if (ringing == 0) {
+        return;
+    }
+    tQxAlarmEvent event{};
+    event.channel = static_cast<uint32_t>(channel);
+    event.alarm_id = ringing;
+    event.time = prv_now();
+    (void)Qx_Vos_MsgChannelSend(channel, kqx_msg_alarm, kqx_alarm_event_expired, Qx_Vos_GetTicksMs(), &event,
+                                sizeof event);
+}
+
 int32_t Qxpub_AlarmMgr_Register(tQxVosMsgQueueHandle queue) {
     if (!Qx_Vos_MsgQueueIsAccessible(queue, Qx_Vos_GetCurrentProcessId()) ||
         Qx_Vos_MsgQueueGetMaxMsgSize(queue) < sizeof(tQxAlarmEvent)) {
@@ -677,6 +702,7 @@ int32_t Qxpub_AlarmMgr_Register(tQxVosMsgQueueHandle queue) {
         Qx_Vos_MsgChannelOpen(queue, kqx_msg_alarm, prv_close_client, reinterpret_cast<void*>(slot));
     if (channel > 0) {
         *free_slot = channel;
+        prv_tell_ringing(channel);
     }
     return channel;
 }

@@ -1,5 +1,6 @@
 #include "qx_private/qx_system/qx_jsonrpc.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -186,13 +187,273 @@ static char* prv_json_id(tQxJsonRpcCtx* ep, const char* msg, int32_t length) {
     return quoted;
 }
 
+// ---- the shape of a JSON message ----
+
+// The field reader searches the text for a key at any depth and stops at the
+// value it wants, so on its own it takes a cut message for a whole one and the
+// "id" of the params for the request's. Before anything is read, the whole
+// text is checked once and the members of the top-level object located.
+struct tQxRpcMember {
+    const char* start = nullptr;  // the value's JSON text; null when the member is absent
+    int32_t length = 0;
+};
+
+struct tQxRpcShape {
+    char top = 0;  // first character of the top-level value
+    tQxRpcMember jsonrpc;
+    tQxRpcMember method;
+    tQxRpcMember id;
+    tQxRpcMember result;
+    tQxRpcMember error;
+};
+
+// Deeper nesting than this is refused as malformed rather than walked.
+static constexpr uint32_t kQxRpcMaxDepth = 512;
+
+static const char* prv_skip_space(const char* p, const char* end) {
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) {
+        ++p;
+    }
+    return p;
+}
+
+static bool prv_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Past the closing quote of the string at p, or null.
+static const char* prv_skip_string(const char* p, const char* end) {
+    ++p;
+    while (p < end) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"') {
+            return p + 1;
+        }
+        if (c < 0x20) {
+            return nullptr;
+        }
+        if (c != '\\') {
+            ++p;
+            continue;
+        }
+        if (++p >= end) {
+            return nullptr;
+        }
+        if (*p == 'u') {
+            if (end - p < 5 || !prv_hex(p[1]) || !prv_hex(p[2]) || !prv_hex(p[3]) || !prv_hex(p[4])) {
+                return nullptr;
+            }
+            p += 5;
+        } else if (strchr("\"\\/bfnrt", *p) != nullptr && *p != '\0') {
+            ++p;
+        } else {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+static const char* prv_skip_digits(const char* p, const char* end) {
+    while (p < end && *p >= '0' && *p <= '9') {
+        ++p;
+    }
+    return p;
+}
+
+static const char* prv_skip_number(const char* p, const char* end) {
+    if (p < end && *p == '-') {
+        ++p;
+    }
+    if (p >= end || *p < '0' || *p > '9') {
+        return nullptr;
+    }
+    p = *p == '0' ? p + 1 : prv_skip_digits(p, end);
+    if (p < end && *p == '.') {
+        const char* digits = p + 1;
+        p = prv_skip_digits(digits, end);
+        if (p == digits) {
+            return nullptr;
+        }
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-')) {
+            ++p;
+        }
+        const char* digits = p;
+        p = prv_skip_digits(digits, end);
+        if (p == digits) {
+            return nullptr;
+        }
+    }
+    return p;
+}
+
+static const char* prv_skip_scalar(const char* p, const char* end) {
+    if (*p == '"') {
+        return prv_skip_string(p, end);
+    }
+    for (const char* word : {"true", "false", "null"}) {
+        const size_t n = strlen(word);
+        if (static_cast<size_t>(end - p) >= n && memcmp(p, word, n) == 0) {
+            return p + n;
+        }
+    }
+    return prv_skip_number(p, end);
+}
+
+static tQxRpcMember* prv_member_slot(tQxRpcShape* shape, const char* key, size_t length) {
+    struct Row {
+        const char* name;
+        tQxRpcMember tQxRpcShape::*member;
+    };
+    static const Row kRows[] = {{"jsonrpc", &tQxRpcShape::jsonrpc}, {"method", &tQxRpcShape::method},
+                                {"id", &tQxRpcShape::id},           {"result", &tQxRpcShape::result},
+                                {"error", &tQxRpcShape::error}};
+    for (const Row& row : kRows) {
+        if (strlen(row.name) == length && memcmp(row.name, key, length) == 0) {
+            tQxRpcMember* slot = &(shape->*row.member);
+            // The first of two members of one name is the one read.
+            return slot->start == nullptr ? slot : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// True when text[0, length) is exactly one JSON value (space around it allowed);
+// the top-level object's members of interest are then in shape.
+static bool prv_json_shape(const char* text, uint32_t length, tQxRpcShape* shape) {
+    const char* p = text;
+    const char* end = text + length;
+    std::array<char, kQxRpcMaxDepth> open{};
+    uint32_t depth = 0;
+    tQxRpcMember* pending = nullptr;
+    enum { kValue, kFirst, kKey, kAfter } state = kValue;
+    p = prv_skip_space(p, end);
+    shape->top = p < end ? *p : '\0';
+    for (;;) {
+        p = prv_skip_space(p, end);
+        if (state == kAfter && depth == 0) {
+            return p == end;
+        }
+        if (p >= end) {
+            return false;
+        }
+        switch (state) {
+            case kValue:
+                if (depth == 1 && pending != nullptr) {
+                    pending->start = p;
+                }
+                if (*p == '{' || *p == '[') {
+                    if (depth == kQxRpcMaxDepth) {
+                        return false;
+                    }
+                    open[depth++] = *p++;
+                    state = kFirst;
+                    continue;
+                }
+                p = prv_skip_scalar(p, end);
+                if (p == nullptr) {
+                    return false;
+                }
+                state = kAfter;
+                break;
+            case kFirst:
+                if (*p == (open[depth - 1] == '{' ? '}' : ']')) {
+                    ++p;
+                    --depth;
+                    state = kAfter;
+                    break;
+                }
+                state = open[depth - 1] == '{' ? kKey : kValue;
+                continue;
+            case kKey: {
+                if (*p != '"') {
+                    return false;
+                }
+                const char* key = p + 1;
+                p = prv_skip_string(p, end);
+                if (p == nullptr) {
+                    return false;
+                }
+                if (depth == 1) {
+                    pending = prv_member_slot(shape, key, static_cast<size_t>(p - 1 - key));
+                }
+                p = prv_skip_space(p, end);
+                if (p >= end || *p != ':') {
+                    return false;
+                }
+                ++p;
+                state = kValue;
+                continue;
+            }
+            case kAfter:
+                if (*p == ',') {
+                    ++p;
+                    state = open[depth - 1] == '{' ? kKey : kValue;
+                    continue;
+                }
+                if (*p != (open[depth - 1] == '{' ? '}' : ']')) {
+                    return false;
+                }
+                ++p;
+                --depth;
+                break;
+        }
+        // A value has just ended; at depth 1 it was a member of the top-level object.
+        if (depth == 1 && pending != nullptr && pending->start != nullptr && pending->length == 0) {
+            pending->length = static_cast<int32_t>(p - pending->start);
+            pending = nullptr;
+        }
+        state = kAfter;
+    }
+}
+
+static bool prv_member_is(const tQxRpcMember& m, const char* json) {
+    return m.start != nullptr && static_cast<size_t>(m.length) == strlen(json) && memcmp(m.start, json, m.length) == 0;
+}
+
+// Returned by prv_json_refusal for a message dropped without an answer.
+static constexpr int32_t kQxRpcDrop = 1;
+
+// JSON-RPC 2.0's checks on a message that is sound JSON: the error it is
+// answered with, 0 when it is served, kQxRpcDrop when it is dropped unanswered;
+// in id_out the id to answer with (a heap copy, or null).
+static int32_t prv_json_refusal(const tQxRpcShape& shape, char** id_out) {
+    *id_out = nullptr;
+    if (shape.top != '{') {
+        return QX_JSONRPC_INVALID_REQUEST;  // a batch, or a lone value
+    }
+    if (shape.id.start != nullptr) {
+        const char c = *shape.id.start;
+        if (!(c == '"' || c == '-' || (c >= '0' && c <= '9') || prv_member_is(shape.id, kNullId))) {
+            return QX_JSONRPC_INVALID_REQUEST;
+        }
+    }
+    const bool response = shape.method.start == nullptr && (shape.result.start != nullptr || shape.error.start != nullptr);
+    if (response) {
+        // Answers are never answered; one in another version is not ours.
+        return prv_member_is(shape.jsonrpc, "\"2.0\"") ? 0 : kQxRpcDrop;
+    }
+    const bool sound = prv_member_is(shape.jsonrpc, "\"2.0\"") && shape.method.start != nullptr &&
+                       *shape.method.start == '"';
+    if (sound) {
+        return 0;
+    }
+    if (shape.id.start != nullptr) {
+        *id_out = prv_dup(shape.id.start, shape.id.length);
+    }
+    return QX_JSONRPC_INVALID_REQUEST;
+}
+
 static void prv_answer_failure(tQxJsonRpcCtx* ep, int32_t status, const char* id) {
     if (status != 0) {
         Qx_JsonRpc_SendError(ep, id != nullptr ? id : kNullId, status, Qx_JsonRpc_ErrorMessage(status), nullptr);
     }
 }
 
-static void prv_dispatch_method(tQxJsonRpcCtx* ep, const char* msg, uint32_t length, const char* method) {
+// top_id: the top-level "id" of a JSON message as written (absent: a
+// notification); null for a reader that finds the id itself.
+static void prv_dispatch_method(tQxJsonRpcCtx* ep, const char* msg, uint32_t length, const char* method,
+                                const tQxRpcMember* top_id) {
     const char* params = nullptr;
     int32_t params_length = 0;
     if (prv_read(ep, msg, length, "params", -1, &params_length) == kqx_ok) {
@@ -203,7 +464,9 @@ static void prv_dispatch_method(tQxJsonRpcCtx* ep, const char* msg, uint32_t len
     }
     int32_t id_length = 0;
     char* id = nullptr;
-    if (prv_read(ep, msg, length, "id", 0, &id_length) == kqx_ok) {
+    if (top_id != nullptr) {
+        id = top_id->start != nullptr ? prv_dup(top_id->start, top_id->length) : nullptr;
+    } else if (prv_read(ep, msg, length, "id", 0, &id_length) == kqx_ok) {
         id = prv_json_id(ep, msg, id_length);
     }
     int32_t status = QX_JSONRPC_METHOD_NOT_FOUND;
@@ -268,33 +531,39 @@ static void prv_dispatch_error(tQxJsonRpcCtx* ep, const char* msg, uint32_t leng
     free(data);
 }
 
-// The JSON reader finds keys by searching the text, so plain text reads as a
-// message without the key; the peer still deserves to hear it sent no JSON.
-static bool prv_not_json_object(tQxJsonRpcCtx* ep, const char* message) {
-    if (*ep->reader != Qx_Json_ReadField) {
-        return false;
-    }
-    const char* start = nullptr;
-    int32_t span = 0;
-    if (Qx_Json_GetValueSpan(message, nullptr, -1, &start, &span) != kqx_ok || start == nullptr) {
-        return true;
-    }
-    return *start != '{';
-}
-
 void Qx_JsonRpc_Receive(tQxJsonRpcCtx* ep, const char* message, uint32_t length) {
     if (ep == nullptr || message == nullptr) {
         return;
     }
+    const bool json = *ep->reader == Qx_Json_ReadField;
+    tQxRpcShape shape;
+    if (json) {
+        if (!prv_json_shape(message, length, &shape)) {
+            Qx_JsonRpc_SendError(ep, kNullId, QX_JSONRPC_PARSE_ERROR, "Parse Error", nullptr);
+            return;
+        }
+        char* id = nullptr;
+        const int32_t refusal = prv_json_refusal(shape, &id);
+        if (refusal == kQxRpcDrop) {
+            return;
+        }
+        if (refusal != 0) {
+            Qx_JsonRpc_SendError(ep, id != nullptr ? id : kNullId, refusal, Qx_JsonRpc_ErrorMessage(refusal), nullptr);
+            free(id);
+            return;
+        }
+    }
     int32_t n = 0;
     eQxStatus rc = prv_read(ep, message, length, "jsonrpc", 0, &n);
     if (rc != kqx_ok) {
-        if (rc == kqx_json_malformed || (rc == kqx_json_key_not_found && prv_not_json_object(ep, message))) {
+        if (rc == kqx_json_malformed) {
             Qx_JsonRpc_SendError(ep, kNullId, QX_JSONRPC_PARSE_ERROR, "Parse Error", nullptr);
         }
         return;
     }
-    if (strcmp(ep->value_buf, "2.0") != 0) {
+    // A JSON message's own "jsonrpc" was checked above; the reader's may be a
+    // member of that name inside the params.
+    if (!json && strcmp(ep->value_buf, "2.0") != 0) {
         return;
     }
     enum { kMethod, kResult, kError } kind = kMethod;
@@ -317,7 +586,7 @@ void Qx_JsonRpc_Receive(tQxJsonRpcCtx* ep, const char* message, uint32_t length)
     }
     switch (kind) {
         case kMethod:
-            prv_dispatch_method(ep, message, length, value);
+            prv_dispatch_method(ep, message, length, value, json ? &shape.id : nullptr);
             break;
         case kResult:
             prv_dispatch_result(ep, message, length, value, static_cast<uint32_t>(n));

@@ -63,6 +63,8 @@ static char s_value_buf[QX_DEVBRIDGE_BUFFER_SIZE];
 static char s_params_buf[QX_DEVBRIDGE_BUFFER_SIZE];
 // One more byte than the largest message the transport lets through, for the terminator.
 static char s_receive_buf[QX_DEVBRIDGE_BUFFER_SIZE + 1];
+// How long an answer waits for room in the link's frame queue.
+static constexpr uint32_t QX_DEVBRIDGE_SEND_WAIT_MS = 10000;
 
 static void prv_init_mutex() {
     std::call_once(s_mutex_once, [] { Qx_Vos_MutexCreate(&s_mutex, "DBridgeMtx"); });
@@ -445,7 +447,11 @@ static void prv_send(tQxJsonRpcCtx* ep, const char* message, uint32_t length, vo
     (void)user;
     int32_t state = s_state.load();
     if ((state == kqx_devbridge_connected || state == kqx_devbridge_initialized) && s_websocket != nullptr) {
-        Qx_WebSocket_SendText(s_websocket, message, length);
+        // A burst of requests (screenshots stream many frames each) fills the
+        // frame queue: the answer waits for room rather than being lost.
+        if (Qx_WebSocket_SendTextWithin(s_websocket, message, length, QX_DEVBRIDGE_SEND_WAIT_MS) == 0 && length != 0) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "Bridge relay not reading: a message was dropped");
+        }
     } else {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Sending while the bridge is disconnected");
     }
@@ -686,10 +692,17 @@ static void prv_on_websocket(uint16_t subtype, const uint8_t* payload, uint32_t 
             prv_set_state(kqx_devbridge_connected);
             break;
         case kqx_ws_event_data: {
-            memset(s_receive_buf, 0, sizeof(s_receive_buf));
-            uint32_t n = Qx_WebSocket_Read(s_websocket, s_receive_buf, QX_DEVBRIDGE_BUFFER_SIZE);
-            if (n != 0 && s_endpoint != nullptr) {
-                Qx_JsonRpc_Receive(s_endpoint, s_receive_buf, n);
+            // One event stands for every message that came until a read finds
+            // none: each is read and answered, in order.
+            uint32_t n = 0;
+            while (s_websocket != nullptr) {
+                memset(s_receive_buf, 0, sizeof(s_receive_buf));
+                if (!Qx_WebSocket_ReadMessage(s_websocket, s_receive_buf, QX_DEVBRIDGE_BUFFER_SIZE, &n)) {
+                    break;
+                }
+                if (n != 0 && s_endpoint != nullptr) {
+                    Qx_JsonRpc_Receive(s_endpoint, s_receive_buf, n);
+                }
             }
             if (s_websocket != nullptr) {
                 prv_timer_arm_once(kqx_devbridge_timer_inactivity, QX_DEVBRIDGE_INACTIVITY_MS);

@@ -6,6 +6,8 @@ each: open, refused (status), msg (text; binary as len, the first 16 bytes as
 "head" in hex and "uniform" when every pixel word equals the first), closed
 (code). Commands, one JSON line each on standard input:
   {"cmd": "send", "text": "..."}   a text message
+  {"cmd": "flood", "text": "...", "count": 3000}   that many copies, back to back
+  {"cmd": "sendrawtext", "hex": "ff"}   a text frame of exactly these bytes (UTF-8 or not)
   {"cmd": "close"}                 close the connection
 """
 import asyncio
@@ -13,6 +15,7 @@ import json
 import sys
 
 import websockets
+import websockets.frames
 
 
 def emit(obj):
@@ -36,7 +39,8 @@ async def receive(ws):
 
 async def commands(ws):
     loop = asyncio.get_running_loop()
-    reader = asyncio.StreamReader()
+    # Commands carry whole messages, up to the server's 512 KB and beyond.
+    reader = asyncio.StreamReader(limit=2 ** 23)
     await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader), sys.stdin)
     while True:
         line = await reader.readline()
@@ -46,6 +50,11 @@ async def commands(ws):
         try:
             if cmd["cmd"] == "send":
                 await ws.send(cmd["text"])
+            elif cmd["cmd"] == "flood":
+                for _ in range(cmd["count"]):
+                    await ws.send(cmd["text"])
+            elif cmd["cmd"] == "sendrawtext":
+                await ws.write_frame(True, websockets.frames.OP_TEXT, bytes.fromhex(cmd["hex"]))
             elif cmd["cmd"] == "close":
                 await ws.close()
             emit({"ev": "done", "cmd": cmd["cmd"]})

@@ -16,6 +16,7 @@ using namespace swbtest;
 
 const std::string kPass = "*hdr,result|*dat,PASS\r\n";
 std::string Status(int status) { return "*hdr,status,result|*dat," + std::to_string(status) + ",PASS\r\n"; }
+std::string Failed(int status) { return "*hdr,status,result|*dat," + std::to_string(status) + ",FAIL\r\n"; }
 
 class MfgSwbMenu : public SwbTest {
   protected:
@@ -30,9 +31,10 @@ TEST_F(MfgSwbMenu, StoreCommandsAnswerWithTheStoresStatus) {
     EXPECT_EQ(Console("swb annotdump"), Status(0));
     EXPECT_EQ(Console("swb rs create 5"), Status(0));
     EXPECT_EQ(Console("swb rs create 0x5"), Status(17)) << "ids in any base; the record exists";
-    EXPECT_EQ(Console("swb rs ts 99"), Status(14));
+    EXPECT_EQ(Console("swb rs ts 99"), Failed(14));
+    EXPECT_EQ(Console("swb rs delete 99"), Failed(14)) << "a failed delete is no success";
     EXPECT_EQ(Console("swb rs ts 5"), Status(0));
-    EXPECT_EQ(Console("swb sch rsc 4 0"), Status(1)) << "change kinds above 3 are refused";
+    EXPECT_EQ(Console("swb sch rsc 4 0"), Failed(1)) << "change kinds above 3 are refused";
     EXPECT_TRUE(EndsWith(Console("swb send_reply hello"), kPass));
     const std::string usage = Console("swb da enum_sections 5 1");
     EXPECT_NE(usage.find("Usage: enum_sections <record_id> [section_class_filter section_type_filter]"),

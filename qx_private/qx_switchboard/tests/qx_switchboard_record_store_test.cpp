@@ -162,6 +162,12 @@ TEST_F(SwbStore, RestartRemovesMarkedRecordsAndRebuildsTheCache) {
     ASSERT_EQ(kqx_ok, Qxutil_FileSystem_WriteFile((std::string(QX_SWB_RECORD_FOLDER) + "/notes.txt").c_str(), "x", 1));
     const uint32_t Broken = kPhone | 300;
     ASSERT_EQ(kqx_ok, Qxutil_FileSystem_WriteFile(RecordPath(Broken).c_str(), "\x0d\x01", 2));
+    // Names with a leading zero are no record's file name, even when their
+    // digits read as a stored record's id: they must not touch that record.
+    const std::string zero_b = std::string(QX_SWB_RECORD_FOLDER) + "/0" + std::to_string(B);
+    const std::string zero_c = std::string(QX_SWB_RECORD_FOLDER) + "/0" + std::to_string(kPhone | 400);
+    ASSERT_EQ(kqx_ok, Qxutil_FileSystem_WriteFile(zero_b.c_str(), "\x0d\x01", 2));
+    ASSERT_EQ(kqx_ok, Qxutil_FileSystem_WriteFile(zero_c.c_str(), "\x0d\x01", 2));
     // A restart: the subsystem starts again over the same folder.
     Qx_Switchboard_EarlyInit();
     ASSERT_EQ(kqx_ok, Qx_Switchboard_Init());
@@ -174,6 +180,9 @@ TEST_F(SwbStore, RestartRemovesMarkedRecordsAndRebuildsTheCache) {
     EXPECT_FALSE(InCache(A + 2));
     EXPECT_EQ(0, RefCount(B));
     EXPECT_EQ("x", ReadFile(std::string(QX_SWB_RECORD_FOLDER) + "/notes.txt"));
+    EXPECT_NE("<missing>", ReadFile(RecordPath(B)));
+    EXPECT_EQ("\x0d\x01", ReadFile(zero_b)) << "skipped like any file that is no record";
+    EXPECT_EQ("\x0d\x01", ReadFile(zero_c));
 }
 
 TEST_F(SwbStore, TruncatedFileGives14AndReleasesItsReference) {

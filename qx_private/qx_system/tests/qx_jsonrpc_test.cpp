@@ -75,6 +75,10 @@ struct ReceiveCase {
     const char* reply;  // expected message sent, "" for none
 };
 
+constexpr char kParse[] = R"({"jsonrpc":"2.0","error":{"code":-32700,"message":"Parse Error"},"id":null})";
+constexpr char kInvalid1[] = R"({"jsonrpc":"2.0","error":{"code":-32600,"message":"Invalid Request"},"id":1})";
+constexpr char kInvalidNull[] = R"({"jsonrpc":"2.0","error":{"code":-32600,"message":"Invalid Request"},"id":null})";
+
 TEST_F(JsonRpcTest, EachKindOfMessageReachesItsHandlerAndFailuresAreAnswered) {
     const ReceiveCase cases[] = {
         {"request with params", R"({"jsonrpc":"2.0","method":"m","params":{"a":[1,2]},"id":4})", 0,
@@ -94,13 +98,37 @@ TEST_F(JsonRpcTest, EachKindOfMessageReachesItsHandlerAndFailuresAreAnswered) {
         {"error with its parts", R"({"jsonrpc":"2.0","error":{"code":-5,"message":"m","data":[1]},"id":3})", 0,
          "error 3 -5 m [1]", ""},
         {"error without id", R"({"jsonrpc":"2.0","error":{"code":7}})", 0, "error none 7 none none", ""},
-        {"wrong version is dropped", R"({"jsonrpc":"2.00","method":"m","id":1})", 0, "", ""},
-        {"missing version is dropped", R"({"method":"m","id":1})", 0, "", ""},
-        {"nothing to dispatch is dropped", R"({"jsonrpc":"2.0","id":1})", 0, "", ""},
-        {"broken JSON is a parse error", R"({"jsonrpc":"2.0","method":)", 0, "",
-         R"({"jsonrpc":"2.0","error":{"code":-32700,"message":"Parse Error"},"id":null})"},
-        {"text that is not JSON is a parse error", "hello, relay", 0, "",
-         R"({"jsonrpc":"2.0","error":{"code":-32700,"message":"Parse Error"},"id":null})"},
+        {"wrong version is an invalid request", R"({"jsonrpc":"2.00","method":"m","id":1})", 0, "", kInvalid1},
+        {"missing version is an invalid request", R"({"method":"m","id":1})", 0, "", kInvalid1},
+        {"no method is an invalid request", R"({"jsonrpc":"2.0","id":1})", 0, "", kInvalid1},
+        {"method that is no string", R"({"jsonrpc":"2.0","method":7,"id":1})", 0, "", kInvalid1},
+        {"invalid request without id", R"({"jsonrpc":"2.0","params":[]})", 0, "", kInvalidNull},
+        {"array id is refused with id null", R"({"jsonrpc":"2.0","method":"m","id":[1,2]})", 0, "", kInvalidNull},
+        {"object id is refused with id null", R"({"jsonrpc":"2.0","method":"m","id":{"a":1}})", 0, "", kInvalidNull},
+        {"boolean id is refused with id null", R"({"jsonrpc":"2.0","method":"m","id":true})", 0, "", kInvalidNull},
+        {"fraction id is echoed as written", R"({"jsonrpc":"2.0","method":"m","id":1.5e3})", -32601,
+         "request 1.5e3 m none", R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method Not Found"},"id":1.5e3})"},
+        {"huge id is echoed as written", R"({"jsonrpc":"2.0","method":"m","id":1e999})", -32601, "request 1e999 m none",
+         R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method Not Found"},"id":1e999})"},
+        {"null id is a request", R"({"jsonrpc":"2.0","method":"m","id":null})", 0, "request null m none", ""},
+        {"id inside params makes no request", R"({"jsonrpc":"2.0","method":"n","params":{"id":3}})", 0,
+         R"(notification n {"id":3})", ""},
+        {"top-level id wins over one in params", R"({"jsonrpc":"2.0","method":"m","params":{"id":3},"id":8})", 0,
+         R"(request 8 m {"id":3})", ""},
+        {"batch is not served", R"([{"jsonrpc":"2.0","method":"m","id":1}])", 0, "", kInvalidNull},
+        {"lone number is not a request", "42", 0, "", kInvalidNull},
+        {"response in another version is dropped", R"({"jsonrpc":"1.0","result":1,"id":1})", 0, "", ""},
+        {"version inside params is not the message's", R"({"params":{"jsonrpc":"1"},"jsonrpc":"2.0","method":"m","id":2})",
+         0, R"(request 2 m {"jsonrpc":"1"})", ""},
+        {"truncated request is a parse error", R"({"jsonrpc":"2.0","method":"ping","id":1)", 0, "", kParse},
+        {"cut inside a string", R"({"jsonrpc":"2.0","method":"pi)", 0, "", kParse},
+        {"trailing text after the object", R"({"jsonrpc":"2.0","method":"m","id":1}x)", 0, "", kParse},
+        {"trailing comma", R"({"jsonrpc":"2.0","method":"m","id":1,})", 0, "", kParse},
+        {"bad escape", R"({"jsonrpc":"2.0","method":"\q","id":1})", 0, "", kParse},
+        {"leading zero number", R"({"jsonrpc":"2.0","method":"m","id":01})", 0, "", kParse},
+        {"empty text", "", 0, "", kParse},
+        {"broken JSON is a parse error", R"({"jsonrpc":"2.0","method":)", 0, "", kParse},
+        {"text that is not JSON is a parse error", "hello, relay", 0, "", kParse},
     };
     for (const ReceiveCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -278,8 +278,14 @@ TEST_F(DevBridgeTest, HostRequestsGetTheirAnswers) {
         EXPECT_EQ(Ask(c.send), c.reply) << c.name;
     }
     EXPECT_EQ(State(), kqx_devbridge_connected) << "a failed initialize leaves the bridge Connected";
-    // A wrong version is dropped without an answer: the next answer is the ping's.
-    relay_.Command(R"({"cmd":"send","text":"{\"jsonrpc\":\"2.00\",\"method\":\"ping\",\"id\":5}"})");
+    // A wrong version, a cut text and a batch are refused with an answer; the
+    // link stays and the next ping is answered.
+    EXPECT_EQ(Ask(R"({"jsonrpc":"2.00","method":"ping","id":5})"),
+              R"({"jsonrpc":"2.0","error":{"code":-32600,"message":"Invalid Request"},"id":5})");
+    EXPECT_EQ(Ask(R"({"jsonrpc":"2.0","method":"ping","id":7)"),
+              R"({"jsonrpc":"2.0","error":{"code":-32700,"message":"Parse Error"},"id":null})");
+    EXPECT_EQ(Ask(R"([{"jsonrpc":"2.0","method":"ping","id":8}])"),
+              R"({"jsonrpc":"2.0","error":{"code":-32600,"message":"Invalid Request"},"id":null})");
     EXPECT_EQ(Ask(R"({"jsonrpc":"2.0","method":"ping","id":6})"), R"({"jsonrpc":"2.0","result":null,"id":6})");
 }
 
@@ -399,17 +405,21 @@ TEST_F(DevBridgeTest, UnauthorizedStopsRetryingUntilTheNextConnect) {
     EXPECT_TRUE(WaitState(kqx_devbridge_connected));
 }
 
-TEST_F(DevBridgeTest, OversizedHostMessageDropsTheLinkAndTheBridgeReconnects) {
-    Qx_DeveloperBridge_SetRetryHook(RecordDelay);
+// The link reads messages of 8192 bytes: one that long is served whole, a
+// longer one is cut there and answered as the malformed text it then is, and
+// the link stays.
+TEST_F(DevBridgeTest, HostMessageOverTheLinksSizeIsCutNotADroppedLink) {
     ConnectToRelay();
-    relay_.Command(R"({"cmd":"sendsize","size":9000})");
-    // 1009 when the close frame reaches the peer; a peer still sending may see
-    // the socket go first (1006).
-    std::string code = QxWsRelay::Field(relay_.WaitEvent("closed"), "code");
-    EXPECT_TRUE(code == "1009" || code == "1006") << code;
-    EXPECT_FALSE(relay_.WaitEvent("open").empty());
-    EXPECT_TRUE(WaitState(kqx_devbridge_connected));
-    EXPECT_EQ(Delays(), (std::vector<uint32_t>{0}));
+    const auto ping = [](size_t length) {
+        const std::string head = R"({"jsonrpc":"2.0","method":"ping","params":{"pad":")";
+        const std::string tail = R"("},"id":9})";
+        return head + std::string(length - head.size() - tail.size(), 'x') + tail;
+    };
+    EXPECT_EQ(Ask(ping(8192)), R"({"jsonrpc":"2.0","result":null,"id":9})");
+    EXPECT_EQ(Ask(ping(8193)), R"({"jsonrpc":"2.0","error":{"code":-32700,"message":"Parse Error"},"id":null})");
+    EXPECT_EQ(Ask(R"({"jsonrpc":"2.0","method":"ping","id":10})"), R"({"jsonrpc":"2.0","result":null,"id":10})");
+    EXPECT_TRUE(relay_.WaitEvent("closed", 300).empty());
+    EXPECT_EQ(State(), kqx_devbridge_connected);
 }
 
 TEST_F(DevBridgeTest, ConsoleMessagesNeedAnInitializedBridge) {
@@ -429,29 +439,20 @@ TEST_F(DevBridgeTest, ConsoleMessagesNeedAnInitializedBridge) {
     EXPECT_EQ(Qxpub_DeveloperBridge_NotifyLifecycle(5, 9), kqx_error);
 }
 
-// A host that floods the bridge fills its queue: the transport drops the link,
-// and its close must still reach the bridge, which leaves Initialized at once
-// and reconnects, instead of answering on a dead link until the inactivity timer.
-TEST_F(DevBridgeTest, FloodThatDropsTheLinkStillEndsInitializedAndReconnects) {
-    Qx_DeveloperBridge_SetRetryHook(RecordDelay);
+// A host that sends requests faster than the bridge answers them: every one is
+// answered, in order, and the link stays (it used to be dropped once the
+// bridge's queue filled with one event per message).
+TEST_F(DevBridgeTest, FloodOfRequestsIsAnsweredWholeOnTheSameLink) {
     ConnectToRelay();
     Initialize();
     relay_.Clear();
     relay_.Command(R"({"cmd":"flood","text":"{\"jsonrpc\":\"2.0\",\"method\":\"ping\",\"id\":1}","count":3000})");
-    ASSERT_FALSE(relay_.WaitEvent("closed", 30000).empty()) << "the flood did not fill the bridge's queue";
-    const auto dropped = std::chrono::steady_clock::now();
-    auto left_initialized = [&] {
-        while (std::chrono::steady_clock::now() - dropped < std::chrono::seconds(2)) {
-            if (State() != kqx_devbridge_initialized) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    };
-    EXPECT_TRUE(left_initialized()) << "still Initialized 2 s after the drop";
-    EXPECT_FALSE(relay_.WaitEvent("open").empty()) << "no reconnect";
-    EXPECT_TRUE(WaitState(kqx_devbridge_connected));
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(QxWsRelay::Field(relay_.WaitEvent("msg", 30000), "text"), R"({"jsonrpc":"2.0","result":null,"id":1})")
+            << i;
+    }
+    EXPECT_TRUE(relay_.WaitEvent("closed", 300).empty());
+    EXPECT_EQ(State(), kqx_devbridge_initialized);
 }
 
 }  // namespace

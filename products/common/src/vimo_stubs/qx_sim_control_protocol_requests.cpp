@@ -783,11 +783,16 @@ static int32_t prv_sensor_update(tQxJsonRpcCtx* ep, const char* id, const char* 
     for (int32_t index = 0;; ++index) {
         reading[0] = '\0';
         eQxStatus rc = Qx_Json_GetValue(params, "readings", index, reading, sizeof(reading));
-        if (rc == kqx_json_index_past_end || reading[0] == '\0') {
+        // A reading too long to copy leaves the buffer empty: it must fail
+        // before the empty test, or it reads as the end of the readings.
+        if (rc == kqx_json_index_past_end) {
             return prv_null(ep, id);
         }
         if (rc != kqx_ok) {
             return QX_JSONRPC_INTERNAL_ERROR;
+        }
+        if (reading[0] == '\0') {
+            return prv_null(ep, id);
         }
         if (!reader(ep, id, reading)) {
             return 0;

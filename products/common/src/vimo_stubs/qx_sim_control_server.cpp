@@ -21,6 +21,7 @@
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr_notify.h"
 #include "qx_private/qx_system/qxsys_devbridge.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_system/qxsys_init_tracking.h"
 #include "qx_private/qx_util/qx_field_reader.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
@@ -29,6 +30,8 @@
 static constexpr char kQxSource[] = "qx_sim_control_server.cpp";
 
 static constexpr uint32_t QX_SIMCTL_BUFFER_SIZE = 524288;
+// How long an answer waits for room in the connection's frame queue.
+static constexpr uint32_t QX_SIMCTL_SEND_WAIT_MS = 10000;
 static constexpr uint32_t QX_SIMCTL_QUEUE_DEPTH = 64;
 static constexpr uint32_t QX_SIMCTL_QUEUE_MSG_SIZE = 32;
 static constexpr uint16_t QX_SIMCTL_LAUNCHER_STATUS = 101;
@@ -88,13 +91,27 @@ uint16_t Qx_SimControlServer_GetPort() { return s_port.load(); }
 
 void Qx_SimControlServer_SendText(tQxJsonRpcCtx* ep, const char* bytes, uint32_t length) {
     (void)ep;
-    prv_lock();
-    if (s_client != nullptr) {
-        Qx_WebSocket_SendText(s_client, bytes, length);
-    } else {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Sending while the simulator control channel is disconnected");
+    // An answer is not dropped because the client sent many requests at once:
+    // while the connection's frame queue is full the sender waits for the
+    // transport to write, outside the client lock so that frames, connects and
+    // closes go on. Only a client that stops reading for that long loses one.
+    for (uint32_t waited_ms = 0;; ++waited_ms) {
+        prv_lock();
+        if (s_client == nullptr) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "Sending while the simulator control channel is disconnected");
+            prv_unlock();
+            return;
+        }
+        if (Qx_WebSocket_SendRoom(s_client) != kqx_queue_full || waited_ms >= QX_SIMCTL_SEND_WAIT_MS) {
+            if (Qx_WebSocket_SendText(s_client, bytes, length) == 0 && length != 0) {
+                Qx_DebugLog(kQxDebugLogLevel_Error, "Simulator control client not reading: a message was dropped");
+            }
+            prv_unlock();
+            return;
+        }
+        prv_unlock();
+        (void)Qx_Vos_Yield();
     }
-    prv_unlock();
 }
 
 eQxStatus Qx_SimControlServer_SendBinary(const uint8_t* bytes, uint64_t length) {
@@ -213,22 +230,36 @@ static void prv_client_closed(const uint8_t* payload, uint32_t length) {
     prv_unlock();
 }
 
+// One data event stands for every message that arrived until a read finds
+// none, so each is read and answered here, in order.
 static void prv_client_data(const uint8_t* payload, uint32_t length) {
     (void)payload;
     (void)length;
-    prv_lock();
-    sQxWebSocket* client = s_client;
-    uint32_t n = client != nullptr ? Qx_WebSocket_Read(client, s_receive_buffer, QX_SIMCTL_BUFFER_SIZE) : 0;
-    prv_unlock();
-    s_receive_buffer[n] = '\0';
-    if (n > 0 && s_receiving != nullptr) {
-        Qx_JsonRpc_Receive(s_receiving, s_receive_buffer, n);
+    for (;;) {
+        prv_lock();
+        sQxWebSocket* client = s_client;
+        uint32_t n = 0;
+        const bool taken =
+            client != nullptr && Qx_WebSocket_ReadMessage(client, s_receive_buffer, QX_SIMCTL_BUFFER_SIZE, &n);
+        prv_unlock();
+        if (!taken) {
+            return;
+        }
+        s_receive_buffer[n] = '\0';
+        if (n > 0 && s_receiving != nullptr) {
+            Qx_JsonRpc_Receive(s_receiving, s_receive_buffer, n);
+        }
     }
 }
 
-static tQxVosMsgQueueHandle prv_open_queue(const char* name, uint32_t stage) {
+// The queue is published before its stage is marked: the start, which waits
+// for the stages, reads it at once (published after, a loaded machine saw the
+// start find no queue and end the process).
+static tQxVosMsgQueueHandle prv_open_queue(const char* name, uint32_t stage,
+                                           std::atomic<tQxVosMsgQueueHandle>* published) {
     tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate(name, QX_SIMCTL_QUEUE_DEPTH, QX_SIMCTL_QUEUE_MSG_SIZE);
     QX_CHECK_AT(queue > 0, kQxSource, __LINE__);
+    published->store(queue);
     QX_CHECK_AT(Qxsys_InitTracking_SetStage(stage) == kqx_ok, kQxSource, __LINE__);
     return queue;
 }
@@ -247,8 +278,7 @@ static bool prv_receive(tQxVosMsgQueueHandle queue, const char* error_line, uint
 
 void Qx_SimControlServer_Thread(void* arg) {
     (void)arg;
-    tQxVosMsgQueueHandle queue = prv_open_queue("SimControl", kqx_init_stage_sim_control);
-    s_request_queue = queue;
+    tQxVosMsgQueueHandle queue = prv_open_queue("SimControl", kqx_init_stage_sim_control, &s_request_queue);
     for (;;) {
         uint8_t payload[QX_SIMCTL_QUEUE_MSG_SIZE];
         uint16_t type = 0;
@@ -274,8 +304,8 @@ void Qx_SimControlServer_Thread(void* arg) {
 
 void Qx_SimControlServer_NotifyThread(void* arg) {
     (void)arg;
-    tQxVosMsgQueueHandle queue = prv_open_queue("SimControlNotif", kqx_init_stage_sim_control_notif);
-    s_notify_queue = queue;
+    tQxVosMsgQueueHandle queue =
+        prv_open_queue("SimControlNotif", kqx_init_stage_sim_control_notif, &s_notify_queue);
     for (;;) {
         uint8_t payload[QX_SIMCTL_QUEUE_MSG_SIZE];
         uint16_t type = 0;

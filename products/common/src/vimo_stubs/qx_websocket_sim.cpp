@@ -73,6 +73,8 @@ struct sQxWebSocket {
     bool connect_pending;  // the service thread still has to ask the library
     bool want_write;
     bool kill_pending;
+    bool data_announced;  // a data event is out that no read has answered with "none" yet
+    bool assembly_cut;    // the message being assembled outgrew the owner's limit
     bool close_unsent;                // the closing event found the owner's queue full
     tQxWebSocketClose unsent_close;   // ... and waits here for room
     char host[QX_WS_URL_PART_SIZE];
@@ -406,21 +408,53 @@ uint32_t Qx_WebSocket_SendBinary(sQxWebSocket* ws, const void* bytes, uint32_t l
     return prv_send(ws, kFrameBinary, bytes, length);
 }
 
-uint32_t Qx_WebSocket_Read(sQxWebSocket* ws, void* buffer, uint32_t size) {
-    if (ws == nullptr || buffer == nullptr) {
-        return 0;
+eQxStatus Qx_WebSocket_SendRoom(sQxWebSocket* ws) {
+    if (ws == nullptr) {
+        return kqx_not_found;
     }
     prv_lock(&ws->mutex);
-    uint32_t copied = 0;
-    tQxWsMessage* m = ws->received;
-    if (ws->state == kWsOpen && m != nullptr) {
-        ws->received = m->next;
-        copied = m->length < size ? static_cast<uint32_t>(m->length) : size;
-        memcpy(buffer, m->bytes, copied);
-        free(m->bytes);
-        free(m);
+    eQxStatus status = kqx_ok;
+    if (ws->state != kWsOpen || ws->wsi == nullptr) {
+        status = kqx_not_found;
+    } else if (ws->frame_count >= QX_WS_MAX_PENDING_FRAMES) {
+        status = kqx_queue_full;
     }
     prv_unlock(&ws->mutex);
+    return status;
+}
+
+uint32_t Qx_WebSocket_SendTextWithin(sQxWebSocket* ws, const void* bytes, uint32_t length, uint32_t limit_ms) {
+    for (uint32_t waited_ms = 0; waited_ms < limit_ms && Qx_WebSocket_SendRoom(ws) == kqx_queue_full; ++waited_ms) {
+        (void)Qx_Vos_Yield();
+    }
+    return Qx_WebSocket_SendText(ws, bytes, length);
+}
+
+bool Qx_WebSocket_ReadMessage(sQxWebSocket* ws, void* buffer, uint32_t size, uint32_t* copied) {
+    *copied = 0;
+    if (ws == nullptr || buffer == nullptr) {
+        return false;
+    }
+    prv_lock(&ws->mutex);
+    tQxWsMessage* m = ws->received;
+    const bool taken = ws->state == kWsOpen && m != nullptr;
+    if (taken) {
+        ws->received = m->next;
+        *copied = m->length < size ? static_cast<uint32_t>(m->length) : size;
+        memcpy(buffer, m->bytes, *copied);
+        free(m->bytes);
+        free(m);
+    } else {
+        // The owner has read everything: the next message is announced again.
+        ws->data_announced = false;
+    }
+    prv_unlock(&ws->mutex);
+    return taken;
+}
+
+uint32_t Qx_WebSocket_Read(sQxWebSocket* ws, void* buffer, uint32_t size) {
+    uint32_t copied = 0;
+    (void)Qx_WebSocket_ReadMessage(ws, buffer, size, &copied);
     return copied;
 }
 
@@ -661,15 +695,19 @@ static int prv_append_headers(struct lws* wsi, void* in, size_t len) {
     return 0;
 }
 
-// Appends one fragment; false when the message outgrew the owner's limit (or memory).
+// Appends one fragment; false when memory ran out. A message longer than the
+// owner reads is cut to that length: the rest is never kept, and the owner
+// answers what it got (a cut request is malformed), the peer staying connected.
 static bool prv_append_fragment(sQxWebSocket* ws, const void* in, size_t len) {
-    uint64_t total = ws->assembly_length + len;
-    if (ws->max_message_size != 0 && total > ws->max_message_size) {
-        Qx_DebugLog(kQxDebugLogLevel_Error,
-                    "Websocket message longer than %u bytes from the peer: closing the connection",
-                    ws->max_message_size);
-        return false;
+    if (ws->max_message_size != 0 && ws->assembly_length + len > ws->max_message_size) {
+        if (!ws->assembly_cut) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket message longer than %u bytes from the peer: cut to that length",
+                        ws->max_message_size);
+        }
+        ws->assembly_cut = true;
+        len = static_cast<size_t>(ws->max_message_size - ws->assembly_length);
     }
+    uint64_t total = ws->assembly_length + len;
     if (len == 0) {
         return true;
     }
@@ -685,8 +723,10 @@ static bool prv_append_fragment(sQxWebSocket* ws, const void* in, size_t len) {
     return true;
 }
 
-// The message is complete: queue it and tell the owner. False when the owner's
-// queue is full, so the connection is dropped.
+// The message is complete: queue it and, unless a data event is already out,
+// tell the owner. The owner reads until no message is left, so a burst of
+// messages costs one event and never fills the owner's queue. False when
+// memory ran out.
 static bool prv_finish_message(sQxWebSocket* ws) {
     tQxWsMessage* m = static_cast<tQxWsMessage*>(calloc(1, sizeof(tQxWsMessage)));
     if (m == nullptr) {
@@ -696,19 +736,64 @@ static bool prv_finish_message(sQxWebSocket* ws) {
     m->bytes = ws->assembly;
     ws->assembly = nullptr;
     ws->assembly_length = 0;
+    ws->assembly_cut = false;
     tQxWsMessage** tail = &ws->received;
     while (*tail != nullptr) {
         tail = &(*tail)->next;
     }
     *tail = m;
-    if (prv_post(ws, kqx_ws_event_data, nullptr, 0) != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket owner queue full: dropping the connection");
-        return false;
+    if (!ws->data_announced) {
+        if (prv_post(ws, kqx_ws_event_data, nullptr, 0) == kqx_ok) {
+            ws->data_announced = true;
+        } else {
+            // The message waits; the next one to arrive announces both.
+            Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket owner queue full: the message waits for the next");
+        }
+    }
+    return true;
+}
+
+// Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF);
+// a cut message may end inside a character.
+static bool prv_valid_utf8(const uint8_t* p, uint64_t n, bool cut) {
+    uint64_t i = 0;
+    while (i < n) {
+        const uint8_t c = p[i];
+        uint32_t extra = 0;
+        uint8_t lo = 0x80;
+        uint8_t hi = 0xBF;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            lo = c == 0xE0 ? 0xA0 : 0x80;
+            hi = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            lo = c == 0xF0 ? 0x90 : 0x80;
+            hi = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        for (uint32_t k = 1; k <= extra; ++k) {
+            if (i + k >= n) {
+                return cut;
+            }
+            const uint8_t b = p[i + k];
+            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) {
+                return false;
+            }
+        }
+        i += extra + 1;
     }
     return true;
 }
 
 static void prv_discard_assembly(sQxWebSocket* ws) {
+    ws->assembly_cut = false;
     free(ws->assembly);
     ws->assembly = nullptr;
     ws->assembly_length = 0;
@@ -874,9 +959,15 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
             }
             if (!prv_append_fragment(ws, in, len)) {
                 rc = prv_drop(ws, wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE);
-            } else if (lws_is_final_fragment(wsi) && lws_remaining_packet_payload(wsi) == 0 &&
-                       !prv_finish_message(ws)) {
-                rc = prv_drop(ws, wsi, LWS_CLOSE_STATUS_GOINGAWAY);
+            } else if (lws_is_final_fragment(wsi) && lws_remaining_packet_payload(wsi) == 0) {
+                // A text message must be UTF-8: anything else ends the connection
+                // with the status the websocket standard gives it.
+                if (!lws_frame_is_binary(wsi) && !prv_valid_utf8(ws->assembly, ws->assembly_length, ws->assembly_cut)) {
+                    Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket text message that is not UTF-8: closing the connection");
+                    rc = prv_drop(ws, wsi, LWS_CLOSE_STATUS_INVALID_PAYLOAD);
+                } else if (!prv_finish_message(ws)) {
+                    rc = prv_drop(ws, wsi, LWS_CLOSE_STATUS_GOINGAWAY);
+                }
             }
             break;
         case LWS_CALLBACK_CLIENT_WRITEABLE:

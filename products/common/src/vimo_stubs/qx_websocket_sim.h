@@ -80,8 +80,18 @@ void Qx_WebSocket_Close(sQxWebSocket* ws);
 // 100 frames already waiting).
 uint32_t Qx_WebSocket_SendText(sQxWebSocket* ws, const void* bytes, uint32_t length);
 uint32_t Qx_WebSocket_SendBinary(sQxWebSocket* ws, const void* bytes, uint32_t length);
+// Room for one more frame: 0; 256 (queue full) while 100 frames wait; 14 when
+// the connection is not open. A sender that must not lose a frame waits for room.
+eQxStatus Qx_WebSocket_SendRoom(sQxWebSocket* ws);
+// As Qx_WebSocket_SendText, for the one thread that owns the record: while
+// the frame queue is full it waits, up to limit_ms, for the transport to write.
+uint32_t Qx_WebSocket_SendTextWithin(sQxWebSocket* ws, const void* bytes, uint32_t length, uint32_t limit_ms);
 // Takes the oldest received message: bytes copied (no terminator), 0 when none.
 uint32_t Qx_WebSocket_Read(sQxWebSocket* ws, void* buffer, uint32_t size);
+// As Qx_WebSocket_Read, but tells an empty message from none: true when a
+// message was taken. One data event announces every message that arrives
+// until a read finds none, so an owner reads until then.
+bool Qx_WebSocket_ReadMessage(sQxWebSocket* ws, void* buffer, uint32_t size, uint32_t* copied);
 // The user value given at connect.
 uint64_t Qx_WebSocket_GetUserValue(const sQxWebSocket* ws);
 

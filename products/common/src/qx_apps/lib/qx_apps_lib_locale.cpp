@@ -256,10 +256,28 @@ uint64_t prv_q7_hundredths(int64_t value) { return static_cast<uint64_t>((value 
 }  // namespace
 
 uint32_t Qxapps_Lib_LocaleFormatFixed(char* buffer, uint32_t size, int32_t value, uint32_t decimals, uint32_t mode) {
-    const uint64_t h = prv_q7_hundredths(value);
+    // The magnitude is rounded and written, the sign put in front: a negative
+    // value read as unsigned would print as some four billion.
+    const int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
+    const uint64_t h = prv_q7_hundredths(magnitude);
     const Rounded r = prv_round(h / 100, static_cast<uint32_t>(h % 100), decimals);
-    return Qxapps_Lib_LocaleFormatUintPadded(buffer, size, static_cast<uint32_t>(r.integer), r.tenths, r.hundredths,
-                                             decimals, mode);
+    const uint32_t shown = decimals == 1 ? r.tenths : decimals == 2 ? r.hundredths : 0;
+    const bool minus = value < 0 && (r.integer != 0 || shown != 0);
+    if (!minus) {
+        return Qxapps_Lib_LocaleFormatUintPadded(buffer, size, static_cast<uint32_t>(r.integer), r.tenths,
+                                                 r.hundredths, decimals, mode);
+    }
+    if (buffer == nullptr || size < 2) {
+        return 0;
+    }
+    buffer[0] = '-';
+    const uint32_t n = Qxapps_Lib_LocaleFormatUintPadded(buffer + 1, size - 1, static_cast<uint32_t>(r.integer),
+                                                         r.tenths, r.hundredths, decimals, mode);
+    if (n == 0) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    return n + 1;
 }
 
 uint32_t Qxapps_Lib_LocaleFormatDistanceQ7(char* buffer, uint32_t size, uint32_t metres_q7, uint32_t decimals,

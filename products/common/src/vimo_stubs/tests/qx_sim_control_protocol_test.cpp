@@ -298,4 +298,17 @@ TEST_F(SimControlSensors, ReadingsAreCheckedBeforeTheDeviceSeesThem) {
     }
 }
 
+// A reading is copied in 255 characters: one longer is an internal error, not
+// the end of the readings answered as success.
+TEST_F(SimControlSensors, ReadingLongerThanItsCopyIsAnInternalError) {
+    const auto reading = [](size_t length) {
+        const std::string head = R"({"timestamp":1,"heartRate":60,"pad":")";
+        const std::string tail = R"("})";
+        return head + std::string(length - head.size() - tail.size(), 'x') + tail;
+    };
+    const std::string next = R"(,{"timestamp":2,"heartRate":61})";
+    EXPECT_EQ("", Request("sensor.update", R"({"sensor":"hrm","readings":[)" + reading(255) + next + "]}"));
+    EXPECT_EQ("Internal Error", Request("sensor.update", R"({"sensor":"hrm","readings":[)" + reading(256) + next + "]}"));
+}
+
 }  // namespace

@@ -299,6 +299,99 @@ TEST_F(SimControlServer, AppsStatusListsNoPreinstalledApplication) {
     EXPECT_EQ("[]", QxWsRelay::Field(QxWsRelay::Field(answer, "result"), "apps")) << answer;
 }
 
+// Error answers as JSON-RPC 2.0 gives them, through the server's own parser;
+// each leaves the client connected.
+TEST_F(SimControlServer, MalformedRequestsAreAnsweredAsTheStandardSays) {
+    auto client = Connect();
+    const struct {
+        const char* name;
+        const char* text;
+        const char* id;  // of the answer
+        const char* code;
+    } cases[] = {
+        {"cut text", R"({"jsonrpc":"2.0","method":"apps.status","id":20)", "null", "-32700"},
+        {"no method", R"({"jsonrpc":"2.0","id":21})", "21", "-32600"},
+        {"wrong version", R"({"jsonrpc":"1.0","method":"apps.status","id":22})", "22", "-32600"},
+        {"batch", R"([{"jsonrpc":"2.0","method":"apps.status","id":23}])", "null", "-32600"},
+        {"array id", R"({"jsonrpc":"2.0","method":"apps.status","id":[1,2]})", "null", "-32600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Send(client.get(), c.text);
+        std::string answer = WaitText(client.get(), "id", c.id);
+        EXPECT_EQ(c.code, QxWsRelay::Field(QxWsRelay::Field(answer, "error"), "code")) << answer;
+    }
+    // An id with a fraction and an exponent is echoed as it was written.
+    Send(client.get(), R"({"jsonrpc":"2.0","method":"no.such","id":1.5e3})");
+    std::string echoed = client->WaitFor([](const std::string& l) {
+        return QxWsRelay::Field(QxWsRelay::Field(l, "text"), "error").find("-32601") != std::string::npos;
+    });
+    EXPECT_NE(std::string::npos, QxWsRelay::Field(echoed, "text").find(R"(,"id":1.5e3})")) << echoed;
+    Send(client.get(), R"({"jsonrpc":"2.0","id":24,"method":"apps.status"})");
+    EXPECT_EQ("[]", QxWsRelay::Field(QxWsRelay::Field(WaitText(client.get(), "id", "24"), "result"), "apps"));
+}
+
+// The server reads messages of 524288 bytes: one that long is served whole, a
+// longer one is cut there (and so answered as malformed), and the client stays.
+TEST_F(SimControlServer, MessageOfTheServersSizeIsServedWholeAndALongerOneCut) {
+    auto client = Connect();
+    const auto request = [](size_t length) {
+        const std::string head = R"({"jsonrpc":"2.0","method":"no.such","params":{"pad":")";
+        const std::string tail = R"("},"id":31})";
+        return head + std::string(length - head.size() - tail.size(), 'x') + tail;
+    };
+    // The simulator logs each request whole: its output is read meanwhile, or
+    // its log writes wait on the full pipe.
+    const auto answer = [&](const std::string& id) {
+        for (int waited = 0; waited < kLimitMs; waited += 100) {
+            std::string line = client->WaitFor(
+                [&](const std::string& l) {
+                    return QxWsRelay::Field(l, "ev") == "msg" &&
+                           QxWsRelay::Field(QxWsRelay::Field(l, "text"), "id") == id;
+                },
+                50);
+            if (!line.empty()) {
+                return QxWsRelay::Field(line, "text");
+            }
+            QxSim_Drain(s_sim, 50);
+        }
+        return std::string();
+    };
+    Send(client.get(), request(524288));
+    EXPECT_EQ("-32601", QxWsRelay::Field(QxWsRelay::Field(answer("31"), "error"), "code"));
+    Send(client.get(), request(524289));
+    EXPECT_EQ("-32700", QxWsRelay::Field(QxWsRelay::Field(answer("null"), "error"), "code"));
+    Send(client.get(), R"({"jsonrpc":"2.0","id":32,"method":"apps.status"})");
+    EXPECT_FALSE(answer("32").empty());
+    EXPECT_TRUE(client->WaitEvent("closed", 300).empty());
+}
+
+// Requests sent all at once, more than every queue on their way holds: each is
+// answered and the client is never dropped.
+TEST_F(SimControlServer, BurstOfThreeThousandRequestsIsAnsweredWhole) {
+    auto client = Connect();
+    client->Command(R"({"cmd":"flood","text":"{\"jsonrpc\":\"2.0\",\"id\":40,\"method\":\"apps.status\"}","count":3000})");
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_FALSE(WaitText(client.get(), "id", "40").empty()) << i;
+    }
+    Send(client.get(), R"({"jsonrpc":"2.0","id":41,"method":"apps.status"})");
+    EXPECT_FALSE(WaitText(client.get(), "id", "41").empty());
+    EXPECT_TRUE(client->WaitEvent("closed", 300).empty());
+}
+
+TEST_F(SimControlServer, TextThatIsNotUtf8ClosesTheClientWith1007) {
+    auto client = Connect();
+    client->Command(R"({"cmd":"sendrawtext","hex":"7b22ff227d"})");
+    // 1007 when the close frame reaches the client first; the server's own
+    // close of the dropped client may take the socket down before it (1006).
+    // Either way it is no longer parsed and answered.
+    const std::string code = QxWsRelay::Field(client->WaitEvent("closed"), "code");
+    EXPECT_TRUE(code == "1007" || code == "1006") << code;
+    auto next = Connect();
+    Send(next.get(), R"({"jsonrpc":"2.0","id":50,"method":"apps.status"})");
+    EXPECT_FALSE(WaitText(next.get(), "id", "50").empty());
+}
+
 // A second simulator with a package installed from its console.
 class SimControlServerApp : public SimControlServer {
 protected:

@@ -119,26 +119,59 @@ TEST_F(WebSocketTest, BinaryFrameKeepsItsBytes) {
     Qx_WebSocket_Close(ws);
 }
 
-TEST_F(WebSocketTest, MessageOverTheOwnersLimitClosesThatConnectionOnly) {
+// A message longer than the owner reads is cut to that length, and the
+// connection stays: the owner answers what it got.
+TEST_F(WebSocketTest, MessageOverTheOwnersLimitIsCutAndTheConnectionStays) {
     sQxWebSocket* ws = OpenConnected(8192);
-    relay_.Command(R"({"cmd":"sendsize","size":9000})");
-    Event e = Wait();
-    ASSERT_EQ(e.rc, kqx_ok);
-    ASSERT_EQ(e.subtype, kqx_ws_event_closed);
-    EXPECT_EQ(e.close().reason, QX_WS_REASON_CLOSED);
-    // 1009 when the close frame reaches the peer; a peer still sending may see
-    // the socket go first (1006).
-    std::string code = QxWsRelay::Field(relay_.WaitEvent("closed"), "code");
-    EXPECT_TRUE(code == "1009" || code == "1006") << code;
-    EXPECT_EQ(Wait(300).rc, kqx_timeout) << "one closed event per connection";
-    Qx_WebSocket_Close(ws);
-    // The transport goes on serving new connections.
-    sQxWebSocket* again = OpenConnected(8192);
-    relay_.Command(R"({"cmd":"sendsize","size":8192})");
-    EXPECT_EQ(Wait().subtype, kqx_ws_event_data);
     std::string buf(9000, '\0');
-    EXPECT_EQ(Qx_WebSocket_Read(again, &buf[0], static_cast<uint32_t>(buf.size())), 8192u);
-    Qx_WebSocket_Close(again);
+    for (size_t size : {8193u, 9000u, 8192u}) {
+        SCOPED_TRACE(size);
+        relay_.Command(R"({"cmd":"sendsize","size":)" + std::to_string(size) + "}");
+        Event e = Wait();
+        ASSERT_EQ(e.rc, kqx_ok);
+        ASSERT_EQ(e.subtype, kqx_ws_event_data);
+        ASSERT_EQ(Qx_WebSocket_Read(ws, &buf[0], static_cast<uint32_t>(buf.size())), 8192u);
+        EXPECT_EQ(buf.substr(0, 8192), Pattern(8192));
+        EXPECT_EQ(Qx_WebSocket_Read(ws, &buf[0], static_cast<uint32_t>(buf.size())), 0u) << "the rest is not kept";
+    }
+    EXPECT_EQ(Wait(300).rc, kqx_timeout) << "no close";
+    Qx_WebSocket_Close(ws);
+}
+
+// The websocket standard closes a text message that is not UTF-8 with 1007;
+// every well-formed character, one to four bytes long, passes.
+TEST_F(WebSocketTest, TextThatIsNotUtf8ClosesWith1007) {
+    struct Case {
+        const char* hex;
+        bool valid;
+    } cases[] = {
+        {"c3a9e282acf09f9880", true},  // é € and an emoji
+        {"ff", false},                 // no UTF-8 byte at all
+        {"c0af", false},               // an overlong slash
+        {"eda080", false},             // a surrogate
+        {"e282", false},               // a character cut short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hex);
+        sQxWebSocket* ws = OpenConnected(8192);
+        relay_.Command(std::string(R"({"cmd":"sendrawtext","hex":")") + c.hex + "\"}");
+        Event e = Wait();
+        ASSERT_EQ(e.rc, kqx_ok);
+        if (c.valid) {
+            EXPECT_EQ(e.subtype, kqx_ws_event_data);
+            char buf[32] = {};
+            EXPECT_EQ(Qx_WebSocket_Read(ws, buf, sizeof(buf)), 9u);
+            EXPECT_STREQ(buf, "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
+        } else {
+            EXPECT_EQ(e.subtype, kqx_ws_event_closed);
+            std::string code = QxWsRelay::Field(relay_.WaitEvent("closed"), "code");
+            EXPECT_EQ(code, "1007");
+        }
+        Qx_WebSocket_Close(ws);
+        if (c.valid) {
+            EXPECT_FALSE(relay_.WaitEvent("closed").empty());
+        }
+    }
 }
 
 TEST_F(WebSocketTest, HundredFirstPendingFrameIsRefused) {
@@ -240,7 +273,9 @@ TEST_F(WebSocketTest, ConnectionRefusedAtOnceGivesOneClosedEvent) {
     Qx_WebSocket_Close(ws);
 }
 
-TEST_F(WebSocketTest, FullOwnerQueueDropsTheConnectionNotTheProcess) {
+// Messages that come faster than the owner reads cost it one event: they wait
+// in the connection, none is lost and the connection stays.
+TEST_F(WebSocketTest, OwnerThatReadsLateLosesNothingAndKeepsTheConnection) {
     tQxVosMsgQueueHandle small = Qx_Vos_MsgQueueCreate("wsSmallQ", 1, 16);
     ASSERT_GT(small, 0);
     std::string url = relay_.Url();
@@ -254,17 +289,31 @@ TEST_F(WebSocketTest, FullOwnerQueueDropsTheConnectionNotTheProcess) {
               kqx_ok);
     ASSERT_EQ(subtype, kqx_ws_event_connected);
     ASSERT_FALSE(relay_.WaitEvent("open").empty());
-    // The owner reads nothing: the first message fills its queue, the second has nowhere to go.
-    for (int i = 0; i < 3; ++i) {
-        relay_.Command(R"({"cmd":"send","text":"m"})");
-    }
-    EXPECT_FALSE(relay_.WaitEvent("closed").empty());
-    ASSERT_EQ(Qx_Vos_MsgQueueReceive(small, 1000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
+    relay_.Command(R"({"cmd":"flood","text":"m","count":3000})");
+    ASSERT_FALSE(relay_.WaitEvent("done").empty());
+    ASSERT_EQ(Qx_Vos_MsgQueueReceive(small, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
               kqx_ok);
     EXPECT_EQ(subtype, kqx_ws_event_data);
+    int got = 0;
+    char buf[8] = {};
+    uint32_t n = 0;
+    // Every message is read; the last ones may still be on their way in.
+    for (int idle = 0; got < 3000 && idle < 1000;) {
+        if (Qx_WebSocket_ReadMessage(ws, buf, sizeof(buf), &n)) {
+            ASSERT_EQ(n, 1u);
+            ++got;
+            continue;
+        }
+        if (Qx_Vos_MsgQueueReceive(small, 100, &type, &subtype, &time, payload, sizeof(payload), nullptr) == kqx_ok) {
+            EXPECT_EQ(subtype, kqx_ws_event_data) << "no close";
+        } else {
+            ++idle;
+        }
+    }
+    EXPECT_EQ(got, 3000);
+    ASSERT_EQ(Qx_WebSocket_SendText(ws, "still here", 10), 10u);
+    EXPECT_EQ(QxWsRelay::Field(relay_.WaitEvent("msg"), "text"), "still here");
     Qx_WebSocket_Close(ws);
-    // The transport goes on serving new connections.
-    Qx_WebSocket_Close(OpenConnected(8192));
 }
 
 // A listening server on a port the system chose; its number in *port.
@@ -323,7 +372,7 @@ TEST_F(WebSocketTest, ServerAcceptsOnlyTheConfiguredUriAndServesItsClient) {
     Qx_WebSocket_Close(accepted);
 }
 
-TEST_F(WebSocketTest, ServerClientOverTheServersLimitIsClosed) {
+TEST_F(WebSocketTest, ServerClientOverTheServersLimitIsCut) {
     unsetenv("QX_SIMCONTROL_URI");
     tQxVosMsgQueueHandle server_q = Qx_Vos_MsgQueueCreate("wsLimitQ", 16, sizeof(tQxWebSocketServerClose));
     ASSERT_GT(server_q, 0);
@@ -343,14 +392,11 @@ TEST_F(WebSocketTest, ServerClientOverTheServersLimitIsClosed) {
     ASSERT_EQ(Qx_WebSocket_SendText(client, big.data(), static_cast<uint32_t>(big.size())), 1001u);
     ASSERT_EQ(Qx_Vos_MsgQueueReceive(server_q, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
               kqx_ok);
-    EXPECT_EQ(subtype, kqx_ws_event_closed) << "no data event for a message over the limit";
-    // An accepted client's close names it, so that its owner can tell it from a newer client's.
-    tQxWebSocketServerClose closed = {};
-    memcpy(&closed, payload, sizeof(closed));
-    EXPECT_EQ(closed.connection, accepted);
-    Event e = Wait();
-    ASSERT_EQ(e.rc, kqx_ok);
-    EXPECT_EQ(e.subtype, kqx_ws_event_closed);
+    EXPECT_EQ(subtype, kqx_ws_event_data) << "a message over the limit is cut, not a reason to close";
+    std::string got(2000, '\0');
+    EXPECT_EQ(Qx_WebSocket_Read(accepted, &got[0], static_cast<uint32_t>(got.size())), 1000u);
+    EXPECT_EQ(got.substr(0, 1000), big.substr(0, 1000));
+    EXPECT_EQ(Wait(300).rc, kqx_timeout) << "the client stays connected";
     Qx_WebSocket_Close(client);
     Qx_WebSocket_Close(accepted);
 }

@@ -126,6 +126,10 @@ TEST_F(Locale, FixedValuesRoundAndCarry) {
         {'.', 255, 1, "2.0"},  // 1.99 rounds its tenths to 10 and carries
         {'.', 255, 2, "1.99"}, {'.', 255, 0, "2"},    {',', 192, 1, "1,5"},
         {'.', 128 * 1234 + 64, 2, "1,234.50"},        {' ', 160, 2, "1\xE2\x80\xAF" "25"},
+        // Negative values keep their sign, grouped and rounded as their magnitude.
+        {',', -128, 1, "-1,0"}, {'.', -255, 1, "-2.0"}, {'.', -(128 * 1234 + 64), 2, "-1,234.50"},
+        {'.', -1, 1, "0.0"},  // rounds to nothing: no sign on a zero
+        {'.', INT32_MIN, 0, "-16,777,216"},
     };
     for (const Case& c : cases) {
         Config(c.decimal, ',', 3);
