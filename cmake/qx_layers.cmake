@@ -99,6 +99,8 @@ set(QX_LAYER_FOLDERS
   qx_private/qx_vos=platform
   qx_private/qx_util=platform
   qx_private/qx_http=platform
+  # The status, message and application ids every layer shares, from the OS layer up.
+  qx_private/qx_include=platform
   qx_private/qx_gui=gui
   qx_private/qx_voice=gui
   qx_private/qx_mfgtest=tools
