@@ -42,6 +42,14 @@ protected:
         QxSim_WaitForOutput(s_sim, "\n", 1000);
         size_t at = s_sim->output.find(kStarting) + sizeof(kStarting) - 1;
         s_port = atoi(s_sim->output.c_str() + at);
+        // The default night schedule turns sleep mode on by the host's hour, and
+        // its indicator changes the screen: without the schedule the watch looks
+        // the same at any hour.
+        const std::string unscheduled = QxSim_RunConsoleLine(s_sim, "settings sleep_s 0", kLimitMs);
+        ASSERT_NE(std::string::npos, unscheduled.find("*hdr,sleep_status,sleep_start,sleep_end|*dat,OFF,"))
+            << unscheduled;
+        const std::string awake = QxSim_RunConsoleLine(s_sim, "settings sleep 0", kLimitMs);
+        ASSERT_NE(std::string::npos, awake.find("*hdr,sleep_mode|*dat,OFF")) << awake;
     }
     static void TearDownTestSuite() {
         delete s_sim;
