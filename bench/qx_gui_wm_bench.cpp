@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_gui/tests/qx_gui_wm_env.h"
 
 using Clock = std::chrono::steady_clock;

@@ -43,6 +43,7 @@ macro(qx_add_subfolders)
 endmacro()
 
 include(${CMAKE_CURRENT_LIST_DIR}/qx_layers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/qx_includes.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/qx_sanitize.cmake)
 
 # The platform's one library; its parts (QX_PLATFORM_PARTS) add their sources.
@@ -85,3 +86,4 @@ endfunction()
 
 # Every target registered above is checked once the whole tree is configured.
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qx_check_layers)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qx_check_includes)

@@ -99,6 +99,8 @@ set(QX_LAYER_FOLDERS
   qx_private/qx_vos=platform
   qx_private/qx_util=platform
   qx_private/qx_http=platform
+  # The status, message and application ids every layer shares, from the OS layer up.
+  qx_private/qx_include=platform
   qx_private/qx_gui=gui
   qx_private/qx_voice=gui
   qx_private/qx_mfgtest=tools
@@ -135,6 +137,13 @@ function(qx_layer_of name folder out)
     endif()
   endforeach()
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${folder})
+  qx_layer_of_folder("${_rel}" _best)
+  set(${out} "${_best}" PARENT_SCOPE)
+endfunction()
+
+# qx_layer_of_folder(REL OUT): the default layer of the folder REL (relative to
+# the top of the tree); empty when no row of QX_LAYER_FOLDERS covers it.
+function(qx_layer_of_folder rel out)
   set(_best "")
   set(_best_len -1)
   foreach(_row ${QX_LAYER_FOLDERS})
@@ -142,7 +151,7 @@ function(qx_layer_of name folder out)
     list(GET _pair 0 _dir)
     list(GET _pair 1 _layer)
     string(LENGTH "${_dir}" _len)
-    if((_rel STREQUAL _dir OR _rel MATCHES "^${_dir}/") AND _len GREATER _best_len)
+    if((rel STREQUAL _dir OR rel MATCHES "^${_dir}/") AND _len GREATER _best_len)
       set(_best ${_layer})
       set(_best_len ${_len})
     endif()

@@ -12,7 +12,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_app_ui.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos/qx_vos_timer_utils.h"

@@ -5,7 +5,7 @@
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_display_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_gui/qx_gui_wm_private.h"
 #include "qx_private/qx_gui/qxutil_gfx.h"
 #include "qx_private/qx_include/qx_msg_types.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_gui/qx_gui_tool_hooks.h"
 #include "qx_private/qx_gui/qx_gui_wm_private.h"
 #include "qx_private/qx_include/qx_msg_types.h"

@@ -6,7 +6,7 @@
 
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_display_brightness_sim.h"
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_service/qx_service_wm_hooks.h"
 #include "qx_private/qx_settings/qx_settings_mgr.h"

@@ -13,7 +13,7 @@
 #include "apps/runjs/src/runjs_app.h"
 #include "products/common/src/qx_apps/runjs/shared_js_app.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "qx_libs/plumojs/src/common/qx_jcontext.h"

@@ -2,7 +2,7 @@
 // thread while the test thread plays the display service.
 #include <gtest/gtest.h>
 
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_gui/qx_gui_wm_private.h"
 #include "qx_private/qx_gui/tests/qx_gui_wm_env.h"
 #include "qx_private/qx_include/qx_msg_types.h"

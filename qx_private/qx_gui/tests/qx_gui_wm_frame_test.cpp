@@ -6,7 +6,7 @@
 
 #include "products/common/src/qx_gui/qx_gui_thread.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_gui/qx_gui_wm_private.h"
 #include "qx_private/qx_gui/qxutil_gfx.h"
 #include "qx_private/qx_gui/tests/qx_gui_wm_env.h"

@@ -245,12 +245,17 @@ void Qx_Vos_ThreadIdleHook() {}
 eQxStatus Qx_Vos_ThreadCheckIn() { return kqx_ok; }
 
 eQxStatus Qx_Vos_Sleep(uint32_t ms) {
-    // An absolute deadline on the monotonic clock: an interrupted sleep resumes
-    // for exactly the time left, and a host clock change does not move it.
-    const struct timespec deadline = Qx_Vos_MonotonicDeadlineMs(ms);
+    // On the monotonic clock, so a host clock change does not move it; an
+    // interrupted sleep resumes for the time left. A relative sleep rather than
+    // an absolute deadline: clock shims preloaded to move the wall clock (the
+    // CI's runs at set hours) pass relative sleeps through but refuse or
+    // stretch absolute monotonic ones.
+    struct timespec left;
+    left.tv_sec = static_cast<time_t>(ms / 1000u);
+    left.tv_nsec = static_cast<long>(ms % 1000u) * 1000000L;
     int rc;
     do {
-        rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+        rc = clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left);
     } while (rc == EINTR);
     QX_CHECK_AT(rc == 0, kQxSource, 179);
     return kqx_ok;

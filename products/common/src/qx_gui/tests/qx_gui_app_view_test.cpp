@@ -13,7 +13,6 @@
 
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"

@@ -37,17 +37,44 @@ class SimControlServer : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_sim = new QxSimProcess();
-        ASSERT_TRUE(QxSim_Start(s_sim, {"--headless", "--simulator-control-port", "0"}, QxSimStdin::kPipe));
-        ASSERT_TRUE(QxSim_WaitForOutput(s_sim, kStarting, kLimitMs)) << s_sim->output;
+        if (!QxSim_Start(s_sim, {"--headless", "--simulator-control-port", "0"}, QxSimStdin::kPipe) ||
+            !QxSim_WaitForOutput(s_sim, kStarting, kLimitMs)) {
+            const bool ended = QxSim_WaitExit(s_sim, 5000);
+            s_setup_error = "the simulator did not start its control server (" +
+                            (ended ? "ended with " + std::to_string(s_sim->status) : std::string("running")) +
+                            "):\n" + s_sim->output;
+            return;
+        }
         QxSim_WaitForOutput(s_sim, "\n", 1000);
         size_t at = s_sim->output.find(kStarting) + sizeof(kStarting) - 1;
         s_port = atoi(s_sim->output.c_str() + at);
+        // The default night schedule turns sleep mode on by the host's hour, and
+        // its indicator changes the screen: without the schedule the watch looks
+        // the same at any hour. The console is typed at once the start-up lines
+        // of other threads are out, as a user would.
+        if (!QxSim_WaitForOutput(s_sim, "mfgtst $ ", kLimitMs)) {
+            s_setup_error = "no console prompt:\n" + s_sim->output;
+            return;
+        }
+        QxSim_WaitForQuiet(s_sim, 1000, kLimitMs);
+        const std::string unscheduled = QxSim_RunConsoleLine(s_sim, "settings sleep_s 0", kLimitMs);
+        const std::string awake = QxSim_RunConsoleLine(s_sim, "settings sleep 0", kLimitMs);
+        if (unscheduled.find("*hdr,sleep_status,sleep_start,sleep_end|*dat,OFF,") == std::string::npos ||
+            awake.find("*hdr,sleep_mode|*dat,OFF") == std::string::npos) {
+            s_setup_error = "the night schedule could not be switched off:\n" + s_sim->output;
+        }
     }
     static void TearDownTestSuite() {
         delete s_sim;
+        s_setup_error.clear();
         s_sim = nullptr;
     }
-    void SetUp() override { ASSERT_GT(s_port, 0) << (s_sim != nullptr ? s_sim->output : ""); }
+    // A failed assertion in the suite's set-up would only skip its tests: what
+    // went wrong there fails each test instead.
+    void SetUp() override {
+        ASSERT_TRUE(s_setup_error.empty()) << s_setup_error;
+        ASSERT_GT(s_port, 0) << (s_sim != nullptr ? s_sim->output : "");
+    }
 
     static std::string Url() { return "ws://127.0.0.1:" + std::to_string(s_port) + "/"; }
 
@@ -73,10 +100,12 @@ protected:
 
     static QxSimProcess* s_sim;
     static int s_port;
+    static std::string s_setup_error;
 };
 
 QxSimProcess* SimControlServer::s_sim = nullptr;
 int SimControlServer::s_port = 0;
+std::string SimControlServer::s_setup_error;
 
 const char kCapabilities[] =
     "{\"displayDimensions\":{\"w\":336,\"h\":336},\"capabilities\":{\"protocol\":{\"maxMessageSize\":524288},"
@@ -397,7 +426,7 @@ class SimControlServerApp : public SimControlServer {
 protected:
     static void SetUpTestSuite() {
         SimControlServer::SetUpTestSuite();
-        if (s_port <= 0) {
+        if (!s_setup_error.empty()) {
             return;
         }
         const std::string manifest = std::string(R"({"uuid": ")") + kAppUuid +
@@ -405,12 +434,13 @@ protected:
         s_dir = new std::string(QxTest_MakeTempDir("simctl"));
         std::ofstream(*s_dir + "/weather.zip", std::ios::binary)
             << QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}});
-        std::string line = "apps install " + *s_dir + "/weather.zip\n";
-        ASSERT_EQ(static_cast<ssize_t>(line.size()), write(s_sim->stdin_fd, line.data(), line.size()));
-        // The install ends with its result record; a listener that never answers
+        // The install ends with its result record (read from the line on: the
+        // settings lines before it have theirs); a listener that never answers
         // the manager would hold it for good.
-        ASSERT_TRUE(QxSim_WaitForOutput(s_sim, "*dat,", kLimitMs)) << s_sim->output;
-        ASSERT_NE(std::string::npos, s_sim->output.find("*hdr,result|*dat,PASS")) << s_sim->output;
+        const std::string installed = QxSim_RunConsoleLine(s_sim, "apps install " + *s_dir + "/weather.zip", kLimitMs);
+        if (installed.find("*hdr,result|*dat,PASS") == std::string::npos) {
+            s_setup_error += "the package was not installed:\n" + s_sim->output;
+        }
     }
     static void TearDownTestSuite() {
         SimControlServer::TearDownTestSuite();

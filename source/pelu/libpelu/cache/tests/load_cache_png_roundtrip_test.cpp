@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "source/pelu/libpelu/cache/load_cache_file.h"
 #include "source/pelu/libpelu/cache/tests/cache_test_env.h"
@@ -16,9 +16,6 @@ namespace {
 
 constexpr int32_t kW = 336;
 constexpr int32_t kH = 336;
-constexpr int32_t kScale = QX_SDL_DEVICE_SCALE;
-
-typedef void(APIENTRY* tScissorFn)(GLint, GLint, GLsizei, GLsizei);
 
 class PngRoundTrip : public CacheTestEnv {
   protected:
@@ -28,32 +25,23 @@ class PngRoundTrip : public CacheTestEnv {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         ASSERT_EQ(Qx_ServiceSdl_Init("Quorix Simulator", kW, kH, true), kqx_ok);
-        scissor_ = reinterpret_cast<tScissorFn>(SDL_GL_GetProcAddress("glScissor"));
-        ASSERT_NE(scissor_, nullptr);
         CacheTestEnv::SetUp();
     }
 
-    // Fills logical pixels (x, y from the top, w x h) with one colour.
-    void Fill(int32_t x, int32_t y, int32_t w, int32_t h, float r, float g, float b) {
-        const auto& gl = Qx_ServiceSdl_GlFunctions;
-        gl.glEnable(GL_SCISSOR_TEST);
-        scissor_(x * kScale, (kH - y - h) * kScale, w * kScale, h * kScale);
-        gl.glClearColor(r, g, b, 1.0f);
-        gl.glClear(GL_COLOR_BUFFER_BIT);
-        gl.glDisable(GL_SCISSOR_TEST);
+    // Fills logical pixels (x, y from the top, w x h) with one opaque colour 0xRRGGBB.
+    static void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgb) {
+        Qx_ServiceSdl_FillFrameRect(x, y, w, h, (rgb << 8) | 0xFFu);
     }
-
-    tScissorFn scissor_ = nullptr;
 };
 
 }  // namespace
 
 TEST_F(PngRoundTrip, SavedDisplayLoadsBackAsTheSamePixels) {
     Qx_ServiceSdl_GlContextAcquire();
-    Fill(0, 0, kW, kH, 0.0f, 0.0f, 0.0f);
-    Fill(0, 0, 1, 1, 1.0f, 1.0f, 1.0f);
-    Fill(kW - 1, 0, 1, 1, 1.0f, 0.0f, 0.0f);
-    Fill(0, kH - 1, 1, 1, 0.0f, 0.0f, 1.0f);
+    Fill(0, 0, kW, kH, 0x000000);
+    Fill(0, 0, 1, 1, 0xFFFFFF);
+    Fill(kW - 1, 0, 1, 1, 0xFF0000);
+    Fill(0, kH - 1, 1, 1, 0x0000FF);
     Qx_ServiceSdl_GlContextRelease();
     Qx_ServiceSdl_UpdateDisplay(nullptr);
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"

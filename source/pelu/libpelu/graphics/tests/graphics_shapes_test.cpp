@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "source/pelu/libpelu/graphics/graphics_select.h"
 #include "source/pelu/libpelu/graphics/graphics_shapes.h"
 #include "source/pelu/libpelu/graphics/tests/graphics_test_env.h"

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "source/pelu/libpelu/graphics/graphics_matrix.h"
 #include "source/pelu/libpelu/graphics/graphics_shapes.h"
 #include "source/pelu/libpelu/graphics/graphics_surface.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "source/pelu/libpelu/graphics/save_graphics_image.h"
 

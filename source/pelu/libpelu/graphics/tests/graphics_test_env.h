@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "source/pelu/libpelu/cache/tests/cache_test_env.h"
 #include "source/pelu/libpelu/graphics/pelu_graphics.h"
 

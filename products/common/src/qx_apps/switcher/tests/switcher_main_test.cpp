@@ -534,6 +534,11 @@ TEST_F(SwitcherApp, SettingChangesReachThePopupManager) {
         const uint16_t setting = static_cast<uint16_t>(id);
         Dispatch(kqx_msg_settings, 0, &setting, sizeof(setting));
     };
+    // The default night schedule (23:00 to 07:00) would switch sleep mode by the
+    // hour the test runs at: without it only the test's own settings count.
+    const uint32_t unscheduled[5] = {0, 0, 0, 0, 0};
+    change(kqx_system_setting_sleepmode_enabled, unscheduled, sizeof(unscheduled));
+    ASSERT_FALSE(Qxgui_PopupMgr_IsSleepModeOn());
     const uint32_t notifications[2] = {0, 3};
     change(kqx_system_setting_notifications, notifications, sizeof(notifications));
     const uint32_t state = Qxgui_PopupMgr_GetState();
