@@ -243,12 +243,12 @@ TEST_F(SvgmlDraw, ACachedViewportDrawsFromItsSurfaceUntilInvalidated) {
     const tDisplayImage first = Draw(v);
     EXPECT_EQ(first.At(40, 40), kRgbRed);
     EXPECT_EQ(first.At(15, 15), kRgbBlack);
-    const int32_t surface = static_cast<int32_t>(pelu_rd32(Rec(v, "c") + PELU_VIEWPORT_SURFACE));
+    const int32_t surface = static_cast<int32_t>(pelu_rd32(pelu_viewport_surface(Rec(v, "c"))));
     ASSERT_GE(surface, 0);
     // A change below the cached element stays unseen while the surface lives.
     pelu_wr32(Rec(v, "r") + kRectFill, 0x00FF0000u);
     EXPECT_EQ(Draw(v).At(40, 40), kRgbRed);
-    EXPECT_EQ(static_cast<int32_t>(pelu_rd32(Rec(v, "c") + PELU_VIEWPORT_SURFACE)), surface);
+    EXPECT_EQ(static_cast<int32_t>(pelu_rd32(pelu_viewport_surface(Rec(v, "c")))), surface);
     EXPECT_EQ(invalidate_canvas_surface(canvas_, surface), 0);
     EXPECT_EQ(Draw(v).At(40, 40), kRgbBlue);
 }
