@@ -328,11 +328,20 @@ uint32_t textarea_record_size(uint32_t capacity, int32_t rows) {
     return prv_buffer_end(capacity) + ((cache + 3) & ~3u);
 }
 
+uint32_t textarea_line_cache_offset(uint32_t capacity) { return prv_buffer_end(capacity); }
+
 PELUtextLineCache* get_textarea_line_cache(uint8_t* record) {
     if (record == nullptr || prv_index(record) != kIndexTextArea || !(record[kTextFlags] & kFlagLineCache)) {
         return nullptr;
     }
-    return reinterpret_cast<PELUtextLineCache*>(record + prv_buffer_end(pelu_rd16(record + kCapacity)));
+    // A cache that does not fit its record is no cache: reading it would take
+    // bytes of the next record for a layout pointer.
+    const uint32_t at = prv_buffer_end(pelu_rd16(record + kCapacity));
+    const uint32_t own = pelu_rec_own(record);
+    if (own < at + PELU_LINE_CACHE_HEADER) return nullptr;
+    auto* cache = reinterpret_cast<PELUtextLineCache*>(record + at);
+    if (cache->capacity < 0 || at + static_cast<uint32_t>(text_line_cache_size(cache->capacity)) > own) return nullptr;
+    return cache;
 }
 
 int32_t calculate_textarea_metrics(PELUview* view, PELUelementOffset element, int32_t* width, int32_t* height,
@@ -463,7 +472,9 @@ int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t
         PELUtextLineCache* old = get_textarea_line_cache(r);
         if (old != nullptr) prv_release(view, old);
         r[kTextFlags] |= kFlagLineCache;
-        if (init_text_line_cache(get_textarea_line_cache(r), cached) != 0) {
+        // The bytes there are not a cache yet: the checked getter would refuse them.
+        auto* fresh = reinterpret_cast<PELUtextLineCache*>(r + prv_buffer_end(capacity));
+        if (init_text_line_cache(fresh, cached) != 0) {
             glueReportError(PELU_ERR_INVALID, "resize_textarea_cache", 8101);
             return PELU_ERR_INVALID;
         }
