@@ -281,7 +281,8 @@ int32_t prv_set_max_tspans(PELUview* view, PELUelementHandle handle, uint8_t** p
     if (!(view->flags_b & (PELU_VIEW_B_PARSING | PELU_VIEW_B_LOADING))) return prv_error(PELU_ERR_BUSY, "set_max_tspans", 8138);
     if (value < 0) return prv_report(view, context, PELU_ERR_INVALID, "Invalid value", "max-tspans");
     pelu_wr16(*p + k_text_max_tspans, static_cast<uint16_t>(value));
-    if (prv_index(*p) != k_index_text_area) return 0;
+    // Every text kind draws styled runs from its spans, so each gets them.
+    if (!prv_is_text_kind(prv_index(*p))) return 0;
     pin_svgml_pointer(view, p);
     bool added = !(pelu_rd32(*p) & PELU_ELEM_CLOSED);
     if (added) pelu_wr32(*p, pelu_rd32(*p) | PELU_ELEM_CLOSED);

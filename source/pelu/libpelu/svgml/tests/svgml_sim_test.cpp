@@ -5,6 +5,8 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +71,8 @@ std::string ReadText(const std::string& path) {
 class SvgmlSim : public ::testing::Test {
   protected:
     void Start(const std::vector<std::pair<std::string, std::string>>& views) {
+        // a simulator that ended shows in its output, not as this process's death
+        signal(SIGPIPE, SIG_IGN);
         sim_.root = QxSim_MakeRoot();
         ASSERT_FALSE(sim_.root.empty());
         const std::string contents = sim_.root + "/Contents/Resources";
@@ -155,7 +159,7 @@ TEST_F(SvgmlSim, ContainersOfEveryDataSizeAreDrawn) {
     RunAutotest();
     auto centre = [](int i) { return std::array<int, 2>{50 + (i % 4) * 80, 70 + (i / 4) * 90}; };
     const tPixels shot = ShootUntil([&](const tPixels& p) { return At(p, centre(0)[0], centre(0)[1]) == colours[0]; });
-    ASSERT_FALSE(shot.empty());
+    ASSERT_FALSE(shot.empty()) << sim_.output;
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(At(shot, centre(i)[0], centre(i)[1]), colours[i]) << "data-size " << sizes[i];
     }
@@ -175,6 +179,8 @@ TEST_F(SvgmlSim, TextAreasWithLineCachesAndInlineRunsAreDrawn) {
         "fill=\"white\">Hello \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D world</textArea>"
         "<textArea id=\"ar\" x=\"10\" y=\"170\" width=\"300\" height=\"40\" font-size=\"22\" writing-mode=\"bidi\" "
         "fill=\"white\">Hello \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 world</textArea>"
+        "<text id=\"ts\" x=\"10\" y=\"320\" font-size=\"30\" max-tspans=\"2\" fill=\"white\">"
+        "A<tspan fill=\"red\">B</tspan>C</text>"
         // the Hebrew word's letters in the order they are seen, drawn left to right
         "<textArea id=\"hv\" x=\"10\" y=\"240\" width=\"300\" height=\"40\" font-size=\"22\" "
         "fill=\"white\">Hello \xD7\x9D\xD7\x95\xD7\x9C\xD7\xA9 world</textArea>"
@@ -186,13 +192,15 @@ TEST_F(SvgmlSim, TextAreasWithLineCachesAndInlineRunsAreDrawn) {
         RunAutotest();
         const tPixels shot = ShootUntil([&](const tPixels& p) {
             return Count(p, 10, 10, 160, 70, white) > 50 && Count(p, 10, 100, 310, 140, white) > 50 &&
-                   Count(p, 10, 170, 310, 210, white) > 50;
+                   Count(p, 10, 170, 310, 210, white) > 50 && Count(p, 10, 290, 120, 330, {255, 0, 0}) > 30;
         });
         ASSERT_FALSE(shot.empty());
         EXPECT_GT(Count(shot, 10, 10, 160, 70, white), 50) << "cached rows";
         EXPECT_GT(Count(shot, 10, 36, 160, 70, white), 20) << "its second line";
         EXPECT_GT(Count(shot, 10, 100, 310, 140, white), 50) << "English and Hebrew";
         EXPECT_GT(Count(shot, 10, 170, 310, 210, white), 50) << "English and Arabic";
+        EXPECT_GT(Count(shot, 10, 290, 120, 330, {255, 0, 0}), 30) << "the inline run in its own colour";
+        EXPECT_GT(Count(shot, 10, 290, 120, 330, white), 30) << "the text around it";
         int differ = 0;
         for (int y = 0; y < 40; ++y) {
             for (int x = 10; x < 310; ++x) differ += At(shot, x, 100 + y) != At(shot, x, 240 + y) ? 1 : 0;
@@ -202,6 +210,8 @@ TEST_F(SvgmlSim, TextAreasWithLineCachesAndInlineRunsAreDrawn) {
         EXPECT_NE(printed.find("cached rows text area that wraps"), std::string::npos) << printed;
         EXPECT_NE(printed.find("Hello &#x5E9;&#x5DC;&#x5D5;&#x5DD; world"), std::string::npos) << printed;
         EXPECT_NE(printed.find("Hello &#x645;&#x631;&#x62D;&#x628;&#x627; world"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("text-buffer='ABC'"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("<tspan apply-style='at-parse' fill='red' text-buffer='B'/>"), std::string::npos) << printed;
     }
     EXPECT_FALSE(sim_.exited) << sim_.output;
 }
