@@ -1,5 +1,6 @@
 // Drawing documents onto the canvas.
 #include "source/pelu/libpelu/svgml/svgml_draw.h"
+#include "source/pelu/libpelu/svgml/svgml_text.h"
 
 #include <cmath>
 #include <cstring>
@@ -279,6 +280,8 @@ void prv_draw_text(tWalk* w, const uint8_t* r, PELUelementOffset offset, uint32_
         a.text = text;
         a.length = length;
         if (a.writing_mode == k_writing_bidi) {
+            // the full layout lives in the element's line cache between frames
+            a.layout_cache = get_textarea_line_cache(const_cast<uint8_t*>(r));
             draw_canvas_bidi_textarea(canvas, layer, pelu_rd32(r + 72), pelu_rd32(r + 76), pelu_rd32(r + 80),
                                       pelu_rd32(r + 84), &a, nullptr);
         } else {

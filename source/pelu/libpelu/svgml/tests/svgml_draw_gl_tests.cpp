@@ -253,6 +253,24 @@ TEST_F(SvgmlDraw, ACachedViewportDrawsFromItsSurfaceUntilInvalidated) {
     EXPECT_EQ(Draw(v).At(40, 40), kRgbBlue);
 }
 
+// A cached element with an instance data area keeps its surface id after the
+// data, so neither overwrites the other.
+TEST_F(SvgmlDraw, ACachedViewportWithInstanceDataKeepsBothItsDataAndItsSurface) {
+    PELUview* v = Load(
+        "<svg id=\"main\" viewport-fill=\"black\">"
+        "<svg id=\"c\" x=\"10\" y=\"10\" width=\"100\" height=\"100\" data-size=\"16\" rendering-hint=\"texture\">"
+        "<rect id=\"r\" x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"red\"/></svg></svg>");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(Draw(v).At(40, 40), kRgbRed);
+    const uint8_t* c = Rec(v, "c");
+    const int32_t surface = static_cast<int32_t>(pelu_rd32(pelu_viewport_surface(c)));
+    EXPECT_GT(surface, 0);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(pelu_rd32(c + 112 + 4 * i), 0x80000000u) << i;
+    // drawn again from its surface
+    EXPECT_EQ(Draw(v).At(40, 40), kRgbRed);
+    EXPECT_EQ(static_cast<int32_t>(pelu_rd32(pelu_viewport_surface(Rec(v, "c")))), surface);
+}
+
 TEST_F(SvgmlDraw, ACachedViewportInsideAnotherDrawsIntoTheOuterSurface) {
     PELUview* v = Load(
         "<svg id=\"main\" viewport-fill=\"black\">"

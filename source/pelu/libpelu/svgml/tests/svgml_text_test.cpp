@@ -164,6 +164,37 @@ TEST_F(SvgmlText, BidiTextAreaMeasuresWithAFullLayout) {
     EXPECT_EQ(get_text_line_cache_layout(get_textarea_line_cache(rec(area))), nullptr) << "the layout is let go";
 }
 
+// Lengths of a text refer to the box it is laid out in, not to the display.
+TEST_F(SvgmlText, TextMeasuresAgainstItsContainer) {
+    PELUelementHandle svg = add(kSvg);
+    PELUelementHandle panel = add(kSvg, svg);
+    ASSERT_EQ(set(panel, "width", "120"), 0);
+    ASSERT_EQ(set(panel, "height", "80"), 0);
+    PELUelementHandle area = add(kTextArea, panel);
+    ASSERT_EQ(set(area, "font-family", "Barlow"), 0);
+    ASSERT_EQ(set(area, "font-size", "20"), 0);
+    ASSERT_EQ(set(area, "text-buffer", "one"), 0);
+    int32_t width = 0, height = 0, shown = 0;
+    ASSERT_EQ(calculate_textarea_metrics(view_, off(area), &width, &height, &shown, 0x80000000u, 0x8000), 0);
+    EXPECT_EQ(width, 120) << "the panel's width, not the display's 336";
+    ASSERT_EQ(set(area, "width", "50%"), 0);
+    ASSERT_EQ(calculate_textarea_metrics(view_, off(area), &width, nullptr, nullptr, 0x80000000u, 0x8000), 0);
+    EXPECT_EQ(width, 60);
+
+    PELUelementHandle text = add(kText, panel);
+    ASSERT_EQ(set(text, "font-family", "Barlow"), 0);
+    ASSERT_EQ(set(text, "font-size", "20"), 0);
+    ASSERT_EQ(set(text, "width", "50%"), 0);
+    ASSERT_EQ(set(text, "text-buffer", "a long line of text that cannot fit"), 0);
+    int32_t line = 0, size = 0;
+    ASSERT_EQ(calculate_text_metrics(view_, off(text), &width, &height, &line, &size, &shown), 0);
+    EXPECT_LE(width, 60) << "half of the panel";
+    EXPECT_GT(width, 0);
+    ASSERT_EQ(set(text, "height", "50%"), 0);
+    ASSERT_EQ(calculate_text_height(view_, off(text), nullptr, 0x8000, 0x8000, 0x80000000u, &height), 0);
+    EXPECT_EQ(height, 40) << "half of the panel's height";
+}
+
 TEST_F(SvgmlText, PlainTextAreaMeasuresInLines) {
     PELUelementHandle svg = add(kSvg);
     PELUelementHandle area = add(kTextArea, svg);
