@@ -96,7 +96,7 @@ class SvgmlSim : public ::testing::Test {
     // Starts the autotest once the system application runs; the console
     // answers only a refusal, so the start shows as the tested view coming up.
     void RunAutotest() {
-        const std::string shown = "Path: /Resources/at/";
+        const std::string shown = "Path: /Resources/at/v1.view";
         const size_t before = Occurrences(shown);
         for (int tries = 0; tries < 300; ++tries) {
             const size_t refusals = Occurrences("no app is running");
@@ -133,6 +133,15 @@ class SvgmlSim : public ::testing::Test {
         std::filesystem::remove(path);
         return text;
     }
+    // The same view under several names: the autotest shows each for about a
+    // second, so a loaded machine still gets a screenshot in while one is up.
+    static std::vector<std::pair<std::string, std::string>> Copies(const std::string& markup) {
+        std::vector<std::pair<std::string, std::string>> views;
+        for (int i = 1; i <= kCopies; ++i) views.push_back({"v" + std::to_string(i) + ".view", markup});
+        return views;
+    }
+    static std::string LastCopy() { return "v" + std::to_string(kCopies) + ".view"; }
+    static constexpr int kCopies = 2;
     QxSimProcess sim_;
     std::string shots_;
     int shot_ = 0;
@@ -155,7 +164,7 @@ TEST_F(SvgmlSim, ContainersOfEveryDataSizeAreDrawn) {
                   "\"/></svg>";
     }
     markup += "</svg>";
-    Start({{"matrix.view", markup}});
+    Start(Copies(markup));
     RunAutotest();
     auto centre = [](int i) { return std::array<int, 2>{50 + (i % 4) * 80, 70 + (i / 4) * 90}; };
     const tPixels shot = ShootUntil([&](const tPixels& p) { return At(p, centre(0)[0], centre(0)[1]) == colours[0]; });
@@ -163,7 +172,7 @@ TEST_F(SvgmlSim, ContainersOfEveryDataSizeAreDrawn) {
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(At(shot, centre(i)[0], centre(i)[1]), colours[i]) << "data-size " << sizes[i];
     }
-    EXPECT_NE(WaitForPrint("matrix.view").find("b11"), std::string::npos);
+    EXPECT_NE(WaitForPrint(LastCopy()).find("b11"), std::string::npos);
     EXPECT_EQ(sim_.output.find("draw_graphics_surface"), std::string::npos) << sim_.output;
 }
 
@@ -185,7 +194,7 @@ TEST_F(SvgmlSim, TextAreasWithLineCachesAndInlineRunsAreDrawn) {
         "<textArea id=\"hv\" x=\"10\" y=\"240\" width=\"300\" height=\"40\" font-size=\"22\" "
         "fill=\"white\">Hello \xD7\x9D\xD7\x95\xD7\x9C\xD7\xA9 world</textArea>"
         "</svg>";
-    Start({{"areas.view", markup}});
+    Start(Copies(markup));
     const std::array<uint8_t, 3> white = {255, 255, 255};
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "parsed" : "again");
@@ -206,7 +215,7 @@ TEST_F(SvgmlSim, TextAreasWithLineCachesAndInlineRunsAreDrawn) {
             for (int x = 10; x < 310; ++x) differ += At(shot, x, 100 + y) != At(shot, x, 240 + y) ? 1 : 0;
         }
         EXPECT_LT(differ, 30) << "the Hebrew run is shown in visual order";
-        const std::string printed = WaitForPrint("areas.view");
+        const std::string printed = WaitForPrint(LastCopy());
         EXPECT_NE(printed.find("cached rows text area that wraps"), std::string::npos) << printed;
         EXPECT_NE(printed.find("Hello &#x5E9;&#x5DC;&#x5D5;&#x5DD; world"), std::string::npos) << printed;
         EXPECT_NE(printed.find("Hello &#x645;&#x631;&#x62D;&#x628;&#x627; world"), std::string::npos) << printed;
