@@ -6,46 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "source/pelu/libpelu/cache/load_cache_file.h"
 #include "source/pelu/libpelu/event/event_pending.h"
 #include "source/pelu/libpelu/event/event_pointer.h"
-#include "source/pelu/libpelu/graphics/tests/graphics_test_env.h"
-#include "source/pelu/libpelu/svgml/canvas.h"
-#include "source/pelu/libpelu/svgml/read_svgml.h"
-#include "source/pelu/libpelu/svgml/svgml_handles.h"
-#include "source/pelu/libpelu/svgml/svgml_search.h"
-#include "source/pelu/libpelu/svgml/svgml_state.h"
+#include "source/pelu/libpelu/svgml/tests/svgml_gl_doc.h"
 
 namespace {
 
-class EventPick : public GraphicsTest {
+class EventPick : public SvgmlGlDoc {
   protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        canvas_ = create_canvas(ctx_, kDisplay, kDisplay, 32, 0, 0);
-        ASSERT_NE(canvas_, nullptr);
-    }
-    void TearDown() override {
-        for (auto it = views_.rbegin(); it != views_.rend(); ++it) delete_svgml(*it);
-        if (canvas_ != nullptr) delete_canvas(canvas_);
-        delete_handle_context(static_cast<PELUhandleTable*>(glueGetHandleContext(ctx_)));
-        GraphicsTest::TearDown();
-    }
-    PELUview* Load(const std::string& text) {
-        const std::string path = "/mnt/assets/pick" + std::to_string(serial_++) + ".view";
-        WriteText(path, text);
-        invalidate_cache_file(cache_, path.c_str());
-        PELUview* v = load_svgml(nullptr, ctx_, path.c_str(), kDisplay, kDisplay, 0, 0, 0, 0, nullptr);
-        EXPECT_NE(v, nullptr) << text;
-        if (v != nullptr) {
-            views_.push_back(v);
-            update_svgml_view_coverage(v);
-        }
-        return v;
-    }
-    int32_t Find(PELUview* v, const char* id) {
-        return static_cast<int32_t>(find_relative_svgml_elem(v, 0, 0, PELU_FIND_FOLLOWING, 0, id));
-    }
     // The topmost element drawn over the point.
     int32_t Pick(PELUview* v, int32_t x, int32_t y) {
         EXPECT_EQ(begin_canvas_pick(canvas_, x, y), 0);
@@ -53,10 +21,7 @@ class EventPick : public GraphicsTest {
         EXPECT_EQ(end_canvas_pick(canvas_), 0);
         return get_canvas_pick(canvas_, 0, -1);
     }
-
-    PELUcanvas* canvas_ = nullptr;
-    std::vector<PELUview*> views_;
-    int serial_ = 0;
+    int32_t Id(PELUview* v, const char* id) { return static_cast<int32_t>(Find(v, id)); }
 };
 
 // A rectangle turned by 45 degrees about its centre, a circle and a group
@@ -85,9 +50,9 @@ TEST_F(EventPick, ShapesAndTransformsDecideWhatAPointHits) {
         {"scaled group, beyond the unscaled size", 90, 250, "small"},
         {"past the scaled size", 105, 205, "main"},
     };
-    const int32_t root = Find(v, "main");
+    const int32_t root = Id(v, "main");
     for (const tCase& c : cases) {
-        const int32_t want = std::string(c.hit) == "main" ? root : Find(v, c.hit);
+        const int32_t want = std::string(c.hit) == "main" ? root : Id(v, c.hit);
         const int32_t got = Pick(v, c.x, c.y);
         EXPECT_TRUE(got == want || (want == root && got == -1)) << c.where << ": got " << got << " want " << want;
     }
@@ -101,8 +66,8 @@ TEST_F(EventPick, PointerEventsNonePassesThroughToTheElementBelow) {
         "<rect id=\"glass\" x=\"50\" y=\"50\" width=\"100\" height=\"100\" fill=\"blue\" pointer-events=\"none\"/>"
         "</svg>");
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(Pick(v, 100, 100), Find(v, "glass")) << "drawn on top";
-    EXPECT_EQ(pelu_hit_test(v, 100, 100), Find(v, "below"));
+    EXPECT_EQ(Pick(v, 100, 100), Id(v, "glass")) << "drawn on top";
+    EXPECT_EQ(pelu_hit_test(v, 100, 100), Id(v, "below"));
 }
 
 }  // namespace

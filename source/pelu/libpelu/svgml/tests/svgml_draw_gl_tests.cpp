@@ -23,6 +23,7 @@
 #include "source/pelu/libpelu/svgml/svgml_record.h"
 #include "source/pelu/libpelu/svgml/svgml_search.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
+#include "source/pelu/libpelu/svgml/tests/svgml_gl_doc.h"
 
 namespace {
 
@@ -30,43 +31,12 @@ constexpr tRgb kRgbDark = {0x20, 0x20, 0x20};
 constexpr tRgb kRgbBlack = {0, 0, 0};
 constexpr uint32_t kRectFill = 40;
 
-class SvgmlDraw : public GraphicsTest {
+class SvgmlDraw : public SvgmlGlDoc {
   protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        canvas_ = create_canvas(ctx_, kDisplay, kDisplay, 32, 0, 0);
-        ASSERT_NE(canvas_, nullptr);
-    }
-    void TearDown() override {
-        for (auto it = views_.rbegin(); it != views_.rend(); ++it) delete_svgml(*it);
-        if (canvas_ != nullptr) delete_canvas(canvas_);
-        delete_handle_context(static_cast<PELUhandleTable*>(glueGetHandleContext(ctx_)));
-        GraphicsTest::TearDown();
-    }
-    PELUview* Load(const std::string& text) {
-        const std::string path = "/mnt/assets/draw" + std::to_string(serial_++) + ".view";
-        WriteText(path, text);
-        invalidate_cache_file(cache_, path.c_str());
-        PELUview* v = load_svgml(nullptr, ctx_, path.c_str(), kDisplay, kDisplay, 0, 0, 0, 0, nullptr);
-        EXPECT_NE(v, nullptr) << text;
-        if (v != nullptr) {
-            views_.push_back(v);
-            update_svgml_view_coverage(v);
-        }
-        return v;
-    }
-    PELUelementOffset Find(PELUview* v, const char* id) {
-        return find_relative_svgml_elem(v, 0, 0, PELU_FIND_FOLLOWING, 0, id);
-    }
-    uint8_t* Rec(PELUview* v, const char* id) { return get_svgml_buffer_pointer(v, Find(v, id)); }
     tDisplayImage Draw(PELUview* v) {
         EXPECT_EQ(draw_svgml(v), 0);
         return Snapshot();
     }
-
-    PELUcanvas* canvas_ = nullptr;
-    std::vector<PELUview*> views_;
-    int serial_ = 0;
 };
 
 TEST_F(SvgmlDraw, ARectOnAFilledViewport) {
