@@ -412,15 +412,20 @@ eQxStatus Qx_Gui_Font_Find(const char* name, uint32_t style, uint32_t weight, ui
     }
     const tQxGuiFont* best = nullptr;
     uint32_t best_score = 0;
+    uint32_t best_distance = 0;
     for (tQxGuiFont* font = s_fonts; font != nullptr; font = font->next) {
         if (font->state == kqx_gui_font_unusable || font->family_name_id != id) {
             continue;
         }
         const uint32_t score = 1 + (font->info.style == style ? 1 : 0) + (font->info.weight == weight ? 1 : 0) +
                                (font->info.width == stretch ? 1 : 0);
-        if (score > best_score) {
+        // Among equal scores the nearest weight wins: a light text on a family
+        // without a light face takes its regular face, never its bold one.
+        const uint32_t distance = font->info.weight > weight ? font->info.weight - weight : weight - font->info.weight;
+        if (score > best_score || (score == best_score && distance < best_distance)) {
             best = font;
             best_score = score;
+            best_distance = distance;
         }
     }
     if (best == nullptr) {

@@ -13,31 +13,16 @@ constexpr uint32_t k_pick_max = 64;
 struct tPick {
     int32_t x = 0;
     int32_t y = 0;
+    PELUcanvas* canvas = nullptr;
+    bool selecting = false;  // the renderer's selection pass, else element boxes
     uint32_t count = 0;
     int32_t hits[k_pick_max] = {};
 };
 // Pick mode is entered and left within one call on the application thread.
 thread_local tPick s_pick;
 
-}  // namespace
-
-int32_t set_canvas_viewport(PELUcanvas* canvas, int32_t width, int32_t height, int32_t, int32_t, int32_t) {
-    if (canvas == nullptr) return PELU_ERR_INVALID;
-    if (width != static_cast<int32_t>(0x80000000u)) canvas->width = width;
-    if (height != static_cast<int32_t>(0x80000000u)) canvas->height = height;
-    return 0;
-}
-
-int32_t begin_canvas_pick(PELUcanvas* canvas, int32_t x, int32_t y) {
-    if (canvas == nullptr) return PELU_ERR_INVALID;
-    s_pick = tPick{};
-    s_pick.x = x;
-    s_pick.y = y;
-    return 0;
-}
-
-int32_t draw_svgml_pick(PELUview* view) {
-    if (view == nullptr) return PELU_ERR_INVALID;
+// Without a renderer (a document drawn nowhere) the element boxes stand in.
+void prv_pick_boxes(PELUview* view) {
     // Document order is drawing order: later elements lie on top.
     bool turned = glueGetFlag(view->glue, PELU_OPT_ROTATED) != 0;
     int32_t e = static_cast<int32_t>(view->start);
@@ -59,10 +44,63 @@ int32_t draw_svgml_pick(PELUview* view) {
         }
         e = pelu_elem_next(view, e);
     }
+}
+
+}  // namespace
+
+int32_t set_canvas_viewport(PELUcanvas* canvas, int32_t width, int32_t height, int32_t, int32_t, int32_t) {
+    if (canvas == nullptr) return PELU_ERR_INVALID;
+    if (width != static_cast<int32_t>(0x80000000u)) canvas->width = width;
+    if (height != static_cast<int32_t>(0x80000000u)) canvas->height = height;
     return 0;
 }
 
-int32_t end_canvas_pick(PELUcanvas* canvas) { return canvas != nullptr ? 0 : PELU_ERR_INVALID; }
+int32_t begin_canvas_pick(PELUcanvas* canvas, int32_t x, int32_t y) {
+    if (canvas == nullptr) return PELU_ERR_INVALID;
+    s_pick = tPick{};
+    s_pick.x = x;
+    s_pick.y = y;
+    s_pick.canvas = canvas;
+    // The selection pass draws the document without painting: every shape
+    // tests the point against its outline under the transforms in force.
+    s_pick.selecting = get_canvas_graphics(canvas) != nullptr && begin_canvas_selection(canvas, x, y) == 0;
+    return 0;
+}
+
+int32_t draw_svgml_pick(PELUview* view) {
+    if (view == nullptr) return PELU_ERR_INVALID;
+    if (!s_pick.selecting) {
+        prv_pick_boxes(view);
+        return 0;
+    }
+    // Each element is named by its offset before it draws, so a hit names it.
+    const uint32_t drawn = view->flags_b & (PELU_VIEW_B_DRAWN | PELU_VIEW_B_DRAWN_PLAIN);
+    if (drawn == 0) view->flags_b |= PELU_VIEW_B_DRAWN;
+    const int32_t rc = draw_one_svgml(view);
+    if (drawn == 0) view->flags_b &= ~PELU_VIEW_B_DRAWN;
+    return rc;
+}
+
+int32_t end_canvas_pick(PELUcanvas* canvas) {
+    if (canvas == nullptr) return PELU_ERR_INVALID;
+    if (s_pick.selecting && s_pick.canvas == canvas) {
+        end_canvas_selection(canvas);
+        // topmost first, as the renderer keeps its hits
+        for (int32_t i = 0; s_pick.count < k_pick_max; ++i) {
+            const intptr_t name = get_canvas_selection(canvas, i, 0);
+            if (name == 0) break;
+            s_pick.hits[s_pick.count++] = static_cast<int32_t>(name);
+        }
+        // the list above is already topmost first; the box list is read from its end
+        for (uint32_t a = 0, b = s_pick.count; a + 1 < b; ++a, --b) {
+            const int32_t t = s_pick.hits[a];
+            s_pick.hits[a] = s_pick.hits[b - 1];
+            s_pick.hits[b - 1] = t;
+        }
+        s_pick.selecting = false;
+    }
+    return 0;
+}
 
 int32_t get_canvas_pick(PELUcanvas*, int32_t index, int32_t fallback) {
     if (index < 0 || static_cast<uint32_t>(index) >= s_pick.count) return fallback;

@@ -16,8 +16,9 @@
 // Canvas viewport: the canvas keeps its own size.
 int32_t set_canvas_viewport(PELUcanvas* canvas, int32_t width, int32_t height, int32_t a, int32_t b, int32_t c);
 
-// Pick mode: the elements whose boxes cover a point, topmost first (element
-// boxes from the layout geometry; transforms and shapes are not followed).
+// Pick mode: the elements drawn over a point, topmost first. With a renderer
+// the document is drawn in its selection pass, so transforms, shapes and
+// clipping decide; without one the element boxes of the layout geometry do.
 int32_t begin_canvas_pick(PELUcanvas* canvas, int32_t x, int32_t y);
 int32_t draw_svgml_pick(PELUview* view);
 int32_t end_canvas_pick(PELUcanvas* canvas);

@@ -448,7 +448,8 @@ int32_t graph_canvas_widget_event(PELUview* view, int32_t source, int32_t target
     }
     uint8_t* r = pelu_elem(view, target);
     uint32_t own = pelu_elem_own(view, target);
-    uint32_t have = own > 112 ? own - 112 : 0;
+    // the record's last word is its rendering surface id, not instance data
+    uint32_t have = own > 116 ? own - 116 : 0;
     if (r == nullptr || have != k_data_size) {
         char message[64];
         std::snprintf(message, sizeof message, "graph-canvas: expected data size %d, have %d",

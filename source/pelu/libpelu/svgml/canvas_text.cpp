@@ -389,6 +389,11 @@ int32_t draw_canvas_bidi_textarea(PELUcanvas* canvas, int16_t layer, uint32_t x,
     if (f.family == nullptr) return 0;
     auto* layout = static_cast<PELUtextLayout*>(layout_object);
     PELUtextLayout* own = nullptr;
+    // The element's line cache keeps the layout between frames, for the box it
+    // was built for; a text or style change unsets it and the next draw builds again.
+    auto* cache = static_cast<PELUtextLineCache*>(t->layout_cache);
+    const uint32_t key = text_line_cache_key(bw, bh);
+    if (layout == nullptr && cache != nullptr && cache->key == key) layout = get_text_line_cache_layout(cache);
     if (layout == nullptr) {
         PELUtextStyle style;
         memset(&style, 0, sizeof(style));
@@ -415,6 +420,14 @@ int32_t draw_canvas_bidi_textarea(PELUcanvas* canvas, int16_t layer, uint32_t x,
             return 0;
         }
         layout = own;
+        if (cache != nullptr) {
+            // the cache owns it from now on
+            PELUtextLayout* old = get_text_line_cache_layout(cache);
+            if (old != nullptr) delete_text_layout(canvas->glue, old);
+            set_text_line_cache_layout(cache, own);
+            cache->key = key;
+            own = nullptr;
+        }
     }
     int32_t total_w = 0, total_h = 0;
     get_text_layout_size(layout, &total_w, &total_h);

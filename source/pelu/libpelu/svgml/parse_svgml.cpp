@@ -37,7 +37,9 @@ enum : int8_t {
     // style sheets
     km_rule_list, km_selector, km_declaration_list, km_property_name, km_after_property, km_before_property_value,
     km_single_property_value, km_double_property_value, km_bare_property_value, km_after_property_value,
-    km_at_rule, km_skipped_block, km_state_count,
+    km_at_rule, km_skipped_block,
+    // inline runs in the content of a text element with max-tspans
+    km_inline_name, km_inline_tag, km_inline_single, km_inline_double, km_state_count,
 };
 
 using tPrvRow = tPeluFsmRow<PELUparser>;
@@ -331,6 +333,65 @@ void a_end_elem(PELUparser* p, char) {
 
 void a_add_text(PELUparser* p, char c) { add_text_elem(p, c); }
 
+const tPrvRow* prv_rows(int8_t state);
+
+// A text element that takes inline `tspan` runs: its content keeps the run
+// tags, which its text decoding turns into the runs.
+bool prv_inline_runs(PELUparser* p) {
+    if (p->parent == 0) return false;
+    const uint8_t* r = get_xml_elem_handle_pointer(p->view, prv_h(p->parent), nullptr);
+    if (r == nullptr) return false;
+    const uint32_t index = pelu_rec_kind(r) & PELU_KIND_INDEX_MASK;
+    if (index != 27 && index != 28 && index != 29) return false;
+    return static_cast<int16_t>(pelu_rd16(r + 92)) > 0;
+}
+
+void a_content_tag(PELUparser* p, char c) {
+    if (!prv_inline_runs(p)) {
+        a_begin_tag(p, c);
+        return;
+    }
+    prv_clear_buffer(p);
+    pelu_fsm_push(p, km_inline_name);
+}
+
+bool prv_prefix_of(const char* word, const char* text, int32_t length) {
+    return static_cast<int32_t>(std::strlen(word)) >= length && std::strncmp(word, text, static_cast<size_t>(length)) == 0;
+}
+
+// The name after '<' in such content: "tspan" or "/tspan" goes into the
+// content with the rest of its tag; any other name is an element tag, read
+// again from its '<' by the tag machine.
+void a_inline_name(PELUparser* p, char c) {
+    const bool name_char = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == ':' || (c == '/' && p->buffer_length == 0);
+    if (name_char && p->buffer_length < 6) {
+        char next[8];
+        std::memcpy(next, p->buffer, static_cast<size_t>(p->buffer_length));
+        next[p->buffer_length] = c;
+        if (prv_prefix_of("tspan", next, p->buffer_length + 1) || prv_prefix_of("/tspan", next, p->buffer_length + 1)) {
+            a_append(p, c);
+            return;
+        }
+    }
+    const bool whole = std::strcmp(p->buffer, "tspan") == 0 || std::strcmp(p->buffer, "/tspan") == 0;
+    if (whole && !name_char) {
+        add_text_elem(p, '<');
+        for (int32_t i = 0; i < p->buffer_length; ++i) add_text_elem(p, p->buffer[i]);
+        add_text_elem(p, c);
+        prv_clear_buffer(p);
+        p->states[p->depth] = c == '>' ? PELU_FSM_RETURN : km_inline_tag;
+        return;
+    }
+    char seen[8];
+    const int32_t n = p->buffer_length;
+    std::memcpy(seen, p->buffer, static_cast<size_t>(n));
+    p->depth--;
+    a_begin_tag(p, '<');
+    for (int32_t i = 0; i < n; ++i) pelu_fsm_step(p, prv_rows, seen[i]);
+    pelu_fsm_step(p, prv_rows, c);
+}
+
 // Style sheets: a rule's selector opens a style element, its declarations are
 // the style's attributes, its '}' completes it.
 constexpr uint32_t k_rule_style_kind = 0x37080018;
@@ -394,7 +455,15 @@ void a_invalid_media_query(PELUparser* p, char c) {
 }
 
 #define ROW(next, test, c, action) {next, test, c, action}
-constexpr tPrvRow k_content[] = {ROW(km_content, kpelu_fsm_char, '<', a_begin_tag), ROW(km_content, kpelu_fsm_any, 0, a_add_text)};
+constexpr tPrvRow k_content[] = {ROW(km_content, kpelu_fsm_char, '<', a_content_tag), ROW(km_content, kpelu_fsm_any, 0, a_add_text)};
+constexpr tPrvRow k_inline_name[] = {ROW(km_inline_name, kpelu_fsm_any, 0, a_inline_name)};
+constexpr tPrvRow k_inline_tag[] = {
+    ROW(PELU_FSM_RETURN, kpelu_fsm_char, '>', a_add_text), ROW(km_inline_single, kpelu_fsm_char, '\'', a_add_text),
+    ROW(km_inline_double, kpelu_fsm_char, '"', a_add_text), ROW(km_inline_tag, kpelu_fsm_any, 0, a_add_text)};
+constexpr tPrvRow k_inline_single[] = {ROW(km_inline_tag, kpelu_fsm_char, '\'', a_add_text),
+                                       ROW(km_inline_single, kpelu_fsm_any, 0, a_add_text)};
+constexpr tPrvRow k_inline_double[] = {ROW(km_inline_tag, kpelu_fsm_char, '"', a_add_text),
+                                       ROW(km_inline_double, kpelu_fsm_any, 0, a_add_text)};
 constexpr tPrvRow k_tag_open[] = {
     ROW(km_tag_open, kpelu_fsm_space, 0, nullptr), ROW(km_end_tag_name, kpelu_fsm_char, '/', nullptr),
     ROW(km_element_name, kpelu_fsm_letter, 0, a_append), ROW(PELU_FSM_RETURN, kpelu_fsm_char, '!', a_push_declaration),
@@ -492,7 +561,7 @@ constexpr const tPrvRow* k_states[km_state_count] = {
     k_declaration, k_dash, k_comment, k_comment_dash, k_comment_dash_dash, k_star_comment, k_star_comment_star,
     k_rule_list, k_selector, k_declaration_list, k_property_name, k_after_property, k_before_property_value,
     k_single_property_value, k_double_property_value, k_bare_property_value, k_after_property_value,
-    k_at_rule, k_skipped_block,
+    k_at_rule, k_skipped_block, k_inline_name, k_inline_tag, k_inline_single, k_inline_double,
 };
 
 const tPrvRow* prv_rows(int8_t state) { return k_states[state]; }

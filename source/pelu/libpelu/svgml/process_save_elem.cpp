@@ -12,6 +12,7 @@
 #include "source/pelu/libpelu/svgml/parse_text.h"
 #include "source/pelu/libpelu/svgml/svgml_text.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
+#include "source/pelu/libpelu/svgml/svgml_draw.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_fsm.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr uint32_t k_data_size_max = 352;
 constexpr uint32_t k_data_area = 112;
+constexpr uint32_t k_viewport_record = 120;
 
 // Kind indexes.
 enum : uint32_t {
@@ -233,13 +235,19 @@ bool prv_size_data(PELUview* view, PELUelementHandle h, PELUview* ref_view, PELU
         return false;
     }
     if (needed == 0) return true;
-    uint32_t size = (static_cast<uint32_t>(needed) + 115) & ~3u;
+    // The data area ends in whole words; the rendering surface id stays the
+    // record's last word, after the data, and the record never shrinks below
+    // its kind's own size.
+    const uint32_t surface_id = pelu_rd32(pelu_viewport_surface(r));
+    uint32_t size = ((static_cast<uint32_t>(needed) + 115) & ~3u) + 4;
+    if (size < k_viewport_record) size = k_viewport_record;
     if (size != pelu_rec_own(r) && resize_xml_elem_in_svgml_buffer(view, h, size) != 0) {
         glueReportError(PELU_ERR_NO_MEMORY, "realloc_svg_elem", 2330);
         return false;
     }
     r = prv_rec(view, h);
     for (uint32_t i = 0; i + 4 <= static_cast<uint32_t>(needed); i += 4) pelu_wr32(r + k_data_area + i, 0x80000000u);
+    pelu_wr32(pelu_viewport_surface(r), surface_id);
     return true;
 }
 

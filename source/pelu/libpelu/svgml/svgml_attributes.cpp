@@ -281,7 +281,8 @@ int32_t prv_set_max_tspans(PELUview* view, PELUelementHandle handle, uint8_t** p
     if (!(view->flags_b & (PELU_VIEW_B_PARSING | PELU_VIEW_B_LOADING))) return prv_error(PELU_ERR_BUSY, "set_max_tspans", 8138);
     if (value < 0) return prv_report(view, context, PELU_ERR_INVALID, "Invalid value", "max-tspans");
     pelu_wr16(*p + k_text_max_tspans, static_cast<uint16_t>(value));
-    if (prv_index(*p) != k_index_text_area) return 0;
+    // Every text kind draws styled runs from its spans, so each gets them.
+    if (!prv_is_text_kind(prv_index(*p))) return 0;
     pin_svgml_pointer(view, p);
     bool added = !(pelu_rd32(*p) & PELU_ELEM_CLOSED);
     if (added) pelu_wr32(*p, pelu_rd32(*p) | PELU_ELEM_CLOSED);
@@ -1007,14 +1008,24 @@ int32_t resize_text_elem(PELUview* view, PELUelementHandle handle, uint32_t capa
     }
     uint32_t old_bytes = old_capacity > 2 ? old_capacity : 2;
     uint32_t size = prv_align4(buffer + (capacity > 2 ? capacity : 2));
+    // A textarea's line cache is the record's tail after the buffer: it moves
+    // with the buffer's end, or the next look at it reads text as a layout.
+    const bool cached = prv_index(p) == k_index_text_area && (p[k_text_flags] & k_text_flag_line_cache) != 0;
+    const uint32_t cache_from = cached ? textarea_line_cache_offset(old_capacity) : 0;
+    const uint32_t cache_bytes = cached && pelu_rec_own(p) > cache_from ? pelu_rec_own(p) - cache_from : 0;
+    const uint32_t cache_to = cached ? textarea_line_cache_offset(capacity) : size;
+    if (cached) size = cache_to + cache_bytes;
+    if (cache_bytes > 0 && cache_to < cache_from) std::memmove(p + cache_to, p + cache_from, cache_bytes);
     if (size != pelu_rec_own(p)) {
         int32_t rc = prv_resize(view, handle, size, &p);
         if (rc != 0) return rc;
     }
+    if (cache_bytes > 0 && cache_to > cache_from) std::memmove(p + cache_to, p + cache_from, cache_bytes);
     if (capacity > old_capacity) {
         bool unset = text_length == 0 && p[buffer] == 0 && p[buffer + 1] == 0x01;
         uint32_t keep = unset ? 2 : text_length + 1 > old_bytes ? old_bytes : text_length + 1;
-        std::memset(p + buffer + keep, 0, pelu_rec_own(p) - buffer - keep);
+        const uint32_t buffer_end = cached ? cache_to : pelu_rec_own(p);
+        std::memset(p + buffer + keep, 0, buffer_end - buffer - keep);
     }
     pelu_wr16(p + k_text_capacity, static_cast<uint16_t>(capacity));
     return 0;

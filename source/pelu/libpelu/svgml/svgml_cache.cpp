@@ -19,6 +19,11 @@ namespace {
 constexpr int32_t k_mem_names = 4;
 constexpr int32_t k_mem_scratch = 12;
 constexpr uint32_t k_depth_max = 256;
+constexpr uint32_t k_index_text_area = 29;
+constexpr uint8_t k_flag_line_cache = 0x02;
+// Offsets in a line cache: its row count and the rows in use.
+constexpr uint32_t k_cache_rows = 16;
+constexpr uint32_t k_cache_lines = 18;
 
 struct tPrvHeader {
     uint32_t name_bytes;
@@ -47,6 +52,30 @@ bool prv_names_ok(const uint8_t* names, uint32_t length) {
         pos += n + 2;
     }
     return true;
+}
+
+// A textarea that claims a line cache must hold all of it after its buffer:
+// header, and the rows the cache says it has.
+bool prv_line_cache_fits(const uint8_t* r, uint32_t kind, uint32_t capacity, uint32_t own) {
+    if ((kind & PELU_KIND_INDEX_MASK) != k_index_text_area || !(r[PELU_TEXT_FLAGS] & k_flag_line_cache)) return true;
+    const uint32_t at = textarea_line_cache_offset(capacity);
+    if (at > own || own - at < PELU_LINE_CACHE_HEADER) return false;
+    const auto rows = static_cast<int16_t>(pelu_rd16(r + at + k_cache_rows));
+    const auto lines = static_cast<int16_t>(pelu_rd16(r + at + k_cache_lines));
+    if (rows < 0 || lines < 0 || lines > rows) return false;
+    return static_cast<uint32_t>(text_line_cache_size(rows)) <= own - at;
+}
+
+// A layout pointer in an image is the writing process's memory: every cache
+// starts without one.
+void prv_forget_layouts(PELUview* view) {
+    for (PELUelementOffset off = view->start; off < view->end;) {
+        uint8_t* r = get_svgml_buffer_pointer(view, off);
+        if (r == nullptr || pelu_rec_own(r) == 0) return;
+        PELUtextLineCache* cache = get_textarea_line_cache(r);
+        if (cache != nullptr) set_text_line_cache_layout(cache, nullptr);
+        off += pelu_rec_own(r);
+    }
 }
 
 // Links a new owned block after `last` (or as the first).
@@ -114,6 +143,7 @@ int32_t prv_load(PELUview* view, const tPrvHeader& h, const uint8_t* elements, c
     }
     d->parser_name_id = h.name_id;
     view->end = view->start + h.element_bytes;
+    prv_forget_layouts(view);
     return 0;
 }
 
@@ -146,6 +176,7 @@ int32_t check_svgml_image_elements(const uint8_t* elements, uint32_t length, uin
         if (buf != 0) {
             uint32_t cap = pelu_rd16(r + PELU_TEXT_CAPACITY), len = pelu_rd16(r + PELU_TEXT_LENGTH);
             if (cap < 1 || buf + cap > own || (len != 0 && len >= cap)) return PELU_ERR_INVALID;
+            if (!prv_line_cache_fits(r, kind, cap, own)) return PELU_ERR_INVALID;
         }
         if (subtree > own) {
             if (depth == k_depth_max) return PELU_ERR_INVALID;

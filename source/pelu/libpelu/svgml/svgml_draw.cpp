@@ -1,5 +1,6 @@
 // Drawing documents onto the canvas.
 #include "source/pelu/libpelu/svgml/svgml_draw.h"
+#include "source/pelu/libpelu/svgml/svgml_text.h"
 
 #include <cmath>
 #include <cstring>
@@ -140,7 +141,7 @@ void prv_mark_redraw(tWalk* w) {
     for (int32_t i = w->depth - 1; i >= 0; --i) {
         if (!prv_is_viewport(w->open[i].index)) continue;
         uint8_t* r = prv_record(w->view, w->open[i].offset);
-        if (r != nullptr && prv_i32(r + PELU_VIEWPORT_SURFACE) != -1) {
+        if (r != nullptr && prv_i32(pelu_viewport_surface(r)) != -1) {
             r[PELU_VIEWPORT_SURFACE_FLAGS] |= PELU_SURFACE_REDRAW_PENDING;
             return;
         }
@@ -150,13 +151,13 @@ void prv_mark_redraw(tWalk* w) {
 void prv_finish_surface(tWalk* w, const tOpen& o) {
     uint8_t* r = prv_record(w->view, o.offset);
     if (r == nullptr) return;
-    const int32_t surface = prv_i32(r + PELU_VIEWPORT_SURFACE);
-    if (surface == -1) return;
+    const int32_t surface = prv_i32(pelu_viewport_surface(r));
+    if (surface <= 0) return;
     PELUcanvas* canvas = w->canvas;
     PELUgraphics* g = get_canvas_graphics(canvas);
     if (retain_canvas_surface(canvas, surface) != surface) {
         // The renderer took the surface back: render afresh next time.
-        pelu_wr32(r + PELU_VIEWPORT_SURFACE, 0xFFFFFFFFu);
+        pelu_wr32(pelu_viewport_surface(r), 0xFFFFFFFFu);
         return;
     }
     // Inside another element's surface the drawing goes back into that one,
@@ -179,7 +180,7 @@ void prv_finish_surface(tWalk* w, const tOpen& o) {
     if (g != nullptr) release_graphics_surface(g, surface);
     if (is_canvas_selecting(canvas)) {
         if (g != nullptr) release_graphics_surface(g, surface);
-        pelu_wr32(r + PELU_VIEWPORT_SURFACE, 0xFFFFFFFFu);
+        pelu_wr32(pelu_viewport_surface(r), 0xFFFFFFFFu);
     }
 }
 
@@ -198,7 +199,9 @@ uint8_t prv_root_overflow(tWalk* w, const uint8_t* r, PELUelementOffset offset) 
 }
 
 bool prv_surface_alive(PELUcanvas* canvas, int32_t surface) {
-    if (surface == -1) return false;
+    // Renderer handles are positive; the renderer's own "undefined" answer is
+    // negative too, so a negative word must never count as a live surface.
+    if (surface <= 0) return false;
     if (retain_canvas_surface(canvas, surface) != surface) return false;
     release_graphics_surface(get_canvas_graphics(canvas), surface);
     return true;
@@ -277,6 +280,8 @@ void prv_draw_text(tWalk* w, const uint8_t* r, PELUelementOffset offset, uint32_
         a.text = text;
         a.length = length;
         if (a.writing_mode == k_writing_bidi) {
+            // the full layout lives in the element's line cache between frames
+            a.layout_cache = get_textarea_line_cache(const_cast<uint8_t*>(r));
             draw_canvas_bidi_textarea(canvas, layer, pelu_rd32(r + 72), pelu_rd32(r + 76), pelu_rd32(r + 80),
                                       pelu_rd32(r + 84), &a, nullptr);
         } else {
@@ -362,7 +367,7 @@ bool prv_enter_viewport(tWalk* w, uint8_t* r, PELUelementOffset offset, uint32_t
         if (g != nullptr) draw_graphics_rect(g, 0, 0, 0, 0, c->width, c->height, 0xFFFFFFFFu, PELU_CANVAS_ONE);
         return false;
     }
-    const int32_t surface = prv_i32(r + PELU_VIEWPORT_SURFACE);
+    const int32_t surface = prv_i32(pelu_viewport_surface(r));
     if (prv_surface_alive(canvas, surface)) {
         // Drawn from the surface at the close; the children stay as they were.
         entry->surface = true;
@@ -380,7 +385,7 @@ bool prv_enter_viewport(tWalk* w, uint8_t* r, PELUelementOffset offset, uint32_t
                                                               ~PELU_SURFACE_EFFECTS_APPLIED);
         const int32_t created = new_canvas_surface(canvas);
         if (created != PELU_UNDEFINED && created >= 0) {
-            pelu_wr32(r + PELU_VIEWPORT_SURFACE, static_cast<uint32_t>(created));
+            pelu_wr32(pelu_viewport_surface(r), static_cast<uint32_t>(created));
             if (set_canvas_surface(canvas, created, 1) == 0) {
                 enable_canvas_filters(canvas, 0x20);
                 reset_canvas_clip(canvas);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "source/pelu/libpelu/svgml/svgml.h"
+#include "source/pelu/libpelu/svgml/svgml_record.h"
 
 struct PELUcanvas;
 
@@ -14,8 +15,11 @@ constexpr uint32_t PELU_VIEW_B_DRAWN = 1u << 17;
 constexpr uint32_t PELU_VIEW_B_DRAWN_PLAIN = 1u << 20;
 
 // A viewport element's rendering surface: its renderer surface id (-1 none)
-// and the flags below.
-constexpr uint32_t PELU_VIEWPORT_SURFACE = 116;
+// and the flags below. The id is the record's last word: the instance data
+// area starts at byte 112 and grows the record, so a fixed place after 112
+// would be overwritten by the element's own data.
+inline uint8_t* pelu_viewport_surface(uint8_t* r) { return r + pelu_rec_own(r) - 4; }
+inline const uint8_t* pelu_viewport_surface(const uint8_t* r) { return r + pelu_rec_own(r) - 4; }
 constexpr uint32_t PELU_VIEWPORT_SURFACE_FLAGS = 96;
 constexpr uint8_t PELU_SURFACE_EFFECTS_APPLIED = 1u << 0;
 constexpr uint8_t PELU_SURFACE_REDRAW_PENDING = 1u << 1;

@@ -790,7 +790,7 @@ int32_t invalidate_svgml_rendering_surface(PELUview* view, PELUelementOffset off
     if (canvas == nullptr) return prv_fail(34, "invalidate_svgml_rendering_surface");
     auto mark = [canvas](const uint8_t* r) {
         if (!prv_canvas_like(prv_index(r))) return;
-        int32_t surface = static_cast<int32_t>(pelu_rd32(r + PELU_VIEWPORT_SURFACE));
+        int32_t surface = static_cast<int32_t>(pelu_rd32(pelu_viewport_surface(r)));
         if (surface != -1 && surface != PELU_SIZE_UNDEFINED) invalidate_canvas_surface(canvas, surface);
     };
     const uint8_t* r = prv_record(view, offset);

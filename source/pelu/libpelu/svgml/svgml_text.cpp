@@ -6,6 +6,7 @@
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_datatypes.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
+#include "source/pelu/libpelu/svgml/svgml_geometry.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
 #include "source/pelu/libpelu/text/pelubidi.h"
 
@@ -120,13 +121,18 @@ bool prv_length_undefined(uint32_t length) {
     return length == PELUundefined || (length & 0xC0000000u) == 0xC0000000u || (length & 0x40000000u) != 0;
 }
 
-// The container an element is laid out in: the document's viewport, which is
-// what the layout geometry gives for the elements that have no sized parent.
-int32_t prv_container(PELUview* view, int32_t* width, int32_t* height) {
+// The size the element at offset offers its children (the document's
+// viewport above the top level), as the layout geometry works it out.
+int32_t prv_container(PELUview* view, PELUelementOffset offset, int32_t* width, int32_t* height) {
     if (view == nullptr || view->data == nullptr) return PELU_ERR_INVALID;
-    *width = static_cast<int32_t>(view->data->viewport_width);
-    *height = static_cast<int32_t>(view->data->viewport_height);
-    return 0;
+    return get_container_size(view, offset, width, height) == 0 ? 0 : PELU_ERR_INVALID;
+}
+
+// The container of an element's parent: what a text's own lengths refer to.
+int32_t prv_parent_container(PELUview* view, PELUelementOffset element, int32_t* width, int32_t* height) {
+    const uint8_t* r = view != nullptr ? get_svgml_buffer_pointer(view, element) : nullptr;
+    if (r == nullptr) return PELU_ERR_INVALID;
+    return prv_container(view, pelu_rec_parent(r), width, height);
 }
 
 PELUfontContext* prv_fonts(PELUview* view) {
@@ -254,7 +260,7 @@ int32_t calculate_text_height(PELUview* view, PELUelementOffset element, const c
         int32_t reference = static_cast<int32_t>(reference_height);
         if (reference_height == 0x80000000u) {
             int32_t w = 0;
-            if (prv_container(view, &w, &reference) != 0) return PELU_ERR_INVALID;
+            if (prv_parent_container(view, element, &w, &reference) != 0) return PELU_ERR_INVALID;
         }
         pixels = prv_resolve(length, reference);
     }
@@ -282,7 +288,7 @@ int32_t calculate_text_metrics(PELUview* view, PELUelementOffset element, int32_
         if (line_height == nullptr && font_size == nullptr && shown_length == nullptr) return 0;
     }
     int32_t container_w = 0, container_h = 0;
-    if (prv_container(view, &container_w, &container_h) != 0) return PELU_ERR_INVALID;
+    if (prv_parent_container(view, element, &container_w, &container_h) != 0) return PELU_ERR_INVALID;
     const uint32_t width_attr = pelu_rd32(r + kWidth);
     const int32_t max_width = prv_length_undefined(width_attr) ? 0x7FFFFFFF : prv_resolve(width_attr, container_w);
     const char* family = get_svgml_font_family(view, element);
@@ -328,11 +334,20 @@ uint32_t textarea_record_size(uint32_t capacity, int32_t rows) {
     return prv_buffer_end(capacity) + ((cache + 3) & ~3u);
 }
 
+uint32_t textarea_line_cache_offset(uint32_t capacity) { return prv_buffer_end(capacity); }
+
 PELUtextLineCache* get_textarea_line_cache(uint8_t* record) {
     if (record == nullptr || prv_index(record) != kIndexTextArea || !(record[kTextFlags] & kFlagLineCache)) {
         return nullptr;
     }
-    return reinterpret_cast<PELUtextLineCache*>(record + prv_buffer_end(pelu_rd16(record + kCapacity)));
+    // A cache that does not fit its record is no cache: reading it would take
+    // bytes of the next record for a layout pointer.
+    const uint32_t at = prv_buffer_end(pelu_rd16(record + kCapacity));
+    const uint32_t own = pelu_rec_own(record);
+    if (own < at + PELU_LINE_CACHE_HEADER) return nullptr;
+    auto* cache = reinterpret_cast<PELUtextLineCache*>(record + at);
+    if (cache->capacity < 0 || at + static_cast<uint32_t>(text_line_cache_size(cache->capacity)) > own) return nullptr;
+    return cache;
 }
 
 int32_t calculate_textarea_metrics(PELUview* view, PELUelementOffset element, int32_t* width, int32_t* height,
@@ -365,7 +380,7 @@ int32_t calculate_textarea_metrics(PELUview* view, PELUelementOffset element, in
     const bool increment_set = increment != static_cast<int16_t>(kUndefined16) && increment != kInherit16;
     if (!increment_set) increment = line;
     int32_t box_w = 0, box_h = 0;
-    if (prv_container(view, &box_w, &box_h) != 0) return PELU_ERR_INVALID;
+    if (prv_container(view, element, &box_w, &box_h) != 0) return PELU_ERR_INVALID;
     const uint32_t width_attr = pelu_rd32(r + kWidth);
     if (!prv_length_undefined(width_attr)) box_w = prv_resolve(width_attr, box_w);
     if (width != nullptr) *width = box_w;
@@ -463,7 +478,9 @@ int32_t resize_textarea_cache(PELUview* view, PELUelementHandle element, int32_t
         PELUtextLineCache* old = get_textarea_line_cache(r);
         if (old != nullptr) prv_release(view, old);
         r[kTextFlags] |= kFlagLineCache;
-        if (init_text_line_cache(get_textarea_line_cache(r), cached) != 0) {
+        // The bytes there are not a cache yet: the checked getter would refuse them.
+        auto* fresh = reinterpret_cast<PELUtextLineCache*>(r + prv_buffer_end(capacity));
+        if (init_text_line_cache(fresh, cached) != 0) {
             glueReportError(PELU_ERR_INVALID, "resize_textarea_cache", 8101);
             return PELU_ERR_INVALID;
         }

@@ -45,3 +45,5 @@ int32_t refresh_svgml_text_elems(PELUview* view);
 int32_t release_svgml_text_layouts(PELUview* view);
 // The record size of a textArea whose buffer holds capacity bytes, with rows cached.
 uint32_t textarea_record_size(uint32_t capacity, int32_t rows);
+// Where a textarea's line cache starts: the 4-byte aligned end of its buffer.
+uint32_t textarea_line_cache_offset(uint32_t capacity);

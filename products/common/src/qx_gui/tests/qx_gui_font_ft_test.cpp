@@ -79,10 +79,13 @@ TEST_F(Fonts, NamesResolve) {
         {"enus", "QXNucleon", 0, 700, 5, "QXNucleon-Bold"},
         {"enus", "QXNucleon", 0, 900, 5, "QXNucleon-Black"},
         {"enus", "Seville", 0, 700, 3, "Seville-Bold-Condensed"},
-        // Ties go to the first in registry order.
+        // Ties go to the nearest weight, then to the first in registry order.
         {"enus", "Seville", 1, 400, 5, "Seville-Book-Italic"},
         {"enus", "Seville", 0, 400, 5, "Seville-Book"},
-        {"enus", "Seville", 0, 250, 9, "Seville-Bold"},
+        {"enus", "Seville", 0, 250, 9, "Seville-Book"},
+        // light on a family without a light face: its regular face, not its bold one
+        {"enus", "Barlow", 0, 300, 5, "Barlow-Regular"},
+        {"enus", "OpenSans", 0, 300, 5, "OpenSans-Light"},
         {"enus", "NoSuchFont", 0, 400, 5, nullptr},
     };
     for (const Case& c : cases) {
@@ -296,8 +299,8 @@ TEST_F(Fonts, FilesThatDoNotOpenAreUnusableNotFatal) {
     EXPECT_EQ(Qx_Gui_Font_OpenByPath("./Resources/fonts/Vorna-Regular.ttf"), 0);
     // The family still resolves to the fonts that did open.
     ASSERT_EQ(Qx_Gui_Font_Find("Vorna", 0, 400, 5, &id), kqx_ok);
-    // Vorna-ExtraBold and Vorna-Light tie on style and stretch; the first wins.
-    EXPECT_EQ(PsName(id), "Vorna-ExtraBold");
+    // Vorna-ExtraBold and Vorna-Light tie on style and stretch; the nearer weight wins.
+    EXPECT_EQ(PsName(id), "Vorna-Light");
     // The unusable fallback font is skipped: no loaded fallback has 中.
     tQxHandle light = Open("Vorna-Light.ttf");
     tQxGuiGlyph g{};

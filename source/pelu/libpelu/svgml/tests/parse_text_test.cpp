@@ -129,6 +129,49 @@ TEST_F(SvgmlTspans, InlineTspansRecordTheirRuns) {
     EXPECT_EQ(Content(v), "ab");
 }
 
+// Inline runs written in the markup itself, inside a text element that takes
+// them: the run tags stay content for the decoding, every other tag is
+// markup as before (the element's own end tag, a child element).
+TEST_F(SvgmlTspans, InlineRunsInMarkupContentBecomeRuns) {
+    struct tCase {
+        const char* name;
+        const char* element;  // opening tag of "ta"
+        const char* content;
+        const char* end;
+        const char* text;
+        std::pair<uint32_t, uint32_t> first_run;
+    };
+    const tCase cases[] = {
+        {"text", "<text id=\"ta\" max-tspans=\"2\">", "A<tspan fill=\"red\">B</tspan>C", "</text>", "ABC", {1, 1}},
+        {"text_area", "<textArea id=\"ta\" max-tspans=\"1\">", "one <tspan fill='#FF0000'>two</tspan> three",
+         "</textArea>", "one two three", {4, 3}},
+        {"quoted_angle", "<text id=\"ta\" max-tspans=\"1\">", "x<tspan class=\"a>b\">y</tspan>", "</text>", "xy", {1, 1}},
+        {"empty_run", "<text id=\"ta\" max-tspans=\"1\">", "ab<tspan/>c", "</text>", "abc", {2, 0}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string markup = std::string("<svg id=\"main\">") + c.element + c.content + c.end + "</svg>";
+        PELUview* v = Area(markup.c_str());
+        ASSERT_NE(v, nullptr);
+        const uint8_t* r = Rec(v, "ta");
+        ASSERT_NE(r, nullptr);
+        const uint32_t buffer = (pelu_rec_kind(r) & PELU_KIND_INDEX_MASK) == 29 ? 112 : 106;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + buffer), pelu_rd16(r + PELU_TEXT_LENGTH)), c.text);
+        EXPECT_EQ(Run(v, 0), c.first_run);
+        EXPECT_TRUE(Reports("Unknown element").empty());
+        views_.erase(std::find(views_.begin(), views_.end(), v));
+        delete_svgml(v);
+    }
+    // without max-tspans a tspan tag is an element the vocabulary does not know
+    PELUview* plain = Area("<svg id=\"main\"><text id=\"ta\">A<tspan>B</tspan>C</text><rect id=\"after\"/></svg>");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(Reports("Unknown element 'tspan'").empty());
+    // and a real child element inside a text with runs is still parsed as one
+    PELUview* child = Area("<svg id=\"main\"><text id=\"ta\" max-tspans=\"1\">A<rect id=\"s\"/>B</text></svg>");
+    ASSERT_NE(child, nullptr);
+    EXPECT_NE(Find(child, "s"), PELUundefined);
+}
+
 TEST_F(SvgmlTspans, TextContentStartsAtItsFirstVisibleCharacter) {
     Markup("/mnt/assets/content.view", "<svg id=\"main\"><text id=\"t\">\n   two &lt; three  \n</text></svg>");
     PELUview* v = Load("/mnt/assets/content.view");

@@ -247,8 +247,10 @@ TEST_F(SvgmlLoad, DataSizeSizesTheInstanceDataOfAContainer) {
     ASSERT_NE(v, nullptr);
     const uint8_t* c = Rec(v, "c");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(pelu_rec_own(c), 128u);
+    // four data words from byte 112, then the rendering surface id (none yet)
+    EXPECT_EQ(pelu_rec_own(c), 132u);
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(pelu_rd32(c + 112 + 4 * i), 0x80000000u) << i;
+    EXPECT_EQ(pelu_rd32(c + 128), 0xFFFFFFFFu);
     EXPECT_EQ(Find(v, "big"), PELUundefined);
     EXPECT_EQ(Reports("Invalid value 'data-size'").size(), 1u);
 }
@@ -459,7 +461,7 @@ TEST_F(SvgmlLoad, ACompositeClassSizesItsInstanceData) {
            "<svg id=\"main\"><canvas id=\"c\" type=\"Card\"/><canvas id=\"wrong\" type=\"Card\" data-size=\"16\"/></svg>");
     PELUview* v = Load("/mnt/assets/card.view");
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(pelu_rec_own(Rec(v, "c")), 136u);  // 24 + 115, rounded down to 4
+    EXPECT_EQ(pelu_rec_own(Rec(v, "c")), 140u);  // 24 + 115, rounded down to 4, and the surface id word
     EXPECT_EQ(pelu_rd16(Rec(v, "c") + 104), 24u);
     EXPECT_EQ(Reports("Invalid attribute 'data-size'").size(), 1u);
     EXPECT_EQ(pelu_rd16(Rec(v, "wrong") + 104), 24u);

@@ -7,6 +7,7 @@
 
 #include "source/pelu/libpelu/svgml/parse_svgml.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
+#include "source/pelu/libpelu/svgml/svgml_text.h"
 #include "source/pelu/libpelu/svgml/tests/svgml_load_env.h"
 
 namespace {
@@ -106,6 +107,48 @@ TEST_F(SvgmlCache, AnImageThatDoesNotCheckIsDiscardedAndTheMarkupParsed) {
         EXPECT_EQ(Image("/mnt/assets/damaged.view"), image) << d.name;
         Unload(v);
     }
+}
+
+// A text area's line cache goes into the image with its record; an image
+// whose text area claims more cache than its record holds is refused, so
+// deleting the document never takes bytes past the record for a layout.
+TEST_F(SvgmlCache, TextAreaLineCachesLoadWholeAndAClaimPastTheRecordIsRefused) {
+    constexpr const char* kAreas =
+        "<svg id=\"main\"><textArea id=\"a\" width=\"150\" cached-rows=\"2\">cached rows text area that wraps</textArea>"
+        "<textArea id=\"b\" writing-mode=\"bidi\">Hello \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D</textArea></svg>";
+    Markup("/mnt/assets/areas.view", kAreas);
+    PELUview* first = Load("/mnt/assets/areas.view");
+    ASSERT_NE(first, nullptr);
+    const std::vector<uint8_t> bytes = ElementBytes(first);
+    const std::vector<uint8_t> image = Image("/mnt/assets/areas.view");
+    Unload(first);
+
+    uint32_t parses = get_svgml_parse_count();
+    PELUview* again = Load("/mnt/assets/areas.view");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(get_svgml_parse_count(), parses) << "read from the image";
+    EXPECT_EQ(ElementBytes(again), bytes);
+    uint8_t* a = get_svgml_buffer_pointer(again, Find(again, "a"));
+    ASSERT_NE(get_textarea_line_cache(a), nullptr);
+    EXPECT_EQ(get_textarea_line_cache(a)->capacity, 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(a + 112), "cached rows text area that wraps");
+    Unload(again);
+
+    // the first text area's cache claims many more rows than its record holds
+    std::vector<uint8_t> bad = image;
+    size_t pos = 20 + pelu_rec_own(bad.data() + 20);
+    uint8_t* area = bad.data() + pos;
+    ASSERT_EQ(pelu_rec_kind(area) & PELU_KIND_INDEX_MASK, 29u);
+    const uint32_t cache_at = textarea_line_cache_offset(pelu_rd16(area + 90));
+    pelu_wr16(area + cache_at + 16, 0x4000);
+    WriteFile(CompiledPath("/mnt/assets/areas.view"), bad);
+    parses = get_svgml_parse_count();
+    PELUview* rebuilt = Load("/mnt/assets/areas.view");
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(get_svgml_parse_count(), parses + 1) << "parsed from its markup again";
+    EXPECT_EQ(ElementBytes(rebuilt), bytes);
+    EXPECT_EQ(Image("/mnt/assets/areas.view"), image);
+    Unload(rebuilt);
 }
 
 TEST_F(SvgmlCache, ALargeImageLoadsIntoWholeRecordBlocksAtTheSameOffsets) {

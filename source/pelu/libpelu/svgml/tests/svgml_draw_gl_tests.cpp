@@ -23,6 +23,7 @@
 #include "source/pelu/libpelu/svgml/svgml_record.h"
 #include "source/pelu/libpelu/svgml/svgml_search.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
+#include "source/pelu/libpelu/svgml/tests/svgml_gl_doc.h"
 
 namespace {
 
@@ -30,43 +31,12 @@ constexpr tRgb kRgbDark = {0x20, 0x20, 0x20};
 constexpr tRgb kRgbBlack = {0, 0, 0};
 constexpr uint32_t kRectFill = 40;
 
-class SvgmlDraw : public GraphicsTest {
+class SvgmlDraw : public SvgmlGlDoc {
   protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        canvas_ = create_canvas(ctx_, kDisplay, kDisplay, 32, 0, 0);
-        ASSERT_NE(canvas_, nullptr);
-    }
-    void TearDown() override {
-        for (auto it = views_.rbegin(); it != views_.rend(); ++it) delete_svgml(*it);
-        if (canvas_ != nullptr) delete_canvas(canvas_);
-        delete_handle_context(static_cast<PELUhandleTable*>(glueGetHandleContext(ctx_)));
-        GraphicsTest::TearDown();
-    }
-    PELUview* Load(const std::string& text) {
-        const std::string path = "/mnt/assets/draw" + std::to_string(serial_++) + ".view";
-        WriteText(path, text);
-        invalidate_cache_file(cache_, path.c_str());
-        PELUview* v = load_svgml(nullptr, ctx_, path.c_str(), kDisplay, kDisplay, 0, 0, 0, 0, nullptr);
-        EXPECT_NE(v, nullptr) << text;
-        if (v != nullptr) {
-            views_.push_back(v);
-            update_svgml_view_coverage(v);
-        }
-        return v;
-    }
-    PELUelementOffset Find(PELUview* v, const char* id) {
-        return find_relative_svgml_elem(v, 0, 0, PELU_FIND_FOLLOWING, 0, id);
-    }
-    uint8_t* Rec(PELUview* v, const char* id) { return get_svgml_buffer_pointer(v, Find(v, id)); }
     tDisplayImage Draw(PELUview* v) {
         EXPECT_EQ(draw_svgml(v), 0);
         return Snapshot();
     }
-
-    PELUcanvas* canvas_ = nullptr;
-    std::vector<PELUview*> views_;
-    int serial_ = 0;
 };
 
 TEST_F(SvgmlDraw, ARectOnAFilledViewport) {
@@ -243,14 +213,32 @@ TEST_F(SvgmlDraw, ACachedViewportDrawsFromItsSurfaceUntilInvalidated) {
     const tDisplayImage first = Draw(v);
     EXPECT_EQ(first.At(40, 40), kRgbRed);
     EXPECT_EQ(first.At(15, 15), kRgbBlack);
-    const int32_t surface = static_cast<int32_t>(pelu_rd32(Rec(v, "c") + PELU_VIEWPORT_SURFACE));
+    const int32_t surface = static_cast<int32_t>(pelu_rd32(pelu_viewport_surface(Rec(v, "c"))));
     ASSERT_GE(surface, 0);
     // A change below the cached element stays unseen while the surface lives.
     pelu_wr32(Rec(v, "r") + kRectFill, 0x00FF0000u);
     EXPECT_EQ(Draw(v).At(40, 40), kRgbRed);
-    EXPECT_EQ(static_cast<int32_t>(pelu_rd32(Rec(v, "c") + PELU_VIEWPORT_SURFACE)), surface);
+    EXPECT_EQ(static_cast<int32_t>(pelu_rd32(pelu_viewport_surface(Rec(v, "c")))), surface);
     EXPECT_EQ(invalidate_canvas_surface(canvas_, surface), 0);
     EXPECT_EQ(Draw(v).At(40, 40), kRgbBlue);
+}
+
+// A cached element with an instance data area keeps its surface id after the
+// data, so neither overwrites the other.
+TEST_F(SvgmlDraw, ACachedViewportWithInstanceDataKeepsBothItsDataAndItsSurface) {
+    PELUview* v = Load(
+        "<svg id=\"main\" viewport-fill=\"black\">"
+        "<svg id=\"c\" x=\"10\" y=\"10\" width=\"100\" height=\"100\" data-size=\"16\" rendering-hint=\"texture\">"
+        "<rect id=\"r\" x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"red\"/></svg></svg>");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(Draw(v).At(40, 40), kRgbRed);
+    const uint8_t* c = Rec(v, "c");
+    const int32_t surface = static_cast<int32_t>(pelu_rd32(pelu_viewport_surface(c)));
+    EXPECT_GT(surface, 0);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(pelu_rd32(c + 112 + 4 * i), 0x80000000u) << i;
+    // drawn again from its surface
+    EXPECT_EQ(Draw(v).At(40, 40), kRgbRed);
+    EXPECT_EQ(static_cast<int32_t>(pelu_rd32(pelu_viewport_surface(Rec(v, "c")))), surface);
 }
 
 TEST_F(SvgmlDraw, ACachedViewportInsideAnotherDrawsIntoTheOuterSurface) {

@@ -9,7 +9,9 @@
 
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
 #include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
+#include "source/pelu/libpelu/svgml/parse_svgml.h"
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
+#include "source/pelu/libpelu/svgml/svgml_record.h"
 #include "source/pelu/libpelu/svgml/tests/svgml_attr_test.h"
 #include "source/pelu/libpelu/text/text_shaper.h"
 
@@ -162,6 +164,37 @@ TEST_F(SvgmlText, BidiTextAreaMeasuresWithAFullLayout) {
     EXPECT_EQ(get_text_line_cache_layout(get_textarea_line_cache(rec(area))), nullptr) << "the layout is let go";
 }
 
+// Lengths of a text refer to the box it is laid out in, not to the display.
+TEST_F(SvgmlText, TextMeasuresAgainstItsContainer) {
+    PELUelementHandle svg = add(kSvg);
+    PELUelementHandle panel = add(kSvg, svg);
+    ASSERT_EQ(set(panel, "width", "120"), 0);
+    ASSERT_EQ(set(panel, "height", "80"), 0);
+    PELUelementHandle area = add(kTextArea, panel);
+    ASSERT_EQ(set(area, "font-family", "Barlow"), 0);
+    ASSERT_EQ(set(area, "font-size", "20"), 0);
+    ASSERT_EQ(set(area, "text-buffer", "one"), 0);
+    int32_t width = 0, height = 0, shown = 0;
+    ASSERT_EQ(calculate_textarea_metrics(view_, off(area), &width, &height, &shown, 0x80000000u, 0x8000), 0);
+    EXPECT_EQ(width, 120) << "the panel's width, not the display's 336";
+    ASSERT_EQ(set(area, "width", "50%"), 0);
+    ASSERT_EQ(calculate_textarea_metrics(view_, off(area), &width, nullptr, nullptr, 0x80000000u, 0x8000), 0);
+    EXPECT_EQ(width, 60);
+
+    PELUelementHandle text = add(kText, panel);
+    ASSERT_EQ(set(text, "font-family", "Barlow"), 0);
+    ASSERT_EQ(set(text, "font-size", "20"), 0);
+    ASSERT_EQ(set(text, "width", "50%"), 0);
+    ASSERT_EQ(set(text, "text-buffer", "a long line of text that cannot fit"), 0);
+    int32_t line = 0, size = 0;
+    ASSERT_EQ(calculate_text_metrics(view_, off(text), &width, &height, &line, &size, &shown), 0);
+    EXPECT_LE(width, 60) << "half of the panel";
+    EXPECT_GT(width, 0);
+    ASSERT_EQ(set(text, "height", "50%"), 0);
+    ASSERT_EQ(calculate_text_height(view_, off(text), nullptr, 0x8000, 0x8000, 0x80000000u, &height), 0);
+    EXPECT_EQ(height, 40) << "half of the panel's height";
+}
+
 TEST_F(SvgmlText, PlainTextAreaMeasuresInLines) {
     PELUelementHandle svg = add(kSvg);
     PELUelementHandle area = add(kTextArea, svg);
@@ -178,6 +211,61 @@ TEST_F(SvgmlText, PlainTextAreaMeasuresInLines) {
     EXPECT_EQ(height, 2 * line)
         << "baseline + descent + one line increment";
     EXPECT_EQ(shown, 7);
+}
+
+// Text areas parsed from markup: the line cache that an attribute gives the
+// element before its text arrives must stay whole while the text buffer grows
+// under it, one character at a time.
+struct tParsedArea {
+    const char* name;
+    const char* attributes;
+    const char* text;
+    int16_t rows;  // of the line cache
+    bool bidi;
+};
+
+const tParsedArea kParsedAreas[] = {
+    {"cached_rows_before_text", "cached-rows=\"2\"", "cached rows text area that wraps over lines", 2, false},
+    {"rows_then_cached_rows", "rows=\"3\" cached-rows=\"3\"", "three rows of text that wrap", 3, false},
+    {"bidi_english_hebrew", "writing-mode=\"bidi\"", "Hello \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D world", 1, true},
+    {"bidi_english_arabic", "writing-mode=\"bidi\"", "Hello \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 world", 1, true},
+};
+
+TEST_F(SvgmlText, ParsedTextAreaKeepsItsLineCacheWhileTheTextGrows) {
+    for (const tParsedArea& c : kParsedAreas) {
+        SCOPED_TRACE(c.name);
+        PELUview* v = create_svgml(ctx_, "area.view", 336, 336, 0, 0, 0, 0, nullptr);
+        ASSERT_NE(v, nullptr);
+        const std::string markup = std::string("<svg id=\"m\"><textArea id=\"a\" x=\"10\" width=\"150\" height=\"60\" "
+                                               "font-family=\"Barlow\" font-size=\"18\" ") +
+                                   c.attributes + ">" + c.text + "</textArea></svg>";
+        ASSERT_EQ(create_parser(v), 0);
+        EXPECT_EQ(parse_svgml_buffer(v, static_cast<int32_t>(markup.size()), markup.c_str()), 0);
+        EXPECT_EQ(parse_svgml_finish(v), 0);
+        delete_parser(v);
+        // the text area is the record after the root
+        ASSERT_GT(v->end, v->start);
+        const PELUelementOffset at = v->start + pelu_rec_own(get_svgml_buffer_pointer(v, v->start));
+        uint8_t* r = get_svgml_buffer_pointer(v, at);
+        ASSERT_NE(r, nullptr);
+        EXPECT_STREQ(reinterpret_cast<const char*>(r + 112), c.text);
+        PELUtextLineCache* cache = get_textarea_line_cache(r);
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(cache->capacity, c.rows);
+        EXPECT_EQ(get_text_line_cache_layout(cache), nullptr);
+        EXPECT_EQ(pelu_rec_own(r), textarea_record_size(pelu_rd16(r + 90), c.rows));
+        if (c.bidi) {
+            // the full layout is built once and kept until the cache is let go
+            int32_t width = 0, height = 0, shown = 0;
+            ASSERT_EQ(calculate_textarea_metrics(v, at, &width, &height, &shown, 0x80000000u, 0x8000), 0);
+            const PELUtextLayout* first = get_text_line_cache_layout(get_textarea_line_cache(get_svgml_buffer_pointer(v, at)));
+            ASSERT_NE(first, nullptr);
+            EXPECT_GT(width, 0);
+            ASSERT_EQ(calculate_textarea_metrics(v, at, &width, &height, &shown, 0x80000000u, 0x8000), 0);
+            EXPECT_EQ(get_text_line_cache_layout(get_textarea_line_cache(get_svgml_buffer_pointer(v, at))), first);
+        }
+        delete_svgml(v);
+    }
 }
 
 }  // namespace
