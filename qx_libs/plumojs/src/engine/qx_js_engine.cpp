@@ -101,6 +101,7 @@ struct tEngine {
     bool out_of_memory = false;
     tQxJsFreeUnusedMemoryCallback free_unused = nullptr;
     std::atomic<bool> stop_requested{false};
+    std::atomic<bool> stopped{false};  // for good: every later script ends at once
     bool fatal_reported = false;
     uint32_t depth = 0;  // native calls in progress
     // Weak references; slot 0 is never used, so 0 means none.
@@ -224,7 +225,7 @@ tQxJsValue prv_take_exception() {
         return prv_new(exc, true);
     }
     JS_ClearPendingException(cx);
-    JS::RootedString msg(cx, JS_NewStringCopyZ(cx, "out of memory"));
+    JS::RootedString msg(cx, JS_NewStringCopyZ(cx, e->stopped.load() ? "script stopped" : "out of memory"));
     return prv_new(msg ? JS::StringValue(msg) : JS::UndefinedValue(), true);
 }
 
@@ -320,6 +321,11 @@ bool prv_on_interrupt(JSContext* cx) {
         // The allocation that crossed the budget fails as running out does.
         JS_ReportOutOfMemory(cx);
         e->out_of_memory = true;
+        return false;
+    }
+    if (e->stopped.load()) {
+        // The next script is stopped at its first check too.
+        JS_RequestInterruptCallback(cx);
         return false;
     }
     return !e->stop_requested.exchange(false);
@@ -1450,6 +1456,15 @@ void Qx_JsEngine_RequestInterrupt(tQxJsEngineHandle handle) {
         return;
     }
     e->stop_requested = true;
+    JS_RequestInterruptCallback(e->cx);
+}
+
+void Qx_JsEngine_RequestStop(tQxJsEngineHandle handle) {
+    tEngine* e = static_cast<tEngine*>(handle);
+    if (e == nullptr || e->cx == nullptr) {
+        return;
+    }
+    e->stopped = true;
     JS_RequestInterruptCallback(e->cx);
 }
 

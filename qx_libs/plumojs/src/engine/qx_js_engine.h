@@ -229,6 +229,9 @@ tQxJsFreeUnusedMemoryCallback Qx_JsEngine_RegisterFreeUnusedMemoryCallback(tQxJs
 typedef void* tQxJsEngineHandle;
 tQxJsEngineHandle Qx_JsEngine_GetHandle();
 void Qx_JsEngine_RequestInterrupt(tQxJsEngineHandle handle);
+// The same for good: the script running now and every later one end at their
+// first check, so that a process being killed runs no more script.
+void Qx_JsEngine_RequestStop(tQxJsEngineHandle handle);
 // Calls the registered callback as a failed allocation does (tests).
 void Qx_JsEngine_ForceFreeUnusedMemoryCallback(uint32_t severity);
 void Qx_JsEngine_CollectGarbage();
