@@ -167,8 +167,11 @@ eQxStatus Qxsys_ProcessMgr_UnregisterExitQueue(tQxVosMsgQueueHandle queue) {
 }
 
 eQxStatus Qxsys_ProcessMgr_ReleaseProcess(uint32_t process) {
-    std::unique_lock<std::mutex> lock(s_alive_mutex);
-    s_alive_changed.wait(lock, [process] { return s_alive[process & 0xFF] == 0; });
+    // After its exit report a thread has only its last steps to run; one that
+    // reported early is not waited for without end.
+    if (!Qxsys_ProcessMgr_WaitEnded(process, QX_PROCESS_KILL_WAIT_MS)) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "process %u still runs after its exit report", process);
+    }
     return kqx_ok;
 }
 

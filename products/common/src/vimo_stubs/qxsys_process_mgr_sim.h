@@ -14,7 +14,7 @@ constexpr uint16_t QX_PROCESS_STATE_EXIT = 0;
 // application runner.
 constexpr uint32_t QX_PROCESS_KIND_GUI_APP = 1;
 constexpr uint32_t QX_PROCESS_KIND_JS_SERVICE = 2;
-// How long the service supervisor's kill waits for the service's thread to end.
+// How long a release, and the service supervisor's kill, wait for a thread to end.
 constexpr uint32_t QX_PROCESS_KILL_WAIT_MS = 2000;
 
 // The record of an ended process (kqx_msg_proc_state_change, QX_PROCESS_STATE_EXIT).
@@ -37,8 +37,8 @@ eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const c
 eQxStatus Qxsys_ProcessMgr_RegisterExitQueue(tQxVosMsgQueueHandle queue);
 // A queue in neither slot ends the process.
 eQxStatus Qxsys_ProcessMgr_UnregisterExitQueue(tQxVosMsgQueueHandle queue);
-// Joins the process's ended threads. Waits for a thread that still runs, so
-// callers release a process once it has reported its exit.
+// Joins the process's ended threads: waits (up to 2 s) for a thread that still
+// runs, so callers release a process once it has reported its exit.
 eQxStatus Qxsys_ProcessMgr_ReleaseProcess(uint32_t process);
 // What stops a running process: true when a stop was asked of it. Start-up
 // installs the JavaScript runner's, which interrupts the process's script.
