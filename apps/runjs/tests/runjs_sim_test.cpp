@@ -31,6 +31,7 @@ struct tApp {
     std::string script;
     std::string type = "app";
     std::vector<QxTestZipMember> extra = {};
+    std::string permissions = "[]";  // "requestedPermissions" of the manifest
 };
 
 // Resident and peak resident memory of a process, in kB.
@@ -99,7 +100,8 @@ class RunJsSim : public ::testing::Test {
         const std::string manifest = "{\"uuid\": \"" + app.uuid + "\", \"name\": \"" + app.name +
                                      "\", \"buildId\": \"0x2a\", \"apiVersion\": \"8.2.0\", \"appType\": \"" +
                                      app.type +
-                                     "\", \"main\": \"index.js\", \"svgMain\": \"resources/index.view\","
+                                     "\", \"requestedPermissions\": " + app.permissions +
+                                     ", \"main\": \"index.js\", \"svgMain\": \"resources/index.view\","
                                      " \"svgWidgets\": \"resources/widgets.defs\"}";
         std::vector<QxTestZipMember> members = {{"manifest.json", manifest},
                                                 {"index.js", app.script},
@@ -211,6 +213,62 @@ TEST_F(RunJsSim, SystemFilesAreFoundAtLaunchAndEachViewGetsTheBackSwipeHandle) {
     EXPECT_EQ(std::string::npos, run.find("Invalid path '/mnt/sysassets")) << run;
     EXPECT_EQ(std::string::npos, run.find("Error adding backswipe widgets")) << run;
     EXPECT_EQ(std::string::npos, run.find("Unknown attribute")) << run;
+}
+
+// Each permission-gated module with the permission it needs and what the
+// script reads from it.
+struct tGated {
+    const char* permission;
+    const char* module;
+    const char* refusal;  // the module's line without the permission
+};
+const tGated kGated[] = {
+    {"access_user_profile", "user-profile", "No permission to access the user profile API"},
+    {"access_activity", "user-activity", "No permission to access the user activity API"},
+    {"access_sleep", "sleep", nullptr},
+    {"access_location", "geolocation", "No permission to access the location API"},
+    {"access_exercise", "exercise", "No permission to access the exercise API"},
+    {"access_app_cluster_storage", "app-cluster-storage", nullptr},
+};
+
+// Requires every gated module and prints, per permission, whether the runtime
+// says it is granted ("granted access_sleep yes").
+std::string GatedScript() {
+    std::string script = "var tovane = require('tovane').me;";
+    for (const tGated& g : kGated) {
+        script += std::string(" require('") + g.module + "'); console.log('granted " + g.permission +
+                  " ' + (tovane.permissions.granted('" + g.permission + "') ? 'yes' : 'no'));";
+    }
+    return script + " console.log('gated done');";
+}
+
+TEST_F(RunJsSim, DeclaredPermissionsAreGrantedAndUndeclaredOnesRefused) {
+    std::string all = "[";
+    for (const tGated& g : kGated) {
+        all += std::string(all.size() > 1 ? ", " : "") + "\"" + g.permission + "\"";
+    }
+    all += "]";
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a06", "Allowed", GatedScript(), "app", {}, all}));
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a07", "Refused", GatedScript(), "app", {}, "[]"}));
+    size_t mark = sim_.output.size();
+    Launch(1);
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "gated done", kWaitMs)) << sim_.output;
+    std::string run = sim_.output.substr(mark);
+    for (const tGated& g : kGated) {
+        EXPECT_NE(std::string::npos, run.find(std::string("granted ") + g.permission + " yes")) << run;
+    }
+    EXPECT_EQ(std::string::npos, run.find("No permission to access the")) << run;
+
+    mark = sim_.output.size();
+    Launch(2);
+    ASSERT_TRUE(WaitCount("gated done", 2)) << sim_.output;
+    run = sim_.output.substr(mark);
+    for (const tGated& g : kGated) {
+        EXPECT_NE(std::string::npos, run.find(std::string("granted ") + g.permission + " no")) << run;
+        if (g.refusal != nullptr) {
+            EXPECT_NE(std::string::npos, run.find(g.refusal)) << run;
+        }
+    }
 }
 
 }  // namespace

@@ -463,17 +463,16 @@ TEST_F(JsRuntime, NeverGrantedPermissionsAreRefusedWithAnAnnotation) {
     }
 }
 
-TEST_F(JsRuntime, DeclaredPermissionsAreGrantedByTheirSystemIds) {
+TEST_F(JsRuntime, DeclaredPermissionsAreGrantedByTheirIds) {
     ASSERT_EQ(kqx_ok, Qxsys_Appmgr_Init());
     Qx_Vos_SetDefaultProcessId(5);
-    tQxPermissionSet granted = {};
-    granted.version = QX_PERMISSIONS_VERSION;
-    granted.bits[0] = 1u << 4;  // system permission 4: location
-    ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetGrantedPermissions(5, &granted));
+    tQxPermissionRequest granted = {};
+    granted.bits[0] = 1u << 4;  // declared "access_location" (id 4)
+    ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetRequestedPermissions(5, &granted));
     Start();
     EXPECT_TRUE(Qx_Plumoport_HasPermission(3));
     EXPECT_EQ(0u, Count(5, 2));
-    EXPECT_FALSE(Qx_Plumoport_HasPermission(2));  // heart rate, system id 3
+    EXPECT_FALSE(Qx_Plumoport_HasPermission(2));  // heart rate, id 3, not declared
     EXPECT_EQ(1u, Count(5, 2));
     Stop();
     Qxsys_Appmgr_Deinit();
