@@ -271,4 +271,58 @@ TEST_F(RunJsSim, DeclaredPermissionsAreGrantedAndUndeclaredOnesRefused) {
     }
 }
 
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0) out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+// The host path of a file the application wrote, once it is there.
+std::string FindInRoot(QxSimProcess* sim, const std::string& name) {
+    for (int waited = 0; waited < kWaitMs; waited += 50) {
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(sim->root, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->path().filename() == name) return it->path().string();
+        }
+        QxSim_Drain(sim, 50);
+    }
+    return "";
+}
+
+// Integer-like property names travel as text keys both ways: a file the script
+// writes reads back in Python's cbor2 with string keys, and one cbor2 writes
+// reads in the script with the same names (the system python that python3-cbor2
+// installs into).
+TEST_F(RunJsSim, IntegerLikePropertyNamesRoundTripThroughCborFilesAsTextKeys) {
+    const char* script =
+        "var fs = require('fs');"
+        " fs.writeFileSync('/private/data/keys.cbor', {1: 'a', 10: [1, 2], name: {0: true}}, 'cbor');"
+        " console.log('fs back ' + JSON.stringify(fs.readFileSync('/private/data/keys.cbor', 'cbor')));"
+        " var poll = setInterval(function () { if (!fs.existsSync('/private/data/given.cbor')) return;"
+        "   clearInterval(poll);"
+        "   console.log('given ' + JSON.stringify(fs.readFileSync('/private/data/given.cbor', 'cbor'))); }, 50);";
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a08", "Keys", script}));
+    Launch(1);
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "fs back ", kWaitMs)) << sim_.output;
+    EXPECT_NE(std::string::npos, sim_.output.find("fs back {\"1\":\"a\",\"10\":[1,2],\"name\":{\"0\":true}}"))
+        << sim_.output;
+    const std::string written = FindInRoot(&sim_, "keys.cbor");
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ("[('1', 'a'), ('10', [1, 2]), ('name', {'0': True})]\n",
+              RunCommand("/usr/bin/python3 -c \"import cbor2, sys; print(sorted(cbor2.load(open(sys.argv[1], 'rb')).items()))\" " +
+                         written));
+    const std::string given = std::filesystem::path(written).parent_path().string() + "/given.cbor";
+    RunCommand("/usr/bin/python3 -c \"import cbor2, os, sys; t = sys.argv[1] + '.tmp';"
+               " cbor2.dump({'7': 'seven', 'k': {'0': [None]}}, open(t, 'wb')); os.rename(t, sys.argv[1])\" " +
+               given);
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "given ", kWaitMs)) << sim_.output;
+    EXPECT_NE(std::string::npos, sim_.output.find("given {\"7\":\"seven\",\"k\":{\"0\":[null]}}")) << sim_.output;
+}
+
 }  // namespace

@@ -1148,8 +1148,20 @@ tQxJsValue Qx_JsEngine_Keys(tQxJsValue object) {
         return prv_take_exception();
     }
     for (size_t i = 0; i < ids.length(); ++i) {
+        // Property names are strings even where the engine keeps them as
+        // indexes ({1: 'a'} has the name "1"), as Object.keys gives them.
         JS::RootedValue k(cx);
-        if (!JS_IdToValue(cx, ids[i], &k) || !JS_SetElement(cx, arr, static_cast<uint32_t>(i), k)) {
+        if (!JS_IdToValue(cx, ids[i], &k)) {
+            return prv_take_exception();
+        }
+        if (!k.isString()) {
+            JSString* text = JS::ToString(cx, k);
+            if (text == nullptr) {
+                return prv_take_exception();
+            }
+            k.setString(text);
+        }
+        if (!JS_SetElement(cx, arr, static_cast<uint32_t>(i), k)) {
             return prv_take_exception();
         }
     }
