@@ -1278,6 +1278,23 @@ tQxJsValue Qx_JsEngine_Eval(const char* source, uint32_t size, const char* resou
     return prv_new(out);
 }
 
+tQxJsValue Qx_JsEngine_Parse(const char* source, uint32_t size) {
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::CompileOptions opts(cx);
+    opts.setFileAndLine("", 1);
+    JS::SourceText<mozilla::Utf8Unit> src;
+    if (!src.init(cx, source, size, JS::SourceOwnership::Borrowed)) {
+        return prv_take_exception();
+    }
+    JS::RootedObjectVector env(cx);
+    JSFunction* fn = JS::CompileFunction(cx, env, opts, "", 0, nullptr, src);
+    if (fn == nullptr) {
+        return prv_take_exception();
+    }
+    return prv_new(JS::ObjectValue(*JS_GetFunctionObject(fn)));
+}
+
 tQxJsValue Qx_JsEngine_ResolvePromise(tQxJsValue promise, tQxJsValue value, bool resolve) {
     JSObject* p = prv_object(promise);
     if (p == nullptr) {
