@@ -232,14 +232,16 @@ const tGated kGated[] = {
 };
 
 // Requires every gated module and prints, per permission, whether the runtime
-// says it is granted ("granted access_sleep yes").
+// says it is granted ("granted access_sleep yes"), then exits.
 std::string GatedScript() {
     std::string script = "var tovane = require('tovane').me;";
     for (const tGated& g : kGated) {
         script += std::string(" require('") + g.module + "'); console.log('granted " + g.permission +
                   " ' + (tovane.permissions.granted('" + g.permission + "') ? 'yes' : 'no'));";
     }
-    return script + " console.log('gated done');";
+    // The application leaves by itself, so the next launch waits for nothing
+    // but its end.
+    return script + " console.log('gated done'); tovane.exit();";
 }
 
 TEST_F(RunJsSim, DeclaredPermissionsAreGrantedAndUndeclaredOnesRefused) {
@@ -269,17 +271,6 @@ TEST_F(RunJsSim, DeclaredPermissionsAreGrantedAndUndeclaredOnesRefused) {
             EXPECT_NE(std::string::npos, run.find(g.refusal)) << run;
         }
     }
-}
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0) out.append(buffer, n);
-    pclose(p);
-    return out;
 }
 
 // The host path of a file the application wrote, once it is there.
@@ -315,10 +306,10 @@ TEST_F(RunJsSim, IntegerLikePropertyNamesRoundTripThroughCborFilesAsTextKeys) {
     const std::string written = FindInRoot(&sim_, "keys.cbor");
     ASSERT_FALSE(written.empty());
     EXPECT_EQ("[('1', 'a'), ('10', [1, 2]), ('name', {'0': True})]\n",
-              RunCommand("/usr/bin/python3 -c \"import cbor2, sys; print(sorted(cbor2.load(open(sys.argv[1], 'rb')).items()))\" " +
+              QxSim_RunHostCommand("/usr/bin/python3 -c \"import cbor2, sys; print(sorted(cbor2.load(open(sys.argv[1], 'rb')).items()))\" " +
                          written));
     const std::string given = std::filesystem::path(written).parent_path().string() + "/given.cbor";
-    RunCommand("/usr/bin/python3 -c \"import cbor2, os, sys; t = sys.argv[1] + '.tmp';"
+    QxSim_RunHostCommand("/usr/bin/python3 -c \"import cbor2, os, sys; t = sys.argv[1] + '.tmp';"
                " cbor2.dump({'7': 'seven', 'k': {'0': [None]}}, open(t, 'wb')); os.rename(t, sys.argv[1])\" " +
                given);
     ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "given ", kWaitMs)) << sim_.output;
