@@ -581,7 +581,8 @@ void Qxapp_RunJs_ReportTermination(uint32_t code) {
     if (!clockface) {
         Qx_Gui_Launcher_RequestTerminateApp(t_app_id, 5);
     }
-    const uint32_t record[3] = {t_app_id, 9, prv_reason(code)};
+    // The control server takes whole 16-byte status records.
+    const uint32_t record[4] = {t_app_id, 9, prv_reason(code), 0};
     const tQxPlumoportHostHooks* h = Qx_Plumoport_GetHostHooks();
     if (h != nullptr && h->notify_app_status != nullptr) {
         h->notify_app_status(record);
