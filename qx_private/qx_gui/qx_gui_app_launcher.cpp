@@ -59,6 +59,10 @@ struct tQxLauncherState {
     // Exit reports still due from application threads that were ended before
     // they returned, by process id: they must not end the next instance.
     uint8_t late_exits[QX_LAUNCHER_NO_APP + 1];
+    // The running application was asked to stop and its thread has not ended
+    // yet: the slot stays taken until its exit report, so that a relaunch
+    // waits in the pending slot and never runs beside it.
+    bool awaiting_exit;
 };
 
 tQxLauncherState s_launcher;
@@ -253,35 +257,63 @@ const char* prv_reason_text(uint32_t reason) {
     }
 }
 
-// exited: the application's thread has returned (its exit report came).
-void prv_terminate_slot(uint32_t reason, bool exited) {
-    tQxLauncherSlot& slot = s_launcher.running;
-    if (slot.state == kqx_app_state_terminated) {
-        return;
-    }
-    slot.reason = reason;
-    s_last_reason.store(reason);
-    bool is_js = false;
-    if (Qxsys_Appmgr_IsJsApp(slot.app_id, &is_js) == kqx_ok && is_js) {
-        (void)Qx_GuiTools_DevBridgeLifecycle(slot.app_id, 2);
-    }
-    prv_set_state(kqx_app_state_terminated);
-    QX_CHECK_AT(Qxsys_ProcessMgr_KillProcess(slot.process_id) == kqx_ok, kQxSource, 273);
-    QX_CHECK_AT(Qxsys_ProcessMgr_ReleaseProcess(slot.process_id) == kqx_ok, kQxSource, 274);
-    if (!exited) {
-        // The kill cannot stop a thread here: the application is told to close
-        // itself, and the exit it reports later belongs to this instance only.
-        (void)Qx_Gui_App_Abandon(slot.app_id);
-        if (slot.process_id <= QX_LAUNCHER_NO_APP) {
-            ++s_launcher.late_exits[slot.process_id];
-        }
-    }
+void prv_report_reason(const tQxLauncherSlot& slot, uint32_t reason) {
     const char* text = prv_reason_text(reason);
     if (text != nullptr) {
         Qx_DebugLog(kQxDebugLogLevel_Always, "Terminating app_id %u: %s", slot.app_id, text);
         char line[64];
         snprintf(line, sizeof(line), "Terminating app: %s", text);
         prv_console_message(line);
+    }
+}
+
+// exited: the application's thread has returned (its exit report came).
+void prv_terminate_slot(uint32_t reason, bool exited) {
+    tQxLauncherSlot& slot = s_launcher.running;
+    if (slot.state == kqx_app_state_terminated) {
+        return;
+    }
+    if (s_launcher.awaiting_exit) {
+        if (!exited) {
+            return;  // already stopping: its exit ends the slot
+        }
+        reason = slot.reason;
+    }
+    slot.reason = reason;
+    s_last_reason.store(reason);
+    if (!exited && Qxsys_ProcessMgr_IsAlive(slot.process_id)) {
+        // The kill interrupts the application's script and returns at once; the
+        // application is told to close itself and its exit report ends the slot.
+        s_launcher.awaiting_exit = true;
+        QX_CHECK_AT(Qxsys_ProcessMgr_KillProcess(slot.process_id) == kqx_ok, kQxSource, 273);
+        (void)Qx_Gui_App_Abandon(slot.app_id);
+        if (slot.state != kqx_app_state_terminating) {
+            if (slot.termination_time == 0) {
+                slot.termination_time = Qx_Vos_GetTimeMs();
+            }
+            prv_set_state(kqx_app_state_terminating);
+        }
+        prv_report_reason(slot, reason);
+        return;
+    }
+    const bool reported = s_launcher.awaiting_exit;
+    s_launcher.awaiting_exit = false;
+    bool is_js = false;
+    if (Qxsys_Appmgr_IsJsApp(slot.app_id, &is_js) == kqx_ok && is_js) {
+        (void)Qx_GuiTools_DevBridgeLifecycle(slot.app_id, 2);
+    }
+    prv_set_state(kqx_app_state_terminated);
+    if (!exited) {
+        // The thread has ended but its exit report is still on its way: it
+        // belongs to this instance only.
+        QX_CHECK_AT(Qxsys_ProcessMgr_KillProcess(slot.process_id) == kqx_ok, kQxSource, 273);
+        if (slot.process_id <= QX_LAUNCHER_NO_APP) {
+            ++s_launcher.late_exits[slot.process_id];
+        }
+    }
+    QX_CHECK_AT(Qxsys_ProcessMgr_ReleaseProcess(slot.process_id) == kqx_ok, kQxSource, 274);
+    if (!reported) {
+        prv_report_reason(slot, reason);
     }
     s_launcher.termination_ms = Qx_Vos_GetTimeMs() - slot.termination_time;
     prv_log_activity(2, slot.app_id, s_launcher.termination_ms, static_cast<uint8_t>(reason),
@@ -567,7 +599,7 @@ eQxStatus prv_launcher_message(uint16_t subtype, const void* payload) {
 eQxStatus prv_heartbeat() {
     QX_CHECK_AT(Qx_Vos_TimerEnableRelNow(s_launcher.heartbeat, QX_LAUNCHER_HEARTBEAT_MS) == kqx_ok, kQxSource, 596);
     tQxLauncherSlot& slot = s_launcher.running;
-    if (slot.active == 0) {
+    if (slot.active == 0 || s_launcher.awaiting_exit) {
         return kHandled;
     }
     ++slot.missed_heartbeats;
@@ -654,6 +686,7 @@ eQxStatus Qx_Gui_Launcher_Init(tQxVosMsgQueueHandle owner_queue) {
     s_launcher.rate_count = 0;
     s_launcher.rate_start = 0;
     memset(s_launcher.late_exits, 0, sizeof(s_launcher.late_exits));
+    s_launcher.awaiting_exit = false;
     QX_CHECK_AT(Qx_Vos_MutexCreate(&s_launcher.mutex, "LAUNCHER") == kqx_ok, kQxSource, 668);
     QX_CHECK_AT(Qx_Vos_TimerCreate(&s_launcher.heartbeat, owner_queue, QX_LAUNCHER_TIMER_HEARTBEAT) == kqx_ok,
                 kQxSource, 670);

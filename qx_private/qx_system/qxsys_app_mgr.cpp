@@ -1547,15 +1547,14 @@ bool Qxsys_Appmgr_CallerHasPermission(uint32_t permission) {
     return Qxsys_Appmgr_AppHasPermission(caller, permission);
 }
 
+// The ids 1 to 16 are application permission ids, the names a manifest
+// declares; the granted set holds the system permissions they stand for under
+// other numbers, so the declared ids are read from the request record.
 bool Qxsys_Appmgr_CurrentAppHasPermission(uint32_t permission) {
     if (permission < 1 || permission > QX_PERMISSIONS_MAX_REQUESTED) {
         return false;
     }
-    tQxPermissionSet granted;
-    if (Qxsys_Appmgr_GetGrantedPermissions(Qx_Vos_GetCurrentProcessId(), &granted) != kqx_ok) {
-        return false;
-    }
-    return Qxsys_Permissions_Has(&granted, permission);
+    return Qxsys_Appmgr_CallerRequested(permission);
 }
 
 bool Qxsys_Appmgr_AppRequested(uint32_t index, uint32_t id) {

@@ -1,5 +1,7 @@
 #include "tests/support/qx_sim_runner.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -244,4 +246,15 @@ bool QxSim_WaitForConsoleText(QxSimProcess* sim, const std::string& text, int ti
         QxSim_Drain(sim, 100);
     }
     return QxSim_WithoutLogRecords(sim->output).find(text) != std::string::npos;
+}
+
+std::string QxSim_RunHostCommand(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0) out.append(buffer, n);
+    pclose(p);
+    return out;
 }

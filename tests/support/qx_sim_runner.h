@@ -60,3 +60,6 @@ void QxSim_CloseStdin(QxSimProcess* sim);
 // True once the process has ended within timeout_ms; its status is then in sim->status.
 bool QxSim_WaitExit(QxSimProcess* sim, int timeout_ms);
 void QxSim_Kill(QxSimProcess* sim);
+// Runs a host shell command (a checker beside the simulator, such as Python
+// reading a file the watch wrote) and returns its standard output.
+std::string QxSim_RunHostCommand(const std::string& command);

@@ -3,6 +3,7 @@
 // Applications are real processes whose runner blocks until the test lets it end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -322,7 +323,9 @@ TEST_F(Launcher, TerminationAskedDuringCreationTakesEffectAfterTheCreationReport
     EXPECT_EQ(States(Broadcasts()), (std::vector<uint32_t>{1, 6}));
 }
 
-TEST_F(Launcher, ApplicationThatNeverAnswersIsEndedAtTheTenthHeartbeat) {
+// The fake runner has no stop hook: like a native application busy in its own
+// code, it cannot be stopped, so it is reported and keeps its slot until it ends.
+TEST_F(Launcher, ApplicationThatNeverAnswersIsStoppedAtTheTenthHeartbeatAndKeepsItsSlotUntilItEnds) {
     ASSERT_EQ(Qx_Gui_Launcher_Launch(5, 0, kqx_launch_source_console, 0, nullptr), kqx_ok);
     for (int i = 0; i < 9; ++i) {
         Heartbeat();
@@ -332,27 +335,66 @@ TEST_F(Launcher, ApplicationThatNeverAnswersIsEndedAtTheTenthHeartbeat) {
     EXPECT_EQ(state, kqx_app_state_creating);
     Heartbeat();
     Qx_Gui_Launcher_GetAppState(5, &state);
-    EXPECT_EQ(state, 0u) << "the slot is released";
+    EXPECT_EQ(state, kqx_app_state_terminating) << "the slot is kept while the thread runs";
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        ASSERT_FALSE(g_console.empty());
+        EXPECT_EQ(g_console.back(), "Terminating app: Unresponsive");
+    }
+    for (int i = 0; i < 20; ++i) {
+        Heartbeat();  // no second kill, no second report
+    }
+    g_released.store(1);
+    WaitExit();
+    Qx_Gui_Launcher_GetAppState(5, &state);
+    EXPECT_EQ(state, 0u) << "the slot is released with the exit";
     EXPECT_EQ(Qx_Gui_Launcher_GetLastTerminationReason(), static_cast<uint32_t>(kqx_term_reason_unresponsive));
     std::lock_guard<std::mutex> lock(g_mutex);
-    ASSERT_FALSE(g_console.empty());
-    EXPECT_EQ(g_console.back(), "Terminating app: Unresponsive");
+    EXPECT_EQ(std::count(g_console.begin(), g_console.end(), std::string("Terminating app: Unresponsive")), 1);
 }
 
-TEST_F(Launcher, LateExitOfAnEndedInstanceDoesNotEndItsSuccessor) {
+TEST_F(Launcher, RelaunchOfAStoppingApplicationWaitsUntilItsThreadHasEnded) {
     ASSERT_EQ(Qx_Gui_Launcher_Launch(5, 0, kqx_launch_source_console, 0, nullptr), kqx_ok);
+    ASSERT_TRUE(QxTest_WaitUntil([] { return g_started.load() == 1; }));
     for (int i = 0; i < 10; ++i) {
         Heartbeat();
     }
-    ASSERT_EQ(Qx_Gui_Launcher_Launch(5, 0, kqx_launch_source_console, 0, nullptr), kqx_ok);
-    Created(5);
-    Post(kqx_launcher_msg_foreground_done, {5});
+    EXPECT_EQ(Qx_Gui_Launcher_Launch(5, 0, kqx_launch_source_console, 0, nullptr), QxStatus(11));
+    EXPECT_EQ(g_started.load(), 1) << "no second copy beside the first";
     g_released.store(1);  // the first instance's thread returns at last
     WaitExit();
+    QxTest_WaitUntil([] { return g_started.load() == 2; });
+    EXPECT_EQ(g_started.load(), 2);
+    Created(5);
+    Post(kqx_launcher_msg_foreground_done, {5});
     uint32_t state = 0;
     Qx_Gui_Launcher_GetAppState(5, &state);
     EXPECT_EQ(state, kqx_app_state_foreground);
     EXPECT_EQ(Qx_Gui_Launcher_GetForegroundAppId(), 5);
+}
+
+std::atomic<uint32_t> g_stopped_process{0};
+bool prv_stop_by_release(uint32_t process) {
+    g_stopped_process = process;
+    g_released.store(1000);
+    return true;
+}
+
+TEST_F(Launcher, KillAsksTheStopHookAndReturnsWithoutWaitingForTheThread) {
+    FakeAppRunner_SetBody([](int32_t, char**) {
+        g_started.fetch_add(1);
+        QxTest_WaitUntil([] { return g_released.load() >= 1000; });
+    });
+    g_stopped_process = 0;
+    Qxsys_ProcessMgr_SetStopHook(prv_stop_by_release);
+    Foreground(5);
+    ASSERT_EQ(Qx_Gui_Launcher_TerminateApp(5), kqx_ok);
+    EXPECT_EQ(g_stopped_process.load(), 5u);
+    WaitExit();
+    uint32_t state = 0;
+    Qx_Gui_Launcher_GetAppState(5, &state);
+    EXPECT_EQ(state, 0u);
+    Qxsys_ProcessMgr_SetStopHook(nullptr);
 }
 
 TEST_F(Launcher, ExitStatusGivesTheTerminationReason) {

@@ -317,10 +317,14 @@ static eQxStatus prv_js_trace(uint32_t kind, const char* text, uint64_t frame_co
 // the developer bridge when one closes.
 static void prv_service_console(uint32_t kind, const char* text) { prv_js_console_message(kind, text); }
 // The supervisor has sent the exit request; a script that never returns is
-// stopped so that the service can take it, and the kill waits for its thread.
+// stopped so that the service can take it, and the kill waits for its thread
+// (on the supervisor's own thread, never the launcher's).
 static eQxStatus prv_service_kill(uint32_t process) {
     Qxapp_RunJs_InterruptService();
-    return Qxsys_ProcessMgr_KillProcess(process);
+    if (!Qxsys_ProcessMgr_WaitEnded(process, QX_PROCESS_KILL_WAIT_MS)) {
+        (void)Qxsys_ProcessMgr_KillProcess(process);
+    }
+    return kqx_ok;
 }
 static const tQxServiceLauncherHooks kServiceLauncherHooks = {
     Qxsys_ProcessMgr_CreateProcess,        prv_service_kill, Qxsys_ProcessMgr_ReleaseProcess,
@@ -446,6 +450,7 @@ static void prv_install_hooks(const tQxSimOptions* options) {
     Qx_ServiceKey_SetStopHook(Qx_Gui_Launcher_RequestStop);
     Qxsys_ProcessMgr_SetAppRunner(Qxapp_RunJs_Main);
     Qxsys_ProcessMgr_SetServiceRunner(Qxapp_RunJs_ServiceEntry);
+    Qxsys_ProcessMgr_SetStopHook(Qxapp_RunJs_StopProcess);
     Qxsys_ServiceLauncher_SetHooks(&kServiceLauncherHooks);
     Qxapp_RunJs_SetFramework(Qxapp_RunJs_GuiFramework());
     Qx_Mftest_SetRootTable(qxsys_mfgCmdTable);

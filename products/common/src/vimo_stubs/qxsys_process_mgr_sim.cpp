@@ -21,9 +21,11 @@
 
 static std::atomic<tQxProcessRunner> s_runner{nullptr};
 static std::atomic<tQxProcessRunner> s_service_runner{nullptr};
+static std::atomic<tQxProcessStopHook> s_stop_hook{nullptr};
 
 void Qxsys_ProcessMgr_SetAppRunner(tQxProcessRunner runner) { s_runner = runner; }
 void Qxsys_ProcessMgr_SetServiceRunner(tQxProcessRunner runner) { s_service_runner = runner; }
+void Qxsys_ProcessMgr_SetStopHook(tQxProcessStopHook hook) { s_stop_hook = hook; }
 
 static constexpr char kQxSource[] = "products/common/src/vimo_stubs/qxsys_process_mgr_sim";
 
@@ -165,17 +167,29 @@ eQxStatus Qxsys_ProcessMgr_UnregisterExitQueue(tQxVosMsgQueueHandle queue) {
 }
 
 eQxStatus Qxsys_ProcessMgr_ReleaseProcess(uint32_t process) {
-    (void)process;
+    // After its exit report a thread has only its last steps to run; one that
+    // reported early is not waited for without end.
+    if (!Qxsys_ProcessMgr_WaitEnded(process, QX_PROCESS_KILL_WAIT_MS)) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "process %u still runs after its exit report", process);
+    }
     return kqx_ok;
 }
 
 eQxStatus Qxsys_ProcessMgr_KillProcess(uint32_t process) {
-    std::unique_lock<std::mutex> lock(s_alive_mutex);
-    if (!s_alive_changed.wait_for(lock, std::chrono::milliseconds(QX_PROCESS_KILL_WAIT_MS),
-                                  [process] { return s_alive[process & 0xFF] == 0; })) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "process %u did not end within %u ms", process, QX_PROCESS_KILL_WAIT_MS);
+    if (!Qxsys_ProcessMgr_IsAlive(process)) {
+        return kqx_ok;
+    }
+    const tQxProcessStopHook hook = s_stop_hook.load();
+    if (hook == nullptr || !hook(process)) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "process %u cannot be stopped: it keeps its slot until it ends", process);
     }
     return kqx_ok;
+}
+
+bool Qxsys_ProcessMgr_WaitEnded(uint32_t process, uint32_t timeout_ms) {
+    std::unique_lock<std::mutex> lock(s_alive_mutex);
+    return s_alive_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                    [process] { return s_alive[process & 0xFF] == 0; });
 }
 
 bool Qxsys_ProcessMgr_IsAlive(uint32_t process) {

@@ -14,7 +14,7 @@ constexpr uint16_t QX_PROCESS_STATE_EXIT = 0;
 // application runner.
 constexpr uint32_t QX_PROCESS_KIND_GUI_APP = 1;
 constexpr uint32_t QX_PROCESS_KIND_JS_SERVICE = 2;
-// How long a kill waits for the process's thread to end.
+// How long a release, and the service supervisor's kill, wait for a thread to end.
 constexpr uint32_t QX_PROCESS_KILL_WAIT_MS = 2000;
 
 // The record of an ended process (kqx_msg_proc_state_change, QX_PROCESS_STATE_EXIT).
@@ -37,10 +37,19 @@ eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const c
 eQxStatus Qxsys_ProcessMgr_RegisterExitQueue(tQxVosMsgQueueHandle queue);
 // A queue in neither slot ends the process.
 eQxStatus Qxsys_ProcessMgr_UnregisterExitQueue(tQxVosMsgQueueHandle queue);
-// The thread frees its own record: nothing to release.
+// Joins the process's ended threads: waits (up to 2 s) for a thread that still
+// runs, so callers release a process once it has reported its exit.
 eQxStatus Qxsys_ProcessMgr_ReleaseProcess(uint32_t process);
-// An application ends when its runner returns: waits up to 2 s for its thread
-// (the caller has asked it to leave); 0 also when it is still running then.
+// What stops a running process: true when a stop was asked of it. Start-up
+// installs the JavaScript runner's, which interrupts the process's script.
+typedef bool (*tQxProcessStopHook)(uint32_t process);
+void Qxsys_ProcessMgr_SetStopHook(tQxProcessStopHook hook);
+// Asks the process to stop and returns at once: an application ends when its
+// runner returns, which its exit report tells. A process nothing can stop (a
+// native application busy in its own code) is reported and runs on until it
+// ends by itself. 0 in both cases, and when it has ended already.
 eQxStatus Qxsys_ProcessMgr_KillProcess(uint32_t process);
 // Whether the process's thread is still running.
 bool Qxsys_ProcessMgr_IsAlive(uint32_t process);
+// Waits up to timeout_ms for the process's threads to end; true once they have.
+bool Qxsys_ProcessMgr_WaitEnded(uint32_t process, uint32_t timeout_ms);

@@ -259,6 +259,61 @@ tQxJsValue Qx_JsAPI_ExecWithSnapshot(const char* source, const char* snapshot) {
     return result;
 }
 
+// Runs an existing snapshot without a source to compile it from; annotate:
+// write the execution and total-time annotations as a script run does.
+static void prv_run_existing(const char* snapshot, bool annotate) {
+    uint64_t start = prv_now_ms();
+    Qx_Js_LogMessage(3, "Looking for snapshot: %s\n", snapshot);
+    tQxPlumoportFsStat stat = {};
+    char* data = nullptr;
+    uint32_t size = 0;
+    if (Qx_Plumoport_Fs_Stat(snapshot, &stat) != 0) {
+        Qx_Js_LogMessage(3, "No snapshot found\n");
+    } else if (Qx_Plumoport_Fs_ReadWholeFile(snapshot, &data, &size) != 0) {
+        Qx_Js_LogMessage(3, "Snapshot outdated\n");
+    } else {
+        const uint8_t* file = reinterpret_cast<const uint8_t*>(data);
+        uint32_t word = 0;
+        if (size >= 4) {
+            memcpy(&word, file, 4);
+        }
+        if (size < kQxSnapshotHeaderSize || word != kQxSnapshotFormat || !prv_digest_ok(file, size)) {
+            Qx_Js_LogMessage(3, "Snapshot format outdated/corrupt\n");
+        } else {
+            Qx_Js_LogMessage(3, "Snapshot found: %s\n", snapshot);
+            uint64_t run_start = prv_now_ms();
+            tQxJsValue r = Qx_JsEngine_RunImage(file + kQxSnapshotHeaderSize, size - kQxSnapshotHeaderSize, snapshot);
+            if (Qx_JsEngine_IsError(r)) {
+                plumo_print_unhandled(r);
+            } else if (annotate) {
+                prv_annotate_time(3, prv_now_ms() - run_start);
+            }
+            Qx_JsEngine_Release(r);
+        }
+        Qx_Plumoport_Fs_FreeWholeFile(data);
+    }
+    uint64_t total = prv_now_ms() - start;
+    Qx_Js_LogMessage(3, "Snapshot loaded and executed (total time: %llu ms)\n", static_cast<unsigned long long>(total));
+    if (annotate) {
+        prv_annotate_time(1, total);
+    }
+}
+
+void Qx_JsAPI_RunSnapshot(const char* snapshot) { prv_run_existing(snapshot, true); }
+void Qx_JsAPI_RunSnapshotOnly(const char* snapshot) { prv_run_existing(snapshot, false); }
+
+tQxJsValue Qx_JsAPI_ParseFile(const char* path) {
+    char* text = nullptr;
+    uint32_t length = 0;
+    uint32_t rc = Qx_Plumoport_Fs_ReadWholeFile(path, &text, &length);
+    if (rc != 0) {
+        return Qx_JsAPI_FileError(rc, path);
+    }
+    tQxJsValue parsed = Qx_JsEngine_Parse(text, length);
+    Qx_Plumoport_Fs_FreeWholeFile(text);
+    return parsed;
+}
+
 tQxJsValue Qx_JsAPI_ExecFile(const char* path) {
     char snapshot[kQxSnapshotNameSize];
     Qx_JsAPI_FileSnapshotName(path, snapshot);

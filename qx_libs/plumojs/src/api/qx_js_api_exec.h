@@ -23,5 +23,12 @@ tQxJsValue Qx_JsAPI_ExecWithSnapshot(const char* source, const char* snapshot);
 // Compiles and saves, then reads the new file back (freed with Qx_Plumoport_Fs_FreeWholeFile).
 tQxJsValue Qx_JsAPI_CreateSnapshot(const char* source, const char* snapshot, uint8_t** buffer, uint32_t* size);
 tQxJsValue Qx_JsAPI_FileError(uint32_t kind, const char* path);
+// Execute an existing snapshot file without compiling (errors are printed);
+// RunSnapshot also writes the run's time annotations, RunSnapshotOnly only runs.
+void Qx_JsAPI_RunSnapshot(const char* snapshot);
+void Qx_JsAPI_RunSnapshotOnly(const char* snapshot);
+// Reads a source file and compiles it without running it: a function that runs
+// the script, the SyntaxError, or the file error.
+tQxJsValue Qx_JsAPI_ParseFile(const char* path);
 // Replaces the numbers' toLocaleString with the locale's formatting.
 void Qx_JsAPI_ScriptEntry_Init();

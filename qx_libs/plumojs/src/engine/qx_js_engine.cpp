@@ -24,6 +24,7 @@
 #include <js/GCAPI.h>
 #include <js/Initialization.h>
 #include <js/MemoryCallbacks.h>
+#include <js/MemoryMetrics.h>
 #include <js/Object.h>
 #include <js/Promise.h>
 #include <js/PropertyAndElement.h>
@@ -88,12 +89,19 @@ struct tEngine {
     std::unordered_map<std::string, uint32_t> name_text_ids;
     uint64_t budget = 0;
     uint64_t baseline = 0;
+    // What the engine holds outside its collected heap (array buffer and typed
+    // array contents, string characters, slots, per-context tables), as measured
+    // at the context's start and at the last collection.
+    uint64_t malloc_baseline = 0;
+    uint64_t malloc_used = 0;
+    bool measure_due = false;
     uint64_t peak = 0;
     bool limit_gc = false;
     uint64_t gc_trigger = 0;  // scripts' bytes that start a limit-triggered collection
     bool out_of_memory = false;
     tQxJsFreeUnusedMemoryCallback free_unused = nullptr;
     std::atomic<bool> stop_requested{false};
+    std::atomic<bool> stopped{false};  // for good: every later script ends at once
     bool fatal_reported = false;
     uint32_t depth = 0;  // native calls in progress
     // Weak references; slot 0 is never used, so 0 means none.
@@ -217,8 +225,56 @@ tQxJsValue prv_take_exception() {
         return prv_new(exc, true);
     }
     JS_ClearPendingException(cx);
-    JS::RootedString msg(cx, JS_NewStringCopyZ(cx, "out of memory"));
+    JS::RootedString msg(cx, JS_NewStringCopyZ(cx, e->stopped.load() ? "script stopped" : "out of memory"));
     return prv_new(msg ? JS::StringValue(msg) : JS::UndefinedValue(), true);
+}
+
+size_t prv_malloc_size_of(const void* block) { return block != nullptr ? malloc_usable_size(const_cast<void*>(block)) : 0; }
+
+// Everything the context's runtime holds in the C heap, block by block. Only
+// outside a collection: it walks the heap.
+uint64_t prv_malloc_bytes(JSContext* cx) {
+    JS::ServoSizes sizes;
+    if (!JS::AddServoSizeOf(cx, prv_malloc_size_of, nullptr, &sizes)) {
+        return 0;
+    }
+    return sizes.mallocHeap;
+}
+
+uint64_t prv_gc_used(tEngine* e) {
+    uint64_t bytes = JS_GetGCParameter(e->cx, JSGC_BYTES);
+    return bytes > e->baseline ? bytes - e->baseline : 0;
+}
+
+// The scripts' whole share: the collected heap plus the C heap the engine
+// allocated for them since the context started.
+uint64_t prv_used(tEngine* e) { return prv_gc_used(e) + e->malloc_used; }
+
+// Measures the C heap share when a collection asked for it; true when the
+// scripts are over their budget, which is then the engine's out-of-memory.
+bool prv_check_budget(tEngine* e) {
+    if (!e->measure_due) {
+        return false;
+    }
+    e->measure_due = false;
+    uint64_t bytes = prv_malloc_bytes(e->cx);
+    e->malloc_used = bytes > e->malloc_baseline ? bytes - e->malloc_baseline : 0;
+    uint64_t used = prv_used(e);
+    if (used > e->peak) {
+        e->peak = used;
+    }
+    return used > e->budget;
+}
+
+// The engine collects when its C heap grows past a threshold near what survived
+// the last collection (see Qx_JsEngine_Create), so every large allocation is
+// followed by a collection; the share is then measured at the next safe point.
+void prv_on_gc(JSContext* cx, JSGCStatus status, JS::GCReason, void* data) {
+    tEngine* e = static_cast<tEngine*>(data);
+    if (status == JSGC_END) {
+        e->measure_due = true;
+        JS_RequestInterruptCallback(cx);
+    }
 }
 
 // After a call from the runtime into the engine: the out-of-memory stop is
@@ -228,10 +284,14 @@ void prv_after_entry() {
     if (e == nullptr) {
         return;
     }
+    if (e->depth == 0 && prv_check_budget(e)) {
+        // Native code (a file read, a sensor batch) took the scripts over.
+        e->out_of_memory = true;
+    }
     uint64_t bytes = JS_GetGCParameter(e->cx, JSGC_BYTES);
     uint64_t used = bytes > e->baseline ? bytes - e->baseline : 0;
-    if (used > e->peak) {
-        e->peak = used;
+    if (used + e->malloc_used > e->peak) {
+        e->peak = used + e->malloc_used;
     }
     // The heap's hard limit is the budget itself, so waiting for the engine's
     // own triggers (sized for far larger heaps) ends in running out of memory:
@@ -252,8 +312,23 @@ void prv_after_entry() {
     }
 }
 
-bool prv_on_interrupt(JSContext*) {
-    return t_engine == nullptr || !t_engine->stop_requested.exchange(false);
+bool prv_on_interrupt(JSContext* cx) {
+    tEngine* e = t_engine;
+    if (e == nullptr) {
+        return true;
+    }
+    if (prv_check_budget(e)) {
+        // The allocation that crossed the budget fails as running out does.
+        JS_ReportOutOfMemory(cx);
+        e->out_of_memory = true;
+        return false;
+    }
+    if (e->stopped.load()) {
+        // The next script is stopped at its first check too.
+        JS_RequestInterruptCallback(cx);
+        return false;
+    }
+    return !e->stop_requested.exchange(false);
 }
 
 void prv_on_oom(JSContext*, void* data) {
@@ -548,6 +623,12 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
     e->gc_major_base = JS_GetGCParameter(cx, JSGC_MAJOR_GC_NUMBER);
     e->gc_minor_base = JS_GetGCParameter(cx, JSGC_MINOR_GC_NUMBER);
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, static_cast<uint32_t>(e->baseline + e->budget));
+    e->malloc_baseline = prv_malloc_bytes(cx);
+    // The C heap trigger sits at what survived the last collection times the
+    // engine's growth factor, with no floor: its default floor of tens of
+    // megabytes would let a script far past its budget unseen.
+    JS_SetGCParameter(cx, JSGC_MALLOC_THRESHOLD_BASE, 0);
+    JS_SetGCCallback(cx, prv_on_gc, e.get());
     t_engine = e.release();
     ++s_live_contexts;
     return kqx_ok;
@@ -568,6 +649,7 @@ void Qx_JsEngine_Destroy() {
     prv_slot(e, kGlobal).value = JS::UndefinedValue();
     delete e->global;
     e->global = nullptr;
+    JS_SetGCCallback(cx, nullptr, nullptr);
     JS_RemoveExtraGCRootsTracer(cx, prv_trace, e);
     // The weak references forget their objects now; the finalisers that run in
     // the context's teardown may still release theirs.
@@ -1066,8 +1148,20 @@ tQxJsValue Qx_JsEngine_Keys(tQxJsValue object) {
         return prv_take_exception();
     }
     for (size_t i = 0; i < ids.length(); ++i) {
+        // Property names are strings even where the engine keeps them as
+        // indexes ({1: 'a'} has the name "1"), as Object.keys gives them.
         JS::RootedValue k(cx);
-        if (!JS_IdToValue(cx, ids[i], &k) || !JS_SetElement(cx, arr, static_cast<uint32_t>(i), k)) {
+        if (!JS_IdToValue(cx, ids[i], &k)) {
+            return prv_take_exception();
+        }
+        if (!k.isString()) {
+            JSString* text = JS::ToString(cx, k);
+            if (text == nullptr) {
+                return prv_take_exception();
+            }
+            k.setString(text);
+        }
+        if (!JS_SetElement(cx, arr, static_cast<uint32_t>(i), k)) {
             return prv_take_exception();
         }
     }
@@ -1182,6 +1276,23 @@ tQxJsValue Qx_JsEngine_Eval(const char* source, uint32_t size, const char* resou
         return prv_take_exception();
     }
     return prv_new(out);
+}
+
+tQxJsValue Qx_JsEngine_Parse(const char* source, uint32_t size) {
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    JS::CompileOptions opts(cx);
+    opts.setFileAndLine("", 1);
+    JS::SourceText<mozilla::Utf8Unit> src;
+    if (!src.init(cx, source, size, JS::SourceOwnership::Borrowed)) {
+        return prv_take_exception();
+    }
+    JS::RootedObjectVector env(cx);
+    JSFunction* fn = JS::CompileFunction(cx, env, opts, "", 0, nullptr, src);
+    if (fn == nullptr) {
+        return prv_take_exception();
+    }
+    return prv_new(JS::ObjectValue(*JS_GetFunctionObject(fn)));
 }
 
 tQxJsValue Qx_JsEngine_ResolvePromise(tQxJsValue promise, tQxJsValue value, bool resolve) {
@@ -1377,6 +1488,15 @@ void Qx_JsEngine_RequestInterrupt(tQxJsEngineHandle handle) {
     JS_RequestInterruptCallback(e->cx);
 }
 
+void Qx_JsEngine_RequestStop(tQxJsEngineHandle handle) {
+    tEngine* e = static_cast<tEngine*>(handle);
+    if (e == nullptr || e->cx == nullptr) {
+        return;
+    }
+    e->stopped = true;
+    JS_RequestInterruptCallback(e->cx);
+}
+
 tQxJsFreeUnusedMemoryCallback Qx_JsEngine_RegisterFreeUnusedMemoryCallback(tQxJsFreeUnusedMemoryCallback callback) {
     if (t_engine == nullptr) {
         return nullptr;
@@ -1401,10 +1521,11 @@ void Qx_JsEngine_GetHeapStats(tQxJsHeapStats* stats) {
     if (e == nullptr) {
         return;
     }
-    uint64_t bytes = JS_GetGCParameter(e->cx, JSGC_BYTES);
+    e->measure_due = true;
+    prv_check_budget(e);
     stats->budget = e->budget;
     stats->baseline = e->baseline;
-    stats->used = bytes > e->baseline ? bytes - e->baseline : 0;
+    stats->used = prv_used(e);
     if (stats->used > e->peak) {
         e->peak = stats->used;
     }
@@ -1586,8 +1707,6 @@ eQxStatus Qx_JsEngine_WalkHeap(void (*visit)(void* data, uint64_t id, const char
 }
 
 namespace {
-
-size_t prv_malloc_size_of(const void* block) { return block != nullptr ? malloc_usable_size(const_cast<void*>(block)) : 0; }
 
 bool prv_is(const char16_t* a, const char16_t* b) { return a != nullptr && std::char_traits<char16_t>::compare(a, b, std::char_traits<char16_t>::length(b) + 1) == 0; }
 bool prv_starts(const char* text, const char* prefix) { return text != nullptr && strncmp(text, prefix, strlen(prefix)) == 0; }

@@ -186,6 +186,9 @@ bool Qx_JsEngine_TypedArrayOfKind(tQxJsValue value, eQxJsTypedArrayKind kind, ui
 tQxJsValue Qx_JsEngine_Call(tQxJsValue function, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc);
 tQxJsValue Qx_JsEngine_Construct(tQxJsValue function, const tQxJsValue* args, uint32_t argc);
 tQxJsValue Qx_JsEngine_Eval(const char* source, uint32_t size, const char* resource);
+// Compiles source without running it: a function that runs it when called
+// (its declarations are the function's own), or the SyntaxError.
+tQxJsValue Qx_JsEngine_Parse(const char* source, uint32_t size);
 tQxJsValue Qx_JsEngine_ResolvePromise(tQxJsValue promise, tQxJsValue value, bool resolve);
 
 // Buffers: the ArrayBuffer's data, or a typed array's whole underlying buffer.
@@ -229,6 +232,9 @@ tQxJsFreeUnusedMemoryCallback Qx_JsEngine_RegisterFreeUnusedMemoryCallback(tQxJs
 typedef void* tQxJsEngineHandle;
 tQxJsEngineHandle Qx_JsEngine_GetHandle();
 void Qx_JsEngine_RequestInterrupt(tQxJsEngineHandle handle);
+// The same for good: the script running now and every later one end at their
+// first check, so that a process being killed runs no more script.
+void Qx_JsEngine_RequestStop(tQxJsEngineHandle handle);
 // Calls the registered callback as a failed allocation does (tests).
 void Qx_JsEngine_ForceFreeUnusedMemoryCallback(uint32_t severity);
 void Qx_JsEngine_CollectGarbage();

@@ -60,6 +60,43 @@ static thread_local void* t_gui_context = nullptr;
 static thread_local uint32_t t_app_id = 0;
 static thread_local bool t_terminating = false;
 static thread_local bool t_destroy_pending = false;
+static thread_local bool t_service_failed = false;
+
+// The engines of the running JavaScript processes by process id, for a kill
+// from another thread; the mutex keeps a context alive while it is interrupted.
+static constexpr uint32_t kEngineSlots = 128;
+static std::mutex s_engine_mutex;
+static tQxJsEngineHandle s_engines[kEngineSlots] = {};
+static uint32_t s_service_process = kEngineSlots;
+
+static void prv_publish_engine(tQxJsEngineHandle engine, bool service) {
+    const uint32_t process = Qx_Vos_GetCurrentProcessId();
+    if (process >= kEngineSlots) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(s_engine_mutex);
+    s_engines[process] = engine;
+    if (service) {
+        s_service_process = engine != nullptr ? process : kEngineSlots;
+    }
+}
+
+void Qxapp_RunJs_InterruptService() {
+    std::lock_guard<std::mutex> lock(s_engine_mutex);
+    if (s_service_process < kEngineSlots && s_engines[s_service_process] != nullptr) {
+        Qx_JsEngine_RequestInterrupt(s_engines[s_service_process]);
+    }
+}
+
+bool Qxapp_RunJs_StopProcess(uint32_t process) {
+    std::lock_guard<std::mutex> lock(s_engine_mutex);
+    if (process >= kEngineSlots || s_engines[process] == nullptr) {
+        return false;
+    }
+    Qx_JsEngine_RequestStop(s_engines[process]);
+    return true;
+}
+
 
 void Qxapp_RunJs_SetFramework(const tQxRunJsFramework* framework) { s_framework = framework; }
 const tQxRunJsFramework* Qxapp_RunJs_GetFramework() { return s_framework.load(); }
@@ -221,6 +258,7 @@ void Qxapp_RunJs_OnCreated(void* gui_context) {
         tQxPlumoportCtx* port = Qx_Plumoport_GetContext();
         port->launch_argc = t_app_data.argc;
         port->launch_argv = t_app_data.argv;
+        prv_publish_engine(Qx_JsEngine_GetHandle(), false);
     }
 }
 
@@ -249,6 +287,7 @@ void Qxapp_RunJs_OnExit(void*) {
     // An expression handed to this application and never evaluated would keep
     // every later caller waiting for the limit.
     Qx_JsRepl_AbandonPending();
+    prv_publish_engine(nullptr, false);
     if (t_terminating) {
         t_destroy_pending = true;  // the engine call that failed is still on the stack
     } else if (Qx_JContext_GetState() != kqx_plumojs_state_none) {
@@ -542,10 +581,18 @@ void Qxapp_RunJs_ReportTermination(uint32_t code) {
     if (!clockface) {
         Qx_Gui_Launcher_RequestTerminateApp(t_app_id, 5);
     }
-    const uint32_t record[3] = {t_app_id, 9, prv_reason(code)};
+    // The control server takes whole 16-byte status records.
+    const uint32_t record[4] = {t_app_id, 9, prv_reason(code), 0};
     const tQxPlumoportHostHooks* h = Qx_Plumoport_GetHostHooks();
     if (h != nullptr && h->notify_app_status != nullptr) {
         h->notify_app_status(record);
+    }
+    if (port != nullptr && port->process_type == kqx_plumoport_process_service) {
+        // The engine call that failed is still on the stack: the service loop
+        // ends the thread once it is back, with a failed exit that the
+        // supervisor answers with a restart.
+        t_service_failed = true;
+        return;
     }
     const tQxRunJsFramework* fw = s_framework.load();
     void* gui = t_gui_context;
@@ -578,21 +625,13 @@ bool Qxapp_RunJs_TakeDestroyPending() {
     return pending;
 }
 
-// The running service's engine, for a kill from the supervisor's thread; the
-// mutex keeps the context alive while it is interrupted.
-static std::mutex s_service_engine_mutex;
-static tQxJsEngineHandle s_service_engine = nullptr;
-
-static void prv_publish_service_engine(tQxJsEngineHandle engine) {
-    std::lock_guard<std::mutex> lock(s_service_engine_mutex);
-    s_service_engine = engine;
-}
-
-void Qxapp_RunJs_InterruptService() {
-    std::lock_guard<std::mutex> lock(s_service_engine_mutex);
-    if (s_service_engine != nullptr) {
-        Qx_JsEngine_RequestInterrupt(s_service_engine);
+static void prv_end_service(tQxVosMsgQueueHandle queue) {
+    prv_publish_engine(nullptr, true);
+    Qx_JsRepl_AbandonPending();
+    if (Qx_JContext_GetState() != kqx_plumojs_state_none) {
+        Qx_JContext_Destroy();
     }
+    Qx_Vos_MsgQueueDelete(queue);
 }
 
 eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free_fn) {
@@ -618,10 +657,16 @@ eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free_fn) {
     Qx_Plumoport_SendHostConsoleMessage(1, "Service Started");
     // The supervisor pings this queue; until it knows it, pings go unanswered.
     Qxsys_ServiceLauncher_RegisterServiceQueue(queue);
-    prv_publish_service_engine(Qx_JsEngine_GetHandle());
+    prv_publish_engine(Qx_JsEngine_GetHandle(), true);
+    t_service_failed = false;
     Qx_JsAPI_RunMainScript();
     Qx_JContext_EnableLimitGc();
     for (;;) {
+        if (t_service_failed) {
+            t_service_failed = false;
+            prv_end_service(queue);
+            return kqx_error;
+        }
         uint16_t type = 0;
         uint16_t subtype = 0;
         uint8_t payload[QX_VOS_MSG_MAX_SIZE] = {};
@@ -630,12 +675,7 @@ eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free_fn) {
         eQxStatus rc = Qx_Vos_MsgQueueReceive(queue, -1, &type, &subtype, &time, payload, sizeof(payload), &length);
         QX_CHECK_AT(rc == kqx_ok, kQxSource, __LINE__);
         if (type == kqx_msg_launcher && subtype == kLauncherServiceExit) {
-            prv_publish_service_engine(nullptr);
-            Qx_JsRepl_AbandonPending();
-            if (Qx_JContext_GetState() != kqx_plumojs_state_none) {
-                Qx_JContext_Destroy();
-            }
-            Qx_Vos_MsgQueueDelete(queue);
+            prv_end_service(queue);
             return kqx_ok;
         }
         if (type == kqx_msg_launcher && subtype == QXSYS_SERVICE_TO_SERVICE_PING) {

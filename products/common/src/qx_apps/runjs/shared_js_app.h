@@ -104,3 +104,6 @@ eQxStatus Qxapp_RunJs_ServiceMain(tQxRunJsAlloc alloc, tQxRunJsFree free);
 // Stops the script the running service executes now, so that it can take its
 // exit request (from any thread; nothing when no service runs).
 void Qxapp_RunJs_InterruptService();
+// The process manager's stop hook: stops the process's script for good (from
+// any thread); false when the process runs no JavaScript engine.
+bool Qxapp_RunJs_StopProcess(uint32_t process);

@@ -52,17 +52,6 @@ print(json.dumps({'keys': list(d), 'meta': list(meta), 'types': len(meta['types'
                   'map': any(n == (3, 'Map') for n in nodes.values())}, sort_keys=True))
 )";
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0) out.append(buffer, n);
-    pclose(p);
-    return out;
-}
-
 void Type(QxSimProcess* sim, const std::string& line) {
     const std::string text = line + "\n";
     ASSERT_EQ(static_cast<ssize_t>(text.size()), write(sim->stdin_fd, text.data(), text.size()));
@@ -426,7 +415,7 @@ TEST_F(DevBridgeDebugSim, HeapSnapshotsAndRequestsWhileOneIsPending) {
               "\"joined\": true, \"keys\": [\"meta\", \"items\"], \"last\": \"scope\", \"map\": true, "
               "\"meta\": [\"types\", \"nodeFields\", \"edgeFields\"], \"motto\": true, "
               "\"nodeFields\": [\"id\", \"size\", \"repr\"], \"types\": 23}\n",
-              RunCommand("/usr/bin/python3 " + script + " " + file + " 2>&1"));
+              QxSim_RunHostCommand("/usr/bin/python3 " + script + " " + file + " 2>&1"));
 
     // With the first one streamed, a new capture is taken.
     EXPECT_EQ(R"({"jsonrpc":"2.0","result":null,"id":64})", Capture("4", "64"));

@@ -88,8 +88,8 @@ TEST_F(ProcessMgr, NullArgumentsGiveTheIdAlone) {
     Qxsys_ProcessMgr_UnregisterExitQueue(exit_a_);
 }
 
-// A service runs the service runner; its result is the exit status, and a kill
-// waits for the thread to end.
+// A service runs the service runner; its result is the exit status, and the
+// release joins its thread.
 int32_t prv_failing_service(int32_t argc, char** argv) { return argc == 1 && argv[0][0] == '4' ? 7 : 0; }
 
 TEST_F(ProcessMgr, ServiceKindRunsTheServiceRunnerAndReportsItsStatus) {
@@ -98,6 +98,7 @@ TEST_F(ProcessMgr, ServiceKindRunsTheServiceRunnerAndReportsItsStatus) {
     uint16_t pid = 0;
     ASSERT_EQ(Qxsys_ProcessMgr_CreateProcess(43, QX_PROCESS_KIND_JS_SERVICE, nullptr, &pid), kqx_ok);
     EXPECT_EQ(Qxsys_ProcessMgr_KillProcess(43), kqx_ok);
+    EXPECT_EQ(Qxsys_ProcessMgr_ReleaseProcess(43), kqx_ok);
     EXPECT_FALSE(Qxsys_ProcessMgr_IsAlive(43));
     uint16_t type = 0, subtype = 0;
     uint32_t time = 0, length = 0;

@@ -91,12 +91,11 @@ class JsClusterStorage : public ::testing::Test {
         return QxTestPkgEnv_IndexOf(uuid);
     }
     static void Grant(uint8_t index, bool granted = true) {
-        tQxPermissionSet set = {};
-        set.version = QX_PERMISSIONS_VERSION;
+        tQxPermissionRequest set = {};
         if (granted) {
             set.bits[kStoragePermission / 8] = static_cast<uint8_t>(1u << (kStoragePermission % 8));
         }
-        ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetGrantedPermissions(index, &set));
+        ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetRequestedPermissions(index, &set));
     }
 
     // The body runs as application a, with its queue and a JavaScript context

@@ -64,6 +64,11 @@ TEST_F(JsCbor, EncodeAndDecodeCases) {
         {"cbor.encode(nest(10)).byteLength", "11"},
         {"cbor.encode(nest(11))", "throw Error: Failed to calculate size from cbor"},
         {"cbor.encode(Symbol('s'))", "throw Error: Failed to calculate size from cbor"},
+        // Integer-like property names are names like any other: text keys.
+        {"hex(cbor.encode({1: 'a'}))", "a161316161"},
+        {"hex(cbor.encode({b: 1, 10: 2}))", "a262313002616201"},
+        {"show(cbor.decode(cbor.encode({1: 'a', 2: [3], x: {0: null}})))", "{\"1\":\"a\",\"2\":[3],\"x\":{\"0\":null}}"},
+        {"show(cbor.decode(bytes('a161316161')))", "{\"1\":\"a\"}"},
         {"new cbor.Float(3).value", "3"},
         {"Object.keys(new cbor.Float(3)).join()", "value"},
         // Decoding.

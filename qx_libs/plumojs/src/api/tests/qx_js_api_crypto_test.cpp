@@ -92,11 +92,14 @@ TEST_F(JsCrypto, RandomValuesFillOnlyIntegerViewsBelowTheQuota) {
         {"crypto.getRandomValues(new Uint8Array(65536))", "throw TypeError: QuotaExceededError: TypedArray is too large"},
         {"crypto.getRandomValues(new Uint32Array(16384))",
          "throw TypeError: QuotaExceededError: TypedArray is too large"},
+        // Counted in place: an array of 65535 numbers is beyond the heap budget.
         {"var big = new Uint8Array(65535); String(crypto.getRandomValues(big)) + ' ' + "
-         "(big.filter(function (x) { return x !== 0; }).length > 60000)",
+         "((function () { var n = 0; for (var i = 0; i < big.length; ++i) if (big[i] !== 0) ++n; return n; })() > 60000)",
          "undefined true"},
-        // A view of a large buffer is measured by its own bytes.
-        {"String(crypto.getRandomValues(new Uint8Array(new ArrayBuffer(131072), 65536, 16)))", "undefined"},
+        // A view of a buffer beyond the quota is measured by its own bytes (the
+        // earlier buffer let go first: buffers count against the heap budget).
+        {"big = null; String(crypto.getRandomValues(new Uint8Array(new ArrayBuffer(70000), 65536, 16)))",
+         "undefined"},
         // Only bytes 8 to 15 of b change.
         {"var b = new ArrayBuffer(24); var all = new Uint8Array(b); all.fill(0x55);"
          "crypto.getRandomValues(new Uint8Array(b, 8, 8));"

@@ -68,10 +68,9 @@ class Exercise : public ::testing::Test {
         FakeClock_Uninstall();
     }
     static void Grant(std::initializer_list<int> ids) {
-        tQxPermissionSet granted = {};
-        granted.version = QX_PERMISSIONS_VERSION;
+        tQxPermissionRequest granted = {};
         for (int id : ids) granted.bits[id / 8] |= static_cast<uint8_t>(1u << (id % 8));
-        ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetGrantedPermissions(5, &granted));
+        ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetRequestedPermissions(5, &granted));
     }
     // A context whose script holds the exercise as e and the state changes it heard in heard.
     void Start() {

@@ -118,10 +118,9 @@ class Geolocation : public ::testing::Test {
         FakeClock_Uninstall();
     }
     static void Grant(bool location) {
-        tQxPermissionSet granted = {};
-        granted.version = QX_PERMISSIONS_VERSION;
+        tQxPermissionRequest granted = {};
         if (location) granted.bits[kLocationPermission / 8] |= 1u << (kLocationPermission % 8);
-        ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetGrantedPermissions(5, &granted));
+        ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetRequestedPermissions(5, &granted));
     }
     void Start() {
         tQxJContextOptions options = {};

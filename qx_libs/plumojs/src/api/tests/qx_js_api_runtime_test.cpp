@@ -222,6 +222,78 @@ TEST_F(JsRuntime, DamagedOrForeignSnapshotsAreRegeneratedOnceAndRun) {
     }
 }
 
+TEST_F(JsRuntime, ExistingSnapshotsRunWithoutCompilingAndBadOnesAreOnlyReported) {
+    Launch("var ran = (typeof ran === 'number' ? ran : 0) + 1;");
+    Stop();
+    const std::string good = ReadHost("/mnt/cache/index.js.snapshot");
+    std::string corrupt = good;
+    corrupt[0] = 2;
+    struct {
+        const char* what;
+        const std::string* bytes;  // null: no file
+        bool annotate;
+        const char* line;
+        const char* ran;
+    } cases[] = {
+        {"found", &good, true, "Snapshot found: /mnt/cache/index.js.snapshot\n", "1"},
+        {"found, run only", &good, false, "Snapshot found: /mnt/cache/index.js.snapshot\n", "1"},
+        {"corrupt", &corrupt, true, "Snapshot format outdated/corrupt\n", "undefined"},
+        {"missing", nullptr, true, "No snapshot found\n", "undefined"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        remove(QxTestJsEnv_HostPath("/mnt/cache/index.js.snapshot").c_str());
+        if (c.bytes != nullptr) {
+            WriteHost("/mnt/cache/index.js.snapshot", *c.bytes);
+        }
+        Start();
+        (c.annotate ? Qx_JsAPI_RunSnapshot : Qx_JsAPI_RunSnapshotOnly)("/mnt/cache/index.js.snapshot");
+        EXPECT_TRUE(Saw("Looking for snapshot: /mnt/cache/index.js.snapshot\n"));
+        EXPECT_TRUE(Saw(c.line));
+        EXPECT_EQ(c.ran, Eval("typeof ran === 'number' ? String(ran) : 'undefined'"));
+        EXPECT_EQ(0u, Count(1, 2)) << "never compiles";
+        EXPECT_EQ(c.annotate ? 1u : 0u, Count(1, 1));
+        bool timed = false;
+        for (const std::string& l : g_lines) {
+            timed = timed || l.rfind("Snapshot loaded and executed (total time: ", 0) == 0;
+        }
+        EXPECT_TRUE(timed);
+        Stop();
+        if (c.bytes != nullptr) {
+            EXPECT_EQ(*c.bytes, ReadHost("/mnt/cache/index.js.snapshot")) << "nothing regenerates it";
+        }
+    }
+}
+
+TEST_F(JsRuntime, ParseFileCompilesWithoutRunningAndReportsSyntaxAndFileErrors) {
+    QxTestJsEnv_WriteFile("/mnt/assets/lib/p.js", "globalThis.parsedRan = 1; 6 * 7;");
+    QxTestJsEnv_WriteFile("/mnt/assets/lib/bad.js", "var = ;");
+    Start();
+    tQxJsValue fn = Qx_JsAPI_ParseFile("/mnt/assets/lib/p.js");
+    ASSERT_TRUE(Qx_JsEngine_IsFunction(fn));
+    EXPECT_EQ("undefined", Eval("typeof parsedRan"));
+    Qx_JsEngine_Release(Qx_JsEngine_Call(fn, Qx_JsEngine_Undefined(), nullptr, 0));
+    EXPECT_EQ("1", Eval("String(parsedRan)"));
+    Qx_JsEngine_Release(fn);
+    struct {
+        const char* path;
+        const char* text;
+    } errors[] = {
+        {"/mnt/assets/lib/bad.js", "SyntaxError"},
+        {"/mnt/assets/lib/none.js", "/mnt/assets/lib/none.js not found\n"},
+    };
+    for (const auto& e : errors) {
+        tQxJsValue r = Qx_JsAPI_ParseFile(e.path);
+        ASSERT_TRUE(Qx_JsEngine_IsError(r)) << e.path;
+        tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
+        char text[128] = {};
+        plumo_value_to_cstring(thrown, text, sizeof(text) - 1);
+        EXPECT_NE(std::string::npos, std::string(text).find(e.text)) << text;
+        Qx_JsEngine_Release(thrown);
+        Qx_JsEngine_Release(r);
+    }
+}
+
 TEST_F(JsRuntime, SnapshotNamesKeepShortPathsAndHashLongOnes) {
     char name[kQxSnapshotNameSize];
     struct {
@@ -463,17 +535,16 @@ TEST_F(JsRuntime, NeverGrantedPermissionsAreRefusedWithAnAnnotation) {
     }
 }
 
-TEST_F(JsRuntime, DeclaredPermissionsAreGrantedByTheirSystemIds) {
+TEST_F(JsRuntime, DeclaredPermissionsAreGrantedByTheirIds) {
     ASSERT_EQ(kqx_ok, Qxsys_Appmgr_Init());
     Qx_Vos_SetDefaultProcessId(5);
-    tQxPermissionSet granted = {};
-    granted.version = QX_PERMISSIONS_VERSION;
-    granted.bits[0] = 1u << 4;  // system permission 4: location
-    ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetGrantedPermissions(5, &granted));
+    tQxPermissionRequest granted = {};
+    granted.bits[0] = 1u << 4;  // declared "access_location" (id 4)
+    ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetRequestedPermissions(5, &granted));
     Start();
     EXPECT_TRUE(Qx_Plumoport_HasPermission(3));
     EXPECT_EQ(0u, Count(5, 2));
-    EXPECT_FALSE(Qx_Plumoport_HasPermission(2));  // heart rate, system id 3
+    EXPECT_FALSE(Qx_Plumoport_HasPermission(2));  // heart rate, id 3, not declared
     EXPECT_EQ(1u, Count(5, 2));
     Stop();
     Qxsys_Appmgr_Deinit();

@@ -84,17 +84,16 @@ class JsSystemModules : public ::testing::Test {
         Qx_Plumoport_Console_SetLineObserver(nullptr);
         Qx_Vos_MsgQueueDelete(queue_);
     }
-    // Application 5 with "access_sleep" (system permission 13) or without it.
+    // Application 5 declaring "access_sleep" (id 13) or not.
     void Grant(bool sleep) {
         if (!appmgr_) {
             ASSERT_EQ(kqx_ok, Qxsys_Appmgr_Init());
             appmgr_ = true;
         }
         Qx_Vos_SetDefaultProcessId(5);
-        tQxPermissionSet granted = {};
-        granted.version = QX_PERMISSIONS_VERSION;
+        tQxPermissionRequest granted = {};
         granted.bits[1] = sleep ? 1u << 5 : 0;  // bit 13
-        ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetGrantedPermissions(5, &granted));
+        ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetRequestedPermissions(5, &granted));
     }
     void Start(tQxJsApiVersion version = {8, 2, 0, ""}) {
         tQxJContextOptions options = {};

@@ -60,10 +60,9 @@ class UserModules : public ::testing::Test {
         Qxsys_Appmgr_Deinit();
     }
     void Grant(std::initializer_list<int> ids) {
-        tQxPermissionSet granted = {};
-        granted.version = QX_PERMISSIONS_VERSION;
+        tQxPermissionRequest granted = {};
         for (int id : ids) granted.bits[id / 8] |= static_cast<uint8_t>(1u << (id % 8));
-        ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetGrantedPermissions(5, &granted));
+        ASSERT_EQ(kqx_ok, Qxsys_Appmgr_SetRequestedPermissions(5, &granted));
     }
     void Start(tQxJsApiVersion version = {8, 2, 0, ""}) {
         tQxJContextOptions options = {};

@@ -357,3 +357,44 @@ TEST_F(JsEngine, LimitTriggeredCollectionsKeepSteadyGarbageWithinTheBudget) {
     Qx_JsEngine_GetGcCounts(&major, &minor);
     EXPECT_GT(major, 0u);
 }
+
+// Memory outside the collected heap counts against the budget too: the engine
+// keeps array buffer contents and long strings' characters in the C heap.
+TEST_F(JsEngine, BuffersAndStringsOutsideTheCollectedHeapCountAgainstTheBudget) {
+    struct Case {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"typed arrays", "var keep = []; for (var i = 0; i < 400; i++) keep.push(new Uint8Array(1 << 20)); 'done'"},
+        {"array buffers", "var keep = []; for (var i = 0; i < 400; i++) keep.push(new ArrayBuffer(1 << 20)); 'done'"},
+        {"strings", "var keep = []; var s = 'x'.repeat(1 << 20);"
+                    " for (var i = 0; i < 400; i++) { var t = s + i; t.indexOf('y'); keep.push(t); } 'done'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Qx_JsEngine_Destroy();
+        s_fatal_code = 0;
+        const tQxJsEngineHooks hooks = {prv_on_fatal, prv_on_job, prv_now};
+        ASSERT_EQ(kqx_ok, Qx_JsEngine_Create(256 * 1024, &hooks));
+        tQxJsValue r = Eval(c.script);
+        EXPECT_TRUE(Qx_JsEngine_IsError(r));
+        EXPECT_EQ(static_cast<uint32_t>(kqx_js_fatal_out_of_memory), s_fatal_code.load());
+        Qx_JsEngine_Release(r);
+        tQxJsHeapStats stats = {};
+        Qx_JsEngine_GetHeapStats(&stats);
+        // Stopped at the first step past the budget, not hundreds of steps later.
+        EXPECT_LT(stats.peak, 4u << 20);
+        EXPECT_GT(stats.peak, 256u * 1024);
+    }
+}
+
+TEST_F(JsEngine, SmallBuffersWithinTheBudgetRunToTheEnd) {
+    tQxJsValue r = Eval("var keep = []; for (var i = 0; i < 20; i++) keep.push(new Uint8Array(2048));"
+                        " for (var j = 0; j < 2000; j++) new Uint8Array(4096); keep.length");
+    EXPECT_EQ(0u, s_fatal_code.load());
+    EXPECT_EQ("20", Text(r));
+    Qx_JsEngine_Release(r);
+    tQxJsHeapStats stats = {};
+    Qx_JsEngine_GetHeapStats(&stats);
+    EXPECT_GE(stats.used, 20u * 2048);
+}

@@ -1,0 +1,319 @@
+// JavaScript applications on the real build/quorix-sim, installed and launched
+// from its console as an engineer does: an application stuck in an endless loop
+// is stopped and relaunched while the simulator goes on; one that allocates far
+// beyond its heap budget (buffers, strings) is ended with the engine's
+// out-of-memory line while the simulator stays small; a service that runs out
+// is restarted; the system files every view reads are found.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_test_dirs.h"
+#include "tests/support/qx_test_zip.h"
+
+namespace {
+
+constexpr int kStartMs = 60000;
+constexpr int kWaitMs = 90000;
+const char kPrompt[] = "mfgtst $ ";
+const char kOutOfMemory[] = "Fatal Jerryscript Error: ERR_OUT_OF_MEMORY";
+
+struct tApp {
+    std::string uuid;
+    std::string name;
+    std::string script;
+    std::string type = "app";
+    std::vector<QxTestZipMember> extra = {};
+    std::string permissions = "[]";  // "requestedPermissions" of the manifest
+};
+
+// Resident and peak resident memory of a process, in kB.
+uint64_t StatusKb(pid_t pid, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stoull(line.substr(strlen(field)));
+        }
+    }
+    return 0;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+class RunJsSim : public ::testing::Test {
+  protected:
+    void SetUp() override { Start(); }
+    void TearDown() override { QxSim_Kill(&sim_); }
+
+    void Start() {
+        sim_.root = QxSim_MakeRoot();
+        ASSERT_FALSE(sim_.root.empty());
+        // The system files every application view reads, where ./sim lays them
+        // out: /mnt/sysassets of either resource generation and of the system.
+        const std::filesystem::path built = std::filesystem::path(QxTest_SimBinary()).parent_path() / "Resources";
+        for (const char* tree : {"widgets", "v1", "v2"}) {
+            std::error_code ec;
+            std::filesystem::copy(built / tree, std::filesystem::path(sim_.root) / "Contents" / "Resources" / tree,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::create_hard_links,
+                                  ec);
+            ASSERT_FALSE(ec) << tree << ": " << ec.message();
+        }
+        ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe));
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim_, kPrompt, kStartMs)) << sim_.output;
+        QxSim_WaitForQuiet(&sim_, 1000, kStartMs);
+    }
+
+    void Type(const std::string& line) {
+        const std::string text = line + "\n";
+        ASSERT_EQ(static_cast<ssize_t>(text.size()), write(sim_.stdin_fd, text.data(), text.size()));
+    }
+
+    // Output from mark on, once it holds text (or the wait ran out).
+    std::string After(size_t mark, const std::string& text, int timeout_ms = kWaitMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (sim_.output.find(text, mark) == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+               !QxSim_WaitExit(&sim_, 0)) {
+            QxSim_Drain(&sim_, 50);
+        }
+        return sim_.output.substr(mark);
+    }
+
+    bool WaitCount(const std::string& text, size_t count) {
+        return QxSim_WaitForCount(&sim_, text, count, kWaitMs);
+    }
+
+    // Installs the application from a package file; true when the console passed it.
+    bool Install(const tApp& app) {
+        const std::string manifest = "{\"uuid\": \"" + app.uuid + "\", \"name\": \"" + app.name +
+                                     "\", \"buildId\": \"0x2a\", \"apiVersion\": \"8.2.0\", \"appType\": \"" +
+                                     app.type +
+                                     "\", \"requestedPermissions\": " + app.permissions +
+                                     ", \"main\": \"index.js\", \"svgMain\": \"resources/index.view\","
+                                     " \"svgWidgets\": \"resources/widgets.defs\"}";
+        std::vector<QxTestZipMember> members = {{"manifest.json", manifest},
+                                                {"index.js", app.script},
+                                                {"resources/index.view", "<svg id=\"root\"><text id=\"t\">first</text></svg>"},
+                                                {"resources/widgets.defs", "<svg></svg>"}};
+        members.insert(members.end(), app.extra.begin(), app.extra.end());
+        const std::string path = QxTest_MakeTempDir("pkg") + "/" + app.name + ".zip";
+        std::ofstream(path, std::ios::binary) << QxTestZip_Build(members);
+        const size_t mark = sim_.output.size();
+        Type("apps install " + path);
+        return After(mark, "*dat,").find("*hdr,result|*dat,PASS") != std::string::npos;
+    }
+
+    void Launch(int local_id) {
+        const size_t mark = sim_.output.size();
+        Type("apps launch " + std::to_string(local_id));
+        After(mark, "*dat,");
+    }
+
+    QxSimProcess sim_;
+};
+
+TEST_F(RunJsSim, EndlessLoopAppIsStoppedAndRelaunchedTwiceWithOneCopyRunning) {
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a02", "Loop", "console.log('loop start'); for (;;) {}"}));
+    Launch(1);
+    ASSERT_TRUE(WaitCount("loop start", 1)) << sim_.output;
+    for (size_t run = 2; run <= 3; ++run) {
+        // The relaunch waits until the stuck copy has been stopped and its
+        // thread has ended; only then does the next copy start.
+        Launch(1);
+        ASSERT_TRUE(WaitCount("Terminating app_id 1: Unresponsive", run - 1)) << sim_.output;
+        ASSERT_TRUE(WaitCount("loop start", run)) << sim_.output;
+        EXPECT_EQ(run - 1, Count(sim_.output, "Unhandled exception: script stopped")) << sim_.output;
+        EXPECT_EQ(run, Count(sim_.output, "loop start")) << "one copy per launch";
+    }
+    EXPECT_EQ(std::string::npos, sim_.output.find("cannot be stopped")) << sim_.output;
+    // The simulator goes on: the console still answers.
+    const size_t mark = sim_.output.size();
+    Type("apps list");
+    EXPECT_NE(std::string::npos, After(mark, "*dat,").find("App: Loop")) << sim_.output;
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
+TEST_F(RunJsSim, MemoryBeyondTheBudgetEndsTheAppWhileTheSimulatorStaysSmall) {
+    struct Case {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"typed arrays",
+         "console.log('hog start'); var keep = [];"
+         " for (var i = 0; i < 400; i++) { var a = new Uint8Array(1 << 20); a.fill(7); keep.push(a); }"
+         " console.log('hog survived');"},
+        {"strings",
+         "console.log('hog start'); var keep = []; var s = 'x'.repeat(1 << 20);"
+         " for (var i = 0; i < 400; i++) { var t = s + i; t.indexOf('y'); keep.push(t); }"
+         " console.log('hog survived');"},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!first) {
+            QxSim_Kill(&sim_);
+            sim_ = QxSimProcess();
+            Start();
+        }
+        first = false;
+        ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a01", "Hog", c.script}));
+        ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a03", "Fine", "console.log('fine runs');"}));
+        const uint64_t before_kb = StatusKb(sim_.pid, "VmRSS:");
+        Launch(1);
+        ASSERT_TRUE(WaitCount(kOutOfMemory, 1)) << sim_.output;
+        const uint64_t peak_kb = StatusKb(sim_.pid, "VmHWM:");
+        EXPECT_LT(peak_kb, before_kb + 64 * 1024) << "from " << before_kb << " kB";
+        EXPECT_EQ(std::string::npos, sim_.output.find("hog survived"));
+        // Another application runs afterwards.
+        Launch(2);
+        EXPECT_TRUE(WaitCount("fine runs", 1)) << sim_.output;
+        EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+    }
+}
+
+TEST_F(RunJsSim, ServiceThatRunsOutOfMemoryIsRestarted) {
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a04", "Svc",
+                         "console.log('service up'); var keep = [];"
+                         " for (var i = 0; i < 400; i++) keep.push(new Uint8Array(1 << 20));",
+                         "service"}));
+    ASSERT_TRUE(WaitCount(kOutOfMemory, 1)) << sim_.output;
+    ASSERT_TRUE(WaitCount("exited with status 1", 1)) << sim_.output;
+    EXPECT_TRUE(WaitCount("service up", 2)) << sim_.output;
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
+TEST_F(RunJsSim, SystemFilesAreFoundAtLaunchAndEachViewGetsTheBackSwipeHandle) {
+    // The script reports the view on screen and whether it holds the handle
+    // whenever that changes.
+    const char* script =
+        "var document = require('document'); var last = '';"
+        " setInterval(function () { var t = document.getElementById('t');"
+        "   var s = (t ? t.text : 'none') + (document.getElementById('swipe-back-handle') ? ' with' : ' without');"
+        "   if (s !== last) { console.log('view ' + s + ' handle'); last = s; } }, 50);"
+        " setTimeout(function () { document.location.assign('second.view'); }, 200);";
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a05", "Views", script, "app",
+                         {{"resources/second.view", "<svg id=\"root2\"><text id=\"t\">second</text></svg>"}}}));
+    const size_t mark = sim_.output.size();
+    Launch(1);
+    ASSERT_TRUE(WaitCount("view second with handle", 1)) << sim_.output;
+    const std::string run = sim_.output.substr(mark);
+    EXPECT_NE(std::string::npos, run.find("view first with handle")) << run;
+    EXPECT_EQ(std::string::npos, run.find("Invalid path '/mnt/sysassets")) << run;
+    EXPECT_EQ(std::string::npos, run.find("Error adding backswipe widgets")) << run;
+    EXPECT_EQ(std::string::npos, run.find("Unknown attribute")) << run;
+}
+
+// Each permission-gated module with the permission it needs and what the
+// script reads from it.
+struct tGated {
+    const char* permission;
+    const char* module;
+    const char* refusal;  // the module's line without the permission
+};
+const tGated kGated[] = {
+    {"access_user_profile", "user-profile", "No permission to access the user profile API"},
+    {"access_activity", "user-activity", "No permission to access the user activity API"},
+    {"access_sleep", "sleep", nullptr},
+    {"access_location", "geolocation", "No permission to access the location API"},
+    {"access_exercise", "exercise", "No permission to access the exercise API"},
+    {"access_app_cluster_storage", "app-cluster-storage", nullptr},
+};
+
+// Requires every gated module and prints, per permission, whether the runtime
+// says it is granted ("granted access_sleep yes"), then exits.
+std::string GatedScript() {
+    std::string script = "var tovane = require('tovane').me;";
+    for (const tGated& g : kGated) {
+        script += std::string(" require('") + g.module + "'); console.log('granted " + g.permission +
+                  " ' + (tovane.permissions.granted('" + g.permission + "') ? 'yes' : 'no'));";
+    }
+    // The application leaves by itself, so the next launch waits for nothing
+    // but its end.
+    return script + " console.log('gated done'); tovane.exit();";
+}
+
+TEST_F(RunJsSim, DeclaredPermissionsAreGrantedAndUndeclaredOnesRefused) {
+    std::string all = "[";
+    for (const tGated& g : kGated) {
+        all += std::string(all.size() > 1 ? ", " : "") + "\"" + g.permission + "\"";
+    }
+    all += "]";
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a06", "Allowed", GatedScript(), "app", {}, all}));
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a07", "Refused", GatedScript(), "app", {}, "[]"}));
+    size_t mark = sim_.output.size();
+    Launch(1);
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "gated done", kWaitMs)) << sim_.output;
+    std::string run = sim_.output.substr(mark);
+    for (const tGated& g : kGated) {
+        EXPECT_NE(std::string::npos, run.find(std::string("granted ") + g.permission + " yes")) << run;
+    }
+    EXPECT_EQ(std::string::npos, run.find("No permission to access the")) << run;
+
+    mark = sim_.output.size();
+    Launch(2);
+    ASSERT_TRUE(WaitCount("gated done", 2)) << sim_.output;
+    run = sim_.output.substr(mark);
+    for (const tGated& g : kGated) {
+        EXPECT_NE(std::string::npos, run.find(std::string("granted ") + g.permission + " no")) << run;
+        if (g.refusal != nullptr) {
+            EXPECT_NE(std::string::npos, run.find(g.refusal)) << run;
+        }
+    }
+}
+
+// The host path of a file the application wrote, once it is there.
+std::string FindInRoot(QxSimProcess* sim, const std::string& name) {
+    for (int waited = 0; waited < kWaitMs; waited += 50) {
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(sim->root, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->path().filename() == name) return it->path().string();
+        }
+        QxSim_Drain(sim, 50);
+    }
+    return "";
+}
+
+// Integer-like property names travel as text keys both ways: a file the script
+// writes reads back in Python's cbor2 with string keys, and one cbor2 writes
+// reads in the script with the same names (the system python that python3-cbor2
+// installs into).
+TEST_F(RunJsSim, IntegerLikePropertyNamesRoundTripThroughCborFilesAsTextKeys) {
+    const char* script =
+        "var fs = require('fs');"
+        " fs.writeFileSync('/private/data/keys.cbor', {1: 'a', 10: [1, 2], name: {0: true}}, 'cbor');"
+        " console.log('fs back ' + JSON.stringify(fs.readFileSync('/private/data/keys.cbor', 'cbor')));"
+        " var poll = setInterval(function () { if (!fs.existsSync('/private/data/given.cbor')) return;"
+        "   clearInterval(poll);"
+        "   console.log('given ' + JSON.stringify(fs.readFileSync('/private/data/given.cbor', 'cbor'))); }, 50);";
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a08", "Keys", script}));
+    Launch(1);
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "fs back ", kWaitMs)) << sim_.output;
+    EXPECT_NE(std::string::npos, sim_.output.find("fs back {\"1\":\"a\",\"10\":[1,2],\"name\":{\"0\":true}}"))
+        << sim_.output;
+    const std::string written = FindInRoot(&sim_, "keys.cbor");
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ("[('1', 'a'), ('10', [1, 2]), ('name', {'0': True})]\n",
+              QxSim_RunHostCommand("/usr/bin/python3 -c \"import cbor2, sys; print(sorted(cbor2.load(open(sys.argv[1], 'rb')).items()))\" " +
+                         written));
+    const std::string given = std::filesystem::path(written).parent_path().string() + "/given.cbor";
+    QxSim_RunHostCommand("/usr/bin/python3 -c \"import cbor2, os, sys; t = sys.argv[1] + '.tmp';"
+               " cbor2.dump({'7': 'seven', 'k': {'0': [None]}}, open(t, 'wb')); os.rename(t, sys.argv[1])\" " +
+               given);
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "given ", kWaitMs)) << sim_.output;
+    EXPECT_NE(std::string::npos, sim_.output.find("given {\"7\":\"seven\",\"k\":{\"0\":[null]}}")) << sim_.output;
+}
+
+}  // namespace
