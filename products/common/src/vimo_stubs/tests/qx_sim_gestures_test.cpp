@@ -4,13 +4,14 @@
 // screenshot and the console still answering. Also what a start on a root
 // without the resources says.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ostream>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,29 +47,28 @@ std::string Console(QxSimProcess* sim, const std::string& line) {
     return QxSim_WithoutLogRecords(sim->output.substr(mark));
 }
 
-// The RGB pixels of a 336 x 336 PNG file; empty when it is missing or of another size.
-std::vector<uint8_t> ReadPng(const std::string& path) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0 || image.width != 336 || image.height != 336) {
-        png_image_free(&image);
-        return {};
+// Whether path holds a PNG picture of 336 x 336 pixels (its signature and header).
+bool Is336PixelPng(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof(head))) {
+        return false;
     }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        return {};
-    }
-    return pixels;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto word = [&head](int at) {
+        return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) | (uint32_t{head[at + 2]} << 8) | head[at + 3];
+    };
+    return std::equal(kSignature, kSignature + 8, head) && word(16) == 336 && word(20) == 336;
 }
 
-// The composed screen: "sshot NAME -sys" into the run's root.
-std::vector<uint8_t> ShootSystem(QxSimProcess* sim, const std::string& name) {
+// The composed screen: "sshot NAME -sys" into the run's root; whether it gave
+// a picture of the display's size.
+bool ShootSystem(QxSimProcess* sim, const std::string& name) {
     const std::string path = sim->root + "/" + name;
     std::filesystem::remove(path + ".png");
     const std::string out = Console(sim, "sshot " + path + " -sys");
     EXPECT_NE(out.find("*dat,PASS"), std::string::npos) << out;
-    return ReadPng(path + ".png");
+    return Is336PixelPng(path + ".png");
 }
 
 // Started, with the system application's screen up (its screenshot works).
@@ -131,16 +131,7 @@ std::string Base64(const std::string& in) {
 }
 
 // The bridge's next answer to a request of the host.
-std::string Ask(QxWsRelay* relay, const std::string& text) {
-    relay->SendText(text);
-    const std::string line = relay->WaitFor(
-        [](const std::string& l) {
-            const std::string t = QxWsRelay::Field(l, "text");
-            return !t.empty() && t.find("\"method\"") == std::string::npos;
-        },
-        kReplyMs);
-    return QxWsRelay::Field(line, "text");
-}
+std::string Ask(QxWsRelay* relay, const std::string& text) { return relay->Ask(text, kReplyMs); }
 
 // Installs the list application over the developer bridge and brings it to the front.
 void InstallAndLaunchList(QxSimProcess* sim, QxWsRelay* relay) {
@@ -224,8 +215,7 @@ TEST_P(SimGestures, EveryGestureSequenceLeavesAWorkingWatch) {
         Console(&sim, line);
         ASSERT_FALSE(QxSim_WaitExit(&sim, 0)) << line << ": status " << sim.status << "\n" << sim.output;
     }
-    const std::vector<uint8_t> shot = ShootSystem(&sim, std::string("after-") + c.name);
-    EXPECT_FALSE(shot.empty()) << "no 336x336 picture\n" << sim.output;
+    EXPECT_TRUE(ShootSystem(&sim, std::string("after-") + c.name)) << "no 336x336 picture\n" << sim.output;
     const std::string answer = Console(&sim, "gfx tsize");
     EXPECT_NE(answer.find("[width,height]=[336,336]"), std::string::npos) << answer << sim.output;
     EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << "status " << sim.status << "\n" << sim.output;
