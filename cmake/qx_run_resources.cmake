@@ -12,11 +12,14 @@ set(QX_RUN_RESOURCE_FOLDERS
   qxos5          # images the system's views share
   shared
   widgets)       # the back-swipe widgets, dial and starfield images (/mnt/sysassets/widgets)
+# Areas that ship their files with several targets (the popups) add each to
+# the global property QX_RUN_RESOURCE_TARGETS.
+get_property(_qx_shipped GLOBAL PROPERTY QX_RUN_RESOURCE_TARGETS)
 set(QX_RUN_RESOURCE_TARGETS
+  ${_qx_shipped}
   qx_font_resources
   switcher                    # its build makes both string bundles
   qx_switcher_resources
-  qx_system_popup_views
   qx_widget_tray_resources
   qx_plumojs_resources
   qx_apps_widgets_resources

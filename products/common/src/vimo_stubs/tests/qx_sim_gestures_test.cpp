@@ -305,4 +305,33 @@ TEST(SimResources, MissingResourceFoldersAreNamedOnceWithTheWayToLayThemOut) {
     }
 }
 
+// A run root holds every view the areas ship, not only those of the targets
+// the simulator's own build happened to pull in: on a fresh clone the popups
+// of the later popup groups were missing.
+TEST(SimResources, RunRootHoldsEveryShippedView) {
+    const std::string root = QxSim_MakeRoot();
+    ASSERT_FALSE(root.empty());
+    const struct {
+        const char* source;  // under the checkout
+        const char* laid_out;  // under Contents/Resources
+    } folders[] = {
+        {"products/common/src/qx_apps/popups/resources", "popups"},
+        {"products/common/src/qx_apps/widget_tray/resources", "widget_tray"},
+    };
+    for (const auto& f : folders) {
+        size_t views = 0;
+        const std::filesystem::path from = std::filesystem::path(QX_SOURCE_DIR) / f.source;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
+            if (entry.path().extension() != ".view") {
+                continue;
+            }
+            ++views;
+            const std::filesystem::path there = std::filesystem::path(root) / "Contents/Resources" / f.laid_out /
+                                                std::filesystem::relative(entry.path(), from);
+            EXPECT_TRUE(std::filesystem::is_regular_file(there)) << there;
+        }
+        EXPECT_GT(views, 0u) << from;
+    }
+}
+
 }  // namespace
