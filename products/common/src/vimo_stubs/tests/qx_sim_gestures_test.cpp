@@ -66,8 +66,12 @@ bool Is336PixelPng(const std::string& path) {
 bool ShootSystem(QxSimProcess* sim, const std::string& name) {
     const std::string path = sim->root + "/" + name;
     std::filesystem::remove(path + ".png");
-    const std::string out = Console(sim, "sshot " + path + " -sys");
-    EXPECT_NE(out.find("*dat,PASS"), std::string::npos) << out;
+    const size_t mark = sim->output.size();
+    const size_t records = Count(sim->output, "*dat,");
+    Console(sim, "sshot " + path + " -sys");
+    // The result record comes after the picture is written.
+    EXPECT_TRUE(QxSim_WaitForCount(sim, "*dat,", records + 1, kReplyMs)) << sim->output;
+    EXPECT_NE(sim->output.find("*dat,PASS", mark), std::string::npos) << sim->output.substr(mark);
     return Is336PixelPng(path + ".png");
 }
 
@@ -216,8 +220,8 @@ TEST_P(SimGestures, EveryGestureSequenceLeavesAWorkingWatch) {
         ASSERT_FALSE(QxSim_WaitExit(&sim, 0)) << line << ": status " << sim.status << "\n" << sim.output;
     }
     EXPECT_TRUE(ShootSystem(&sim, std::string("after-") + c.name)) << "no 336x336 picture\n" << sim.output;
-    const std::string answer = Console(&sim, "gfx tsize");
-    EXPECT_NE(answer.find("[width,height]=[336,336]"), std::string::npos) << answer << sim.output;
+    Console(&sim, "gfx tsize");
+    EXPECT_TRUE(QxSim_WaitForOutput(&sim, "[width,height]=[336,336]", kReplyMs)) << sim.output;
     EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << "status " << sim.status << "\n" << sim.output;
 }
 
@@ -261,8 +265,8 @@ TEST(SimListDrag, DISABLED_DraggingTheListUpAndDownThreeTimesMovesItsValue) {
             value = now;
         }
     }
-    const std::string answer = Console(&sim, "gfx tsize");
-    EXPECT_NE(answer.find("[width,height]=[336,336]"), std::string::npos) << answer << sim.output;
+    Console(&sim, "gfx tsize");
+    EXPECT_TRUE(QxSim_WaitForOutput(&sim, "[width,height]=[336,336]", kReplyMs)) << sim.output;
 }
 
 // A root without the laid-out resources is named once at start, with what is
