@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_util/qx_json.h"
 #include "qx_private/qx_util/qx_uuid.h"
+#include "qx_private/qx_app_bundle/qx_zip.h"
 
 namespace {
 
@@ -282,7 +284,177 @@ bool prv_partial_element(char* element, void* ctx) {
     return walk->result == kqx_ok;
 }
 
+// JSON value kinds, as bits, told by a value's first character.
+enum ePrvKind : uint8_t {
+    kPrvText = 1,
+    kPrvNumber = 2,
+    kPrvObject = 4,
+    kPrvArray = 8,
+    kPrvLiteral = 16,  // true, false, null
+};
+
+uint8_t prv_kind(const char* value) {
+    switch (*value) {
+        case '"':
+            return kPrvText;
+        case '{':
+            return kPrvObject;
+        case '[':
+            return kPrvArray;
+        case 't':
+        case 'f':
+        case 'n':
+            return kPrvLiteral;
+        default:
+            return kPrvNumber;
+    }
+}
+
+struct tPrvMemberForm {
+    const char* key;
+    uint8_t kinds;  // the kinds it may have
+    const char* wanted;
+};
+
+// What the installer, the table and the runtime read, and in which form.
+constexpr tPrvMemberForm kMemberForms[] = {
+    {"name", kPrvText, "a text"},
+    {"uuid", kPrvText, "a UUID text"},
+    {"apiVersion", kPrvText, "a version text"},
+    {"buildId", kPrvText | kPrvNumber, "a number"},
+    {"appType", kPrvText, "a text"},
+    {"i18n", kPrvObject, "an object"},
+    {"requestedPermissions", kPrvText | kPrvArray, "a list of permission names"},
+    {"iconFile", kPrvText, "a text"},
+    {"wipeColor", kPrvText, "a text"},
+    {"developerProfileId", kPrvText, "a UUID text"},
+    {"appClusters", kPrvText | kPrvArray, "a list of names"},
+    {"main", kPrvText, "a file name"},
+    {"svgMain", kPrvText, "a file name"},
+    {"svgWidgets", kPrvText, "a file name"},
+    {"supports", kPrvObject, "an object"},
+};
+
+eQxStatus prv_refuse(const char* key, const char* wanted) {
+    Qx_DebugLog(kQxDebugLogLevel_Error, "manifest.json: \"%s\" must be %s", key, wanted);
+    return kqx_bundle_malformed_value;
+}
+
+// Every element of a list of texts is a text.
+bool prv_all_texts(const char* array) {
+    for (int32_t i = 0;; ++i) {
+        const char* element = nullptr;
+        const eQxStatus status = Qx_Json_FindKey(array, nullptr, i, &element);
+        if (status == kqx_json_index_past_end || status == kqx_json_key_not_found) {
+            return true;
+        }
+        if (status != kqx_ok || prv_kind(element) != kPrvText) {
+            return false;
+        }
+    }
+}
+
+// "screenSize" under "supports", when given: an object with "w" and "h" of 1 to 65535.
+bool prv_screen_size_ok(const char* supports) {
+    char copy[QX_APP_MANIFEST_MAX_SIZE + 1];
+    if (Qx_Json_ExtractValue(supports, nullptr, copy, sizeof(copy), nullptr) != kqx_ok) {
+        return false;
+    }
+    const char* size = nullptr;
+    const eQxStatus found = prv_find_member(copy, "screenSize", &size);
+    if (found == kqx_json_key_not_found) {
+        return true;
+    }
+    if (found != kqx_ok || prv_kind(size) != kPrvObject) {
+        return false;
+    }
+    char object[QX_APP_MANIFEST_MAX_SIZE + 1];
+    if (Qx_Json_ExtractValue(size, nullptr, object, sizeof(object), nullptr) != kqx_ok) {
+        return false;
+    }
+    for (const char* side : {"w", "h"}) {
+        const char* value = nullptr;
+        if (prv_find_member(object, side, &value) != kqx_ok || prv_kind(value) != kPrvNumber) {
+            return false;
+        }
+        char* end = nullptr;
+        const long n = std::strtol(value, &end, 10);
+        const char* after = prv_skip_space(end);
+        if (end == value || (*after != ',' && *after != '}') || n < 1 || n > 65535) {
+            return false;
+        }
+    }
+    return true;
+}
+
+eQxStatus prv_check_member(tQxAppBundle* bundle, const tPrvMemberForm& form, const char* value) {
+    if ((prv_kind(value) & form.kinds) == 0) {
+        return prv_refuse(form.key, form.wanted);
+    }
+    const std::string key = form.key;
+    if (key == "buildId") {
+        uint64_t build = 0;
+        const eQxStatus status = Qx_AppBundleZip_GetBuildId(bundle, &build);
+        return status == kqx_ok ? kqx_ok : prv_refuse(form.key, "a whole unsigned number");
+    }
+    if (key == "requestedPermissions" || key == "appClusters") {
+        if (prv_kind(value) == kPrvArray) {
+            return prv_all_texts(value) ? kqx_ok : prv_refuse(form.key, form.wanted);
+        }
+        if (key == "requestedPermissions") {
+            // A lone text is one permission name; one the system does not know
+            // is no list of permissions at all, not a request for none.
+            char name[QX_APP_PERMISSION_NAME_SIZE];
+            if (Qx_Json_ExtractValue(value, nullptr, name, sizeof(name), nullptr) != kqx_ok ||
+                Qxsys_Permissions_FindByName(name) == 0) {
+                return prv_refuse(form.key, form.wanted);
+            }
+        }
+        return kqx_ok;
+    }
+    if (key == "main" || key == "svgMain" || key == "svgWidgets") {
+        char name[QX_APP_MANIFEST_ENTRY_SIZE];
+        if (Qx_Json_ExtractValue(value, nullptr, name, sizeof(name), nullptr) != kqx_ok || name[0] == '\0' ||
+            !Qx_Zip_IsSafeName(name, static_cast<uint32_t>(std::strlen(name)))) {
+            return prv_refuse(form.key, "the name of a file of the package");
+        }
+        return kqx_ok;
+    }
+    if (key == "supports") {
+        return prv_screen_size_ok(value) ? kqx_ok : prv_refuse("screenSize", "an object with w and h of 1 to 65535");
+    }
+    return kqx_ok;
+}
+
 }  // namespace
+
+const char* const qx_app_manifest_entry_keys[QX_APP_MANIFEST_ENTRY_KEYS] = {"main", "svgMain", "svgWidgets"};
+
+eQxStatus Qx_AppBundleZip_CheckManifest(tQxAppBundle* bundle) {
+    if (bundle == nullptr) {
+        return kqx_invalid_param;
+    }
+    const eQxStatus loaded = prv_load_manifest(bundle);
+    if (loaded != kqx_ok) {
+        return loaded;
+    }
+    for (const tPrvMemberForm& form : kMemberForms) {
+        const char* value = nullptr;
+        const eQxStatus found = prv_find_member(bundle->manifest, form.key, &value);
+        if (found == kqx_json_key_not_found) {
+            continue;
+        }
+        if (found != kqx_ok) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "manifest.json is not a JSON object");
+            return kqx_bundle_malformed_value;
+        }
+        const eQxStatus status = prv_check_member(bundle, form, value);
+        if (status != kqx_ok) {
+            return status;
+        }
+    }
+    return kqx_ok;
+}
 
 const tQxAppBundleOps qx_app_bundle_zip_ops = {
     Qx_AppBundleZip_GetName,

@@ -52,6 +52,14 @@ eQxStatus Qx_AppBundleZip_ForEachPartialDelete(tQxAppBundle* bundle, tQxAppBundl
                                                void* context);
 // "hidden": 1 for the text true, else 0. No operation uses it.
 uint8_t Qx_AppBundleZip_GetHiddenKey(tQxAppBundle* bundle);
+// Every manifest member the system reads has the type and form it needs:
+// 0; 3106 (with a log line naming the member) for the first that has not; the
+// manifest's own read failure as it comes.
+eQxStatus Qx_AppBundleZip_CheckManifest(tQxAppBundle* bundle);
+// The members naming files of the package that the application starts from.
+constexpr uint32_t QX_APP_MANIFEST_ENTRY_KEYS = 3;
+extern const char* const qx_app_manifest_entry_keys[QX_APP_MANIFEST_ENTRY_KEYS];
+constexpr uint32_t QX_APP_MANIFEST_ENTRY_SIZE = 256;  // the runtime's buffer, terminator included
 
 // The ZIP branch of the file walk.
 void Qx_AppBundleZip_RewindFiles(tQxAppBundle* bundle);

@@ -13,8 +13,10 @@
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_app_ui.h"
+#include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
 #include "qx_private/qx_gui/qx_gui_tool_hooks.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
@@ -24,10 +26,14 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "source/pelu/libpelu/cache/create_cache.h"
+#include "source/pelu/libpelu/event/pelu_event.h"
 #include "source/pelu/libpelu/graphics/graphics_matrix.h"
 #include "source/pelu/libpelu/graphics/graphics_texture.h"
 #include "source/pelu/libpelu/svgml/svgml.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
+#include "source/pelu/libpelu/svgml/print_svgml.h"
+#include "source/pelu/libpelu/svgml/svgml_draw.h"
+#include "source/pelu/libpelu/svgml/svgml_geometry.h"
 #include "source/pelu/libpelu/svgml/svgml_search.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_gui/qx_gui_app";
@@ -248,10 +254,18 @@ bool Qx_Gui_App_Abandon(uint32_t app_id) {
 
 // ---- start-up ----
 
+// Written by start-up before the system application's thread exists.
+static std::atomic<uint8_t> s_system_autotest{0};
+
+void Qx_Gui_App_SetSystemAutotest(uint8_t on) { s_system_autotest.store(on != 0 ? 1 : 0); }
+
 tQxGuiAppContext* OnCreate(const tQxGuiAppDescriptor* descriptor, uint8_t system) {
     tQxGuiAppContext* context = appCommon_InitContext(descriptor);
     context->system = system;
     (void)glueSetFlag(context->glue, 12, 1);
+    if (system != 0 && s_system_autotest.load() != 0) {
+        (void)glueSetFlag(context->glue, PELU_OPT_AUTOTEST, 1);
+    }
 
     void* event = glueAllocMemory(context->glue, QX_GUI_APP_KIND_BUFFER, QX_GUI_APP_EVENT_CONTEXT_SIZE);
     QX_CHECK_AT(event != nullptr, kQxSource, 250);
@@ -738,6 +752,37 @@ eQxStatus prv_debug_reply(const void* data, uint32_t length) {
     return kHandled;
 }
 
+// The bottom-most document that is shown (drawn with the others, and not
+// passed over as the element search passes over it), or null.
+PELUview* prv_first_shown_document(tQxGuiAppContext* context) {
+    PELUview* first = prv_list(context);
+    while (first != nullptr && first->previous != nullptr) {
+        first = first->previous;
+    }
+    for (PELUview* v = first; v != nullptr; v = v->next) {
+        if ((v->flags_a & (1u << 8)) == 0 && (v->flags_b & PELU_VIEW_B_VISIBLE) != 0) {
+            return v;
+        }
+    }
+    return nullptr;
+}
+
+// Writes the element's subtree (offset 0: the whole document) as markup to the
+// context's dump file: 0, or 2 when the file cannot be opened.
+uint32_t prv_dump_markup(tQxGuiAppContext* context, PELUview* view, int32_t offset) {
+    const char* path = context->system != 0 ? "/mnt/assets/dump.svgml" : "/private/data/dump.svgml";
+    // The dump lands in the application's own assets or data folder, which the
+    // application itself may only read: the file system's unchecked open.
+    (void)Qx_Vfs_MkdirRecursive(context->system != 0 ? "/mnt/assets" : "/private/data", 0755);
+    FILE* file = Qx_Vfs_Fopen(path, "wb");
+    if (file == nullptr) {
+        return 2;
+    }
+    print_svgml(file, view, static_cast<PELUelementOffset>(offset), 0, 0);
+    (void)Qx_Vfs_Fclose(file);
+    return 0;
+}
+
 eQxStatus prv_debug_command(tQxGuiAppContext* context, uint16_t command, const void* payload) {
     switch (command) {
         case 38:
@@ -751,14 +796,28 @@ eQxStatus prv_debug_command(tQxGuiAppContext* context, uint16_t command, const v
             PELUview* view = nullptr;
             int32_t offset = 0;
             if (status == kqx_ok || status == kqx_not_found) {
-                status = element[0] == 0 ? kqx_not_found
-                                         : Qx_Gui_App_FindElement(context, element, ancestor, &view, &offset);
+                if (element[0] != 0) {
+                    status = Qx_Gui_App_FindElement(context, element, ancestor, &view, &offset);
+                } else if (command == 38) {
+                    // No element: the whole of the first document that is not hidden.
+                    view = prv_first_shown_document(context);
+                    status = view != nullptr ? kqx_ok : kqx_not_found;
+                } else {
+                    status = kqx_not_found;
+                }
             }
             if (command == 38) {
-                const uint32_t word = static_cast<uint32_t>(status);
+                uint32_t word = static_cast<uint32_t>(status);
+                if (status == kqx_ok) {
+                    word = prv_dump_markup(context, view, offset);
+                }
                 return prv_debug_reply(&word, sizeof(word));
             }
             int32_t reply[5] = {static_cast<int32_t>(status), 0, 0, 0, 0};
+            if (status == kqx_ok) {
+                reply[0] = get_elem_position_and_size(view, static_cast<PELUelementOffset>(offset), &reply[1],
+                                                      &reply[2], &reply[3], &reply[4]);
+            }
             return prv_debug_reply(reply, sizeof(reply));
         }
         case 41: {

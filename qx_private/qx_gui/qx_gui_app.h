@@ -21,6 +21,9 @@ eQxStatus Qx_Gui_App_DispatchMessage(tQxGuiAppContext* context, uint16_t type, u
 // OnCreate, the message loop, the teardown.
 void Qx_Gui_App_Run(const tQxGuiAppDescriptor* descriptor);
 void Qx_Gui_App_RunSystem(const tQxGuiAppDescriptor* descriptor);
+// on != 0: the system application's UI starts with the view autotest option
+// set, so it renders every view under AUTOTEST_INPUT once its views are up.
+void Qx_Gui_App_SetSystemAutotest(uint8_t on);
 // Draws the screen overlay over the whole display.
 void Qx_Gui_App_DrawOverlay(PELUgraphics* graphics);
 

@@ -3,6 +3,8 @@
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "products/common/src/vimo_stubs/qx_sim_control_server.h"
 #include "qx_private/qx_gui/qx_gui_wm_private.h"
+#include "qx_private/qx_service/qx_service_display.h"
+#include "qx_private/qx_system/qxsys_app_idle.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_gui/qx_gui_wm_display.cpp";
 
@@ -149,11 +151,30 @@ void WM_ProfileMark(uint32_t slot) {
 }
 
 void Qx_WM_ProfileEvent(uint32_t event) {
-    // The display service and the idle policy take no gesture notices on this
-    // platform yet: the events are stamped only.
-    static const uint32_t kSlots[] = {0, 0, 3, 4, 5};
-    if (event >= 1 && event <= 4) {
-        WM_ProfileMark(kSlots[event]);
+    // Each gesture is stamped first, then handed on to whoever reacts to it:
+    // the pre-flip readies the display, wrist and double-tap gestures reach
+    // the idle policy, which decides what the display does.
+    switch (event) {
+        case 1:
+            WM_ProfileMark(0);
+            break;
+        case 2:
+            WM_ProfileMark(3);
+            (void)Qx_ServiceDisplay_QuickviewPreFlip();
+            break;
+        case 3:
+            WM_ProfileMark(4);
+            (void)Qxsys_AppIdle_WristUp();
+            break;
+        case 4:
+            WM_ProfileMark(5);
+            (void)Qxsys_AppIdle_WristDown();
+            break;
+        case 5:
+            (void)Qxsys_AppIdle_DoubleTap();
+            break;
+        default:
+            break;
     }
 }
 

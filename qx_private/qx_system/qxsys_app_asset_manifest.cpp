@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "products/common/src/vimo_stubs/qx_crypto_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "qx_private/qx_system/qxsys_app_stage.h"
 #include "qx_private/qx_system/qxsys_pkg_assets.h"
 
 namespace {
@@ -67,8 +69,15 @@ eQxStatus prv_append(FILE* file, const char* path, uint16_t length, const uint8_
 }  // namespace
 
 eQxStatus Qxsys_AppAssetManifest_Path(uint32_t index, char* path, uint32_t size) {
-    const int n = snprintf(path, size, "/system/apps/%u/assets.manifest", index);
+    char folder[QXSYS_APP_STAGE_PATH_SIZE];
+    Qxsys_AppStage_InstallFolder(index, folder, sizeof(folder));
+    const int n = snprintf(path, size, "%sassets.manifest", folder);
     return n > 0 && static_cast<uint32_t>(n) < size ? kqx_ok : kqx_error;
+}
+
+// Readers see the installed version, never an upgrade still being staged.
+static void prv_installed_path(uint32_t index, char* path, uint32_t size) {
+    snprintf(path, size, "/system/apps/%u/assets.manifest", index);
 }
 
 static eQxStatus prv_open(uint32_t index, tQxAppAssetManifest** out, bool create) {
@@ -81,7 +90,11 @@ static eQxStatus prv_open(uint32_t index, tQxAppAssetManifest** out, bool create
         return kqx_no_resources;
     }
     char path[kPathBufferSize];
-    Qxsys_AppAssetManifest_Path(index, path, sizeof(path));
+    if (create) {
+        Qxsys_AppAssetManifest_Path(index, path, sizeof(path));
+    } else {
+        prv_installed_path(index, path, sizeof(path));
+    }
     FILE* file = Qx_Vfs_Fopen(path, "r+");
     if (file != nullptr && prv_has_version(file)) {
         manifest->file = file;
@@ -260,4 +273,58 @@ eQxStatus Qxsys_AppAssetManifest_Delete(uint32_t index) {
     char path[kPathBufferSize];
     Qxsys_AppAssetManifest_Path(index, path, sizeof(path));
     return Qx_Vfs_Remove(path) == 0 ? kqx_ok : kqx_error;
+}
+
+static bool prv_file_has_digest(const char* path, const uint8_t* digest) {
+    FILE* file = Qx_Vfs_Fopen(path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    tQxCryptoSha256Ctx* ctx = nullptr;
+    if (Qxpub_Crypto_Sha256Init(&ctx) != kqx_ok) {
+        Qx_Vfs_Fclose(file);
+        return false;
+    }
+    uint8_t buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        Qxpub_Crypto_Sha256Update(ctx, buffer, n);
+    }
+    const bool read_whole = ferror(file) == 0;
+    Qx_Vfs_Fclose(file);
+    uint8_t sum[QXSYS_ASSET_DIGEST_SIZE] = {};
+    Qxpub_Crypto_Sha256Final(ctx, sum);
+    return read_whole && std::memcmp(sum, digest, sizeof(sum)) == 0;
+}
+
+eQxStatus Qxsys_AppAssetManifest_Verify(uint32_t index, char* bad) {
+    if (bad != nullptr) {
+        bad[0] = '\0';
+    }
+    tQxAppAssetManifest* manifest = nullptr;
+    eQxStatus status = Qxsys_AppAssetManifest_Open(index, &manifest);
+    if (status != kqx_ok) {
+        return status == kqx_not_found ? kqx_not_found : kqx_error;
+    }
+    char name[QXSYS_ASSET_MANIFEST_PATH_SIZE];
+    uint8_t digest[QXSYS_ASSET_DIGEST_SIZE];
+    while ((status = Qxsys_AppAssetManifest_Next(manifest, name, digest)) == kqx_ok) {
+        char path[kPathBufferSize + QXSYS_ASSET_MANIFEST_PATH_SIZE];
+        snprintf(path, sizeof(path), "/system/apps/%u/assets/%s", index, name);
+        if (!prv_file_has_digest(path, digest)) {
+            if (bad != nullptr) {
+                snprintf(bad, QXSYS_ASSET_MANIFEST_PATH_SIZE, "%s", name);
+            }
+            status = kqx_error;
+            break;
+        }
+    }
+    Qxsys_AppAssetManifest_Close(manifest);
+    if (status == kqx_asset_manifest_end) {
+        return kqx_ok;
+    }
+    if (bad != nullptr && bad[0] == '\0') {
+        snprintf(bad, QXSYS_ASSET_MANIFEST_PATH_SIZE, "%s", "assets.manifest");
+    }
+    return kqx_error;
 }

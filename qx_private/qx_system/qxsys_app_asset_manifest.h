@@ -41,3 +41,7 @@ eQxStatus Qxsys_AppAssetManifest_Compact(tQxAppAssetManifest* manifest, const tQ
 eQxStatus Qxsys_AppAssetManifest_Close(tQxAppAssetManifest* manifest);
 // 3 when the file cannot be removed.
 eQxStatus Qxsys_AppAssetManifest_Delete(uint32_t index);
+// Whether the installed files are those the installed manifest lists: 0 every
+// one there with its digest; 14 no manifest; 3 a file missing or changed, or
+// a damaged manifest, with the first such path in bad (127 bytes) when given.
+eQxStatus Qxsys_AppAssetManifest_Verify(uint32_t index, char* bad);

@@ -28,7 +28,7 @@ static constexpr uint32_t kDelayLogSubtype = 42;
 namespace {
 
 struct tIdleState {
-    tQxVosMsgQueueHandle service_queue = 0;
+    std::atomic<tQxVosMsgQueueHandle> service_queue{0};
     tQxVosMsgQueueHandle gui_queue = 0;
     tQxVosTimerHandle dim_timer = 0;
     tQxVosTimerHandle off_timer = 0;
@@ -46,6 +46,10 @@ struct tIdleState {
 };
 
 tIdleState s_idle;
+// Start-up may report the system up before the service thread has set the
+// policy up (it starts with the other threads but marks no stage): the report
+// is kept here and taken over by the set-up, so it is never lost.
+std::atomic<uint8_t> s_system_up_reported{0};
 
 void prv_record(uint32_t line, const char* func, const char* expr) {
     ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_AppIdle_HandleAppIdleMsg), kQxSource, line, func,
@@ -54,7 +58,7 @@ void prv_record(uint32_t line, const char* func, const char* expr) {
 
 eQxStatus prv_post(uint16_t subtype, uint32_t value, const char* func) {
     const eQxStatus rc =
-        Qx_Vos_MsgQueueSend(s_idle.service_queue, kqx_msg_app_idle, subtype, Qx_Vos_GetTicksMs(), &value, 4);
+        Qx_Vos_MsgQueueSend(s_idle.service_queue.load(), kqx_msg_app_idle, subtype, Qx_Vos_GetTicksMs(), &value, 4);
     if (rc != kqx_ok) {
         prv_record(__LINE__, func, "status == kqx_ok");
     }
@@ -187,8 +191,10 @@ void prv_update_display_state(uint32_t event) {
             prv_touch(event);
             break;
         case kqx_app_idle_event_touch:
-            prv_touch(event);
-            break;
+            // In always-on mode the display service already counts the display
+            // as on, so asking it for "on" would change nothing: a touch leaves
+            // always-on mode the way a button press does.
+            [[fallthrough]];
         case kqx_app_idle_event_button:
             if (Qx_ServiceWm_IsAodActive()) {
                 prv_leave_dimmed();
@@ -275,14 +281,14 @@ void prv_update_display_state(uint32_t event) {
 }  // namespace
 
 eQxStatus Qxsys_AppIdle_Init(tQxVosMsgQueueHandle service_queue) {
-    s_idle.service_queue = service_queue;
+    s_idle.service_queue.store(service_queue);
     s_idle.backlight_delay.store(Qxsys_AppIdle_UpdateBacklightDelay());
     s_idle.timeout_ms = s_idle.backlight_delay.load();
     s_idle.timers_enabled = 1;
     s_idle.override_timeout = -1;
     s_idle.off_hold.store(0);
     s_idle.stay_on.store(0);
-    s_idle.system_up = 0;
+    s_idle.system_up = s_system_up_reported.load();
     QX_CHECK_AT(Qx_Vos_TimerCreate(&s_idle.dim_timer, service_queue, QX_APP_IDLE_DIM_TIMER_SUBTYPE) == kqx_ok,
                 kQxSource, __LINE__);
     QX_CHECK_AT(Qx_Vos_TimerCreate(&s_idle.off_timer, service_queue, QX_APP_IDLE_OFF_TIMER_SUBTYPE) == kqx_ok,
@@ -388,7 +394,12 @@ eQxStatus Qxsys_AppIdle_ClockModePress() {
 eQxStatus Qxsys_AppIdle_BacklightPoke() {
     return prv_event(kqx_app_idle_event_backlight_poke, "Qxsys_AppIdle_BacklightPoke");
 }
-void Qxsys_AppIdle_SystemUp() { prv_event(kqx_app_idle_event_system_up, "Qxsys_AppIdle_SystemUp"); }
+void Qxsys_AppIdle_SystemUp() {
+    s_system_up_reported.store(1);
+    if (s_idle.service_queue.load() != 0) {
+        prv_event(kqx_app_idle_event_system_up, "Qxsys_AppIdle_SystemUp");
+    }
+}
 
 void Qxsys_AppIdle_HandleTimerAlarmMsg(uint16_t subtype) {
     if (subtype == QX_APP_IDLE_DIM_TIMER_SUBTYPE) {

@@ -12,8 +12,10 @@
 #include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_system/qxsys_app_asset_manifest.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_app_mgr_notify.h"
+#include "qx_private/qx_system/qxsys_app_stage.h"
 #include "qx_private/qx_system/qxsys_cluster_storage.h"
 #include "qx_private/qx_system/qxsys_pkg_mgr.h"
 #include "qx_private/qx_util/qx_uuid.h"
@@ -45,14 +47,10 @@ thread_local uint32_t s_install_levels = 0;
 // The index being removed, for the key filter of the property sweep.
 uint32_t s_removing = QXAPPID_INVALID;
 
-// The old version's properties while an upgrade has not yet touched its files.
-struct tPrvSnapshotKey {
-    uint16_t key;
-    std::vector<uint8_t> value;  // empty: the key had no value
-};
+// The old version's properties while an upgrade is open.
 struct tPrvSnapshot {
     uint32_t index = QXAPPID_INVALID;
-    std::vector<tPrvSnapshotKey> keys;
+    std::vector<tQxAppStageKey> keys;
 };
 tPrvSnapshot s_snapshot;
 
@@ -115,7 +113,7 @@ void prv_take_snapshot(uint32_t index) {
     for (uint32_t p = 0; p < QXSYS_APPMGR_KEYS_PER_INDEX; ++p) {
         const uint16_t key = kqx_kv_key_app_property(index, p);
         uint16_t length = 0;
-        tPrvSnapshotKey entry{key, {}};
+        tQxAppStageKey entry{key, {}};
         if (Qx_Kv_Read(kv, key, static_cast<uint16_t>(buffer.size()), &length, buffer.data()) == kqx_ok) {
             entry.value.assign(buffer.begin(), buffer.begin() + length);
         }
@@ -129,7 +127,7 @@ void prv_drop_snapshot() {
 }
 
 const std::vector<uint8_t>* prv_snapshot_value(uint32_t property) {
-    for (const tPrvSnapshotKey& entry : s_snapshot.keys) {
+    for (const tQxAppStageKey& entry : s_snapshot.keys) {
         if (entry.key == kqx_kv_key_app_property(s_snapshot.index, property) && !entry.value.empty()) {
             return &entry.value;
         }
@@ -152,7 +150,7 @@ bool prv_snapshot_as(uint32_t property, T* out) {
 void prv_restore_snapshot() {
     const uint32_t index = s_snapshot.index;
     const tQxHandle kv = Qxsys_Appmgr_GetKvHandle();
-    for (const tPrvSnapshotKey& entry : s_snapshot.keys) {
+    for (const tQxAppStageKey& entry : s_snapshot.keys) {
         if (entry.value.empty()) {
             Qx_Kv_Delete(kv, entry.key);
         } else {
@@ -240,6 +238,69 @@ bool prv_table_needs_reset() {
         return true;
     }
     return status == kqx_ok && (length != sizeof(info) || info.version != QXSYS_APPMGR_INFO_VERSION);
+}
+
+// An upgrade that a crash left open goes back to the installed version: its
+// folder (whatever the swap had done) and its kept record. Leftovers of
+// upgrades the table had already recorded are removed.
+void prv_recover_upgrades() {
+    tQxAppmanInfo info;
+    if (Qxsys_Appmgr_ReadInfo(&info) != kqx_ok) {
+        return;
+    }
+    bool changed = false;
+    for (uint32_t index = QXAPPID_FIRST_APP; index < QXAPPID_INVALID; ++index) {
+        const bool open = prv_test(&info.upgrading, index);
+        std::vector<tQxAppStageKey> keys;
+        const bool kept = Qxsys_AppStage_Recover(index, open, &keys);
+        if (!open) {
+            continue;
+        }
+        changed = true;
+        Qxutil_Bitset128_Clear(&info.upgrading, index);
+        if (kept) {
+            s_snapshot.index = index;
+            s_snapshot.keys = std::move(keys);
+            prv_restore_snapshot();
+            Qx_DebugLog(kQxDebugLogLevel_Always, "Upgrade of app %d was interrupted; the installed version stays",
+                        static_cast<int>(index));
+        } else {
+            // Without the old record the table cannot say which version the
+            // files are: the application goes rather than stay half one, half the other.
+            Qxutil_Bitset128_Set(&info.incomplete, index);
+            Qx_DebugLog(kQxDebugLogLevel_Always,
+                        "Upgrade of app %d was interrupted and its old record is lost; removing it",
+                        static_cast<int>(index));
+        }
+    }
+    if (changed) {
+        QX_CHECK_AT(Qxsys_Appmgr_WriteInfo(&info) == kqx_ok, kQxSource, 18);
+    }
+    for (uint32_t index = QXAPPID_FIRST_APP; index < QXAPPID_INVALID; ++index) {
+        Qxsys_AppStage_End(index);
+    }
+}
+
+// An installed application whose files are not those its assets manifest
+// lists cannot be trusted to run: it is removed, with a line saying why.
+void prv_remove_damaged_apps() {
+    tQxAppmanInfo info;
+    if (Qxsys_Appmgr_ReadInfo(&info) != kqx_ok) {
+        return;
+    }
+    for (uint32_t index = QXAPPID_FIRST_APP; index <= QXAPPID_LAST_APP; ++index) {
+        if (!prv_test(&info.installed, index) || prv_test(&info.incomplete, index) || !prv_user_installed(index)) {
+            continue;
+        }
+        char bad[QXSYS_ASSET_MANIFEST_PATH_SIZE] = {};
+        if (Qxsys_AppAssetManifest_Verify(index, bad) != kqx_error) {
+            continue;
+        }
+        Qx_DebugLog(kQxDebugLogLevel_Always, "App %d does not match its assets manifest (%s); removing it",
+                    static_cast<int>(index), bad);
+        const uint8_t one = static_cast<uint8_t>(index);
+        Qxsys_Appmgr_MarkIncomplete(&one, 1);
+    }
 }
 
 bool prv_builtin_matches(const tQxBuiltinApp& row, uint32_t index, const tQxAppIdentity& identity) {
@@ -332,7 +393,13 @@ eQxStatus Qxsys_Appmgr_StartInstall(tQxAppBundle* bundle, uint32_t index) {
     }
     uint16_t code = kqx_appmgr_event_install_begun;
     if (prv_test(&info.installed, index)) {
+        // The old record is kept on disk before the table says an upgrade is
+        // open, so that a restart always has it to go back to.
         prv_take_snapshot(index);
+        status = Qxsys_AppStage_Begin(index, s_snapshot.keys);
+        if (status != kqx_ok) {
+            return status;
+        }
         Qxutil_Bitset128_Set(&info.upgrading, index);
         code = kqx_appmgr_event_upgrade_begun;
     } else {
@@ -352,19 +419,19 @@ eQxStatus Qxsys_Appmgr_InstallToFlash(tQxAppBundle* bundle, uint32_t index) {
     tQxAppmanInfo info;
     prv_read_info_or_die(&info);
     char path[QXSYS_APPMGR_DIR_PATH_SIZE];
+    char folder[QXSYS_APP_STAGE_PATH_SIZE];
+    Qxsys_AppStage_InstallFolder(index, folder, sizeof(folder));
     if (prv_test(&info.upgrading, index) && !Qx_AppId_IsSystem(index)) {
+        // The new image goes to the stage; the installed one stays until the swap.
         Qx_DebugLog(kQxDebugLogLevel_Debug, "Upgrading app %d", static_cast<int>(index));
-        if (prv_dir_path("/system/apps/", index, "bin/app.bundle", path) != kqx_ok) {
+        if (snprintf(path, sizeof(path), "%sbin/app.bundle", folder) >= static_cast<int>(sizeof(path))) {
             return kqx_error;
         }
-        if (prv_exists(path)) {
-            if (Qx_Vfs_Remove(path) != 0) {
-                return kqx_error;  // the old bundle is still in place
-            }
-            Qxsys_PkgMgr_NoteOldFilesTouched();
+        if (prv_exists(path) && Qx_Vfs_Remove(path) != 0) {
+            return kqx_error;
         }
     }
-    if (prv_dir_path("/system/apps/", index, "bin", path) != kqx_ok) {
+    if (snprintf(path, sizeof(path), "%sbin", folder) >= static_cast<int>(sizeof(path))) {
         return kqx_error;
     }
     eQxStatus status = Qx_Vfs_MkdirRecursive(path, 0777);
@@ -376,7 +443,7 @@ eQxStatus Qxsys_Appmgr_InstallToFlash(tQxAppBundle* bundle, uint32_t index) {
         return kqx_error;
     }
     if (is_js == 0) {
-        if (prv_dir_path("/system/apps/", index, "bin/app.bundle", path) != kqx_ok) {
+        if (snprintf(path, sizeof(path), "%sbin/app.bundle", folder) >= static_cast<int>(sizeof(path))) {
             return kqx_error;
         }
         status = Qx_AppBundle_CopyToFile(bundle, path, 0, "w");
@@ -615,13 +682,27 @@ eQxStatus Qxsys_Appmgr_FinishInstall(tQxAppBundle* bundle, uint32_t index) {
             ++info.app_count;
         }
     }
+    // The staged version takes the installed one's place before the table
+    // records it: a crash before the write finds the upgrade still open and
+    // goes back to the old version, one after it finds the new one in place.
+    const bool staged = prv_test(&info.upgrading, index) && Qxsys_AppStage_Staged() == index;
+    if (staged) {
+        status = Qxsys_AppStage_Swap(index);
+        if (status != kqx_ok) {
+            Qxsys_Appmgr_Unlock();
+            return status;
+        }
+    }
     Qxutil_Bitset128_Set(&info.installed, index);
     Qxutil_Bitset128_Clear(&info.incomplete, index);
     Qxutil_Bitset128_Clear(&info.upgrading, index);
     status = Qxsys_Appmgr_WriteInfo(&info);
     if (status != kqx_ok) {
         Qxsys_Appmgr_Unlock();
-        return status;
+        return status;  // the abandoning of the upgrade swaps the folders back
+    }
+    if (staged) {
+        Qxsys_AppStage_End(index);
     }
     if (s_snapshot.index == index) {
         prv_drop_snapshot();
@@ -688,14 +769,23 @@ eQxStatus Qxsys_Appmgr_AbandonUpgrade(uint32_t index) {
         Qxsys_Appmgr_Unlock();
         return kqx_appmgr_not_installed;
     }
+    const bool staged = Qxsys_AppStage_Staged() == index;
+    if (staged) {
+        Qxsys_AppStage_Recover(index, true, nullptr);
+    }
     if (s_snapshot.index == index) {
         prv_restore_snapshot();
     }
+    bool recorded = true;
     if (prv_test(&info.upgrading, index)) {
         Qxutil_Bitset128_Clear(&info.upgrading, index);
         if (Qxsys_Appmgr_WriteInfo(&info) != kqx_ok) {
             prv_assert_log("Qxsys_Appmgr_AbandonUpgrade", "Qxsys_Appmgr_WriteInfo(&info) == kqx_ok", __LINE__);
+            recorded = false;  // the kept record stays for the next start-up to put back
         }
+    }
+    if (staged && recorded) {
+        Qxsys_AppStage_End(index);
     }
     Qx_DebugLog(kQxDebugLogLevel_Always, "Upgrade of app %d abandoned; the installed version stays",
                 static_cast<int>(index));
@@ -859,6 +949,7 @@ eQxStatus Qxsys_Appmgr_DeleteAppDirectories(uint32_t index) {
         return kqx_ok;
     }
     Qx_DebugLog(kQxDebugLogLevel_Debug, "Deleting app directories %d", static_cast<int>(index));
+    Qxsys_AppStage_End(index);
     char path[QXSYS_APPMGR_DIR_PATH_SIZE];
     if (prv_dir_path("/system/apps/", index, "", path) == kqx_ok && prv_exists(path) && qx_vfs_rm_r(path) != kqx_ok) {
         prv_assert_log("Qxsys_Appmgr_DeleteAppDirectories", "qx_vfs_rm_r(apps) == kqx_ok", __LINE__);
@@ -965,6 +1056,8 @@ eQxStatus Qxsys_Appmgr_Startup() {
         prv_remove_all_apps();
     }
     QX_CHECK_AT(Qx_Vfs_MkdirRecursive("/system/apps/", 0777) == kqx_ok, kQxSource, 10);
+    prv_recover_upgrades();
+    prv_remove_damaged_apps();
     Qxsys_Appmgr_CleanIncomplete();
     Qxsys_Appmgr_SyncBuiltinApps();
     Qxsys_Appmgr_CheckPermissionVersions();

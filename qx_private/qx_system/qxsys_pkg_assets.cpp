@@ -8,12 +8,14 @@
 #include "products/common/src/vimo_stubs/qx_crypto_sim.h"
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "qx_private/qx_app_bundle/qx_app_bundle_zip.h"
 #include "qx_private/qx_app_bundle/qx_zip.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qxsys_pkg_mgr.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_asset_manifest.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_app_stage.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 namespace {
@@ -21,16 +23,23 @@ namespace {
 static constexpr char kQxSource[] = "qxsys_pkg_assets.cpp";
 
 constexpr eQxStatus kPrvRemoveFailed = kqx_file_copy_destination_failed;  // 2850: a listed file stays
-constexpr uint32_t kFolderSize = 64;
+constexpr uint32_t kFolderSize = 96;
 constexpr uint32_t kAssertType = 1;
 
 // Highest progress value handed to the GUI so far; never lowered.
 uint32_t s_notified_percent = 0;
 
-void prv_assets_folder(uint32_t id, char* out, uint32_t size) { snprintf(out, size, "/system/apps/%u/assets/", id); }
+// The folders an install writes: in the stage while an upgrade of id is staged.
+void prv_assets_folder(uint32_t id, char* out, uint32_t size) {
+    char folder[QXSYS_APP_STAGE_PATH_SIZE];
+    Qxsys_AppStage_InstallFolder(id, folder, sizeof(folder));
+    snprintf(out, size, "%sassets/", folder);
+}
 
 void prv_cache_folder(uint32_t id, char* out, uint32_t size) {
-    snprintf(out, size, "/system/apps/%u/assets/cache", id);
+    char folder[QXSYS_APP_STAGE_PATH_SIZE];
+    Qxsys_AppStage_InstallFolder(id, folder, sizeof(folder));
+    snprintf(out, size, "%sassets/cache", folder);
 }
 
 bool prv_exists(const char* path) {
@@ -180,6 +189,33 @@ uint32_t prv_expected_files(tQxAppBundle* bundle) {
     return count;
 }
 
+// The files the application starts from are installed: a package (or a
+// partial update of one) that names a main script or view it does not hold
+// would install an application that cannot start.
+eQxStatus prv_check_entry_files(tQxAppBundle* bundle, uint32_t id, const tQxBundleInstallSteps* steps) {
+    if (bundle->type != kqx_app_bundle_type_zip) {
+        return kqx_ok;
+    }
+    for (const char* key : qx_app_manifest_entry_keys) {
+        char name[QX_APP_MANIFEST_ENTRY_SIZE];
+        if (Qx_AppBundleZip_GetManifestValue(bundle, key, 0, name, sizeof(name)) != kqx_ok) {
+            continue;
+        }
+        char path[QXSYS_PKG_ASSET_PATH_SIZE];
+        const eQxStatus status = Qxsys_PkgMgr_BuildAssetPath(path, name, id, steps);
+        if (status != kqx_ok) {
+            return status;
+        }
+        struct stat st;
+        if (Qx_Vfs_Stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "manifest.json: \"%s\" names %s, which the package does not hold",
+                        key, name);
+            return kqx_bundle_malformed_value;
+        }
+    }
+    return kqx_ok;
+}
+
 }  // namespace
 
 eQxStatus Qxsys_PkgMgr_BuildAssetPath(char* destination, const char* name, uint32_t id,
@@ -188,7 +224,9 @@ eQxStatus Qxsys_PkgMgr_BuildAssetPath(char* destination, const char* name, uint3
         return kqx_invalid_param;
     }
     char built[QXSYS_PKG_ASSET_PATH_SIZE];
-    const int prefix = snprintf(built, sizeof(built), "/system/apps/%u/assets/", id);
+    char folder[QXSYS_APP_STAGE_PATH_SIZE];
+    Qxsys_AppStage_InstallFolder(id, folder, sizeof(folder));
+    const int prefix = snprintf(built, sizeof(built), "%sassets/", folder);
     snprintf(built + prefix, sizeof(built) - static_cast<size_t>(prefix), "%s", name);
     Qx_Vfs_SlashifyPath(built, static_cast<uint32_t>(strlen(built)));
     memcpy(destination, built, strlen(built) + 1);
@@ -212,14 +250,10 @@ eQxStatus Qxsys_PkgMgr_DeletePartialAsset(const char* name, void* context) {
     if (status != kqx_ok) {
         return status;
     }
-    // Only a file really removed changes the old version: a listed name that is
-    // not there (or could not go) leaves it whole, and the upgrade can be
-    // abandoned with the old version kept.
     if (Qx_Vfs_Remove(path) != 0) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Could not delete %s", path);
         return kPrvRemoveFailed;
     }
-    Qxsys_PkgMgr_NoteOldFilesTouched();
     // Folders the deletion left empty go too; the first one still in use stops it.
     char* slash = strrchr(path, '/');
     if (slash != nullptr && slash != path) {
@@ -238,6 +272,14 @@ eQxStatus Qxsys_PkgMgr_RemoveExistingAssets(tQxAppBundle* bundle, uint32_t id, c
     }
     if (status != kqx_ok) {
         return status;
+    }
+    // A staged upgrade starts from a copy of what is installed, which the
+    // partial update then changes.
+    if (Qxsys_AppStage_Staged() == id) {
+        status = Qxsys_AppStage_CopyInstalled(id);
+        if (status != kqx_ok) {
+            return status;
+        }
     }
     tQxPkgPartialDeleteCtx ctx = {bundle, id, steps};
     status = Qx_AppBundle_ForEachPartialDelete(bundle, Qxsys_PkgMgr_DeletePartialAsset, &ctx);
@@ -266,9 +308,6 @@ eQxStatus Qxsys_PkgMgr_DeleteExistingAssets(tQxAppBundle* bundle, uint32_t id) {
     char manifest[kFolderSize];
     Qxsys_AppAssetManifest_Path(id, manifest, sizeof(manifest));
     const bool had_manifest = prv_exists(manifest);
-    if (had_assets || had_manifest) {
-        Qxsys_PkgMgr_NoteOldFilesTouched();
-    }
     if (had_assets && qx_vfs_rm_r(remove_path) != kqx_ok) {
         ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_PkgMgr_DeleteExistingAssets), kQxSource,
                    __LINE__, "Qxsys_PkgMgr_DeleteExistingAssets", "qx_vfs_rm_r(remove_path) == kqx_ok");
@@ -339,6 +378,9 @@ eQxStatus Qxsys_PkgMgr_InstallAssetsFromBundle(tQxAppBundle* bundle, uint32_t id
         status = kqx_error;
     }
     Qx_AppBundle_EndFiles(bundle);
+    if (status == kqx_ok && write != 0) {
+        status = prv_check_entry_files(bundle, id, steps);
+    }
     if (manifest != nullptr) {
         Qxsys_AppAssetManifest_Compact(manifest, steps);
         Qxsys_AppAssetManifest_Close(manifest);

@@ -9,6 +9,7 @@
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
 #include "qx_private/qx_app_bundle/qx_app_bundle_elf.h"
+#include "qx_private/qx_app_bundle/qx_app_bundle_zip.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_app_mgr_install.h"
@@ -31,8 +32,6 @@ constexpr uint32_t kReservedUuidAppIds[] = {1, 2};  // the system's own built-in
 std::once_flag s_mutex_once;
 tQxVosMutex s_mutex;
 uint8_t s_reinstall_allowed = 0;
-// Installs run one at a time under "PkgMgr", so one flag serves the install in progress.
-bool s_old_files_touched = false;
 
 void prv_ensure_mutex() {
     std::call_once(s_mutex_once,
@@ -97,7 +96,6 @@ constexpr uint32_t kIdentityChecks = 3;  // level 1 stops after type_check
 struct tPrvStep {
     const char* name;
     uint32_t event;
-    bool writes_files;  // writes over the installed version's files, so a failed upgrade cannot fall back
 };
 
 enum ePrvStep : uint32_t {
@@ -112,13 +110,13 @@ enum ePrvStep : uint32_t {
 };
 
 constexpr tPrvStep kSteps[kPrvStepCount] = {
-    {"start", kqx_pkg_event_start, false},
-    {"register_with_manager", kqx_pkg_event_register, false},
-    {"allocate_and_install_to_flash", kqx_pkg_event_install_to_flash, false},
-    {"remove_existing_assets", kqx_pkg_event_remove_assets, false},  // notes its own deletions
-    {"install_assets_to_filesystem", kqx_pkg_event_install_assets, true},
-    {"allocate_stores", kqx_pkg_event_allocate_stores, true},
-    {"finish", kqx_pkg_event_finish, true},
+    {"start", kqx_pkg_event_start},
+    {"register_with_manager", kqx_pkg_event_register},
+    {"allocate_and_install_to_flash", kqx_pkg_event_install_to_flash},
+    {"remove_existing_assets", kqx_pkg_event_remove_assets},
+    {"install_assets_to_filesystem", kqx_pkg_event_install_assets},
+    {"allocate_stores", kqx_pkg_event_allocate_stores},
+    {"finish", kqx_pkg_event_finish},
 };
 
 eQxStatus prv_call_step(uint32_t which, tQxAppBundle* bundle, const tQxBundleInstallSteps* steps, uint32_t id) {
@@ -213,10 +211,6 @@ void Qxsys_PkgMgr_RecordEvent(uint32_t event, const void* payload, uint32_t leng
 
 void Qxsys_PkgMgr_SetReinstallAllowed(uint8_t value) { s_reinstall_allowed = value; }
 
-void Qxsys_PkgMgr_NoteOldFilesTouched() { s_old_files_touched = true; }
-
-bool Qxsys_PkgMgr_OldFilesTouched() { return s_old_files_touched; }
-
 eQxStatus Qxsys_PkgMgr_InstallBundle(tQxAppBundle* bundle, const tQxBundleInstallSteps* steps, uint8_t client) {
     const eQxStatus status = Qxsys_PkgMgr_ValidateBundle(bundle, steps, client, kqx_pkg_validate_all);
     if (status != kqx_ok) {
@@ -289,7 +283,6 @@ eQxStatus Qxsys_PkgMgr_RunInstallSteps(tQxAppBundle* bundle, const tQxBundleInst
             prv_clean(steps);
         }
     }
-    s_old_files_touched = false;
     if (steps->allocate_local_id != nullptr) {
         const eQxStatus status = steps->allocate_local_id(bundle, &id);
         if (status != kqx_ok) {
@@ -302,10 +295,10 @@ eQxStatus Qxsys_PkgMgr_RunInstallSteps(tQxAppBundle* bundle, const tQxBundleInst
         if (status == kqx_ok) {
             continue;
         }
-        // Until the old version's files are touched, a failed upgrade can leave it
-        // installed as it was instead of being torn down with the new one.
-        if (!kSteps[i].writes_files && !s_old_files_touched && steps->on_upgrade_abandoned != nullptr &&
-            steps->on_upgrade_abandoned(id) == kqx_ok) {
+        // An upgrade is written beside the installed version, which no step
+        // touches before the last one swaps them: a failed upgrade leaves the
+        // installed version as it was instead of being torn down with the new one.
+        if (steps->on_upgrade_abandoned != nullptr && steps->on_upgrade_abandoned(id) == kqx_ok) {
             Qx_DebugLog(kQxDebugLogLevel_Always, "Error %d at install step %s%s", status, "bundle_type->",
                         kSteps[i].name);
             Qx_DebugLog(kQxDebugLogLevel_Always,
@@ -418,6 +411,11 @@ eQxStatus Qxsys_PkgMgr_TypeCheck(tQxAppBundle* bundle) {
     if (Qx_AppBundle_GetAppType(bundle, &type) != kqx_ok || type < kqx_app_type_reserved ||
         type > kqx_app_type_service) {
         return kqx_error;
+    }
+    // A member of the wrong type would be read as something else (a list as
+    // its first element, an object as its text): refused before anything is written.
+    if (bundle->type == kqx_app_bundle_type_zip) {
+        return Qx_AppBundleZip_CheckManifest(bundle);
     }
     return kqx_ok;
 }

@@ -88,8 +88,8 @@ struct tQxBundleInstallSteps {
     tQxPkgBundleIdFn finish;
     eQxStatus (*clean)();
     eQxStatus (*on_error)(uint32_t id);
-    // Undoes a failed upgrade whose old files are still all there, keeping the
-    // old version installed; without it such a failure goes to on_error.
+    // Undoes a failed upgrade, keeping the old version installed (0); any other
+    // answer, or none, sends the failure to on_error.
     eQxStatus (*on_upgrade_abandoned)(uint32_t id);
 };
 
@@ -131,11 +131,6 @@ eQxStatus Qxsys_PkgMgr_ApiCheck(tQxAppBundle* bundle);
 eQxStatus Qxsys_PkgMgr_PermissionCheck(tQxAppBundle* bundle);
 eQxStatus Qxsys_PkgMgr_LocaleCheck(tQxAppBundle* bundle);
 eQxStatus Qxsys_PkgMgr_AllocateAndInstallToFlash(tQxAppBundle* bundle, uint32_t id);
-
-// The steps that delete or overwrite the installed version's files say so here;
-// until one has, a failed upgrade can keep the old version (on_upgrade_abandoned).
-void Qxsys_PkgMgr_NoteOldFilesTouched();
-bool Qxsys_PkgMgr_OldFilesTouched();
 
 // Records a class 9 device event with the event number as subtype.
 void Qxsys_PkgMgr_RecordEvent(uint32_t event, const void* payload, uint32_t length);

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include "products/common/src/vimo_stubs/qx_phone_link_sim.h"
 #include "qx_libs/fw-voice/src/qx_voice_dep_app.h"
@@ -39,6 +42,18 @@ TEST(VoiceDep, PostersCopyTheirPayloadOrSendNone) {
     Qx_Vos_MsgQueueDelete(q);
 }
 
+// The voice layer's assertion names its file and line on standard output,
+// which a death test does not see: the dying statement sends it to standard
+// error first.
+template <typename F>
+void OnStderr(F f) {
+    dup2(2, 1);
+    f();
+}
+std::string VoiceAssertAt(int line) {
+    return "ASSERT qx_libs/fw-voice/src/qx_voice_dep_app\\.cpp:" + std::to_string(line) + "[^0-9]";
+}
+
 TEST(VoiceDep, AppUuidOnlyForTheExerciseApplication) {
     uint8_t uuid[16];
     std::memset(uuid, 0xAB, sizeof(uuid));
@@ -48,10 +63,10 @@ TEST(VoiceDep, AppUuidOnlyForTheExerciseApplication) {
     ASSERT_EQ(kqx_ok, Qxutil_AppInfo_AppIdToUuid(0x13F2, expected));
     EXPECT_TRUE(Qx_Voice_Dep_GetAppUuid(0, uuid));
     EXPECT_EQ(0, std::memcmp(expected, uuid, 16));
-    EXPECT_DEATH(Qx_Voice_Dep_GetAppUuid(0, nullptr), "");
+    EXPECT_DEATH(OnStderr([&] { Qx_Voice_Dep_GetAppUuid(0, nullptr); }), VoiceAssertAt(23));
     char text[37];
-    EXPECT_DEATH(Qx_Voice_Dep_UuidToString(nullptr, text), "");
-    EXPECT_DEATH(Qx_Voice_Dep_UuidToString(uuid, nullptr), "");
+    EXPECT_DEATH(OnStderr([&] { Qx_Voice_Dep_UuidToString(nullptr, text); }), VoiceAssertAt(42));
+    EXPECT_DEATH(OnStderr([&] { Qx_Voice_Dep_UuidToString(uuid, nullptr); }), VoiceAssertAt(43));
     Qx_Voice_Dep_UuidToString(uuid, text);
     EXPECT_EQ(36u, std::strlen(text));
 }

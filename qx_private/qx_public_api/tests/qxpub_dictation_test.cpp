@@ -6,6 +6,7 @@
 
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_public_api/qxpub_dictation.h"
+#include "tests/support/qx_test_fatal.h"
 #include "tests/support/qx_test_queue.h"
 
 namespace {
@@ -140,7 +141,8 @@ TEST_F(Dictation, StatusIsMappedAndNullOutputIsFatal) {
         EXPECT_EQ(c.mapped, s.status) << c.voice;
         EXPECT_EQ(4u, s.detail);
     }
-    EXPECT_DEATH(Qxpub_Dictation_GetStatus(0, nullptr), "");
+    EXPECT_DEATH(Qxpub_Dictation_GetStatus(0, nullptr),
+                 QX_TEST_FATAL_AT("qx_private/qx_public_api/qxpub_dictation.cpp", 290));
 }
 
 }  // namespace

@@ -203,6 +203,30 @@ TEST_F(IdlePolicy, AlwaysOnNeedsTheSettingAfterSystemUpABatteryOfZeroOrAtLeastEi
     }
 }
 
+// A person who turned always-on on wakes the watch by touching it as by
+// pressing a button: both leave always-on mode for the lit display.
+TEST_F(IdlePolicy, ATouchOrAButtonLeavesAlwaysOnMode) {
+    struct Case {
+        const char* what;
+        eQxStatus (*send)();
+    } cases[] = {
+        {"touch", Qxsys_AppIdle_TouchEvent},
+        {"button", Qxsys_AppIdle_ButtonPress},
+    };
+    EnableAodSetting();
+    for (const Case& c : cases) {
+        ASSERT_EQ(Qxsys_AppIdle_WristDown(), kqx_ok);
+        Pump();
+        ASSERT_TRUE(FakeWm_IsAod()) << c.what;
+        const uint32_t woken = FakeWm_Calls().display_on;
+        ASSERT_EQ(c.send(), kqx_ok);
+        Pump();
+        EXPECT_FALSE(FakeWm_IsAod()) << c.what;
+        EXPECT_EQ(FakeWm_Calls().display_on, woken + 1) << c.what;
+        EXPECT_TRUE(Qxpub_Display_IsOn()) << c.what;
+    }
+}
+
 TEST_F(IdlePolicy, TheAlwaysOnSettingCountsOnlyOnceTheSystemIsUp) {
     const uint32_t aod[10] = {1, 0, 1, 1, 5, 3, 0, 82800, 25200, 1};
     ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_aod_enabled, aod, sizeof(aod)), kqx_ok);
@@ -280,6 +304,29 @@ TEST_F(IdlePolicy, UnknownEventsAreRecordedAndStillRestartTheTimers) {
     }
     Qxsys_AppIdle_HandleAppIdleMsg(99, 0);
     EXPECT_TRUE(Qxpub_Display_IsOn());
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up reports the system up once all stages are marked, and the service
+// thread, which marks none, may set the policy up only after that.
+class IdlePolicySystemUpFirst : public IdlePolicy {
+protected:
+    void SetUp() override {
+        Qxsys_AppIdle_SystemUp();
+        IdlePolicy::SetUp();
+    }
+};
+
+TEST_F(IdlePolicySystemUpFirst, AReportBeforeTheSetUpStillAllowsAlwaysOn) {
+    const uint32_t aod[10] = {1, 0, 1, 1, 5, 3, 0, 82800, 25200, 1};
+    ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_aod_enabled, aod, sizeof(aod)), kqx_ok);
+    Pump();
+    ASSERT_EQ(Qxsys_AppIdle_WristDown(), kqx_ok);
+    Pump();
+    EXPECT_TRUE(FakeWm_IsAod());
 }
 
 }  // namespace

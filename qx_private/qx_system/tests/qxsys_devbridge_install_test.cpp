@@ -372,6 +372,44 @@ TEST_F(DevBridgeInstallTest, DropKeepsStreamsBeingInstalledAndRestartsIdsWhenEmp
     EXPECT_EQ(Begin(), Ok(R"({"stream":0})", 1));
 }
 
+// An upgrade the host never finishes sending, or one the installer refuses,
+// leaves the installed build as it was: listed, with its files and its data.
+TEST_F(DevBridgeInstallTest, BrokenUpgradesOverTheBridgeKeepTheInstalledBuild) {
+    ASSERT_EQ(InstallOverBridge(Package("0xab", "app", {{"a.js", "v1"}, {"b.js", "v1b"}})), kFullResult);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+    const std::string app = "/system/apps/" + std::to_string(index);
+    ASSERT_TRUE(QxTestZip_WriteVirtual(app + "/private/data/save.txt", "saved game"));
+    const std::string manifest = ReadAll(app + "/assets.manifest");
+    auto unchanged = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), index);
+        EXPECT_TRUE(Qxsys_Appmgr_IsInstalledAndIdle(index));
+        uint64_t build = 0;
+        EXPECT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+        EXPECT_EQ(build, 0xabu);
+        EXPECT_EQ(ReadAll(app + "/assets/a.js"), "v1");
+        EXPECT_EQ(ReadAll(app + "/assets/b.js"), "v1b");
+        EXPECT_EQ(ReadAll(app + "/assets.manifest"), manifest);
+        EXPECT_EQ(ReadAll(app + "/private/data/save.txt"), "saved game");
+        EXPECT_FALSE(Exists(app + ".stage"));
+    };
+
+    const std::string v2 = Package("0xac", "app", {{"a.js", QxTestZip_Text(30000, 1)}, {"b.js", "v2"}});
+    const std::string begun = Begin();
+    ASSERT_EQ(Qx_Json_GetValue(begun.c_str(), "stream", -1, buf_, sizeof(buf_)), kqx_ok) << begun;
+    const uint32_t stream = static_cast<uint32_t>(atoi(buf_));
+    Upload(stream, v2.substr(0, v2.size() / 2));
+    Qx_DeveloperBridgeProtocol_DropStreams();  // the link goes down mid-stream
+    EXPECT_FALSE(Exists(Staging(stream)));
+    unchanged("link dropped mid-stream");
+
+    std::vector<QxTestZipMember> damaged = {{"a.js", QxTestZip_Text(30000, 2)}, {"b.js", "v2"}};
+    damaged[0].crc_xor = 1;
+    const std::string answer = InstallOverBridge(Package("0xac", "app", damaged));
+    EXPECT_NE(answer.find("\"error\""), std::string::npos) << answer;
+    unchanged("a member fails its CRC");
+}
+
 TEST_F(DevBridgeInstallTest, ResultOfAnotherConnectionOrUninitializedBridgeIsReleasedUnanswered) {
     for (int round = 0; round < 2; ++round) {
         std::string begun = Begin();

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <csignal>
+#include <sys/resource.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -28,6 +30,7 @@
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_app_mgr_install.h"
 #include "qx_private/qx_system/qxsys_app_mgr_notify.h"
+#include "qx_private/qx_system/qxsys_app_stage.h"
 #include "qx_private/qx_system/qxsys_pkg_assets.h"
 #include "qx_private/qx_system/qxsys_pkg_mgr.h"
 #include "qx_private/qx_system/qxsys_pkg_results.h"
@@ -178,6 +181,22 @@ protected:
         paths_.push_back("/system/cache/pkg" + std::to_string(paths_.size()) + ".zip");
         EXPECT_TRUE(QxTestZip_WriteVirtual(paths_.back(), QxTestZip_Build(members)));
         return QxTestPkgEnv_Install(paths_.back());
+    }
+
+    // The same through another step table.
+    eQxStatus InstallWith(const std::vector<QxTestZipMember>& members, const tQxBundleInstallSteps* steps) {
+        paths_.push_back("/system/cache/pkg" + std::to_string(paths_.size()) + ".zip");
+        EXPECT_TRUE(QxTestZip_WriteVirtual(paths_.back(), QxTestZip_Build(members)));
+        tQxAppBundle bundle;
+        std::memset(&bundle, 0, sizeof(bundle));
+        eQxStatus status = Qx_AppBundle_Open(paths_.back().c_str(), &bundle);
+        if (status == kqx_ok) {
+            Qxsys_PkgMgr_Lock();
+            status = Qxsys_PkgMgr_InstallBundle(&bundle, steps, QXSYS_PKG_CLIENT_NONE);
+            Qxsys_PkgMgr_Unlock();
+            Qx_AppBundle_Close(&bundle);
+        }
+        return status;
     }
 
     std::string startup_output_;
@@ -368,23 +387,33 @@ void RemoveTooDeep(int dir_fd) {
     }
 }
 
-TEST_F(PkgInstallTest, OldAssetsThatCannotBeDeletedFailTheUpgrade) {
+// The new version is written to a folder of its own, so an old file that
+// cannot be deleted is never served as part of it.
+TEST_F(PkgInstallTest, OldAssetsThatCannotBeDeletedStayOutOfTheNewVersion) {
     ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
     const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
-    const std::string assets = HostPath(Assets(index));
-    MakeTooDeep(assets);
+    MakeTooDeep(HostPath(Assets(index)));
     PkgSpec v2;
     v2.build = "2";
-    // An old file that stays would be served as part of the new version.
-    EXPECT_EQ(Install(Files(v2, {{"a.js", "v2"}})), kqx_file_copy_destination_failed);
-    // Old files were already gone, so the failed install is undone whole.
-    EXPECT_FALSE(Listed(index));
-    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
-    const int fd = open(assets.c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_EQ(Install(Files(v2, {{"a.js", "v2"}})), kqx_ok);
+    EXPECT_TRUE(Listed(index));
+    uint64_t build = 0;
+    ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+    EXPECT_EQ(build, 2u);
+    EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "v2");
+    EXPECT_FALSE(Exists(Assets(index) + kDeepName));
+    EXPECT_FALSE(Exists(Assets(index) + "res/b.png"));
+    // What the removal of the old folder could not reach waits there; the
+    // next start-up removes the rest.
+    const std::string old_assets = HostPath("/system/apps/" + std::to_string(index) + ".old/assets");
+    const int fd = open(old_assets.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
         RemoveTooDeep(fd);
         close(fd);
     }
+    Restart();
+    EXPECT_FALSE(Exists("/system/apps/" + std::to_string(index) + ".old"));
+    EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "v2");
 }
 
 TEST_F(PkgInstallTest, UpgradeRefusedAtStartKeepsTheOldVersionUntouched) {
@@ -738,6 +767,337 @@ TEST_F(PkgInstallTest, PartialListNamingAMissingFileKeepsTheOldVersion) {
     uint64_t build = 0;
     ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
     EXPECT_EQ(build, 1u);
+}
+
+// What an application keeps in its private data, which no install may touch.
+std::string PrivateDataPath(uint32_t index) {
+    return "/system/approot/" + std::to_string(index) + "/private/data/save.txt";
+}
+
+// The left-overs an upgrade may make beside the application's folder.
+bool NothingStagedBeside(uint32_t index) {
+    const std::string base = "/system/apps/" + std::to_string(index);
+    return !Exists(base + ".stage") && !Exists(base + ".old") && !Exists(base + ".props") &&
+           !Exists(base + ".props.tmp");
+}
+
+// Twenty files with the application's main script among them.
+std::vector<QxTestZipMember> TwentyFiles(const std::string& tag) {
+    std::vector<QxTestZipMember> files = {{"index.js", "main " + tag}};
+    for (int i = 1; i < 20; ++i) {
+        files.push_back({"res/f" + std::to_string(i) + ".txt", QxTestZip_Text(3000, i) + tag});
+    }
+    return files;
+}
+
+struct BrokenUpgrade {
+    const char* what;
+    std::vector<QxTestZipMember> members;  // the whole package, manifest included
+    bool fill_disk;  // a file-size limit comes down as the member "big.bin" is about to be written
+    eQxStatus status;
+    const char* why;  // what the log says
+};
+
+rlimit g_file_size_limit;
+
+// The disk fills up: the large member's writes fail, and so does the table's
+// own record, which lies beyond the limit in its store.
+eQxStatus FillDiskAtBigMember(char*, const char* path, uint32_t) {
+    if (std::strstr(path, "big.bin") != nullptr) {
+        const rlimit full = {1 << 20, g_file_size_limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    return kqx_ok;
+}
+
+// A package that fails while it is being installed over an earlier build
+// leaves that build listed, launchable, byte for byte as it was, with its
+// private data, and nothing staged after the next start; the next good
+// upgrade still goes through.
+TEST_F(PkgInstallTest, BrokenUpgradesKeepTheOldVersionItsFilesAndItsData) {
+    PkgSpec v1;
+    v1.build = "0x500";
+    v1.extra = ", \"main\": \"index.js\"";
+    ASSERT_EQ(Install(Files(v1, TwentyFiles("v1"))), kqx_ok);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+    ASSERT_TRUE(QxTestZip_WriteVirtual(PrivateDataPath(index), "saved game"));
+    const std::map<std::string, std::string> before = AppFiles(index);
+
+    PkgSpec v2 = v1;
+    v2.build = "0x501";
+    std::vector<QxTestZipMember> bad_crc = Files(v2, TwentyFiles("v2"));
+    bad_crc[10].crc_xor = 1;
+    std::vector<QxTestZipMember> dot_member = Files(v2, TwentyFiles("v2"));
+    dot_member.insert(dot_member.begin() + 10, QxTestZipMember{".", "x"});
+    std::vector<QxTestZipMember> no_main = Files(v2, TwentyFiles("v2"));
+    no_main.erase(no_main.begin() + 1);
+    PkgSpec v2_view = v2;
+    v2_view.extra += ", \"svgMain\": \"resources/index.view\"";
+    std::vector<QxTestZipMember> big = Files(v2, TwentyFiles("v2"));
+    big.insert(big.begin() + 10, QxTestZipMember{"big.bin", std::string(3 << 20, 'z')});
+    const BrokenUpgrade cases[] = {
+        {"a member in the middle fails its CRC", bad_crc, false, kqx_error, "fails its CRC"},
+        {"a member named \".\" cannot be created", dot_member, false, kqx_file_create_failed,
+         "Installer error 2854"},
+        {"main names a file the package lacks", no_main, false, kqx_bundle_malformed_value,
+         "\"main\" names index.js"},
+        {"the main view is not in the package", Files(v2_view, TwentyFiles("v2")), false,
+         kqx_bundle_malformed_value, "\"svgMain\" names resources/index.view"},
+        {"the disk fills up", big, true, kqx_file_write_incomplete, "Installer error 2851"},
+    };
+    tQxBundleInstallSteps filling = qxsys_pkg_mgr_app_steps;
+    filling.asset_path_hook = FillDiskAtBigMember;
+    for (const BrokenUpgrade& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &g_file_size_limit), 0);
+        auto* previous = signal(SIGXFSZ, SIG_IGN);
+        testing::internal::CaptureStdout();
+        const eQxStatus status = InstallWith(c.members, c.fill_disk ? &filling : &qxsys_pkg_mgr_app_steps);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        setrlimit(RLIMIT_FSIZE, &g_file_size_limit);
+        signal(SIGXFSZ, previous);
+        EXPECT_EQ(status, c.status);
+        EXPECT_NE(printed.find(c.why), std::string::npos) << printed;
+        EXPECT_NE(printed.find("abandoned; the installed version stays"), std::string::npos) << printed;
+        for (const char* when : {"at once", "after a restart"}) {
+            SCOPED_TRACE(when);
+            EXPECT_TRUE(Listed(index));
+            uint64_t build = 0;
+            ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+            EXPECT_EQ(build, 0x500u);
+            EXPECT_EQ(AppFiles(index), before);
+            EXPECT_EQ(ReadAll(PrivateDataPath(index)), "saved game");
+            Restart();
+        }
+        EXPECT_TRUE(Qxsys_Appmgr_IsInstalledAndIdle(index));
+        EXPECT_TRUE(NothingStagedBeside(index));
+    }
+    ASSERT_EQ(Install(Files(v2, TwentyFiles("v2"))), kqx_ok);
+    EXPECT_EQ(ReadAll(Assets(index) + "index.js"), "main v2");
+    EXPECT_EQ(ReadAll(PrivateDataPath(index)), "saved game") << "an upgrade keeps the private data";
+    EXPECT_EQ(Qxsys_AppAssetManifest_Verify(index, nullptr), kqx_ok);
+    EXPECT_TRUE(NothingStagedBeside(index));
+}
+
+// A partial update is applied to a copy of what is installed: the installed
+// version is untouched until the swap, and the swapped-in one holds the kept
+// files, the new ones and a manifest that lists exactly them.
+TEST_F(PkgInstallTest, PartialUpgradeIsStagedOnACopyAndSwappedInWhole) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, {{"a.js", "old"}, {"res/b.png", "png"}, {"keep.txt", "kept"}})), kqx_ok);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+    const std::map<std::string, std::string> before = AppFiles(index);
+    PkgSpec v2;
+    v2.build = "2";
+    v2.extra = ", \"main\": \"gone.js\"";
+    // Refused after staging: the main script is in neither the package nor what it keeps.
+    EXPECT_EQ(Install(Files(v2, {{"a.js", "new"}, {".partial.json", R"({"delete": ["res/b.png"]})"}})),
+              kqx_bundle_malformed_value);
+    EXPECT_EQ(AppFiles(index), before);
+    v2.extra = ", \"main\": \"keep.txt\"";
+    ASSERT_EQ(Install(Files(v2, {{"a.js", "new"}, {".partial.json", R"({"delete": ["res/b.png"]})"}})), kqx_ok);
+    EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "new");
+    EXPECT_EQ(ReadAll(Assets(index) + "keep.txt"), "kept");
+    EXPECT_FALSE(Exists(Assets(index) + "res/b.png"));
+    EXPECT_EQ(Qxsys_AppAssetManifest_Verify(index, nullptr), kqx_ok);
+    EXPECT_EQ(ReadManifest(index).size(), 3u);
+    EXPECT_TRUE(NothingStagedBeside(index));
+}
+
+// Where a crash may stop an upgrade, as the folders and the table are left.
+enum class CrashPoint { kWritingFiles, kHalfSwapped, kSwappedNotRecorded, kRecordedNotCleaned };
+
+struct Interrupted {
+    const char* what;
+    CrashPoint point;
+    bool new_version;  // what the restart must find
+};
+
+// An upgrade cut short at each point of its way, then a restart: the table
+// and the files are the old version whole or the new one whole, never a mix,
+// with the private data kept and nothing staged left over.
+TEST_F(PkgInstallTest, RestartAfterAnInterruptedUpgradeFindsOneVersionWhole) {
+    const Interrupted cases[] = {
+        {"while the new files are written", CrashPoint::kWritingFiles, false},
+        {"in the middle of the swap", CrashPoint::kHalfSwapped, false},
+        {"swapped, not yet recorded", CrashPoint::kSwappedNotRecorded, false},
+        {"recorded, the old files not yet removed", CrashPoint::kRecordedNotCleaned, true},
+    };
+    for (const Interrupted& c : cases) {
+        SCOPED_TRACE(c.what);
+        PkgSpec v1;
+        v1.extra = ", \"main\": \"a.js\"";
+        ASSERT_EQ(Install(Files(v1, {{"a.js", "v1"}, {"res/b.png", "png"}})), kqx_ok);
+        const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+        ASSERT_TRUE(QxTestZip_WriteVirtual(PrivateDataPath(index), "saved game"));
+        const std::map<std::string, std::string> before = AppFiles(index);
+
+        // What the upgrade's steps have done by then: the old record kept, the
+        // new one written, the upgrade open in the table, new files staged.
+        std::vector<tQxAppStageKey> old_keys;
+        for (uint32_t p = 0; p < QXSYS_APPMGR_KEYS_PER_INDEX; ++p) {
+            tQxAppStageKey key{kqx_kv_key_app_property(index, p), std::vector<uint8_t>(kQxKvMaxValue)};
+            uint16_t length = 0;
+            if (Qx_Kv_Read(Qxsys_Appmgr_GetKvHandle(), key.key, kQxKvMaxValue, &length, key.value.data()) != kqx_ok) {
+                length = 0;
+            }
+            key.value.resize(length);
+            old_keys.push_back(key);
+        }
+        ASSERT_EQ(Qxsys_AppStage_Begin(index, old_keys), kqx_ok);
+        ASSERT_EQ(Qxsys_Appmgr_SetBuildId(index, 2), kqx_ok);
+        ASSERT_EQ(Qxsys_Appmgr_SetAppName(index, "Weather Two"), kqx_ok);
+        tQxAppmanInfo info = {};
+        ASSERT_EQ(Qxsys_Appmgr_ReadInfo(&info), kqx_ok);
+        Qxutil_Bitset128_Set(&info.upgrading, index);
+        ASSERT_EQ(Qxsys_Appmgr_WriteInfo(&info), kqx_ok);
+        const std::string stage = "/system/apps/" + std::to_string(index) + ".stage/";
+        ASSERT_TRUE(QxTestZip_WriteVirtual(stage + "assets/a.js", "v2"));
+        tQxAppAssetManifest* manifest = nullptr;
+        ASSERT_EQ(Qxsys_AppAssetManifest_OpenOrCreate(index, &manifest), kqx_ok);
+        const std::string v2_digest = Sha256("v2");
+        ASSERT_EQ(Qxsys_AppAssetManifest_Put(manifest, "a.js", reinterpret_cast<const uint8_t*>(v2_digest.data())),
+                  kqx_ok);
+        Qxsys_AppAssetManifest_Close(manifest);
+        const std::string base = "/system/apps/" + std::to_string(index);
+        switch (c.point) {
+            case CrashPoint::kWritingFiles:
+                break;
+            case CrashPoint::kHalfSwapped:
+                ASSERT_TRUE(QxTestZip_WriteVirtual(base + ".old/keep", ""));
+                ASSERT_EQ(Qx_Vfs_Rename((base + "/assets.manifest").c_str(), (base + ".old/assets.manifest").c_str()), 0);
+                ASSERT_EQ(Qx_Vfs_Rename((stage + "assets.manifest").c_str(), (base + "/assets.manifest").c_str()), 0);
+                ASSERT_EQ(Qx_Vfs_Rename((base + "/assets").c_str(), (base + ".old/assets").c_str()), 0);
+                break;
+            case CrashPoint::kSwappedNotRecorded:
+                ASSERT_EQ(Qxsys_AppStage_Swap(index), kqx_ok);
+                break;
+            case CrashPoint::kRecordedNotCleaned:
+                ASSERT_EQ(Qxsys_AppStage_Swap(index), kqx_ok);
+                Qxutil_Bitset128_Clear(&info.upgrading, index);
+                ASSERT_EQ(Qxsys_Appmgr_WriteInfo(&info), kqx_ok);
+                break;
+        }
+
+        Restart();
+        EXPECT_TRUE(Listed(index));
+        EXPECT_TRUE(Qxsys_Appmgr_IsInstalledAndIdle(index));
+        uint64_t build = 0;
+        char name[QXSYS_APPMGR_NAME_SIZE] = {};
+        ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+        ASSERT_EQ(Qxsys_Appmgr_GetAppName(index, name), kqx_ok);
+        if (c.new_version) {
+            EXPECT_EQ(build, 2u);
+            EXPECT_STREQ(name, "Weather Two");
+            EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "v2");
+            EXPECT_FALSE(Exists(Assets(index) + "res/b.png"));
+        } else {
+            EXPECT_EQ(build, 1u);
+            EXPECT_STREQ(name, "Weather");
+            EXPECT_EQ(AppFiles(index), before);
+        }
+        EXPECT_EQ(Qxsys_AppAssetManifest_Verify(index, nullptr), kqx_ok);
+        EXPECT_EQ(ReadAll(PrivateDataPath(index)), "saved game");
+        EXPECT_TRUE(NothingStagedBeside(index));
+        ASSERT_EQ(Qxsys_Appmgr_RemoveApp(index), kqx_ok);
+    }
+}
+
+// What start-up cannot put back goes, with a line that says why, and is never
+// listed as installed: files that no longer match their manifest, or an open
+// upgrade whose old record is lost.
+TEST_F(PkgInstallTest, StartupRemovesWhatItCannotRepairAndSaysWhy) {
+    PkgSpec damaged;
+    ASSERT_EQ(Install(Files(damaged, {{"a.js", "1"}, {"b.js", "2"}})), kqx_ok);
+    const uint8_t first = QxTestPkgEnv_IndexOf(kUuid);
+    PkgSpec lost;
+    lost.uuid = kOtherUuid;
+    ASSERT_EQ(Install(Files(lost, {{"a.js", "1"}})), kqx_ok);
+    const uint8_t second = QxTestPkgEnv_IndexOf(kOtherUuid);
+    ASSERT_TRUE(QxTestZip_WriteVirtual(Assets(first) + "b.js", "changed"));
+    tQxAppmanInfo info = {};
+    ASSERT_EQ(Qxsys_Appmgr_ReadInfo(&info), kqx_ok);
+    Qxutil_Bitset128_Set(&info.upgrading, second);
+    ASSERT_EQ(Qxsys_Appmgr_WriteInfo(&info), kqx_ok);
+
+    Restart();
+    EXPECT_NE(startup_output_.find("App " + std::to_string(first) +
+                                   " does not match its assets manifest (b.js); removing it"),
+              std::string::npos)
+        << startup_output_;
+    EXPECT_NE(startup_output_.find("Upgrade of app " + std::to_string(second) +
+                                   " was interrupted and its old record is lost; removing it"),
+              std::string::npos)
+        << startup_output_;
+    for (uint8_t index : {first, second}) {
+        EXPECT_FALSE(Listed(index));
+        EXPECT_FALSE(Exists("/system/apps/" + std::to_string(index)));
+    }
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
+}
+
+struct WrongType {
+    const char* what;
+    std::string member;  // replaces or joins the manifest's members
+    eQxStatus status;
+};
+
+// Every member the system reads must have its type: a list where a number is
+// wanted, an object where a text is, a permission list that names nothing are
+// refused before anything is written, and the installed build stays.
+TEST_F(PkgInstallTest, ManifestMembersOfTheWrongTypeAreRefused) {
+    PkgSpec v1;
+    v1.build = "0x500";
+    ASSERT_EQ(Install(Files(v1, {{"index.js", "1"}})), kqx_ok);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+    const std::map<std::string, std::string> before = AppFiles(index);
+    const WrongType cases[] = {
+        {"buildId as a list", R"("buildId": [1, 2])", kqx_bundle_malformed_value},
+        {"buildId with trailing text", R"("buildId": "12abc")", kqx_bundle_malformed_value},
+        {"name as an object", R"("name": {"a": 1})", kqx_bundle_malformed_value},
+        {"apiVersion as a number", R"("apiVersion": 7)", kqx_bundle_malformed_value},
+        {"main as a list", R"("main": ["a"])", kqx_bundle_malformed_value},
+        {"main leaving the package", R"("main": "../x.js")", kqx_bundle_malformed_value},
+        {"main naming a file not in the package", R"("main": "app.js")", kqx_bundle_malformed_value},
+        {"svgWidgets as a number", R"("svgWidgets": 3)", kqx_bundle_malformed_value},
+        {"requestedPermissions naming nothing", R"("requestedPermissions": "all")", kqx_bundle_malformed_value},
+        {"requestedPermissions with a number", R"("requestedPermissions": ["access_location", 4])",
+         kqx_bundle_malformed_value},
+        {"supports as a list", R"("supports": [1])", kqx_bundle_malformed_value},
+        {"screenSize of width 0", R"("supports": {"screenSize": {"w": 0, "h": 336}})", kqx_bundle_malformed_value},
+        {"i18n as a text", R"("i18n": "en")", kqx_bundle_malformed_value},
+        {"appClusters with an object", R"("appClusters": [{"c": 1}])", kqx_bundle_malformed_value},
+        {"iconFile as a literal", R"("iconFile": true)", kqx_bundle_malformed_value},
+        {"appType as a list", R"("appType": ["app"])", kqx_bundle_malformed_value},
+    };
+    const std::string uuid = std::string("\"uuid\": \"") + kUuid + "\"";
+    for (const WrongType& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, std::string> members = {
+            {"\"uuid\"", uuid}, {"\"name\"", R"("name": "Weather")"}, {"\"buildId\"", R"("buildId": "0x501")"},
+            {"\"apiVersion\"", R"("apiVersion": "1.2.3")"}, {"\"appType\"", R"("appType": "app")"}};
+        members[c.member.substr(0, c.member.find(':'))] = c.member;
+        std::string manifest = "{";
+        for (const auto& m : members) {
+            manifest += (manifest.size() > 1 ? ", " : "") + m.second;
+        }
+        manifest += "}";
+        EXPECT_EQ(Install({{"manifest.json", manifest}, {"index.js", "2"}}), c.status) << manifest;
+        uint64_t build = 0;
+        ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+        EXPECT_EQ(build, 0x500u);
+        EXPECT_EQ(AppFiles(index), before);
+        EXPECT_TRUE(Qxsys_Appmgr_IsInstalledAndIdle(index));
+    }
+    // The forms the system reads do install: a lone known permission, a build
+    // id as a JSON number, the runtime's own members naming installed files.
+    const std::string good = "{" + uuid +
+                             R"(, "name": "Weather", "buildId": 1282, "apiVersion": "1.2.3", "appType": "app",)"
+                             R"( "requestedPermissions": "access_location", "main": "index.js",)"
+                             R"( "svgMain": "res/index.view", "supports": {"screenSize": {"w": 336, "h": 336}}})";
+    EXPECT_EQ(Install({{"manifest.json", good}, {"index.js", "2"}, {"res/index.view", "<svg/>"}}), kqx_ok);
+    uint64_t build = 0;
+    ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+    EXPECT_EQ(build, 1282u);
 }
 
 // Two files whose names agree in the 63 bytes a member record keeps would be

@@ -144,7 +144,7 @@ TEST_F(PkgMgrRunnerTest, StepsRunInOrderAndTheFirstFailureIsUndoneAndReturned) {
         {"allocate_stores fails: finish never runs",
          failing("allocate_stores"),
          QxStatus(26),
-         Join({kAllSteps.begin(), kAllSteps.begin() + 9}, {"on_error(7)", "clean"})},
+         Join({kAllSteps.begin(), kAllSteps.begin() + 9}, {"on_upgrade_abandoned(7)", "on_error(7)", "clean"})},
         {"start of a new install fails",
          failing("start(7)"),
          QxStatus(26),
@@ -157,10 +157,10 @@ TEST_F(PkgMgrRunnerTest, StepsRunInOrderAndTheFirstFailureIsUndoneAndReturned) {
          failing("remove_existing_assets", kqx_ok),
          QxStatus(26),
          Join({kAllSteps.begin(), kAllSteps.begin() + 7}, {"on_upgrade_abandoned(7)", "clean"})},
-        {"writing files fails: no way back for an upgrade",
-         failing("install_assets_to_filesystem(1)", kqx_ok),
+        {"writing files of a new install fails",
+         failing("install_assets_to_filesystem(1)"),
          QxStatus(26),
-         Join({kAllSteps.begin(), kAllSteps.begin() + 8}, {"on_error(7)", "clean"})},
+         Join({kAllSteps.begin(), kAllSteps.begin() + 8}, {"on_upgrade_abandoned(7)", "on_error(7)", "clean"})},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,21 +171,19 @@ TEST_F(PkgMgrRunnerTest, StepsRunInOrderAndTheFirstFailureIsUndoneAndReturned) {
     }
 }
 
-TEST_F(PkgMgrRunnerTest, OldFilesTouchedByAStepRuleOutKeepingTheOldVersion) {
-    tQxBundleInstallSteps steps = kSteps;
-    steps.remove_existing_assets = [](tQxAppBundle*, uint32_t, const tQxBundleInstallSteps*) {
-        Qxsys_PkgMgr_NoteOldFilesTouched();
-        return Step("remove_existing_assets");
-    };
-    g_script.failing = "remove_existing_assets";
-    g_script.abandon = kqx_ok;
-    EXPECT_EQ(Qxsys_PkgMgr_RunInstallSteps(&bundle_, &steps, QXSYS_PKG_CLIENT_NONE), QxStatus(26));
-    EXPECT_EQ(g_calls, Join({kAllSteps.begin(), kAllSteps.begin() + 7}, {"on_error(7)", "clean"}));
-    // The next install starts with nothing touched.
-    g_calls.clear();
-    g_script.failing = "start(7)";
-    EXPECT_EQ(Qxsys_PkgMgr_RunInstallSteps(&bundle_, &kSteps, QXSYS_PKG_CLIENT_NONE), QxStatus(26));
-    EXPECT_EQ(g_calls, Join(kUpToStart, {"on_upgrade_abandoned(7)", "clean"}));
+// An upgrade is written beside the installed version, so a failure in any
+// step, the last one included, is abandoned and never undone with on_error.
+TEST_F(PkgMgrRunnerTest, AnUpgradeFailingInAnyStepIsAbandonedNeverUndone) {
+    for (size_t failing = 3; failing < kAllSteps.size(); ++failing) {
+        SCOPED_TRACE(kAllSteps[failing]);
+        g_calls.clear();
+        g_script = {};
+        g_script.failing = kAllSteps[failing];
+        g_script.abandon = kqx_ok;
+        EXPECT_EQ(Qxsys_PkgMgr_RunInstallSteps(&bundle_, &kSteps, QXSYS_PKG_CLIENT_NONE), QxStatus(26));
+        EXPECT_EQ(g_calls, Join({kAllSteps.begin(), kAllSteps.begin() + failing + 1},
+                                {"on_upgrade_abandoned(7)", "clean"}));
+    }
 }
 
 TEST_F(PkgMgrRunnerTest, ValidationLevelsRunTheirChecksAndReportTheFirstFailure) {

@@ -191,6 +191,7 @@ eQxStatus Qx_Sim_ParseOptions(int argc, char** argv, tQxSimOptions* out) {
     // Processed after app autotest so that it wins when both are given.
     if (prv_find(argc, argv, "--simulator-autotest") != 0) {
         out->app_autotest = 0;
+        out->view_autotest = true;
         prv_print("%s: running app in autotest mode\r\n", kMain);
     }
     const char* value = prv_value(argc, argv, "--simulator-script", true, nullptr);
@@ -556,6 +557,9 @@ int Qx_Sim_Main(int argc, char** argv) {
     Qx_ServiceStdio_TerminalInit();
     Qx_Sim_ParseOptions(argc, argv, &qx_sim_options);
     simulator_app_autotest = qx_sim_options.app_autotest;
+    // The views under AUTOTEST_INPUT are rendered by the system application,
+    // whose UI starts with the rest of the system.
+    Qx_Gui_App_SetSystemAutotest(qx_sim_options.view_autotest ? 1 : 0);
     eQxStatus rc = Qx_Sim_Startup(&qx_sim_options);
     if (rc != kqx_ok) {
         return static_cast<int>(rc);

@@ -17,6 +17,7 @@ constexpr uint16_t QX_SIM_DEFAULT_CONTROL_PORT = 63981;
 // What the command line asked for. Texts point into the argument vector.
 struct tQxSimOptions {
     int app_autotest;
+    bool view_autotest;  // "--simulator-autotest": the system application runs the view autotest
     const char* script;
     const char* alias_script;
     int32_t script_delay_ms;

@@ -17,6 +17,7 @@
 #include "source/pelu/libpelu/event/event_views.h"
 #include "source/pelu/libpelu/event/event_widgets.h"
 #include "source/pelu/libpelu/graphics/pelu_graphics.h"
+#include "source/pelu/libpelu/pelulib/pelu_profiler.h"
 #include "source/pelu/libpelu/svgml/svgml_animation.h"
 #include "source/pelu/libpelu/svgml/read_svgml.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
@@ -597,6 +598,9 @@ int32_t event_loop(PELUview* root, int32_t x, int32_t y, void* application,
     if (ec == nullptr || cache == nullptr) {
         return glueReportError(PELU_ERR_INVALID, "event_loop", __LINE__), PELU_ERR_INVALID;
     }
+    // Everything the loop delivers runs below this frame: the stack guard
+    // measures from here.
+    get_stack_depth(1);
     delete_svgml(root);
     glueSetApplicationDefinition(ctx, const_cast<PELUapplicationDefinition*>(definition));
     ec->loop_flags &= ~PELU_LOOP_INSIDE;

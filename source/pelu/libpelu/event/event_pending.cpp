@@ -69,6 +69,4 @@ int32_t get_canvas_pick(PELUcanvas*, int32_t index, int32_t fallback) {
     return s_pick.hits[s_pick.count - 1 - static_cast<uint32_t>(index)];
 }
 
-int32_t prepare_svgml_view(PELUview* view) { return view != nullptr ? 0 : PELU_ERR_INVALID; }
 
-uint32_t get_stack_depth(int32_t) { return 0; }

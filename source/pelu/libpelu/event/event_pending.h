@@ -1,6 +1,6 @@
 #pragma once
 // Calls the runtime makes into the UI engine's canvas, drawing, element
-// geometry and view search and the stack meter, which are not in the tree yet.
+// geometry and view search, which are not in the tree yet.
 // Each has the smallest body that lets the runtime work headless; the module
 // that owns the call replaces it when it lands (and this file loses that entry).
 #include <cstdint>
@@ -23,9 +23,4 @@ int32_t draw_svgml_pick(PELUview* view);
 int32_t end_canvas_pick(PELUcanvas* canvas);
 int32_t get_canvas_pick(PELUcanvas* canvas, int32_t index, int32_t fallback);
 
-// Views.
-int32_t prepare_svgml_view(PELUview* view);
 
-
-// Stack meter.
-uint32_t get_stack_depth(int32_t reset);

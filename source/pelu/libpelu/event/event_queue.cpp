@@ -11,6 +11,7 @@
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_pending.h"
 #include "source/pelu/libpelu/event/event_pointer.h"
+#include "source/pelu/libpelu/pelulib/pelu_profiler.h"
 #include "source/pelu/libpelu/event/event_views.h"
 #include "source/pelu/libpelu/event/event_widgets.h"
 #include "source/pelu/libpelu/pelulib/pelu_log.h"

@@ -9,6 +9,7 @@
 #include "source/pelu/libpelu/event/event_keys.h"
 #include "source/pelu/libpelu/event/event_loop.h"
 #include "source/pelu/libpelu/event/event_pending.h"
+#include "source/pelu/libpelu/svgml/parse_svgml.h"
 #include "source/pelu/libpelu/event/event_pointer.h"
 #include "source/pelu/libpelu/event/event_queue.h"
 #include "source/pelu/libpelu/event/event_timers.h"

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 
 namespace {
@@ -115,7 +116,12 @@ int32_t save_graphics_image(PELUgraphics* graphics, FILE* file) {
         return PELU_ERR_INVALID;
     }
 
+    // Set while the GL lock is held, so an error out of libpng gives it back.
+    volatile bool holding_gl = false;
     if (setjmp(png_jmpbuf(png)) != 0) {
+        if (holding_gl) {
+            Qx_ServiceSdl_GlContextRelease();
+        }
         glueFreeMemory(glue, keep_device_rows);
         glueFreeMemory(glue, keep_row);
         png_destroy_write_struct(&png, &info);
@@ -128,6 +134,11 @@ int32_t save_graphics_image(PELUgraphics* graphics, FILE* file) {
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
 
+    // The frame is read on whichever thread asks for the picture: the GL
+    // context must be current here for the read (the lock is recursive, so a
+    // caller that holds it already keeps it).
+    Qx_ServiceSdl_GlContextAcquire();
+    holding_gl = true;
     const tQxServiceSdlGlFunctions& gl = Qx_ServiceSdl_GlFunctions;
     GLint read_buffer = GL_BACK;
     gl.glGetIntegerv(GL_READ_BUFFER, &read_buffer);
@@ -144,6 +155,8 @@ int32_t save_graphics_image(PELUgraphics* graphics, FILE* file) {
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
     gl.glReadBuffer(static_cast<GLenum>(read_buffer));
+    Qx_ServiceSdl_GlContextRelease();
+    holding_gl = false;
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     glueFreeMemory(glue, keep_device_rows);

@@ -55,6 +55,23 @@ int32_t probe_stack(int32_t restart) {
     return here < s_profiler.top ? static_cast<int32_t>(s_profiler.top - here) : 0;
 }
 
+namespace {
+// Each application thread meters its own stack, so nothing here is shared.
+thread_local uintptr_t t_stack_baseline = 0;
+}  // namespace
+
+uint32_t get_stack_depth(int32_t reset) {
+    const uintptr_t here = prv_stack_address();
+    if (reset != 0) {
+        t_stack_baseline = here;
+        return 0;
+    }
+    if (t_stack_baseline == 0 || here >= t_stack_baseline) {
+        return 0;
+    }
+    return static_cast<uint32_t>(t_stack_baseline - here);
+}
+
 void print_profiler() {
     int32_t enable = s_profiler.enable;
     s_profiler.enable = 0;

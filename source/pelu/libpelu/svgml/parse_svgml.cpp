@@ -718,31 +718,44 @@ int32_t finalize_svgml(PELUview* view, uint32_t mode) {
     return status;
 }
 
+int32_t localize_svgml_texts(PELUview* view) {
+    if (view == nullptr) return PELU_ERR_INVALID;
+    for (PELUelementOffset off = view->start; off < view->end;) {
+        uint8_t* r = get_svgml_buffer_pointer(view, off);
+        if (r == nullptr || pelu_rec_own(r) == 0) break;
+        uint32_t buf = get_text_buffer_offset(pelu_rec_kind(r));
+        uint32_t len = buf != 0 ? pelu_rd16(r + PELU_TEXT_LENGTH) : 0;
+        if (len >= 2 && r[buf] == '~' && r[buf + 1] == '~') {
+            std::memmove(r + buf, r + buf + 1, len - 1);
+            r[buf + len - 1] = 0;
+            pelu_wr16(r + PELU_TEXT_LENGTH, static_cast<uint16_t>(len - 1));
+        } else if (len >= 2 && r[buf] == '~') {
+            // a translated text; the localisation reports its own failures
+            PELUelementHandle h = create_persistent_xml_elem_handle(view, off);
+            if (h != 0) {
+                localize_text_elem(view, h);
+                delete_xml_elem_handle(view, h);
+            }
+            r = get_svgml_buffer_pointer(view, off);
+            if (r == nullptr) break;
+        }
+        off += pelu_rec_own(r);
+    }
+    return 0;
+}
+
+int32_t prepare_svgml_view(PELUview* view) {
+    if (view == nullptr) return PELU_ERR_INVALID;
+    // Style rules were resolved into the elements as the document was read;
+    // what a document kept as written (made with 0x20) is translated now. The
+    // bytes of a mapped image are not this document's to change.
+    if ((view->flags_b & PELU_VIEW_B_READ_ONLY) != 0) return 0;
+    return localize_svgml_texts(view);
+}
+
 int32_t complete_svgml_load(PELUview* view) {
     if (view == nullptr || finalize_svgml(view, 3) != 0) return PELU_ERR_INVALID;
-    if (!(view->flags_a & (0x4 | 0x20))) {
-        for (PELUelementOffset off = view->start; off < view->end;) {
-            uint8_t* r = get_svgml_buffer_pointer(view, off);
-            if (r == nullptr || pelu_rec_own(r) == 0) break;
-            uint32_t buf = get_text_buffer_offset(pelu_rec_kind(r));
-            uint32_t len = buf != 0 ? pelu_rd16(r + PELU_TEXT_LENGTH) : 0;
-            if (len >= 2 && r[buf] == '~' && r[buf + 1] == '~') {
-                std::memmove(r + buf, r + buf + 1, len - 1);
-                r[buf + len - 1] = 0;
-                pelu_wr16(r + PELU_TEXT_LENGTH, static_cast<uint16_t>(len - 1));
-            } else if (len >= 2 && r[buf] == '~') {
-                // a translated text; the localisation reports its own failures
-                PELUelementHandle h = create_persistent_xml_elem_handle(view, off);
-                if (h != 0) {
-                    localize_text_elem(view, h);
-                    delete_xml_elem_handle(view, h);
-                }
-                r = get_svgml_buffer_pointer(view, off);
-                if (r == nullptr) break;
-            }
-            off += pelu_rec_own(r);
-        }
-    }
+    if (!(view->flags_a & (0x4 | 0x20))) localize_svgml_texts(view);
     return compact_svgml_buffer(view);
 }
 

@@ -59,6 +59,13 @@ int32_t parse_svgml_finish(PELUview* view);
 void delete_parser(PELUview* view);
 int32_t finalize_svgml(PELUview* view, uint32_t mode);
 int32_t complete_svgml_load(PELUview* view);
+// Replaces each text that starts with "~" by its translation ("~~" becomes a
+// literal "~"): done once the document is read, unless it was made to keep
+// its texts as written until its view loads.
+int32_t localize_svgml_texts(PELUview* view);
+// Readies a read document for its view's load: its texts are translated
+// (a mapped, read-only image is left as it is). 0, or 22 without a view.
+int32_t prepare_svgml_view(PELUview* view);
 // Reports a document error with the parser's line; does nothing unless the
 // document reports parse errors. The first nonzero code becomes the document's
 // first error.

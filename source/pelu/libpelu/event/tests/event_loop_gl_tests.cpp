@@ -12,6 +12,9 @@
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "source/pelu/libpelu/event/event_autotest.h"
+#include "source/pelu/libpelu/event/pelu.h"
+#include "source/pelu/libpelu/cache/create_cache.h"
+#include "source/pelu/libpelu/svgml/canvas.h"
 #include "source/pelu/libpelu/graphics/pelu_graphics.h"
 #include "tests/support/qx_test_dirs.h"
 #include "tests/support/qx_test_queue.h"
@@ -117,6 +120,56 @@ TEST_F(EventLoopGl, AutotestWritesTheFrameAsPngAndTheMarkupAsXmlForEachView) {
     std::filesystem::remove_all(input);
     host_.queue = 0;
     Qx_Vos_MsgQueueDelete(queue);
+}
+
+}  // namespace
+
+namespace {
+
+// Turning the display over rebuilds the renderer's projection from the canvas:
+// the base model-view turns by 180 degrees about the display's centre, and
+// turning it back restores the upright one.
+TEST_F(EventLoopGl, AnOrientationChangeRebuildsTheProjection) {
+    PELUview* view = create_svgml(ctx_, "", 336, 336, 0, 0, 0, 0, post_event_callback);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(create_graphics(ctx_, 336, 336, 0, 0, 0, 0), nullptr);
+    ASSERT_NE(create_canvas(ctx_, 336, 336, 0, 0, 0), nullptr);
+    PELUgraphics* g = glueGetGraphicsContext(ctx_);
+    ASSERT_EQ(peluSetDisplayOrientation(view, 1), 0);
+    EXPECT_FLOAT_EQ(g->modelview[0][0], -1.0f);
+    EXPECT_FLOAT_EQ(g->modelview[0][5], -1.0f);
+    EXPECT_FLOAT_EQ(g->modelview[0][12], 336.0f);
+    EXPECT_FLOAT_EQ(g->modelview[0][13], 336.0f);
+    ASSERT_EQ(peluSetDisplayOrientation(view, 0), 0);
+    EXPECT_FLOAT_EQ(g->modelview[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(g->modelview[0][12], 0.0f);
+}
+
+// A released cache entry is read from its file again on its next use; one
+// still held open stays, and an id the cache never gave is refused.
+TEST_F(EventLoopGl, AReleasedResourceIsReadAgainOnItsNextUse) {
+    PELUview* view = create_svgml(ctx_, "", 336, 336, 0, 0, 0, 0, post_event_callback);
+    ASSERT_NE(view, nullptr);
+    PELUcache* cache = glueGetCacheContext(ctx_);
+    const char* path = "/mnt/assets/release/note.txt";
+    Markup(path, "first");
+    PELUcacheSlot* slot = open_cache_file(cache, path, 1);
+    ASSERT_NE(slot, nullptr);
+    const uint32_t id = static_cast<uint32_t>(slot->index);
+    EXPECT_EQ(peluReleaseResource(view, id), PELU_ERR_BUSY) << "held open";
+    close_cache_file(cache, slot);
+    WriteText(path, "second");
+    slot = open_cache_file(cache, path, 1);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot->data), slot->data_size), "first") << "still cached";
+    close_cache_file(cache, slot);
+    EXPECT_EQ(peluReleaseResource(view, id), 0);
+    slot = open_cache_file(cache, path, 1);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot->data), slot->data_size), "second");
+    close_cache_file(cache, slot);
+    EXPECT_EQ(peluReleaseResource(view, 0), PELU_ERR_INVALID);
+    EXPECT_EQ(peluReleaseResource(view, static_cast<uint32_t>(cache->slot_count)), PELU_ERR_INVALID);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The view stack: links, unload with its close animation, resets.
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
+#include "source/pelu/libpelu/svgml/parse_text.h"
 
 namespace {
 
@@ -168,6 +169,24 @@ TEST_F(EventViews, ScriptedElementWithoutScriptCallbackForwardsToTheApplication)
     ASSERT_EQ(event_records().size(), 1u);
     EXPECT_EQ(event_records()[0].id, "s");
     EXPECT_EQ(event_records()[0].value, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A document made to keep its texts as written (0x20) has them translated
+// when its view loads, before anything sees the load.
+TEST_F(EventViews, TextsKeptAsWrittenAreLocalisedWhenTheViewLoads) {
+    PELUview* v = Open("/mnt/assets/life/kept.view", "<svg id=\"root\"><text id=\"t\">~~home</text></svg>",
+                       PELU_BUILD_INITIAL | 0x20);
+    ASSERT_NE(v, nullptr);
+    const PELUelementOffset t = static_cast<PELUelementOffset>(Elem(v, "t"));
+    ASSERT_NE(t, PELUundefined);
+    const uint8_t* r = get_svgml_buffer_pointer(v, t);
+    ASSERT_NE(r, nullptr);
+    const uint32_t buf = get_text_buffer_offset(pelu_rec_kind(r));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + buf), pelu_rd16(r + PELU_TEXT_LENGTH)), "~home");
 }
 
 }  // namespace

@@ -421,3 +421,35 @@ TEST(PeluProfiler, PeakStackIsTheDeepestProbeBelowTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+// Goes down `frames` frames of at least 1 KiB each and reads the meter there.
+__attribute__((noinline)) uint32_t prv_depth_below(int frames) {
+    volatile char pad[1024];
+    pad[0] = static_cast<char>(frames);
+    if (frames == 0) {
+        return get_stack_depth(0) + static_cast<uint32_t>(pad[0]);
+    }
+    // Read the pad after the call, so the frame stays (no tail call).
+    const uint32_t below = prv_depth_below(frames - 1);
+    return below + static_cast<uint32_t>(pad[0] - frames);
+}
+}  // namespace
+
+// The event queue's guard reads this meter: it must measure the stack really
+// in use below the thread's baseline, and only on a thread that set one.
+TEST(PeluStackMeter, MeasuresTheStackInUseBelowTheThreadsBaseline) {
+    std::thread([] {
+        EXPECT_EQ(get_stack_depth(0), 0u) << "no baseline on this thread yet";
+    }).join();
+    std::thread([] {
+        EXPECT_EQ(get_stack_depth(1), 0u);
+        const uint32_t shallow = prv_depth_below(1);
+        const uint32_t deep = prv_depth_below(12);
+        EXPECT_GE(shallow, 1024u);
+        EXPECT_GT(deep, 10240u) << "twelve frames of 1 KiB each";
+        EXPECT_GT(deep, shallow);
+        std::thread([] { EXPECT_EQ(get_stack_depth(0), 0u) << "another thread's baseline says nothing here"; })
+            .join();
+    }).join();
+}
