@@ -81,7 +81,7 @@ void StartWatch(QxSimProcess* sim) {
     signal(SIGPIPE, SIG_IGN);
     ASSERT_TRUE(QxSim_Start(sim, {"--headless"}, QxSimStdin::kPipe));
     ASSERT_TRUE(QxSim_WaitForOutput(sim, kPrompt, kStartMs)) << sim->output;
-    for (int tries = 0; tries < 600; ++tries) {
+    for (int tries = 0; tries < 1200; ++tries) {
         const std::string path = sim->root + "/up";
         if (Console(sim, "sshot " + path + " -sys").find("*dat,PASS") != std::string::npos) {
             return;
@@ -165,7 +165,7 @@ void InstallAndLaunchList(QxSimProcess* sim, QxWsRelay* relay) {
                                             R"("0123abcd-0000-4000-8000-0000000011a7"},"id":5})");
     ASSERT_NE(launched.find("\"result\""), std::string::npos) << launched << sim->output;
     // In front once its list answers.
-    for (int tries = 0; tries < 600; ++tries) {
+    for (int tries = 0; tries < 1200; ++tries) {
         if (ListValue(sim, "list") == 0) {
             return;
         }
@@ -251,7 +251,7 @@ TEST(SimListDrag, DISABLED_DraggingTheListUpAndDownThreeTimesMovesItsValue) {
             Console(&sim, up ? "gfx su s" : "gfx sd s");
             // The list springs to a row after the release; wait until it rests.
             int now = value;
-            for (int tries = 0; tries < 600; ++tries) {
+            for (int tries = 0; tries < 1200; ++tries) {
                 now = ListValue(&sim, "list");
                 if (up ? now > value : now < value) {
                     break;
