@@ -81,13 +81,15 @@ void StartWatch(QxSimProcess* sim) {
     signal(SIGPIPE, SIG_IGN);
     ASSERT_TRUE(QxSim_Start(sim, {"--headless"}, QxSimStdin::kPipe));
     ASSERT_TRUE(QxSim_WaitForOutput(sim, kPrompt, kStartMs)) << sim->output;
-    for (int tries = 0; tries < 1200; ++tries) {
+    // Asked at a gentle pace: a screenshot waits for the window manager, which
+    // is busy bringing the screens up.
+    for (int tries = 0; tries < 240; ++tries) {
         const std::string path = sim->root + "/up";
         if (Console(sim, "sshot " + path + " -sys").find("*dat,PASS") != std::string::npos) {
             return;
         }
         ASSERT_FALSE(sim->exited) << sim->output;
-        QxSim_Drain(sim, 100);
+        QxSim_Drain(sim, 500);
     }
     FAIL() << "the system screen never came up\n" << sim->output;
 }
@@ -211,9 +213,9 @@ TEST_P(SimGestures, EveryGestureSequenceLeavesAWorkingWatch) {
     const tGestureCase& c = std::get<1>(GetParam());
     QxSimProcess sim;
     QxWsRelay relay;
-    StartWatch(&sim);
+    ASSERT_NO_FATAL_FAILURE(StartWatch(&sim));
     if (screen == Screen::kList) {
-        InstallAndLaunchList(&sim, &relay);
+        ASSERT_NO_FATAL_FAILURE(InstallAndLaunchList(&sim, &relay));
     }
     for (const std::string& line : c.lines) {
         Console(&sim, line);
@@ -241,8 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SimListDrag, DISABLED_DraggingTheListUpAndDownThreeTimesMovesItsValue) {
     QxSimProcess sim;
     QxWsRelay relay;
-    StartWatch(&sim);
-    InstallAndLaunchList(&sim, &relay);
+    ASSERT_NO_FATAL_FAILURE(StartWatch(&sim));
+    ASSERT_NO_FATAL_FAILURE(InstallAndLaunchList(&sim, &relay));
     int value = ListValue(&sim, "list");
     ASSERT_EQ(value, 0) << sim.output;
     for (int round = 0; round < 3; ++round) {
