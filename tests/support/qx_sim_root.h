@@ -1,23 +1,43 @@
 #pragma once
 // A root of its own for runs of the simulator by tests and benchmarks: in folder
 // dir, a hard link to the build's binary (a copy where no link can be made)
-// with an empty "Contents" beside it, which the simulator takes as its file
-// system root. So they neither read nor change the state a user's run keeps in
-// build/Contents. Header-only, so a benchmark can use it without test libraries.
+// with a "Contents" beside it that holds only the resource tree "./sim" lays
+// out, which the simulator takes as its file system root. So they neither read
+// nor change the state a user's run keeps in build/Contents. Header-only, so a
+// benchmark can use it without test libraries.
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
-// The path of the binary to run, or empty when the root cannot be made.
+// The folders under the build's Resources/ that a run reads, from the list the
+// build writes beside the binary (the one "./sim" lays out from too).
+inline std::vector<std::string> QxSim_RunResourceFolders(const std::string& binary) {
+    std::vector<std::string> folders;
+    std::ifstream list(std::filesystem::path(binary).parent_path() / "run_resources.txt");
+    for (std::string line; std::getline(list, line);) {
+        if (!line.empty() && line[0] != '#') {
+            folders.push_back(line);
+        }
+    }
+    return folders;
+}
+
+// The path of the binary to run, or empty when the root cannot be made (or the
+// build made no list of its resources, so the run would show no system screen).
 inline std::string QxSim_MakeRootIn(const std::string& dir, const std::string& binary) {
     std::error_code ec;
     std::filesystem::create_directories(dir + "/Contents", ec);
     if (ec) {
         return std::string();
     }
-    // The system application's own views (switcher, popups, widget tray) come
-    // with the build, as the "sim" script gives them to a user's run: hard
-    // links where they can be made.
-    for (const char* folder : {"switcher", "popups", "widget_tray", "qxos5", "shared"}) {
+    const std::vector<std::string> folders = QxSim_RunResourceFolders(binary);
+    if (folders.empty()) {
+        return std::string();
+    }
+    // The resource tree as "./sim" lays it out for a user's run: hard links
+    // (copies where no link can be made), so a root costs no copying.
+    for (const std::string& folder : folders) {
         const std::filesystem::path built = std::filesystem::path(binary).parent_path() / "Resources" / folder;
         if (!std::filesystem::is_directory(built, ec)) {
             ec.clear();

@@ -5,8 +5,9 @@
 // process started here is killed and reaped when its record goes away.
 //
 // Each run has a root of its own: a fresh folder holding a link to the binary and
-// an empty "Contents" folder beside it, which the simulator takes as its file
-// system root. So no test sees the state a user's run left in build/Contents,
+// a "Contents" folder beside it with nothing but the resource tree "./sim" lays
+// out (views, string bundles, images, fonts), which the simulator takes as its
+// file system root. So no test sees the state a user's run left in build/Contents,
 // and no user run changes what a test sees.
 #include <sys/types.h>
 
@@ -29,8 +30,8 @@ struct QxSimProcess {
 enum class QxSimStdin { kEmptyFile, kPipe };
 
 // A fresh root under the test's working folder: the folder, with "quorix-sim"
-// (a hard link to the build's binary, a copy where no link can be made) and an
-// empty "Contents" beside it. Empty on failure.
+// (a hard link to the build's binary, a copy where no link can be made) and a
+// "Contents" beside it holding the laid-out resource tree. Empty on failure.
 std::string QxSim_MakeRoot();
 
 // Starts the simulator from its root (sim->root, made fresh when empty), as its

@@ -137,6 +137,17 @@ void QxWsRelay::ReadLoop() {
     cond_.notify_all();
 }
 
+std::string QxWsRelay::Ask(const std::string& request, int timeout_ms) {
+    SendText(request);
+    const std::string line = WaitFor(
+        [](const std::string& l) {
+            const std::string t = Field(l, "text");
+            return !t.empty() && t.find("\"method\"") == std::string::npos;
+        },
+        timeout_ms);
+    return Field(line, "text");
+}
+
 std::string QxWsRelay::WaitFor(const std::function<bool(const std::string&)>& match, int timeout_ms) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     std::unique_lock<std::mutex> lock(mutex_);

@@ -36,6 +36,10 @@ public:
     // Waits for the next event line (after the ones already taken) for which
     // match holds, skipping the others; empty on timeout.
     std::string WaitFor(const std::function<bool(const std::string&)>& match, int timeout_ms = QX_TEST_WAIT_LIMIT_MS);
+    // Sends a JSON-RPC request as text and waits for the peer's next message
+    // that is not a request of its own (its answer); the answer's text, empty
+    // on timeout.
+    std::string Ask(const std::string& request, int timeout_ms = QX_TEST_WAIT_LIMIT_MS);
     // Waits for the next event whose "ev" is ev.
     std::string WaitEvent(const std::string& ev, int timeout_ms = QX_TEST_WAIT_LIMIT_MS);
     // The next event of any kind, or empty when none comes within timeout_ms.

@@ -34,6 +34,7 @@
 #include "products/common/src/qx_apps/popups/qx_popup_call.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "products/common/src/vimo_stubs/qx_sim_control_server.h"
+#include "products/common/src/vimo_stubs/qx_sim_resources.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
 #include "products/common/src/vimo_stubs/qx_websocket_sim.h"
@@ -481,6 +482,7 @@ eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
     prv_step(7);
     Qx_Vos_Init(nullptr);  // ends the process itself when its tables cannot be made
     prv_step(8);
+    Qx_SimResources_CheckLayout();
     Qxsys_InitTracking_Init();
     prv_step(9);
     Qx_Vos_BytePoolCreate(&s_byte_pool, "byte pool 0", nullptr, 0xFFFFFFFFu);

@@ -148,9 +148,24 @@ int32_t prv_capture(PELUview* view, int32_t element, void* user, PELUcapturePubl
     return glueReportError(PELU_ERR_INVALID, name, __LINE__), PELU_ERR_INVALID;
 }
 
-void prv_remove_capture(PELUeventContext* ec, uint32_t index) {
+bool prv_slot_used(const PELUcaptureSlot& slot) {
+    return slot.public_callback != nullptr || slot.internal_callback != nullptr;
+}
+
+// A view deleted without finishing leaves its captures behind: their view
+// pointer must not be followed, so a slot counts only while its view is listed.
+bool prv_view_listed(PELUglueContext* ctx, const PELUview* view) {
+    if (ctx == nullptr || view == nullptr) return false;
+    for (PELUview* v = pelu_first_view(ctx); v != nullptr; v = v->next) {
+        if (v == view) return true;
+    }
+    return false;
+}
+
+// The handle is the view's to delete, so a slot whose view is gone only leaves the stack.
+void prv_remove_capture(PELUeventContext* ec, uint32_t index, bool view_alive = true) {
     PELUcaptureSlot& slot = ec->captures[index];
-    if (slot.element != 0) delete_xml_elem_handle(slot.view, slot.element);
+    if (view_alive && slot.element != 0) delete_xml_elem_handle(slot.view, slot.element);
     if (static_cast<int32_t>(index) < ec->capture_depth) --ec->capture_depth;
     for (uint32_t i = index; i + 1 < PELU_CAPTURES; ++i) ec->captures[i] = ec->captures[i + 1];
     ec->captures[PELU_CAPTURES - 1] = PELUcaptureSlot{};
@@ -168,6 +183,42 @@ int32_t prv_call_capture(PELUview* view, const PELUcaptureSlot& slot, int32_t el
         return status;
     }
     return slot.internal_callback(view, element, slot.user, t, code, x, y, value);
+}
+
+// Runs the callback of capture slot d with the depth raised, so that an event
+// it dispatches consults the next slot. The callback may release captures, its
+// own among them, and every release of a slot below the raised depth lowers it:
+// afterwards the depth is that of this capture's slot now, or, when the capture
+// is gone, that of the slot that moved into its place. A plain decrement would
+// take it to -1 after a callback that released its own capture.
+void prv_run_capture(PELUeventContext* ec, uint32_t d, int32_t element, int64_t t, uint32_t code, int64_t x,
+                     int64_t y, int64_t value, bool reset) {
+    const PELUcaptureSlot slot = ec->captures[d];
+    ec->capture_depth = static_cast<int32_t>(d) + 1;
+    if (reset && slot.public_callback != nullptr) {
+        bool temporary = false;
+        uint32_t h = pelu_offset_to_handle(slot.view, element, &temporary);
+        slot.public_callback(slot.view, PELU_HANDLE_SYSTEM, h, slot.user, t, k_public_mouseup, x, y, value);
+        if (temporary) delete_xml_elem_handle(slot.view, h);
+    } else {
+        prv_call_capture(slot.view, slot, element, t, code, x, y, value);
+    }
+    bool kept = false;
+    for (const PELUcaptureSlot& s : ec->captures) {
+        kept = kept || (prv_slot_used(s) && s.view == slot.view && s.element == slot.element);
+    }
+    int32_t depth = ec->capture_depth - (kept ? 1 : 0);
+    ec->capture_depth = depth < 0 ? 0 : (depth > static_cast<int32_t>(PELU_CAPTURES) ? PELU_CAPTURES : depth);
+}
+
+// The slot the pointer is captured by now, or -1: slots whose view has gone are dropped on the way.
+int32_t prv_active_capture(PELUeventContext* ec) {
+    int32_t d = ec->capture_depth;
+    while (d >= 0 && d < static_cast<int32_t>(PELU_CAPTURES) && prv_slot_used(ec->captures[d])) {
+        if (prv_view_listed(ec->glue, ec->captures[d].view)) return d;
+        prv_remove_capture(ec, static_cast<uint32_t>(d), false);
+    }
+    return -1;
 }
 
 }  // namespace
@@ -375,18 +426,14 @@ int32_t dispatch_system_event(PELUview* list, int64_t time, uint32_t code, int64
     if (pointer) {
         prv_scale(top, &x, &y);
         prv_history(ec, code, time, x, y, value);
-        int32_t d = ec->capture_depth;
-        if (d < static_cast<int32_t>(PELU_CAPTURES)) {
-            const PELUcaptureSlot slot = ec->captures[d];
-            bool has = slot.public_callback != nullptr || slot.internal_callback != nullptr;
-            if (has && slot.view != nullptr && (slot.view->flags_b & PELU_VIEW_INTERACTIVE) &&
-                !(slot.view->flags_b & PELU_VIEW_CLOSING)) {
-                int32_t element = static_cast<int32_t>(get_xml_elem_handle_offset(slot.view, slot.element));
-                ++ec->capture_depth;
+        int32_t d = prv_active_capture(ec);
+        if (d >= 0) {
+            PELUview* captor = ec->captures[d].view;
+            if ((captor->flags_b & PELU_VIEW_INTERACTIVE) && !(captor->flags_b & PELU_VIEW_CLOSING)) {
+                int32_t element = static_cast<int32_t>(get_xml_elem_handle_offset(captor, ec->captures[d].element));
                 prv_unscale(top, &x, &y);
-                prv_scale(slot.view, &x, &y);
-                prv_call_capture(slot.view, slot, element, time, code, x, y, value);
-                --ec->capture_depth;
+                prv_scale(captor, &x, &y);
+                prv_run_capture(ec, static_cast<uint32_t>(d), element, time, code, x, y, value, false);
                 return 0;
             }
         }
@@ -550,7 +597,7 @@ int32_t release_event_pointer(PELUview* view, int32_t element) {
     if (ec == nullptr) return PELU_ERR_INVALID;
     for (uint32_t i = 0; i < PELU_CAPTURES; ++i) {
         PELUcaptureSlot& slot = ec->captures[i];
-        if (slot.view == view && (slot.public_callback != nullptr || slot.internal_callback != nullptr) &&
+        if (slot.view == view && prv_slot_used(slot) &&
             static_cast<int32_t>(get_xml_elem_handle_offset(view, slot.element)) == element) {
             prv_remove_capture(ec, i);
             return 0;
@@ -564,7 +611,7 @@ int32_t cancel_event_pointer_captures(PELUview* view) {
     if (ec == nullptr) return PELU_ERR_INVALID;
     for (uint32_t i = 0; i < PELU_CAPTURES;) {
         PELUcaptureSlot& slot = ec->captures[i];
-        if (slot.view == view && (slot.public_callback != nullptr || slot.internal_callback != nullptr)) {
+        if (slot.view == view && prv_slot_used(slot)) {
             prv_remove_capture(ec, i);
         } else {
             ++i;
@@ -600,23 +647,11 @@ void reset_event_pointer(PELUview* view) {
             call_event_handler(v, PELU_REF_SYSTEM, hovered, t, kpelu_ev_mouseout, x, y, PELU_WORD_UNDEFINED);
             trigger_event_animations(v, static_cast<uint32_t>(hovered), t, kpelu_ev_mouseout, 0);
         }
-        int32_t depth = ec->capture_depth;
-        if (depth < static_cast<int32_t>(PELU_CAPTURES)) {
-            const PELUcaptureSlot slot = ec->captures[depth];
-            if (slot.view == v && (slot.public_callback != nullptr || slot.internal_callback != nullptr)) {
-                int32_t element = static_cast<int32_t>(get_xml_elem_handle_offset(v, slot.element));
-                ++ec->capture_depth;
-                if (slot.public_callback != nullptr) {
-                    bool temporary = false;
-                    uint32_t h = pelu_offset_to_handle(v, element, &temporary);
-                    slot.public_callback(v, PELU_HANDLE_SYSTEM, h, slot.user, t, k_public_mouseup, x, y,
-                                         PELU_WORD_UNDEFINED);
-                    if (temporary) delete_xml_elem_handle(v, h);
-                } else {
-                    slot.internal_callback(v, element, slot.user, t, kpelu_ev_mouseup, x, y, PELU_WORD_UNDEFINED);
-                }
-                --ec->capture_depth;
-            }
+        int32_t d = prv_active_capture(ec);
+        if (d >= 0 && ec->captures[d].view == v) {
+            int32_t element = static_cast<int32_t>(get_xml_elem_handle_offset(v, ec->captures[d].element));
+            prv_run_capture(ec, static_cast<uint32_t>(d), element, t, kpelu_ev_mouseup, x, y, PELU_WORD_UNDEFINED,
+                            true);
         }
         for (ePeluTracked which : {kpelu_tracked_pointer_target, kpelu_tracked_pressed, kpelu_tracked_hovered,
                                    kpelu_tracked_click_candidate, kpelu_tracked_wheel_target}) {

@@ -114,6 +114,9 @@ void prv_delete_view(PELUview* view) {
         if (v->opener == view) v->opener = view->opener;
     }
     if (ec != nullptr && ec->topmost == view) ec->topmost = nullptr;
+    // A view deleted without finishing (an application tearing its views down)
+    // would otherwise leave captures that point at freed memory.
+    cancel_event_pointer_captures(view);
     delete_svgml(view);
     pelu_first_view(ctx);
 }

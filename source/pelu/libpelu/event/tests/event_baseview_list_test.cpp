@@ -636,4 +636,39 @@ TEST_F(BaseviewList, HiddenItemLeavesTheListAndComesBackWithExpand) {
     EXPECT_EQ(Pos(v, "i2"), 200);
 }
 
+// Every drag captures the pointer and its release lets the capture go from
+// inside the capture callback; the second drag once read the slot before the
+// capture table and crashed.
+TEST_F(BaseviewList, DraggedUpAndDownThreeTimesFollowsEveryDrag) {
+    PELUview* v = List("2011", Items(12, 100));
+    ASSERT_NE(v, nullptr);
+    auto drag = [&](int32_t from, int32_t to) {
+        glue_mouse(ctx_, static_cast<uint32_t>(Now()), 0, 0, 100, from);
+        for (int step = 1; step <= 4; ++step) {
+            Advance(30);
+            glue_motion(ctx_, static_cast<uint32_t>(Now()), 100, from + (to - from) * step / 4);
+        }
+        Advance(300);  // held still before the release: no fling
+        glue_motion(ctx_, static_cast<uint32_t>(Now()), 100, to);
+        glue_mouse(ctx_, static_cast<uint32_t>(Now()), 0, 1, 100, to);
+        Settle(v);
+    };
+    int32_t value = State(v).current_index;
+    ASSERT_EQ(value, 0);
+    for (int round = 0; round < 3; ++round) {
+        drag(260, 40);
+        const int32_t up = State(v).current_index;
+        EXPECT_GT(up, value) << round;
+        EXPECT_EQ(ec_->capture_depth, 0) << round;
+        EXPECT_EQ(ec_->captures[0].internal_callback, nullptr) << round;
+        drag(40, 160);
+        const int32_t down = State(v).current_index;
+        EXPECT_LT(down, up) << round;
+        EXPECT_EQ(ec_->capture_depth, 0) << round;
+        EXPECT_EQ(ec_->captures[0].internal_callback, nullptr) << round;
+        EXPECT_EQ(pelu_widget_int(v, Elem(v, "list"), kpelu_attr_value), down) << round;
+        value = down;
+    }
+}
+
 }  // namespace

@@ -1,4 +1,6 @@
 // Pointer input: press cycles, long taps, pass-through, focus on click, velocity.
+#include <functional>
+
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
 
 namespace {
@@ -277,6 +279,181 @@ TEST_F(EventPointer, CaptureTakesEveryPointerEventUntilReleased) {
         EXPECT_EQ(cancel_event_pointer_captures(v), 0);
         EXPECT_EQ(capture_pointer_events(v, PELU_REF_UNDEFINED, nullptr, capture_public), 22);
     });
+}
+
+// Internal captures that record what reached them and act on it, as a dragged
+// list does: it lets the pointer go on the release.
+struct tCaptureLog {
+    std::vector<std::pair<int, uint32_t>> seen;  // {capture id, code}
+    std::function<void(int, uint32_t)> act;
+};
+tCaptureLog s_log;
+int32_t capture_logged(PELUview*, int32_t, void* user, int64_t, uint32_t code, int64_t, int64_t, int64_t) {
+    int id = static_cast<int>(reinterpret_cast<intptr_t>(user));
+    s_log.seen.push_back({id, code});
+    if (s_log.act) s_log.act(id, code);
+    return 0;
+}
+void* CaptureId(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
+
+std::vector<std::pair<int, uint32_t>> Seen(std::initializer_list<std::pair<int, uint32_t>> l) { return l; }
+
+const char* two_buttons_markup() {
+    return "<svg id=\"root\"><rect id=\"a\" type=\"test-recorder\" pointer-events=\"all\" x=\"0\" y=\"0\" "
+           "width=\"100\" height=\"100\"/><rect id=\"b\" type=\"test-recorder\" pointer-events=\"all\" x=\"200\" "
+           "y=\"0\" width=\"100\" height=\"100\"/></svg>";
+}
+
+class EventPointerCapture : public EventTestEnv {
+  protected:
+    void SetUp() override {
+        EventTestEnv::SetUp();
+        s_log = tCaptureLog{};
+    }
+    void TearDown() override {
+        s_log = tCaptureLog{};
+        EventTestEnv::TearDown();
+    }
+    void Capture(PELUview* v, const char* id, int capture) {
+        InLoop([&] { EXPECT_EQ(capture_event_pointer(v, Elem(v, id), CaptureId(capture), capture_logged), 0); });
+    }
+    void Tap(int32_t x, int32_t y) {
+        glue_mouse(ctx_, Tick(Now()), 0, 0, x, y);
+        glue_mouse(ctx_, Tick(Now()), 0, 1, x, y);
+    }
+    void Drag(int32_t x, int32_t y) {
+        glue_mouse(ctx_, Tick(Now()), 0, 0, x, y);
+        glue_motion(ctx_, Tick(Now()), x, y + 40);
+        glue_mouse(ctx_, Tick(Now()), 0, 1, x, y + 40);
+    }
+    int32_t Used() {
+        int32_t n = 0;
+        for (const PELUcaptureSlot& s : ec_->captures) n += s.internal_callback != nullptr || s.public_callback != nullptr;
+        return n;
+    }
+};
+
+// The release a drag makes from its own callback once lowered the depth to -1,
+// and the next press read the slot before the table.
+TEST_F(EventPointerCapture, ReleaseInsideItsCallbackHandsLaterGesturesBack) {
+    PELUview* v = Open("/mnt/assets/ptr/drag.view", two_buttons_markup());
+    ASSERT_NE(v, nullptr);
+    s_log.act = [&](int, uint32_t code) {
+        if (code == kpelu_ev_mouseup) {
+            EXPECT_EQ(release_event_pointer(v, Elem(v, "a")), 0);
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        Capture(v, "a", 1);
+        s_log.seen.clear();
+        event_records().clear();
+        Drag(250, 20);
+        EXPECT_EQ(s_log.seen, Seen({{1, kpelu_ev_mousedown}, {1, kpelu_ev_mousemove}, {1, kpelu_ev_mouseup}}))
+            << round;
+        EXPECT_EQ(ec_->capture_depth, 0) << round;
+        EXPECT_EQ(Used(), 0) << round;
+        EXPECT_TRUE(Presses(this, "b").empty()) << round;
+        Tap(250, 20);
+        EXPECT_EQ(Presses(this, "b"), (std::vector<uint32_t>{kpelu_ev_mousedown, kpelu_ev_mouseup, kpelu_ev_click}))
+            << round;
+    }
+}
+
+TEST_F(EventPointerCapture, ReleaseInsideItsCallbackPassesThePointerToTheNextCapture) {
+    PELUview* v = Open("/mnt/assets/ptr/two.view", two_buttons_markup());
+    ASSERT_NE(v, nullptr);
+    Capture(v, "a", 1);
+    Capture(v, "b", 2);
+    s_log.act = [&](int id, uint32_t code) {
+        if (id == 1 && code == kpelu_ev_mouseup) release_event_pointer(v, Elem(v, "a"));
+    };
+    Tap(50, 50);
+    Tap(50, 50);
+    EXPECT_EQ(s_log.seen, Seen({{1, kpelu_ev_mousedown},
+                                {1, kpelu_ev_mouseup},
+                                {2, kpelu_ev_mousedown},
+                                {2, kpelu_ev_mouseup}}));
+    EXPECT_EQ(ec_->capture_depth, 0);
+    EXPECT_EQ(Used(), 1);
+}
+
+// A callback that forwards the event sends it to the next slot, not to itself;
+// the inner callback letting the outer capture go leaves the depth consistent.
+TEST_F(EventPointerCapture, NestedCaptureForwardsToTheNextSlotAndSurvivesReleasingTheOuter) {
+    PELUview* v = Open("/mnt/assets/ptr/nest.view", two_buttons_markup());
+    ASSERT_NE(v, nullptr);
+    Capture(v, "a", 1);
+    Capture(v, "b", 2);
+    s_log.act = [&](int id, uint32_t code) {
+        if (id == 1) {
+            dispatch_system_event(pelu_first_view(ctx_), Now(), code, 10, 10, 1);
+            if (code == kpelu_ev_mousedown) {
+                EXPECT_EQ(ec_->capture_depth, 1);
+            }
+        }
+        if (id == 2 && code == kpelu_ev_mouseup) release_event_pointer(v, Elem(v, "a"));
+    };
+    event_records().clear();
+    Tap(50, 50);
+    EXPECT_EQ(s_log.seen, Seen({{1, kpelu_ev_mousedown},
+                                {2, kpelu_ev_mousedown},
+                                {1, kpelu_ev_mouseup},
+                                {2, kpelu_ev_mouseup}}));
+    EXPECT_EQ(ec_->capture_depth, 0);
+    EXPECT_TRUE(Presses(this, "a").empty());
+    // what was the second capture is the only one left and takes the next press
+    s_log.seen.clear();
+    Tap(250, 50);
+    EXPECT_EQ(s_log.seen, Seen({{2, kpelu_ev_mousedown}, {2, kpelu_ev_mouseup}}));
+    EXPECT_EQ(ec_->capture_depth, 0);
+    EXPECT_EQ(Used(), 1);
+}
+
+// A view unloaded or deleted while it holds the pointer: the view below gets
+// the next press. A slot left pointing at a view no longer listed is dropped
+// without following its pointer.
+TEST_F(EventPointerCapture, ViewGoneWhileCapturingGivesThePointerBack) {
+    enum class Gone { kUnloaded, kDeleted, kUnlisted };
+    const struct {
+        Gone how;
+        const char* pressed;
+    } cases[] = {{Gone::kUnloaded, "under"}, {Gone::kDeleted, "under"}, {Gone::kUnlisted, "over"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.how));
+        PELUview* below = Open("/mnt/assets/ptr/below.view", one_button_markup("under"));
+        PELUview* top = Open("/mnt/assets/ptr/top.view", one_button_markup("over"));
+        ASSERT_TRUE(below && top);
+        s_log.seen.clear();
+        Capture(top, "over", 1);
+        glue_mouse(ctx_, Tick(Now()), 0, 0, 50, 50);  // a drag under way
+        auto* unlisted = static_cast<PELUview*>(std::calloc(1, sizeof(PELUview)));
+        unlisted->flags_b = PELU_VIEW_INTERACTIVE;
+        switch (c.how) {
+        case Gone::kUnloaded:
+            InLoop([&] { EXPECT_EQ(unload_svgml_view(top, 0), 0); });
+            InLoop([&] { purge_svgml_views(ctx_); });
+            top = nullptr;
+            break;
+        case Gone::kDeleted:
+            pelu_delete_view(top);
+            top = nullptr;
+            break;
+        case Gone::kUnlisted:
+            ec_->captures[0].view = unlisted;
+            break;
+        }
+        glue_mouse(ctx_, Tick(Now()), 0, 1, 50, 50);
+        event_records().clear();
+        Tap(50, 50);
+        EXPECT_EQ(s_log.seen, Seen({{1, kpelu_ev_mousedown}}));
+        EXPECT_EQ(Presses(this, c.pressed),
+                  (std::vector<uint32_t>{kpelu_ev_mousedown, kpelu_ev_mouseup, kpelu_ev_click}));
+        EXPECT_EQ(Used(), 0);
+        EXPECT_EQ(ec_->capture_depth, 0);
+        std::free(unlisted);
+        if (top != nullptr) pelu_delete_view(top);
+        pelu_delete_view(below);
+    }
 }
 
 }  // namespace

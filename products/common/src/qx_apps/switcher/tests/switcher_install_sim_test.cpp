@@ -27,16 +27,7 @@ void Type(QxSimProcess* sim, const std::string& bytes) {
 }
 
 // The bridge's next answer to a request of the host.
-std::string Ask(QxWsRelay* relay, const std::string& text) {
-    relay->SendText(text);
-    const std::string line = relay->WaitFor(
-        [](const std::string& l) {
-            const std::string t = QxWsRelay::Field(l, "text");
-            return !t.empty() && t.find("\"method\"") == std::string::npos;
-        },
-        kReplyMs);
-    return QxWsRelay::Field(line, "text");
-}
+std::string Ask(QxWsRelay* relay, const std::string& text) { return relay->Ask(text, kReplyMs); }
 
 TEST(SwitcherInstallSim, BridgeInstallCompletesWithTheSwitcherAnswering) {
     QxWsRelay relay;

@@ -1,0 +1,343 @@
+// The real build/quorix-sim --headless on the resource tree "./sim" lays out,
+// driven as a person drives it: gestures one after another on the system's own
+// screens and on an application's scrolling list, each run ending with a
+// screenshot and the console still answering. Also what a start on a root
+// without the resources says.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_test_zip.h"
+#include "tests/support/qx_ws_relay.h"
+
+namespace {
+
+// Upper bounds only: a loaded machine makes the runs slower, never different.
+constexpr int kStartMs = 60000;
+constexpr int kReplyMs = 60000;
+const char kPrompt[] = "mfgtst $ ";
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// Types one console line and waits for the prompt that follows it (every line
+// gets one, "sleep" included, once it has run): the console's text from the line on.
+std::string Console(QxSimProcess* sim, const std::string& line) {
+    const size_t mark = sim->output.size();
+    const size_t prompts = Count(sim->output, kPrompt);
+    const std::string typed = line + "\n";
+    if (write(sim->stdin_fd, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+        return std::string();
+    }
+    QxSim_WaitForCount(sim, kPrompt, prompts + 1, kReplyMs);
+    return QxSim_WithoutLogRecords(sim->output.substr(mark));
+}
+
+// Whether path holds a PNG picture of 336 x 336 pixels (its signature and header).
+bool Is336PixelPng(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof(head))) {
+        return false;
+    }
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto word = [&head](int at) {
+        return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) | (uint32_t{head[at + 2]} << 8) | head[at + 3];
+    };
+    return std::equal(kSignature, kSignature + 8, head) && word(16) == 336 && word(20) == 336;
+}
+
+// The composed screen: "sshot NAME -sys" into the run's root; whether it gave
+// a picture of the display's size.
+bool ShootSystem(QxSimProcess* sim, const std::string& name) {
+    const std::string path = sim->root + "/" + name;
+    std::filesystem::remove(path + ".png");
+    const size_t mark = sim->output.size();
+    const size_t records = Count(sim->output, "*dat,");
+    Console(sim, "sshot " + path + " -sys");
+    // The result record comes after the picture is written.
+    EXPECT_TRUE(QxSim_WaitForCount(sim, "*dat,", records + 1, kReplyMs)) << sim->output;
+    EXPECT_NE(sim->output.find("*dat,PASS", mark), std::string::npos) << sim->output.substr(mark);
+    return Is336PixelPng(path + ".png");
+}
+
+// Started, with the system application's screen up (its screenshot works).
+void StartWatch(QxSimProcess* sim) {
+    // A simulator that crashed must fail the test, not end it on a write to its input.
+    signal(SIGPIPE, SIG_IGN);
+    ASSERT_TRUE(QxSim_Start(sim, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(sim, kPrompt, kStartMs)) << sim->output;
+    // Asked at a gentle pace: a screenshot waits for the window manager, which
+    // is busy bringing the screens up.
+    for (int tries = 0; tries < 240; ++tries) {
+        const std::string path = sim->root + "/up";
+        if (Console(sim, "sshot " + path + " -sys").find("*dat,PASS") != std::string::npos) {
+            return;
+        }
+        ASSERT_FALSE(sim->exited) << sim->output;
+        QxSim_Drain(sim, 500);
+    }
+    FAIL() << "the system screen never came up\n" << sim->output;
+}
+
+// The value of an element of the application's view ("xmlget #id value -app").
+int ListValue(QxSimProcess* sim, const std::string& id) {
+    const std::string out = Console(sim, "xmlget #" + id + " value -app");
+    const size_t at = out.find("value='");
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 7);
+}
+
+// An application whose view is one vertical list of twenty 120-pixel rows
+// that snaps to a row, each row its own colour.
+constexpr int kRows = 20;
+
+std::string ListView() {
+    static const char* const kFills[] = {"#FF0000", "#00FF00", "#0000FF", "#FFFF00", "#00FFFF"};
+    std::string rows;
+    for (int i = 0; i < kRows; ++i) {
+        rows += "<svg id=\"row" + std::to_string(i) +
+                "\" type=\"baseview-item\" data-size=\"12\" x=\"0\" y=\"0\" width=\"336\" height=\"120\">"
+                "<rect x=\"0\" y=\"0\" width=\"336\" height=\"120\" fill=\"" +
+                kFills[i % 5] + "\"/></svg>";
+    }
+    return "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+           "<svg id=\"list\" type=\"baseview\" data-size=\"192\" mode=\"2011\" system-events=\"all\" "
+           "pointer-events=\"all\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">" +
+           rows + "</svg></svg>";
+}
+
+std::string Base64(const std::string& in) {
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        const size_t n = in.size() - i < 3 ? in.size() - i : 3;
+        uint32_t word = 0;
+        for (size_t k = 0; k < 3; ++k) {
+            word = (word << 8) | (k < n ? static_cast<uint8_t>(in[i + k]) : 0);
+        }
+        for (size_t k = 0; k < 4; ++k) {
+            out += k <= n ? kDigits[(word >> (18 - 6 * k)) & 63] : '=';
+        }
+    }
+    return out;
+}
+
+// The bridge's next answer to a request of the host.
+std::string Ask(QxWsRelay* relay, const std::string& text) { return relay->Ask(text, kReplyMs); }
+
+// Installs the list application over the developer bridge and brings it to the front.
+void InstallAndLaunchList(QxSimProcess* sim, QxWsRelay* relay) {
+    ASSERT_TRUE(relay->Start());
+    Console(sim, "js bridge connect " + relay->Url("/x"));
+    ASSERT_FALSE(relay->WaitEvent("open", kReplyMs).empty()) << sim->output;
+    Ask(relay, R"({"jsonrpc":"2.0","method":"initialize","params":{},"id":1})");
+    ASSERT_EQ(Ask(relay, R"({"jsonrpc":"2.0","method":"app.install.stream.begin",)"
+                         R"("params":{"componentBundle":"app"},"id":2})"),
+              R"({"jsonrpc":"2.0","result":{"stream":0},"id":2})")
+        << sim->output;
+    const std::string manifest =
+        R"({"uuid": "0123abcd-0000-4000-8000-0000000011a7", "name": "Rows", "buildId": "0x2a",)"
+        R"( "apiVersion": "8.2.0", "appType": "app", "main": "index.js",)"
+        R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs"})";
+    const std::string bytes = QxTestZip_Build({{"manifest.json", manifest},
+                                               {"index.js", "var rows = 1;\n"},
+                                               {"resources/index.view", ListView()},
+                                               {"resources/widgets.defs", "<svg></svg>"}});
+    Ask(relay, R"({"jsonrpc":"2.0","method":"io.write","params":{"stream":0,"encoding":"base64","data":")" +
+                   Base64(bytes) + R"("},"id":3})");
+    const std::string installed =
+        Ask(relay, R"({"jsonrpc":"2.0","method":"app.install.stream.finalize","params":{"stream":0},"id":4})");
+    ASSERT_NE(installed.find("\"result\""), std::string::npos) << installed << sim->output;
+    const std::string launched = Ask(relay, R"({"jsonrpc":"2.0","method":"app.launchComponent",)"
+                                            R"("params":{"component":"app","uuid":)"
+                                            R"("0123abcd-0000-4000-8000-0000000011a7"},"id":5})");
+    ASSERT_NE(launched.find("\"result\""), std::string::npos) << launched << sim->output;
+    // In front once its list answers.
+    for (int tries = 0; tries < 1200; ++tries) {
+        if (ListValue(sim, "list") == 0) {
+            return;
+        }
+        ASSERT_FALSE(sim->exited) << sim->output;
+        QxSim_Drain(sim, 100);
+    }
+    FAIL() << "the list application never came to the front\n" << sim->output;
+}
+
+enum class Screen { kSystem, kList };
+
+struct tGestureCase {
+    const char* name;
+    std::vector<std::string> lines;  // console lines, in order
+};
+
+std::vector<std::string> AlternatingSwipesAndTaps(int count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) {
+        lines.push_back(i % 2 == 1 ? "gfx tc" : (i % 4 == 0 ? "gfx sl m" : "gfx sr m"));
+    }
+    return lines;
+}
+
+const tGestureCase kGestureCases[] = {
+    {"TwoSwipesLeft", {"gfx sl m", "gfx sl m"}},
+    {"SwipeThenTap", {"gfx sl m", "gfx tc"}},
+    {"SwipeDownThenTap", {"gfx sd m", "gfx tc"}},
+    {"SwipeRight", {"gfx sr m"}},
+    {"LongPressThenSwipe", {"gfx td 168 168", "sleep 900", "gfx tu 168 168", "gfx sl m"}},
+    {"TwentyAlternatingSwipesAndTaps", AlternatingSwipesAndTaps(20)},
+};
+
+void PrintTo(const tGestureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(Screen s, std::ostream* os) { *os << (s == Screen::kSystem ? "system" : "list"); }
+
+class SimGestures : public ::testing::TestWithParam<std::tuple<Screen, tGestureCase>> {};
+
+// A drag's release used to take the pointer capture's depth below zero, and
+// the next press of any gesture crashed the process.
+TEST_P(SimGestures, EveryGestureSequenceLeavesAWorkingWatch) {
+    const Screen screen = std::get<0>(GetParam());
+    const tGestureCase& c = std::get<1>(GetParam());
+    QxSimProcess sim;
+    QxWsRelay relay;
+    ASSERT_NO_FATAL_FAILURE(StartWatch(&sim));
+    if (screen == Screen::kList) {
+        ASSERT_NO_FATAL_FAILURE(InstallAndLaunchList(&sim, &relay));
+    }
+    for (const std::string& line : c.lines) {
+        Console(&sim, line);
+        ASSERT_FALSE(QxSim_WaitExit(&sim, 0)) << line << ": status " << sim.status << "\n" << sim.output;
+    }
+    EXPECT_TRUE(ShootSystem(&sim, std::string("after-") + c.name)) << "no 336x336 picture\n" << sim.output;
+    Console(&sim, "gfx tsize");
+    EXPECT_TRUE(QxSim_WaitForOutput(&sim, "[width,height]=[336,336]", kReplyMs)) << sim.output;
+    EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << "status " << sim.status << "\n" << sim.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnTheRealScreens, SimGestures,
+    ::testing::Combine(::testing::Values(Screen::kSystem, Screen::kList), ::testing::ValuesIn(kGestureCases)),
+    [](const ::testing::TestParamInfo<SimGestures::ParamType>& info) {
+        return std::string(std::get<0>(info.param) == Screen::kSystem ? "System" : "List") +
+               std::get<1>(info.param).name;
+    });
+
+// The list follows the finger: each drag up moves it on by whole rows, each
+// drag down back. Disabled for now: the switcher holds the application's
+// launch transition open (touches are eaten with "Eat touch evt ...
+// transition: 00000015/21") because the application's first frame is never
+// drawn, so no gesture reaches the list yet.
+TEST(SimListDrag, DISABLED_DraggingTheListUpAndDownThreeTimesMovesItsValue) {
+    QxSimProcess sim;
+    QxWsRelay relay;
+    ASSERT_NO_FATAL_FAILURE(StartWatch(&sim));
+    ASSERT_NO_FATAL_FAILURE(InstallAndLaunchList(&sim, &relay));
+    int value = ListValue(&sim, "list");
+    ASSERT_EQ(value, 0) << sim.output;
+    for (int round = 0; round < 3; ++round) {
+        for (const bool up : {true, false}) {
+            SCOPED_TRACE(std::to_string(round) + (up ? " up" : " down"));
+            Console(&sim, up ? "gfx su s" : "gfx sd s");
+            // The list springs to a row after the release; wait until it rests.
+            int now = value;
+            for (int tries = 0; tries < 1200; ++tries) {
+                now = ListValue(&sim, "list");
+                if (up ? now > value : now < value) {
+                    break;
+                }
+                ASSERT_FALSE(sim.exited) << sim.output;
+                QxSim_Drain(&sim, 50);
+            }
+            EXPECT_TRUE(up ? now > value : now < value) << value << " -> " << now << "\n" << sim.output;
+            ASSERT_GE(now, 0);
+            ASSERT_LT(now, kRows);
+            value = now;
+        }
+    }
+    Console(&sim, "gfx tsize");
+    EXPECT_TRUE(QxSim_WaitForOutput(&sim, "[width,height]=[336,336]", kReplyMs)) << sim.output;
+}
+
+// A root without the laid-out resources is named once at start, with what is
+// missing and how to get it; a root "./sim" laid out says nothing of the kind.
+TEST(SimResources, MissingResourceFoldersAreNamedOnceWithTheWayToLayThemOut) {
+    const struct {
+        std::vector<std::string> removed;
+        std::vector<std::string> named;
+    } cases[] = {
+        {{}, {}},
+        {{"switcher", "fonts"}, {"fonts", "switcher"}},
+        {{"popups", "system/lang", "widgets"}, {"system/lang", "popups", "widgets"}},
+    };
+    for (const auto& c : cases) {
+        QxSimProcess sim;
+        sim.root = QxSim_MakeRoot();
+        ASSERT_FALSE(sim.root.empty());
+        for (const std::string& folder : c.removed) {
+            std::filesystem::remove_all(sim.root + "/Contents/Resources/" + folder);
+        }
+        ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Houston, this is", kStartMs)) << sim.output;
+        Console(&sim, "gfx tsize");
+        const size_t line = sim.output.find("Resources missing from ");
+        if (c.named.empty()) {
+            EXPECT_EQ(line, std::string::npos) << sim.output;
+            continue;
+        }
+        ASSERT_NE(line, std::string::npos) << sim.output;
+        EXPECT_EQ(Count(sim.output, "Resources missing from "), 1u) << sim.output;
+        const std::string said = sim.output.substr(line, sim.output.find('\n', line) - line);
+        const size_t list = said.find(": ");
+        ASSERT_NE(list, std::string::npos) << said;
+        const std::string names = " " + said.substr(list + 2, said.find('.', list) - list - 2) + " ";
+        for (const std::string& folder : c.named) {
+            EXPECT_NE(names.find(" " + folder + " "), std::string::npos) << folder << " in " << said;
+        }
+        EXPECT_EQ(names.find(" qxos5 "), std::string::npos) << said;
+        EXPECT_NE(said.find("./sim"), std::string::npos) << said;
+    }
+}
+
+// A run root holds every view the areas ship, not only those of the targets
+// the simulator's own build happened to pull in: on a fresh clone the popups
+// of the later popup groups were missing.
+TEST(SimResources, RunRootHoldsEveryShippedView) {
+    const std::string root = QxSim_MakeRoot();
+    ASSERT_FALSE(root.empty());
+    const struct {
+        const char* source;  // under the checkout
+        const char* laid_out;  // under Contents/Resources
+    } folders[] = {
+        {"products/common/src/qx_apps/popups/resources", "popups"},
+        {"products/common/src/qx_apps/widget_tray/resources", "widget_tray"},
+    };
+    for (const auto& f : folders) {
+        size_t views = 0;
+        const std::filesystem::path from = std::filesystem::path(QX_SOURCE_DIR) / f.source;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
+            if (entry.path().extension() != ".view") {
+                continue;
+            }
+            ++views;
+            const std::filesystem::path there = std::filesystem::path(root) / "Contents/Resources" / f.laid_out /
+                                                std::filesystem::relative(entry.path(), from);
+            EXPECT_TRUE(std::filesystem::is_regular_file(there)) << there;
+        }
+        EXPECT_GT(views, 0u) << from;
+    }
+}
+
+}  // namespace
