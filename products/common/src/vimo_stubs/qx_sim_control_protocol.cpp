@@ -372,14 +372,9 @@ void Qx_SimControlProtocol_Dispatch(tQxJsonRpcCtx* ep, uint16_t type, uint16_t s
             if (length >= 16) {
                 Qx_SimControlProtocol_NotifyAppInstallStatus(ep, subtype, payload);
             }
-            // The manager waits for a listener's answer before it replaces or removes
-            // an application; the server holds nothing of it, so it answers at once
-            // (without an answer every install would block for good).
-            if (subtype == kqx_appmgr_event_install_pending || subtype == kqx_appmgr_event_removal_pending ||
-                subtype == kqx_appmgr_event_apps_changed) {
-                Qx_Vos_MsgQueueSend(Qxsys_Appmgr_GetReplyQueue(), kqx_msg_internal, subtype, Qx_Vos_GetTicksMs(),
-                                    nullptr, 0);
-            }
+            // The manager consumes exactly one answer per waiting announcement, and
+            // the system application gives it; an answer from here as well would be
+            // read as the answer to the next announcement, whose code it does not match.
             break;
         case kqx_msg_appcomm:
             if (subtype == QX_SIMCTL_APPCOMM_FILE && length >= sizeof(tQxSimCtlAppFileNotice*)) {

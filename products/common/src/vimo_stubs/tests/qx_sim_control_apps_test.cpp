@@ -216,28 +216,21 @@ TEST_F(SimControlApps, RunStatusTellsStartedAndStopped) {
     }
 }
 
-// An install announcement that waits is answered on the manager's reply
-// queue, or the manager would wait for good.
-TEST_F(SimControlApps, WaitingAnnouncementsAreAnswered) {
+// The manager takes exactly one answer per waiting announcement, the system
+// application's; an answer from the server too was read by the next
+// announcement and ended the process. The server still announces them.
+TEST_F(SimControlApps, WaitingAnnouncementsAreLeftToTheSystemApplication) {
     tQxVosMsgQueueHandle replies = Qxsys_Appmgr_GetReplyQueue();
     uint8_t notice[24] = {};
     for (uint16_t code : {2, 3, 9}) {
+        SCOPED_TRACE(code);
         Dispatch(kqx_msg_appmgr, code, notice, sizeof(notice));
         uint16_t type = 0;
         uint16_t subtype = 0;
         uint32_t time = 0;
         uint8_t reply[8];
-        ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueReceive(replies, 0, &type, &subtype, &time, reply, sizeof(reply), nullptr))
-            << code;
-        EXPECT_EQ(kqx_msg_internal, type);
-        EXPECT_EQ(code, subtype);
+        EXPECT_NE(kqx_ok, Qx_Vos_MsgQueueReceive(replies, 0, &type, &subtype, &time, reply, sizeof(reply), nullptr));
     }
-    Dispatch(kqx_msg_appmgr, 1, notice, sizeof(notice));
-    uint16_t type = 0;
-    uint16_t subtype = 0;
-    uint32_t time = 0;
-    uint8_t reply[8];
-    EXPECT_NE(kqx_ok, Qx_Vos_MsgQueueReceive(replies, 0, &type, &subtype, &time, reply, sizeof(reply), nullptr));
 }
 
 // A staged file is offered to the client; its result marks the file sent (and
