@@ -156,6 +156,14 @@ void prv_remove_capture(PELUeventContext* ec, uint32_t index) {
     ec->captures[PELU_CAPTURES - 1] = PELUcaptureSlot{};
 }
 
+// The end of a capture callback. A callback that released its own capture has
+// already taken the depth back down (its slot left the list), so the depth
+// never goes below the first slot: below it the next event would read before
+// the list.
+void prv_leave_capture(PELUeventContext* ec) {
+    if (ec->capture_depth > 0) --ec->capture_depth;
+}
+
 int32_t prv_call_capture(PELUview* view, const PELUcaptureSlot& slot, int32_t element, int64_t t, uint32_t code,
                          int64_t x, int64_t y, int64_t value) {
     if (slot.public_callback != nullptr) {
@@ -386,7 +394,7 @@ int32_t dispatch_system_event(PELUview* list, int64_t time, uint32_t code, int64
                 prv_unscale(top, &x, &y);
                 prv_scale(slot.view, &x, &y);
                 prv_call_capture(slot.view, slot, element, time, code, x, y, value);
-                --ec->capture_depth;
+                prv_leave_capture(ec);
                 return 0;
             }
         }
@@ -615,7 +623,7 @@ void reset_event_pointer(PELUview* view) {
                 } else {
                     slot.internal_callback(v, element, slot.user, t, kpelu_ev_mouseup, x, y, PELU_WORD_UNDEFINED);
                 }
-                --ec->capture_depth;
+                prv_leave_capture(ec);
             }
         }
         for (ePeluTracked which : {kpelu_tracked_pointer_target, kpelu_tracked_pressed, kpelu_tracked_hovered,

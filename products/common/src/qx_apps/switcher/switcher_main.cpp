@@ -22,6 +22,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
 #include "products/common/src/qx_apps/switcher/switcher_window.h"
 #include "products/common/src/qx_apps/switcher/widget_tray_strings.h"
+#include "products/common/src/qx_apps/widget_tray/wgt_common.h"
 #include "products/common/src/qx_apps/widget_tray/widget_tray.h"
 #include "products/common/src/qx_apps/syslib/qx_apps_lib_battery.h"
 #include "products/common/src/qx_apps/widgets/qx_widget_classes.h"
@@ -102,9 +103,12 @@ uint32_t prv_stamp() {
     return now == 0 ? 1 : now;
 }
 
+// An application other than a clock face runs: the clock face the switcher
+// keeps behind its view is no application of the user's, so touches and
+// buttons on the clock page stay with the switcher and the face.
 bool prv_app_running() {
     uint8_t id = 0;
-    return Qx_Gui_Launcher_GetRunningAppId(0, &id) == kqx_ok;
+    return Qx_Gui_Launcher_GetRunningAppId(0, &id) == kqx_ok && !Switcher_IsAppClock(id);
 }
 
 bool prv_uuid_of(uint32_t app_id, uint32_t wanted_builtin) {
@@ -329,11 +333,9 @@ void _onCreate(tQxGuiAppContext* context) {
     QX_CHECK_AT(Qxgui_PopupMgr_Preload(kPopupNotifCenter) == kqx_ok, kQxSource, __LINE__);
     QX_CHECK_AT(Qxpub_Battery_RegisterLevelQueue(queue) == kqx_ok, kQxSource, __LINE__);
 
-    // The data models read their companions' files with the process-wide
-    // allocator; the file-transfer registrations come with the home screen.
-    (void)Qxapp_Weather_ModelInit(nullptr);
-    (void)Qxapp_Today_ModelInit(nullptr);
-    (void)Qxapp_Mindfulness_ModelInit(nullptr);
+    (void)Qxapp_Weather_ModelInit(Switcher_Main_GetModelHeap(context));
+    (void)Qxapp_Today_ModelInit(Switcher_Main_GetModelHeap(context));
+    (void)Qxapp_Mindfulness_ModelInit(Switcher_Main_GetModelHeap(context));
     Switcher_RegisterAllFileTransfers(context);
 
     uint32_t type_orla = 0;
@@ -647,8 +649,9 @@ eQxStatus _handleTimerMessage(tQxGuiAppContext* context, uint16_t subtype, const
             (void)Qx_BtClassicSim_AdvanceScan();
             return kHandled;
         case kswitcher_timer_today_reload:
-            // The tray's today widgets refresh themselves once the tray is in.
-            (void)Qxapp_Today_ModelInit(nullptr);
+            (void)Qxapp_Today_ModelInit(Switcher_Main_GetModelHeap(context));
+            Wgt_RequestUpdate("todayAdvancedWidget");
+            Wgt_RequestUpdate("todayLoggingWidget");
             return Qxgui_PopupMgr_HandleMessage(kqx_msg_timer, subtype, payload);
         default:
             return kHandled;
@@ -1258,6 +1261,32 @@ const tQxGuiAppDescriptor* Switcher_GetAppDescriptor() { return &s_descriptor; }
 
 const PELUapplicationDefinition* Switcher_Main_GetUiDefinition() {
     return static_cast<const PELUapplicationDefinition*>(Switcher_GetDocument());
+}
+
+// The data models' trees live on the switcher's UI heap while a file is read.
+struct tSwitcherModelHeap {
+    tQxSmoAllocator allocator;
+    tQxGuiGlueContext* glue;
+};
+
+static void* prv_model_alloc(tQxSmoAllocator* allocator, size_t size) {
+    auto* heap = reinterpret_cast<tSwitcherModelHeap*>(allocator);
+    return glueAllocMemory(heap->glue, QX_GUI_APP_KIND_BUFFER, size);
+}
+
+static void prv_model_free(tQxSmoAllocator* allocator, void* pointer) {
+    auto* heap = reinterpret_cast<tSwitcherModelHeap*>(allocator);
+    (void)glueFreeMemory(heap->glue, pointer);
+}
+
+tQxSmoAllocator* Switcher_Main_GetModelHeap(const tQxGuiAppContext* context) {
+    // One switcher runs on one thread, so one record serves it.
+    static tSwitcherModelHeap s_heap = {{prv_model_alloc, prv_model_free}, nullptr};
+    if (context == nullptr || context->glue == nullptr) {
+        return nullptr;
+    }
+    s_heap.glue = context->glue;
+    return &s_heap.allocator;
 }
 
 tSwitcherAppData* Switcher_Main_GetAppData(const tQxGuiAppContext* context) {
