@@ -229,8 +229,17 @@ void Qx_SimControlProtocol_NotifyAppInstallStatus(tQxJsonRpcCtx* ep, uint16_t ki
     char object[256];
     if (Qxsys_Appmgr_GetAppIndexByUuid(uuid, &index) != kqx_ok ||
         Qx_SimControlProtocol_WriteAppRef(index, object, sizeof(object)) != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Warning, "app.status %s dropped: the application is no longer known", status);
-        return;
+        if (kind != 3) {
+            Qx_DebugLog(kQxDebugLogLevel_Warning, "app.status %s dropped: the application is no longer known",
+                        status);
+            return;
+        }
+        // The system application's answer lets the removal go on, so it may be
+        // done before this announcement is written: the client still hears of
+        // it, by the application's UUID.
+        char uuid_text[40];
+        Qx_Uuid_ToString(uuid, uuid_text);
+        snprintf(object, sizeof(object), "{\"uuid\":\"%s\"}", uuid_text);
     }
     char params[384];
     snprintf(params, sizeof(params), "{\"status\":\"%s\",\"app\":%s}", status, object);

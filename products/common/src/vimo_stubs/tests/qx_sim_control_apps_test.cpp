@@ -22,6 +22,7 @@
 #include "qx_private/qx_system/qxsys_app_mgr_notify.h"
 #include "qx_private/qx_util/qx_field_reader.h"
 #include "qx_private/qx_util/qx_json.h"
+#include "qx_private/qx_util/qx_uuid.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_zip.h"
@@ -231,6 +232,24 @@ TEST_F(SimControlApps, WaitingAnnouncementsAreLeftToTheSystemApplication) {
         uint8_t reply[8];
         EXPECT_NE(kqx_ok, Qx_Vos_MsgQueueReceive(replies, 0, &type, &subtype, &time, reply, sizeof(reply), nullptr));
     }
+}
+
+// The system application's answer lets a removal go on at once, so the
+// application may be gone before the server writes its "uninstalled": the
+// client still hears of it by UUID. An install of an unknown one is dropped.
+TEST_F(SimControlApps, RemovalOfAnApplicationAlreadyGoneIsStillAnnouncedByUuid) {
+    const char kGone[] = "0123abcd-0000-4000-8000-00000000dead";
+    uint8_t notice[24] = {};
+    ASSERT_TRUE(Qx_Uuid_FromString(kGone, notice));
+    Dispatch(kqx_msg_appmgr, 3, notice, sizeof(notice));
+    ASSERT_EQ(1u, g_sent.size());
+    EXPECT_EQ("app.status", Member(g_sent[0], "method"));
+    std::string params = Member(g_sent[0], "params");
+    EXPECT_EQ("uninstalled", Member(params, "status")) << params;
+    EXPECT_EQ(std::string("{\"uuid\":\"") + kGone + "\"}", Member(params, "app")) << params;
+    g_sent.clear();
+    Dispatch(kqx_msg_appmgr, 1, notice, sizeof(notice));
+    EXPECT_TRUE(g_sent.empty());
 }
 
 // A staged file is offered to the client; its result marks the file sent (and
