@@ -103,12 +103,14 @@ uint32_t prv_stamp() {
     return now == 0 ? 1 : now;
 }
 
-// An application other than a clock face runs: the clock face the switcher
-// keeps behind its view is no application of the user's, so touches and
-// buttons on the clock page stay with the switcher and the face.
-bool prv_app_running() {
+// An application other than the running clock face runs: the face the
+// switcher keeps behind its view is no application of the user's, so touches
+// and buttons on the clock page stay with the switcher and the face. Only the
+// switcher's own record is asked, never the application manager, whose lock
+// an install holds while it waits for the switcher.
+bool prv_app_running(const tSwitcherAppData* data) {
     uint8_t id = 0;
-    return Qx_Gui_Launcher_GetRunningAppId(0, &id) == kqx_ok && !Switcher_IsAppClock(id);
+    return Qx_Gui_Launcher_GetRunningAppId(0, &id) == kqx_ok && id != data->running_clock_id;
 }
 
 bool prv_uuid_of(uint32_t app_id, uint32_t wanted_builtin) {
@@ -152,7 +154,7 @@ bool prv_is_calibrated() {
 void prv_calibration_check(tSwitcherAppData* data) {
     if (Qxgui_PopupMgr_IsSleepDetected()) {
         data->calibration_reminder_pending = 0;
-    } else if (prv_app_running()) {
+    } else if (prv_app_running(data)) {
         data->calibration_reminder_pending = 1;
     } else {
         (void)Qxgui_Popups_Show(nullptr, kPopupCalibrate, 0, 255, 0);
@@ -488,7 +490,10 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
                 break;
             case kqx_app_state_terminated:
             case kqx_app_state_creation_failed:
-                if (!Switcher_ClockTerminated(context)) {
+                // A face that ended because the launcher gave its slot to
+                // another application (a launch from the console or the bridge)
+                // comes back when that application ends, not over it.
+                if (!Switcher_ClockTerminated(context) && !prv_app_running(data)) {
                     Switcher_LaunchClock(context);
                 }
                 Switcher_AppMgr_AppTerminated(context, msg.app_id);
@@ -595,7 +600,7 @@ eQxStatus _handleTimerMessage(tQxGuiAppContext* context, uint16_t subtype, const
     tSwitcherAppData* data = Switcher_Main_GetAppData(context);
     switch (subtype) {
         case kswitcher_timer_return_to_clock:
-            if (!prv_app_running()) {
+            if (!prv_app_running(data)) {
                 Switcher_ReturnToClock(context, Qxgui_PopupMgr_IsDisplayOn());
             } else if (Qxsys_AppTimeout_IsEnabled()) {
                 prv_send_console(
@@ -792,7 +797,7 @@ eQxStatus prv_touch(tQxGuiAppContext* context, tSwitcherAppData* data, const tQx
     in.popup_displayed = Qxgui_PopupMgr_IsPopupDisplayed();
     in.tray_shown_unstacked = prv_tray_unstacked(data);
     in.transition = Switcher_CheckTransition(context, 0);
-    in.app_running = prv_app_running();
+    in.app_running = prv_app_running(data);
     in.double_press_mode = double_press;
     in.locked = prv_locked();
     in.clock_shown_state1 = data->running_clock_id != kSwitcherNoApp && Switcher_GetClockState(context) == 1;
@@ -853,7 +858,7 @@ eQxStatus prv_button(tQxGuiAppContext* context, tSwitcherAppData* data, const tQ
     in.locked = prv_locked();
     in.expired_queued = Qxgui_Popups_IsQueued(kPopupExpired);
     in.double_press_setting = double_press;
-    in.app_running = prv_app_running();
+    in.app_running = prv_app_running(data);
     in.popup_displayed = Qxgui_PopupMgr_IsPopupDisplayed();
     in.transition = Switcher_CheckTransition(context, 0);
     in.clock_state = Switcher_GetClockState(context);
@@ -900,7 +905,7 @@ eQxStatus prv_button(tQxGuiAppContext* context, tSwitcherAppData* data, const tQ
 
 eQxStatus _handleWMMessage(tQxGuiAppContext* context, const tQxWmMsg* msg) {
     tSwitcherAppData* data = Switcher_Main_GetAppData(context);
-    const bool app_running = prv_app_running();
+    const bool app_running = prv_app_running(data);
     switch (msg->code) {
         case kqx_wm_msg_paint:
             if (data->first_paint_time != 0) {
@@ -1201,7 +1206,7 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
                 uint32_t word = 0;
                 memcpy(&word, payload, sizeof(word));
                 (void)Qx_Gui_Launcher_SetAppTimeoutValue(word);
-            } else if (subtype == 1 && Qxsys_AppTimeout_IsEnabled() && context->paused != 0 && prv_app_running()) {
+            } else if (subtype == 1 && Qxsys_AppTimeout_IsEnabled() && context->paused != 0 && prv_app_running(data)) {
                 prv_arm(data->return_to_clock_timer, kReturnToClockAppMs, "_handleAppTimeoutMessage", __LINE__);
             }
             return fallthrough();

@@ -335,20 +335,19 @@ void RunJourney(bool control_server) {
     EXPECT_EQ(TopView(dump), "svg-0");
 
     // 7. Two notifications, then a swipe down from the top edge: the
-    // notification centre lists both; the back key closes it.
+    // notification centre lists both; the back key closes it. Do not disturb
+    // keeps the notifications' own popups from coming over the screen first.
+    ASSERT_NE(watch.Console("settings dnd 1").find("PASS"), std::string::npos);
     ASSERT_NE(watch.Console("swb ancs install_notif com.test Lunch Chat Soup Alice Reply 11").find("PASS"),
               std::string::npos);
     ASSERT_NE(watch.Console("swb ancs install_notif com.test Meeting Chat Noon Bob Reply 12").find("PASS"),
               std::string::npos);
-    dump = watch.Dump("7-before");
-    for (int i = 0; i < kTries && TopView(dump) != "svg-0"; ++i) {
-        // A notification's own popup is put away first, as a person would.
-        watch.Console("tact bcm");
-        QxSim_Drain(&watch.sim_, 200);
-        dump = watch.Dump("7-before");
+    for (int i = 0; i < 5 && dump.find("text-buffer='Meeting'") == std::string::npos; ++i) {
+        if (TopView(watch.Dump("7-before")) == "svg-0") {
+            watch.Console("gfx csd 168 0 200");
+        }
+        dump = watch.DumpUntil("7-notifications", "text-buffer='Meeting'");
     }
-    watch.Console("gfx csd 168 0 200");
-    dump = watch.DumpUntil("7-notifications", "text-buffer='Meeting'");
     EXPECT_NE(dump.find("text-buffer='Lunch'"), std::string::npos) << dump;
     EXPECT_NE(dump.find("text-buffer='Meeting'"), std::string::npos) << dump;
     watch.Shot("7-notifications");
