@@ -6,7 +6,6 @@
 // same journey runs with the control server on, whose client hears every
 // install and removal as "app.status".
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "products/common/src/qx_apps/switcher/tests/switcher_sim_screen.h"
 #include "tests/support/qx_sim_runner.h"
 #include "tests/support/qx_test_zip.h"
 #include "tests/support/qx_ws_relay.h"
@@ -33,21 +33,6 @@ const Rgb kFaceRed = {255, 0, 0};
 const Rgb kAppBlue = {0, 0, 255};
 const Rgb kAppGreen = {0, 255, 0};
 
-// The RGB pixels of a 336 x 336 PNG file; empty when it cannot be read.
-std::vector<uint8_t> ReadPng(const std::string& path) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0 || image.width != 336 || image.height != 336) {
-        png_image_free(&image);
-        return {};
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        return {};
-    }
-    return pixels;
-}
 
 Rgb PixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
     if (pixels.size() < 336u * 336u * 3u) {
@@ -207,7 +192,7 @@ class HomeJourney {
         const std::string path = sim_.root + "/" + step;
         std::filesystem::remove(path + ".png");
         Console("sshot " + path + " -sys");
-        return ReadPng(path + ".png");
+        return SwitcherSim_ReadPng(path + ".png");
     }
 
     bool Install(const std::string& name, const std::string& bytes) {
