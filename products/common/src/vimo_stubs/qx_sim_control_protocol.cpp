@@ -229,8 +229,17 @@ void Qx_SimControlProtocol_NotifyAppInstallStatus(tQxJsonRpcCtx* ep, uint16_t ki
     char object[256];
     if (Qxsys_Appmgr_GetAppIndexByUuid(uuid, &index) != kqx_ok ||
         Qx_SimControlProtocol_WriteAppRef(index, object, sizeof(object)) != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Warning, "app.status %s dropped: the application is no longer known", status);
-        return;
+        if (kind != 3) {
+            Qx_DebugLog(kQxDebugLogLevel_Warning, "app.status %s dropped: the application is no longer known",
+                        status);
+            return;
+        }
+        // The system application's answer lets the removal go on, so it may be
+        // done before this announcement is written: the client still hears of
+        // it, by the application's UUID.
+        char uuid_text[40];
+        Qx_Uuid_ToString(uuid, uuid_text);
+        snprintf(object, sizeof(object), "{\"uuid\":\"%s\"}", uuid_text);
     }
     char params[384];
     snprintf(params, sizeof(params), "{\"status\":\"%s\",\"app\":%s}", status, object);
@@ -372,14 +381,9 @@ void Qx_SimControlProtocol_Dispatch(tQxJsonRpcCtx* ep, uint16_t type, uint16_t s
             if (length >= 16) {
                 Qx_SimControlProtocol_NotifyAppInstallStatus(ep, subtype, payload);
             }
-            // The manager waits for a listener's answer before it replaces or removes
-            // an application; the server holds nothing of it, so it answers at once
-            // (without an answer every install would block for good).
-            if (subtype == kqx_appmgr_event_install_pending || subtype == kqx_appmgr_event_removal_pending ||
-                subtype == kqx_appmgr_event_apps_changed) {
-                Qx_Vos_MsgQueueSend(Qxsys_Appmgr_GetReplyQueue(), kqx_msg_internal, subtype, Qx_Vos_GetTicksMs(),
-                                    nullptr, 0);
-            }
+            // The manager consumes exactly one answer per waiting announcement, and
+            // the system application gives it; an answer from here as well would be
+            // read as the answer to the next announcement, whose code it does not match.
             break;
         case kqx_msg_appcomm:
             if (subtype == QX_SIMCTL_APPCOMM_FILE && length >= sizeof(tQxSimCtlAppFileNotice*)) {

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "products/common/src/qx_apps/switcher/switcher_grid.h"
+#include "products/common/src/qx_apps/switcher/switcher_main.h"
+#include "products/common/src/qx_apps/widget_tray/wgt_common.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer.h"
@@ -234,7 +236,7 @@ eQxStatus prv_register_app_file_transfer(tQxGuiAppContext* context, uint32_t app
             if (Qxutil_AppInfo_AppIdToUuid(kFileTransfers[row].companion, uuid) == kqx_ok &&
                 Qxsys_Appmgr_GetAppIndexByUuid(uuid, &index) == kqx_ok && row + 1 < kFileTransferRows &&
                 kFileTransfers[row].init != nullptr) {
-                (void)kFileTransfers[row].init(nullptr);
+                (void)kFileTransfers[row].init(Switcher_Main_GetModelHeap(context));
                 id = prv_row_id(row);
             }
         }
@@ -264,11 +266,12 @@ void Switcher_AppMgr_FileArrived(tQxGuiAppContext* context, uint32_t app_id) {
             continue;
         }
         if (row == 0) {
-            (void)Qxapp_Weather_ModelInit(nullptr);
+            (void)Qxapp_Weather_ModelInit(Switcher_Main_GetModelHeap(context));
+            Wgt_RequestUpdate("weather");
         } else if (row == 1) {
             (void)Qx_Vos_TimerEnableRelNow(data->today_reload_timer, kTodayReloadMs);
         } else if (row == 2 || row == 3) {
-            (void)Qxapp_Mindfulness_ModelInit(nullptr);
+            (void)Qxapp_Mindfulness_ModelInit(Switcher_Main_GetModelHeap(context));
         }
         return;
     }

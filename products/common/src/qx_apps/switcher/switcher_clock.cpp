@@ -361,6 +361,9 @@ void Switcher_ShowNoClockView(tSwitcherAppData* data, bool show) {
         const uint32_t e = peluSearchElementById(data->view, "no-clock", "*");
         if (e != 0) {
             (void)peluAnimateWidget(data->view, e, show ? kEvEnable : kEvDisable, 1);
+            // The view's own state says whether it is shown, whatever its
+            // animations do with it.
+            (void)peluSetElementAttributeValue(data->view, e, "display", show ? "inline" : "none");
         }
     }
     prv_record_no_clock(data);

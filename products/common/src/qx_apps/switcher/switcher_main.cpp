@@ -22,6 +22,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
 #include "products/common/src/qx_apps/switcher/switcher_window.h"
 #include "products/common/src/qx_apps/switcher/widget_tray_strings.h"
+#include "products/common/src/qx_apps/widget_tray/wgt_common.h"
 #include "products/common/src/qx_apps/widget_tray/widget_tray.h"
 #include "products/common/src/qx_apps/syslib/qx_apps_lib_battery.h"
 #include "products/common/src/qx_apps/widgets/qx_widget_classes.h"
@@ -102,9 +103,14 @@ uint32_t prv_stamp() {
     return now == 0 ? 1 : now;
 }
 
-bool prv_app_running() {
+// An application other than the running clock face runs: the face the
+// switcher keeps behind its view is no application of the user's, so touches
+// and buttons on the clock page stay with the switcher and the face. Only the
+// switcher's own record is asked, never the application manager, whose lock
+// an install holds while it waits for the switcher.
+bool prv_app_running(const tSwitcherAppData* data) {
     uint8_t id = 0;
-    return Qx_Gui_Launcher_GetRunningAppId(0, &id) == kqx_ok;
+    return Qx_Gui_Launcher_GetRunningAppId(0, &id) == kqx_ok && id != data->running_clock_id;
 }
 
 bool prv_uuid_of(uint32_t app_id, uint32_t wanted_builtin) {
@@ -148,7 +154,7 @@ bool prv_is_calibrated() {
 void prv_calibration_check(tSwitcherAppData* data) {
     if (Qxgui_PopupMgr_IsSleepDetected()) {
         data->calibration_reminder_pending = 0;
-    } else if (prv_app_running()) {
+    } else if (prv_app_running(data)) {
         data->calibration_reminder_pending = 1;
     } else {
         (void)Qxgui_Popups_Show(nullptr, kPopupCalibrate, 0, 255, 0);
@@ -329,11 +335,9 @@ void _onCreate(tQxGuiAppContext* context) {
     QX_CHECK_AT(Qxgui_PopupMgr_Preload(kPopupNotifCenter) == kqx_ok, kQxSource, __LINE__);
     QX_CHECK_AT(Qxpub_Battery_RegisterLevelQueue(queue) == kqx_ok, kQxSource, __LINE__);
 
-    // The data models read their companions' files with the process-wide
-    // allocator; the file-transfer registrations come with the home screen.
-    (void)Qxapp_Weather_ModelInit(nullptr);
-    (void)Qxapp_Today_ModelInit(nullptr);
-    (void)Qxapp_Mindfulness_ModelInit(nullptr);
+    (void)Qxapp_Weather_ModelInit(Switcher_Main_GetModelHeap(context));
+    (void)Qxapp_Today_ModelInit(Switcher_Main_GetModelHeap(context));
+    (void)Qxapp_Mindfulness_ModelInit(Switcher_Main_GetModelHeap(context));
     Switcher_RegisterAllFileTransfers(context);
 
     uint32_t type_orla = 0;
@@ -486,7 +490,10 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
                 break;
             case kqx_app_state_terminated:
             case kqx_app_state_creation_failed:
-                if (!Switcher_ClockTerminated(context)) {
+                // A face that ended because the launcher gave its slot to
+                // another application (a launch from the console or the bridge)
+                // comes back when that application ends, not over it.
+                if (!Switcher_ClockTerminated(context) && !prv_app_running(data)) {
                     Switcher_LaunchClock(context);
                 }
                 Switcher_AppMgr_AppTerminated(context, msg.app_id);
@@ -593,7 +600,7 @@ eQxStatus _handleTimerMessage(tQxGuiAppContext* context, uint16_t subtype, const
     tSwitcherAppData* data = Switcher_Main_GetAppData(context);
     switch (subtype) {
         case kswitcher_timer_return_to_clock:
-            if (!prv_app_running()) {
+            if (!prv_app_running(data)) {
                 Switcher_ReturnToClock(context, Qxgui_PopupMgr_IsDisplayOn());
             } else if (Qxsys_AppTimeout_IsEnabled()) {
                 prv_send_console(
@@ -647,8 +654,9 @@ eQxStatus _handleTimerMessage(tQxGuiAppContext* context, uint16_t subtype, const
             (void)Qx_BtClassicSim_AdvanceScan();
             return kHandled;
         case kswitcher_timer_today_reload:
-            // The tray's today widgets refresh themselves once the tray is in.
-            (void)Qxapp_Today_ModelInit(nullptr);
+            (void)Qxapp_Today_ModelInit(Switcher_Main_GetModelHeap(context));
+            Wgt_RequestUpdate("todayAdvancedWidget");
+            Wgt_RequestUpdate("todayLoggingWidget");
             return Qxgui_PopupMgr_HandleMessage(kqx_msg_timer, subtype, payload);
         default:
             return kHandled;
@@ -789,7 +797,7 @@ eQxStatus prv_touch(tQxGuiAppContext* context, tSwitcherAppData* data, const tQx
     in.popup_displayed = Qxgui_PopupMgr_IsPopupDisplayed();
     in.tray_shown_unstacked = prv_tray_unstacked(data);
     in.transition = Switcher_CheckTransition(context, 0);
-    in.app_running = prv_app_running();
+    in.app_running = prv_app_running(data);
     in.double_press_mode = double_press;
     in.locked = prv_locked();
     in.clock_shown_state1 = data->running_clock_id != kSwitcherNoApp && Switcher_GetClockState(context) == 1;
@@ -850,7 +858,7 @@ eQxStatus prv_button(tQxGuiAppContext* context, tSwitcherAppData* data, const tQ
     in.locked = prv_locked();
     in.expired_queued = Qxgui_Popups_IsQueued(kPopupExpired);
     in.double_press_setting = double_press;
-    in.app_running = prv_app_running();
+    in.app_running = prv_app_running(data);
     in.popup_displayed = Qxgui_PopupMgr_IsPopupDisplayed();
     in.transition = Switcher_CheckTransition(context, 0);
     in.clock_state = Switcher_GetClockState(context);
@@ -897,7 +905,7 @@ eQxStatus prv_button(tQxGuiAppContext* context, tSwitcherAppData* data, const tQ
 
 eQxStatus _handleWMMessage(tQxGuiAppContext* context, const tQxWmMsg* msg) {
     tSwitcherAppData* data = Switcher_Main_GetAppData(context);
-    const bool app_running = prv_app_running();
+    const bool app_running = prv_app_running(data);
     switch (msg->code) {
         case kqx_wm_msg_paint:
             if (data->first_paint_time != 0) {
@@ -1198,7 +1206,7 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
                 uint32_t word = 0;
                 memcpy(&word, payload, sizeof(word));
                 (void)Qx_Gui_Launcher_SetAppTimeoutValue(word);
-            } else if (subtype == 1 && Qxsys_AppTimeout_IsEnabled() && context->paused != 0 && prv_app_running()) {
+            } else if (subtype == 1 && Qxsys_AppTimeout_IsEnabled() && context->paused != 0 && prv_app_running(data)) {
                 prv_arm(data->return_to_clock_timer, kReturnToClockAppMs, "_handleAppTimeoutMessage", __LINE__);
             }
             return fallthrough();
@@ -1258,6 +1266,32 @@ const tQxGuiAppDescriptor* Switcher_GetAppDescriptor() { return &s_descriptor; }
 
 const PELUapplicationDefinition* Switcher_Main_GetUiDefinition() {
     return static_cast<const PELUapplicationDefinition*>(Switcher_GetDocument());
+}
+
+// The data models' trees live on the switcher's UI heap while a file is read.
+struct tSwitcherModelHeap {
+    tQxSmoAllocator allocator;
+    tQxGuiGlueContext* glue;
+};
+
+static void* prv_model_alloc(tQxSmoAllocator* allocator, size_t size) {
+    auto* heap = reinterpret_cast<tSwitcherModelHeap*>(allocator);
+    return glueAllocMemory(heap->glue, QX_GUI_APP_KIND_BUFFER, size);
+}
+
+static void prv_model_free(tQxSmoAllocator* allocator, void* pointer) {
+    auto* heap = reinterpret_cast<tSwitcherModelHeap*>(allocator);
+    (void)glueFreeMemory(heap->glue, pointer);
+}
+
+tQxSmoAllocator* Switcher_Main_GetModelHeap(const tQxGuiAppContext* context) {
+    // One switcher runs on one thread, so one record serves it.
+    static tSwitcherModelHeap s_heap = {{prv_model_alloc, prv_model_free}, nullptr};
+    if (context == nullptr || context->glue == nullptr) {
+        return nullptr;
+    }
+    s_heap.glue = context->glue;
+    return &s_heap.allocator;
 }
 
 tSwitcherAppData* Switcher_Main_GetAppData(const tQxGuiAppContext* context) {

@@ -117,6 +117,8 @@ const PELUapplicationDefinition* Switcher_Main_GetUiDefinition();
 eQxStatus Switcher_GetAppQueue(tQxVosMsgQueueHandle* queue);
 // The switcher's record in the context; a null context or record ends the process.
 tSwitcherAppData* Switcher_Main_GetAppData(const tQxGuiAppContext* context);
+// The allocator of the data models' file trees: the switcher's UI heap.
+struct tQxSmoAllocator* Switcher_Main_GetModelHeap(const tQxGuiAppContext* context);
 // Switcher_GetAppQueue's answer for programs that play the switcher's thread
 // without its application (0: not running); for tests.
 void Switcher_Main_SetQueue(tQxVosMsgQueueHandle queue);

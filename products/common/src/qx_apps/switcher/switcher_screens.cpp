@@ -16,6 +16,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
 #include "products/common/src/qx_apps/switcher/switcher_widget.h"
 #include "products/common/src/qx_apps/switcher/switcher_window.h"
+#include "products/common/src/qx_apps/widget_tray/widget_tray.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "qx_private/qx_gui/qxutil_gfx.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
@@ -42,7 +43,7 @@ namespace {
 
 constexpr int32_t kFail = 22;
 constexpr uint32_t kEvSignal = 4, kEvPreload = 5, kEvPaint = 7, kEvLoad = 8, kEvUnload = 9, kEvReload = 10;
-constexpr uint32_t kEvKeypress = 28, kEvActivate = 45;
+constexpr uint32_t kEvKeypress = 28, kEvActivate = 45, kEvAnimEnd = 30;
 constexpr uint32_t kEvEnable = 36, kEvDisable = 37, kEvExpand = 38, kEvCollapse = 39, kEvHighlight = 40,
                    kEvCustom = 44;
 constexpr uint32_t kOwnerEnded = 37;
@@ -54,6 +55,7 @@ constexpr uint32_t kKeyCancel = 27, kKeyF1 = 4030, kKeyF2 = 4031;
 constexpr uint32_t kBackgroundPrimitiveKind = 2;
 constexpr uint32_t kBackgroundColour = 255;
 constexpr char kUnknownIcon[] = "./Resources/switcher/icons/icn_unknown.png";
+constexpr char kWidgetTrayView[] = "./Resources/switcher/widget_tray.view";
 
 struct tPseudoApp {
     uint32_t id;
@@ -234,22 +236,39 @@ int32_t Switcher_ClockLongTapEvent(PELUview* view, uint32_t, uint32_t, int64_t, 
     return 0;
 }
 
-int32_t prv_clock_tray_monitor_event(PELUview* view, uint32_t, uint32_t, int64_t, uint32_t code, int64_t value,
-                                     int64_t, int64_t) {
-    // The trays come with their own views; the monitor only ends the clock's touch.
+int32_t prv_clock_tray_monitor_event(PELUview* view, uint32_t, uint32_t, int64_t, uint32_t code, int64_t, int64_t,
+                                     int64_t second) {
+    // The monitor gives the swipe's direction: 2 up pulls the widget tray, 3
+    // right the quick settings; down stays with the window manager's top swipe
+    // and left with the paging to the grid.
     tQxGuiAppContext* context = prv_context(view);
-    if (code == kEvActivate && (value == 2 || value == 3) && context != nullptr) {
-        tSwitcherAppData* data = Switcher_Main_GetAppData(context);
-        if (data->touch_mode == 3) {
-            WM_TouchCancelCurrent(Qx_Vos_GetTimeMs(), 0);
-        }
-        if (value == 2) {
-            data->tray_shown = 1;
-        }
-        if (value == 3) {
-            (void)peluLoadView(view, context, Switcher_QuickSettings_Callback, nullptr, kQuickSettingsTrayView);
-        }
+    if (code != kEvActivate || (second != 2 && second != 3) || context == nullptr) {
+        return 0;
     }
+    tSwitcherAppData* data = Switcher_Main_GetAppData(context);
+    if (data->touch_mode == kswitcher_touch_clock) {
+        // The swipe is the switcher's: the clock face's touch ends here.
+        WM_TouchCancelCurrent(Qx_Vos_GetTimeMs(), 0);
+    }
+    if (second == 3) {
+        (void)peluLoadView(view, context, Switcher_QuickSettings_Callback, nullptr, kQuickSettingsTrayView);
+        return 0;
+    }
+    data->tray_shown = 1;
+    if (data->tray_view == nullptr) {
+        (void)peluLoadView(view, context, WidgetTray_Callback, nullptr, kWidgetTrayView);
+        (void)Qx_WM_SetTopswipeEnabled(0);
+        return 0;
+    }
+    (void)peluMoveViewTop(data->tray_view);
+    const PELUelementHandle handle = peluSearchElementById(data->tray_view, "widget-tray-handle", "*");
+    if (handle == 0) {
+        glueReportError(kFail, "prv_clock_tray_monitor_event", __LINE__);
+        return kFail;
+    }
+    (void)Qx_WM_SetTopswipeEnabled(0);
+    (void)peluSetWidgetForward(data->tray_view, handle, 0);
+    prv_widget_tray_init(data->tray_view, context, 1);
     return 0;
 }
 
@@ -1057,11 +1076,27 @@ int32_t HandleKeyPressEvent(PELUview* view, tQxGuiAppContext* context, int64_t k
     return 0;
 }
 
+// An animation of the launch or the exit tile.
+static bool prv_is_transition_animation(PELUview* view, uint32_t element) {
+    if (element <= PELU_HANDLE_APPLICATION) {
+        return false;
+    }
+    const uint32_t parent = peluGetParentElement(view, element, "*");
+    const char* id = parent != 0 ? peluGetElementId(view, parent) : nullptr;
+    return id != nullptr && (strcmp(id, "app-launch") == 0 || strcmp(id, "app-exit") == 0);
+}
+
 int32_t Switcher_MainCallback(PELUview* view, uint32_t element, void* application, int64_t time, uint32_t code,
                               int64_t value, int64_t first, int64_t second) {
     auto* context = static_cast<tQxGuiAppContext*>(application);
     if (context != nullptr) {
         s_context = context;
+    }
+    if (code == kEvAnimEnd && prv_is_transition_animation(view, element)) {
+        // The launch and exit tiles' animations end the waits of a transition;
+        // the tiles themselves are plain shapes, so their animations' ends come
+        // here rather than as the tiles' activation.
+        (void)Switcher_AnimationEndEvent(view, element, element, time, kEvActivate, value, first, second);
     }
     const int32_t rc = peluDispatchEvent(view, element, element, time, code, value, first, second, kDispatch,
                                          static_cast<int32_t>(sizeof(kDispatch) / sizeof(kDispatch[0])), 0);

@@ -22,6 +22,7 @@
 #include "qx_private/qx_system/qxsys_app_mgr_notify.h"
 #include "qx_private/qx_util/qx_field_reader.h"
 #include "qx_private/qx_util/qx_json.h"
+#include "qx_private/qx_util/qx_uuid.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_zip.h"
@@ -216,28 +217,39 @@ TEST_F(SimControlApps, RunStatusTellsStartedAndStopped) {
     }
 }
 
-// An install announcement that waits is answered on the manager's reply
-// queue, or the manager would wait for good.
-TEST_F(SimControlApps, WaitingAnnouncementsAreAnswered) {
+// The manager takes exactly one answer per waiting announcement, the system
+// application's; an answer from the server too was read by the next
+// announcement and ended the process. The server still announces them.
+TEST_F(SimControlApps, WaitingAnnouncementsAreLeftToTheSystemApplication) {
     tQxVosMsgQueueHandle replies = Qxsys_Appmgr_GetReplyQueue();
     uint8_t notice[24] = {};
     for (uint16_t code : {2, 3, 9}) {
+        SCOPED_TRACE(code);
         Dispatch(kqx_msg_appmgr, code, notice, sizeof(notice));
         uint16_t type = 0;
         uint16_t subtype = 0;
         uint32_t time = 0;
         uint8_t reply[8];
-        ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueReceive(replies, 0, &type, &subtype, &time, reply, sizeof(reply), nullptr))
-            << code;
-        EXPECT_EQ(kqx_msg_internal, type);
-        EXPECT_EQ(code, subtype);
+        EXPECT_NE(kqx_ok, Qx_Vos_MsgQueueReceive(replies, 0, &type, &subtype, &time, reply, sizeof(reply), nullptr));
     }
+}
+
+// The system application's answer lets a removal go on at once, so the
+// application may be gone before the server writes its "uninstalled": the
+// client still hears of it by UUID. An install of an unknown one is dropped.
+TEST_F(SimControlApps, RemovalOfAnApplicationAlreadyGoneIsStillAnnouncedByUuid) {
+    const char kGone[] = "0123abcd-0000-4000-8000-00000000dead";
+    uint8_t notice[24] = {};
+    ASSERT_TRUE(Qx_Uuid_FromString(kGone, notice));
+    Dispatch(kqx_msg_appmgr, 3, notice, sizeof(notice));
+    ASSERT_EQ(1u, g_sent.size());
+    EXPECT_EQ("app.status", Member(g_sent[0], "method"));
+    std::string params = Member(g_sent[0], "params");
+    EXPECT_EQ("uninstalled", Member(params, "status")) << params;
+    EXPECT_EQ(std::string("{\"uuid\":\"") + kGone + "\"}", Member(params, "app")) << params;
+    g_sent.clear();
     Dispatch(kqx_msg_appmgr, 1, notice, sizeof(notice));
-    uint16_t type = 0;
-    uint16_t subtype = 0;
-    uint32_t time = 0;
-    uint8_t reply[8];
-    EXPECT_NE(kqx_ok, Qx_Vos_MsgQueueReceive(replies, 0, &type, &subtype, &time, reply, sizeof(reply), nullptr));
+    EXPECT_TRUE(g_sent.empty());
 }
 
 // A staged file is offered to the client; its result marks the file sent (and

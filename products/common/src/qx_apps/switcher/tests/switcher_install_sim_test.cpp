@@ -3,7 +3,6 @@
 // it changes the application table, and the switcher gives them, so the install
 // completes without the manager giving up on a listener.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "products/common/src/qx_apps/switcher/tests/switcher_sim_screen.h"
 #include "tests/support/qx_sim_runner.h"
 #include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_zip.h"
@@ -61,21 +61,6 @@ TEST(SwitcherInstallSim, BridgeInstallCompletesWithTheSwitcherAnswering) {
     QxSim_Kill(&sim);
 }
 
-// The RGB pixels of a 336 x 336 PNG file; empty when it cannot be read.
-std::vector<uint8_t> ReadPng(const std::string& path) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0 || image.width != 336 || image.height != 336) {
-        png_image_free(&image);
-        return {};
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        return {};
-    }
-    return pixels;
-}
 
 std::array<uint8_t, 3> CentreOf(const std::vector<uint8_t>& pixels) {
     const uint8_t* c = pixels.data() + (168 * 336 + 168) * 3;
@@ -95,7 +80,7 @@ std::vector<uint8_t> ShootSystemUntil(QxSimProcess* sim, const std::string& shot
         }
         Type(sim, "sshot " + shot + " -sys\n");
         EXPECT_TRUE(QxSim_WaitForCount(sim, "*dat,", records + 1, kReplyMs)) << sim->output;
-        pixels = ReadPng(shot + ".png");
+        pixels = SwitcherSim_ReadPng(shot + ".png");
         if (!pixels.empty() && CentreOf(pixels) == wanted) {
             break;
         }

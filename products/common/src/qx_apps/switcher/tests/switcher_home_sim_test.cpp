@@ -1,0 +1,359 @@
+// The home screen on the real build/quorix-sim --headless, as a person meets it:
+// a clock face and an application installed from the console, then the clock,
+// the grid, the application, the widget tray, the quick settings and the
+// notification centre, each reached by its gesture or key and left again, with
+// a screenshot and the system application's markup dump after each step. The
+// same journey runs with the control server on, whose client hears every
+// install and removal as "app.status".
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "products/common/src/qx_apps/switcher/tests/switcher_sim_screen.h"
+#include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_test_zip.h"
+#include "tests/support/qx_ws_relay.h"
+
+namespace {
+
+// Upper bounds only: a loaded machine makes the steps slower, never different.
+constexpr int kLimitMs = 60000;
+constexpr int kTries = 200;
+const char kStarting[] = "Simulator control server starting on 127.0.0.1:";
+
+using Rgb = std::array<uint8_t, 3>;
+const Rgb kFaceRed = {255, 0, 0};
+const Rgb kAppBlue = {0, 0, 255};
+const Rgb kAppGreen = {0, 255, 0};
+
+
+Rgb PixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
+    if (pixels.size() < 336u * 336u * 3u) {
+        return Rgb{1, 2, 3};
+    }
+    const uint8_t* p = pixels.data() + (y * 336 + x) * 3;
+    return Rgb{p[0], p[1], p[2]};
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Package(const std::string& uuid, const std::string& name, const std::string& type,
+                    const std::string& js, const std::string& view) {
+    const std::string manifest = R"({"uuid": ")" + uuid + R"(", "name": ")" + name +
+                                 R"(", "buildId": "0x2a", "apiVersion": "8.2.0", "appType": ")" + type +
+                                 R"(", "main": "index.js", "svgMain": "resources/index.view",)"
+                                 R"( "svgWidgets": "resources/widgets.defs"})";
+    return QxTestZip_Build({{"manifest.json", manifest},
+                            {"index.js", js},
+                            {"resources/index.view", view},
+                            {"resources/widgets.defs", "<svg></svg>"}});
+}
+
+// A red clock face, and an application whose blue screen turns green with
+// "tapped" written on it when it is touched.
+const std::string kFaceUuid = "0123abcd-0000-4000-8000-00000000face";
+const std::string kAppUuid = "0123abcd-0000-4000-8000-0000000a0d10";
+
+std::string FacePackage() {
+    return Package(kFaceUuid, "RedFace", "clockface", "var face = 1;\n",
+                   "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+                   "<rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#FF0000\"/></svg>");
+}
+
+std::string AppPackage() {
+    return Package(kAppUuid, "Audio Test", "app",
+                   "var document = require(\"document\");\n"
+                   "var bg = document.getElementById(\"bg\");\n"
+                   "var label = document.getElementById(\"label\");\n"
+                   "bg.onclick = function() { label.text = \"tapped\"; bg.style.fill = \"#00FF00\"; };\n",
+                   "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+                   "<rect id=\"bg\" x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#0000FF\" "
+                   "pointer-events=\"visible\"/><text id=\"label\" x=\"168\" y=\"168\" text-length=\"20\" "
+                   "fill=\"#FFFFFF\">ready</text></svg>");
+}
+
+// One watch and the person in front of it.
+class HomeJourney {
+  public:
+    explicit HomeJourney(bool control_server) : control_(control_server) {}
+
+    bool Start() {
+        std::vector<std::string> args = {"--headless"};
+        if (control_) {
+            args.insert(args.end(), {"--simulator-control-port", "0"});
+        }
+        if (!QxSim_Start(&sim_, args, QxSimStdin::kPipe) || !QxSim_WaitForOutput(&sim_, "mfgtst $ ", kLimitMs)) {
+            return false;
+        }
+        if (control_) {
+            if (!QxSim_WaitForOutput(&sim_, kStarting, kLimitMs)) {
+                return false;
+            }
+            QxSim_WaitForOutput(&sim_, "\n", 1000);
+            const int port = atoi(sim_.output.c_str() + sim_.output.find(kStarting) + sizeof(kStarting) - 1);
+            client_ = std::make_unique<QxWsRelay>();
+            if (port <= 0 || !client_->StartClient("ws://127.0.0.1:" + std::to_string(port) + "/") ||
+                client_->WaitEvent("open", kLimitMs).empty()) {
+                return false;
+            }
+        }
+        // The start-up launch has run once the switcher says no face can run.
+        return QxSim_WaitForOutput(&sim_, "No launchable clock!", kLimitMs);
+    }
+
+    std::string Console(const std::string& line) { return QxSim_RunConsoleLine(&sim_, line, kLimitMs); }
+
+    // A finger down and up again at one point.
+    void Tap(int x, int y) {
+        Console("gfx td " + std::to_string(x) + " " + std::to_string(y));
+        Console("gfx tu " + std::to_string(x) + " " + std::to_string(y));
+    }
+
+    void Type(const std::string& line) {
+        const std::string typed = line + "\n";
+        ASSERT_EQ(static_cast<ssize_t>(typed.size()), write(sim_.stdin_fd, typed.data(), typed.size()));
+    }
+
+    // The system application's markup of its topmost view after a step. The
+    // dump ends with no result record: the file is whole once its root closes.
+    std::string Dump(const std::string& step) {
+        const std::string path = sim_.root + "/autotest-" + step + ".xml";
+        std::filesystem::remove(path);
+        Type("xml " + path + " -sys");
+        std::string text;
+        for (int waited = 0; waited < kLimitMs; waited += 50) {
+            text = ReadFile(path);
+            if (text.find("</svg>\n", text.size() > 8 ? text.size() - 8 : 0) != std::string::npos) {
+                break;
+            }
+            QxSim_Drain(&sim_, 50);
+        }
+        return text;
+    }
+
+    // The value the markup gives an attribute of an element of the system
+    // application's views (the console's "xmlget" answer).
+    std::string Attribute(const std::string& id, const std::string& name) {
+        const std::string answer = "xmlset " + id + " " + name + " \"";
+        const size_t before = Count(answer);
+        Type("xmlget " + id + " " + name + " -sys");
+        if (!QxSim_WaitForCount(&sim_, answer, before + 1, kLimitMs)) {
+            return std::string();
+        }
+        size_t at = 0;
+        for (size_t n = 0; n <= before; ++n) {
+            at = sim_.output.find(answer, n == 0 ? 0 : at + 1);
+        }
+        at += answer.size();
+        return sim_.output.substr(at, sim_.output.find('"', at) - at);
+    }
+
+    // Dumps until one holds the text (a view settles a little after its
+    // gesture), or the last dump.
+    std::string DumpUntil(const std::string& step, const std::string& wanted) {
+        std::string dump;
+        for (int i = 0; i < kTries; ++i) {
+            dump = Dump(step);
+            if (dump.find(wanted) != std::string::npos) {
+                break;
+            }
+            QxSim_Drain(&sim_, 100);
+        }
+        return dump;
+    }
+
+    // The composed screen after a step, taken until its pixel at (x, y) is the
+    // colour wanted, or the last picture.
+    std::vector<uint8_t> ShotUntil(const std::string& step, int x, int y, const Rgb& wanted) {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < kTries; ++i) {
+            pixels = Shot(step);
+            if (PixelAt(pixels, x, y) == wanted) {
+                break;
+            }
+            QxSim_Drain(&sim_, 100);
+        }
+        return pixels;
+    }
+
+    std::vector<uint8_t> Shot(const std::string& step) {
+        const std::string path = sim_.root + "/" + step;
+        std::filesystem::remove(path + ".png");
+        Console("sshot " + path + " -sys");
+        return SwitcherSim_ReadPng(path + ".png");
+    }
+
+    bool Install(const std::string& name, const std::string& bytes) {
+        const std::string path = sim_.root + "/" + name + ".zip";
+        std::ofstream(path, std::ios::binary) << bytes;
+        return Console("apps install " + path).find("PASS") != std::string::npos;
+    }
+
+    // Whether the control client heard "app.status" with this status for the
+    // application.
+    bool HeardAppStatus(const std::string& status, const std::string& uuid) {
+        const std::string line = client_->WaitFor(
+            [&](const std::string& l) {
+                const std::string text = QxWsRelay::Field(l, "text");
+                return QxWsRelay::Field(text, "method") == "app.status" &&
+                       QxWsRelay::Field(QxWsRelay::Field(text, "params"), "status") == status &&
+                       text.find(uuid) != std::string::npos;
+            },
+            kLimitMs);
+        return !line.empty();
+    }
+
+    size_t Count(const std::string& text) const {
+        size_t n = 0;
+        for (size_t at = sim_.output.find(text); at != std::string::npos; at = sim_.output.find(text, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+
+    QxSimProcess sim_;
+    std::unique_ptr<QxWsRelay> client_;
+    bool control_;
+};
+
+// The topmost view of a dump: the id of its root element.
+std::string TopView(const std::string& dump) {
+    const size_t at = dump.find("id='");
+    return at == std::string::npos ? std::string() : dump.substr(at + 4, dump.find('\'', at + 4) - at - 4);
+}
+
+void RunJourney(bool control_server) {
+    HomeJourney watch(control_server);
+    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
+    // The display stays on for a minute after each touch, so every step is seen.
+    ASSERT_NE(watch.Console("settings set backlight_delay 96 234").find("PASS"), std::string::npos);
+
+    // No face yet: the clock page says so in words.
+    std::string dump = watch.Dump("no-clock");
+    EXPECT_EQ(watch.Attribute("no-clock", "display"), "inline");
+    EXPECT_NE(dump.find("No clock face"), std::string::npos) << dump;
+
+    ASSERT_TRUE(watch.Install("face", FacePackage())) << watch.sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    ASSERT_TRUE(watch.Install("app", AppPackage())) << watch.sim_.output;
+    if (control_server) {
+        EXPECT_TRUE(watch.HeardAppStatus("installed", kFaceUuid));
+        EXPECT_TRUE(watch.HeardAppStatus("installed", kAppUuid));
+    }
+    // The face's install progress goes with the first touch.
+    watch.Tap(168, 168);
+
+    // 1. The clock shows.
+    std::vector<uint8_t> shot = watch.ShotUntil("1-clock", 168, 168, kFaceRed);
+    EXPECT_EQ(PixelAt(shot, 168, 168), kFaceRed);
+    EXPECT_EQ(watch.Attribute("no-clock", "display"), "none");
+
+    // 2. A swipe to the left pages from the clock to the grid, whose tile
+    // carries the application's whole name.
+    watch.Console("gfx sl m");
+    dump = watch.DumpUntil("2-grid", "id='application-grid-item' type='baseview-item' x='0'");
+    EXPECT_NE(dump.find("id='application-grid-item' type='baseview-item' x='0'"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("text-buffer='Audio Test'"), std::string::npos) << dump;
+    watch.Shot("2-grid");
+
+    // 3. The application launched from the console comes to the front, its
+    // launch ends with its animation, and the next touch reaches it at once.
+    const std::string launched = watch.Console("apps launch 2");
+    EXPECT_NE(launched.find("PASS"), std::string::npos) << launched;
+    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, "App_id 2 Launch complete", kLimitMs)) << watch.sim_.output;
+    shot = watch.ShotUntil("3-app", 168, 40, kAppBlue);
+    EXPECT_EQ(PixelAt(shot, 168, 40), kAppBlue);
+    watch.Tap(168, 60);
+    shot = watch.ShotUntil("3-app-touched", 168, 40, kAppGreen);
+    EXPECT_EQ(PixelAt(shot, 168, 40), kAppGreen);
+    EXPECT_EQ(watch.sim_.output.find("Eat touch evt"), std::string::npos);
+
+    // 4. The back key ends the application and the clock is back.
+    const size_t faces = watch.Count(" foregrounded");
+    watch.Console("tact bcm");
+    ASSERT_TRUE(QxSim_WaitForCount(&watch.sim_, " foregrounded", faces + 1, kLimitMs)) << watch.sim_.output;
+    shot = watch.ShotUntil("4-clock", 168, 168, kFaceRed);
+    EXPECT_EQ(PixelAt(shot, 168, 168), kFaceRed);
+
+    // 5. A swipe up pulls the widget tray over the clock with its widgets; the
+    // back key puts it away.
+    watch.Console("gfx su m");
+    dump = watch.DumpUntil("5-tray", "<svg id='widget-tray'");
+    EXPECT_EQ(TopView(dump), "widget-tray") << dump;
+    for (const char* widget : {"weather", "today-core-header", "edaStressWidget"}) {
+        EXPECT_NE(dump.find(std::string("id='") + widget + "'"), std::string::npos) << widget;
+    }
+    shot = watch.Shot("5-tray");
+    EXPECT_NE(PixelAt(shot, 168, 168), kFaceRed);
+    watch.Console("tact bcm");
+    dump = watch.DumpUntil("5-tray-closed", "<svg id='svg-0'");
+    EXPECT_EQ(TopView(dump), "svg-0");
+    shot = watch.ShotUntil("5-tray-closed", 168, 168, kFaceRed);
+    EXPECT_EQ(PixelAt(shot, 168, 168), kFaceRed);
+
+    // 6. A swipe to the right opens the quick settings with their six toggles;
+    // the back key slides them away.
+    watch.Console("gfx sr m");
+    dump = watch.DumpUntil("6-quick-settings", "<svg id='quick-settings'");
+    EXPECT_EQ(TopView(dump), "quick-settings") << dump;
+    for (const char* toggle : {"qs-dnd", "qs-sleepmode", "qs-aod", "qs-screenwake", "qs-brightness", "qs-volume"}) {
+        EXPECT_NE(dump.find(std::string("id='") + toggle + "'"), std::string::npos) << toggle;
+    }
+    // The do-not-disturb toggle's disc, in the quick settings' grey.
+    const Rgb kToggleGrey = {48, 48, 48};
+    shot = watch.ShotUntil("6-quick-settings", 84, 84, kToggleGrey);
+    EXPECT_EQ(PixelAt(shot, 84, 84), kToggleGrey);
+    watch.Console("tact bcm");
+    dump = watch.DumpUntil("6-quick-settings-closed", "<svg id='svg-0'");
+    EXPECT_EQ(TopView(dump), "svg-0");
+
+    // 7. Two notifications, then a swipe down from the top edge: the
+    // notification centre lists both; the back key closes it. Do not disturb
+    // keeps the notifications' own popups from coming over the screen first.
+    ASSERT_NE(watch.Console("settings dnd 1").find("PASS"), std::string::npos);
+    ASSERT_NE(watch.Console("swb ancs install_notif com.test Lunch Chat Soup Alice Reply 11").find("PASS"),
+              std::string::npos);
+    ASSERT_NE(watch.Console("swb ancs install_notif com.test Meeting Chat Noon Bob Reply 12").find("PASS"),
+              std::string::npos);
+    for (int i = 0; i < 5 && dump.find("text-buffer='Meeting'") == std::string::npos; ++i) {
+        if (TopView(watch.Dump("7-before")) == "svg-0") {
+            watch.Console("gfx csd 168 0 200");
+        }
+        dump = watch.DumpUntil("7-notifications", "text-buffer='Meeting'");
+    }
+    EXPECT_NE(dump.find("text-buffer='Lunch'"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("text-buffer='Meeting'"), std::string::npos) << dump;
+    watch.Shot("7-notifications");
+    watch.Console("tact bcm");
+    dump = watch.DumpUntil("7-notifications-closed", "<svg id='svg-0'");
+    EXPECT_EQ(TopView(dump), "svg-0");
+
+    if (control_server) {
+        // A removal over the console completes and is heard as well.
+        // The command reports its removal in words only.
+        watch.Type("apps delete 2");
+        EXPECT_TRUE(QxSim_WaitForOutput(&watch.sim_, "Application 2 deleted.", kLimitMs));
+        EXPECT_TRUE(watch.HeardAppStatus("uninstalled", kAppUuid));
+        EXPECT_EQ(watch.Console("apps list").find("Audio Test"), std::string::npos);
+    }
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
+TEST(SwitcherHomeSim, ClockGridAppTrayQuickSettingsAndNotificationsEachComeAndGo) { RunJourney(false); }
+
+TEST(SwitcherHomeSim, TheSameJourneyWithTheControlServerHearsInstallsAndRemovals) { RunJourney(true); }
+
+}  // namespace
