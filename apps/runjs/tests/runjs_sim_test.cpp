@@ -60,17 +60,6 @@ class RunJsSim : public ::testing::Test {
     void Start() {
         sim_.root = QxSim_MakeRoot();
         ASSERT_FALSE(sim_.root.empty());
-        // The system files every application view reads, where ./sim lays them
-        // out: /mnt/sysassets of either resource generation and of the system.
-        const std::filesystem::path built = std::filesystem::path(QxTest_SimBinary()).parent_path() / "Resources";
-        for (const char* tree : {"widgets", "v1", "v2"}) {
-            std::error_code ec;
-            std::filesystem::copy(built / tree, std::filesystem::path(sim_.root) / "Contents" / "Resources" / tree,
-                                  std::filesystem::copy_options::recursive |
-                                      std::filesystem::copy_options::create_hard_links,
-                                  ec);
-            ASSERT_FALSE(ec) << tree << ": " << ec.message();
-        }
         ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe));
         ASSERT_TRUE(QxSim_WaitForOutput(&sim_, kPrompt, kStartMs)) << sim_.output;
         QxSim_WaitForQuiet(&sim_, 1000, kStartMs);

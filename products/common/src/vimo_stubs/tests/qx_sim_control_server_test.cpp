@@ -299,9 +299,11 @@ TEST_F(SimControlServer, PresentedFrameIsStreamedAndAStaticScreenSendsNone) {
     std::string frame = client->WaitFor(IsFrame);
     ASSERT_FALSE(frame.empty()) << "no frame after the display came on";
     EXPECT_EQ("451584", QxWsRelay::Field(frame, "len")) << frame;
-    // The simulated watch shows an empty black screen: blue, green, red 0, alpha 255 last.
+    // The watch without a clock face shows the no-clock view on black: the
+    // first pixels are blue, green, red 0 and alpha 255 last, and the view's
+    // text makes the frame more than one colour.
     EXPECT_EQ("000000ff000000ff000000ff000000ff", QxWsRelay::Field(frame, "head")) << frame;
-    EXPECT_EQ("true", QxWsRelay::Field(frame, "uniform")) << frame;
+    EXPECT_EQ("false", QxWsRelay::Field(frame, "uniform")) << frame;
     // What the change presented may come in a few frames; then the screen is still.
     int settling = 0;
     for (std::string line = client->Next(2000); !line.empty(); line = client->Next(2000)) {
