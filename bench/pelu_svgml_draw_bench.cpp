@@ -2,6 +2,7 @@
 // canvas on the software GL driver (each frame ends with a one-pixel read-back,
 // so the time includes the driver finishing its work), and one animation pass
 // over a view with 100 running animations.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,6 +81,10 @@ int main() {
     if (!QxBench_EnterTempFolder("pelu_svgml_draw_bench", &dir)) {
         return 2;
     }
+    // The heap thresholds the simulator's start-up sets, so the frames here pay
+    // what they pay there (the driver's per-frame memory stays mapped).
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     Qx_Vos_Init(nullptr);
     Qx_Vfs_Init("apps/7/", "/private/data/", nullptr, 0);
     prv_write(kDrawPath, prv_draw_markup());
