@@ -2,7 +2,9 @@
 // deflated members and reading every one of them, and how fast one large
 // member inflates through the fixed decompression pool.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -67,11 +69,35 @@ void BM_OpenAndWalk200DeflatedMembers(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndWalk200DeflatedMembers)->Unit(benchmark::kMillisecond);
 
+// The member's bytes inflated from memory in one call: the baseline the
+// reader's throughput is held to, timed in the same run.
+double prv_raw_inflate_mbps(const std::string& deflated, size_t size) {
+    std::vector<unsigned char> out(size);
+    std::vector<double> rates;
+    for (int pass = 0; pass < 5; ++pass) {
+        const auto start = std::chrono::steady_clock::now();
+        z_stream stream = {};
+        inflateInit2(&stream, -15);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+        stream.avail_in = static_cast<uInt>(deflated.size());
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        inflate(&stream, Z_FINISH);
+        inflateEnd(&stream);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rates.push_back(static_cast<double>(size) / s / 1e6);
+    }
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
+}
+
 void BM_InflateThroughput(benchmark::State& state) {
     prv_setup();
     std::vector<char> buffer(64 << 10);
     uint64_t bytes = 0;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         tQxAppBundle bundle;
         std::memset(&bundle, 0, sizeof(bundle));
         if (Qx_AppBundle_Open("/system/cache/bench_big.zip", &bundle) != kqx_ok) {
@@ -92,8 +118,15 @@ void BM_InflateThroughput(benchmark::State& state) {
         bytes += info.size;
         Qx_AppBundle_EndFiles(&bundle);
         Qx_AppBundle_Close(&bundle);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    const std::string big = QxTestZip_Text(8 << 20, 7);
+    const double raw = prv_raw_inflate_mbps(QxTestZip_Deflate(big), big.size());
+    const double reader = seconds > 0 ? static_cast<double>(bytes) / seconds / 1e6 : 0;
+    state.counters["reader_MBps"] = reader;
+    state.counters["raw_inflate_MBps"] = raw;
+    state.counters["reader_per_raw"] = raw > 0 ? reader / raw : 0;
 }
 BENCHMARK(BM_InflateThroughput)->Unit(benchmark::kMillisecond);
 

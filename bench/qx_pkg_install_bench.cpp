@@ -3,6 +3,10 @@
 // and a partial update that replaces 500 files of an installed application.
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,6 +41,31 @@ void prv_setup() {
     ready = true;
 }
 
+// The baseline of the install's goal: inflating the same members' bytes from
+// memory into one buffer, nothing else. MB/s of uncompressed output, the
+// median of five passes.
+double prv_raw_inflate_mbps(const std::vector<std::string>& deflated, size_t member_size) {
+    std::vector<unsigned char> out(member_size);
+    std::vector<double> rates;
+    for (int pass = 0; pass < 5; ++pass) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& member : deflated) {
+            z_stream stream = {};
+            inflateInit2(&stream, -15);
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.data()));
+            stream.avail_in = static_cast<uInt>(member.size());
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            inflate(&stream, Z_FINISH);
+            inflateEnd(&stream);
+        }
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rates.push_back(static_cast<double>(deflated.size() * member_size) / s / 1e6);
+    }
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
+}
+
 void BM_Install10MiB200DeflatedFiles(benchmark::State& state) {
     prv_setup();
     const std::string path = "/system/cache/bench_install.zip";
@@ -45,17 +74,31 @@ void BM_Install10MiB200DeflatedFiles(benchmark::State& state) {
         members.push_back({"res/file_" + std::to_string(i) + ".js", QxTestZip_Text(kBigFileSize, i)});
     }
     QxTestZip_WriteVirtual(path, QxTestZip_Build(members));
+    std::vector<std::string> deflated;
+    for (size_t i = 1; i < members.size(); ++i) {
+        deflated.push_back(QxTestZip_Deflate(members[i].data));
+    }
     QxTestQuietStdout quiet;
+    double install_seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (QxTestPkgEnv_Install(path) != kqx_ok) {
             state.SkipWithError("install failed");
             break;
         }
+        install_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         Qxsys_Appmgr_RemoveApp(QxTestPkgEnv_IndexOf(kUuid));
         state.ResumeTiming();
     }
+    const double bytes = static_cast<double>(kBigFiles) * kBigFileSize;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBigFiles * kBigFileSize);
+    // The goal is a ratio to raw inflate of the same bytes, measured in the same run.
+    const double install_mbps = install_seconds > 0 ? bytes * static_cast<double>(state.iterations()) / install_seconds / 1e6 : 0;
+    const double raw_mbps = prv_raw_inflate_mbps(deflated, kBigFileSize);
+    state.counters["install_MBps"] = install_mbps;
+    state.counters["raw_inflate_MBps"] = raw_mbps;
+    state.counters["install_per_raw"] = raw_mbps > 0 ? install_mbps / raw_mbps : 0;
 }
 BENCHMARK(BM_Install10MiB200DeflatedFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
