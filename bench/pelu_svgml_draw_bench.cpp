@@ -2,7 +2,6 @@
 // canvas on the software GL driver (each frame ends with a one-pixel read-back,
 // so the time includes the driver finishing its work), and one animation pass
 // over a view with 100 running animations.
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_heap.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
@@ -81,10 +81,8 @@ int main() {
     if (!QxBench_EnterTempFolder("pelu_svgml_draw_bench", &dir)) {
         return 2;
     }
-    // The heap thresholds the simulator's start-up sets, so the frames here pay
-    // what they pay there (the driver's per-frame memory stays mapped).
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    // As in the simulator, so the frames here pay what they pay there.
+    QxBench_SimulatorHeap();
     Qx_Vos_Init(nullptr);
     Qx_Vfs_Init("apps/7/", "/private/data/", nullptr, 0);
     prv_write(kDrawPath, prv_draw_markup());
