@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_inflate.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_app_bundle/qx_app_bundle.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
@@ -69,28 +70,6 @@ void BM_OpenAndWalk200DeflatedMembers(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndWalk200DeflatedMembers)->Unit(benchmark::kMillisecond);
 
-// The member's bytes inflated from memory in one call: the baseline the
-// reader's throughput is held to, timed in the same run.
-double prv_raw_inflate_mbps(const std::string& deflated, size_t size) {
-    std::vector<unsigned char> out(size);
-    std::vector<double> rates;
-    for (int pass = 0; pass < 5; ++pass) {
-        const auto start = std::chrono::steady_clock::now();
-        z_stream stream = {};
-        inflateInit2(&stream, -15);
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
-        stream.avail_in = static_cast<uInt>(deflated.size());
-        stream.next_out = out.data();
-        stream.avail_out = static_cast<uInt>(out.size());
-        inflate(&stream, Z_FINISH);
-        inflateEnd(&stream);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        rates.push_back(static_cast<double>(size) / s / 1e6);
-    }
-    std::sort(rates.begin(), rates.end());
-    return rates[rates.size() / 2];
-}
-
 void BM_InflateThroughput(benchmark::State& state) {
     prv_setup();
     std::vector<char> buffer(64 << 10);
@@ -122,7 +101,7 @@ void BM_InflateThroughput(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     const std::string big = QxTestZip_Text(8 << 20, 7);
-    const double raw = prv_raw_inflate_mbps(QxTestZip_Deflate(big), big.size());
+    const double raw = QxBench_RawInflateMBps({QxTestZip_Deflate(big)}, big.size());
     const double reader = seconds > 0 ? static_cast<double>(bytes) / seconds / 1e6 : 0;
     state.counters["reader_MBps"] = reader;
     state.counters["raw_inflate_MBps"] = raw;

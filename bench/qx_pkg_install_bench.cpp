@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/qx_bench_inflate.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_app_mgr_install.h"
 #include "tests/support/qx_test_pkg_env.h"
@@ -39,31 +40,6 @@ void prv_setup() {
     QxTestPkgEnv_Init();
     QxTestPkgEnv_StartAppmgr();
     ready = true;
-}
-
-// The baseline of the install's goal: inflating the same members' bytes from
-// memory into one buffer, nothing else. MB/s of uncompressed output, the
-// median of five passes.
-double prv_raw_inflate_mbps(const std::vector<std::string>& deflated, size_t member_size) {
-    std::vector<unsigned char> out(member_size);
-    std::vector<double> rates;
-    for (int pass = 0; pass < 5; ++pass) {
-        const auto start = std::chrono::steady_clock::now();
-        for (const std::string& member : deflated) {
-            z_stream stream = {};
-            inflateInit2(&stream, -15);
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.data()));
-            stream.avail_in = static_cast<uInt>(member.size());
-            stream.next_out = out.data();
-            stream.avail_out = static_cast<uInt>(out.size());
-            inflate(&stream, Z_FINISH);
-            inflateEnd(&stream);
-        }
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        rates.push_back(static_cast<double>(deflated.size() * member_size) / s / 1e6);
-    }
-    std::sort(rates.begin(), rates.end());
-    return rates[rates.size() / 2];
 }
 
 void BM_Install10MiB200DeflatedFiles(benchmark::State& state) {
@@ -95,7 +71,7 @@ void BM_Install10MiB200DeflatedFiles(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBigFiles * kBigFileSize);
     // The goal is a ratio to raw inflate of the same bytes, measured in the same run.
     const double install_mbps = install_seconds > 0 ? bytes * static_cast<double>(state.iterations()) / install_seconds / 1e6 : 0;
-    const double raw_mbps = prv_raw_inflate_mbps(deflated, kBigFileSize);
+    const double raw_mbps = QxBench_RawInflateMBps(deflated, kBigFileSize);
     state.counters["install_MBps"] = install_mbps;
     state.counters["raw_inflate_MBps"] = raw_mbps;
     state.counters["install_per_raw"] = raw_mbps > 0 ? install_mbps / raw_mbps : 0;

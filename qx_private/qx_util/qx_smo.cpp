@@ -1083,15 +1083,20 @@ static eQxStatus prv_place(tQxSmoTreeDecoder* d, tQxSmo* node, uint32_t items, b
     return QX_SMO_SUCCESS;
 }
 
+// A node without value bytes, with room for its member name.
+static tQxSmo* prv_decoded_node(tQxSmoTreeDecoder* d, uint32_t kind)
+{
+    const size_t room = prv_room(d);
+    return prv_node_alloc(prv_tree_allocator(d, kQxSmoNodeSize + room), kind, 0, room);
+}
+
 static eQxStatus prv_tree_on_integer(tQxSmoCborCallbacks* ctx, int64_t value)
 {
     tQxSmoTreeDecoder* d = prv_decoder(ctx);
     if (prv_expects_name(d)) {
         return QX_SMO_UNSUPPORTED;
     }
-    const size_t room = prv_room(d);
-    tQxSmo* node =
-        prv_node_alloc(prv_tree_allocator(d, kQxSmoNodeSize + room), QX_SMO_TYPE_INTEGER, 0, room);
+    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_INTEGER);
     if (node != nullptr) {
         node->value.integer = value;
     }
@@ -1104,9 +1109,7 @@ static eQxStatus prv_tree_on_double(tQxSmoCborCallbacks* ctx, double value)
     if (prv_expects_name(d)) {
         return QX_SMO_UNSUPPORTED;
     }
-    const size_t room = prv_room(d);
-    tQxSmo* node =
-        prv_node_alloc(prv_tree_allocator(d, kQxSmoNodeSize + room), QX_SMO_TYPE_DOUBLE, 0, room);
+    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_DOUBLE);
     if (node != nullptr) {
         node->value.number = value;
     }
@@ -1119,9 +1122,7 @@ static eQxStatus prv_tree_on_simple(tQxSmoCborCallbacks* ctx, uint32_t symbol)
     if (prv_expects_name(d)) {
         return QX_SMO_UNSUPPORTED;
     }
-    const size_t room = prv_room(d);
-    tQxSmo* node =
-        prv_node_alloc(prv_tree_allocator(d, kQxSmoNodeSize + room), QX_SMO_TYPE_SYMBOL, 0, room);
+    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_SYMBOL);
     if (node != nullptr) {
         node->value.symbol = symbol;
     }
@@ -1159,8 +1160,7 @@ static eQxStatus prv_tree_on_map(tQxSmoCborCallbacks* ctx, uint32_t pairs)
     if (prv_expects_name(d)) {
         return QX_SMO_UNSUPPORTED;
     }
-    const size_t room = prv_room(d);
-    tQxSmo* node = prv_node_alloc(prv_tree_allocator(d, kQxSmoNodeSize + room), QX_SMO_TYPE_OBJECT, 0, room);
+    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_OBJECT);
     return prv_place(d, node, pairs, true);
 }
 
@@ -1170,8 +1170,7 @@ static eQxStatus prv_tree_on_array(tQxSmoCborCallbacks* ctx, uint32_t count)
     if (prv_expects_name(d)) {
         return QX_SMO_UNSUPPORTED;
     }
-    const size_t room = prv_room(d);
-    tQxSmo* node = prv_node_alloc(prv_tree_allocator(d, kQxSmoNodeSize + room), QX_SMO_TYPE_ARRAY, 0, room);
+    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_ARRAY);
     return prv_place(d, node, count, true);
 }
 
