@@ -165,12 +165,12 @@ struct tPrvInflateInput {
     const uint8_t* next;
     uint32_t avail;
 };
-thread_local tPrvInflateInput* t_input = nullptr;
-
-struct tPrvInputRelease {
-    ~tPrvInputRelease() { std::free(t_input); }
+// The thread's buffer, freed when the thread ends.
+struct tPrvInputHolder {
+    tPrvInflateInput* input = nullptr;
+    ~tPrvInputHolder() { std::free(input); }
 };
-thread_local tPrvInputRelease t_input_release;
+thread_local tPrvInputHolder t_input;
 
 // Reads at an absolute offset: one pread on a file that has a descriptor, so
 // the stream's position (and its buffer) is left alone.
@@ -208,13 +208,13 @@ uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t of
     if (offset != entry->produced || !prv_data_distance(reader->file, entry)) {
         return 0;
     }
-    if (t_input == nullptr) {
-        t_input = static_cast<tPrvInflateInput*>(std::calloc(1, sizeof(tPrvInflateInput)));
-        if (t_input == nullptr) {
+    if (t_input.input == nullptr) {
+        t_input.input = static_cast<tPrvInflateInput*>(std::calloc(1, sizeof(tPrvInflateInput)));
+        if (t_input.input == nullptr) {
             return 0;
         }
     }
-    tPrvInflateInput* input = t_input;
+    tPrvInflateInput* input = t_input.input;
     const uint64_t data = static_cast<uint64_t>(entry->local_header_offset) + entry->data_distance;
     const bool resume = input->reader == reader && input->entry == entry->local_header_offset &&
                         input->consumed == entry->consumed && input->avail > 0;
