@@ -45,8 +45,9 @@ struct tBaseVertex {
 };
 
 struct tBaseline {
-    std::vector<tBaseVertex> solid;
-    std::vector<tBaseVertex> textured;
+    std::vector<tBaseVertex> solid;     // rectangles and arcs
+    std::vector<tBaseVertex> textured;  // then the textured quads
+    std::vector<tBaseVertex> paths;     // and the paths last, as the scene draws them
     GLuint solid_program = 0, textured_program = 0;
     GLuint buffer = 0, texture = 0;
 };
@@ -148,7 +149,7 @@ bool prv_build_baseline(tBaseline* base, const std::vector<std::vector<PELUverte
     }
     for (const auto& strip : paths) {
         for (size_t k = 2; k < strip.size(); ++k) {
-            prv_triangle(&base->solid, {strip[k - 2].x, strip[k - 2].y, strip[k - 1].x, strip[k - 1].y, strip[k].x,
+            prv_triangle(&base->paths, {strip[k - 2].x, strip[k - 2].y, strip[k - 1].x, strip[k - 1].y, strip[k].x,
                                         strip[k].y},
                          0xFF40C0FFu);
         }
@@ -177,6 +178,7 @@ bool prv_build_baseline(tBaseline* base, const std::vector<std::vector<PELUverte
     const auto& gl = s_real;
     std::vector<tBaseVertex> all = base->solid;
     all.insert(all.end(), base->textured.begin(), base->textured.end());
+    all.insert(all.end(), base->paths.begin(), base->paths.end());
     gl.glGenBuffers(1, &base->buffer);
     gl.glBindBuffer(GL_ARRAY_BUFFER, base->buffer);
     gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(tBaseVertex)), all.data(),
@@ -195,10 +197,12 @@ void prv_draw_baseline(const tBaseline& base) {
     gl.glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
     gl.glBindBuffer(GL_ARRAY_BUFFER, base.buffer);
-    const GLuint programs[2] = {base.solid_program, base.textured_program};
-    const GLint first[2] = {0, static_cast<GLint>(base.solid.size())};
-    const GLsizei count[2] = {static_cast<GLsizei>(base.solid.size()), static_cast<GLsizei>(base.textured.size())};
-    for (int i = 0; i < 2; ++i) {
+    const GLuint programs[3] = {base.solid_program, base.textured_program, base.solid_program};
+    const GLint first[3] = {0, static_cast<GLint>(base.solid.size()),
+                            static_cast<GLint>(base.solid.size() + base.textured.size())};
+    const GLsizei count[3] = {static_cast<GLsizei>(base.solid.size()), static_cast<GLsizei>(base.textured.size()),
+                              static_cast<GLsizei>(base.paths.size())};
+    for (int i = 0; i < 3; ++i) {
         gl.glUseProgram(programs[i]);
         const GLint p = gl.glGetAttribLocation(programs[i], "a_p");
         const GLint t = gl.glGetAttribLocation(programs[i], "a_t");
