@@ -373,6 +373,32 @@ void prv_upload(PELUgeometry* geometry, const PELUvertex* vertices, int32_t vert
     geometry->index_count = index_count;
 }
 
+// Rounded rectangle: steps steps per quarter (18 for the 5-degree one); each
+// vertex sits on a box corner and its normal leads it onto the corner's
+// quarter ellipse. The strip runs left-right across the shape from the bottom
+// edge to the top edge.
+void prv_build_rounded_rect(PELUgeometry* geometry, int32_t steps, PELUvertex* vertices, uint16_t* indices) {
+    const double half_pi = kPi / 2;
+    const int32_t pairs = steps + 1;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps * half_pi;
+        PELUvertex* bottom = &vertices[2 * i];
+        prv_set_vertex(&bottom[0], 0.5f, -0.5f, 0, 0, static_cast<float>(0.5 * cos(t + 3 * half_pi) - 0.5),
+                       static_cast<float>(0.5 * sin(t + 3 * half_pi) + 0.5));
+        prv_set_vertex(&bottom[1], -0.5f, -0.5f, 0, 0, static_cast<float>(0.5 * cos(3 * half_pi - t) + 0.5),
+                       static_cast<float>(0.5 * sin(3 * half_pi - t) + 0.5));
+        PELUvertex* top = &vertices[2 * pairs + 2 * i];
+        prv_set_vertex(&top[0], 0.5f, 0.5f, 0, 0, static_cast<float>(0.5 * cos(t) - 0.5),
+                       static_cast<float>(0.5 * sin(t) - 0.5));
+        prv_set_vertex(&top[1], -0.5f, 0.5f, 0, 0, static_cast<float>(0.5 * cos(kPi - t) + 0.5),
+                       static_cast<float>(0.5 * sin(kPi - t) - 0.5));
+    }
+    for (int i = 0; i < 4 * pairs; ++i) {
+        indices[i] = static_cast<uint16_t>(i);
+    }
+    prv_upload(geometry, vertices, 4 * pairs, indices, 4 * pairs);
+}
+
 // Ring: an outer and an inner vertex per step; the inner one's normal leads it
 // to the centre, so the shaping weight sets the band's width. Three turns of
 // indices let any arc of up to 720 degrees be one contiguous range. Every ring
@@ -416,27 +442,10 @@ int32_t prv_build_geometry(PELUgraphics* graphics) {
     }
     prv_upload(&graphics->geometry[PELU_GEOMETRY_TEXTURED_QUAD], vertices, 4, quad_indices, 4);
 
-    // Rounded rectangle: 5-degree steps per quarter; each vertex sits on a box
-    // corner and its normal leads it onto the corner's quarter ellipse.
-    const double half_pi = kPi / 2;
-    for (int i = 0; i <= 18; ++i) {
-        const double t = i / 18.0 * half_pi;
-        PELUvertex* bottom = &vertices[2 * i];
-        prv_set_vertex(&bottom[0], 0.5f, -0.5f, 0, 0, static_cast<float>(0.5 * cos(t + 3 * half_pi) - 0.5),
-                       static_cast<float>(0.5 * sin(t + 3 * half_pi) + 0.5));
-        prv_set_vertex(&bottom[1], -0.5f, -0.5f, 0, 0, static_cast<float>(0.5 * cos(3 * half_pi - t) + 0.5),
-                       static_cast<float>(0.5 * sin(3 * half_pi - t) + 0.5));
-        PELUvertex* top = &vertices[38 + 2 * i];
-        prv_set_vertex(&top[0], 0.5f, 0.5f, 0, 0, static_cast<float>(0.5 * cos(t) - 0.5),
-                       static_cast<float>(0.5 * sin(t) - 0.5));
-        prv_set_vertex(&top[1], -0.5f, 0.5f, 0, 0, static_cast<float>(0.5 * cos(kPi - t) + 0.5),
-                       static_cast<float>(0.5 * sin(kPi - t) - 0.5));
+    prv_build_rounded_rect(&graphics->geometry[PELU_GEOMETRY_ROUNDED_RECT], 18, vertices, indices);
+    for (int32_t r = 0; r < PELU_GRAPHICS_COARSE_CORNERS; ++r) {
+        prv_build_rounded_rect(&graphics->coarse_corners[r], PELU_COARSE_CORNER_STEPS[r], vertices, indices);
     }
-    for (int i = 0; i < kRoundedRectVertices; ++i) {
-        indices[i] = static_cast<uint16_t>(i);
-    }
-    prv_upload(&graphics->geometry[PELU_GEOMETRY_ROUNDED_RECT], vertices, kRoundedRectVertices, indices,
-               kRoundedRectVertices);
 
     for (int k = 0; k < kCircleVertices; ++k) {
         const double a = 2 * kPi * k / kCircleVertices;
@@ -737,6 +746,9 @@ int32_t delete_graphics(PELUgraphics* graphics) {
         delete_buffers(geometry);
     }
     for (PELUgeometry& geometry : graphics->coarse_rings) {
+        delete_buffers(geometry);
+    }
+    for (PELUgeometry& geometry : graphics->coarse_corners) {
         delete_buffers(geometry);
     }
     if (graphics->sequence_indices != 0) {

@@ -73,17 +73,22 @@ void prv_select_arc(PELUgraphics* graphics, int32_t x, int32_t y, int32_t w, int
     graphics_select_polygon(graphics, n + 1, outline, z, value);
 }
 
-// The coarsest ring step whose chords stay within an eighth of a device pixel of
-// the true ellipse: the sagitta of a step of t radians on radius r is about
+// The largest step (radians) whose chords stay within an eighth of a device
+// pixel of a w x h ellipse: the sagitta of a step of t on radius r is about
 // r t^2 / 8, so t may reach sqrt(1 / r) with r in device pixels.
-int32_t prv_ring_step(const float* modelview, int32_t w, int32_t h) {
+double prv_max_step_radians(const float* modelview, int32_t w, int32_t h) {
     const float sx = std::sqrt(modelview[0] * modelview[0] + modelview[1] * modelview[1]);
     const float sy = std::sqrt(modelview[4] * modelview[4] + modelview[5] * modelview[5]);
     const float radius = std::max(std::abs(w) * sx, std::abs(h) * sy) / 2.0f * PELU_DISPLAY_SCALE;
     if (!(radius > 0.0f)) {
-        return 1;
+        return 0.0;
     }
-    const double max_degrees = std::sqrt(1.0 / radius) * 180.0 / kPi;
+    return std::sqrt(1.0 / radius);
+}
+
+// The coarsest ring step, in degrees, within that bound.
+int32_t prv_ring_step(const float* modelview, int32_t w, int32_t h) {
+    const double max_degrees = prv_max_step_radians(modelview, w, h) * 180.0 / kPi;
     int32_t step = 1;
     for (int32_t candidate : PELU_COARSE_RING_STEPS) {
         if (candidate <= max_degrees) {
@@ -200,8 +205,18 @@ int32_t draw_graphics_rect(PELUgraphics* graphics, int32_t x, int32_t y, int32_t
     }
     state.shaping_weight[0] = 2.0f * rx / w;
     state.shaping_weight[1] = 2.0f * ry / h;
-    return draw_geometry(graphics, SOLID_SHAPING_SHADER, &state, graphics_modelview(graphics), placement,
-                         &graphics->geometry[PELU_GEOMETRY_ROUNDED_RECT]);
+    // Small corners take fewer steps: the chords stay within an eighth of a
+    // device pixel, as for arcs.
+    const float* modelview = graphics_modelview(graphics);
+    const double step = prv_max_step_radians(modelview, 2 * rx, 2 * ry);
+    const PELUgeometry* geometry = &graphics->geometry[PELU_GEOMETRY_ROUNDED_RECT];
+    for (int32_t r = PELU_GRAPHICS_COARSE_CORNERS - 1; r >= 0; --r) {
+        if (kPi / 2 / PELU_COARSE_CORNER_STEPS[r] <= step) {
+            geometry = &graphics->coarse_corners[r];
+            break;
+        }
+    }
+    return draw_geometry(graphics, SOLID_SHAPING_SHADER, &state, modelview, placement, geometry);
 }
 
 int32_t draw_graphics_circle(PELUgraphics* graphics, int32_t cx, int32_t cy, int32_t r, uint32_t colour,

@@ -133,6 +133,10 @@ constexpr int32_t PELU_GRAPHICS_VARIANTS = 16;
 // one-degree ring's steps.
 constexpr int32_t PELU_GRAPHICS_COARSE_RINGS = 3;
 inline constexpr int32_t PELU_COARSE_RING_STEPS[PELU_GRAPHICS_COARSE_RINGS] = {2, 4, 8};
+// Rounded rectangles with 2, 4 and 8 steps per corner, for corners too small to
+// show the 18 steps of the fixed one.
+constexpr int32_t PELU_GRAPHICS_COARSE_CORNERS = 3;
+inline constexpr int32_t PELU_COARSE_CORNER_STEPS[PELU_GRAPHICS_COARSE_CORNERS] = {2, 4, 8};
 
 struct PELUgraphics {
     PELUglueContext* glue;  // owner; all memory comes from it
@@ -178,6 +182,7 @@ struct PELUgraphics {
     uint8_t variants_allowed[PELU_GRAPHICS_PROGRAMS];  // the built-in source is in use
     PELUprogramVariant variants[PELU_GRAPHICS_VARIANTS];
     PELUgeometry coarse_rings[PELU_GRAPHICS_COARSE_RINGS];
+    PELUgeometry coarse_corners[PELU_GRAPHICS_COARSE_CORNERS];
     uint32_t sequence_indices;  // 0, 1, ... 65535, shared by every strip draw
 };
 
