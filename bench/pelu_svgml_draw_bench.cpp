@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_heap.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
@@ -80,6 +81,8 @@ int main() {
     if (!QxBench_EnterTempFolder("pelu_svgml_draw_bench", &dir)) {
         return 2;
     }
+    // As in the simulator, so the frames here pay what they pay there.
+    QxBench_SimulatorHeap();
     Qx_Vos_Init(nullptr);
     Qx_Vfs_Init("apps/7/", "/private/data/", nullptr, 0);
     prv_write(kDrawPath, prv_draw_markup());

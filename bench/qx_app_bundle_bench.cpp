@@ -2,7 +2,9 @@
 // deflated members and reading every one of them, and how fast one large
 // member inflates through the fixed decompression pool.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <algorithm>
 
 #include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_inflate.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_app_bundle/qx_app_bundle.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
@@ -71,7 +74,9 @@ void BM_InflateThroughput(benchmark::State& state) {
     prv_setup();
     std::vector<char> buffer(64 << 10);
     uint64_t bytes = 0;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         tQxAppBundle bundle;
         std::memset(&bundle, 0, sizeof(bundle));
         if (Qx_AppBundle_Open("/system/cache/bench_big.zip", &bundle) != kqx_ok) {
@@ -92,8 +97,15 @@ void BM_InflateThroughput(benchmark::State& state) {
         bytes += info.size;
         Qx_AppBundle_EndFiles(&bundle);
         Qx_AppBundle_Close(&bundle);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    const std::string big = QxTestZip_Text(8 << 20, 7);
+    const double raw = QxBench_RawInflateMBps({QxTestZip_Deflate(big)}, big.size());
+    const double reader = seconds > 0 ? static_cast<double>(bytes) / seconds / 1e6 : 0;
+    state.counters["reader_MBps"] = reader;
+    state.counters["raw_inflate_MBps"] = raw;
+    state.counters["reader_per_raw"] = raw > 0 ? reader / raw : 0;
 }
 BENCHMARK(BM_InflateThroughput)->Unit(benchmark::kMillisecond);
 

@@ -3,9 +3,12 @@
 // 1 MB tree (bytes per second).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
+#include "bench/qx_bench_heap.h"
 #include "qx_private/qx_util/qx_field_reader.h"
 #include "qx_private/qx_util/qx_json.h"
 #include "qx_private/qx_util/qx_smo.h"
@@ -119,18 +122,42 @@ void BM_CborEncode1MB(benchmark::State& state)
 }
 BENCHMARK(BM_CborEncode1MB)->Unit(benchmark::kMillisecond);
 
+// Decoded trees come and go as in the simulator, whose heap keeps freed memory.
+const bool s_simulator_heap = [] {
+    QxBench_SimulatorHeap();
+    return true;
+}();
+
+// Decode (with the tree's deletion) against encode of the same tree, both
+// timed in this run: the goal is decode_per_encode of at least 0.5.
 void BM_CborDecode1MB(benchmark::State& state)
 {
     tQxSmo* source = MakeTree(1024 * 1024);
     const std::vector<char> data = Encode(source);
-    Qx_Smo_Delete(source);
+    const auto decode_start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         tQxSmo* root = nullptr;
         benchmark::DoNotOptimize(Qx_Smo_Deserialize_CBOR(nullptr, nullptr, reinterpret_cast<const uint8_t*>(data.data()),
                                                          static_cast<uint32_t>(data.size()), &root));
         Qx_Smo_Delete(root);
     }
+    const double decode_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - decode_start).count();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    std::vector<char> out(data.size());
+    const int encodes = 20;
+    const auto encode_start = std::chrono::steady_clock::now();
+    for (int i = 0; i < encodes; ++i) {
+        uint32_t size = static_cast<uint32_t>(out.size());
+        benchmark::DoNotOptimize(Qx_Smo_Serialize_CBOR(source, out.data(), &size));
+    }
+    const double encode_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - encode_start).count();
+    Qx_Smo_Delete(source);
+    const double mb = static_cast<double>(data.size()) / 1e6;
+    const double decode_mbps = decode_s > 0 ? mb * static_cast<double>(state.iterations()) / decode_s : 0;
+    const double encode_mbps = encode_s > 0 ? mb * encodes / encode_s : 0;
+    state.counters["decode_MBps"] = decode_mbps;
+    state.counters["encode_MBps"] = encode_mbps;
+    state.counters["decode_per_encode"] = encode_mbps > 0 ? decode_mbps / encode_mbps : 0;
 }
 BENCHMARK(BM_CborDecode1MB)->Unit(benchmark::kMillisecond);
 

@@ -3,11 +3,16 @@
 // and a partial update that replaces 500 files of an installed application.
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/qx_bench_inflate.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_app_mgr_install.h"
 #include "tests/support/qx_test_pkg_env.h"
@@ -45,17 +50,31 @@ void BM_Install10MiB200DeflatedFiles(benchmark::State& state) {
         members.push_back({"res/file_" + std::to_string(i) + ".js", QxTestZip_Text(kBigFileSize, i)});
     }
     QxTestZip_WriteVirtual(path, QxTestZip_Build(members));
+    std::vector<std::string> deflated;
+    for (size_t i = 1; i < members.size(); ++i) {
+        deflated.push_back(QxTestZip_Deflate(members[i].data));
+    }
     QxTestQuietStdout quiet;
+    double install_seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (QxTestPkgEnv_Install(path) != kqx_ok) {
             state.SkipWithError("install failed");
             break;
         }
+        install_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         Qxsys_Appmgr_RemoveApp(QxTestPkgEnv_IndexOf(kUuid));
         state.ResumeTiming();
     }
+    const double bytes = static_cast<double>(kBigFiles) * kBigFileSize;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBigFiles * kBigFileSize);
+    // The goal is a ratio to raw inflate of the same bytes, measured in the same run.
+    const double install_mbps = install_seconds > 0 ? bytes * static_cast<double>(state.iterations()) / install_seconds / 1e6 : 0;
+    const double raw_mbps = QxBench_RawInflateMBps(deflated, kBigFileSize);
+    state.counters["install_MBps"] = install_mbps;
+    state.counters["raw_inflate_MBps"] = raw_mbps;
+    state.counters["install_per_raw"] = raw_mbps > 0 ? install_mbps / raw_mbps : 0;
 }
 BENCHMARK(BM_Install10MiB200DeflatedFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 

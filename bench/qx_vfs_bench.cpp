@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "bench/qx_bench_folder.h"
@@ -24,24 +25,44 @@ static void prv_app_init(void*) {
     s_app_ready = true;
 }
 
-static void BM_VfsResolveSystemPath(benchmark::State& state) {
+// The goal is a ratio to one stat of the host path the resolution gives, so
+// both are timed in the same run: resolve_us, stat_us and resolve_per_stat.
+template <typename tResolve>
+static void prv_resolve_against_stat(benchmark::State& state, tResolve resolve) {
     char host[kQxVfsHostPathMax];
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        Qx_Vfs_ResolveHostPath("/mnt/sysassets/fonts/Regular.ttf", host, nullptr);
+        resolve(host);
         benchmark::DoNotOptimize(host);
     }
+    const double resolve_us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
+    const int stats = 20000;
+    struct stat st;
+    const auto stat_start = std::chrono::steady_clock::now();
+    for (int i = 0; i < stats; ++i) {
+        benchmark::DoNotOptimize(stat(host, &st));
+    }
+    const double stat_us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - stat_start).count() / stats;
+    state.counters["resolve_us"] = resolve_us;
+    state.counters["stat_us"] = stat_us;
+    state.counters["resolve_per_stat"] = stat_us > 0 ? resolve_us / stat_us : 0;
+}
+
+static void BM_VfsResolveSystemPath(benchmark::State& state) {
+    prv_resolve_against_stat(state, [](char* host) {
+        Qx_Vfs_ResolveHostPath("/mnt/sysassets/fonts/Regular.ttf", host, nullptr);
+    });
 }
 BENCHMARK(BM_VfsResolveSystemPath);
 
 // An application's relative path: working folder, per-app row, own-folder check.
 static void BM_VfsResolveAppRelativePath(benchmark::State& state) {
-    char host[kQxVfsHostPathMax];
-    for (auto _ : state) {
-        Qx_Vfs_ResolveHostPathAs(5, "notes/today.txt", host, nullptr);
-        benchmark::DoNotOptimize(host);
-    }
-    state.SetItemsProcessed(state.iterations());
+    prv_resolve_against_stat(state,
+                             [](char* host) { Qx_Vfs_ResolveHostPathAs(5, "notes/today.txt", host, nullptr); });
 }
 BENCHMARK(BM_VfsResolveAppRelativePath);
 

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -149,6 +151,48 @@ uint32_t prv_read_stored(tQxZipReader* reader, tQxZipEntry* entry, uint32_t offs
     return static_cast<uint32_t>(fread(buffer, 1, length, reader->file));
 }
 
+// Compressed input is read in large pieces into a buffer of the thread's own.
+// What a call reads past the bytes inflate takes stays there for the next call
+// on the same entry, so no byte is read twice. It is only a cache: when any
+// other read used the buffer since, the next call reads again from the bytes
+// consumed, which the entry always counts exactly.
+constexpr uint32_t kInflateInput = 64 * 1024;
+struct tPrvInflateInput {
+    uint8_t bytes[kInflateInput];
+    const tQxZipReader* reader;  // whose leftover the buffer holds
+    uint32_t entry;              // local header offset of that entry
+    uint32_t consumed;           // its consumed count when the leftover was kept
+    const uint8_t* next;
+    uint32_t avail;
+};
+// The thread's buffer, freed when the thread ends.
+struct tPrvInputHolder {
+    tPrvInflateInput* input = nullptr;
+    ~tPrvInputHolder() { std::free(input); }
+};
+thread_local tPrvInputHolder t_input;
+
+// Reads at an absolute offset: one pread on a file that has a descriptor, so
+// the stream's position (and its buffer) is left alone.
+uint32_t prv_read_at(FILE* file, uint64_t offset, uint8_t* into, uint32_t want) {
+    const int fd = fileno(file);
+    if (fd < 0) {
+        if (!prv_seek(file, offset)) {
+            return 0;
+        }
+        return static_cast<uint32_t>(fread(into, 1, want, file));
+    }
+    uint32_t got = 0;
+    while (got < want) {
+        const ssize_t n = pread(fd, into + got, want - got, static_cast<off_t>(offset + got));
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<uint32_t>(n);
+    }
+    return got;
+}
+
 uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t offset, uint32_t length,
                            void* buffer) {
     prv_ensure_pool();
@@ -164,31 +208,39 @@ uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t of
     if (offset != entry->produced || !prv_data_distance(reader->file, entry)) {
         return 0;
     }
-    auto* input = static_cast<uint8_t*>(std::malloc(QX_ZIP_INPUT_PIECE));
-    if (input == nullptr) {
-        return 0;
+    if (t_input.input == nullptr) {
+        t_input.input = static_cast<tPrvInflateInput*>(std::calloc(1, sizeof(tPrvInflateInput)));
+        if (t_input.input == nullptr) {
+            return 0;
+        }
     }
+    tPrvInflateInput* input = t_input.input;
     const uint64_t data = static_cast<uint64_t>(entry->local_header_offset) + entry->data_distance;
+    const bool resume = input->reader == reader && input->entry == entry->local_header_offset &&
+                        input->consumed == entry->consumed && input->avail > 0;
+    stream->next_in = resume ? const_cast<Bytef*>(input->next) : nullptr;
+    stream->avail_in = resume ? input->avail : 0;
+    input->reader = nullptr;
     stream->next_out = static_cast<Bytef*>(buffer);
     stream->avail_out = length;
     bool failed = false;
     bool ended = false;
     for (;;) {
-        const uint32_t left = entry->compressed_size > entry->consumed ? entry->compressed_size - entry->consumed : 0;
-        const uint32_t want = left < QX_ZIP_INPUT_PIECE ? left : QX_ZIP_INPUT_PIECE;
-        if (want == 0 || !prv_seek(reader->file, data + entry->consumed)) {
-            failed = true;
-            break;
+        if (stream->avail_in == 0) {
+            const uint32_t left =
+                entry->compressed_size > entry->consumed ? entry->compressed_size - entry->consumed : 0;
+            const uint32_t want = left < kInflateInput ? left : kInflateInput;
+            const uint32_t got = want == 0 ? 0 : prv_read_at(reader->file, data + entry->consumed, input->bytes, want);
+            if (got == 0) {
+                failed = true;
+                break;
+            }
+            stream->next_in = input->bytes;
+            stream->avail_in = got;
         }
-        const uint32_t got = static_cast<uint32_t>(fread(input, 1, want, reader->file));
-        if (got == 0) {
-            failed = true;
-            break;
-        }
-        stream->next_in = input;
-        stream->avail_in = got;
+        const uint32_t before = stream->avail_in;
         const int result = inflate(stream, Z_NO_FLUSH);
-        entry->consumed += got - stream->avail_in;
+        entry->consumed += before - stream->avail_in;
         if (result == Z_OK) {
             // A full buffer is a finished call: asking for input again could find
             // none left while the last bytes are already out.
@@ -206,7 +258,15 @@ uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t of
         }
         break;
     }
-    std::free(input);
+    if (!failed && !ended && stream->avail_in > 0) {
+        input->reader = reader;
+        input->entry = entry->local_header_offset;
+        input->consumed = entry->consumed;
+        input->next = stream->next_in;
+        input->avail = stream->avail_in;
+    }
+    stream->next_in = nullptr;
+    stream->avail_in = 0;
     if (failed) {
         return 0;
     }

@@ -1,9 +1,11 @@
 #include "qx_private/qx_util/qx_smo.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "qx_private/qx_system/qx_debug_log.h"
 
@@ -51,7 +53,9 @@ static void prv_free(tQxSmoAllocator* allocator, void* pointer)
 
 // A node of kind with room for capacity value bytes behind it (plus a terminator
 // for text).
-static tQxSmo* prv_node_alloc(tQxSmoAllocator* allocator, uint32_t kind, uint32_t capacity)
+// name_room reserves bytes for a member name behind the value, so a decoded
+// member costs one allocation instead of two (prv_inline_name).
+static tQxSmo* prv_node_alloc(tQxSmoAllocator* allocator, uint32_t kind, uint32_t capacity, size_t name_room = 0)
 {
     size_t extra = 0;
     if (kind == QX_SMO_TYPE_STRING) {
@@ -59,7 +63,7 @@ static tQxSmo* prv_node_alloc(tQxSmoAllocator* allocator, uint32_t kind, uint32_
     } else if (kind == QX_SMO_TYPE_BYTES) {
         extra = capacity;
     }
-    tQxSmo* node = static_cast<tQxSmo*>(prv_alloc(allocator, kQxSmoNodeSize + extra));
+    tQxSmo* node = static_cast<tQxSmo*>(prv_alloc(allocator, kQxSmoNodeSize + extra + name_room));
     if (node == nullptr) {
         return nullptr;
     }
@@ -76,16 +80,141 @@ static tQxSmo* prv_node_alloc(tQxSmoAllocator* allocator, uint32_t kind, uint32_
     return node;
 }
 
+// ---------------------------------------------------------------------------
+// Slabs for decoded trees
+
+// A message decodes into many small nodes, and one heap allocation and one free
+// each cost far more than the parse. Without an allocator of the caller's,
+// decoded nodes are carved from slabs of 64 KiB. A slab is itself the
+// allocator its nodes name, and it counts every block handed out through it
+// (a later replacement node or name too, which comes from the heap once the
+// slab is sealed or full); the last free releases it. A long-lived node can
+// thus keep at most one slab alive.
+namespace {
+constexpr size_t kQxSmoSlabBytes = 64 * 1024;
+constexpr size_t kQxSmoSlabAlign = 16;
+constexpr size_t kQxSmoSlabLargest = kQxSmoSlabBytes / 8;
+
+struct tQxSmoSlab {
+    tQxSmoAllocator allocator;  // first: nodes hold its address
+    std::atomic<uint32_t> blocks;
+    uint32_t carved;  // blocks carved while decoding, added to blocks when sealed
+    bool sealed;      // decoding is over; nothing more is carved from it
+    size_t used;
+    alignas(kQxSmoSlabAlign) unsigned char bytes[kQxSmoSlabBytes];
+};
+}  // namespace
+
+static bool prv_in_slab(const tQxSmoSlab* slab, const void* pointer)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(pointer);
+    return p >= slab->bytes && p < slab->bytes + kQxSmoSlabBytes;
+}
+
+static void* prv_slab_alloc(tQxSmoAllocator* allocator, size_t size)
+{
+    tQxSmoSlab* slab = reinterpret_cast<tQxSmoSlab*>(allocator);
+    const size_t rounded = (size + kQxSmoSlabAlign - 1) & ~(kQxSmoSlabAlign - 1);
+    if (!slab->sealed && rounded <= kQxSmoSlabBytes - slab->used) {
+        // Only the decoding thread carves, so the count waits for the seal.
+        void* block = slab->bytes + slab->used;
+        slab->used += rounded;
+        ++slab->carved;
+        return block;
+    }
+    void* block = std::malloc(size);
+    if (block != nullptr) {
+        slab->blocks.fetch_add(1, std::memory_order_relaxed);
+    }
+    return block;
+}
+
+static void prv_slab_release(tQxSmoSlab* slab)
+{
+    if (slab->blocks.fetch_sub(1, std::memory_order_acq_rel) == 1 && slab->sealed) {
+        slab->~tQxSmoSlab();
+        std::free(slab);
+    }
+}
+
+static void prv_slab_free(tQxSmoAllocator* allocator, void* pointer)
+{
+    tQxSmoSlab* slab = reinterpret_cast<tQxSmoSlab*>(allocator);
+    if (!prv_in_slab(slab, pointer)) {
+        std::free(pointer);
+    }
+    prv_slab_release(slab);
+}
+
+static tQxSmoSlab* prv_slab_new()
+{
+    void* memory = std::malloc(sizeof(tQxSmoSlab));
+    if (memory == nullptr) {
+        return nullptr;
+    }
+    tQxSmoSlab* slab = new (memory) tQxSmoSlab;
+    slab->allocator.alloc = prv_slab_alloc;
+    slab->allocator.free = prv_slab_free;
+    slab->blocks.store(0, std::memory_order_relaxed);
+    slab->carved = 0;
+    slab->sealed = false;
+    slab->used = 0;
+    return slab;
+}
+
+// Seals a slab: one holding no block any more (or none at all) goes at once.
+static void prv_slab_seal(tQxSmoSlab* slab)
+{
+    if (slab == nullptr) {
+        return;
+    }
+    // Frees during decoding (a refused message) may have taken the count below
+    // the carved blocks; unsigned arithmetic comes out right once they are added.
+    slab->blocks.fetch_add(slab->carved, std::memory_order_relaxed);
+    slab->carved = 0;
+    slab->sealed = true;
+    // The decoder's own reference, taken when the slab was made.
+    prv_slab_release(slab);
+}
+
+// Where a name reserved with the node sits: right behind the value bytes.
+static char* prv_name_slot(tQxSmo* node)
+{
+    size_t extra = 0;
+    if (node->kind == QX_SMO_TYPE_STRING) {
+        extra = static_cast<size_t>(node->capacity) + 1u;
+    } else if (node->kind == QX_SMO_TYPE_BYTES) {
+        extra = node->capacity;
+    }
+    return reinterpret_cast<char*>(node) + kQxSmoNodeSize + extra;
+}
+
+// A name inside the node's own block (a separate allocation never is). The
+// value area ends at most capacity + 1 bytes in, whatever the kind became.
+static bool prv_inline_name(const tQxSmo* node)
+{
+    const char* base = reinterpret_cast<const char*>(node) + kQxSmoNodeSize;
+    return node->name != nullptr && node->name >= base && node->name <= base + node->capacity + 1u;
+}
+
+static size_t prv_name_room(const tQxSmo* node)
+{
+    return prv_inline_name(node) ? std::strlen(node->name) + 1u : 0u;
+}
+
 static void prv_node_free(tQxSmo* node)
 {
     tQxSmoAllocator* allocator = node->allocator;
-    prv_free(allocator, node->name);
+    if (!prv_inline_name(node)) {
+        prv_free(allocator, node->name);
+    }
     prv_free(allocator, node);
 }
 
-static tQxSmo* prv_create_string(tQxSmoAllocator* allocator, const char* text, uint32_t length)
+static tQxSmo* prv_create_string(tQxSmoAllocator* allocator, const char* text, uint32_t length,
+                                 size_t name_room = 0)
 {
-    tQxSmo* node = prv_node_alloc(allocator, QX_SMO_TYPE_STRING, length);
+    tQxSmo* node = prv_node_alloc(allocator, QX_SMO_TYPE_STRING, length, name_room);
     if (node == nullptr) {
         return nullptr;
     }
@@ -123,12 +252,12 @@ tQxSmo* Qx_Smo_CreateString(tQxSmoAllocator* allocator, const char* text, uint32
     return prv_create_string(allocator, text, prv_text_length(text, length));
 }
 
-tQxSmo* Qx_Smo_CreateBytes(tQxSmoAllocator* allocator, const void* data, uint32_t length)
+static tQxSmo* prv_create_bytes(tQxSmoAllocator* allocator, const void* data, uint32_t length, size_t name_room)
 {
     if (data == nullptr) {
         length = 0;
     }
-    tQxSmo* node = prv_node_alloc(allocator, QX_SMO_TYPE_BYTES, length);
+    tQxSmo* node = prv_node_alloc(allocator, QX_SMO_TYPE_BYTES, length, name_room);
     if (node == nullptr) {
         return nullptr;
     }
@@ -137,6 +266,11 @@ tQxSmo* Qx_Smo_CreateBytes(tQxSmoAllocator* allocator, const void* data, uint32_
     }
     node->length = length;
     return node;
+}
+
+tQxSmo* Qx_Smo_CreateBytes(tQxSmoAllocator* allocator, const void* data, uint32_t length)
+{
+    return prv_create_bytes(allocator, data, length, 0);
 }
 
 tQxSmo* Qx_Smo_CreateInteger(tQxSmoAllocator* allocator, int64_t value)
@@ -448,9 +582,16 @@ uint32_t Qx_Smo_GetSymbol(const tQxSmo* node)
 }
 
 // Puts replacement where node stands (name, parent, siblings, children) and frees node.
+// A name kept inside node's block goes into the room the replacement was made with.
 static void prv_replace(tQxSmo* node, tQxSmo* replacement)
 {
-    replacement->name = node->name;
+    if (prv_inline_name(node)) {
+        char* slot = prv_name_slot(replacement);
+        std::memcpy(slot, node->name, std::strlen(node->name) + 1u);
+        replacement->name = slot;
+    } else {
+        replacement->name = node->name;
+    }
     replacement->parent = node->parent;
     replacement->prev = node->prev;
     replacement->next = node->next;
@@ -486,7 +627,7 @@ tQxSmo* Qx_Smo_SetString(tQxSmo* node, const char* text, uint32_t length)
         node->length = length;
         return node;
     }
-    tQxSmo* replacement = prv_create_string(node->allocator, text, length);
+    tQxSmo* replacement = prv_create_string(node->allocator, text, length, prv_name_room(node));
     if (replacement == nullptr) {
         return nullptr;
     }
@@ -509,7 +650,7 @@ tQxSmo* Qx_Smo_SetBytes(tQxSmo* node, const void* data, uint32_t length)
         node->length = length;
         return node;
     }
-    tQxSmo* replacement = Qx_Smo_CreateBytes(node->allocator, data, length);
+    tQxSmo* replacement = prv_create_bytes(node->allocator, data, length, prv_name_room(node));
     if (replacement == nullptr) {
         return nullptr;
     }
@@ -838,8 +979,10 @@ struct tQxSmoTreeDecoder {
     tQxSmoCborCallbacks callbacks;  // first, so the callbacks' ctx is the decoder
     tQxSmoAllocator* tree_allocator;
     tQxSmoAllocator* scratch_allocator;
+    tQxSmoSlab* slab;  // the slab being filled, when the caller gave no tree allocator
     tQxSmo* root;
     tQxSmoDecodeFrame* top;
+    tQxSmoDecodeFrame* spare;  // frames done with, kept for the next container
     bool complete;
 };
 }  // namespace
@@ -849,6 +992,26 @@ static tQxSmoTreeDecoder* prv_decoder(tQxSmoCborCallbacks* ctx)
     return reinterpret_cast<tQxSmoTreeDecoder*>(ctx);
 }
 
+// The allocator a decoded node of size bytes comes from: the caller's, or the
+// current slab, a fresh one when it is full. Null only when out of memory.
+static tQxSmoAllocator* prv_tree_allocator(tQxSmoTreeDecoder* d, size_t size)
+{
+    if (d->tree_allocator != nullptr || size > kQxSmoSlabLargest) {
+        return d->tree_allocator;
+    }
+    const size_t rounded = (size + kQxSmoSlabAlign - 1) & ~(kQxSmoSlabAlign - 1);
+    if (d->slab == nullptr || rounded > kQxSmoSlabBytes - d->slab->used) {
+        tQxSmoSlab* fresh = prv_slab_new();
+        if (fresh == nullptr) {
+            return nullptr;
+        }
+        prv_slab_seal(d->slab);
+        fresh->blocks.store(1, std::memory_order_relaxed);  // the decoder's own
+        d->slab = fresh;
+    }
+    return &d->slab->allocator;
+}
+
 // Map keys must be text: any other item where a key belongs is refused rather
 // than silently reshaping the map around it.
 static bool prv_expects_name(const tQxSmoTreeDecoder* d)
@@ -856,9 +1019,15 @@ static bool prv_expects_name(const tQxSmoTreeDecoder* d)
     return d->top != nullptr && d->top->container->kind == QX_SMO_TYPE_OBJECT && !d->top->has_name;
 }
 
+// The bytes a value about to be placed needs for its member name, if any.
+static size_t prv_room(const tQxSmoTreeDecoder* d)
+{
+    return d->top != nullptr && d->top->has_name ? static_cast<size_t>(d->top->name_length) + 1u : 0u;
+}
+
 // Places a freshly made node (null: creation failed) and opens a frame for a
 // container that has items to come.
-static eQxStatus prv_place(tQxSmoTreeDecoder* d, tQxSmo* node, uint32_t items)
+static eQxStatus prv_place(tQxSmoTreeDecoder* d, tQxSmo* node, uint32_t items, bool with_room = false)
 {
     if (node == nullptr) {
         return QX_SMO_NO_MEMORY;
@@ -867,7 +1036,18 @@ static eQxStatus prv_place(tQxSmoTreeDecoder* d, tQxSmo* node, uint32_t items)
         d->root = node;
     } else {
         tQxSmoDecodeFrame* frame = d->top;
-        const eQxStatus status = prv_add_child(frame->container, frame->name, frame->name_length, frame->has_name, node);
+        // A node made with room for its member name keeps the name in its own block.
+        const bool inline_name = frame->has_name && with_room;
+        const eQxStatus status = prv_add_child(frame->container, frame->name, frame->name_length,
+                                               frame->has_name && !inline_name, node);
+        if (status == QX_SMO_SUCCESS && inline_name) {
+            char* slot = prv_name_slot(node);
+            if (frame->name_length > 0) {
+                std::memcpy(slot, frame->name, frame->name_length);
+            }
+            slot[frame->name_length] = '\0';
+            node->name = slot;
+        }
         if (status != QX_SMO_SUCCESS) {
             Qx_Smo_Delete(node);
             return status;
@@ -877,12 +1057,17 @@ static eQxStatus prv_place(tQxSmoTreeDecoder* d, tQxSmo* node, uint32_t items)
         frame->name_length = 0;
         if (--frame->items_left == 0) {
             d->top = frame->parent;
-            prv_free(d->scratch_allocator, frame);
+            frame->parent = d->spare;
+            d->spare = frame;
         }
     }
     if ((node->kind == QX_SMO_TYPE_OBJECT || node->kind == QX_SMO_TYPE_ARRAY) && items > 0) {
-        tQxSmoDecodeFrame* frame =
-            static_cast<tQxSmoDecodeFrame*>(prv_alloc(d->scratch_allocator, sizeof(tQxSmoDecodeFrame)));
+        tQxSmoDecodeFrame* frame = d->spare;
+        if (frame != nullptr) {
+            d->spare = frame->parent;
+        } else {
+            frame = static_cast<tQxSmoDecodeFrame*>(prv_alloc(d->scratch_allocator, sizeof(tQxSmoDecodeFrame)));
+        }
         if (frame == nullptr) {
             return QX_SMO_NO_MEMORY;
         }
@@ -898,13 +1083,24 @@ static eQxStatus prv_place(tQxSmoTreeDecoder* d, tQxSmo* node, uint32_t items)
     return QX_SMO_SUCCESS;
 }
 
+// A node without value bytes, with room for its member name.
+static tQxSmo* prv_decoded_node(tQxSmoTreeDecoder* d, uint32_t kind)
+{
+    const size_t room = prv_room(d);
+    return prv_node_alloc(prv_tree_allocator(d, kQxSmoNodeSize + room), kind, 0, room);
+}
+
 static eQxStatus prv_tree_on_integer(tQxSmoCborCallbacks* ctx, int64_t value)
 {
     tQxSmoTreeDecoder* d = prv_decoder(ctx);
     if (prv_expects_name(d)) {
         return QX_SMO_UNSUPPORTED;
     }
-    return prv_place(d, Qx_Smo_CreateInteger(d->tree_allocator, value), 0);
+    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_INTEGER);
+    if (node != nullptr) {
+        node->value.integer = value;
+    }
+    return prv_place(d, node, 0, true);
 }
 
 static eQxStatus prv_tree_on_double(tQxSmoCborCallbacks* ctx, double value)
@@ -913,7 +1109,11 @@ static eQxStatus prv_tree_on_double(tQxSmoCborCallbacks* ctx, double value)
     if (prv_expects_name(d)) {
         return QX_SMO_UNSUPPORTED;
     }
-    return prv_place(d, Qx_Smo_CreateDouble(d->tree_allocator, value), 0);
+    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_DOUBLE);
+    if (node != nullptr) {
+        node->value.number = value;
+    }
+    return prv_place(d, node, 0, true);
 }
 
 static eQxStatus prv_tree_on_simple(tQxSmoCborCallbacks* ctx, uint32_t symbol)
@@ -922,7 +1122,11 @@ static eQxStatus prv_tree_on_simple(tQxSmoCborCallbacks* ctx, uint32_t symbol)
     if (prv_expects_name(d)) {
         return QX_SMO_UNSUPPORTED;
     }
-    return prv_place(d, Qx_Smo_CreateSymbol(d->tree_allocator, symbol), 0);
+    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_SYMBOL);
+    if (node != nullptr) {
+        node->value.symbol = symbol;
+    }
+    return prv_place(d, node, 0, true);
 }
 
 static eQxStatus prv_tree_on_text(tQxSmoCborCallbacks* ctx, const char* text, uint32_t length)
@@ -934,7 +1138,9 @@ static eQxStatus prv_tree_on_text(tQxSmoCborCallbacks* ctx, const char* text, ui
         d->top->has_name = true;
         return QX_SMO_SUCCESS;
     }
-    return prv_place(d, prv_create_string(d->tree_allocator, text, length), 0);
+    const size_t room = prv_room(d);
+    tQxSmoAllocator* allocator = prv_tree_allocator(d, kQxSmoNodeSize + length + 1u + room);
+    return prv_place(d, prv_create_string(allocator, text, length, room), 0, true);
 }
 
 static eQxStatus prv_tree_on_bytes(tQxSmoCborCallbacks* ctx, const uint8_t* data, uint32_t length)
@@ -943,7 +1149,9 @@ static eQxStatus prv_tree_on_bytes(tQxSmoCborCallbacks* ctx, const uint8_t* data
     if (prv_expects_name(d)) {
         return QX_SMO_UNSUPPORTED;
     }
-    return prv_place(d, Qx_Smo_CreateBytes(d->tree_allocator, data, length), 0);
+    const size_t room = prv_room(d);
+    tQxSmoAllocator* allocator = prv_tree_allocator(d, kQxSmoNodeSize + length + room);
+    return prv_place(d, prv_create_bytes(allocator, data, length, room), 0, true);
 }
 
 static eQxStatus prv_tree_on_map(tQxSmoCborCallbacks* ctx, uint32_t pairs)
@@ -952,7 +1160,8 @@ static eQxStatus prv_tree_on_map(tQxSmoCborCallbacks* ctx, uint32_t pairs)
     if (prv_expects_name(d)) {
         return QX_SMO_UNSUPPORTED;
     }
-    return prv_place(d, Qx_Smo_CreateObject(d->tree_allocator), pairs);
+    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_OBJECT);
+    return prv_place(d, node, pairs, true);
 }
 
 static eQxStatus prv_tree_on_array(tQxSmoCborCallbacks* ctx, uint32_t count)
@@ -961,7 +1170,8 @@ static eQxStatus prv_tree_on_array(tQxSmoCborCallbacks* ctx, uint32_t count)
     if (prv_expects_name(d)) {
         return QX_SMO_UNSUPPORTED;
     }
-    return prv_place(d, Qx_Smo_CreateArray(d->tree_allocator), count);
+    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_ARRAY);
+    return prv_place(d, node, count, true);
 }
 
 eQxStatus Qx_Smo_Deserialize_CBOR(tQxSmoAllocator* tree_allocator, tQxSmoAllocator* scratch_allocator,
@@ -1005,13 +1215,20 @@ eQxStatus Qx_Smo_Deserialize_CBOR(tQxSmoAllocator* tree_allocator, tQxSmoAllocat
         prv_free(scratch_allocator, d.top);
         d.top = parent;
     }
+    while (d.spare != nullptr) {
+        tQxSmoDecodeFrame* next = d.spare->parent;
+        prv_free(scratch_allocator, d.spare);
+        d.spare = next;
+    }
     if (status != QX_SMO_SUCCESS) {
         Qx_Smo_Delete(d.root);
+        prv_slab_seal(d.slab);
         Qx_DebugLog(kQxDebugLogLevel_Debug, "Qx_Smo: CBOR refused at byte %u of %u: status %d",
                     static_cast<unsigned>(length - remaining), static_cast<unsigned>(length),
                     static_cast<int>(status));
         return status;
     }
+    prv_slab_seal(d.slab);
     *root = d.root;
     return QX_SMO_SUCCESS;
 }

@@ -47,7 +47,10 @@ struct tQxSmoAllocator {
 };
 
 // One allocation per node; the text or bytes of a string or byte-string node
-// follow the node in the same allocation. Member names are separate allocations.
+// follow the node in the same allocation. Member names are separate
+// allocations, except a decoded member's, which follows its value. Decoded
+// nodes come from slabs that the tree's nodes share, unless the caller gives
+// its own tree allocator.
 struct tQxSmo {
     char* name;  // null for array elements and unattached nodes
     tQxSmo* parent;

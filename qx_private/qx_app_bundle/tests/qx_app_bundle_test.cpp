@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -582,6 +584,40 @@ TEST_F(AppBundleTest, FileWalkReadsStoredAndDeflatedFiles) {
     Qx_AppBundle_EndFiles(b);
     const std::vector<std::string> expected = {"manifest.json", "dir/big.txt", "raw.bin", std::string(63, 'n')};
     EXPECT_EQ(names, expected);
+}
+
+// A deflated member read in pieces of any size comes out whole: compressed
+// input read ahead for one piece is taken up by the next, across input reads.
+TEST_F(AppBundleTest, DeflatedMemberReadInAnyPiecesComesOutWhole) {
+    // Hardly compressible, so the compressed bytes span several input reads.
+    std::string data(600000, '\0');
+    uint32_t x = 12345;
+    for (char& c : data) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>('a' + (x >> 16) % 26);
+    }
+    const uint32_t pieces[] = {1, 7, 1000, 4096, 65535, 65536, 200000, 600000};
+    for (uint32_t piece : pieces) {
+        tQxAppBundle* b = nullptr;
+        ASSERT_EQ(Open({{"a.txt", "first"}, {"big.txt", data}, {"z.txt", "last"}}, &b), kqx_ok);
+        Qx_AppBundle_RewindFiles(b);
+        tQxAppBundleFileInfo info;
+        std::map<std::string, std::string> read;
+        while (Qx_AppBundle_NextFile(b, &info)) {
+            std::string out(info.size, '\0');
+            for (uint32_t at = 0; at < info.size;) {
+                const uint32_t n = std::min(piece, info.size - at);
+                ASSERT_EQ(Qx_AppBundle_ReadFile(b, &info, at, n, &out[at]), kqx_ok) << piece << " at " << at;
+                at += n;
+            }
+            read[info.name] = out;
+        }
+        Qx_AppBundle_EndFiles(b);
+        EXPECT_EQ(read["a.txt"], "first") << piece;
+        EXPECT_TRUE(read["big.txt"] == data) << piece;
+        EXPECT_EQ(read["z.txt"], "last") << piece;
+        EXPECT_EQ(Qx_AppBundle_Close(b), kqx_ok);
+    }
 }
 
 TEST_F(AppBundleTest, TotalSizeDoesNotWrap) {

@@ -412,6 +412,49 @@ TEST(SmoCborDecode, OutOfMemoryAtAnyAllocationLeavesNothing)
     }
 }
 
+// Decoded members share their memory with their neighbours: any of them may be
+// grown, kept or deleted in any order and must keep its name and value (ASan
+// reports any block used after the memory under it went away).
+TEST(SmoCborDecode, DecodedMembersOutliveTheirNeighboursAndKeepTheirNames)
+{
+    tQxSmo* built = Qx_Smo_CreateObject(nullptr);
+    constexpr int kMembers = 5000;  // several hundred KiB of nodes
+    for (int i = 0; i < kMembers; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        tQxSmo* value = i % 2 == 0 ? Qx_Smo_CreateString(nullptr, "v", 0) : Qx_Smo_CreateBytes(nullptr, "b", 1);
+        ASSERT_EQ(Qx_Smo_AddChild(built, name.c_str(), 0, value), QX_SMO_SUCCESS);
+    }
+    const Bytes data = Serialize(built);
+    Qx_Smo_Delete(built);
+
+    tQxSmo* root = nullptr;
+    ASSERT_EQ(Qx_Smo_Deserialize_CBOR(nullptr, nullptr, data.data(), static_cast<uint32_t>(data.size()), &root),
+              QX_SMO_SUCCESS);
+    // Grown past their room, so each moves to a new node.
+    tQxSmo* first = Qx_Smo_SetString(Qx_Smo_GetChildByName(root, "m0"), "a much longer first value", 0);
+    tQxSmo* bytes = Qx_Smo_SetBytes(Qx_Smo_GetChildByName(root, "m1"), "longer bytes", 12);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_STREQ(Qx_Smo_GetName(first), "m0");
+    EXPECT_STREQ(Qx_Smo_GetName(bytes), "m1");
+    // Everything but the first and the last member goes, the rest of the tree after.
+    tQxSmo* keep_last = Qx_Smo_GetChildByName(root, ("m" + std::to_string(kMembers - 1)).c_str());
+    ASSERT_NE(keep_last, nullptr);
+    for (tQxSmo* c = Qx_Smo_GetNext(bytes); c != keep_last;) {
+        tQxSmo* next = Qx_Smo_GetNext(c);
+        Qx_Smo_Delete(c);
+        c = next;
+    }
+    EXPECT_EQ(Qx_Smo_GetChildCount(root), 3u);
+    EXPECT_STREQ(Qx_Smo_GetString(first), "a much longer first value");
+    uint32_t length = 0;
+    const uint8_t* raw = Qx_Smo_GetBytes(bytes, &length);
+    ASSERT_EQ(length, 12u);
+    EXPECT_EQ(std::memcmp(raw, "longer bytes", 12), 0);
+    EXPECT_STREQ(Qx_Smo_GetName(keep_last), ("m" + std::to_string(kMembers - 1)).c_str());
+    Qx_Smo_Delete(root);
+}
+
 TEST(SmoCborDecode, DeepNestingNeedsNoRecursion)
 {
     constexpr size_t kDepth = 200000;

@@ -4,6 +4,7 @@
 #include "qx_private/qx_public_api/qxpub_dictation.h"
 
 #include <dirent.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -557,6 +558,13 @@ eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
 }
 
 int Qx_Sim_Main(int argc, char** argv) {
+    // The software GL driver allocates and frees megabytes each frame. With
+    // glibc's default thresholds that memory goes back to the kernel at the end
+    // of a frame and the next frame faults it in again page by page, which cost
+    // more than the drawing. Keep up to 64 MiB of freed heap, and serve blocks
+    // of up to 32 MiB from the heap rather than from fresh mappings.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     // Before the window system puts its own signal handlers in: at a terminal,
     // every way the process ends gives the terminal its modes back.
     Qx_ServiceStdio_TerminalInit();

@@ -328,6 +328,113 @@ static std::string prv_resolve_links(const std::string& path) {
     return std::string();
 }
 
+// Resolved folders (a row's folder, "apps", an application's folder) kept
+// with the identity of what they named: a resolution then costs one stat of
+// the folder instead of a link lookup per component of its whole host path. A
+// folder replaced since (a new directory, a link) has another identity and is
+// resolved again.
+struct tQxVfsFolderEntry {
+    std::string folder;
+    std::string real;
+    dev_t dev;
+    ino_t ino;
+};
+static constexpr uint32_t kQxVfsFolderCacheSize = 32;
+static std::mutex s_folder_mutex;  // guards the cache below
+static tQxVfsFolderEntry s_folder_cache[kQxVfsFolderCacheSize];
+static uint32_t s_folder_next = 0;
+
+static void prv_forget_folders() {
+    std::lock_guard<std::mutex> lock(s_folder_mutex);
+    for (tQxVfsFolderEntry& entry : s_folder_cache) {
+        entry = tQxVfsFolderEntry{};
+    }
+}
+
+static std::string prv_resolve_folder(const std::string& folder) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        // Not there yet: resolved in full each time, nothing kept.
+        return prv_resolve_links(folder);
+    }
+    {
+        std::lock_guard<std::mutex> lock(s_folder_mutex);
+        for (const tQxVfsFolderEntry& entry : s_folder_cache) {
+            if (entry.dev == st.st_dev && entry.ino == st.st_ino && entry.folder == folder && !entry.real.empty()) {
+                return entry.real;
+            }
+        }
+    }
+    std::string real = prv_resolve_links(folder);
+    if (!real.empty()) {
+        std::lock_guard<std::mutex> lock(s_folder_mutex);
+        tQxVfsFolderEntry& entry = s_folder_cache[s_folder_next];
+        s_folder_next = (s_folder_next + 1) % kQxVfsFolderCacheSize;
+        entry.folder = folder;
+        entry.real = real;
+        entry.dev = st.st_dev;
+        entry.ino = st.st_ino;
+    }
+    return real;
+}
+
+// Resolves folder + "/" + rest as prv_resolve_links does, from the folder's
+// resolved form: only the components below the folder are looked at, and only
+// a link among them needs the full resolution.
+static std::string prv_resolve_below(const std::string& real_folder, const std::string& folder,
+                                     const std::string& path) {
+    if (real_folder.empty() || path.size() < folder.size() || path.compare(0, folder.size(), folder) != 0 ||
+        (path.size() > folder.size() && path[folder.size()] != '/' && folder != "/")) {
+        return prv_resolve_links(path);
+    }
+    std::string out = real_folder;
+    size_t at = folder.size();
+    while (at < path.size()) {
+        while (at < path.size() && path[at] == '/') {
+            ++at;
+        }
+        if (at >= path.size()) {
+            break;
+        }
+        size_t end = path.find('/', at);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        const std::string part = path.substr(at, end - at);
+        if (part == "." || part == "..") {
+            return prv_resolve_links(path);
+        }
+        std::string probe = out;
+        if (probe.back() != '/') {
+            probe += '/';
+        }
+        probe += part;
+        struct stat st;
+        if (lstat(probe.c_str(), &st) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR) {
+                return prv_resolve_links(path);
+            }
+            // The rest does not exist yet: it is kept as written.
+            if (path.size() - at > 256) {
+                return std::string();
+            }
+            std::string rest = out;
+            if (rest.back() != '/') {
+                rest += '/';
+            }
+            rest += path.substr(at);
+            prv_normalize(rest);
+            return rest;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            return prv_resolve_links(path);
+        }
+        out.swap(probe);
+        at = end;
+    }
+    return out;
+}
+
 // Joins part onto out with exactly one "/" between; false when the whole would
 // exceed a host path.
 static bool prv_join(std::string& out, const char* part) {
@@ -413,8 +520,8 @@ static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, 
     }
     prv_normalize(out);
 
-    std::string real = prv_resolve_links(out);
-    std::string real_folder = prv_resolve_links(folder);
+    std::string real_folder = prv_resolve_folder(folder);
+    std::string real = prv_resolve_below(real_folder, folder, out);
     if (real.empty() || !prv_inside(real, real_folder)) {
         return;
     }
@@ -423,12 +530,12 @@ static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, 
         // never another application's.
         std::string apps = std::string(base) + "apps";
         prv_normalize(apps);
-        std::string real_apps = prv_resolve_links(apps);
+        std::string real_apps = prv_resolve_folder(apps);
         std::string own;
         if (view.ctx.app_dir[0] != '\0') {
             own = std::string(base) + view.ctx.app_dir;
             prv_normalize(own);
-            own = prv_resolve_links(own);
+            own = prv_resolve_folder(own);
         }
         if (!real_apps.empty() && prv_inside(real, real_apps) && real != real_apps &&
             (own.empty() || !prv_inside(real, own))) {
@@ -1072,6 +1179,8 @@ eQxStatus Qx_Vfs_GetDiskUsage(const char* path, uint64_t* bytes) {
 eQxStatus Qx_Vfs_Init(const char* app_dir, const char* cwd, const tQxVfsMountRow* override_rows,
                       uint64_t override_count) {
     const uint32_t pid = prv_current_process();
+    // A new root may sit where an old one was removed.
+    prv_forget_folders();
     {
         std::lock_guard<std::mutex> lock(s_vfs_mutex);
         prv_compute_root_locked();

@@ -1,6 +1,7 @@
 // The renderer's context: its shader programs, the fixed geometry, the
 // projection and the one path through which every draw reaches OpenGL.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
@@ -22,6 +23,21 @@ constexpr int32_t kRoundedRectVertices = 76;
 constexpr int32_t kCircleVertices = 72;
 constexpr int32_t kRingVertices = 720;
 constexpr int32_t kRingIndices = 2160;
+constexpr int32_t kSequenceIndices = 65536;
+constexpr int32_t kMaxAttributeLocations = 16;
+
+// What the shared GL context last received from any renderer (every renderer
+// draws under the window shell's GL lock): the program in use and, per
+// attribute location, the vertex buffer its pointer was set on.
+uint32_t s_used_program = 0;
+uint32_t s_attribute_buffers[kMaxAttributeLocations] = {};
+
+void prv_forget_bound_state() {
+    s_used_program = 0;
+    for (uint32_t& buffer : s_attribute_buffers) {
+        buffer = 0;
+    }
+}
 
 // ---- the built-in GLSL sources ----
 
@@ -35,8 +51,15 @@ constexpr int32_t kRingIndices = 2160;
     "varying float v_clip_distance_0;\nvarying float v_clip_distance_1;\n"                     \
     "varying float v_clip_distance_2;\nvarying float v_clip_distance_3;\n"
 
+// A variant of a program fixes the shader type and the clipping state as
+// constants, so its compiler folds the branches that test them away.
+#define PELU_TYPE_UNIFORMS                                                            \
+    "#ifdef PELU_FIXED_TYPE\n#define shader_type PELU_FIXED_TYPE\n"                    \
+    "#define enable_clipping PELU_FIXED_CLIPPING\n#else\n"                             \
+    "uniform int shader_type;\nuniform int enable_clipping;\n#endif\n"
+
 #define PELU_CLIP_UNIFORMS                                                                           \
-    "uniform int enable_clipping;\n"                                                                 \
+    PELU_TYPE_UNIFORMS                                                                               \
     "uniform vec4 clip_plane_0;\nuniform vec4 clip_plane_1;\nuniform vec4 clip_plane_2;\nuniform vec4 clip_plane_3;\n"
 
 #define PELU_CLIP_DISTANCES                              \
@@ -67,8 +90,7 @@ constexpr int32_t kRingIndices = 2160;
     "uniform mat4 projection_matrix;\n"      \
     "uniform mat4 modelview_matrix;\n"       \
     "uniform mat4 pretransform_matrix;\n"    \
-    "uniform vec2 shaping_weight;\n"         \
-    "uniform int shader_type;\n" PELU_CLIP_UNIFORMS \
+    "uniform vec2 shaping_weight;\n" PELU_CLIP_UNIFORMS \
     "attribute vec4 a_position;\n"           \
     "attribute vec2 a_tex_coord;\n"          \
     "attribute vec3 a_normal;\n"             \
@@ -99,8 +121,7 @@ const char kImageFragment[] = PELU_IMAGE_DEFINES PELU_PRECISION
     "uniform vec4 color;\n"
     "uniform float brightness;\n"
     "uniform sampler2D tex_sampler;\n"
-    "uniform int shader_type;\n"
-    "uniform int enable_clipping;\n"
+    PELU_TYPE_UNIFORMS
     "varying vec2 v_tex_coord;\n" PELU_CLIP_VARYINGS
     "void main() {\n" PELU_CLIP_DISCARD
     "  if (shader_type == TEXTURED_IMAGE_SHADER) {\n"
@@ -133,8 +154,7 @@ const char kGradientFragment[] =
     "uniform vec4 gradient_color2;\n"
     "uniform vec4 gradient_color3;\n"
     "uniform vec4 gradient_color4;\n"
-    "uniform int shader_type;\n"
-    "uniform int enable_clipping;\n"
+    PELU_TYPE_UNIFORMS
     "varying vec2 v_tex_coord;\n" PELU_CLIP_VARYINGS
     "void main() {\n" PELU_CLIP_DISCARD
     "  vec2 pos = v_tex_coord + vec2(0.5, 0.5);\n"
@@ -353,6 +373,53 @@ void prv_upload(PELUgeometry* geometry, const PELUvertex* vertices, int32_t vert
     geometry->index_count = index_count;
 }
 
+// Rounded rectangle: steps steps per quarter (18 for the 5-degree one); each
+// vertex sits on a box corner and its normal leads it onto the corner's
+// quarter ellipse. The strip runs left-right across the shape from the bottom
+// edge to the top edge.
+void prv_build_rounded_rect(PELUgeometry* geometry, int32_t steps, PELUvertex* vertices, uint16_t* indices) {
+    const double half_pi = kPi / 2;
+    const int32_t pairs = steps + 1;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps * half_pi;
+        PELUvertex* bottom = &vertices[2 * i];
+        prv_set_vertex(&bottom[0], 0.5f, -0.5f, 0, 0, static_cast<float>(0.5 * cos(t + 3 * half_pi) - 0.5),
+                       static_cast<float>(0.5 * sin(t + 3 * half_pi) + 0.5));
+        prv_set_vertex(&bottom[1], -0.5f, -0.5f, 0, 0, static_cast<float>(0.5 * cos(3 * half_pi - t) + 0.5),
+                       static_cast<float>(0.5 * sin(3 * half_pi - t) + 0.5));
+        PELUvertex* top = &vertices[2 * pairs + 2 * i];
+        prv_set_vertex(&top[0], 0.5f, 0.5f, 0, 0, static_cast<float>(0.5 * cos(t) - 0.5),
+                       static_cast<float>(0.5 * sin(t) - 0.5));
+        prv_set_vertex(&top[1], -0.5f, 0.5f, 0, 0, static_cast<float>(0.5 * cos(kPi - t) + 0.5),
+                       static_cast<float>(0.5 * sin(kPi - t) - 0.5));
+    }
+    for (int i = 0; i < 4 * pairs; ++i) {
+        indices[i] = static_cast<uint16_t>(i);
+    }
+    prv_upload(geometry, vertices, 4 * pairs, indices, 4 * pairs);
+}
+
+// Ring: an outer and an inner vertex per step; the inner one's normal leads it
+// to the centre, so the shaping weight sets the band's width. Three turns of
+// indices let any arc of up to 720 degrees be one contiguous range. Every ring
+// computes a degree's vertices the same way, so rings of different steps meet
+// without cracks.
+void prv_build_ring(PELUgeometry* geometry, int32_t step, PELUvertex* vertices, uint16_t* indices) {
+    const int32_t steps = 360 / step;
+    for (int k = 0; k < steps; ++k) {
+        const double a = 2 * kPi * (k * step) / 360;
+        const float x = static_cast<float>(0.5 * cos(a));
+        const float y = static_cast<float>(0.5 * sin(a));
+        prv_set_vertex(&vertices[2 * k], x, y, x, y, 0, 0);
+        prv_set_vertex(&vertices[2 * k + 1], x, y, x, y, -x, -y);
+    }
+    for (int i = 0; i < 3 * steps; ++i) {
+        indices[2 * i] = static_cast<uint16_t>(2 * (i % steps));
+        indices[2 * i + 1] = static_cast<uint16_t>(2 * (i % steps) + 1);
+    }
+    prv_upload(geometry, vertices, 2 * steps, indices, 6 * steps);
+}
+
 // Geometry 0 to 4, built once; the per-shape placement is the pretransform.
 int32_t prv_build_geometry(PELUgraphics* graphics) {
     auto* vertices = static_cast<PELUvertex*>(
@@ -375,27 +442,10 @@ int32_t prv_build_geometry(PELUgraphics* graphics) {
     }
     prv_upload(&graphics->geometry[PELU_GEOMETRY_TEXTURED_QUAD], vertices, 4, quad_indices, 4);
 
-    // Rounded rectangle: 5-degree steps per quarter; each vertex sits on a box
-    // corner and its normal leads it onto the corner's quarter ellipse.
-    const double half_pi = kPi / 2;
-    for (int i = 0; i <= 18; ++i) {
-        const double t = i / 18.0 * half_pi;
-        PELUvertex* bottom = &vertices[2 * i];
-        prv_set_vertex(&bottom[0], 0.5f, -0.5f, 0, 0, static_cast<float>(0.5 * cos(t + 3 * half_pi) - 0.5),
-                       static_cast<float>(0.5 * sin(t + 3 * half_pi) + 0.5));
-        prv_set_vertex(&bottom[1], -0.5f, -0.5f, 0, 0, static_cast<float>(0.5 * cos(3 * half_pi - t) + 0.5),
-                       static_cast<float>(0.5 * sin(3 * half_pi - t) + 0.5));
-        PELUvertex* top = &vertices[38 + 2 * i];
-        prv_set_vertex(&top[0], 0.5f, 0.5f, 0, 0, static_cast<float>(0.5 * cos(t) - 0.5),
-                       static_cast<float>(0.5 * sin(t) - 0.5));
-        prv_set_vertex(&top[1], -0.5f, 0.5f, 0, 0, static_cast<float>(0.5 * cos(kPi - t) + 0.5),
-                       static_cast<float>(0.5 * sin(kPi - t) - 0.5));
+    prv_build_rounded_rect(&graphics->geometry[PELU_GEOMETRY_ROUNDED_RECT], 18, vertices, indices);
+    for (int32_t r = 0; r < PELU_GRAPHICS_COARSE_CORNERS; ++r) {
+        prv_build_rounded_rect(&graphics->coarse_corners[r], PELU_COARSE_CORNER_STEPS[r], vertices, indices);
     }
-    for (int i = 0; i < kRoundedRectVertices; ++i) {
-        indices[i] = static_cast<uint16_t>(i);
-    }
-    prv_upload(&graphics->geometry[PELU_GEOMETRY_ROUNDED_RECT], vertices, kRoundedRectVertices, indices,
-               kRoundedRectVertices);
 
     for (int k = 0; k < kCircleVertices; ++k) {
         const double a = 2 * kPi * k / kCircleVertices;
@@ -409,21 +459,10 @@ int32_t prv_build_geometry(PELUgraphics* graphics) {
     }
     prv_upload(&graphics->geometry[PELU_GEOMETRY_CIRCLE], vertices, kCircleVertices, indices, kCircleVertices);
 
-    // Ring: an outer and an inner vertex per degree; the inner one's normal leads
-    // it to the centre, so the shaping weight sets the band's width. Three turns
-    // of indices let any arc of up to 720 degrees be one contiguous range.
-    for (int k = 0; k < 360; ++k) {
-        const double a = 2 * kPi * k / 360;
-        const float x = static_cast<float>(0.5 * cos(a));
-        const float y = static_cast<float>(0.5 * sin(a));
-        prv_set_vertex(&vertices[2 * k], x, y, x, y, 0, 0);
-        prv_set_vertex(&vertices[2 * k + 1], x, y, x, y, -x, -y);
+    prv_build_ring(&graphics->geometry[PELU_GEOMETRY_RING], 1, vertices, indices);
+    for (int32_t r = 0; r < PELU_GRAPHICS_COARSE_RINGS; ++r) {
+        prv_build_ring(&graphics->coarse_rings[r], PELU_COARSE_RING_STEPS[r], vertices, indices);
     }
-    for (int i = 0; i < kRingIndices / 2; ++i) {
-        indices[2 * i] = static_cast<uint16_t>(2 * (i % 360));
-        indices[2 * i + 1] = static_cast<uint16_t>(2 * (i % 360) + 1);
-    }
-    prv_upload(&graphics->geometry[PELU_GEOMETRY_RING], vertices, kRingVertices, indices, kRingIndices);
 
     const auto& gl = prv_gl();
     for (int g = PELU_GEOMETRY_GLYPHS_A; g <= PELU_GEOMETRY_STROKE_B; ++g) {
@@ -455,6 +494,97 @@ int32_t prv_program_of(int32_t shader_type) {
         return 1;
     }
     return shader_type == EFFECT_BLUR_SHADER ? 2 : 0;
+}
+
+struct tProgramSlot {
+    uint32_t program;
+    const int32_t* locations;
+    PELUuniformCache* cache;
+};
+
+// Builds a variant without reports: on failure the general program serves.
+void prv_build_variant(PELUgraphics* graphics, int32_t index, int32_t shader_type, int32_t clipping,
+                       PELUprogramVariant* variant) {
+    const auto& gl = prv_gl();
+    variant->state = -1;
+    char prefix[96];
+    snprintf(prefix, sizeof(prefix), "#define PELU_FIXED_TYPE %d\n#define PELU_FIXED_CLIPPING %d\n",
+             static_cast<int>(shader_type), static_cast<int>(clipping));
+    GLuint shaders[2] = {0, 0};
+    const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    bool compiled = true;
+    for (int stage = 0; stage < 2 && compiled; ++stage) {
+        shaders[stage] = gl.glCreateShader(kinds[stage]);
+        if (shaders[stage] == 0) {
+            compiled = false;
+            break;
+        }
+        const char* sources[2] = {prefix, kBuiltInSources[index][stage]};
+        gl.glShaderSource(shaders[stage], 2, sources, nullptr);
+        gl.glCompileShader(shaders[stage]);
+        GLint ok = GL_FALSE;
+        gl.glGetShaderiv(shaders[stage], GL_COMPILE_STATUS, &ok);
+        compiled = ok == GL_TRUE;
+    }
+    GLuint program = 0;
+    if (compiled) {
+        program = gl.glCreateProgram();
+    }
+    if (program != 0) {
+        gl.glAttachShader(program, shaders[0]);
+        gl.glAttachShader(program, shaders[1]);
+        gl.glLinkProgram(program);
+        GLint linked = GL_FALSE;
+        gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        gl.glDetachShader(program, shaders[0]);
+        gl.glDetachShader(program, shaders[1]);
+        if (linked != GL_TRUE) {
+            gl.glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    for (GLuint shader : shaders) {
+        if (shader != 0) {
+            gl.glDeleteShader(shader);
+        }
+    }
+    if (program == 0) {
+        return;
+    }
+    variant->program = program;
+    for (int32_t i = 0; i < PELU_GRAPHICS_LOCATIONS; ++i) {
+        variant->locations[i] = i < kAttributeCount ? gl.glGetAttribLocation(program, kLocationNames[i])
+                                                    : gl.glGetUniformLocation(program, kLocationNames[i]);
+    }
+    variant->state = 1;
+}
+
+tProgramSlot prv_select_program(PELUgraphics* graphics, int32_t shader_type) {
+    const int32_t index = prv_program_of(shader_type);
+    if (index != 2 && graphics->variants_allowed[index] != 0 && shader_type >= 0 &&
+        shader_type < PELU_GRAPHICS_VARIANTS / 2) {
+        const int32_t clipping = graphics->clipping_enabled != 0 ? 1 : 0;
+        PELUprogramVariant* variant = &graphics->variants[2 * shader_type + clipping];
+        if (variant->state == 0) {
+            prv_build_variant(graphics, index, shader_type, clipping, variant);
+        }
+        if (variant->state == 1) {
+            return {variant->program, variant->locations, &variant->cache};
+        }
+    }
+    return {graphics->programs[index], graphics->locations[index], &graphics->caches[index]};
+}
+
+void prv_matrix_uniform(GLint location, bool known, float* cached, const float* value, int32_t size) {
+    if (known && memcmp(cached, value, static_cast<size_t>(size) * sizeof(float)) == 0) {
+        return;
+    }
+    if (size == 16) {
+        prv_gl().glUniformMatrix4fv(location, 1, GL_FALSE, value);
+    } else {
+        prv_gl().glUniformMatrix3fv(location, 1, GL_FALSE, value);
+    }
+    memcpy(cached, value, static_cast<size_t>(size) * sizeof(float));
 }
 
 // Frees what creation made so far and reports the failure.
@@ -541,7 +671,10 @@ PELUgraphics* create_graphics(PELUglueContext* glue, int32_t width, int32_t heig
     int32_t failed = 0;
     for (int32_t i = 0; i < PELU_GRAPHICS_PROGRAMS; ++i) {
         failed |= load_shader_program(graphics, i);
+        graphics->variants_allowed[i] =
+            s_source_override[i][0] == nullptr && s_source_override[i][1] == nullptr ? 1 : 0;
     }
+    prv_forget_bound_state();
     if (failed != 0) {
         return prv_fail(graphics, PELU_ERR_INVALID, __LINE__);
     }
@@ -596,14 +729,33 @@ int32_t delete_graphics(PELUgraphics* graphics) {
             gl.glDeleteTextures(1, &surface.texture);
         }
     }
-    for (PELUgeometry& geometry : graphics->geometry) {
+    for (const PELUprogramVariant& variant : graphics->variants) {
+        if (variant.program != 0) {
+            gl.glDeleteProgram(variant.program);
+        }
+    }
+    auto delete_buffers = [&gl](PELUgeometry& geometry) {
         if (geometry.vertex_buffer != 0) {
             gl.glDeleteBuffers(1, &geometry.vertex_buffer);
         }
         if (geometry.index_buffer != 0) {
             gl.glDeleteBuffers(1, &geometry.index_buffer);
         }
+    };
+    for (PELUgeometry& geometry : graphics->geometry) {
+        delete_buffers(geometry);
     }
+    for (PELUgeometry& geometry : graphics->coarse_rings) {
+        delete_buffers(geometry);
+    }
+    for (PELUgeometry& geometry : graphics->coarse_corners) {
+        delete_buffers(geometry);
+    }
+    if (graphics->sequence_indices != 0) {
+        gl.glDeleteBuffers(1, &graphics->sequence_indices);
+    }
+    // Names freed here may come back for another renderer's objects.
+    prv_forget_bound_state();
     if (graphics->textures != nullptr) {
         for (int32_t i = 1; i < graphics->texture_count; ++i) {
             if (graphics->textures[i].texture != 0) {
@@ -678,48 +830,72 @@ int32_t set_graphics_front_face(PELUgraphics* graphics, int32_t mode) {
 int32_t bind_shader_program(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state,
                             const float* modelview, const float* pretransform) {
     const auto& gl = prv_gl();
-    const int32_t program = prv_program_of(shader_type);
-    const int32_t* loc = graphics->locations[program];
-    gl.glUseProgram(graphics->programs[program]);
-    if (loc[PELU_LOC_A_POSITION] != -1) {
-        gl.glEnableVertexAttribArray(static_cast<GLuint>(loc[PELU_LOC_A_POSITION]));
-        gl.glVertexAttribPointer(static_cast<GLuint>(loc[PELU_LOC_A_POSITION]), 3, GL_FLOAT, GL_FALSE,
-                                 sizeof(PELUvertex), reinterpret_cast<const void*>(0));
+    const tProgramSlot slot = prv_select_program(graphics, shader_type);
+    const int32_t* loc = slot.locations;
+    PELUuniformCache* cache = slot.cache;
+    GLint current = 0;
+    gl.glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (static_cast<uint32_t>(current) != s_used_program) {
+        // Someone else drew on the context since: nothing bound can be trusted.
+        prv_forget_bound_state();
     }
-    if (loc[PELU_LOC_A_TEX_COORD] != -1) {
-        gl.glEnableVertexAttribArray(static_cast<GLuint>(loc[PELU_LOC_A_TEX_COORD]));
-        gl.glVertexAttribPointer(static_cast<GLuint>(loc[PELU_LOC_A_TEX_COORD]), 2, GL_FLOAT, GL_FALSE,
-                                 sizeof(PELUvertex), reinterpret_cast<const void*>(16));
+    if (static_cast<uint32_t>(current) != slot.program) {
+        gl.glUseProgram(slot.program);
     }
-    if (loc[PELU_LOC_A_NORMAL] != -1) {
-        gl.glEnableVertexAttribArray(static_cast<GLuint>(loc[PELU_LOC_A_NORMAL]));
-        gl.glVertexAttribPointer(static_cast<GLuint>(loc[PELU_LOC_A_NORMAL]), 3, GL_FLOAT, GL_FALSE,
-                                 sizeof(PELUvertex), reinterpret_cast<const void*>(24));
+    s_used_program = slot.program;
+    GLint array_buffer = 0;
+    gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &array_buffer);
+    constexpr int32_t kAttributeSizes[kAttributeCount] = {3, 2, 3};
+    constexpr uintptr_t kAttributeOffsets[kAttributeCount] = {0, 16, 24};
+    for (int32_t a = 0; a < kAttributeCount; ++a) {
+        if (loc[a] == -1) {
+            continue;
+        }
+        const auto index = static_cast<GLuint>(loc[a]);
+        if (index < kMaxAttributeLocations && s_attribute_buffers[index] == static_cast<uint32_t>(array_buffer) &&
+            array_buffer != 0) {
+            continue;
+        }
+        gl.glEnableVertexAttribArray(index);
+        gl.glVertexAttribPointer(index, kAttributeSizes[a], GL_FLOAT, GL_FALSE, sizeof(PELUvertex),
+                                 reinterpret_cast<const void*>(kAttributeOffsets[a]));
+        if (index < kMaxAttributeLocations) {
+            s_attribute_buffers[index] = static_cast<uint32_t>(array_buffer);
+        }
     }
-    gl.glUniformMatrix4fv(loc[PELU_LOC_PROJECTION], 1, GL_FALSE, graphics->projection);
-    gl.glUniformMatrix4fv(loc[PELU_LOC_MODELVIEW], 1, GL_FALSE, modelview);
-    gl.glUniformMatrix4fv(loc[PELU_LOC_PRETRANSFORM], 1, GL_FALSE, pretransform);
+    const bool known = cache->known != 0;
+    cache->known = 1;
+    prv_matrix_uniform(loc[PELU_LOC_PROJECTION], known, cache->projection, graphics->projection, 16);
+    prv_matrix_uniform(loc[PELU_LOC_MODELVIEW], known, cache->modelview, modelview, 16);
+    prv_matrix_uniform(loc[PELU_LOC_PRETRANSFORM], known, cache->pretransform, pretransform, 16);
     if (loc[PELU_LOC_TEXTRANSFORM] != -1) {
-        gl.glUniformMatrix3fv(loc[PELU_LOC_TEXTRANSFORM], 1, GL_FALSE, state->texture_transform);
+        prv_matrix_uniform(loc[PELU_LOC_TEXTRANSFORM], known, cache->texture_transform, state->texture_transform,
+                           9);
     }
-    if (loc[PELU_LOC_SHADER_TYPE] != -1) {
+    if (loc[PELU_LOC_SHADER_TYPE] != -1 && (!known || cache->shader_type != shader_type)) {
         gl.glUniform1i(loc[PELU_LOC_SHADER_TYPE], shader_type);
+        cache->shader_type = shader_type;
     }
-    if (loc[PELU_LOC_ENABLE_CLIPPING] != -1) {
+    if (loc[PELU_LOC_ENABLE_CLIPPING] != -1 && (!known || cache->clipping != graphics->clipping_enabled)) {
         gl.glUniform1i(loc[PELU_LOC_ENABLE_CLIPPING], graphics->clipping_enabled);
+        cache->clipping = graphics->clipping_enabled;
     }
-    if (loc[PELU_LOC_CLIP_PLANE_0] != -1) {
+    if (loc[PELU_LOC_CLIP_PLANE_0] != -1 &&
+        (!known || memcmp(cache->clip_planes, graphics->clip_planes, sizeof(cache->clip_planes)) != 0)) {
         for (int i = 0; i < 4; ++i) {
             gl.glUniform4fv(loc[PELU_LOC_CLIP_PLANE_0 + i], 1, graphics->clip_planes[i]);
         }
+        memcpy(cache->clip_planes, graphics->clip_planes, sizeof(cache->clip_planes));
     }
-    if (loc[PELU_LOC_COLOR] != -1) {
+    if (loc[PELU_LOC_COLOR] != -1 && (!known || cache->colour != state->colour)) {
         prv_colour_uniform(loc[PELU_LOC_COLOR], state->colour);
+        cache->colour = state->colour;
     }
-    if (loc[PELU_LOC_BRIGHTNESS] != -1) {
+    if (loc[PELU_LOC_BRIGHTNESS] != -1 && (!known || cache->brightness != state->brightness)) {
         gl.glUniform1f(loc[PELU_LOC_BRIGHTNESS], state->brightness / 65536.0f);
+        cache->brightness = state->brightness;
     }
-    if (loc[PELU_LOC_TEX_SAMPLER] != -1) {
+    if (loc[PELU_LOC_TEX_SAMPLER] != -1 && !known) {
         gl.glUniform1i(loc[PELU_LOC_TEX_SAMPLER], 0);
     }
     if (state->gradient_type != NO_GRADIENT) {
@@ -730,8 +906,10 @@ int32_t bind_shader_program(PELUgraphics* graphics, int32_t shader_type, const P
             prv_colour_uniform(loc[PELU_LOC_GRADIENT_COLOR1 + i], state->gradient_colours[i]);
         }
     }
-    if (loc[PELU_LOC_SHAPING_WEIGHT] != -1) {
+    if (loc[PELU_LOC_SHAPING_WEIGHT] != -1 &&
+        (!known || memcmp(cache->shaping_weight, state->shaping_weight, sizeof(cache->shaping_weight)) != 0)) {
         gl.glUniform2f(loc[PELU_LOC_SHAPING_WEIGHT], state->shaping_weight[0], state->shaping_weight[1]);
+        memcpy(cache->shaping_weight, state->shaping_weight, sizeof(cache->shaping_weight));
     }
     if (loc[PELU_LOC_EFFECT_PARAMETER] != -1) {
         gl.glUniform4fv(loc[PELU_LOC_EFFECT_PARAMETER], 1, state->effect_parameter);
@@ -767,22 +945,30 @@ int32_t draw_graphics_strip(PELUgraphics* graphics, const PELUvertex* vertices, 
         return 0;
     }
     const auto& gl = prv_gl();
-    // Strips past the 16-bit index range go out in pieces; each piece starts on
-    // an even vertex and repeats the last two, so the winding stays the same.
-    constexpr int32_t kMaxPiece = 65536;
-    int32_t piece_max = count < kMaxPiece ? count : kMaxPiece;
-    auto* indices = static_cast<uint16_t*>(
-        glueAllocMemory(graphics->glue, kAllocKindCanvas, static_cast<size_t>(piece_max) * sizeof(uint16_t)));
-    if (indices == nullptr) {
-        return PELU_ERR_NO_MEMORY;
-    }
-    for (int32_t i = 0; i < piece_max; ++i) {
-        indices[i] = static_cast<uint16_t>(i);
+    // Every strip's indices are 0, 1, ... n - 1: one buffer of them, filled on
+    // first use, serves every strip.
+    constexpr int32_t kMaxPiece = kSequenceIndices;
+    if (graphics->sequence_indices == 0) {
+        auto* indices = static_cast<uint16_t*>(
+            glueAllocMemory(graphics->glue, kAllocKindTemporary, static_cast<size_t>(kMaxPiece) * sizeof(uint16_t)));
+        if (indices == nullptr) {
+            return PELU_ERR_NO_MEMORY;
+        }
+        for (int32_t i = 0; i < kMaxPiece; ++i) {
+            indices[i] = static_cast<uint16_t>(i);
+        }
+        gl.glGenBuffers(1, &graphics->sequence_indices);
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, graphics->sequence_indices);
+        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxPiece * sizeof(uint16_t)), indices,
+                        GL_STATIC_DRAW);
+        glueFreeMemory(graphics->glue, indices);
     }
     PELUdrawState state;
     init_graphics_draw_state(&state, colour, brightness);
     float identity[16];
     load_identity_matrix(identity);
+    // Strips past the 16-bit index range go out in pieces; each piece starts on
+    // an even vertex and repeats the last two, so the winding stays the same.
     for (int32_t start = 0; start + 2 < count; start += kMaxPiece - 2) {
         const int32_t n = count - start < kMaxPiece ? count - start : kMaxPiece;
         PELUgeometry* geometry = &graphics->geometry[graphics->stroke_buffer];
@@ -791,15 +977,12 @@ int32_t draw_graphics_strip(PELUgraphics* graphics, const PELUvertex* vertices, 
         gl.glBindBuffer(GL_ARRAY_BUFFER, geometry->vertex_buffer);
         gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(PELUvertex)), vertices + start,
                         GL_STATIC_DRAW);
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry->index_buffer);
-        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(uint16_t)), indices,
-                        GL_STATIC_DRAW);
         geometry->index_count = n;
-        draw_geometry(graphics, SOLID_SHADER, &state, graphics_modelview(graphics), identity, geometry);
+        const PELUgeometry piece = {geometry->vertex_buffer, graphics->sequence_indices, n};
+        draw_geometry(graphics, SOLID_SHADER, &state, graphics_modelview(graphics), identity, &piece);
         if (n < kMaxPiece) {
             break;
         }
     }
-    glueFreeMemory(graphics->glue, indices);
     return 0;
 }

@@ -73,6 +73,31 @@ void prv_select_arc(PELUgraphics* graphics, int32_t x, int32_t y, int32_t w, int
     graphics_select_polygon(graphics, n + 1, outline, z, value);
 }
 
+// The largest step (radians) whose chords stay within an eighth of a device
+// pixel of a w x h ellipse: the sagitta of a step of t on radius r is about
+// r t^2 / 8, so t may reach sqrt(1 / r) with r in device pixels.
+double prv_max_step_radians(const float* modelview, int32_t w, int32_t h) {
+    const float sx = std::sqrt(modelview[0] * modelview[0] + modelview[1] * modelview[1]);
+    const float sy = std::sqrt(modelview[4] * modelview[4] + modelview[5] * modelview[5]);
+    const float radius = std::max(std::abs(w) * sx, std::abs(h) * sy) / 2.0f * PELU_DISPLAY_SCALE;
+    if (!(radius > 0.0f)) {
+        return 0.0;
+    }
+    return std::sqrt(1.0 / radius);
+}
+
+// The coarsest ring step, in degrees, within that bound.
+int32_t prv_ring_step(const float* modelview, int32_t w, int32_t h) {
+    const double max_degrees = prv_max_step_radians(modelview, w, h) * 180.0 / kPi;
+    int32_t step = 1;
+    for (int32_t candidate : PELU_COARSE_RING_STEPS) {
+        if (candidate <= max_degrees) {
+            step = candidate;
+        }
+    }
+    return step;
+}
+
 // Draws the ring over the arc's degrees with the band's shaping weight.
 void prv_draw_ring(PELUgraphics* graphics, PELUdrawState* state, int32_t shader, int32_t x, int32_t y, int32_t w,
                    int32_t h, int32_t thickness, int32_t first_degree, int32_t span) {
@@ -91,8 +116,36 @@ void prv_draw_ring(PELUgraphics* graphics, PELUdrawState* state, int32_t shader,
     graphics_box_placement(placement, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
                            static_cast<float>(h));
     const int32_t s = ((first_degree % 360) + 360) % 360;
-    draw_geometry_range(graphics, shader, state, graphics_modelview(graphics), placement,
-                        &graphics->geometry[PELU_GEOMETRY_RING], 2 * s, 2 * span + 2);
+    const float* modelview = graphics_modelview(graphics);
+    const PELUgeometry* fine = &graphics->geometry[PELU_GEOMETRY_RING];
+    const int32_t step = prv_ring_step(modelview, w, h);
+    if (step == 1) {
+        draw_geometry_range(graphics, shader, state, modelview, placement, fine, 2 * s, 2 * span + 2);
+        return;
+    }
+    // The coarse ring covers the whole steps inside the arc; the fine ring adds
+    // the odd degrees at either end, so the arc's ends stay where they were.
+    const int32_t e = s + span;
+    const int32_t a = (s + step - 1) / step * step;
+    const int32_t b = e / step * step;
+    if (a >= b) {
+        draw_geometry_range(graphics, shader, state, modelview, placement, fine, 2 * s, 2 * span + 2);
+        return;
+    }
+    if (a > s) {
+        draw_geometry_range(graphics, shader, state, modelview, placement, fine, 2 * s, 2 * (a - s) + 2);
+    }
+    const PELUgeometry* coarse = nullptr;
+    for (int32_t r = 0; r < PELU_GRAPHICS_COARSE_RINGS; ++r) {
+        if (PELU_COARSE_RING_STEPS[r] == step) {
+            coarse = &graphics->coarse_rings[r];
+        }
+    }
+    draw_geometry_range(graphics, shader, state, modelview, placement, coarse, 2 * (a / step),
+                        2 * ((b - a) / step) + 2);
+    if (e > b) {
+        draw_geometry_range(graphics, shader, state, modelview, placement, fine, 2 * (b % 360), 2 * (e - b) + 2);
+    }
 }
 
 // Gradient points clamped into the box.
@@ -152,8 +205,18 @@ int32_t draw_graphics_rect(PELUgraphics* graphics, int32_t x, int32_t y, int32_t
     }
     state.shaping_weight[0] = 2.0f * rx / w;
     state.shaping_weight[1] = 2.0f * ry / h;
-    return draw_geometry(graphics, SOLID_SHAPING_SHADER, &state, graphics_modelview(graphics), placement,
-                         &graphics->geometry[PELU_GEOMETRY_ROUNDED_RECT]);
+    // Small corners take fewer steps: the chords stay within an eighth of a
+    // device pixel, as for arcs.
+    const float* modelview = graphics_modelview(graphics);
+    const double step = prv_max_step_radians(modelview, 2 * rx, 2 * ry);
+    const PELUgeometry* geometry = &graphics->geometry[PELU_GEOMETRY_ROUNDED_RECT];
+    for (int32_t r = PELU_GRAPHICS_COARSE_CORNERS - 1; r >= 0; --r) {
+        if (kPi / 2 / PELU_COARSE_CORNER_STEPS[r] <= step) {
+            geometry = &graphics->coarse_corners[r];
+            break;
+        }
+    }
+    return draw_geometry(graphics, SOLID_SHAPING_SHADER, &state, modelview, placement, geometry);
 }
 
 int32_t draw_graphics_circle(PELUgraphics* graphics, int32_t cx, int32_t cy, int32_t r, uint32_t colour,

@@ -105,6 +105,39 @@ struct PELUtextureSlot {
 };
 static_assert(sizeof(PELUtextureSlot) == 20, "a texture slot is 20 bytes");
 
+// The values a program last received, so a draw sends only what changed:
+// uniforms live in the program object, which no other code touches.
+struct PELUuniformCache {
+    uint8_t known;  // 0 until the program's first draw
+    int32_t shader_type, clipping, brightness;
+    uint32_t colour;
+    float projection[16], modelview[16], pretransform[16];
+    float texture_transform[9];
+    float clip_planes[4][4];
+    float shaping_weight[2];
+};
+
+// A built-in program compiled once more with one shader type and one clipping
+// state fixed, so the driver's compiler drops every branch the draw cannot
+// take: the software driver otherwise shades each branch's texture fetches for
+// every pixel. Built on first use; a failure leaves the general program in use.
+struct PELUprogramVariant {
+    int32_t state;  // 0 not tried, 1 built, -1 failed
+    uint32_t program;
+    int32_t locations[PELU_GRAPHICS_LOCATIONS];
+    PELUuniformCache cache;
+};
+// Variants of shader types 0 to 7, unclipped and clipped.
+constexpr int32_t PELU_GRAPHICS_VARIANTS = 16;
+// Coarser rings (every 2, 4 and 8 degrees) for arcs too small to show the
+// one-degree ring's steps.
+constexpr int32_t PELU_GRAPHICS_COARSE_RINGS = 3;
+inline constexpr int32_t PELU_COARSE_RING_STEPS[PELU_GRAPHICS_COARSE_RINGS] = {2, 4, 8};
+// Rounded rectangles with 2, 4 and 8 steps per corner, for corners too small to
+// show the 18 steps of the fixed one.
+constexpr int32_t PELU_GRAPHICS_COARSE_CORNERS = 3;
+inline constexpr int32_t PELU_COARSE_CORNER_STEPS[PELU_GRAPHICS_COARSE_CORNERS] = {2, 4, 8};
+
 struct PELUgraphics {
     PELUglueContext* glue;  // owner; all memory comes from it
     int16_t width;          // logical display size in pixels (336 x 336 on this host)
@@ -144,6 +177,13 @@ struct PELUgraphics {
     float effect_pixel_size[2];
     int32_t texture_count;
     PELUtextureSlot* textures;
+    // Speed-ups the renderer keeps for itself.
+    PELUuniformCache caches[PELU_GRAPHICS_PROGRAMS];
+    uint8_t variants_allowed[PELU_GRAPHICS_PROGRAMS];  // the built-in source is in use
+    PELUprogramVariant variants[PELU_GRAPHICS_VARIANTS];
+    PELUgeometry coarse_rings[PELU_GRAPHICS_COARSE_RINGS];
+    PELUgeometry coarse_corners[PELU_GRAPHICS_COARSE_CORNERS];
+    uint32_t sequence_indices;  // 0, 1, ... 65535, shared by every strip draw
 };
 
 // Locations of the uniforms and attributes, in lookup order.

@@ -280,6 +280,23 @@ TEST_F(VfsTest, LinksOutOfTheApplicationFolderResolveToNothing) {
     EXPECT_TRUE(fs::is_empty(Root() + "apps/5/private/data2"));
 }
 
+// Resolved folders are kept between calls: a folder swapped for a link, or a
+// link below it made later, must still be seen on the next call.
+TEST_F(VfsTest, FolderChangedAfterAResolutionIsSeenOnTheNextOne) {
+    AsApp(5, 0, [] {});
+    const std::string app = Root() + "apps/5/private/";
+    fs::create_directories(app + "data2");
+    const std::string real_app = fs::canonical(app).string() + "/";
+    AsApp(5, 0, [&] {
+        EXPECT_EQ(Resolve("/private/data/f.txt"), real_app + "data/f.txt");
+        fs::rename(app + "data", app + "data_old");
+        fs::create_directory_symlink(app + "data2", app + "data");
+        EXPECT_EQ(Resolve("/private/data/f.txt"), real_app + "data2/f.txt");
+        fs::create_directory_symlink(QxTest_MakeTempDir("elsewhere"), app + "data2/out");
+        EXPECT_EQ(Resolve("/private/data/out/f.txt"), "");
+    });
+}
+
 TEST_F(VfsTest, CheckedRemoveAndItsSideFolder) {
     AsApp(5, 0, [] {
         errno = 0;

@@ -254,3 +254,38 @@ TEST(GraphicsMatrix, ProductsAndDegenerateTransforms) {
     ortho_matrix(m, -1, 1, -1, 1, 3, 3);
     EXPECT_EQ(memcmp(m, keep, sizeof(m)), 0);
 }
+
+// Draws send only the state that changed since the renderer's last draw; state
+// another user of the shared GL context changed in between must be sent again.
+TEST_F(GraphicsTest, DrawAfterSomeoneElseChangedTheGlStateStillLands) {
+    struct tCase {
+        const char* what;
+        void (*clobber)();
+    };
+    const tCase cases[] = {
+        {"another program", [] { Qx_ServiceSdl_GlFunctions.glUseProgram(0); }},
+        {"another vertex buffer",
+         [] {
+             GLuint buffer = 0;
+             Qx_ServiceSdl_GlFunctions.glGenBuffers(1, &buffer);
+             Qx_ServiceSdl_GlFunctions.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+             const float junk[36] = {};
+             Qx_ServiceSdl_GlFunctions.glBufferData(GL_ARRAY_BUFFER, sizeof(junk), junk, GL_STATIC_DRAW);
+             Qx_ServiceSdl_GlFunctions.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 36, nullptr);
+             Qx_ServiceSdl_GlFunctions.glUseProgram(0);
+             Qx_ServiceSdl_GlFunctions.glDeleteBuffers(1, &buffer);
+         }},
+    };
+    for (const tCase& c : cases) {
+        ClearDisplay();
+        draw_graphics_rect(g_, 10, 10, 0, 0, 20, 20, kRed, kOne);
+        c.clobber();
+        draw_graphics_rect(g_, 50, 10, 0, 0, 20, 20, kGreen, kOne);
+        draw_graphics_circle(g_, 100, 100, 20, kGreen, kOne);
+        const tDisplayImage image = Snapshot();
+        EXPECT_EQ(image.At(20, 20), kRgbRed) << c.what;
+        EXPECT_EQ(image.At(60, 20), kRgbGreen) << c.what;
+        EXPECT_EQ(image.At(100, 100), kRgbGreen) << c.what;
+        EXPECT_EQ(image.At(40, 20), kRgbBackground) << c.what;
+    }
+}
