@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Writes the system and switcher language files of the resource tree, one per
 locale, in the localisation table layout, and the C++ rows that give each file's
-size. Usage: qx_make_lang.py OUT_DIR ROWS_INC
+size. Usage: qx_make_lang.py OUT_DIR ROWS_INC [--check SOURCE...]
+
+With --check, every string id the given popup sources read (an integer literal
+of 7 to 10 digits, or hex of 7 or 8, below 2^30) must be in a bundle or be
+listed in NOT_TEXTS; otherwise the build stops and names it.
 
 Table layout (little-endian): u16 count, u16 unused, count entries of {u32 key,
 u16 text offset, u16 longest length over all locales} sorted by key, two bytes,
@@ -9,8 +13,12 @@ then the NUL-terminated texts. Keys are the low 30 bits of the checksum of the
 name without its underscore; strings the code reads by number carry that number.
 """
 import os
+import re
 import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from qx_popup_texts import NOT_TEXTS, POPUP_SWITCHER, POPUP_SYSTEM  # noqa: E402
 
 LOCALES = ["fr_fr", "fi_fi", "it_it", "no_no", "nl_nl", "en_us", "ro_ro", "id_id", "ja_jp", "es_es", "ru_ru",
            "zh_tw", "pt_br", "da_dk", "ko_kr", "cs_cz", "de_de", "zh_cn", "sv_se", "pl_pl", "nb_no"]
@@ -74,12 +82,12 @@ SYSTEM_NUMBERED = (
 )
 # The widget tray's own texts read by number (the time-ago format, the
 # temperature unit suffix).
-SWITCHER_NUMBERED = [(266386483, "%d %s ago"), (916446295, "\u00b0")]
+TRAY_NUMBERED = [(266386483, "%d %s ago"), (916446295, "\u00b0")]
 SWITCHER_NAMED = [("_TIME_SEPARATOR", ":"), ("_WGT_TODAY", "Today"), ("_QS_TITLE", "Quick settings"),
                   ("_WGT_WEATHER", "Weather"), ("_LOCKED", "Locked")]
 
 # The quick settings' texts, read by number.
-SWITCHER_NUMBERED = [
+QUICK_SETTINGS_NUMBERED = [
     (138134606, "Do not disturb"), (650003634, "Sleep mode"), (860012879, "Always-on display"),
     (348839075, "Screen wake"), (209731539, "Brightness"), (942179736, "Volume"),
     (937289169, "Silences calls and notifications until you turn it off."),
@@ -94,6 +102,9 @@ SWITCHER_NUMBERED = [
     (210096982, "Low"), (499500978, "Medium"), (77777770, "High"),
     (278598802, "Volume"),
 ]
+
+SWITCHER_NUMBERED = TRAY_NUMBERED + QUICK_SETTINGS_NUMBERED + POPUP_SWITCHER
+SYSTEM_NUMBERED = SYSTEM_NUMBERED + POPUP_SYSTEM
 
 BUNDLES = [
     # folder, strings, buffer size (the largest file), numbered, named
@@ -125,6 +136,13 @@ def build(entries):
 def bundle_files(folder, count, buffer_size, numbered, named):
     fixed = [(k, t) for k, t in numbered] + [(key_of(n), t) for n, t in named]
     keys = {k for k, _ in fixed}
+    # One id with two texts would keep only the one sorted last.
+    if len(keys) != len(fixed):
+        seen = set()
+        twice = sorted({k for k, _ in fixed if k in seen or seen.add(k)})
+        sys.exit(f"qx_make_lang.py: {folder}: ids given twice: {', '.join(str(k) for k in twice)}")
+    if len(keys) > count:
+        sys.exit(f"qx_make_lang.py: {folder}: {len(keys)} texts do not fit the bundle's {count}")
     fillers = []
     i = 0
     while len(fixed) + len(fillers) < count:
@@ -161,8 +179,29 @@ def bundle_files(folder, count, buffer_size, numbered, named):
     return files
 
 
+ID_LITERAL = re.compile(r"(?<![\w.])(0x[0-9A-Fa-f]{7,8}|[1-9][0-9]{6,9})(?![\w.])")
+
+
+def check_sources(paths):
+    """Names every id literal of the sources that no bundle holds."""
+    known = {k for _, _, _, numbered, _ in BUNDLES for k, _ in numbered} | set(NOT_TEXTS)
+    missing = []
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            for number, line in enumerate(f, 1):
+                code = line.split("//")[0]
+                for m in ID_LITERAL.finditer(code):
+                    value = int(m.group(1), 0)
+                    if value < 1 << 30 and value not in known:
+                        missing.append(f"{path}:{number}: {m.group(1)}")
+    if missing:
+        sys.exit("qx_make_lang.py: string ids without a text in the bundles:\n  " + "\n  ".join(missing))
+
+
 def main():
     out_dir, rows_inc = sys.argv[1], sys.argv[2]
+    if len(sys.argv) > 3 and sys.argv[3] == "--check":
+        check_sources(sys.argv[4:])
     lines = ["// Written by qx_make_lang.py: the language files and their sizes.\n"]
     for folder, count, buffer_size, numbered, named in BUNDLES:
         files = bundle_files(folder, count, buffer_size, numbered, named)
