@@ -12,6 +12,7 @@ u16 text offset, u16 longest length over all locales} sorted by key, two bytes,
 then the NUL-terminated texts. Keys are the low 30 bits of the checksum of the
 name without its underscore; strings the code reads by number carry that number.
 """
+import locale
 import os
 import re
 import struct
@@ -56,21 +57,58 @@ def key_of(name: str) -> int:
     return fletcher32(name[1:].encode()) & 0x3FFFFFFF
 
 
-MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
-          "November", "December"]
-DAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"]
+MONTH_IDS = [0x0117FC04, 0x0517FD04, 0x0917FE04, 0x0D17FF04, 0x11170005, 0x15170105, 0x19170205, 0x1D170305,
+             0x21170405, 0x3D1CFB05, 0x011CFC05, 0x051CFD05]
+SHORT_MONTH_IDS = [0x03D1FB85, 0x07D1FC85, 0x0BD1FD85, 0x0FD1FE85, 0x13D1FF85, 0x17D10086, 0x1BD10186, 0x1FD10286,
+                   0x23D10386, 0x3FD6FA86, 0x03D6FB86, 0x07D6FC86]
+DAY_IDS = [0x349414D2, 0x389415D2, 0x3C9416D2, 0x009417D2, 0x049418D2, 0x089419D2, 0x0C941AD2]
+SHORT_DAY_IDS = [0x050EB1B5, 0x090EB2B5, 0x0D0EB3B5, 0x110EB4B5, 0x150EB5B5, 0x190EB6B5, 0x1D0EB7B5]
+MERIDIEM_IDS = [(0x145792B8, 0x1D7293BA, "AM_STR", "AM"), (0x3958A1B8, 0x0273A2BA, "PM_STR", "PM")]
 
-# The strings the system code reads by number (month and weekday names, the
-# meridiems, the time separator, the time-ago and timer labels, the dismiss text).
+# Locales of the C library that give each bundle locale its names ("no" has none
+# of its own there and is written as Norwegian Bokmal).
+C_LOCALE = {"no_no": "nb_NO"}
+
+
+def calendar_texts(locale_name):
+    """The month, weekday and AM/PM names of a locale, from the C library's
+    locale data (Debian's locales-all) as it stands at build time."""
+    lang, country = locale_name.split("_")
+    c_name = C_LOCALE.get(locale_name, f"{lang}_{country.upper()}") + ".UTF-8"
+    try:
+        locale.setlocale(locale.LC_TIME, c_name)
+    except locale.Error:
+        sys.exit(f"qx_make_lang.py: the C library has no locale {c_name}; install Debian's locales-all")
+    try:
+        info = locale.nl_langinfo
+        texts = {}
+        for n, key in enumerate(MONTH_IDS, 1):
+            texts[key] = info(getattr(locale, f"MON_{n}")).strip()
+        for n, key in enumerate(SHORT_MONTH_IDS, 1):
+            texts[key] = info(getattr(locale, f"ABMON_{n}")).strip()
+        for n, key in enumerate(DAY_IDS, 1):
+            texts[key] = info(getattr(locale, f"DAY_{n}")).strip()
+        for n, key in enumerate(SHORT_DAY_IDS, 1):
+            texts[key] = info(getattr(locale, f"ABDAY_{n}")).strip()
+        for upper, lower, item, english in MERIDIEM_IDS:
+            # A locale that keeps a 24-hour clock has none; a 12-hour clock
+            # chosen there still needs a mark after the time.
+            mark = info(getattr(locale, item)).strip() or english
+            texts[upper] = mark
+            texts[lower] = mark.lower()
+        return texts
+    finally:
+        locale.setlocale(locale.LC_TIME, "C")
+
+
+# The strings the system code reads by number: the month and weekday names
+# and the meridiems (each locale's own, see calendar_texts), the time
+# separator, the time-ago and timer labels, the dismiss text.
+CALENDAR = "calendar"
 SYSTEM_NUMBERED = (
-    list(zip([0x0117FC04, 0x0517FD04, 0x0917FE04, 0x0D17FF04, 0x11170005, 0x15170105, 0x19170205, 0x1D170305,
-              0x21170405, 0x3D1CFB05, 0x011CFC05, 0x051CFD05], MONTHS)) +
-    list(zip([0x03D1FB85, 0x07D1FC85, 0x0BD1FD85, 0x0FD1FE85, 0x13D1FF85, 0x17D10086, 0x1BD10186, 0x1FD10286,
-              0x23D10386, 0x3FD6FA86, 0x03D6FB86, 0x07D6FC86], [m[:3] for m in MONTHS])) +
-    list(zip([0x349414D2, 0x389415D2, 0x3C9416D2, 0x009417D2, 0x049418D2, 0x089419D2, 0x0C941AD2], DAYS)) +
-    list(zip([0x050EB1B5, 0x090EB2B5, 0x0D0EB3B5, 0x110EB4B5, 0x150EB5B5, 0x190EB6B5, 0x1D0EB7B5],
-             [d[:3] for d in DAYS])) +
-    [(0x145792B8, "AM"), (0x3958A1B8, "PM"), (0x1D7293BA, "am"), (0x0273A2BA, "pm"), (0x179588C8, ":"),
+    [(k, CALENDAR) for k in MONTH_IDS + SHORT_MONTH_IDS + DAY_IDS + SHORT_DAY_IDS] +
+    [(k, CALENDAR) for upper, lower, _, _ in MERIDIEM_IDS for k in (upper, lower)] +
+    [(0x179588C8, ":"),
      (0x2C6D322A, "Just now"), (0x04A50591, ""), (0x1C218D88, " min ago"), (0x1F1B9EAF, ""),
      (0x246DAC21, " hour ago"), (0x12DFA31E, ""), (0x110D1B26, " hours ago"), (0x16307C68, "Yesterday"),
      (0x1A8B9EA2, ""), (0x146C9F21, " days ago"), (0x199A6D17, "Timer "), (0x095B13F0, ""),
@@ -152,23 +190,33 @@ def bundle_files(folder, count, buffer_size, numbered, named):
             keys.add(k)
             fillers.append(k)
     assert len(keys) == count, folder
-    fixed_bytes = sum(len(t.encode()) + 1 for _, t in fixed)
+    calendars = {l: calendar_texts(l) for l in LOCALES} if any(t == CALENDAR for _, t in fixed) else {}
+
+    def fixed_of(locale_name):
+        return {k: (calendars[locale_name][k] if t == CALENDAR else t).encode() for k, t in fixed}
+
+    fixed_texts = {l: fixed_of(l) for l in LOCALES}
     overhead = 4 + 8 * count + 2
-    filler_room = buffer_size - overhead - fixed_bytes - len(fillers)  # the NULs
+    base = buffer_size - overhead - len(fillers)  # the fillers' NULs
+    fixed_bytes = {l: sum(len(t) + 1 for t in fixed_texts[l].values()) for l in LOCALES}
+    filler_room = base - fixed_bytes[LARGEST]
     assert filler_room > len(fillers) * 8, folder
     texts = {}
-    for n, locale in enumerate(LOCALES):
-        # Each language takes its own room; the largest fills the buffer exactly.
-        room = filler_room if locale == LARGEST else filler_room * (70 + n) // 100
+    for n, locale_name in enumerate(LOCALES):
+        # Each language takes its own room, never more than the buffer leaves
+        # it; the largest fills the buffer exactly.
+        room = filler_room
+        if locale_name != LARGEST:
+            room = min(filler_room * (70 + n) // 100, base - fixed_bytes[locale_name] - 1)
+        assert room > len(fillers) * 8, (folder, locale_name)
         per = room // len(fillers)
         extra = room - per * len(fillers)
-        texts[locale] = {}
+        texts[locale_name] = {}
         for j, k in enumerate(fillers):
             length = per + (1 if j < extra else 0)
-            tag = f"[{locale}] "
-            texts[locale][k] = (tag + FILLER * (length // len(FILLER) + 1))[:length].encode()
-        for k, t in fixed:
-            texts[locale][k] = t.encode()
+            tag = f"[{locale_name}] "
+            texts[locale_name][k] = (tag + FILLER * (length // len(FILLER) + 1))[:length].encode()
+        texts[locale_name].update(fixed_texts[locale_name])
     longest = {k: max(len(texts[l][k].decode()) for l in LOCALES) for k in keys}
     files = {}
     for locale in LOCALES:
