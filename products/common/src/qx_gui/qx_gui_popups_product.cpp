@@ -1,6 +1,7 @@
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -21,6 +22,7 @@
 #include "products/common/src/qx_apps/syslib/qx_apps_lib_battery.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_exercise_sim.h"
+#include "products/common/src/vimo_stubs/qx_payments_stub.h"
 #include "products/common/src/vimo_stubs/qx_power_sim.h"
 #include "qx_libs/fw-voice/src/qx_voice_assistant_override.h"
 #include "qx_libs/fw-voice/src/qx_voice_dep_app.h"
@@ -28,6 +30,7 @@
 #include "qx_private/qx_service/qx_service_user_tutorial.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_private/qx_switchboard/qx_switchboard_router.h"
+#include "qx_private/qx_switchboard/qx_switchboard_snooze.h"
 #include "qx_private/qx_system/qx_alarm_mgr.h"
 #include "qx_private/qx_system/qxsys_goals.h"
 #include "qx_private/qx_system/qxsys_notification.h"
@@ -377,6 +380,22 @@ static void prv_post_va_event(uint32_t event, const void* payload, void* user) {
     (void)Qx_Voice_Dep_PostVaEvent(event, payload, user);
 }
 
+// A switchboard subtype of the catalogue's own: the switchboard's service
+// thread asks for a popup to be closed, and the catalogue closes it on the
+// thread that owns the popup queue.
+constexpr uint16_t kDiscardRequestSubtype = 0x7D00;
+
+static std::atomic<tQxVosMsgQueueHandle> s_discard_queue{0};
+
+static eQxStatus prv_post_discard(uint32_t popup_id) {
+    tQxVosMsgQueueHandle queue = s_discard_queue.load();
+    if (queue == 0) {
+        return kqx_error;
+    }
+    return Qx_Vos_MsgQueueSend(queue, kqx_msg_switchboard, kDiscardRequestSubtype, 0, &popup_id,
+                               sizeof(popup_id));
+}
+
 // The event sources whose clients are simulated here (hourly activity, run
 // detection, the AZM nudge, audio, the payment slot and the nudge popup's
 // own set-up) have nothing to register with on the desktop:
@@ -410,10 +429,16 @@ eQxStatus Qxgui_Popups_Init(tQxGuiAppContext* app) {
     s_battery_made = rc == kqx_ok;
     QX_CHECK_AT(Qxapps_Lib_BatteryRegisterCallback(app, &Qxgui_Popups_OnBatteryChange, nullptr, 3, true) == kqx_ok,
                 kQxSource, 175);
+    QX_CHECK_AT(Qx_Pay_Register_Queue(s_queue) == 1, kQxSource, 177);
+    s_discard_queue.store(s_queue);
+    Qx_Switchboard_SetPopupDiscardHook(&prv_post_discard);
     return kqx_ok;
 }
 
 eQxStatus Qxgui_Popups_Deinit(tQxGuiAppContext* app) {
+    Qx_Switchboard_SetPopupDiscardHook(nullptr);
+    s_discard_queue.store(0);
+    QX_CHECK_AT(Qx_Pay_Unregister_Queue(s_queue) == kqx_ok, kQxSource, 181);
     Qx_Voice_AssistantOverride_UnregisterCallback();
     if (s_voice_hook_made) {
         QX_CHECK_AT(Qx_VoiceSim_EnableHook(0) == kqx_ok, kQxSource, 182);
@@ -708,6 +733,12 @@ eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const
                 }
             } else if (subtype == 2) {
                 Qxgui_PopupsSwitchboard_BroadcastRecordChange(subtype, payload, true);
+            } else if (subtype == kDiscardRequestSubtype && payload != nullptr) {
+                uint32_t popup_id = prv_u32(payload, 0);
+                if (popup_id < kQxPopupCount && prv_live(static_cast<uint8_t>(popup_id)) &&
+                    Qxgui_Popups_Discard(static_cast<uint8_t>(popup_id)) != kqx_ok) {
+                    Qx_DebugLog(kQxDebugLogLevel_Error, "Can't close the notification center popup");
+                }
             }
             return kHandled;
         case 104: show(kqx_popup_dictation); return kHandled;

@@ -711,7 +711,8 @@ static uint32_t Call_NoticeAction(uint32_t op, tQxPopupContext* context, uint32_
         }
         case kqx_popup_op_secondary_deadline: return prv_battery_check(context, prv_data(context));
         case kqx_popup_op_state_changed:
-            return data != nullptr && *static_cast<const uint32_t*>(data) == 512 ? kqx_popup_req_discard : 0;
+            // The manager passes the change code itself in the payload word.
+            return reinterpret_cast<uintptr_t>(data) == 0x200u ? kqx_popup_req_discard : 0;
         case kqx_popup_op_discard:
             prv_discarded(context, prv_data(context));
             prv_diag1(3, static_cast<uint8_t>(op));

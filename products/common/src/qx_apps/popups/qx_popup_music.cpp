@@ -820,14 +820,20 @@ int32_t prv_splash(PELUview* view, PELUelementHandle element, tQxPopupContext* c
                    int64_t, int64_t second) {
     if (IsLoadPhase2(code, second) && prv_state(context)->first_use != 0) {
         SetState(view, element, kStateDisable);
+        // The splash covers the controls; while it is drawn no touch reaches them.
+        (void)peluSetElementAttributeValue(view, element, "display", "none");
     }
     return 0;
 }
 
-int32_t prv_got_it(PELUview*, PELUelementHandle, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
+int32_t prv_got_it(PELUview* view, PELUelementHandle, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
                    int64_t) {
     if (code != kqx_pelu_ev_activate) {
         return 0;
+    }
+    PELUelementHandle splash = Find(view, "splash", 0);
+    if (splash != 0) {
+        (void)peluSetElementAttributeValue(view, splash, "display", "none");
     }
     tQxMusicPopupState* s = prv_state(context);
     s->first_use = 1;

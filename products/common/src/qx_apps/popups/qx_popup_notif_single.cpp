@@ -186,6 +186,8 @@ bool prv_snooze_usable(uint32_t section) {
     return has2 && has3 && v3 != 0;
 }
 
+int32_t prv_enable_shown(PELUview* view, PELUelementHandle e);
+
 void prv_show_action_button(const tFill& f, uint32_t index, const tButton& b) {
     char id[32];
     std::snprintf(id, sizeof(id), "action-button-%u", static_cast<unsigned>(index));
@@ -204,7 +206,7 @@ void prv_show_action_button(const tFill& f, uint32_t index, const tButton& b) {
     PELUelementHandle parent = peluGetParentElement(f.view, button, "*");
     if (parent == 0) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to get parent widget");
-    } else if (peluAnimateWidget(f.view, parent, kqx_pelu_ev_enable, 1) != 0) {
+    } else if (prv_enable_shown(f.view, parent) != 0) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to enable button");
     }
 }
@@ -273,9 +275,17 @@ bool prv_action(pb_istream_t* stream, const pb_field_t*, void**) {
     return ok;
 }
 
+// The button groups ship hidden; enabling one also shows it, as nothing in
+// the view answers the "enable" animation with a display change.
+int32_t prv_enable_shown(PELUview* view, PELUelementHandle e) {
+    int32_t rc = peluAnimateWidget(view, e, kqx_pelu_ev_enable, 1);
+    (void)peluSetElementAttributeValue(view, e, "display", "inline");
+    return rc;
+}
+
 void prv_enable(PELUview* view, const char* id) {
     PELUelementHandle e = peluGetElementById(view, 0, id, "*");
-    if (e != 0) (void)peluAnimateWidget(view, e, kqx_pelu_ev_enable, 1);
+    if (e != 0) (void)prv_enable_shown(view, e);
 }
 
 void prv_fail_fill(tQxPopupContext* context, tQxPopupNotifSingleState* s, uint32_t rc) {

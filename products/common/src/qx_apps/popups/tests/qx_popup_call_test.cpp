@@ -552,22 +552,70 @@ TEST_F(CallPopup, DeclineOnTheAlertHangsUpAndSendsTheDecline) {
     EXPECT_FALSE(Live());
 }
 
-TEST_F(CallPopup, ConsoleStateAboveTwelveShowsTheAlertAndSuppressionCloses) {
+TEST_F(CallPopup, ConsoleStateAboveTwelveShowsTheAlert) {
     StoreCall("Ada");
     Data()->state = 40;
     EXPECT_EQ("./Resources/popups/call_alert.view", ViewPath());
-    Data()->state = kqx_popup_call_state_alert;
-    uint32_t other = 4;
-    InLoop([&] {
-        EXPECT_EQ(0u, Qxgui_PopupMgr_GetDescriptor(Context(kqx_popup_call))
-                          ->notice(kqx_popup_op_state_changed, Context(kqx_popup_call), 0, 0, &other));
-    });
-    uint32_t suppressed = 512;
-    InLoop([&] {
-        EXPECT_EQ(kqx_popup_req_discard, Qxgui_PopupMgr_GetDescriptor(Context(kqx_popup_call))
-                                             ->notice(kqx_popup_op_state_changed, Context(kqx_popup_call), 0, 0,
-                                                      &suppressed));
-    });
+}
+
+// The manager hands every state change over as the change code in the
+// payload word; reading it as an address once crashed the watch when the
+// display went off during a call.
+TEST_F(CallPopup, EveryStateChangeCodeInEveryCallStateIsAValue) {
+    struct Code {
+        uint32_t word;
+        uint32_t expected;
+    };
+    const Code codes[] = {
+        {0x2, 0},      {0x3, 0},      {0x4, 0},     {0x5, 0},     {0x8, 0},      {0x10, 0},     {0x20, 0},
+        {0x40, 0},     {0x80, 0},     {0x100, 0},   {0x400, 0},   {0x401, 0},    {0x800, 0},    {0x1000, 0},
+        {0x2000, 0},   {0x4000, 0},   {0x8000, 0},  {0x10000, 0}, {0x20000, 0},  {0x40000, 0},  {0x80000, 0},
+        {0x83FFF, 0},  {0x201, 0},    {0x200, kqx_popup_req_discard},
+    };
+    StoreCall("Ada");
+    ASSERT_TRUE(Live());
+    const tQxPopupDescriptor* d = Qxgui_PopupMgr_GetDescriptor(Context(kqx_popup_call));
+    for (uint32_t state = 0; state <= kqx_popup_call_state_low_bat + 1; ++state) {
+        Data()->state = state;
+        for (const Code& c : codes) {
+            uint32_t got = 0xDEADu;
+            InLoop([&] {
+                got = d->notice(kqx_popup_op_state_changed, Context(kqx_popup_call), 0, 0,
+                                reinterpret_cast<const void*>(uintptr_t{c.word}));
+            });
+            EXPECT_EQ(c.expected, got) << "state " << state << " change 0x" << std::hex << c.word;
+        }
+    }
+}
+
+// Display off, display on and the touch time-out reach the popup through the
+// manager in each call state; none of them ends the call screen, while the
+// notifications becoming suppressed closes it.
+TEST_F(CallPopup, DisplayOffOnAndTimeOutInEachCallStateKeepThePopup) {
+    InCall();
+    for (uint32_t state = 0; state <= kqx_popup_call_state_low_bat; ++state) {
+        SCOPED_TRACE(testing::Message() << "state " << state);
+        ASSERT_TRUE(Live());
+        Data()->state = state;
+        InLoop([] { (void)Qxgui_PopupMgr_SetDisplayOn(false); });
+        PumpAll();
+        ASSERT_TRUE(Live());
+        EXPECT_EQ(state, Data()->state);
+        InLoop([] { (void)Qxgui_PopupMgr_SetDisplayOn(true); });
+        PumpAll();
+        ASSERT_TRUE(Live());
+        InLoop([] { (void)Qxgui_PopupMgr_SetTouchTimeout(); });
+        PumpAll();
+        ASSERT_TRUE(Live());
+        InLoop([] { (void)Qxgui_PopupMgr_SetDisplayOn(true); });
+        PumpAll();
+        ASSERT_TRUE(Live());
+        EXPECT_EQ(state, Data()->state);
+    }
+    Data()->state = kqx_popup_call_state_in_progress;
+    InLoop([] { (void)Qxgui_PopupMgr_SetDndMode(true); });
+    PumpAll();
+    EXPECT_FALSE(Live());
 }
 
 TEST_F(CallPopup, ShortcutsOnlyNotifyAQueuedCall) {

@@ -1,16 +1,25 @@
 #!/usr/bin/env python3
 """Writes the system and switcher language files of the resource tree, one per
 locale, in the localisation table layout, and the C++ rows that give each file's
-size. Usage: qx_make_lang.py OUT_DIR ROWS_INC
+size. Usage: qx_make_lang.py OUT_DIR ROWS_INC [--check SOURCE...]
+
+With --check, every string id the given popup sources read (an integer literal
+of 7 to 10 digits, or hex of 7 or 8, below 2^30) must be in a bundle or be
+listed in NOT_TEXTS; otherwise the build stops and names it.
 
 Table layout (little-endian): u16 count, u16 unused, count entries of {u32 key,
 u16 text offset, u16 longest length over all locales} sorted by key, two bytes,
 then the NUL-terminated texts. Keys are the low 30 bits of the checksum of the
 name without its underscore; strings the code reads by number carry that number.
 """
+import locale
 import os
+import re
 import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from qx_popup_texts import NOT_TEXTS, POPUP_SWITCHER, POPUP_SYSTEM  # noqa: E402
 
 LOCALES = ["fr_fr", "fi_fi", "it_it", "no_no", "nl_nl", "en_us", "ro_ro", "id_id", "ja_jp", "es_es", "ru_ru",
            "zh_tw", "pt_br", "da_dk", "ko_kr", "cs_cz", "de_de", "zh_cn", "sv_se", "pl_pl", "nb_no"]
@@ -48,21 +57,58 @@ def key_of(name: str) -> int:
     return fletcher32(name[1:].encode()) & 0x3FFFFFFF
 
 
-MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
-          "November", "December"]
-DAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"]
+MONTH_IDS = [0x0117FC04, 0x0517FD04, 0x0917FE04, 0x0D17FF04, 0x11170005, 0x15170105, 0x19170205, 0x1D170305,
+             0x21170405, 0x3D1CFB05, 0x011CFC05, 0x051CFD05]
+SHORT_MONTH_IDS = [0x03D1FB85, 0x07D1FC85, 0x0BD1FD85, 0x0FD1FE85, 0x13D1FF85, 0x17D10086, 0x1BD10186, 0x1FD10286,
+                   0x23D10386, 0x3FD6FA86, 0x03D6FB86, 0x07D6FC86]
+DAY_IDS = [0x349414D2, 0x389415D2, 0x3C9416D2, 0x009417D2, 0x049418D2, 0x089419D2, 0x0C941AD2]
+SHORT_DAY_IDS = [0x050EB1B5, 0x090EB2B5, 0x0D0EB3B5, 0x110EB4B5, 0x150EB5B5, 0x190EB6B5, 0x1D0EB7B5]
+MERIDIEM_IDS = [(0x145792B8, 0x1D7293BA, "AM_STR", "AM"), (0x3958A1B8, 0x0273A2BA, "PM_STR", "PM")]
 
-# The strings the system code reads by number (month and weekday names, the
-# meridiems, the time separator, the time-ago and timer labels, the dismiss text).
+# Locales of the C library that give each bundle locale its names ("no" has none
+# of its own there and is written as Norwegian Bokmal).
+C_LOCALE = {"no_no": "nb_NO"}
+
+
+def calendar_texts(locale_name):
+    """The month, weekday and AM/PM names of a locale, from the C library's
+    locale data (Debian's locales-all) as it stands at build time."""
+    lang, country = locale_name.split("_")
+    c_name = C_LOCALE.get(locale_name, f"{lang}_{country.upper()}") + ".UTF-8"
+    try:
+        locale.setlocale(locale.LC_TIME, c_name)
+    except locale.Error:
+        sys.exit(f"qx_make_lang.py: the C library has no locale {c_name}; install Debian's locales-all")
+    try:
+        info = locale.nl_langinfo
+        texts = {}
+        for n, key in enumerate(MONTH_IDS, 1):
+            texts[key] = info(getattr(locale, f"MON_{n}")).strip()
+        for n, key in enumerate(SHORT_MONTH_IDS, 1):
+            texts[key] = info(getattr(locale, f"ABMON_{n}")).strip()
+        for n, key in enumerate(DAY_IDS, 1):
+            texts[key] = info(getattr(locale, f"DAY_{n}")).strip()
+        for n, key in enumerate(SHORT_DAY_IDS, 1):
+            texts[key] = info(getattr(locale, f"ABDAY_{n}")).strip()
+        for upper, lower, item, english in MERIDIEM_IDS:
+            # A locale that keeps a 24-hour clock has none; a 12-hour clock
+            # chosen there still needs a mark after the time.
+            mark = info(getattr(locale, item)).strip() or english
+            texts[upper] = mark
+            texts[lower] = mark.lower()
+        return texts
+    finally:
+        locale.setlocale(locale.LC_TIME, "C")
+
+
+# The strings the system code reads by number: the month and weekday names
+# and the meridiems (each locale's own, see calendar_texts), the time
+# separator, the time-ago and timer labels, the dismiss text.
+CALENDAR = "calendar"
 SYSTEM_NUMBERED = (
-    list(zip([0x0117FC04, 0x0517FD04, 0x0917FE04, 0x0D17FF04, 0x11170005, 0x15170105, 0x19170205, 0x1D170305,
-              0x21170405, 0x3D1CFB05, 0x011CFC05, 0x051CFD05], MONTHS)) +
-    list(zip([0x03D1FB85, 0x07D1FC85, 0x0BD1FD85, 0x0FD1FE85, 0x13D1FF85, 0x17D10086, 0x1BD10186, 0x1FD10286,
-              0x23D10386, 0x3FD6FA86, 0x03D6FB86, 0x07D6FC86], [m[:3] for m in MONTHS])) +
-    list(zip([0x349414D2, 0x389415D2, 0x3C9416D2, 0x009417D2, 0x049418D2, 0x089419D2, 0x0C941AD2], DAYS)) +
-    list(zip([0x050EB1B5, 0x090EB2B5, 0x0D0EB3B5, 0x110EB4B5, 0x150EB5B5, 0x190EB6B5, 0x1D0EB7B5],
-             [d[:3] for d in DAYS])) +
-    [(0x145792B8, "AM"), (0x3958A1B8, "PM"), (0x1D7293BA, "am"), (0x0273A2BA, "pm"), (0x179588C8, ":"),
+    [(k, CALENDAR) for k in MONTH_IDS + SHORT_MONTH_IDS + DAY_IDS + SHORT_DAY_IDS] +
+    [(k, CALENDAR) for upper, lower, _, _ in MERIDIEM_IDS for k in (upper, lower)] +
+    [(0x179588C8, ":"),
      (0x2C6D322A, "Just now"), (0x04A50591, ""), (0x1C218D88, " min ago"), (0x1F1B9EAF, ""),
      (0x246DAC21, " hour ago"), (0x12DFA31E, ""), (0x110D1B26, " hours ago"), (0x16307C68, "Yesterday"),
      (0x1A8B9EA2, ""), (0x146C9F21, " days ago"), (0x199A6D17, "Timer "), (0x095B13F0, ""),
@@ -74,12 +120,12 @@ SYSTEM_NUMBERED = (
 )
 # The widget tray's own texts read by number (the time-ago format, the
 # temperature unit suffix).
-SWITCHER_NUMBERED = [(266386483, "%d %s ago"), (916446295, "\u00b0")]
+TRAY_NUMBERED = [(266386483, "%d %s ago"), (916446295, "\u00b0")]
 SWITCHER_NAMED = [("_TIME_SEPARATOR", ":"), ("_WGT_TODAY", "Today"), ("_QS_TITLE", "Quick settings"),
                   ("_WGT_WEATHER", "Weather"), ("_LOCKED", "Locked")]
 
 # The quick settings' texts, read by number.
-SWITCHER_NUMBERED = [
+QUICK_SETTINGS_NUMBERED = [
     (138134606, "Do not disturb"), (650003634, "Sleep mode"), (860012879, "Always-on display"),
     (348839075, "Screen wake"), (209731539, "Brightness"), (942179736, "Volume"),
     (937289169, "Silences calls and notifications until you turn it off."),
@@ -94,6 +140,9 @@ SWITCHER_NUMBERED = [
     (210096982, "Low"), (499500978, "Medium"), (77777770, "High"),
     (278598802, "Volume"),
 ]
+
+SWITCHER_NUMBERED = TRAY_NUMBERED + QUICK_SETTINGS_NUMBERED + POPUP_SWITCHER
+SYSTEM_NUMBERED = SYSTEM_NUMBERED + POPUP_SYSTEM
 
 BUNDLES = [
     # folder, strings, buffer size (the largest file), numbered, named
@@ -125,6 +174,13 @@ def build(entries):
 def bundle_files(folder, count, buffer_size, numbered, named):
     fixed = [(k, t) for k, t in numbered] + [(key_of(n), t) for n, t in named]
     keys = {k for k, _ in fixed}
+    # One id with two texts would keep only the one sorted last.
+    if len(keys) != len(fixed):
+        seen = set()
+        twice = sorted({k for k, _ in fixed if k in seen or seen.add(k)})
+        sys.exit(f"qx_make_lang.py: {folder}: ids given twice: {', '.join(str(k) for k in twice)}")
+    if len(keys) > count:
+        sys.exit(f"qx_make_lang.py: {folder}: {len(keys)} texts do not fit the bundle's {count}")
     fillers = []
     i = 0
     while len(fixed) + len(fillers) < count:
@@ -134,23 +190,33 @@ def bundle_files(folder, count, buffer_size, numbered, named):
             keys.add(k)
             fillers.append(k)
     assert len(keys) == count, folder
-    fixed_bytes = sum(len(t.encode()) + 1 for _, t in fixed)
+    calendars = {l: calendar_texts(l) for l in LOCALES} if any(t == CALENDAR for _, t in fixed) else {}
+
+    def fixed_of(locale_name):
+        return {k: (calendars[locale_name][k] if t == CALENDAR else t).encode() for k, t in fixed}
+
+    fixed_texts = {l: fixed_of(l) for l in LOCALES}
     overhead = 4 + 8 * count + 2
-    filler_room = buffer_size - overhead - fixed_bytes - len(fillers)  # the NULs
+    base = buffer_size - overhead - len(fillers)  # the fillers' NULs
+    fixed_bytes = {l: sum(len(t) + 1 for t in fixed_texts[l].values()) for l in LOCALES}
+    filler_room = base - fixed_bytes[LARGEST]
     assert filler_room > len(fillers) * 8, folder
     texts = {}
-    for n, locale in enumerate(LOCALES):
-        # Each language takes its own room; the largest fills the buffer exactly.
-        room = filler_room if locale == LARGEST else filler_room * (70 + n) // 100
+    for n, locale_name in enumerate(LOCALES):
+        # Each language takes its own room, never more than the buffer leaves
+        # it; the largest fills the buffer exactly.
+        room = filler_room
+        if locale_name != LARGEST:
+            room = min(filler_room * (70 + n) // 100, base - fixed_bytes[locale_name] - 1)
+        assert room > len(fillers) * 8, (folder, locale_name)
         per = room // len(fillers)
         extra = room - per * len(fillers)
-        texts[locale] = {}
+        texts[locale_name] = {}
         for j, k in enumerate(fillers):
             length = per + (1 if j < extra else 0)
-            tag = f"[{locale}] "
-            texts[locale][k] = (tag + FILLER * (length // len(FILLER) + 1))[:length].encode()
-        for k, t in fixed:
-            texts[locale][k] = t.encode()
+            tag = f"[{locale_name}] "
+            texts[locale_name][k] = (tag + FILLER * (length // len(FILLER) + 1))[:length].encode()
+        texts[locale_name].update(fixed_texts[locale_name])
     longest = {k: max(len(texts[l][k].decode()) for l in LOCALES) for k in keys}
     files = {}
     for locale in LOCALES:
@@ -161,8 +227,29 @@ def bundle_files(folder, count, buffer_size, numbered, named):
     return files
 
 
+ID_LITERAL = re.compile(r"(?<![\w.])(0x[0-9A-Fa-f]{7,8}|[1-9][0-9]{6,9})(?![\w.])")
+
+
+def check_sources(paths):
+    """Names every id literal of the sources that no bundle holds."""
+    known = {k for _, _, _, numbered, _ in BUNDLES for k, _ in numbered} | set(NOT_TEXTS)
+    missing = []
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            for number, line in enumerate(f, 1):
+                code = line.split("//")[0]
+                for m in ID_LITERAL.finditer(code):
+                    value = int(m.group(1), 0)
+                    if value < 1 << 30 and value not in known:
+                        missing.append(f"{path}:{number}: {m.group(1)}")
+    if missing:
+        sys.exit("qx_make_lang.py: string ids without a text in the bundles:\n  " + "\n  ".join(missing))
+
+
 def main():
     out_dir, rows_inc = sys.argv[1], sys.argv[2]
+    if len(sys.argv) > 3 and sys.argv[3] == "--check":
+        check_sources(sys.argv[4:])
     lines = ["// Written by qx_make_lang.py: the language files and their sizes.\n"]
     for folder, count, buffer_size, numbered, named in BUNDLES:
         files = bundle_files(folder, count, buffer_size, numbered, named)

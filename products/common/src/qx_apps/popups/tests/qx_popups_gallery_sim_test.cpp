@@ -1,0 +1,214 @@
+// The system popups on the real simulator with everything a run lays out:
+// each popup shown in turn and its texts read back from the view dump; the
+// call screen through the display going off and on; buttons pressed by a
+// touch at their drawn centre.
+// Pictures and dumps stay in the test's working folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/qx_sim_runner.h"
+
+namespace {
+
+constexpr int kStartTimeoutMs = 60000;
+constexpr int kCommandTimeoutMs = 30000;
+constexpr int kShowTimeoutMs = 20000;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Attr(const std::string& attrs, const std::string& name) {
+    const std::regex pattern("(?:^|\\s)" + name + "='([^']*)'");
+    std::smatch m;
+    return std::regex_search(attrs, m, pattern) ? m[1].str() : std::string();
+}
+
+double Number(const std::string& attrs, const std::string& name, double fallback) {
+    const std::string v = Attr(attrs, name);
+    return v.empty() ? fallback : std::atof(v.c_str());
+}
+
+// What is wrong with the shown texts of a view dump: an empty text, one that
+// reads "NO TRANS", or a box that leaves the round screen. The box of a line
+// of text is estimated from its anchor, font size and length; a text area
+// gives its own.
+std::vector<std::string> TextFaults(const std::string& dump) {
+    struct Level {
+        std::string tag;
+        double x, y;
+        bool hidden;
+    };
+    std::vector<Level> stack{{"", 0, 0, false}};
+    std::vector<std::string> faults;
+    const std::regex tag("<(/?)([A-Za-z][\\w-]*)((?:[^>'\"]|'[^']*'|\"[^\"]*\")*?)(/?)>");
+    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), tag); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        if (m[1].length() > 0) {
+            if (stack.size() > 1) stack.pop_back();
+            continue;
+        }
+        const std::string name = m[2].str();
+        const std::string attrs = m[3].str();
+        const Level& up = stack.back();
+        Level here{name, up.x, up.y, up.hidden || Attr(attrs, "display") == "none"};
+        if (name == "svg" && stack.size() > 1) {
+            here.x += Number(attrs, "x", 0);
+            here.y += Number(attrs, "y", 0);
+        }
+        if ((name == "text" || name == "textArea" || name == "textarea") && !here.hidden) {
+            const std::string id = Attr(attrs, "id");
+            const std::string text = Attr(attrs, "text-buffer");
+            if (text.find_first_not_of(' ') == std::string::npos) {
+                faults.push_back(id + ": empty");
+            } else if (text.find("NO TRANS") != std::string::npos) {
+                faults.push_back(id + ": " + text);
+            }
+            const double size = Number(attrs, "font-size", 16);
+            const double x = here.x + Number(attrs, "x", 0);
+            const double y = here.y + Number(attrs, "y", 0);
+            double box[4];
+            if (name == "text") {
+                const double width = 0.55 * size * static_cast<double>(text.size());
+                const std::string anchor = Attr(attrs, "text-anchor");
+                const double left = anchor == "middle" ? x - width / 2 : anchor == "end" ? x - width : x;
+                box[0] = left, box[1] = y - 0.8 * size, box[2] = left + width, box[3] = y + 0.2 * size;
+            } else {
+                box[0] = x, box[1] = y, box[2] = x + Number(attrs, "width", 0), box[3] = y + Number(attrs, "height", 0);
+            }
+            for (int corner = 0; corner < 4; ++corner) {
+                const double cx = box[corner & 1 ? 2 : 0];
+                const double cy = box[corner & 2 ? 3 : 1];
+                if (std::hypot(cx - 168, cy - 168) > 168.5) {
+                    faults.push_back(id + ": \"" + text + "\" leaves the screen");
+                    break;
+                }
+            }
+        }
+        if (m[4].length() == 0) stack.push_back(here);
+    }
+    return faults;
+}
+
+class PopupGallerySim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe));
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "mfgtst $ ", kStartTimeoutMs)) << sim_.output;
+        QxSim_WaitForQuiet(&sim_, 1000, kStartTimeoutMs);
+        char here[4096];
+        ASSERT_NE(nullptr, getcwd(here, sizeof(here)));
+        dir_ = here;
+    }
+    void TearDown() override { QxSim_Kill(&sim_); }
+
+    std::string Run(const std::string& line) {
+        const std::string out = QxSim_RunConsoleLine(&sim_, line, kCommandTimeoutMs);
+        EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << "the simulator ended after \"" << line << "\": " << sim_.output;
+        return out;
+    }
+    bool Alive() { return !QxSim_WaitExit(&sim_, 0); }
+    // The queue's row of a popup, with its displayed flag.
+    bool Displayed(const std::string& name) {
+        return std::regex_search(Run("popup queue"), std::regex("," + name + ",1,[0-9]+,1,"));
+    }
+    bool WaitDisplayed(const std::string& name) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+        while (std::chrono::steady_clock::now() < deadline && Alive()) {
+            if (Displayed(name)) return true;
+            QxSim_Drain(&sim_, 100);
+        }
+        return false;
+    }
+    bool WaitGone(const std::string& name) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+        while (std::chrono::steady_clock::now() < deadline && Alive()) {
+            if (Run("popup queue").find("," + name + ",") == std::string::npos) return true;
+            QxSim_Drain(&sim_, 100);
+        }
+        return false;
+    }
+    // A screenshot of the system application's screen, as file contents.
+    std::string Shot(const std::string& name) {
+        const std::string path = dir_ + "/" + name + ".png";
+        EXPECT_NE(std::string::npos, Run("sshot " + path + " -sys").find("*dat,PASS")) << name;
+        return ReadFile(path);
+    }
+    std::string Dump(const std::string& name) {
+        const std::string path = dir_ + "/autotest_" + name + ".xml";
+        Run("xml " + path + " -sys");
+        const std::string dump = ReadFile(path);
+        EXPECT_FALSE(dump.empty()) << "no view dump for " << name;
+        return dump;
+    }
+    QxSimProcess sim_;
+    std::string dir_;
+};
+
+TEST_F(PopupGallerySim, EachPopupShowsItsTextsInsideTheRoundScreen) {
+    struct Case {
+        int id;
+        const char* name;
+    };
+    const Case cases[] = {
+        {7, "Pairing"},          {8, "BtClassicPairing"},     {9, "FWUP"},
+        {17, "MusicDownloadPaused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run("popup clear");
+        ASSERT_TRUE(WaitGone(c.name));
+        Run("popup show " + std::to_string(c.id));
+        ASSERT_TRUE(WaitDisplayed(c.name)) << Run("popup queue");
+        EXPECT_FALSE(Shot(std::string("popup_") + std::to_string(c.id)).empty());
+        const std::vector<std::string> faults = TextFaults(Dump(std::to_string(c.id)));
+        for (const std::string& f : faults) ADD_FAILURE() << f;
+        ASSERT_TRUE(Alive());
+    }
+}
+
+// The display going off mid-call once ended the process.
+TEST_F(PopupGallerySim, CallScreenOutlastsTheDisplayGoingOffAndTimingOut) {
+    Run("swb ancs install_call Bob 1");
+    ASSERT_TRUE(WaitDisplayed("Call")) << Run("popup queue");
+    for (const char* line : {"popup set_display 0", "popup set_display 1", "popup set_touch_timeout",
+                             "popup set_display 1"}) {
+        SCOPED_TRACE(line);
+        Run(line);
+        ASSERT_TRUE(Alive());
+        EXPECT_NE(std::string::npos, Run("popup queue").find(",Call,")) << "the call screen went away";
+    }
+    EXPECT_TRUE(WaitDisplayed("Call"));
+}
+
+TEST_F(PopupGallerySim, ButtonsAnswerATouchAtTheirCentre) {
+    // The close confirmation's button closes it.
+    Run("popup show 33");
+    ASSERT_TRUE(WaitDisplayed("AppCloseConfirm"));
+    EXPECT_NE(std::string::npos, Run("xmltap primary-button -sys").find("*dat,PASS"));
+    EXPECT_TRUE(WaitGone("AppCloseConfirm"));
+
+    // The music splash gives way to the controls once acknowledged.
+    Run("popup show 31");
+    ASSERT_TRUE(WaitDisplayed("Music"));
+    EXPECT_NE(std::string::npos, Run("xmltap got-it -sys").find("*dat,PASS"));
+    bool hidden = false;
+    for (int i = 0; i < 50 && !hidden; ++i) {
+        hidden = Run("xmlget splash display -sys").find("display='none'") != std::string::npos;
+        if (!hidden) QxSim_Drain(&sim_, 100);
+    }
+    EXPECT_TRUE(hidden) << "the splash still covers the controls";
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+"""English texts of the system popups, by the string id their code reads.
+Every shipped locale carries these until it has its own translation.
+
+POPUP_SWITCHER: ids read through the system application's own language (the
+switcher bundle). POPUP_SYSTEM: ids read through the system strings (the Call
+popup's texts). A popup's text split into pieces around a number keeps the
+spaces on the pieces.
+"""
+
+POPUP_SWITCHER = [
+    # Goals and the AZM nudge
+    (0x07E78429, "Steps goal"), (0x1BE78829, "Distance goal"), (0x11E78629, "Calories goal"),
+    (0x2BBDD48E, ""), (0x20A2D085, " of "), (0x0A328B57, " done"), (0x29BC0CC0, "1"),
+    (0x2BB4D48D, ""), (0x21B88501, " min of "), (0x21B98502, " min, "), (0x01328A57, " min to go"),
+    # Goal celebration units
+    (0x08DD2952, "steps"), (0x384F8B14, "calories"), (0x3AAF2EB4, "floors"), (0x1A0C323C, "active minutes"),
+    # Hourly activity
+    (0x017F6C66, "Only "), (0x015B6C63, "Only "), (0x091B62EF, " step to go"), (0x251B5FEF, " steps to go"),
+    # Run detection
+    (0x37140389, "Looks like you're running. Track it?"), (0x27D14446, "Run detected. Track it?"),
+    # Confirmation rows (pairing, payment, calibration)
+    (0x36379FD9, "Paired"), (0x2D2E3A7B, "Done"), (0x2B8DA2CF, "Saved"),
+    # Closing an application
+    (0x0755DEF5, "Close "), (0x3C39DAEC, " and open "), (0x2119F261, "?"),
+    (0x339B80E9, "Unsaved changes are lost."), (0x1509918C, "Restart "), (0x16D88914, "?"),
+    # Timer expired, alarms
+    (0x3CC995CE, "%I:%M"), (0x26B83062, "%H:%M"), (0x3F20A0CF, "%p"), (0x2B2BAE4F, "Alarm"),
+    # Halvon Assistant and its error screen
+    (0x0F19AD27, "Assistant not set up"), (0x1430B004, "Open the "), (0x22990133, " app on your phone to set it up."),
+    (0x147ACBC4, "Timer"), (0x3EDBCA25, "Alarms"), (0x3F9C3197, "Exercise"),
+    (0x26C2C7C0, "How can I help?"), (0x30B0D2CC, "Ask me something"),
+    (0x0673B825, "Set a timer"), (0x109A9576, "What's the weather?"), (0x39B4AB3E, "Start a run"),
+    (0x33C9A849, "How did I sleep?"), (0x135918A9, "Set an alarm"), (0x2F9C29C3, "How many steps today?"),
+    # Call popup clock and the clock formats other popups share
+    (0x0392886A, "%I:%M"), (0x3C5BEDD6, "%H:%M"),
+    # Mode-hold choice
+    (0x2ECD0710, "Exercise"), (0x194D3CA3, "Choose"), (0x05DD0488, "Exercise"),
+    (0x3D5D78DE, "Halvon Assistant"), (0x26A916B2, "Orla"), (0x3574BFC2, "Not set"),
+    (0x02FACF42, "Run"), (0x1EC9027B, "Bike"), (0x09041384, "Swim"), (0x3B721C42, "Treadmill"),
+    (0x0E42AB0E, "Weights"), (0x3B481C3C, "Walk"), (0x3B60677B, "Interval"), (0x12B42C4B, "Hike"),
+    (0x0BD21E4F, "Spinning"), (0x18509EB5, "Yoga"), (0x0004AE03, "Elliptical"), (0x3BDD0311, "Tennis"),
+    (0x32DEB2FD, "Golf"), (0x18926286, "Pilates"), (0x0D7C94BA, "Martial arts"), (0x23DCC9F9, "Kickboxing"),
+    (0x24722342, "Bootcamp"), (0x29E11A52, "Circuit"), (0x37B4324B, "Dance"), (0x3CB4BC1D, "Workout"),
+    # Music
+    (0x3705B2AF, "No title"), (0x182BAA2D, "Unknown artist"), (0x0BAE62EA, "Music only"),
+    (0x3570E368, "Connect headphones"), (0x2D854AB9, "Transferring music"), (0x338F7C92, "No music on watch"),
+    (0x35CD90F8, "Play music on your phone"), (0x31D24C7A, "Phone not connected"),
+    (0x26AC6A74, "Music unavailable"), (0x0CA9363A, "No audio output"), (0x27213C99, "Phone disconnected"),
+    (0x39E7E914, "Try again later"),
+    # Audio devices
+    (0x2F825574, "Connecting..."),
+    # Notification timestamps
+    (180922675, ""), (25767980, " min ago"), (1044465345, ""), (987413961, " h ago"),
+    (465593369, "%b %d %I:%M %p"), (133615742, "%b %d %H:%M"),
+    # Bat Signal
+    (0x03B1B09A, "Your "), (0x222991DD, " is at "), (0x222A91DE, "% "), (0x01A39733, "since "),
+    (0x1552189D, ""), (0x155718A2, ""),
+    (0x17578577, "Your "), (0x29336EB2, " is charged to "), (0x29346EB3, "% "), (0x08AD7408, "at "),
+    (0x3F87F571, ""), (0x3F8CF576, ""),
+    (0x12E8015B, "Low battery"), (0x3F67EF1E, "Charged"), (0x265BF933, "Open on phone"),
+    (0x0E1B7EAA, "Continue in the phone app."),
+    # Payment and iPass
+    (209976470, "Hold near reader"), (629266888, "Payment failed"), (770667542, "Add a card in the phone app."),
+    (372042414, "Wallet"), (6406097, "Transit card"), (189518146, "Low balance"), (875985433, "Card blocked"),
+    (172888574, "Top up in the phone app."), (956728186, "Balance "), (313030406, ""),
+    (79552239, "Card "), (131132513, ""),
+    # Dictation errors and language names
+    (901625504, "Something went wrong"), (966990044, "Try again."),
+    (604360790, "No connection"), (416773379, "Connect your phone and try again."),
+    (107901782, "Check your phone's internet connection."),
+    (300980311, "Didn't catch that"), (932073225, "Speak after the tone."),
+    (228668886, "English"), (148530992, "French"), (228927962, "Italian"), (599225128, "German"),
+    (398932446, "Spanish"), (416495330, "Swedish"), (484556920, "Dutch"), (801470250, "Korean"),
+    (704640116, "Japanese"), (213758058, "Chinese (Simplified)"), (46376295, "Chinese (Traditional)"),
+    (793307023, "Romanian"), (80250920, "Polish"), (650167656, "Czech"), (292714749, "Portuguese"),
+    (520040949, "Russian"), (191121666, "Indonesian"), (842307413, "Norwegian"),
+    # VoiceAssistant
+    (599078386, "Try \"What's the weather?\""), (599209460, "Try \"Set a timer\""),
+    (896983615, "Tap to keep talking"), (625519548, "More"),
+    (738635275, "Set up Orla"), (447979174, "Finish setup in the phone app."),
+    (989248669, "Orla is busy"), (58876234, "Try again in a moment."),
+    (307504345, "No connection"), (849660293, "Connect your phone to use Orla."),
+    (697156728, "Microphone off"), (708733221, "Turn on the microphone in settings."),
+    (569231038, "Orla unavailable"), (542600043, "Try again later."),
+    (458485834, "Sign in"), (808555767, "Sign in to Orla in the phone app."),
+    (845055718, "Something went wrong"), (815803283, "Try again."),
+    (847494582, "Timer set for "), (286044992, ""),
+    (545844132, "No alarms"), (284047332, "Ask Orla to set one."), (627391958, "Alarms"),
+    (854157622, "Open Alarms to see all."),
+    (748439953, "No reminders"), (795812930, "Ask Orla to remind you."), (825112889, "See all on your phone."),
+    (802544584, "No timers"), (972905428, "Ask Orla to set one."), (495019478, "Open Timers to see all."),
+    (735056509, "%I:%M %p"), (701370492, "%H:%M"), (471635981, "%M:%S"),
+    (780952803, "Every day"), (71040363, "Weekdays"), (562620792, "Weekends"), (845103540, "Every %s"),
+    (151421083, "%a %b %d"), (956793478, "Tomorrow"), (353932554, "Today"),
+    (1058448859, "Snoozed until "), (410638376, ""), (24839445, "Next: %a %b %d"),
+    (792689329, "Orla"), (733418078, "You have a new message from Orla."), (549048574, "Reminder"),
+    (1069760998, "See the Orla app."), (71865080, "Finish setting up your voice assistant"),
+]
+
+POPUP_SYSTEM = [
+    (0x01E8539C, "Unknown"), (0x04468DA2, "Connecting..."),
+    (0x22BE6B42, "Couldn't reach your phone"), (0x1854786E, "Call control unavailable"),
+    (0x075341A9, "Call with "), (0x015EA5C4, " ended"),
+    (0x265596AD, "Low battery. "), (0x0CF1A9EC, "The call may end soon."),
+    (0x2F18A8B9, "Use your phone for this call"), (0x018B0883, "Answer on your phone"),
+    (0x0C2F3E1C, "Moving to watch..."), (0x011BBD2C, "On hold"),
+    # The call clock: minutes and seconds, each with its singular and plural.
+    (0x3C8FD076, ""), (0x07637353, "min"), (0x3C34D06F, ""), (0x2C626C53, "min"),
+    (0x3C0DD06C, ""), (0x05626953, "min"), (0x0449CC71, ""), (0x07266E4F, "s"),
+    (0x03EECC6A, ""), (0x2C26674F, "s"), (0x03C7CC67, ""), (0x0526644F, "s"),
+]
+
+# Numbers in the popups' code that are no string ids (colours, flags); the
+# build's check of the ids passes over them.
+NOT_TEXTS = [
+    # the celebration's colours
+    0x1420FFFF, 0x00FF87FF, 0x28D82BFF, 0x00FFD4FF, 0x0044FFFF, 0x14FFCFFF, 0x1857D8FF, 0x26E1FFFF, 0x26FF6BFF, 0x26FFECFF, 0x287DD8FF, 0x28D8C8FF,
+    # the notification centre's list states, durations in milliseconds and seconds
+    0x9100000, 0x9100003, 59999000, 3600000, 2592000,
+]

@@ -1,0 +1,76 @@
+// The language files the build writes: each locale's own calendar names in
+// the system strings, and the widget tray's and the popups' texts beside the
+// quick settings' in the switcher strings.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "products/common/src/qx_apps/switcher/switcher_strings.h"
+#include "products/common/src/qx_apps/switcher/widget_tray_strings.h"
+
+namespace {
+
+std::vector<uint8_t> ReadLangFile(const std::string& folder, const std::string& file) {
+    std::ifstream in(std::string(QX_TEST_RESOURCES_DIR) + "/" + folder + "/lang/" + file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+constexpr uint32_t kMarch = 0x0917FE04;
+constexpr uint32_t kMonday = 0x389415D2;
+constexpr uint32_t kAm = 0x145792B8;
+
+TEST(SwitcherLangFiles, SystemStringsCarryEachLocalesOwnCalendarNames) {
+    struct Case {
+        const char* file;
+        uint32_t id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en_US.bin", kMarch, "March"},    {"de_DE.bin", kMarch, "M\u00e4rz"},  {"fr_FR.bin", kMarch, "mars"},
+        {"es_ES.bin", kMonday, "lunes"},   {"de_DE.bin", kMonday, "Montag"},    {"en_US.bin", kAm, "AM"},
+        {"ja_JP.bin", kAm, "\u5348\u524d"},
+        // A 24-hour locale has no mark of its own; a 12-hour clock there still shows one.
+        {"de_DE.bin", kAm, "AM"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> table = ReadLangFile("system", c.file);
+        ASSERT_FALSE(table.empty()) << c.file;
+        ASSERT_LE(table.size(), Switcher_Strings_DataSize()) << c.file;
+        Switcher_Strings_SetBundle(table.data());
+        const char* text = Switcher_Strings_Get(c.id);
+        ASSERT_NE(nullptr, text) << c.file << " " << c.id;
+        EXPECT_STREQ(c.text, text) << c.file;
+        Switcher_Strings_SetBundle(nullptr);
+    }
+}
+
+// The tray's numbered texts were once dropped when the quick settings' list
+// took their name in the script.
+TEST(SwitcherLangFiles, SwitcherStringsHoldTheTrayQuickSettingsAndPopupTexts) {
+    struct Case {
+        uint32_t id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {266386483, "%d %s ago"}, {916446295, "\u00b0"}, {138134606, "Do not disturb"},
+        {0x2F825574, "Connecting..."},
+    };
+    for (const char* file : {"en_US.bin", "ru_RU.bin", "zh_TW.bin"}) {
+        const std::vector<uint8_t> table = ReadLangFile("switcher", file);
+        ASSERT_FALSE(table.empty()) << file;
+        ASSERT_LE(table.size(), WidgetTray_Strings_DataSize()) << file;
+        WidgetTray_Strings_SetBundle(table.data());
+        for (const Case& c : cases) {
+            const char* text = WidgetTray_Strings_Get(c.id);
+            ASSERT_NE(nullptr, text) << file << " " << c.id;
+            EXPECT_STREQ(c.text, text) << file;
+        }
+        WidgetTray_Strings_SetBundle(nullptr);
+    }
+}
+
+}  // namespace
