@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_sim_screen.h"
 
 namespace {
 
@@ -23,27 +24,6 @@ constexpr int kCommandTimeoutMs = 60000;
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << text;
-}
-
-// The RGB pixels of a 336 x 336 PNG file; empty when it cannot be read.
-std::vector<uint8_t> ReadPng(const std::string& path) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0 || image.width != 336 || image.height != 336) {
-        png_image_free(&image);
-        return {};
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        return {};
-    }
-    return pixels;
-}
-
-std::array<uint8_t, 3> PixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
-    const uint8_t* p = pixels.data() + (y * 336 + x) * 3;
-    return {p[0], p[1], p[2]};
 }
 
 // A view autotest run from the command line renders each view below the input
@@ -93,9 +73,9 @@ TEST(UiRuntimeSim, CommandLineAutotestWritesEachViewsPictureAndMarkup) {
         {"corner.view", 200, 200, {255, 255, 255}},
     };
     for (const auto& p : points) {
-        const std::vector<uint8_t> pixels = ReadPng((out / (std::string(p.name) + ".png")).string());
+        const std::vector<uint8_t> pixels = QxSim_ReadScreenPng((out / (std::string(p.name) + ".png")).string());
         ASSERT_FALSE(pixels.empty()) << p.name << "\n" << sim.output;
-        EXPECT_EQ(PixelAt(pixels, p.x, p.y), p.colour) << p.name << " at " << p.x << "," << p.y;
+        EXPECT_EQ(QxSim_ScreenPixelAt(pixels, p.x, p.y), p.colour) << p.name << " at " << p.x << "," << p.y;
     }
     // The walk is sorted, so the skipped folder's view would come right after
     // the last one: a bounded look for a file that must not appear.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_sim_screen.h"
 #include "tests/support/qx_test_dirs.h"
 
 namespace {
@@ -26,19 +27,6 @@ const int kReplyMs = 60000;
 const int kShots = 200;
 
 using tPixels = std::vector<uint8_t>;
-
-tPixels ReadPng(const std::string& path) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0 || image.width != 336 || image.height != 336) {
-        png_image_free(&image);
-        return {};
-    }
-    image.format = PNG_FORMAT_RGB;
-    tPixels pixels(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return {};
-    return pixels;
-}
 
 std::array<uint8_t, 3> At(const tPixels& p, int x, int y) {
     const uint8_t* c = p.data() + (y * 336 + x) * 3;
@@ -117,7 +105,7 @@ class SvgmlSim : public ::testing::Test {
         for (int i = 0; i < kShots; ++i) {
             const std::string name = "shot" + std::to_string(shot_++);
             QxSim_RunConsoleLine(&sim_, "sshot " + name + " -sys", kReplyMs);
-            pixels = ReadPng(shots_ + "/" + name + ".png");
+            pixels = QxSim_ReadScreenPng(shots_ + "/" + name + ".png");
             if (!pixels.empty() && wanted(pixels)) break;
         }
         return pixels;

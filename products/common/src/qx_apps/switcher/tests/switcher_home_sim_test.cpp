@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "products/common/src/qx_apps/switcher/tests/switcher_sim_screen.h"
+#include "tests/support/qx_sim_screen.h"
 #include "tests/support/qx_sim_runner.h"
 #include "tests/support/qx_test_zip.h"
 #include "tests/support/qx_ws_relay.h"
@@ -192,7 +192,7 @@ class HomeJourney {
         const std::string path = sim_.root + "/" + step;
         std::filesystem::remove(path + ".png");
         Console("sshot " + path + " -sys");
-        return SwitcherSim_ReadPng(path + ".png");
+        return QxSim_ReadScreenPng(path + ".png");
     }
 
     bool Install(const std::string& name, const std::string& bytes) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "products/common/src/qx_apps/switcher/tests/switcher_sim_screen.h"
+#include "tests/support/qx_sim_screen.h"
 #include "tests/support/qx_sim_runner.h"
 #include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_zip.h"
@@ -80,7 +80,7 @@ std::vector<uint8_t> ShootSystemUntil(QxSimProcess* sim, const std::string& shot
         }
         Type(sim, "sshot " + shot + " -sys\n");
         EXPECT_TRUE(QxSim_WaitForCount(sim, "*dat,", records + 1, kReplyMs)) << sim->output;
-        pixels = SwitcherSim_ReadPng(shot + ".png");
+        pixels = QxSim_ReadScreenPng(shot + ".png");
         if (!pixels.empty() && CentreOf(pixels) == wanted) {
             break;
         }

@@ -1,14 +1,16 @@
 #pragma once
-// What the switcher's tests on the real simulator share: the composed screen
-// its "sshot" writes, read back as RGB pixels.
+// What the tests on the real simulator share about its screen: the picture
+// "sshot" writes, read back as RGB pixels. Header-only; a test that includes
+// it links libpng.
 #include <png.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // The RGB pixels of a 336 x 336 PNG file; empty when it cannot be read.
-inline std::vector<uint8_t> SwitcherSim_ReadPng(const std::string& path) {
+inline std::vector<uint8_t> QxSim_ReadScreenPng(const std::string& path) {
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_file(&image, path.c_str()) == 0 || image.width != 336 || image.height != 336) {
@@ -21,4 +23,10 @@ inline std::vector<uint8_t> SwitcherSim_ReadPng(const std::string& path) {
         return {};
     }
     return pixels;
+}
+
+// The RGB colour of display pixel (x, y) of such a picture.
+inline std::array<uint8_t, 3> QxSim_ScreenPixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
+    const uint8_t* p = pixels.data() + (y * 336 + x) * 3;
+    return {p[0], p[1], p[2]};
 }
