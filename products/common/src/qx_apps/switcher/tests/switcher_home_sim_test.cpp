@@ -237,6 +237,11 @@ std::string TopView(const std::string& dump) {
 void RunJourney(bool control_server) {
     HomeJourney watch(control_server);
     ASSERT_TRUE(watch.Start()) << watch.sim_.output;
+    // The daily schedules would put the watch into sleep mode or always-on by
+    // the hour of the day: off, so the journey is the same at any hour.
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0"}) {
+        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
+    }
     // The display stays on for a minute after each touch, so every step is seen.
     ASSERT_NE(watch.Console("settings set backlight_delay 96 234").find("PASS"), std::string::npos);
 
