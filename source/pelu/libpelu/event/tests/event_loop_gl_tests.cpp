@@ -132,8 +132,11 @@ namespace {
 TEST_F(EventLoopGl, AnOrientationChangeRebuildsTheProjection) {
     PELUview* view = create_svgml(ctx_, "", 336, 336, 0, 0, 0, 0, post_event_callback);
     ASSERT_NE(view, nullptr);
-    ASSERT_NE(create_graphics(ctx_, 336, 336, 0, 0, 0, 0), nullptr);
-    ASSERT_NE(create_canvas(ctx_, 336, 336, 0, 0, 0), nullptr);
+    // The fixture gives the canvas; the renderer is made here, on the GL window.
+    ASSERT_NE(glueGetCanvasContext(ctx_), nullptr);
+    if (glueGetGraphicsContext(ctx_) == nullptr) {
+        ASSERT_NE(create_graphics(ctx_, 336, 336, 0, 0, 0, 0), nullptr);
+    }
     PELUgraphics* g = glueGetGraphicsContext(ctx_);
     ASSERT_EQ(peluSetDisplayOrientation(view, 1), 0);
     EXPECT_FLOAT_EQ(g->modelview[0][0], -1.0f);
