@@ -341,13 +341,15 @@ struct tQxVfsFolderEntry {
 };
 static constexpr uint32_t kQxVfsFolderCacheSize = 32;
 static std::mutex s_folder_mutex;  // guards the cache below
-static tQxVfsFolderEntry s_folder_cache[kQxVfsFolderCacheSize];
+// Lives as long as the process: threads may still resolve paths while the
+// process ends, so it has no destructor to run at exit.
+static tQxVfsFolderEntry* const s_folder_cache = new tQxVfsFolderEntry[kQxVfsFolderCacheSize];
 static uint32_t s_folder_next = 0;
 
 static void prv_forget_folders() {
     std::lock_guard<std::mutex> lock(s_folder_mutex);
-    for (tQxVfsFolderEntry& entry : s_folder_cache) {
-        entry = tQxVfsFolderEntry{};
+    for (uint32_t i = 0; i < kQxVfsFolderCacheSize; ++i) {
+        s_folder_cache[i] = tQxVfsFolderEntry{};
     }
 }
 
@@ -359,7 +361,8 @@ static std::string prv_resolve_folder(const std::string& folder) {
     }
     {
         std::lock_guard<std::mutex> lock(s_folder_mutex);
-        for (const tQxVfsFolderEntry& entry : s_folder_cache) {
+        for (uint32_t i = 0; i < kQxVfsFolderCacheSize; ++i) {
+            const tQxVfsFolderEntry& entry = s_folder_cache[i];
             if (entry.dev == st.st_dev && entry.ino == st.st_ino && entry.folder == folder && !entry.real.empty()) {
                 return entry.real;
             }
