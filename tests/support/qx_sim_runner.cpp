@@ -149,14 +149,28 @@ bool QxSim_WaitForOutput(QxSimProcess* sim, const std::string& text, int timeout
     return true;
 }
 
+size_t QxSim_CountOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+std::string QxSim_RunConsoleLineToPrompt(QxSimProcess* sim, const std::string& line, int timeout_ms) {
+    static const std::string kPrompt = "mfgtst $ ";
+    const size_t mark = sim->output.size();
+    const size_t prompts = QxSim_CountOf(sim->output, kPrompt);
+    const std::string typed = line + "\n";
+    if (write(sim->stdin_fd, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+        return std::string();
+    }
+    (void)QxSim_WaitForCount(sim, kPrompt, prompts + 1, timeout_ms);
+    return QxSim_WithoutLogRecords(sim->output.substr(mark));
+}
+
 bool QxSim_WaitForCount(QxSimProcess* sim, const std::string& text, size_t count, int timeout_ms) {
-    auto seen = [sim, &text] {
-        size_t n = 0;
-        for (size_t at = sim->output.find(text); at != std::string::npos; at = sim->output.find(text, at + 1)) {
-            ++n;
-        }
-        return n;
-    };
+    auto seen = [sim, &text] { return QxSim_CountOf(sim->output, text); };
     int64_t deadline = NowMs() + timeout_ms;
     while (seen() < count) {
         int64_t left = deadline - NowMs();

@@ -55,6 +55,12 @@ std::string QxSim_WithoutLogRecords(const std::string& output);
 // is whole, timeout_ms passes or the process ends: the console's own text
 // from the line on.
 std::string QxSim_RunConsoleLine(QxSimProcess* sim, const std::string& line, int timeout_ms);
+// Types one console line and reads until the prompt that follows it (every
+// line gets one, "sleep" included, once it has run) or timeout_ms passes: the
+// console's own text from the line on; empty when the line cannot be typed.
+std::string QxSim_RunConsoleLineToPrompt(QxSimProcess* sim, const std::string& line, int timeout_ms);
+// How many times what occurs in text (occurrences may overlap).
+size_t QxSim_CountOf(const std::string& text, const std::string& what);
 // QxSim_WaitForOutput on the console's own text.
 bool QxSim_WaitForConsoleText(QxSimProcess* sim, const std::string& text, int timeout_ms);
 void QxSim_CloseStdin(QxSimProcess* sim);

@@ -23,25 +23,10 @@ const char kFatal[] = "Calling QX_Assert_Fatal";
 // Upper bounds only: a loaded machine makes these runs slower, never different.
 constexpr int kLimitMs = 60000;
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
-        ++n;
-    }
-    return n;
-}
-
 // Types a line and waits for the prompt that follows it; the console's own
 // text from the line on.
 std::string Line(QxSimProcess* sim, const std::string& line) {
-    const size_t mark = sim->output.size();
-    const size_t prompts = Count(sim->output, kPrompt);
-    const std::string typed = line + "\n";
-    if (write(sim->stdin_fd, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
-        return std::string();
-    }
-    (void)QxSim_WaitForCount(sim, kPrompt, prompts + 1, kLimitMs);
-    return QxSim_WithoutLogRecords(sim->output.substr(mark));
+    return QxSim_RunConsoleLineToPrompt(sim, line, kLimitMs);
 }
 
 void StartConsole(QxSimProcess* sim, const std::vector<std::string>& env = {}) {

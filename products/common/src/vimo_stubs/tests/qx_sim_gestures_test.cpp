@@ -26,25 +26,10 @@ constexpr int kStartMs = 60000;
 constexpr int kReplyMs = 60000;
 const char kPrompt[] = "mfgtst $ ";
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
-// Types one console line and waits for the prompt that follows it (every line
-// gets one, "sleep" included, once it has run): the console's text from the line on.
+// Types one console line and waits for the prompt that follows it: the
+// console's text from the line on.
 std::string Console(QxSimProcess* sim, const std::string& line) {
-    const size_t mark = sim->output.size();
-    const size_t prompts = Count(sim->output, kPrompt);
-    const std::string typed = line + "\n";
-    if (write(sim->stdin_fd, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
-        return std::string();
-    }
-    QxSim_WaitForCount(sim, kPrompt, prompts + 1, kReplyMs);
-    return QxSim_WithoutLogRecords(sim->output.substr(mark));
+    return QxSim_RunConsoleLineToPrompt(sim, line, kReplyMs);
 }
 
 // Whether path holds a PNG picture of 336 x 336 pixels (its signature and header).
@@ -67,7 +52,7 @@ bool ShootSystem(QxSimProcess* sim, const std::string& name) {
     const std::string path = sim->root + "/" + name;
     std::filesystem::remove(path + ".png");
     const size_t mark = sim->output.size();
-    const size_t records = Count(sim->output, "*dat,");
+    const size_t records = QxSim_CountOf(sim->output, "*dat,");
     Console(sim, "sshot " + path + " -sys");
     // The result record comes after the picture is written.
     EXPECT_TRUE(QxSim_WaitForCount(sim, "*dat,", records + 1, kReplyMs)) << sim->output;
@@ -298,7 +283,7 @@ TEST(SimResources, MissingResourceFoldersAreNamedOnceWithTheWayToLayThemOut) {
             continue;
         }
         ASSERT_NE(line, std::string::npos) << sim.output;
-        EXPECT_EQ(Count(sim.output, "Resources missing from "), 1u) << sim.output;
+        EXPECT_EQ(QxSim_CountOf(sim.output, "Resources missing from "), 1u) << sim.output;
         const std::string said = sim.output.substr(line, sim.output.find('\n', line) - line);
         const size_t list = said.find(": ");
         ASSERT_NE(list, std::string::npos) << said;
