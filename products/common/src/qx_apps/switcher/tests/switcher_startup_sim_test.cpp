@@ -1,25 +1,111 @@
 // The real build/quorix-sim --headless: once the switcher's view has loaded,
 // its first load's start-up step looks for a clock face to launch. A fresh
 // store holds only the built-in runner, which has no face of its own here: it
-// is not launched, and the no-clock view comes instead.
+// is not launched, and the no-clock view comes instead. An application started
+// from the console then shows through the switcher's window (the opaque
+// no-clock page must not cover it), and when it ends the no-clock page is back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_sim_screen.h"
+#include "tests/support/qx_test_zip.h"
 
 namespace {
 
 // An upper bound only: a loaded machine makes the run slower, never different.
 const int kStartMs = 60000;
+const int kLineMs = 30000;
+const int kTries = 100;
 
-TEST(SwitcherStartupSim, StartUpWithoutALaunchableClockFaceShowsTheNoClockView) {
-    QxSimProcess sim;
-    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Switcher_UpdateClockInstallView: No launchable clock!", kStartMs))
-        << sim.output;
-    EXPECT_EQ(sim.output.find("Switcher_Clock: Launch of clock_id"), std::string::npos) << sim.output;
-    QxSim_Kill(&sim);
+std::string RedAppPackage() {
+    return QxTestZip_Build(
+        {{"manifest.json",
+          R"({"uuid": "0123abcd-0000-4000-8000-00000000f00d", "name": "Red", "buildId": "0x1",)"
+          R"( "apiVersion": "8.2.0", "appType": "app", "main": "index.js",)"
+          R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs"})"},
+         {"index.js", "var shown = true;\n"},
+         {"resources/index.view",
+          "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+          "<rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#FF0000\"/></svg>"},
+         {"resources/widgets.defs", "<svg></svg>"}});
+}
+
+class SwitcherStartupSim : public ::testing::Test {
+  protected:
+    void TearDown() override { QxSim_Kill(&sim_); }
+
+    std::string Console(const std::string& line) { return QxSim_RunConsoleLineToPrompt(&sim_, line, kLineMs); }
+
+    // The composed screen, taken until its centre is the colour wanted, or the
+    // last picture.
+    std::array<uint8_t, 3> CentreUntil(const std::string& step, const std::array<uint8_t, 3>& wanted) {
+        std::array<uint8_t, 3> centre = {};
+        for (int i = 0; i < kTries; ++i) {
+            const std::string path = sim_.root + "/" + step;
+            std::filesystem::remove(path + ".png");
+            Console("sshot " + path + " -sys");
+            const std::vector<uint8_t> pixels = QxSim_ReadScreenPng(path + ".png");
+            if (!pixels.empty()) {
+                centre = QxSim_ScreenPixelAt(pixels, 168, 168);
+                if (centre == wanted) break;
+            }
+            QxSim_Drain(&sim_, 100);
+        }
+        return centre;
+    }
+
+    std::string Attribute(const std::string& id, const std::string& name) {
+        const std::string answer = Console("xmlget " + id + " " + name + " -sys");
+        const std::string key = name + "='";
+        const size_t at = answer.find(key);
+        return at == std::string::npos ? answer
+                                       : answer.substr(at + key.size(), answer.find('\'', at + key.size()) -
+                                                                            at - key.size());
+    }
+
+    QxSimProcess sim_;
+};
+
+TEST_F(SwitcherStartupSim, StartUpWithoutALaunchableClockFaceShowsTheNoClockView) {
+    ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "Switcher_UpdateClockInstallView: No launchable clock!", kStartMs))
+        << sim_.output;
+    EXPECT_EQ(sim_.output.find("Switcher_Clock: Launch of clock_id"), std::string::npos) << sim_.output;
+}
+
+TEST_F(SwitcherStartupSim, AnApplicationStartedWithoutAClockFaceShowsOverTheNoClockPage) {
+    ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "Switcher_UpdateClockInstallView: No launchable clock!", kStartMs))
+        << sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "mfgtst $ ", kStartMs)) << sim_.output;
+    // The daily schedules would dim or darken the screen by the hour of the day.
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0"}) {
+        ASSERT_NE(Console(line).find("PASS"), std::string::npos) << line;
+    }
+    ASSERT_NE(Console("settings set backlight_delay 96 234").find("PASS"), std::string::npos);
+    const std::array<uint8_t, 3> black = {0, 0, 0};
+    const std::array<uint8_t, 3> red = {255, 0, 0};
+    EXPECT_EQ(Attribute("no-clock", "display"), "inline");
+
+    const std::string zip = sim_.root + "/red.zip";
+    std::ofstream(zip, std::ios::binary) << RedAppPackage();
+    ASSERT_NE(Console("apps install " + zip).find("PASS"), std::string::npos) << sim_.output;
+    ASSERT_NE(Console("apps launch 1").find("PASS"), std::string::npos) << sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "App_id 1 Launch complete", kStartMs)) << sim_.output;
+    EXPECT_EQ(CentreUntil("app", red), red) << QxSim_WithoutLogRecords(sim_.output);
+    EXPECT_EQ(Attribute("switcher", "display"), "none");
+
+    // The mode button ends the application: the switcher and its no-clock page
+    // are drawn again.
+    Console("tact bcm");
+    EXPECT_EQ(CentreUntil("back", black), black);
+    EXPECT_EQ(Attribute("switcher", "display"), "inline");
+    EXPECT_EQ(Attribute("no-clock", "display"), "inline");
 }
 
 }  // namespace
