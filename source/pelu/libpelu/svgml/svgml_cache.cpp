@@ -128,7 +128,8 @@ int32_t prv_load(PELUview* view, const tPrvHeader& h, const uint8_t* elements, c
     if (status == 0 && h.name_bytes > 0) {
         d->ram_names = static_cast<uint8_t*>(glueAllocMemory(view->glue, k_mem_names, h.name_bytes));
         if (d->ram_names == nullptr) {
-            status = glueReportError(PELU_ERR_NO_MEMORY, "read_svgml_buffer_by_file_reads", 5101), PELU_ERR_NO_MEMORY;
+            glueReportError(PELU_ERR_NO_MEMORY, "read_svgml_buffer_by_file_reads", 5101);
+            status = PELU_ERR_NO_MEMORY;
         } else {
             std::memcpy(d->ram_names, names, h.name_bytes);
             d->ram_name_capacity = d->ram_name_used = h.name_bytes;
