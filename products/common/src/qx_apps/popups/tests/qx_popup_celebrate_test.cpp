@@ -216,7 +216,7 @@ TEST_F(CelebrationPopups, AShortStripeCacheEndsTheProcess) {
             Qxgui_PopupGoals_SetStripeCacheBytes(120);
             ShowGoals(1);
         },
-        "qx_popup_celebrate.cpp");
+        "qx_popup_celebrate.cpp.*ProcessStripeAnimation");
 }
 
 }  // namespace
