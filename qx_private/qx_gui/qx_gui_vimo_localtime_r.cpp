@@ -6,6 +6,8 @@
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
+#include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos/qx_vos_timer_utils.h"
 #include "source/pelu/libpelu/svgml/svgml.h"
 
 static constexpr uint32_t kMonthNames[12] = {0x0117FC04, 0x0517FD04, 0x0917FE04, 0x0D17FF04, 0x11170005, 0x15170105,
@@ -20,6 +22,26 @@ static constexpr uint32_t kWeekdayAbbrevs[7] = {0x050EB1B5, 0x090EB2B5, 0x0D0EB3
 static constexpr uint32_t kMeridiems[2] = {0x145792B8, 0x3958A1B8};
 static constexpr uint32_t kMeridiemsLower[2] = {0x1D7293BA, 0x0273A2BA};
 static constexpr uint32_t kTimeSeparator = 0x179588C8;
+
+static constexpr char kQxSource[] = "qx_gui_vimo_localtime_r.cpp";
+
+struct tm* vimo_localtime_r(const time_t* seconds, struct tm* out) {
+    QX_CHECK_AT(seconds != nullptr && out != nullptr, kQxSource, 21);
+    uint16_t year = 0;
+    uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    (void)Qx_Vos_SecondsToLocalDateTime(static_cast<uint32_t>(*seconds), &year, &month, &day, &hour, &minute,
+                                        &second);
+    *out = {};
+    out->tm_year = year - 1900;
+    out->tm_mon = month - 1;
+    out->tm_mday = day;
+    out->tm_hour = hour;
+    out->tm_min = minute;
+    out->tm_sec = second;
+    // The clock's weekdays start on Monday.
+    out->tm_wday = (Qx_Vos_DayOfWeek(year, month, day) + 1) % 7;
+    return out;
+}
 
 template <size_t N>
 static int32_t prv_id(const uint32_t (&table)[N], int32_t index) {

@@ -2,6 +2,12 @@
 // The calendar string ids and the clock type that the date and time formatter of
 // the localised texts uses, and the installation of the glue's locale hooks.
 #include <cstdint>
+#include <ctime>
+
+// Local calendar time of *seconds into *out: seconds, minutes, hours, day, month
+// 0..11, years since 1900 and weekday 0 Sunday..6; day of year and daylight flag
+// 0. Returns out. A null argument ends the process.
+struct tm* vimo_localtime_r(const time_t* seconds, struct tm* out);
 
 // The system string id of a name; -1 for an index outside its table.
 int32_t glueGetMonthNameId(int32_t month);      // 0..11

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "external_libs/vimo/glue/glue_strftime.h"
@@ -91,3 +94,68 @@ TEST_F(GlueLocale, DocumentsReachTheirApplicationsTableAndLanguage) {
     char other[32] = "_title";
     EXPECT_EQ(Uifwk_I18n_LocalizeViewText(&orphan, 6, sizeof other, other), -1);
 }
+
+namespace {
+
+// The host's zone is pinned for the cases and given back afterwards.
+class LocalTime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tz = std::getenv("TZ");
+        had_tz_ = tz != nullptr;
+        if (had_tz_) saved_tz_ = tz;
+    }
+    void TearDown() override {
+        if (had_tz_) {
+            setenv("TZ", saved_tz_.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+    void Zone(const char* tz) {
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    bool had_tz_ = false;
+    std::string saved_tz_;
+};
+
+TEST_F(LocalTime, SplitsSecondsInTheLocalZoneWithASundayFirstWeek) {
+    struct Case {
+        const char* tz;
+        time_t seconds;
+        int year, month, day, hour, minute, second, weekday;
+    };
+    const Case cases[] = {
+        {"UTC0", 0, 70, 0, 1, 0, 0, 0, 4},                  // a Thursday
+        {"EST5", 0, 69, 11, 31, 19, 0, 0, 3},               // the day before, west of Greenwich
+        {"UTC0", 1709424000 + 3723, 124, 2, 3, 1, 2, 3, 0},  // Sunday 3 March 2024
+        {"JST-9", 1709424000 - 1, 124, 2, 3, 8, 59, 59, 0},
+        {"UTC0", 1709251200, 124, 2, 1, 0, 0, 0, 5},         // after 29 February
+    };
+    for (const Case& c : cases) {
+        Zone(c.tz);
+        struct tm out;
+        std::memset(&out, 0x55, sizeof out);
+        EXPECT_EQ(vimo_localtime_r(&c.seconds, &out), &out);
+        EXPECT_EQ(out.tm_year, c.year) << c.tz << " " << c.seconds;
+        EXPECT_EQ(out.tm_mon, c.month) << c.tz << " " << c.seconds;
+        EXPECT_EQ(out.tm_mday, c.day) << c.tz << " " << c.seconds;
+        EXPECT_EQ(out.tm_hour, c.hour) << c.tz << " " << c.seconds;
+        EXPECT_EQ(out.tm_min, c.minute) << c.tz << " " << c.seconds;
+        EXPECT_EQ(out.tm_sec, c.second) << c.tz << " " << c.seconds;
+        EXPECT_EQ(out.tm_wday, c.weekday) << c.tz << " " << c.seconds;
+        EXPECT_EQ(out.tm_yday, 0);
+        EXPECT_EQ(out.tm_isdst, 0);
+    }
+}
+
+TEST(LocalTimeDeathTest, ANullArgumentIsFatal) {
+    time_t seconds = 0;
+    struct tm out {};
+    EXPECT_DEATH(vimo_localtime_r(nullptr, &out), "qx_gui_vimo_localtime_r.cpp");
+    EXPECT_DEATH(vimo_localtime_r(&seconds, nullptr), "qx_gui_vimo_localtime_r.cpp");
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "products/common/src/qx_gui/qx_gui_font_ftfile.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
@@ -71,13 +72,6 @@ void Qx_Gui_FontFt_GetPoolUse(uint64_t* used, uint64_t* peak, uint64_t* capacity
     if (capacity != nullptr) *capacity = s_pool_live ? s_pool.capacity : 0;
 }
 
-// A failed seek is recorded and the read goes on from wherever the file is.
-static void prv_fseek(FILE* file, unsigned long offset) {
-    if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) {
-        ASSERT_Log(2, reinterpret_cast<uintptr_t>(&prv_fseek), kQxSource, 180, "ft_fseek", "false");
-    }
-}
-
 static unsigned long prv_stream_read(FT_Stream stream, unsigned long offset, unsigned char* buffer,
                                      unsigned long count) {
     if (count == 0 && offset > stream->size) {
@@ -87,17 +81,17 @@ static unsigned long prv_stream_read(FT_Stream stream, unsigned long offset, uns
     if (file == nullptr) {
         return 0;
     }
+    // The file functions go through their table: FreeType's macros would turn
+    // their own names into the C library's. A failed seek is reported there and
+    // the read goes on from wherever the file is; so is a short read.
+    const tQxFontFileOps* files = Qx_Gui_FontFile_Ops();
     if (offset != stream->pos) {
-        prv_fseek(file, offset);
+        files->seek(file, static_cast<long>(offset), kqx_font_seek_start);
     }
     if (buffer == nullptr || count == 0) {
         return 0;
     }
-    if (std::fread(buffer, 1, count, file) != count) {
-        ASSERT_Log(2, reinterpret_cast<uintptr_t>(&prv_stream_read), kQxSource, 205, "ft_fread", "false");
-        return 0;
-    }
-    return count;
+    return static_cast<unsigned long>(files->read(buffer, 1, count, file));
 }
 
 static void prv_stream_close(FT_Stream stream) {
@@ -119,7 +113,7 @@ FT_Error Qx_Gui_FontFt_StreamOpen(FT_Stream stream, const char* path) {
     if (path == nullptr) {
         return FT_Err_Cannot_Open_Resource;
     }
-    FILE* file = Qx_Vfs_Fopen(path, "rb");
+    FILE* file = Qx_Gui_FontFile_Ops()->open(path, "rb");
     if (file == nullptr) {
         return FT_Err_Cannot_Open_Resource;
     }

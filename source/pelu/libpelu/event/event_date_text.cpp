@@ -7,6 +7,7 @@
 
 #include "external_libs/vimo/glue/glue_strftime.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "qx_private/qx_gui/qx_gui_vimo_localtime_r.h"
 #include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_timers.h"
@@ -83,7 +84,7 @@ void broken_down_time(int64_t seconds, int64_t utc_offset_minutes, struct tm* ou
     std::memset(out, 0, sizeof *out);
     if (utc_offset_minutes == k_undef) {
         auto t = static_cast<time_t>(seconds);
-        localtime_r(&t, out);
+        vimo_localtime_r(&t, out);
         return;
     }
     int64_t s = seconds + utc_offset_minutes * 60;

@@ -408,13 +408,11 @@ void trace_callback(PELUview* view, int32_t element, int32_t, int64_t, uint32_t 
 }
 
 void pelu_set_trace_hook(PELUglueContext* ctx, PELUtraceHook hook) {
-    PELUeventContext* ec = pelu_event_context(ctx);
-    if (ec != nullptr) ec->trace_hook = hook;
+    if (pelu_event_context(ctx) != nullptr) glueSetTraceHook(ctx, hook);
 }
 
 PELUtraceHook pelu_get_trace_hook(PELUglueContext* ctx) {
-    PELUeventContext* ec = pelu_event_context(ctx);
-    return ec != nullptr ? ec->trace_hook : nullptr;
+    return pelu_event_context(ctx) != nullptr ? glueGetTraceHook(ctx) : nullptr;
 }
 
 void pelu_set_system_callback(PELUglueContext* ctx, PELUsystemCallback callback, void* user) {

@@ -140,9 +140,6 @@ typedef int32_t (*PELUappScriptCallback)(PELUview* view, uint32_t source, uint32
 // The host's system callback: (view, element handle, 1, user data, time, code, value, first, second).
 typedef int32_t (*PELUsystemCallback)(PELUview* view, uint32_t element, uint32_t one, void* user, int64_t time,
                                       uint32_t code, int64_t value, int64_t first, int64_t second);
-// A trace hook: (view, element, target, time, code, value, first, second).
-typedef void (*PELUtraceHook)(PELUview* view, int32_t element, int32_t target, int64_t time, uint32_t code,
-                              int64_t value, int64_t first, int64_t second);
 // Pointer capture callbacks.
 typedef int32_t (*PELUcaptureInternal)(PELUview* view, int32_t element, void* user, int64_t time, uint32_t code,
                                        int64_t x, int64_t y, int64_t value);
@@ -231,8 +228,7 @@ struct PELUeventContext {
     PELUevent ring[PELU_EVENT_RING];
     PELUregisteredHandler handlers[PELU_HANDLER_ROWS];
     char name_pool[PELU_HANDLER_POOL];
-    // The glue's trace hook and the host's system callback live here on this host.
-    PELUtraceHook trace_hook;
+    // The host's system callback lives here on this host (the trace hook is the glue's).
     PELUsystemCallback system_callback;
     void* system_user;
 };

@@ -54,6 +54,7 @@ PELU_GLUE_SLOT(ApplicationContext, application, void*)
 PELU_GLUE_SLOT(ApplicationDefinition, application_definition, void*)
 PELU_GLUE_SLOT(ExitCallback, exit_callback, PELUexitCallback)
 PELU_GLUE_SLOT(OpenCallback, open_callback, PELUopenCallback)
+PELU_GLUE_SLOT(TraceHook, trace_hook, PELUtraceHook)
 PELU_GLUE_SLOT(TypeToTypeHandleCallback, type_to_type_handle, PELUtypeToTypeHandleCallback)
 PELU_GLUE_SLOT(TypeHandleToTypeCallback, type_handle_to_type, PELUtypeHandleToTypeCallback)
 

@@ -55,6 +55,9 @@ struct PELUcanvas;
 // Library callbacks kept in the glue context.
 typedef int32_t (*PELUexitCallback)(PELUview* first_view, void* application);
 typedef int32_t (*PELUopenCallback)(PELUview* first_view, void* application, void* argument);
+// The trace hook: (view, element, target, time, code, value, first, second).
+typedef void (*PELUtraceHook)(PELUview* view, int32_t element, int32_t target, int64_t time, uint32_t code,
+                              int64_t value, int64_t first, int64_t second);
 // Widget type name -> type handle (0 when unknown); class kind 2 marks a composite
 // class, which also gives its private data size and base class name.
 typedef uint32_t (*PELUtypeToTypeHandleCallback)(PELUview* view, const char* name, int32_t* class_kind,
@@ -102,6 +105,7 @@ struct PELUglueContext {
     const char** disabled_widgets;  // sorted by strcmp; the strings are the caller's
     uint32_t disabled_widget_count;
     int64_t test_time;  // 0 off, else the frozen library clock in ms (glueSetTestTime)
+    PELUtraceHook trace_hook;  // null when none
 };
 static_assert(offsetof(PELUglueContext, window_scale) == 16, "scale follows the small values");
 static_assert(offsetof(PELUglueContext, time_offset) == 24, "clocks start at byte 24");
@@ -145,6 +149,8 @@ int32_t glueSetExitCallback(PELUglueContext* ctx, PELUexitCallback callback);
 PELUexitCallback glueGetExitCallback(PELUglueContext* ctx);
 int32_t glueSetOpenCallback(PELUglueContext* ctx, PELUopenCallback callback);
 PELUopenCallback glueGetOpenCallback(PELUglueContext* ctx);
+int32_t glueSetTraceHook(PELUglueContext* ctx, PELUtraceHook hook);
+PELUtraceHook glueGetTraceHook(PELUglueContext* ctx);
 int32_t glueSetTypeToTypeHandleCallback(PELUglueContext* ctx, PELUtypeToTypeHandleCallback callback);
 PELUtypeToTypeHandleCallback glueGetTypeToTypeHandleCallback(PELUglueContext* ctx);
 int32_t glueSetTypeHandleToTypeCallback(PELUglueContext* ctx, PELUtypeHandleToTypeCallback callback);

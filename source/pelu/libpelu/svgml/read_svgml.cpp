@@ -8,6 +8,7 @@
 #include "source/pelu/libpelu/cache/create_cache.h"
 #include "source/pelu/libpelu/cache/load_cache_file.h"
 #include "source/pelu/libpelu/svgml/parse_svgml.h"
+#include "source/pelu/libpelu/svgml/print_svgml.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_cache.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
@@ -430,5 +431,7 @@ int32_t read_svgml(PELUview* view, uint32_t options) {
     if (status != 0) return status;
     root = get_svgml_buffer_pointer(view, view->start);
     prv_viewport(view, root, width, height);
+    // A traced context sees what each document it reads costs.
+    if (glueGetTraceHook(view->glue) != nullptr) print_svgml_statistics(view);
     return 0;
 }

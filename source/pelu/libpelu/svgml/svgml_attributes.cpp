@@ -386,10 +386,9 @@ int32_t prv_path_code(char c) {
 bool prv_path_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool prv_path_number_char(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 
-// One path number: up to 19 characters of digits, signs and '.'. A number with
-// a fractional part keeps its integer part, as the path builders truncate
-// towards zero; any other mix of those characters reads as 0. False when the
-// digits overflow.
+// One path number: up to 19 characters of digits, signs and '.', read as an
+// optional sign and decimal digits; anything else in it (a '.' too) makes it 0.
+// False when the digits overflow.
 bool prv_path_number(const char* text, size_t length, size_t* pos, int16_t* value) {
     size_t first = *pos, end = first;
     while (end < length && end - first < 19 && prv_path_number_char(text[end])) end++;
@@ -403,13 +402,7 @@ bool prv_path_number(const char* text, size_t length, size_t* pos, int16_t* valu
         v = v * 10 + static_cast<uint64_t>(text[i++] - '0');
         if (v > 0xFFFFFFFFull) return false;
     }
-    bool integer_part = i > digits;
-    if (integer_part && i < end && text[i] == '.') {
-        size_t fraction = ++i;
-        while (i < end && text[i] >= '0' && text[i] <= '9') i++;
-        if (i == fraction) integer_part = false;
-    }
-    if (!integer_part || i != end) v = 0;
+    if (i == digits || i != end) v = 0;
     int64_t n = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
     *value = static_cast<int16_t>(n);
     return true;

@@ -128,7 +128,8 @@ int32_t prv_load(PELUview* view, const tPrvHeader& h, const uint8_t* elements, c
     if (status == 0 && h.name_bytes > 0) {
         d->ram_names = static_cast<uint8_t*>(glueAllocMemory(view->glue, k_mem_names, h.name_bytes));
         if (d->ram_names == nullptr) {
-            status = glueReportError(PELU_ERR_NO_MEMORY, "read_svgml_buffer_by_file_reads", 5101), PELU_ERR_NO_MEMORY;
+            glueReportError(PELU_ERR_NO_MEMORY, "read_svgml_buffer_by_file_reads", 5101);
+            status = PELU_ERR_NO_MEMORY;
         } else {
             std::memcpy(d->ram_names, names, h.name_bytes);
             d->ram_name_capacity = d->ram_name_used = h.name_bytes;
@@ -233,8 +234,43 @@ int32_t read_svgml_buffer_from_file(PELUview* view, FILE* file) {
     return status;
 }
 
-int32_t read_svgml_buffer_from_mapped_memory(PELUview* view, const uint8_t* image, size_t length) {
-    if (view == nullptr || view->data == nullptr || image == nullptr || !prv_empty(view)) return PELU_ERR_INVALID;
+namespace {
+
+// True when an image has text areas with a line cache: drawing writes their
+// lines and layout into the record, so only a copy of the image can hold them.
+bool prv_image_needs_copy(const uint8_t* elements, uint32_t length) {
+    for (uint32_t pos = 0; pos < length;) {
+        const uint8_t* r = elements + pos;
+        const uint32_t own = pelu_rec_own(r);
+        if (own == 0 || get_textarea_line_cache(const_cast<uint8_t*>(r)) != nullptr) return true;
+        pos += own;
+    }
+    return false;
+}
+
+// Map mode: one block over the image's element bytes, not owned and read-only;
+// the image's name area is the ROM name buffer. The image must outlive the view.
+int32_t prv_map(PELUview* view, const tPrvHeader& h, const uint8_t* image, size_t length) {
+    svgmlumem* d = view->data;
+    svgmlbuffer* b = create_svgml_buffer(view, 0);
+    if (b == nullptr) return glueReportError(PELU_ERR_NO_MEMORY, "read_svgml_buffer_from_mapped_memory", 4751), PELU_ERR_NO_MEMORY;
+    const uint8_t* elements = image + PELU_IMAGE_HEADER;
+    b->data = const_cast<uint8_t*>(elements);
+    b->start = view->start;
+    b->used = b->allocated = h.element_bytes;
+    view->cursor = b;
+    view->flags_b |= PELU_VIEW_B_READ_ONLY;
+    d->image = image;
+    d->image_length = static_cast<uint32_t>(length);
+    d->image_element_base = PELU_IMAGE_HEADER;
+    d->rom_names = h.name_bytes > 0 ? elements + h.element_bytes : nullptr;
+    d->rom_name_size = h.name_bytes;
+    d->parser_name_id = h.name_id;
+    view->end = view->start + h.element_bytes;
+    return 0;
+}
+
+int32_t prv_read_image(PELUview* view, const uint8_t* image, size_t length) {
     tPrvHeader h{};
     if (length < PELU_IMAGE_HEADER || prv_header(image, &h) != 0) return PELU_ERR_INVALID;
     if (length - PELU_IMAGE_HEADER != static_cast<uint64_t>(h.element_bytes) + h.name_bytes) return PELU_ERR_INVALID;
@@ -243,7 +279,18 @@ int32_t read_svgml_buffer_from_mapped_memory(PELUview* view, const uint8_t* imag
         !prv_names_ok(elements + h.element_bytes, h.name_bytes)) {
         return PELU_ERR_INVALID;
     }
+    view->flags_b &= ~PELU_VIEW_B_READ_ONLY;
+    if ((view->flags_a & PELU_VIEW_A_MAP_MODE) && !prv_image_needs_copy(elements, h.element_bytes)) {
+        return prv_map(view, h, image, length);
+    }
     return prv_load(view, h, elements, elements + h.element_bytes);
+}
+
+}  // namespace
+
+int32_t read_svgml_buffer_from_mapped_memory(PELUview* view, const uint8_t* image, size_t length) {
+    if (view == nullptr || view->data == nullptr || image == nullptr || !prv_empty(view)) return PELU_ERR_INVALID;
+    return prv_read_image(view, image, length);
 }
 
 int32_t read_svgml_buffer_from_rom_file(PELUview* view, const PELUcacheSlot* entry) {

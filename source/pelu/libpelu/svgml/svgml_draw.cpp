@@ -17,6 +17,7 @@
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
+#include "source/pelu/libpelu/svgml/svgml_geometry.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
 
 namespace {
@@ -560,6 +561,21 @@ void prv_outline(tWalk* w, const uint8_t* r, bool container) {
     c->pen_y = pen_y;
 }
 
+// A flexible viewport takes the size of what it holds before it draws; a
+// resized root resizes the view's viewport.
+void prv_size_flexible(PELUview* view, PELUelementOffset off, uint8_t* r) {
+    const uint8_t display = r[k_display];
+    if (display != PELU_DISPLAY_FLEXIBLE && display != PELU_DISPLAY_FLEXIBLE_WIDTH &&
+        display != PELU_DISPLAY_FLEXIBLE_HEIGHT) {
+        return;
+    }
+    set_flexible_element_size(view, off, r, display);
+    if (off != view->start) return;
+    constexpr uint32_t k_root_width = 72, k_root_height = 76;
+    if (display != PELU_DISPLAY_FLEXIBLE_HEIGHT) view->data->viewport_width = pelu_rd32(r + k_root_width) & 0xFFFF;
+    if (display != PELU_DISPLAY_FLEXIBLE_WIDTH) view->data->viewport_height = pelu_rd32(r + k_root_height) & 0xFFFF;
+}
+
 int32_t prv_walk(tWalk* w, PELUelementOffset first, PELUelementOffset end) {
     PELUview* view = w->view;
     PELUcanvas* canvas = w->canvas;
@@ -585,6 +601,7 @@ int32_t prv_walk(tWalk* w, PELUelementOffset first, PELUelementOffset end) {
             off = next;
             continue;
         }
+        if (styled && prv_is_viewport(index)) prv_size_flexible(view, off, r);
         if (w->name_elements) set_canvas_select_name(canvas, static_cast<intptr_t>(off));
         const int16_t own_layer = prv_layer_of(r);
         const int32_t total = get_canvas_layer(canvas) + own_layer;

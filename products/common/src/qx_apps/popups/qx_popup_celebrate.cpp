@@ -791,27 +791,76 @@ uint32_t prv_stripe_colour(const tStripeTable& table, int32_t phase) {
     return table.stops[table.count - 1].rgb;
 }
 
+// The module and stripe handle cache: the modules under "popup" and the stripes
+// of each, found on the first step after a start and used by every step after
+// it. A module record's cache holds an entry for each of its sixteen stripes.
+struct tStripeEntry {
+    PELUelementOffset rect;
+    uint32_t pair;  // the stripe's (delay, phase) row
+};
+constexpr uint32_t kStripeCacheBytes = kStripes * sizeof(tStripeEntry);
+static_assert(kStripeCacheBytes == 128, "a module caches sixteen stripes");
+struct tModuleRecord {
+    PELUelementOffset module;
+    uint32_t stripe_count;
+    uint32_t cache_bytes;
+    tStripeEntry stripes[kStripes];
+};
+struct tModuleCache {
+    PELUelementOffset popup;
+    uint32_t count;
+    tModuleRecord modules[kModules];
+};
+tModuleCache s_module_cache;
+uint32_t s_stripe_cache_bytes = kStripeCacheBytes;
+
+PELUelementOffset prv_offset_of(PELUview* view, PELUelementHandle e) { return get_xml_elem_handle_offset(view, e); }
+
+// Walks "popup" once: at most 16 modules, at most 16 "rect" stripes in each.
+void prv_fill_module_cache(PELUview* view, PELUelementHandle popup, tQxGoalsState* s) {
+    s_module_cache = {};
+    s_module_cache.popup = prv_offset_of(view, popup);
+    uint32_t index = 0;
+    for (PELUelementHandle module = peluGetFirstChildElement(view, popup, "*"); module != 0 && index < kModules;
+         module = peluGetNextSiblingElement(view, module, "*"), ++index) {
+        tModuleRecord& record = s_module_cache.modules[index];
+        record.module = prv_offset_of(view, module);
+        record.cache_bytes = s_stripe_cache_bytes;
+        uint32_t j = 0;
+        for (PELUelementHandle rect = peluGetFirstChildElement(view, module, "*"); rect != 0 && j < kStripes;
+             rect = peluGetNextSiblingElement(view, rect, "*")) {
+            const char* tag = peluGetElementTagName(view, rect);
+            if (tag != nullptr && std::strcmp(tag, "rect") == 0) {
+                record.stripes[j] = {prv_offset_of(view, rect), j};
+                ++j;
+            }
+        }
+        record.stripe_count = j;
+    }
+    s_module_cache.count = index;
+    s->modules = reinterpret_cast<uintptr_t>(&s_module_cache);
+    s->module_count = index;
+}
+
 // One module's stripes: false when none of them moved.
-bool ProcessStripeAnimation(PELUview* view, PELUelementHandle module, const tModuleDef& def, int32_t elapsed,
+bool ProcessStripeAnimation(PELUview* view, const tModuleRecord& record, const tModuleDef& def, int32_t elapsed,
                             int32_t previous) {
+    if (record.cache_bytes < kStripeCacheBytes) {
+        QX_Assert_Fatal(kQxSource, __LINE__, "ProcessStripeAnimation", "handle cache");
+    }
     bool moved = false;
     int32_t d = elapsed - def.start;
     int32_t before = previous - def.start;
     int32_t period = def.table->stops[0].threshold;
-    uint32_t j = 0;
-    for (PELUelementHandle rect = peluGetFirstChildElement(view, module, "*"); rect != 0 && j < kStripes;
-         rect = peluGetNextSiblingElement(view, rect, "*")) {
-        const char* tag = peluGetElementTagName(view, rect);
-        if (tag == nullptr || std::strcmp(tag, "rect") != 0) {
-            continue;
-        }
-        int32_t delay = kStripePairs[j][0];
-        int32_t phase_j = def.table->phased ? kStripePairs[j][1] : 0;
-        ++j;
+    for (uint32_t i = 0; i < record.stripe_count; ++i) {
+        const tStripeEntry& stripe = record.stripes[i];
+        PELUelementHandle rect = create_temporary_xml_elem_handle(view, stripe.rect);
+        int32_t delay = kStripePairs[stripe.pair][0];
+        int32_t phase_j = def.table->phased ? kStripePairs[stripe.pair][1] : 0;
         int32_t phase = (d > phase_j ? d - phase_j : phase_j) % period;
         char fill[8];
         std::snprintf(fill, sizeof(fill), "#%06X", prv_stripe_colour(*def.table, phase));
-        if (peluSetElementAttributeValue(view, rect, "fill", fill) < 0) {
+        if (rect == 0 || peluSetElementAttributeValue(view, rect, "fill", fill) < 0) {
             glueReportError(22, "ProcessStripeAnimation", __LINE__);
             return moved;
         }
@@ -836,16 +885,24 @@ void RainbowAnimate(PELUview* view, tQxPopupContext* context, tQxGoalsState* s, 
     PELUelementHandle popup = QxPopup_FindElement(view, "popup");
     if (popup == 0) {
         glueReportError(22, "RainbowAnimate", __LINE__);
+    } else if (s->modules == 0 || s_module_cache.popup != prv_offset_of(view, popup)) {
+        // Forgotten at the start, or the view was read again.
+        prv_fill_module_cache(view, popup, s);
     }
-    uint32_t index = 0;
-    for (PELUelementHandle module = popup != 0 ? peluGetFirstChildElement(view, popup, "*") : 0;
-         module != 0 && index < kModules; module = peluGetNextSiblingElement(view, module, "*"), ++index) {
+    const uint32_t count = popup != 0 ? s_module_cache.count : 0;
+    for (uint32_t index = 0; index < count; ++index) {
         const tModuleDef& def = kModuleDefs[index];
         if (def.start < 0 || s->elapsed < def.start || (s->finished_modules & (1u << index)) != 0) {
             continue;
         }
+        const tModuleRecord& record = s_module_cache.modules[index];
+        PELUelementHandle module = create_temporary_xml_elem_handle(view, record.module);
+        if (module == 0) {
+            glueReportError(22, "RainbowAnimate", __LINE__);
+            break;
+        }
         (void)peluSetElementAttributeValue(view, module, "display", "inline");
-        if (!ProcessStripeAnimation(view, module, def, s->elapsed, previous)) {
+        if (!ProcessStripeAnimation(view, record, def, s->elapsed, previous)) {
             (void)peluSetElementAttributeValue(view, module, "display", "none");
             s->finished_modules |= 1u << index;
         }
@@ -929,6 +986,10 @@ void Qxgui_PopupGoals_FireworksInit(uint32_t t0) { prv_fireworks_init(t0); }
 
 uint32_t Qxgui_PopupGoals_FireworksFrame(uint32_t primitive, int32_t elapsed, int32_t width, int32_t height) {
     return prv_fireworks_frame(primitive, elapsed, width, height);
+}
+
+void Qxgui_PopupGoals_SetStripeCacheBytes(uint32_t bytes) {
+    s_stripe_cache_bytes = bytes == 0 ? kStripeCacheBytes : bytes;
 }
 
 void Qxgui_PopupGoals_RainbowStep(PELUview* view, tQxGoalsState* state, int64_t time) {

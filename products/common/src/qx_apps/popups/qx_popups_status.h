@@ -62,6 +62,10 @@ uint32_t Qxgui_PopupGoals_FireworksFrame(uint32_t primitive, int32_t elapsed, in
 void Qxgui_PopupGoals_FireworksEnd();
 // One rainbow step of a rainbow view at a time stamp, outside a popup (the benchmark).
 void Qxgui_PopupGoals_RainbowStep(PELUview* view, tQxGoalsState* state, int64_t time);
+// The size each module record's stripe cache is given when the rainbow's cache
+// is next filled (0: the full 128 bytes); a record shorter than that is a broken
+// cache and ends the process at the module's next step (tests).
+void Qxgui_PopupGoals_SetStripeCacheBytes(uint32_t bytes);
 
 // ---- always-on clock ----
 #pragma pack(push, 4)

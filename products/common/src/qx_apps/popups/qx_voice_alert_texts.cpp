@@ -5,6 +5,7 @@
 #include "external_libs/vimo/glue/glue_strftime.h"
 #include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr.h"
+#include "qx_private/qx_gui/qx_gui_vimo_localtime_r.h"
 #include "qx_private/qx_public_api/qxpub_user_config.h"
 #include "qx_private/qx_vos/qx_vos_timer_utils.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
@@ -63,7 +64,10 @@ void prv_popup_va_time_to_tm(uint32_t seconds, struct tm* out, bool local) {
     std::memset(out, 0, sizeof(*out));
     if (local) {
         time_t t = static_cast<time_t>(seconds);
-        (void)localtime_r(&t, out);
+        (void)vimo_localtime_r(&t, out);
+        // The record carries no daylight flag: let mktime find it, or a summer
+        // time would come out an hour late.
+        out->tm_isdst = -1;
         (void)mktime(out);
     } else {
         int64_t s = seconds;

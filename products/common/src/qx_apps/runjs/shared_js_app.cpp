@@ -337,13 +337,16 @@ int32_t Qxapp_RunJs_OnUiEvent(void* view_ptr, uint32_t element, uint32_t event_c
     return 0;
 }
 
+// The script callback's words in their order: the event's source is the hook's
+// target and the element whose script events took it the hook's source, so a
+// tap from the system on a wrapped element is reported on that element.
 int32_t Qxapp_RunJs_OnElementEvent(void* view, uint32_t source, uint32_t element, uint32_t event_code,
                                    int64_t value, int64_t first, int64_t second) {
     if (Qx_JContext_GetState() != kqx_plumojs_state_running) {
         return 0;
     }
-    return Qx_JsAPI_Events_OnElementEvent(static_cast<PELUview*>(view), static_cast<int32_t>(element),
-                                          static_cast<int32_t>(source), event_code, value, first, second);
+    return Qx_JsAPI_Events_OnElementEvent(static_cast<PELUview*>(view), static_cast<int32_t>(source),
+                                          static_cast<int32_t>(element), event_code, value, first, second);
 }
 
 static void prv_launcher(uint16_t subtype) {

@@ -2,11 +2,16 @@
 // over the virtual file system.
 #include "products/common/src/qx_gui/qx_gui_font_ftsystem.h"
 
+#include "products/common/src/qx_gui/qx_gui_font_ftfile.h"
+#include "qx_private/qx_system/qx_debug_log.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -124,6 +129,86 @@ TEST(FontStream, ReadsSeeksAndRefusesShortReads) {
     EXPECT_EQ(stream.size, 0u);
     // A closed stream reads nothing.
     EXPECT_EQ(stream.read(&stream, 0, buffer, 1), 0u);
+}
+
+std::vector<std::string>& AssertLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void KeepAssert(const char* line) { AssertLines().push_back(line); }
+
+// Every file function reaches the file system through the table; if FreeType's
+// macros had turned their definitions into the C library's own, the file
+// system's own fopen would recurse here.
+TEST(FontFile, SeeksByOriginCodeAndReportsFailures) {
+    WriteFile("Resources/fonts/ten.ttf", "0123456789");
+    const tQxFontFileOps* files = Qx_Gui_FontFile_Ops();
+    FILE* file = files->open("./Resources/fonts/ten.ttf", "rb");
+    ASSERT_NE(file, nullptr);
+    Qx_DebugLog_SetAssertSink(KeepAssert);
+    AssertLines().clear();
+    struct Case {
+        long from;  // position before the seek
+        long offset;
+        int32_t origin;
+        int32_t want;
+        long at;  // position after it (unchanged on failure)
+    };
+    const Case cases[] = {
+        {5, 3, kqx_font_seek_start, 0, 3},
+        {5, -4, kqx_font_seek_end, 0, 6},
+        {5, 2, kqx_font_seek_current, 0, 7},
+        {5, 2, kqx_font_seek_back, 0, 3},
+        {5, 6, kqx_font_seek_back, 3, 5},  // before the start
+        {5, -1, kqx_font_seek_start, 3, 5},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(std::fseek(file, c.from, SEEK_SET), 0);
+        EXPECT_EQ(files->seek(file, c.offset, c.origin), c.want) << c.origin << " " << c.offset;
+        EXPECT_EQ(std::ftell(file), c.at) << c.origin << " " << c.offset;
+    }
+    EXPECT_EQ(files->seek(nullptr, 0, kqx_font_seek_start), 3);
+    Qx_DebugLog_SetAssertSink(nullptr);
+    ASSERT_EQ(AssertLines().size(), 3u);
+    for (const std::string& line : AssertLines()) {
+        EXPECT_NE(line.find("ft_fseek"), std::string::npos) << line;
+    }
+    EXPECT_EQ(files->close(file), 0);
+}
+
+TEST(FontFile, ReadsWholeItemsOrNothingAndRefusesNulls) {
+    WriteFile("Resources/fonts/ten.ttf", "0123456789");
+    const tQxFontFileOps* files = Qx_Gui_FontFile_Ops();
+    EXPECT_EQ(files->open(nullptr, "rb"), nullptr);
+    EXPECT_EQ(files->open("./Resources/fonts/ten.ttf", nullptr), nullptr);
+    EXPECT_EQ(files->open("./Resources/fonts/missing.ttf", "rb"), nullptr);
+    EXPECT_EQ(files->close(nullptr), 1);
+    FILE* file = files->open("/mnt/assets/Resources/fonts/ten.ttf", "rb");
+    ASSERT_NE(file, nullptr);
+    Qx_DebugLog_SetAssertSink(KeepAssert);
+    AssertLines().clear();
+    char buffer[16] = {};
+    EXPECT_EQ(files->read(buffer, 4, 2, file), 8u);
+    EXPECT_EQ(std::string(buffer, 8), "01234567");
+    // Two bytes are left: an item of 4 is a short read.
+    EXPECT_EQ(files->read(buffer, 4, 1, file), 0u);
+    EXPECT_EQ(files->read(nullptr, 1, 1, file), 0u);
+    EXPECT_EQ(files->read(buffer, 1, 1, nullptr), 0u);
+    Qx_DebugLog_SetAssertSink(nullptr);
+    ASSERT_EQ(AssertLines().size(), 3u);
+    EXPECT_NE(AssertLines()[0].find("ft_fread"), std::string::npos) << AssertLines()[0];
+    EXPECT_EQ(files->close(file), 0);
+}
+
+TEST(FontFileDeathTest, AnUnknownOriginCodeIsFatal) {
+    WriteFile("Resources/fonts/ten.ttf", "0123456789");
+    EXPECT_DEATH(
+        {
+            FILE* file = Qx_Gui_FontFile_Ops()->open("./Resources/fonts/ten.ttf", "rb");
+            Qx_Gui_FontFile_Ops()->seek(file, 0, 4);
+        },
+        "qx_gui_font_ftfile.cpp");
 }
 
 }  // namespace

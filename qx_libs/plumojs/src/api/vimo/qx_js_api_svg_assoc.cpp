@@ -7,6 +7,7 @@
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "source/pelu/libpelu/event/event_api.h"
+#include "source/pelu/libpelu/svgml/svgml_attributes.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_geometry.h"
@@ -86,6 +87,8 @@ uint32_t plumo_assoc_count() {
     return n;
 }
 
+static constexpr uint8_t kScriptEventsAll = 45;
+
 static uint32_t prv_kind_word(const uint8_t* element) {
     uint32_t word = 0;
     memcpy(&word, element, sizeof(word));
@@ -161,6 +164,12 @@ tQxPlumoElemAssoc* plumo_assoc_get_or_create(PELUview* view, uint8_t* element) {
     binding->next = state->head;
     state->head = binding;
     Qx_JsEngine_SetNative(obj, binding, &kElementInfo);
+    // A wrapped element with a core structure reports its events to the script
+    // (all of them: the UI library's script-events "all").
+    if ((prv_kind_word(element) & PELU_KIND_INTERACTION) != 0) {
+        const uint32_t at = get_elem_attribute_offset(element, kpelu_attr_script_events, nullptr);
+        if (at != 0x80000000u) element[at] = kScriptEventsAll;
+    }
     return binding;
 }
 

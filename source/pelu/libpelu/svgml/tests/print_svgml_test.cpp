@@ -116,6 +116,21 @@ TEST_F(SvgmlPrint, NumbersInTheirFixedForms) {
     EXPECT_NE(g.find(" transform='rotate(-1.50,0.00,0.00,1.00)'"), std::string::npos) << g;
 }
 
+void IgnoreTrace(PELUview*, int32_t, int32_t, int64_t, uint32_t, int64_t, int64_t, int64_t) {}
+
+// Reading a document prints its statistics only while the context is traced.
+TEST_F(SvgmlPrint, ReadingATracedContextPrintsTheDocumentsStatistics) {
+    Markup("/mnt/assets/plain.view", "<svg id=\"main\"><rect id=\"r\"/></svg>");
+    Markup("/mnt/assets/traced.view", "<svg id=\"main\"><rect id=\"r\"/><circle/></svg>");
+    std::string quiet = LogOf([&] { EXPECT_NE(Load("/mnt/assets/plain.view"), nullptr); });
+    EXPECT_EQ(quiet.find("Element offsets"), std::string::npos) << quiet;
+    ASSERT_EQ(glueSetTraceHook(ctx_, IgnoreTrace), 0);
+    std::string traced = LogOf([&] { EXPECT_NE(Load("/mnt/assets/traced.view"), nullptr); });
+    ASSERT_EQ(glueSetTraceHook(ctx_, nullptr), 0);
+    EXPECT_NE(traced.find("/mnt/assets/traced.view: Element offsets"), std::string::npos) << traced;
+    EXPECT_NE(traced.find("elements in the SVG buffers:      3 *"), std::string::npos) << traced;
+}
+
 TEST_F(SvgmlPrint, StatisticsCountKindsAndPutFilterInstancesWithTheUnknown) {
     PELUview* v = View(
         "<svg id=\"main\"><filter id=\"f\"><feBlur blur-radius=\"2\"/></filter>"

@@ -515,9 +515,10 @@ TEST_F(SvgmlAttributes, PathDataIsStoredAsCommands) {
     };
     const Case cases[] = {
         {"M10 20L30 40z", {3, 10, 0, 20, 0, 5, 30, 0, 40, 0, 1}, "M10 20 L30 40 z"},
-        // A fractional number keeps its integer part.
-        {"M10.5 20", {3, 10, 0, 20, 0}, "M10 20 "},
-        {"M-10.9,+3", {3, 0xF6, 0xFF, 3, 0}, "M-10 3 "},
+        // Path numbers are whole: one with a '.' reads as 0, the next one is read on.
+        {"M10.5 20", {3, 0, 0, 20, 0}, "M0 20 "},
+        {"M-10.9,+3", {3, 0, 0, 3, 0}, "M0 3 "},
+        {"M-10,+3", {3, 0xF6, 0xFF, 3, 0}, "M-10 3 "},
         // Numbers without a letter: the first pair moves, the next ones draw lines.
         {"10 20 30 40", {3, 10, 0, 20, 0, 5, 30, 0, 40, 0}, "M10 20 L30 40 "},
         {"m1 2 3 4", {2, 1, 0, 2, 0, 4, 3, 0, 4, 0}, "m1 2 l3 4 "},

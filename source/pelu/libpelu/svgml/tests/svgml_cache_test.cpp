@@ -193,4 +193,56 @@ TEST_F(SvgmlCache, TheImageReaderRefusesAViewThatHoldsElements) {
     EXPECT_STREQ(get_svgelem_id(empty, Find(empty, "r")), "r");
 }
 
+// Map mode uses an image in place: one block over its element bytes, not owned
+// and read-only, with the image's names as the ROM names. Without the mode, or
+// when the image holds text areas whose line caches drawing writes, the reader
+// copies.
+TEST_F(SvgmlCache, MapModeReadsAnImageInPlaceAndReadOnly) {
+    struct Case {
+        const char* name;
+        const char* markup;
+        uint32_t flags;
+        bool in_place;
+    };
+    const Case cases[] = {
+        {"mapped", kView, PELU_VIEW_A_MAP_MODE, true},
+        {"copied", kView, 0, false},
+        {"line cache",
+         "<svg id=\"main\"><textArea id=\"r\" width=\"150\" cached-rows=\"2\">wraps</textArea></svg>",
+         PELU_VIEW_A_MAP_MODE, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = std::string("/mnt/assets/") + c.name + ".view";
+        Markup(path, c.markup);
+        PELUview* first = Load(path);
+        ASSERT_NE(first, nullptr) << c.name;
+        const std::vector<uint8_t> image = Image(path);
+        ASSERT_GT(image.size(), PELU_IMAGE_HEADER) << c.name;
+        PELUview* v = create_svgml(ctx_, "image.view", 336, 336, c.flags, 0, 0, 0, nullptr);
+        ASSERT_NE(v, nullptr);
+        views_.push_back(v);
+        ASSERT_EQ(read_svgml_buffer_from_mapped_memory(v, image.data(), image.size()), 0) << c.name;
+        const std::vector<uint8_t> elements(image.begin() + PELU_IMAGE_HEADER,
+                                            image.begin() + PELU_IMAGE_HEADER + pelu_rd32(image.data() + 12));
+        EXPECT_EQ(ElementBytes(v), elements) << c.name;
+        EXPECT_STREQ(get_svgelem_id(v, Find(v, "r")), "r") << c.name;
+        svgmlbuffer* b = get_svgml_first_buffer(v);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->data == image.data() + PELU_IMAGE_HEADER, c.in_place) << c.name;
+        EXPECT_EQ((v->flags_b & PELU_VIEW_B_READ_ONLY) != 0, c.in_place) << c.name;
+        uint32_t block_data = 0;
+        ASSERT_EQ(get_svgml_memory_usage(v, nullptr, nullptr, nullptr, &block_data), 0);
+        EXPECT_EQ(block_data == 0, c.in_place) << c.name;
+        // A document used in place takes no new names; a copy does.
+        EXPECT_EQ(create_svgml_name(v, "fresh-name") == 0, c.in_place) << c.name;
+        // Another image cannot be read over it until it is cleared.
+        EXPECT_EQ(read_svgml_buffer_from_mapped_memory(v, image.data(), image.size()), 22) << c.name;
+        ASSERT_EQ(clear_svgml_buffer(v), 0);
+        EXPECT_EQ(v->flags_b & PELU_VIEW_B_READ_ONLY, 0u);
+        EXPECT_EQ(read_svgml_buffer_from_mapped_memory(v, image.data(), image.size()), 0) << c.name;
+        Unload(v);
+        Unload(first);
+    }
+}
+
 }  // namespace

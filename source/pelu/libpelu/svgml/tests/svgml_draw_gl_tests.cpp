@@ -106,6 +106,49 @@ TEST_F(SvgmlDraw, DisplayNoneHidesTheSubtreeAlsoWhereChildrenInherit) {
     EXPECT_EQ(image.At(170, 20), kRgbRed);
 }
 
+// A flexible viewport takes the size of its content before it draws: a clip of
+// 10 pixels grows to the 60 its rect needs, only on the flexible side.
+TEST_F(SvgmlDraw, FlexibleViewportsAreSizedByTheirContentBeforeTheyDraw) {
+    struct Case {
+        const char* display;
+        tRgb at_x40;  // inside the rect, past the 10-pixel clip
+        tRgb at_y40;
+    };
+    const Case cases[] = {
+        {"inline", kRgbBlack, kRgbBlack},
+        {"flexible", kRgbRed, kRgbRed},
+        {"flexible-width", kRgbRed, kRgbBlack},
+        {"flexible-height", kRgbBlack, kRgbRed},
+    };
+    std::string markup = "<svg id=\"main\" viewport-fill=\"black\">";
+    for (int i = 0; i < 4; i++) {
+        markup += "<svg x=\"" + std::to_string(10 + 80 * i) +
+                  "\" y=\"100\" width=\"10\" height=\"10\" overflow=\"hidden\" display=\"" + cases[i].display +
+                  "\"><rect width=\"60\" height=\"60\" fill=\"red\"/></svg>";
+    }
+    PELUview* v = Load(markup + "</svg>");
+    ASSERT_NE(v, nullptr);
+    const tDisplayImage image = Draw(v);
+    for (int i = 0; i < 4; i++) {
+        const int x = 10 + 80 * i;
+        EXPECT_EQ(image.At(x + 5, 105), kRgbRed) << cases[i].display;
+        EXPECT_EQ(image.At(x + 40, 105), cases[i].at_x40) << cases[i].display;
+        EXPECT_EQ(image.At(x + 5, 140), cases[i].at_y40) << cases[i].display;
+        EXPECT_EQ(image.At(x + 5, 165), kRgbBlack) << cases[i].display;
+    }
+}
+
+TEST_F(SvgmlDraw, AFlexibleRootResizesTheViewport) {
+    PELUview* root = Load(
+        "<svg id=\"main\" display=\"flexible\"><rect x=\"5\" y=\"5\" width=\"20\" height=\"10\" "
+        "fill=\"red\"/></svg>");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->data->viewport_width, 336u);
+    EXPECT_EQ(draw_svgml(root), 0);
+    EXPECT_EQ(root->data->viewport_width, 25u);
+    EXPECT_EQ(root->data->viewport_height, 15u);
+}
+
 TEST_F(SvgmlDraw, ATargetSizeScalesTheView) {
     PELUview* v = Load(
         "<svg id=\"main\" viewport-fill=\"black\"><rect x=\"100\" y=\"100\" width=\"100\" height=\"100\" "

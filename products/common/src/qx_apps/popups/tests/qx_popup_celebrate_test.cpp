@@ -46,6 +46,7 @@ protected:
     void TearDown() override {
         Qx_GfxDriver_SetRecorder(nullptr);
         Qxgui_PopupGoals_ForceView(0);
+        Qxgui_PopupGoals_SetStripeCacheBytes(0);
         Qxgui_PopupMgr_SetSleepDetected(false);
         Qxgui_PopupMgr_SetRelaxInProgress(false);
         Qxgui_PopupMgr_SetDndMode(false);
@@ -200,6 +201,22 @@ TEST_F(CelebrationPopups, RainbowStripesTakeTheirTableColours) {
     GoalsEvent(kpelu_ev_timer, 0, start + 2000);
     EXPECT_EQ("none", AttributeOf(kqx_popup_goals, "rainbow-module", "display"));
     EXPECT_NE(0u, Goals()->finished_modules & (1u << 8));
+    // The sixteen modules under "popup" were found once, at the start.
+    EXPECT_NE(0u, Goals()->modules);
+    EXPECT_EQ(16u, Goals()->module_count);
+}
+
+// A module record whose stripe cache cannot hold its sixteen stripes is a
+// broken cache: the first step that uses it ends the process.
+TEST_F(CelebrationPopups, AShortStripeCacheEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Qxgui_PopupGoals_ForceView(2);
+    EXPECT_DEATH(
+        {
+            Qxgui_PopupGoals_SetStripeCacheBytes(120);
+            ShowGoals(1);
+        },
+        "qx_popup_celebrate.cpp.*ProcessStripeAnimation");
 }
 
 }  // namespace

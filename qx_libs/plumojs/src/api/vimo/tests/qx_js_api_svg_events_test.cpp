@@ -16,6 +16,7 @@
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "qx_libs/plumojs/src/vimoport/qx_vimoport.h"
+#include "source/pelu/libpelu/event/event_pointer.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
 #include "tests/support/qx_test_js_env.h"
 
@@ -139,6 +140,9 @@ TEST_F(JsSvgEvents, TapReachesListenersThenOnclickOnlyOnceLookedUp) {
          "x.addEventListener('click', function (e) { log.push('listener:' + e.type + ':' + typeof e.screenX + ':' +"
          " e.screenX + ',' + e.screenY + ':' + (this === x)); });"
          "x.onclick = function (e) { log.push('onclick'); };");
+    // The wrapped element takes all its events to the script; others keep none.
+    EXPECT_EQ(45, get_svgml_script_events(main_, Elem(main_, "x")));
+    EXPECT_EQ(PELU_PROP_NONE, get_svgml_script_events(main_, Elem(main_, "t")));
     Tap(50, 60);
     EXPECT_EQ("listener:click:number:50,60:true,onclick", Eval("log.join(',')"));
     // A handler that is no function is reported, and nothing reaches the script.
@@ -462,7 +466,9 @@ TEST_F(JsSvgEvents, UseWidgetMembers) {
         if (r.code == kpelu_ev_setstate && r.id == "w") states.push_back(r.second);
     }
     EXPECT_EQ((std::vector<int64_t>{26, 25}), states);
-    EXPECT_EQ("highlighted", Eval("w.state")) << "the status follows the events, not the setter";
+    // The wrapped widget reports its events to the script: the status is the
+    // last setstate the library reported, "open" selecting collapse.
+    EXPECT_EQ("collapsed", Eval("w.state")) << "the status follows the setstate events";
     EXPECT_EQ("throws: Error: Not implemented", Eval("w.highlight"));
     // A widget that keeps no value reports none; a check button keeps it.
     EXPECT_EQ("undefined", Eval("w.value = 5; w.value"));
