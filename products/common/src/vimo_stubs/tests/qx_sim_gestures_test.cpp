@@ -236,15 +236,16 @@ std::array<uint8_t, 3> RowColour(int row) {
     return kColours[row % 5];
 }
 
-// Shoots the screen until the list's top row shows `row`'s colour; the last colour seen.
-std::array<uint8_t, 3> TopRowColourOnScreen(QxSimProcess* sim, int row, const std::string& name) {
+// Shoots the screen until pixel (x, y) shows `colour`; the last colour seen.
+std::array<uint8_t, 3> PixelOnScreen(QxSimProcess* sim, int x, int y, const std::array<uint8_t, 3>& colour,
+                                     const std::string& name) {
     std::array<uint8_t, 3> seen = {};
     for (int tries = 0; tries < 100; ++tries) {
         if (ShootSystem(sim, name)) {
             const std::vector<uint8_t> pixels = QxSim_ReadScreenPng(sim->root + "/" + name + ".png");
             if (!pixels.empty()) {
-                seen = QxSim_ScreenPixelAt(pixels, 168, 60);
-                if (seen == RowColour(row)) {
+                seen = QxSim_ScreenPixelAt(pixels, x, y);
+                if (seen == colour) {
                     break;
                 }
             }
@@ -255,6 +256,11 @@ std::array<uint8_t, 3> TopRowColourOnScreen(QxSimProcess* sim, int row, const st
         QxSim_Drain(sim, 100);
     }
     return seen;
+}
+
+// The list's top row on screen, until it shows `row`'s colour.
+std::array<uint8_t, 3> TopRowColourOnScreen(QxSimProcess* sim, int row, const std::string& name) {
+    return PixelOnScreen(sim, 168, 60, RowColour(row), name);
 }
 
 // The list follows the finger: each drag up moves it on by whole rows, each
@@ -299,6 +305,11 @@ TEST(SimListDrag, DraggingTheListUpAndDownThreeTimesMovesItsValue) {
             value = now;
         }
     }
+    // The back key ends the application: the system's clock page, here the
+    // grey clock of "No clock face", is drawn again.
+    Console(&sim, "tact bcm");
+    const std::array<uint8_t, 3> kGrey = {0x80, 0x80, 0x80};
+    EXPECT_EQ(PixelOnScreen(&sim, 168, 100, kGrey, "list-ended"), kGrey) << sim.output;
     Console(&sim, "gfx tsize");
     EXPECT_TRUE(QxSim_WaitForOutput(&sim, "[width,height]=[336,336]", kReplyMs)) << sim.output;
 }
