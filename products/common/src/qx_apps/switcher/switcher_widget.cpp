@@ -334,6 +334,12 @@ int32_t SwitcherWidgetEvent(PELUview* view, uint32_t source, uint32_t element, i
             d = GetSwitcherWidgetCb(view, element);
             d->flags &= ~kswitcher_widget_frozen;
         }
+        // Disabled while an application is in front: the pages (the no-clock
+        // page's black among them) are not drawn over it, and still see the
+        // touches they monitor.
+        if ((second == 8 || second == 9) && d != nullptr && d->view != 0) {
+            (void)peluSetElementAttributeValue(view, d->view, "visibility", second == 9 ? "hidden" : "visible");
+        }
     } else if (code == kEvGetValue) {
         int32_t page = 0;
         if (d->view == 0 || peluGetWidgetValue(view, d->view, &page) != 0) {

@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <ostream>
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_sim_screen.h"
 #include "tests/support/qx_test_zip.h"
 #include "tests/support/qx_ws_relay.h"
 
@@ -66,6 +68,12 @@ void StartWatch(QxSimProcess* sim) {
     signal(SIGPIPE, SIG_IGN);
     ASSERT_TRUE(QxSim_Start(sim, {"--headless"}, QxSimStdin::kPipe));
     ASSERT_TRUE(QxSim_WaitForOutput(sim, kPrompt, kStartMs)) << sim->output;
+    // The same at any hour (the daily schedules off), and the display stays on
+    // for a minute after each touch, so no touch only wakes it.
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
+                             "settings set backlight_delay 96 234"}) {
+        ASSERT_NE(Console(sim, line).find("PASS"), std::string::npos) << line << "\n" << sim->output;
+    }
     // Asked at a gentle pace: a screenshot waits for the window manager, which
     // is busy bringing the screens up.
     for (int tries = 0; tries < 240; ++tries) {
@@ -220,38 +228,88 @@ INSTANTIATE_TEST_SUITE_P(
                std::get<1>(info.param).name;
     });
 
+// The colour the screen shows at (168, 60) while row `row` of the list is at
+// the top: the rows' fills, as the screenshot's RGB.
+std::array<uint8_t, 3> RowColour(int row) {
+    static const std::array<uint8_t, 3> kColours[] = {
+        {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}};
+    return kColours[row % 5];
+}
+
+// Shoots the screen until pixel (x, y) shows `colour`; the last colour seen.
+std::array<uint8_t, 3> PixelOnScreen(QxSimProcess* sim, int x, int y, const std::array<uint8_t, 3>& colour,
+                                     const std::string& name) {
+    std::array<uint8_t, 3> seen = {};
+    for (int tries = 0; tries < 100; ++tries) {
+        if (ShootSystem(sim, name)) {
+            const std::vector<uint8_t> pixels = QxSim_ReadScreenPng(sim->root + "/" + name + ".png");
+            if (!pixels.empty()) {
+                seen = QxSim_ScreenPixelAt(pixels, x, y);
+                if (seen == colour) {
+                    break;
+                }
+            }
+        }
+        if (sim->exited) {
+            break;
+        }
+        QxSim_Drain(sim, 100);
+    }
+    return seen;
+}
+
+// The list's top row on screen, until it shows `row`'s colour.
+std::array<uint8_t, 3> TopRowColourOnScreen(QxSimProcess* sim, int row, const std::string& name) {
+    return PixelOnScreen(sim, 168, 60, RowColour(row), name);
+}
+
 // The list follows the finger: each drag up moves it on by whole rows, each
-// drag down back. Disabled for now: the switcher holds the application's
-// launch transition open (touches are eaten with "Eat touch evt ...
-// transition: 00000015/21") because the application's first frame is never
-// drawn, so no gesture reaches the list yet.
-TEST(SimListDrag, DISABLED_DraggingTheListUpAndDownThreeTimesMovesItsValue) {
+// drag down back, and the screen shows the row its value names at the top.
+// With no clock face installed the system's "No clock face" page once covered
+// the application in front.
+TEST(SimListDrag, DraggingTheListUpAndDownThreeTimesMovesItsValue) {
     QxSimProcess sim;
     QxWsRelay relay;
     ASSERT_NO_FATAL_FAILURE(StartWatch(&sim));
     ASSERT_NO_FATAL_FAILURE(InstallAndLaunchList(&sim, &relay));
     int value = ListValue(&sim, "list");
     ASSERT_EQ(value, 0) << sim.output;
+    EXPECT_EQ(TopRowColourOnScreen(&sim, 0, "list-launched"), RowColour(0)) << sim.output;
     for (int round = 0; round < 3; ++round) {
         for (const bool up : {true, false}) {
-            SCOPED_TRACE(std::to_string(round) + (up ? " up" : " down"));
-            Console(&sim, up ? "gfx su s" : "gfx sd s");
-            // The list springs to a row after the release; wait until it rests.
+            const std::string step = std::to_string(round) + (up ? "-up" : "-down");
+            SCOPED_TRACE(step);
+            // The system eats the touches of a drag while the launch's
+            // transition is still open: such a drag is made again.
             int now = value;
-            for (int tries = 0; tries < 1200; ++tries) {
-                now = ListValue(&sim, "list");
-                if (up ? now > value : now < value) {
+            for (int drags = 0; drags < 5 && now == value; ++drags) {
+                const size_t mark = sim.output.size();
+                Console(&sim, up ? "gfx su s" : "gfx sd s");
+                // The list springs to a row after the release; wait until it rests.
+                for (int tries = 0; tries < 1200; ++tries) {
+                    now = ListValue(&sim, "list");
+                    if (now != value || sim.output.find("Eat touch evt", mark) != std::string::npos) {
+                        break;
+                    }
+                    ASSERT_FALSE(sim.exited) << sim.output;
+                    QxSim_Drain(&sim, 50);
+                }
+                if (sim.output.find("Eat touch evt", mark) == std::string::npos) {
                     break;
                 }
-                ASSERT_FALSE(sim.exited) << sim.output;
-                QxSim_Drain(&sim, 50);
             }
-            EXPECT_TRUE(up ? now > value : now < value) << value << " -> " << now << "\n" << sim.output;
+            ASSERT_TRUE(up ? now > value : now < value) << value << " -> " << now << "\n" << sim.output;
             ASSERT_GE(now, 0);
             ASSERT_LT(now, kRows);
+            EXPECT_EQ(TopRowColourOnScreen(&sim, now, "list-" + step), RowColour(now)) << "value " << now;
             value = now;
         }
     }
+    // The back key ends the application: the system's clock page, here the
+    // grey clock of "No clock face", is drawn again.
+    Console(&sim, "tact bcm");
+    const std::array<uint8_t, 3> kGrey = {0x80, 0x80, 0x80};
+    EXPECT_EQ(PixelOnScreen(&sim, 168, 100, kGrey, "list-ended"), kGrey) << sim.output;
     Console(&sim, "gfx tsize");
     EXPECT_TRUE(QxSim_WaitForOutput(&sim, "[width,height]=[336,336]", kReplyMs)) << sim.output;
 }

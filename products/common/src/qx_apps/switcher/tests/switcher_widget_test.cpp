@@ -1,6 +1,7 @@
 // The switcher's paged view class: vertical edge swipes on the clock page given
 // back to the window manager, the page kept in step with the grid's reorder,
-// frozen paging, the clock's rectangle; and the status indicators' spacers.
+// frozen paging, the pages hidden while disabled, the clock's rectangle; and
+// the status indicators' spacers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,11 +78,12 @@ class SwitcherWidget : public WidgetTestEnv {
         InLoop([&] { peluGetIntAttributeValue(v_, H("view"), peluGetAttribute(v_, H("view"), "value"), &page); });
         return page;
     }
-    std::string Display(const char* id) {
+    std::string Attribute(const char* id, const char* name) {
         char text[16] = {};
-        InLoop([&] { peluGetElementAttributeValue(v_, H(id), "display", text, sizeof(text)); });
+        InLoop([&] { peluGetElementAttributeValue(v_, H(id), name, text, sizeof(text)); });
         return text;
     }
+    std::string Display(const char* id) { return Attribute(id, "display"); }
 
     PELUapplicationDefinition def_;
     PELUview* v_ = nullptr;
@@ -124,6 +126,21 @@ TEST_F(SwitcherWidget, ReorderKeepsThePageInStepUnlessPagingIsFrozen) {
     EXPECT_EQ(Page(), 2);
     Send(48, 0, 0, 8);
     Send(51, 0, 0, 0);
+    EXPECT_EQ(Page(), 0);
+}
+
+// Disabled while an application is in front, the switcher does not draw its
+// pages over it (the no-clock page is opaque); enabled, they are back. Freezing
+// the paging leaves them as they are.
+TEST_F(SwitcherWidget, DisabledSwitcherHidesItsPagesAndEnabledShowsThem) {
+    const struct {
+        int64_t state;
+        const char* visibility;
+    } steps[] = {{9, "hidden"}, {99, "hidden"}, {8, "visible"}, {99, "visible"}, {9, "hidden"}, {8, "visible"}};
+    for (const auto& step : steps) {
+        Send(48, 0, 0, step.state);
+        EXPECT_EQ(Attribute("view", "visibility"), step.visibility) << "state " << step.state;
+    }
     EXPECT_EQ(Page(), 0);
 }
 
