@@ -834,14 +834,7 @@ void SetVisible(tQxGuiAppContext* context, bool visible) {
     if (!prv_has_view(data) || data->switcher_element == 0) {
         return;
     }
-    const uint32_t element = static_cast<uint32_t>(data->switcher_element);
-    if (peluSetWidgetState(data->view, element, visible ? 8 : 9, 0) != 0) {
-        prv_assert("SetVisible", "0 == rc", __LINE__);
-    }
-    // A disabled switcher draws nothing: its pages (the no-clock page is
-    // opaque) would otherwise cover the application in front, which shows
-    // through the switcher's window.
-    if (peluSetElementAttributeValue(data->view, element, "display", visible ? "inline" : "none") != 0) {
+    if (peluSetWidgetState(data->view, static_cast<uint32_t>(data->switcher_element), visible ? 8 : 9, 0) != 0) {
         prv_assert("SetVisible", "0 == rc", __LINE__);
     }
 }

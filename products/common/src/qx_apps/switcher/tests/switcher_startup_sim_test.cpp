@@ -98,13 +98,13 @@ TEST_F(SwitcherStartupSim, AnApplicationStartedWithoutAClockFaceShowsOverTheNoCl
     ASSERT_NE(Console("apps launch 1").find("PASS"), std::string::npos) << sim_.output;
     ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "App_id 1 Launch complete", kStartMs)) << sim_.output;
     EXPECT_EQ(CentreUntil("app", red), red) << QxSim_WithoutLogRecords(sim_.output);
-    EXPECT_EQ(Attribute("switcher", "display"), "none");
+    EXPECT_EQ(Attribute("view", "visibility"), "hidden");
 
     // The mode button ends the application: the switcher and its no-clock page
     // are drawn again.
     Console("tact bcm");
     EXPECT_EQ(CentreUntil("back", black), black);
-    EXPECT_EQ(Attribute("switcher", "display"), "inline");
+    EXPECT_EQ(Attribute("view", "visibility"), "visible");
     EXPECT_EQ(Attribute("no-clock", "display"), "inline");
 }
 
