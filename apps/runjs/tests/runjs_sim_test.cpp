@@ -332,7 +332,6 @@ TEST_F(RunJsSim, IntegerLikePropertyNamesRoundTripThroughCborFilesAsTextKeys) {
 }
 
 using Rgb = std::array<uint8_t, 3>;
-const Rgb kRed = {255, 0, 0};
 const Rgb kBlue = {0, 0, 255};
 const Rgb kGreen = {0, 255, 0};
 
@@ -401,10 +400,24 @@ TEST_F(RunJsSim, BackSwipePopsTheSecondViewThenEndsTheAppFromTheFirst) {
 
     Console(swipe);
     ASSERT_TRUE(WaitCount("unloading first", 1)) << sim_.output;
+    // The application has ended: the launcher brings the clock face back, and
+    // the markup in front is the system's own.
     ASSERT_TRUE(WaitCount(" foregrounded", 2)) << "the clock face is back\n" << sim_.output;
-    shot = ShotUntil("face", 168, 40, kRed);
-    ASSERT_FALSE(shot.empty());
-    EXPECT_EQ(kRed, QxSim_ScreenPixelAt(shot, 168, 40));
+    const std::string dump = sim_.root + "/autotest-after.xml";
+    Type("xml " + dump);
+    // The dump is whole once its root closes.
+    std::string front;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while ((front.size() < 7 || front.compare(front.size() - 7, 7, "</svg>\n") != 0) &&
+           std::chrono::steady_clock::now() < deadline) {
+        QxSim_Drain(&sim_, 50);
+        std::ifstream in(dump);
+        std::stringstream text;
+        text << in.rdbuf();
+        front = text.str();
+    }
+    EXPECT_NE(std::string::npos, front.find("id='switcher'")) << front;
+    EXPECT_EQ(std::string::npos, front.find("text-buffer='first'")) << front;
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
 }
 
