@@ -3,7 +3,9 @@
 // is stopped and relaunched while the simulator goes on; one that allocates far
 // beyond its heap budget (buffers, strings) is ended with the engine's
 // out-of-memory line while the simulator stays small; a service that runs out
-// is restarted; the system files every view reads are found.
+// is restarted; the system files every view reads are found; the back swipe
+// pops a view and ends the application from its first one; a companion on the
+// phone's side exchanges CBOR messages with an application.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
