@@ -3,18 +3,24 @@
 // is stopped and relaunched while the simulator goes on; one that allocates far
 // beyond its heap budget (buffers, strings) is ended with the engine's
 // out-of-memory line while the simulator stays small; a service that runs out
-// is restarted; the system files every view reads are found.
+// is restarted; the system files every view reads are found; the back swipe
+// pops a view and ends the application from its first one; a companion on the
+// phone's side exchanges CBOR messages with an application.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_sim_screen.h"
 #include "tests/support/qx_test_dirs.h"
 #include "tests/support/qx_test_zip.h"
 
@@ -32,6 +38,7 @@ struct tApp {
     std::string type = "app";
     std::vector<QxTestZipMember> extra = {};
     std::string permissions = "[]";  // "requestedPermissions" of the manifest
+    std::string view = "<svg id=\"root\"><text id=\"t\">first</text></svg>";  // resources/index.view
 };
 
 // Resident and peak resident memory of a process, in kB.
@@ -57,10 +64,12 @@ class RunJsSim : public ::testing::Test {
     void SetUp() override { Start(); }
     void TearDown() override { QxSim_Kill(&sim_); }
 
-    void Start() {
+    void Start(const std::vector<std::string>& options = {}) {
         sim_.root = QxSim_MakeRoot();
         ASSERT_FALSE(sim_.root.empty());
-        ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe));
+        std::vector<std::string> args = {"--headless"};
+        args.insert(args.end(), options.begin(), options.end());
+        ASSERT_TRUE(QxSim_Start(&sim_, args, QxSimStdin::kPipe));
         ASSERT_TRUE(QxSim_WaitForOutput(&sim_, kPrompt, kStartMs)) << sim_.output;
         QxSim_WaitForQuiet(&sim_, 1000, kStartMs);
     }
@@ -94,7 +103,7 @@ class RunJsSim : public ::testing::Test {
                                      " \"svgWidgets\": \"resources/widgets.defs\"}";
         std::vector<QxTestZipMember> members = {{"manifest.json", manifest},
                                                 {"index.js", app.script},
-                                                {"resources/index.view", "<svg id=\"root\"><text id=\"t\">first</text></svg>"},
+                                                {"resources/index.view", app.view},
                                                 {"resources/widgets.defs", "<svg></svg>"}};
         members.insert(members.end(), app.extra.begin(), app.extra.end());
         const std::string path = QxTest_MakeTempDir("pkg") + "/" + app.name + ".zip";
@@ -102,6 +111,25 @@ class RunJsSim : public ::testing::Test {
         const size_t mark = sim_.output.size();
         Type("apps install " + path);
         return After(mark, "*dat,").find("*hdr,result|*dat,PASS") != std::string::npos;
+    }
+
+    std::string Console(const std::string& line) { return QxSim_RunConsoleLine(&sim_, line, kWaitMs); }
+
+    // The screen, once the display pixel (x, y) has the colour wanted (or the
+    // wait ran out): "sshot" of the system's context, which shows the
+    // application in front.
+    std::vector<uint8_t> ShotUntil(const std::string& name, int x, int y, const std::array<uint8_t, 3>& wanted) {
+        const std::string path = sim_.root + "/" + name;
+        std::vector<uint8_t> pixels;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        do {
+            std::filesystem::remove(path + ".png");
+            Console("sshot " + path + " -sys");
+            pixels = QxSim_ReadScreenPng(path + ".png");
+            if (!pixels.empty() && QxSim_ScreenPixelAt(pixels, x, y) == wanted) break;
+            QxSim_Drain(&sim_, 100);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return pixels;
     }
 
     void Launch(int local_id) {
@@ -303,6 +331,162 @@ TEST_F(RunJsSim, IntegerLikePropertyNamesRoundTripThroughCborFilesAsTextKeys) {
                given);
     ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "given ", kWaitMs)) << sim_.output;
     EXPECT_NE(std::string::npos, sim_.output.find("given {\"7\":\"seven\",\"k\":{\"0\":[null]}}")) << sim_.output;
+}
+
+using Rgb = std::array<uint8_t, 3>;
+const Rgb kBlue = {0, 0, 255};
+const Rgb kGreen = {0, 255, 0};
+
+// A full-screen view of one colour with its name written on it.
+std::string ColourView(const std::string& root, const std::string& fill, const std::string& name) {
+    return "<svg id=\"" + root + "\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+           "<rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"" + fill + "\"/>"
+           "<text id=\"t\" x=\"168\" y=\"168\" fill=\"#FFFFFF\">" + name + "</text></svg>";
+}
+
+// The back swipe from the screen's left edge, as the test console drags it:
+// on the second view it pops back to the first, with beforeunload and unload;
+// one that a beforeunload handler refuses keeps the view where it was, back in
+// place and reachable by the next swipe; on the first view the application
+// ends and the clock face is back.
+TEST_F(RunJsSim, BackSwipePopsTheSecondViewThenEndsTheAppFromTheFirst) {
+    // The daily schedules and the backlight's timeout stay out of the way.
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
+                             "settings set backlight_delay 96 234"}) {
+        ASSERT_NE(std::string::npos, Console(line).find("PASS")) << line;
+    }
+    tApp face = {"0123abcd-0000-4000-8000-00000000fac5", "RedFace", "var face = 1;", "clockface"};
+    face.view = ColourView("face", "#FF0000", "");
+    ASSERT_TRUE(Install(face));
+    ASSERT_TRUE(WaitCount(" foregrounded", 1)) << sim_.output;
+    // The script keeps the first beforeunload on the first view and lets the
+    // others go; the listeners are set once the second view is on (a change of
+    // view resets the document's listeners).
+    const char* script =
+        "var document = require('document'); var kept = false;"
+        " function here() { var t = document.getElementById('t'); return t ? t.text : 'none'; }"
+        " setTimeout(function () { document.location.assign('second.view').then(function () {"
+        "   document.addEventListener('beforeunload', function (e) {"
+        "     console.log('leaving ' + here() + '?');"
+        "     if (here() === 'first' && !kept) { kept = true; e.preventDefault(); console.log('kept first'); } });"
+        "   document.addEventListener('unload', function () { console.log('unloading ' + here()); });"
+        "   console.log('second shown'); }); }, 200);";
+    tApp app = {"0123abcd-0000-4000-8000-0000000e7a09", "Pages", script, "app",
+                {{"resources/second.view", ColourView("root2", "#00FF00", "second")}}};
+    app.view = ColourView("root", "#0000FF", "first");
+    ASSERT_TRUE(Install(app));
+    Console("gfx td 168 168");
+    Console("gfx tu 168 168");
+    Launch(2);
+    ASSERT_TRUE(WaitCount("second shown", 1)) << sim_.output;
+    std::vector<uint8_t> shot = ShotUntil("second", 168, 40, kGreen);
+    ASSERT_FALSE(shot.empty());
+    ASSERT_EQ(kGreen, QxSim_ScreenPixelAt(shot, 168, 40));
+
+    const std::string swipe = "gfx csr 5 168 300";
+    Console(swipe);
+    ASSERT_TRUE(WaitCount("unloading second", 1)) << sim_.output;
+    EXPECT_EQ(1u, Count(sim_.output, "leaving second?"));
+    shot = ShotUntil("first", 168, 40, kBlue);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(kBlue, QxSim_ScreenPixelAt(shot, 168, 40));
+    EXPECT_EQ(kBlue, QxSim_ScreenPixelAt(shot, 30, 168)) << "the first view is where it was";
+
+    Console(swipe);
+    ASSERT_TRUE(WaitCount("kept first", 1)) << sim_.output;
+    shot = ShotUntil("kept", 30, 168, kBlue);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(kBlue, QxSim_ScreenPixelAt(shot, 30, 168)) << "the kept view slid back into place";
+    EXPECT_EQ(kBlue, QxSim_ScreenPixelAt(shot, 168, 40));
+    EXPECT_EQ(0u, Count(sim_.output, "unloading first"));
+
+    Console(swipe);
+    ASSERT_TRUE(WaitCount("unloading first", 1)) << sim_.output;
+    // The application has ended: the launcher brings the clock face back, and
+    // the markup in front is the system's own.
+    ASSERT_TRUE(WaitCount(" foregrounded", 2)) << "the clock face is back\n" << sim_.output;
+    const std::string dump = sim_.root + "/autotest-after.xml";
+    Type("xml " + dump);
+    // The dump is whole once its root closes.
+    std::string front;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while ((front.size() < 7 || front.compare(front.size() - 7, 7, "</svg>\n") != 0) &&
+           std::chrono::steady_clock::now() < deadline) {
+        QxSim_Drain(&sim_, 50);
+        std::ifstream in(dump);
+        std::stringstream text;
+        text << in.rdbuf();
+        front = text.str();
+    }
+    EXPECT_NE(std::string::npos, front.find("id='switcher'")) << front;
+    EXPECT_EQ(std::string::npos, front.find("text-buffer='first'")) << front;
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
+// The simulator with its control server, whose port the start-up line names.
+class RunJsSimControl : public RunJsSim {
+  protected:
+    void SetUp() override {
+        Start({"--simulator-control-port", "0"});
+        const char starting[] = "Simulator control server starting on 127.0.0.1:";
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim_, starting, kStartMs)) << sim_.output;
+        port_ = atoi(sim_.output.c_str() + sim_.output.find(starting) + sizeof(starting) - 1);
+        ASSERT_GT(port_, 0);
+    }
+
+    // Runs the companion beside the simulator, whose output is read meanwhile
+    // so that it never waits on a full pipe; the companion's output.
+    std::string RunCompanion(int answers, const std::vector<std::string>& messages) {
+        std::string command = "/usr/bin/python3 " + QxTest_SourceDir() + "/apps/runjs/tests/companion_peer.py " +
+                              std::to_string(port_) + " " + std::to_string(answers);
+        for (const std::string& m : messages) command += " '" + m + "'";
+        std::atomic<bool> done{false};
+        std::string out;
+        std::thread peer([&] {
+            out = QxSim_RunHostCommand(command);
+            done = true;
+        });
+        while (!done) QxSim_Drain(&sim_, 50);
+        peer.join();
+        return out;
+    }
+
+    int port_ = 0;
+};
+
+// A companion on the phone's side, with its own CBOR (Python's cbor2), sends
+// the application messages over the control server's messaging: one with an
+// integer key, which the runtime refuses and reports, and one it decodes; the
+// application's answer, encoded by the runtime, reads back in cbor2 with text
+// keys (integer-like ones included), numbers, bytes, null and booleans as sent.
+TEST_F(RunJsSimControl, CompanionMessagesRoundTripThroughCborBothWays) {
+    ASSERT_NE(std::string::npos, Console("settings set backlight_delay 96 234").find("PASS"));
+    const char* script =
+        "var peer = require('messaging').peerSocket;"
+        " peer.onopen = function () { console.log('socket open'); };"
+        " peer.onmessage = function (e) { var d = e.data; console.log('got ' + JSON.stringify(d));"
+        "   peer.send({1: 'one', keys: Object.keys(d), doubled: d.list.map(function (x) { return x * 2; }),"
+        "              name: d.name + '!', raw: new Uint8Array(d.raw).reverse(), nested: {ok: true, none: null},"
+        "              half: 0.5, neg: -17, big: 4294967296}); };"
+        " console.log('echo ready');";
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a0a", "Echo", script}));
+    Launch(1);
+    ASSERT_TRUE(WaitCount("echo ready", 1)) << sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "App_id 1 Launch complete", kWaitMs)) << sim_.output;
+    const std::string out =
+        RunCompanion(1, {"{7: \"an integer key\"}", "{\"name\": \"watch\", \"list\": [1, 2, 3], \"7\": \"seven\", "
+                                                   "\"raw\": b\"\\x01\\x02\\x03\"}"});
+    EXPECT_EQ(3u, Count(out, " null\n")) << "the session and both messages were taken\n" << out;
+    EXPECT_NE(std::string::npos,
+              out.find("answer {'1': 'one', 'keys': ['7', 'name', 'list', 'raw'], 'doubled': [2, 4, 6], "
+                       "'name': 'watch!', 'raw': b'\\x03\\x02\\x01', 'nested': {'ok': True, 'none': None}, "
+                       "'half': 0.5, 'neg': -17, 'big': 4294967296}\n"))
+        << out << sim_.output;
+    EXPECT_EQ(1u, Count(sim_.output, "socket open"));
+    EXPECT_NE(std::string::npos, sim_.output.find("Failed to deserialize CBOR buf of len: 17, err: 8")) << sim_.output;
+    EXPECT_EQ(1u, Count(sim_.output, "got {")) << "only the message it could read reached the script";
+    EXPECT_NE(std::string::npos, sim_.output.find("got {\"7\":\"seven\",\"name\":\"watch\",\"list\":[1,2,3],"))
+        << sim_.output;
 }
 
 }  // namespace

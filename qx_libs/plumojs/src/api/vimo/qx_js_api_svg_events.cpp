@@ -141,7 +141,14 @@ void prv_back_swipe(PELUview* view) {
     }
     bool prevented = false;
     bool remains = Qx_JsAPI_Document_BackStep(&prevented);
-    if (!remains && !prevented) {
+    if (prevented) {
+        // The handle dragged the view out of the screen, with the handle on it:
+        // kept, it comes back into place, or it would stay out of sight and out
+        // of reach of the next swipe.
+        prv_slide_back(view);
+        return;
+    }
+    if (!remains) {
         Qx_JContext_RequestExit();
         Qx_Plumoport_App_Exit(1);
     }

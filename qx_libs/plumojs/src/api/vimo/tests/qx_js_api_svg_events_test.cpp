@@ -299,11 +299,22 @@ TEST_F(JsSvgEvents, BackSwipePopsThenEnds) {
     EXPECT_EQ("beforeunload,unload", Eval("log.join(',')"));
     EXPECT_EQ(1u, Qx_JsAPI_Document_GetViewCount());
     EXPECT_EQ(static_cast<uint32_t>(kqx_plumojs_state_running), Qx_JContext_GetState());
-    // beforeunload prevented keeps the last view.
+    // beforeunload prevented keeps the last view, and brings it back from
+    // where the handle had dragged it.
     Eval("log = []; d.onbeforeunload = function (e) { log.push('kept'); e.preventDefault(); };");
+    InLoop([&] {
+        PELUelementHandle top = Qx_Vimoport_GetTopmostElement(main_);
+        EXPECT_EQ(0, Qx_Vimoport_SetAttribute(main_, top, kQxSvgAttrX, 300, true));
+    });
     InLoop([&] { Qx_JsAPI_Events_OnUiEvent(main_, Elem(main_, "swipe-back-handle"), kqx_svg_ev_activate, 0, 0, 0); });
     EXPECT_EQ("kept", Eval("log.join(',')"));
     EXPECT_EQ(1u, Qx_JsAPI_Document_GetViewCount());
+    int32_t x = -1;
+    InLoop([&] {
+        PELUelementHandle top = Qx_Vimoport_GetTopmostElement(main_);
+        EXPECT_TRUE(Qx_Vimoport_GetAttribute(main_, top, kQxSvgAttrX, &x));
+    });
+    EXPECT_EQ(0, x) << "the kept view slid back";
     Eval("d.onbeforeunload = null;");
     InLoop([&] { Qx_JsAPI_Events_OnUiEvent(main_, Elem(main_, "swipe-back-handle"), kqx_svg_ev_activate, 0, 0, 0); });
     EXPECT_EQ(0u, Qx_JsAPI_Document_GetViewCount());
