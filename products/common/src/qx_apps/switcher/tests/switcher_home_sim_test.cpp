@@ -280,6 +280,8 @@ void RunJourney(bool control_server) {
     ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, "App_id 2 Launch complete", kLimitMs)) << watch.sim_.output;
     shot = watch.ShotUntil("3-app", 168, 40, kAppBlue);
     EXPECT_EQ(PixelAt(shot, 168, 40), kAppBlue);
+    // Nothing of the grid is drawn over it: where the tile was, the application.
+    EXPECT_EQ(PixelAt(shot, 90, 90), kAppBlue);
     watch.Tap(168, 60);
     shot = watch.ShotUntil("3-app-touched", 168, 40, kAppGreen);
     EXPECT_EQ(PixelAt(shot, 168, 40), kAppGreen);
