@@ -246,7 +246,7 @@ void RunJourney(bool control_server) {
     ASSERT_NE(watch.Console("settings set backlight_delay 96 234").find("PASS"), std::string::npos);
 
     // No face yet: the clock page says so in words.
-    std::string dump = watch.Dump("no-clock");
+    std::string dump = watch.DumpUntil("no-clock", "No clock face");
     EXPECT_EQ(watch.Attribute("no-clock", "display"), "inline");
     EXPECT_NE(dump.find("No clock face"), std::string::npos) << dump;
 
@@ -278,10 +278,11 @@ void RunJourney(bool control_server) {
     // touch reaches it at once.
     watch.Tap(90, 90);
     ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, "App_id 2 Launch complete", kLimitMs)) << watch.sim_.output;
-    shot = watch.ShotUntil("3-app", 168, 40, kAppBlue);
-    EXPECT_EQ(PixelAt(shot, 168, 40), kAppBlue);
-    // Nothing of the grid is drawn over it: where the tile was, the application.
+    // Once the launch tile has shrunk away, nothing of the grid is drawn over
+    // the application: where the tile was, the application shows.
+    shot = watch.ShotUntil("3-app", 90, 90, kAppBlue);
     EXPECT_EQ(PixelAt(shot, 90, 90), kAppBlue);
+    EXPECT_EQ(PixelAt(shot, 168, 40), kAppBlue);
     watch.Tap(168, 60);
     shot = watch.ShotUntil("3-app-touched", 168, 40, kAppGreen);
     EXPECT_EQ(PixelAt(shot, 168, 40), kAppGreen);
