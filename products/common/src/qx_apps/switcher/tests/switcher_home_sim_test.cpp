@@ -246,7 +246,7 @@ void RunJourney(bool control_server) {
     ASSERT_NE(watch.Console("settings set backlight_delay 96 234").find("PASS"), std::string::npos);
 
     // No face yet: the clock page says so in words.
-    std::string dump = watch.Dump("no-clock");
+    std::string dump = watch.DumpUntil("no-clock", "No clock face");
     EXPECT_EQ(watch.Attribute("no-clock", "display"), "inline");
     EXPECT_NE(dump.find("No clock face"), std::string::npos) << dump;
 
@@ -273,12 +273,15 @@ void RunJourney(bool control_server) {
     EXPECT_NE(dump.find("text-buffer='Audio Test'"), std::string::npos) << dump;
     watch.Shot("2-grid");
 
-    // 3. The application launched from the console comes to the front, its
-    // launch ends with its animation, and the next touch reaches it at once.
-    const std::string launched = watch.Console("apps launch 2");
-    EXPECT_NE(launched.find("PASS"), std::string::npos) << launched;
+    // 3. A tap on the application's tile (the grid's first slot) launches it:
+    // it comes to the front, its launch ends with its animation, and the next
+    // touch reaches it at once.
+    watch.Tap(90, 90);
     ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, "App_id 2 Launch complete", kLimitMs)) << watch.sim_.output;
-    shot = watch.ShotUntil("3-app", 168, 40, kAppBlue);
+    // Once the launch tile has shrunk away, nothing of the grid is drawn over
+    // the application: where the tile was, the application shows.
+    shot = watch.ShotUntil("3-app", 90, 90, kAppBlue);
+    EXPECT_EQ(PixelAt(shot, 90, 90), kAppBlue);
     EXPECT_EQ(PixelAt(shot, 168, 40), kAppBlue);
     watch.Tap(168, 60);
     shot = watch.ShotUntil("3-app-touched", 168, 40, kAppGreen);
@@ -353,6 +356,74 @@ void RunJourney(bool control_server) {
         EXPECT_TRUE(watch.HeardAppStatus("uninstalled", kAppUuid));
         EXPECT_EQ(watch.Console("apps list").find("Audio Test"), std::string::npos);
     }
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
+// The popup manager's state word as the console reads it ("popup state"):
+// the field named, or -1.
+int PopupState(HomeJourney* watch, const std::string& field) {
+    const std::string answer = watch->Console("popup state");
+    const size_t hdr = answer.find("*hdr,"), dat = answer.find("|*dat,");
+    if (hdr == std::string::npos || dat == std::string::npos) {
+        return -1;
+    }
+    std::stringstream names(answer.substr(hdr + 5, dat - hdr - 5));
+    std::stringstream values(answer.substr(dat + 6, answer.find_first_of("\r\n", dat) - dat - 6));
+    std::string name, value;
+    while (std::getline(names, name, ',') && std::getline(values, value, ',')) {
+        if (name == field) {
+            return atoi(value.c_str());
+        }
+    }
+    return -1;
+}
+
+// Polls the popup manager until the field has the value.
+bool WaitPopupState(HomeJourney* watch, const std::string& field, int wanted) {
+    for (int i = 0; i < kTries; ++i) {
+        if (PopupState(watch, field) == wanted) {
+            return true;
+        }
+        QxSim_Drain(&watch->sim_, 100);
+    }
+    return false;
+}
+
+// A launch with the display off skips the launch animation: the application
+// comes to the front and the launch ends while the display stays off, so the
+// first touch after the display wakes reaches the application.
+TEST(SwitcherHomeSim, ALaunchWhileTheDisplayIsOffEndsWithoutWaitingForTheDisplay) {
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0"}) {
+        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
+    }
+    ASSERT_TRUE(watch.Install("face", FacePackage())) << watch.sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    ASSERT_TRUE(watch.Install("app", AppPackage())) << watch.sim_.output;
+    // The display goes off five seconds after the last touch (the shortest
+    // delay the setting takes); once it is off, a minute, so that the steps
+    // after it wakes again are seen.
+    ASSERT_NE(watch.Console("settings set backlight_delay 136 19").find("PASS"), std::string::npos);
+    watch.Tap(168, 168);
+    ASSERT_TRUE(WaitPopupState(&watch, "display_on", 0)) << watch.sim_.output;
+    ASSERT_NE(watch.Console("settings set backlight_delay 96 234").find("PASS"), std::string::npos);
+
+    const std::string launched = watch.Console("apps launch 2");
+    EXPECT_NE(launched.find("PASS"), std::string::npos) << launched;
+    EXPECT_TRUE(WaitPopupState(&watch, "app_running", 1)) << watch.sim_.output;
+    EXPECT_EQ(PopupState(&watch, "display_on"), 0) << "the launch woke the display";
+
+    // A touch wakes the display on the application, and the next one reaches it.
+    watch.Tap(168, 60);
+    ASSERT_TRUE(WaitPopupState(&watch, "display_on", 1)) << watch.sim_.output;
+    std::vector<uint8_t> shot = watch.ShotUntil("off-launch-woken", 168, 40, kAppBlue);
+    EXPECT_EQ(PixelAt(shot, 168, 40), kAppBlue);
+    watch.Tap(168, 60);
+    shot = watch.ShotUntil("off-launch-touched", 168, 40, kAppGreen);
+    EXPECT_EQ(PixelAt(shot, 168, 40), kAppGreen);
+    EXPECT_EQ(watch.sim_.output.find("Eat touch evt"), std::string::npos) << watch.sim_.output;
     EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
     QxSim_Kill(&watch.sim_);
 }
