@@ -837,12 +837,8 @@ void SetVisible(tQxGuiAppContext* context, bool visible) {
     if (peluSetWidgetState(data->view, static_cast<uint32_t>(data->switcher_element), visible ? 8 : 9, 0) != 0) {
         prv_assert("SetVisible", "0 == rc", __LINE__);
     }
-    // The state alone changes nothing on screen: the switcher's window lies
-    // above the application in front, so its pages must not be drawn there.
-    if (peluSetElementAttributeValue(data->view, static_cast<uint32_t>(data->switcher_element), "display",
-                                     visible ? "inline" : "none") != 0) {
-        prv_assert("SetVisible", "0 == rc", __LINE__);
-    }
+    // The switcher widget hides its pages while disabled: its window lies above
+    // the application in front, which must show through it.
 }
 
 void Switcher_LockDevice(tQxGuiAppContext* context) {
