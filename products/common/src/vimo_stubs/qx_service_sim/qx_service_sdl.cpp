@@ -114,6 +114,11 @@ struct tQxSdlShell {
     // so screenshots read the frame as it was shown from here.
     GLuint presented_fbo;
     GLuint presented_texture;
+
+    // Set for video drivers that cannot wait for an event (offscreen, dummy):
+    // SDL would wait for one by polling every millisecond, so the event loop
+    // sleeps on this instead, posted whenever an event enters SDL's queue.
+    SDL_sem* event_posted;
 };
 
 // What presenting a scaled frame needs beyond the renderer's table.
@@ -406,6 +411,46 @@ static bool prv_make_display_fbo(int32_t device_w, int32_t device_h) {
     return true;
 }
 
+static int SDLCALL prv_event_posted(void* userdata, SDL_Event* event) {
+    (void)event;
+    SDL_SemPost(static_cast<SDL_sem*>(userdata));
+    return 0;
+}
+
+static void prv_watch_events_if_driver_polls() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool polls = driver != nullptr && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
+    if (!polls || s_shell.event_posted != nullptr) {
+        return;
+    }
+    SDL_sem* sem = SDL_CreateSemaphore(0);
+    if (sem != nullptr) {
+        SDL_AddEventWatch(prv_event_posted, sem);
+        s_shell.event_posted = sem;
+    }
+}
+
+// The next event within timeout_ms: 1 with one in *event, 0 without.
+static int prv_wait_event(SDL_Event* event, uint32_t timeout_ms) {
+    if (s_shell.event_posted == nullptr) {
+        return SDL_WaitEventTimeout(event, static_cast<int>(timeout_ms));
+    }
+    const uint32_t start = SDL_GetTicks();
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            return 1;
+        }
+        const uint32_t waited = SDL_GetTicks() - start;
+        if (waited >= timeout_ms) {
+            return 0;
+        }
+        // An event pushed after the look above has posted already, so this
+        // returns at once for it.
+        (void)SDL_SemWaitTimeout(s_shell.event_posted, timeout_ms - waited);
+    }
+}
+
 eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, bool headless) {
     // A second start (tests open the window more than once) begins from a clean window.
     prv_destroy_window();
@@ -453,6 +498,8 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
         s_shell.failed = true;
         return kqx_error;
     }
+
+    prv_watch_events_if_driver_polls();
 
     s_shell.cursors[kqx_sdl_cursor_hand] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     s_shell.cursors[kqx_sdl_cursor_wait] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
@@ -1103,7 +1150,7 @@ eQxStatus Qx_ServiceSdl_RunEventLoop() {
     s_gesture.quit_seen = false;
     while (!s_shell.failed) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, QX_SDL_EVENT_WAIT_MS) == 0) {
+        if (prv_wait_event(&event, QX_SDL_EVENT_WAIT_MS) == 0) {
             prv_redraw();
             if (s_gesture.quit_seen) {
                 break;
