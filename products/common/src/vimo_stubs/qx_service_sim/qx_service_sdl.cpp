@@ -580,8 +580,9 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
 
     s_shell.stream_frame = prv_make_frame(width, height);
     s_shell.screenshot_frame = prv_make_frame(width, height);
-    s_shell.readback_frame = prv_make_frame(device_w, device_h);
-    if (s_shell.stream_frame == nullptr || s_shell.screenshot_frame == nullptr || s_shell.readback_frame == nullptr) {
+    // The device-size frame a read-back goes through (7 MB) is made by the
+    // first read-back: most runs never stream nor take a screenshot.
+    if (s_shell.stream_frame == nullptr || s_shell.screenshot_frame == nullptr) {
         printf("Error creating SDL window:  %s\n", SDL_GetError());
         s_shell.failed = true;
         return kqx_error;
@@ -618,6 +619,13 @@ static void prv_read_back(tQxSdlFrame* frame) {
     const int32_t h = frame->h;
     const int32_t dw = w * QX_SDL_DEVICE_SCALE;
     const int32_t dh = h * QX_SDL_DEVICE_SCALE;
+    if (s_shell.readback_frame == nullptr) {
+        s_shell.readback_frame = prv_make_frame(dw, dh);
+        if (s_shell.readback_frame == nullptr) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "no memory for a read-back of the display: %s", SDL_GetError());
+            return;  // the frame keeps what it showed
+        }
+    }
     tQxSdlFrame* src = s_shell.readback_frame;
     Qx_ServiceSdl_GlFunctions.glFlush();
     Qx_ServiceSdl_GlFunctions.glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -666,7 +674,7 @@ void Qx_ServiceSdl_UpdateDisplay(void* unused) {
     (void)unused;
     prv_lock(&s_shell.display_mutex, 1194);
     Qx_ServiceSdl_GlContextAcquire();
-    if (!s_shell.failed && s_shell.readback_frame != nullptr) {
+    if (!s_shell.failed && s_shell.stream_frame != nullptr) {
         tQxSdlStreamingHook streaming = s_streaming_hook.load();
         tQxSdlFrameSinkHook sink = s_frame_sink_hook.load();
         if (streaming != nullptr && sink != nullptr && streaming()) {
