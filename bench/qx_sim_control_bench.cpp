@@ -74,6 +74,9 @@ long long StatusField(pid_t pid, const std::string& name) {
 // The simulator at rest: the display turned off over the control server, a
 // few seconds to settle, then its processor use over a while.
 int AtRest(QxSimProcess* sim, tQxVosMsgQueueHandle q, sQxWebSocket* client, std::vector<char>* buf) {
+    // The touches answered so far may still be on their way to the window
+    // manager, and a touch wakes the display: they go first.
+    QxSim_Drain(sim, 1500);
     const std::string off = R"({"jsonrpc":"2.0","id":900001,"method":"display.update","params":{"on":"false"}})";
     Qx_WebSocket_SendText(client, off.data(), static_cast<uint32_t>(off.size()));
     if (!WaitAnswer(q, client, "900001", buf)) {
