@@ -138,7 +138,7 @@ int main() {
     auto t0 = Clock::now();
     prv_eval(last);
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kLookups;
-    std::printf("js getElementById on a view of %d elements, last element: %.4f ms (aim 0.5 ms)\n", kElements, ms);
+    std::printf("js getElementById on a view of %d elements, last element: %.4f ms (aim 0.05 ms)\n", kElements, ms);
     // A fresh wrapper each time: the view's bindings are dropped between lookups.
     double fresh = 0;
     for (int i = 0; i < 200; ++i) {
@@ -147,7 +147,7 @@ int main() {
         prv_eval("d.getElementById('e999');");
         fresh += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
     }
-    std::printf("js getElementById on a view of %d elements, new wrapper: %.4f ms (aim 0.5 ms)\n", kElements,
+    std::printf("js getElementById on a view of %d elements, new wrapper: %.4f ms (aim 0.05 ms)\n", kElements,
                 fresh / 200);
     pelu_event_leave_actions(b.ctx, glueGetTicks());
     prv_teardown(b);

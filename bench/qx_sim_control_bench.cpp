@@ -1,11 +1,15 @@
 // The control server as a test tool meets it: the real binary on port 0, a
 // client of this process's own transport sending "input.touch" and waiting for
-// each answer; then the frame stream's ceiling, 451584-byte binary messages
-// from a server connection to a client over loopback.
+// each answer; the same simulator at rest once the display is turned off (its
+// processor time, resident memory and threads); then the frame stream's
+// ceiling, 451584-byte binary messages from a server connection to a client
+// over loopback.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +42,64 @@ bool WaitAnswer(tQxVosMsgQueueHandle q, sQxWebSocket* ws, const std::string& id,
         }
     }
     return false;
+}
+
+// Processor time (user and system, in clock ticks) the process has used so far.
+long long ProcessTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t end = text.rfind(')');
+    if (end == std::string::npos) return -1;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    // Fields from the state on: utime and stime are the 12th and 13th.
+    for (int i = 0; i < 13 && fields >> field; ++i) {
+        if (i == 11) utime = atoll(field.c_str());
+        if (i == 12) stime = atoll(field.c_str());
+    }
+    return utime + stime;
+}
+
+// A line of /proc/<pid>/status ("VmRSS", "Threads") as a number.
+long long StatusField(pid_t pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, name.size() + 1, name + ":") == 0) return atoll(line.c_str() + name.size() + 1);
+    }
+    return -1;
+}
+
+// The simulator at rest: the display turned off over the control server, a
+// few seconds to settle, then its processor use over a while.
+int AtRest(QxSimProcess* sim, tQxVosMsgQueueHandle q, sQxWebSocket* client, std::vector<char>* buf) {
+    // The touches answered so far may still be on their way to the window
+    // manager, and a touch wakes the display: they go first.
+    QxSim_Drain(sim, 1500);
+    const std::string off = R"({"jsonrpc":"2.0","id":900001,"method":"display.update","params":{"on":"false"}})";
+    Qx_WebSocket_SendText(client, off.data(), static_cast<uint32_t>(off.size()));
+    if (!WaitAnswer(q, client, "900001", buf)) {
+        fprintf(stderr, "display.update got no answer\n");
+        return 1;
+    }
+    QxSim_Drain(sim, 3000);
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    constexpr int kSeconds = 10;
+    const long long before = ProcessTicks(sim->pid);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kSeconds; ++i) QxSim_Drain(sim, 1000);
+    const long long after = ProcessTicks(sim->pid);
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (before < 0 || after < 0) {
+        fprintf(stderr, "no processor figures for the simulator\n");
+        return 1;
+    }
+    printf("headless simulator at rest (display off): %.2f %% of one core over %.0f s (aim < 1 %%), %lld MB "
+           "resident, %lld threads\n",
+           100.0 * static_cast<double>(after - before) / tick / wall, wall, StatusField(sim->pid, "VmRSS") / 1024,
+           StatusField(sim->pid, "Threads"));
+    return 0;
 }
 
 int TouchRoundTrip(tQxVosMsgQueueHandle q, std::vector<char>* buf) {
@@ -80,10 +142,11 @@ int TouchRoundTrip(tQxVosMsgQueueHandle q, std::vector<char>* buf) {
         }
     }
     std::sort(us.begin(), us.end());
-    printf("control server input.touch round trip: p50 %.1f us, p99 %.1f us (%d rounds)\n", us[us.size() / 2],
-           us[us.size() * 99 / 100], kRounds);
+    printf("control server input.touch round trip: p50 %.1f us, p99 %.1f us (%d rounds; aim p99 < 500 us)\n",
+           us[us.size() / 2], us[us.size() * 99 / 100], kRounds);
+    const int rc = AtRest(&sim, q, client, buf);
     Qx_WebSocket_Close(client);
-    return 0;
+    return rc;
 }
 
 int FrameStream(tQxVosMsgQueueHandle server_q, tQxVosMsgQueueHandle client_q, std::vector<char>* buf) {

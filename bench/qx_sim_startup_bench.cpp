@@ -22,7 +22,19 @@ static int64_t prv_monotonic_us() {
     return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
+// When each start-up step was reached, in microseconds after the exec.
+constexpr uint32_t kSteps = 40;
+static int64_t s_step_us[kSteps];
+static int64_t s_exec_us = 0;
+
+static void prv_step(uint32_t step) {
+    if (step < kSteps) s_step_us[step] = prv_monotonic_us() - s_exec_us;
+}
+
 static int prv_child(int64_t exec_us, int report_fd) {
+    s_exec_us = exec_us;
+    s_step_us[0] = prv_monotonic_us() - exec_us;  // main entered
+    Qx_Sim_SetStepHook(prv_step);
     char arg0[] = "quorix-sim";
     char arg1[] = "--headless";
     char* argv[] = {arg0, arg1, nullptr};
@@ -35,7 +47,11 @@ static int prv_child(int64_t exec_us, int report_fd) {
         return 3;
     }
     int64_t elapsed = prv_monotonic_us() - exec_us;
-    dprintf(report_fd, "%lld\n", static_cast<long long>(elapsed));
+    // One write, so that the bench reads the line whole.
+    std::string line = std::to_string(elapsed);
+    for (uint32_t i = 0; i < kSteps; ++i) line += " " + std::to_string(s_step_us[i]);
+    line += "\n";
+    (void)!write(report_fd, line.data(), line.size());
     fflush(nullptr);
     _exit(0);
 }
@@ -52,6 +68,7 @@ int main(int argc, char** argv) {
     }
     constexpr int kRuns = 10;
     std::vector<double> ms;
+    std::vector<std::vector<double>> steps(kSteps);
     for (int run = 0; run < kRuns; ++run) {
         int report[2];
         if (pipe(report) != 0) {
@@ -70,7 +87,7 @@ int main(int argc, char** argv) {
             _exit(127);
         }
         close(report[1]);
-        char buf[64] = {};
+        char buf[1024] = {};
         ssize_t n = read(report[0], buf, sizeof(buf) - 1);
         close(report[0]);
         int status = 0;
@@ -79,13 +96,26 @@ int main(int argc, char** argv) {
             printf("startup bench: run %d did not reach all stages (status %d)\n", run, status);
             return 1;
         }
-        ms.push_back(atof(buf) / 1000.0);
+        char* p = buf;
+        ms.push_back(strtod(p, &p) / 1000.0);
+        for (uint32_t i = 0; i < kSteps; ++i) steps[i].push_back(strtod(p, &p) / 1000.0);
     }
     if (chdir("/") == 0) {
         std::system((std::string("rm -rf ") + dir).c_str());
     }
     std::sort(ms.begin(), ms.end());
-    printf("start-up to stage mask 0x1FF, headless, %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n", kRuns,
+    printf("start-up to stage mask 0x1FF, headless, %d runs: median %.1f ms, min %.1f ms, max %.1f ms (aim < 50 ms)\n", kRuns,
            ms[ms.size() / 2], ms.front(), ms.back());
+    // Where the time goes: the steps that took a millisecond or more (medians).
+    printf("  of it (median ms from the step before):");
+    double before = 0;
+    for (uint32_t i = 0; i < kSteps; ++i) {
+        std::sort(steps[i].begin(), steps[i].end());
+        const double at = steps[i][steps[i].size() / 2];
+        if (at <= 0) continue;
+        if (getenv("QX_BENCH_ALL_STEPS") != nullptr || at - before >= 1.0) printf(" %s%u %.1f", i == 0 ? "exec-to-main/" : "step ", i, at - before);
+        before = at;
+    }
+    printf("; to all stages %.1f\n", ms[ms.size() / 2] - before);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <js/Equality.h>
 #include <js/Interrupt.h>
@@ -127,6 +128,29 @@ bool prv_build_id(JS::BuildIdCharVector* id) {
 double prv_date_now(double host_us, JSContext*) {
     tEngine* e = t_engine;
     return e != nullptr && e->hooks.now_ms != nullptr ? e->hooks.now_ms() * 1000.0 : host_us;
+}
+
+// The engine's self-hosted code as the first context of the process compiled
+// it: every later context decodes this instead of compiling it again. Set
+// once and never changed or freed after, so contexts on any thread read it
+// without a lock.
+std::atomic<const std::vector<uint8_t>*> s_self_hosted{nullptr};
+
+bool prv_keep_self_hosted(JSContext*, JS::SelfHostedCache cache) {
+    auto* kept = new std::vector<uint8_t>(cache.begin(), cache.end());
+    const std::vector<uint8_t>* none = nullptr;
+    if (!s_self_hosted.compare_exchange_strong(none, kept)) {
+        delete kept;  // another context's copy came first
+    }
+    return true;
+}
+
+bool prv_init_self_hosted(JSContext* cx) {
+    const std::vector<uint8_t>* kept = s_self_hosted.load();
+    if (kept != nullptr) {
+        return JS::InitSelfHostedCode(cx, JS::SelfHostedCache(kept->data(), kept->size()));
+    }
+    return JS::InitSelfHostedCode(cx, nullptr, prv_keep_self_hosted);
 }
 
 void prv_process_init() {
@@ -574,7 +598,7 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
     JSContext* cx = e->cx;
     e->jobs.reset(new tJobQueue(cx));
     JS::SetJobQueue(cx, e->jobs.get());
-    if (!JS::InitSelfHostedCode(cx)) {
+    if (!prv_init_self_hosted(cx)) {
         JS::SetJobQueue(cx, nullptr);
         JS_DestroyContext(cx);
         return kqx_no_resources;

@@ -5,6 +5,7 @@
 
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
+#include "source/pelu/libpelu/svgml/svgml_geometry.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
 
 namespace {
@@ -21,27 +22,69 @@ struct tPick {
 // Pick mode is entered and left within one call on the application thread.
 thread_local tPick s_pick;
 
+// The elements whose boxes hold the point, in document order, from one walk of
+// the document; more than fit leave the list unknown.
+constexpr uint32_t k_under_max = 256;
+struct tUnder {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool turned = false;
+    int32_t viewport_width = 0;
+    int32_t viewport_height = 0;
+    uint32_t count = 0;
+    bool overflow = false;
+    PELUelementOffset at[k_under_max] = {};
+};
+
+bool prv_holds(const tUnder& u, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (u.turned) {
+        // drawn turned by 180 degrees, as the renderer does with this option
+        x = u.viewport_width - x - w + 1;
+        y = u.viewport_height - y - h + 1;
+    }
+    return u.x >= x && u.y >= y && u.x < x + w && u.y < y + h;
+}
+
+void prv_collect_under(void* arg, PELUelementOffset offset, int32_t x, int32_t y, int32_t w, int32_t h) {
+    auto* u = static_cast<tUnder*>(arg);
+    if (!prv_holds(*u, x, y, w, h)) return;
+    if (u->count == k_under_max) {
+        u->overflow = true;
+        return;
+    }
+    u->at[u->count++] = offset;
+}
+
 // Without a renderer (a document drawn nowhere) the element boxes stand in.
 void prv_pick_boxes(PELUview* view) {
+    static thread_local tUnder u;
+    u = tUnder{};
+    u.x = s_pick.x;
+    u.y = s_pick.y;
+    u.turned = glueGetFlag(view->glue, PELU_OPT_ROTATED) != 0;
+    u.viewport_width = static_cast<int32_t>(view->data->viewport_width);
+    u.viewport_height = static_cast<int32_t>(view->data->viewport_height);
+    // One walk finds the boxes under the point; the elements past a damaged
+    // record, or too many under the point, are boxed one by one as before.
+    const bool listed = get_all_elem_positions_and_sizes(view, prv_collect_under, &u) == 0 && !u.overflow;
+    uint32_t next = 0;
     // Document order is drawing order: later elements lie on top.
-    bool turned = glueGetFlag(view->glue, PELU_OPT_ROTATED) != 0;
     int32_t e = static_cast<int32_t>(view->start);
     while (pelu_elem_valid(view, e)) {
         if (pelu_elem_skipped_kind(view, e)) {
             e = pelu_elem_skip(view, e);
             continue;
         }
-        int32_t x, y, w, h;
-        bool boxed = get_elem_position_and_size(view, static_cast<uint32_t>(e), &x, &y, &w, &h) == 0;
-        if (boxed && turned) {
-            // drawn turned by 180 degrees, as the renderer does with this option
-            x = static_cast<int32_t>(view->data->viewport_width) - x - w + 1;
-            y = static_cast<int32_t>(view->data->viewport_height) - y - h + 1;
+        bool hit = false;
+        if (listed) {
+            while (next < u.count && u.at[next] < static_cast<PELUelementOffset>(e)) ++next;
+            hit = next < u.count && u.at[next] == static_cast<PELUelementOffset>(e);
+        } else {
+            int32_t x, y, w, h;
+            hit = get_elem_position_and_size(view, static_cast<uint32_t>(e), &x, &y, &w, &h) == 0 &&
+                  prv_holds(u, x, y, w, h);
         }
-        if (boxed && s_pick.x >= x &&
-            s_pick.y >= y && s_pick.x < x + w && s_pick.y < y + h && s_pick.count < k_pick_max) {
-            s_pick.hits[s_pick.count++] = e;
-        }
+        if (hit && s_pick.count < k_pick_max) s_pick.hits[s_pick.count++] = e;
         e = pelu_elem_next(view, e);
     }
 }

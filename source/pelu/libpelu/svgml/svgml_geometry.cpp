@@ -567,6 +567,91 @@ void prv_position(const float* c, int32_t* x, int32_t* y, int32_t* width, int32_
     if (height != nullptr) *height = empty ? PELU_SIZE_UNDEFINED : prv_round(std::fabs(c[5] - c[1]));
 }
 
+// One walk that gives every element the box prv_walk_to gives it as its
+// target. The walk to a target reaches each of its ancestors in the state the
+// walk to that ancestor has there, so the walk forks at each element: into its
+// children as a walk to a target inside them, and past it as a walk to a later
+// target. visit is null past an element (nothing is reported there).
+struct tPrvAllBoxes {
+    tPeluBoxVisitor visit;
+    void* arg;
+};
+
+void prv_report_box(tPrvWalk* w, PELUelementOffset off, const uint8_t* r, uint32_t i, const tPrvAllBoxes* all) {
+    float c[8];
+    if (i == k_a || i == k_g || i == k_link) {
+        std::memset(c, 0, sizeof(c));
+    } else {
+        float box[4];
+        prv_box(w->view, off, r, w->base_x, w->base_y, w->ref_w, w->ref_h, tPrvOverride{}, box);
+        float scratch[16];
+        prv_corners(prv_walk_matrix(w, scratch), box, c);
+    }
+    int32_t x, y, width, height;
+    prv_position(c, &x, &y, &width, &height);
+    all->visit(all->arg, off, x, y, width, height);
+}
+
+// False when the walk met a damaged record, which ends every walk through it.
+bool prv_walk_all(tPrvWalk* w, PELUelementOffset off, PELUelementOffset end, const tPrvAllBoxes* all) {
+    PELUview* view = w->view;
+    while (off < end) {
+        prv_walk_leave(w, off);
+        const uint8_t* r = prv_record(view, off);
+        if (r == nullptr) return false;
+        uint32_t kind = pelu_rec_kind(r);
+        uint32_t i = kind & PELU_KIND_INDEX_MASK;
+        uint32_t own = pelu_rec_own(r), subtree = pelu_rec_subtree(r);
+        if (all != nullptr && off != view->start) prv_report_box(w, off, r, i, all);
+        const bool inside = all != nullptr && subtree > own;  // targets below this element
+        bool presentation = (kind & PELU_KIND_PRESENTATION) != 0;
+        if ((presentation && r[k_display] == k_display_none) || i == k_style ||
+            (!presentation && i != k_a && i != k_link && i != k_section)) {
+            off += subtree;
+            continue;
+        }
+        if (i == k_a || i == k_link) {
+            off += own;
+            continue;
+        }
+        if (i == k_g) {
+            if (inside) {
+                tPrvWalk held = *w;
+                prv_walk_group(&held, off, r, true);
+                (void)prv_walk_all(&held, off + own, off + subtree, all);
+            }
+            prv_walk_group(w, off, r, false);
+            if (all != nullptr) {
+                if (!prv_walk_all(w, off + own, off + subtree, nullptr)) return false;
+                off += subtree;
+            } else {
+                off += own;
+            }
+            continue;
+        }
+        float box[4];
+        prv_box(view, off, r, w->base_x, w->base_y, w->ref_w, w->ref_h, tPrvOverride{}, box);
+        if (inside) {
+            tPrvWalk held = *w;
+            if (prv_container(i)) {
+                translate_matrix(held.matrix, box[0], box[1], 0.0f);
+                held.ref_w = static_cast<int32_t>(box[2] - box[0]);
+                held.ref_h = static_cast<int32_t>(box[3] - box[1]);
+                held.base_x = held.base_y = 0.0f;
+            }
+            (void)prv_walk_all(&held, off + own, off + subtree, all);
+        }
+        if (off == view->start) {
+            // the walk never goes past the root: everything is inside it
+            return true;
+        }
+        w->base_x = prv_anchored_end(r) ? box[2] - (box[2] - box[0]) : box[2];
+        w->base_y = box[3];
+        off += subtree;
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t get_container_size(PELUview* view, PELUelementOffset offset, int32_t* width, int32_t* height) {
@@ -703,6 +788,20 @@ int32_t get_elem_position_and_size(PELUview* view, PELUelementOffset offset, int
     }
     prv_position(c, x, y, width, height);
     return 0;
+}
+
+int32_t get_all_elem_positions_and_sizes(PELUview* view, tPeluBoxVisitor visit, void* arg) {
+    if (view == nullptr || view->data == nullptr || visit == nullptr) {
+        return prv_fail(1690, "get_all_elem_positions_and_sizes");
+    }
+    if (prv_record(view, view->start) == nullptr) return PELU_ERR_INVALID;
+    visit(arg, view->start, 0, 0, static_cast<int32_t>(view->data->viewport_width),
+          static_cast<int32_t>(view->data->viewport_height));
+    tPrvWalk w;
+    prv_walk_begin(&w, view, static_cast<int32_t>(view->data->viewport_width),
+                   static_cast<int32_t>(view->data->viewport_height));
+    const tPrvAllBoxes all = {visit, arg};
+    return prv_walk_all(&w, view->start, view->end, &all) ? 0 : PELU_ERR_INVALID;
 }
 
 int32_t get_element_position_and_size(PELUview* view, PELUelementOffset offset, int32_t* x, int32_t* y,

@@ -37,6 +37,13 @@ int32_t get_elem_vertexes(PELUview* view, PELUelementOffset origin, int32_t* ori
                           PELUelementOffset target, uint32_t count, float* vertexes);
 int32_t get_elem_position_and_size(PELUview* view, PELUelementOffset offset, int32_t* x, int32_t* y, int32_t* width,
                                    int32_t* height);
+// Every element's position and size as get_elem_position_and_size gives it,
+// in one walk of the document: visit is called for each element that has one,
+// in document order, the root first (with the viewport). Non-zero when the
+// walk met a damaged record; the elements behind it are not visited.
+typedef void (*tPeluBoxVisitor)(void* arg, PELUelementOffset offset, int32_t x, int32_t y, int32_t width,
+                                int32_t height);
+int32_t get_all_elem_positions_and_sizes(PELUview* view, tPeluBoxVisitor visit, void* arg);
 int32_t get_element_position_and_size(PELUview* view, PELUelementOffset offset, int32_t* x, int32_t* y,
                                       int32_t* width, int32_t* height);
 int32_t get_elem_size(PELUview* view, PELUelementOffset offset, int32_t* width, int32_t* height);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "source/pelu/libpelu/svgml/svgml.h"
 #include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_datatypes.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
@@ -31,9 +32,29 @@ bool prv_skips_definitions(uint32_t kind, uint32_t sought) {
     return kind != sought && (kind == PELU_KIND_STYLE || kind == PELU_KIND_SYMBOL || kind == 0x87413);
 }
 
+// How a walk tells the elements a segment names: by their id's name entry,
+// looked up once (a view's name table holds each text once), or, for an empty
+// segment, by the text of their id.
+struct tPrvSought {
+    bool by_text;
+    bool named;  // the view's names hold the segment's text (else no id is it)
+    uint32_t name;
+};
+
+tPrvSought prv_sought(PELUview* view, const tPrvSegment& seg) {
+    if (seg.length == 0 || seg.length > PELU_NAME_MAX_LENGTH) return {true, false, 0};
+    char text[PELU_NAME_MAX_LENGTH + 1];
+    std::memcpy(text, seg.text, seg.length);
+    text[seg.length] = '\0';
+    const uint32_t name = find_svgml_name(view, text);
+    if (name > 0xFFFF) return {true, false, 0};  // beyond what a record's id field holds
+    return {false, name != PELU_NAME_NONE, name};
+}
+
 PELUelementOffset prv_find(PELUview* view, PELUelementOffset from, PELUelementOffset to, ePrvWalk walk,
                            uint32_t kind, const char* path) {
     tPrvSegment seg = prv_segment(path);
+    const tPrvSought sought = prv_sought(view, seg);
     for (PELUelementOffset off = from; off < to && off < view->end;) {
         const uint8_t* r = get_svgml_buffer_pointer(view, off);
         if (r == nullptr) return PELUundefined;
@@ -41,8 +62,17 @@ PELUelementOffset prv_find(PELUview* view, PELUelementOffset from, PELUelementOf
         uint32_t subtree = pelu_rec_subtree(r);
         if (own == 0 || subtree < own) return PELUundefined;
         uint32_t k = pelu_rec_kind(r);
-        const char* id = (k & PELU_KIND_CORE) ? get_svgml_name_string(view, pelu_rd16(r + 14)) : "";
-        bool same = std::strlen(id) == seg.length && std::strncmp(id, seg.text, seg.length) == 0;
+        const bool core = (k & PELU_KIND_CORE) != 0;
+        bool same = false;
+        const char* id = nullptr;  // the id's text, read only where it is needed
+        if (sought.by_text || walk == kprv_named) {
+            id = core ? get_svgml_name_string(view, pelu_rd16(r + 14)) : "";
+        }
+        if (sought.by_text) {
+            same = std::strlen(id) == seg.length && std::strncmp(id, seg.text, seg.length) == 0;
+        } else {
+            same = sought.named && core && pelu_rd16(r + 14) == sought.name;
+        }
         if (prv_skips_definitions(k, kind)) {
             // the definition itself may be the one named; what it holds is not searched
             if (same && seg.last && kind == 0) return off;

@@ -114,6 +114,11 @@ struct tQxSdlShell {
     // so screenshots read the frame as it was shown from here.
     GLuint presented_fbo;
     GLuint presented_texture;
+
+    // Set for video drivers that cannot wait for an event (offscreen, dummy):
+    // SDL would wait for one by polling every millisecond, so the event loop
+    // sleeps on this instead, posted whenever an event enters SDL's queue.
+    SDL_sem* event_posted;
 };
 
 // What presenting a scaled frame needs beyond the renderer's table.
@@ -406,6 +411,46 @@ static bool prv_make_display_fbo(int32_t device_w, int32_t device_h) {
     return true;
 }
 
+static int SDLCALL prv_event_posted(void* userdata, SDL_Event* event) {
+    (void)event;
+    SDL_SemPost(static_cast<SDL_sem*>(userdata));
+    return 0;
+}
+
+static void prv_watch_events_if_driver_polls() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool polls = driver != nullptr && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
+    if (!polls || s_shell.event_posted != nullptr) {
+        return;
+    }
+    SDL_sem* sem = SDL_CreateSemaphore(0);
+    if (sem != nullptr) {
+        SDL_AddEventWatch(prv_event_posted, sem);
+        s_shell.event_posted = sem;
+    }
+}
+
+// The next event within timeout_ms: 1 with one in *event, 0 without.
+static int prv_wait_event(SDL_Event* event, uint32_t timeout_ms) {
+    if (s_shell.event_posted == nullptr) {
+        return SDL_WaitEventTimeout(event, static_cast<int>(timeout_ms));
+    }
+    const uint32_t start = SDL_GetTicks();
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            return 1;
+        }
+        const uint32_t waited = SDL_GetTicks() - start;
+        if (waited >= timeout_ms) {
+            return 0;
+        }
+        // An event pushed after the look above has posted already, so this
+        // returns at once for it.
+        (void)SDL_SemWaitTimeout(s_shell.event_posted, timeout_ms - waited);
+    }
+}
+
 eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, bool headless) {
     // A second start (tests open the window more than once) begins from a clean window.
     prv_destroy_window();
@@ -453,6 +498,8 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
         s_shell.failed = true;
         return kqx_error;
     }
+
+    prv_watch_events_if_driver_polls();
 
     s_shell.cursors[kqx_sdl_cursor_hand] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     s_shell.cursors[kqx_sdl_cursor_wait] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
@@ -533,8 +580,9 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
 
     s_shell.stream_frame = prv_make_frame(width, height);
     s_shell.screenshot_frame = prv_make_frame(width, height);
-    s_shell.readback_frame = prv_make_frame(device_w, device_h);
-    if (s_shell.stream_frame == nullptr || s_shell.screenshot_frame == nullptr || s_shell.readback_frame == nullptr) {
+    // The device-size frame a read-back goes through (7 MB) is made by the
+    // first read-back: most runs never stream nor take a screenshot.
+    if (s_shell.stream_frame == nullptr || s_shell.screenshot_frame == nullptr) {
         printf("Error creating SDL window:  %s\n", SDL_GetError());
         s_shell.failed = true;
         return kqx_error;
@@ -571,6 +619,13 @@ static void prv_read_back(tQxSdlFrame* frame) {
     const int32_t h = frame->h;
     const int32_t dw = w * QX_SDL_DEVICE_SCALE;
     const int32_t dh = h * QX_SDL_DEVICE_SCALE;
+    if (s_shell.readback_frame == nullptr) {
+        s_shell.readback_frame = prv_make_frame(dw, dh);
+        if (s_shell.readback_frame == nullptr) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "no memory for a read-back of the display: %s", SDL_GetError());
+            return;  // the frame keeps what it showed
+        }
+    }
     tQxSdlFrame* src = s_shell.readback_frame;
     Qx_ServiceSdl_GlFunctions.glFlush();
     Qx_ServiceSdl_GlFunctions.glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -619,7 +674,7 @@ void Qx_ServiceSdl_UpdateDisplay(void* unused) {
     (void)unused;
     prv_lock(&s_shell.display_mutex, 1194);
     Qx_ServiceSdl_GlContextAcquire();
-    if (!s_shell.failed && s_shell.readback_frame != nullptr) {
+    if (!s_shell.failed && s_shell.stream_frame != nullptr) {
         tQxSdlStreamingHook streaming = s_streaming_hook.load();
         tQxSdlFrameSinkHook sink = s_frame_sink_hook.load();
         if (streaming != nullptr && sink != nullptr && streaming()) {
@@ -1103,7 +1158,7 @@ eQxStatus Qx_ServiceSdl_RunEventLoop() {
     s_gesture.quit_seen = false;
     while (!s_shell.failed) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, QX_SDL_EVENT_WAIT_MS) == 0) {
+        if (prv_wait_event(&event, QX_SDL_EVENT_WAIT_MS) == 0) {
             prv_redraw();
             if (s_gesture.quit_seen) {
                 break;

@@ -411,6 +411,36 @@ TEST_F(SvgmlLoad, RelativePathsWalkIntoNamedElements) {
     EXPECT_EQ(find_relative_svgml_elem(v, v->start, 0, 0, 0x2740C, "item"), PELUundefined);  // no g has that id
 }
 
+// The names of a view hold more than ids (classes, types, other words): a search
+// finds only the element whose id is the whole segment.
+TEST_F(SvgmlLoad, AnIdSearchFindsOnlyTheElementWhoseIdIsTheSegment) {
+    Markup("/mnt/assets/ids.view",
+           "<svg id=\"main\"><rect id=\"a\" class=\"item\" x=\"1\"/><g id=\"list\"><rect id=\"item\" x=\"2\"/>"
+           "</g><rect id=\"items\" x=\"3\"/><rect x=\"4\"/></svg>");
+    PELUview* v = Load("/mnt/assets/ids.view");
+    ASSERT_NE(v, nullptr);
+    const struct {
+        const char* path;
+        uint32_t x;  // 0: nothing found
+    } cases[] = {
+        {"item", 2}, {"#items", 3}, {"list/item", 2}, {"a", 1}, {"ite", 0}, {"itemsx", 0}, {"nowhere", 0},
+        {"a/item", 0},
+    };
+    for (const auto& c : cases) {
+        PELUelementOffset found = find_relative_svgml_elem(v, 0, 0, PELU_FIND_FOLLOWING, 0, c.path);
+        if (c.x == 0) {
+            EXPECT_EQ(found, PELUundefined) << c.path;
+        } else {
+            ASSERT_NE(found, PELUundefined) << c.path;
+            EXPECT_EQ(pelu_rd32(get_svgml_elem(v, found, 0) + kTestRectX), c.x) << c.path;
+        }
+    }
+    // A name made after the load is an id only once an element carries it.
+    ASSERT_NE(create_svgml_name(v, "later"), 0u);
+    EXPECT_EQ(find_relative_svgml_elem(v, 0, 0, PELU_FIND_FOLLOWING, 0, "later"), PELUundefined);
+    EXPECT_TRUE(svgml_reports().empty()) << svgml_reports()[0].text;
+}
+
 TEST_F(SvgmlLoad, AReadOnlyDocumentKeepsItsRootSize) {
     Markup("/mnt/assets/ro/sized.defs", "<svg id=\"panel\" width=\"50%\"/>");
     PELUview* defs = Load("/mnt/assets/ro/sized.defs");

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "source/pelu/libpelu/svgml/canvas.h"
+#include "source/pelu/libpelu/svgml/svgml_buffer.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
 #include "source/pelu/libpelu/svgml/svgml_geometry.h"
+#include "source/pelu/libpelu/svgml/svgml_record.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
 #include "source/pelu/libpelu/svgml/tests/svgml_load_env.h"
 
@@ -166,6 +169,60 @@ TEST_F(SvgmlGeometry, ContentBoundsAndFlexibleContainers) {
     // a rect is no viewport
     EXPECT_EQ(set_flexible_element_size(v, Find(v, "r"), const_cast<uint8_t*>(Rec(v, "r")), PELU_DISPLAY_FLEXIBLE), 0);
     EXPECT_EQ(U32(v, "r", kTestRectWidth), 20u);
+}
+
+// The one walk over the whole document must give each element what the walk to
+// that element alone gives: flows past containers and groups, transforms
+// nested deeper than the walk keeps matrices, hidden subtrees and links.
+TEST_F(SvgmlGeometry, OneWalkGivesEveryElementTheBoxOfItsOwnWalk) {
+    PELUview* v = View(
+        "<svg id=\"main\">"
+        "<rect x=\"$\" y=\"$\" width=\"10\" height=\"5\"/>"
+        "<svg x=\"10\" y=\"20\" width=\"100\" height=\"50\"><rect x=\"$\" width=\"50%\" height=\"4\"/>"
+        "<rect x=\"$\" y=\"$\" width=\"3\" height=\"3\"/><svg x=\"$\" width=\"20\" height=\"20\">"
+        "<rect width=\"50%\" height=\"50%\"/></svg></svg>"
+        "<rect x=\"$\" y=\"$\" width=\"2\" height=\"2\"/>"
+        "<g transform=\"translate(5, 7)\"><rect x=\"1\" y=\"1\" width=\"2\" height=\"2\"/>"
+        "<g transform=\"scale(2)\"><rect x=\"$\" y=\"$\" width=\"5\" height=\"6\"/><g transform=\"translate(1, 1)\">"
+        "<g transform=\"translate(1, 1)\"><g transform=\"translate(1, 1)\"><g transform=\"translate(1, 1)\">"
+        "<rect x=\"$\" width=\"1\" height=\"1\"/></g></g></g></g></g></g>"
+        "<rect x=\"$\" y=\"$\" width=\"1\" height=\"1\"/>"
+        "<svg display=\"none\" width=\"9\" height=\"9\"><rect width=\"3\" height=\"3\"/></svg>"
+        "<a><rect x=\"$\" y=\"$\" width=\"4\" height=\"4\"/></a>"
+        "<text x=\"100\" y=\"50\" text-anchor=\"end\">ee</text>"
+        "<rect x=\"$\" y=\"$\" width=\"1\" height=\"1\"/>"
+        "</svg>");
+    ASSERT_NE(v, nullptr);
+    struct tSeen {
+        PELUelementOffset offset;
+        tRect box;
+    };
+    std::vector<tSeen> seen;
+    ASSERT_EQ(get_all_elem_positions_and_sizes(
+                  v,
+                  [](void* arg, PELUelementOffset offset, int32_t x, int32_t y, int32_t w, int32_t h) {
+                      static_cast<std::vector<tSeen>*>(arg)->push_back({offset, {x, y, w, h}});
+                  },
+                  &seen),
+              0);
+    size_t next = 0;
+    int checked = 0;
+    // every element in document order: each record's own part is followed by its first child or next element
+    for (PELUelementOffset e = v->start; e < v->end; e += pelu_rec_own(get_svgml_buffer_pointer(v, e))) {
+        tRect own{-1, -1, -1, -1};
+        const bool boxed = get_elem_position_and_size(v, e, &own.x, &own.y, &own.w, &own.h) == 0;
+        const bool listed = next < seen.size() && seen[next].offset == e;
+        ASSERT_EQ(listed, boxed) << "element at " << e;
+        if (!listed) continue;
+        EXPECT_EQ(seen[next].box.x, own.x) << "element at " << e;
+        EXPECT_EQ(seen[next].box.y, own.y) << "element at " << e;
+        EXPECT_EQ(seen[next].box.w, own.w) << "element at " << e;
+        EXPECT_EQ(seen[next].box.h, own.h) << "element at " << e;
+        ++next;
+        ++checked;
+    }
+    EXPECT_EQ(next, seen.size());  // in document order, each once
+    EXPECT_GE(checked, 20);
 }
 
 TEST_F(SvgmlGeometry, MeasuredTextsLieByTheirAnchor) {
