@@ -76,6 +76,29 @@ class SvgmlSim : public ::testing::Test {
                                 {"AUTOTEST_OUTPUT=" + shots_, "AUTOTEST_PREFIX=/Resources/at"}));
         ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "mfgtst $ ", kStartMs)) << sim_.output;
     }
+    // Starts the simulator with the markup in place of the assistant's set-up
+    // view, which the console's "va open" shows as a popup that stays up.
+    void StartAsPopup(const std::string& markup) {
+        signal(SIGPIPE, SIG_IGN);
+        sim_.root = QxSim_MakeRoot();
+        ASSERT_FALSE(sim_.root.empty());
+        // the laid-out file is a link to the build's: replaced, not written through
+        const std::string view = sim_.root + "/Contents/Resources/popups/popup_voice_assistant_setup.view";
+        ASSERT_TRUE(std::filesystem::remove(view));
+        std::ofstream(view) << markup;
+        shots_ = sim_.root + "/shots";
+        std::filesystem::create_directories(shots_);
+        ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe, {"AUTOTEST_OUTPUT=" + shots_}));
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "mfgtst $ ", kStartMs)) << sim_.output;
+        QxSim_WaitForQuiet(&sim_, 500, kStartMs);
+        for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "va open"}) {
+            ASSERT_NE(QxSim_RunConsoleLine(&sim_, line, kReplyMs).find("*dat,PASS"), std::string::npos) << line;
+        }
+    }
+    // The dump of the view in front (it prints no result record).
+    std::string Dump() {
+        return QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim_, "xml -sys", kReplyMs));
+    }
     size_t Occurrences(const std::string& text) const {
         size_t n = 0;
         for (size_t at = sim_.output.find(text); at != std::string::npos; at = sim_.output.find(text, at + 1)) ++n;
@@ -169,7 +192,7 @@ TEST_F(SvgmlSim, ContainersOfEveryDataSizeAreDrawn) {
 // parsed the same again on a second run, which reads the compiled view.
 TEST_F(SvgmlSim, TextAreasWithLineCachesAndInlineRunsAreDrawn) {
     const std::string markup =
-        "<svg id=\"m\" x=\"0\" y=\"0\" width=\"336\" height=\"336\" viewport-fill=\"black\">"
+        "<svg id=\"m\" x=\"0\" y=\"0\" width=\"336\" height=\"336\" viewport-fill=\"black\"><g id=\"popup\">"
         "<textArea id=\"cr\" x=\"10\" y=\"10\" width=\"150\" height=\"60\" font-size=\"18\" cached-rows=\"2\" "
         "fill=\"white\">cached rows text area that wraps</textArea>"
         "<textArea id=\"he\" x=\"10\" y=\"100\" width=\"300\" height=\"40\" font-size=\"22\" writing-mode=\"bidi\" "
@@ -210,6 +233,109 @@ TEST_F(SvgmlSim, TextAreasWithLineCachesAndInlineRunsAreDrawn) {
         EXPECT_NE(printed.find("text-buffer='ABC'"), std::string::npos) << printed;
         EXPECT_NE(printed.find("<tspan apply-style='at-parse' fill='red' text-buffer='B'/>"), std::string::npos) << printed;
     }
+    EXPECT_FALSE(sim_.exited) << sim_.output;
+}
+
+// A tile list of five entries, each a coloured tile with a label: every entry
+// is drawn in its colour with its label, stacked from the top, and the list
+// keeps all five.
+TEST_F(SvgmlSim, TileListOfFiveEntriesIsDrawn) {
+    const std::array<uint8_t, 3> colours[5] = {
+        {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}};
+    const char* names[5] = {"red", "lime", "blue", "yellow", "magenta"};
+    std::string markup =
+        "<svg id=\"m\" x=\"0\" y=\"0\" width=\"336\" height=\"336\" viewport-fill=\"black\">"
+        "<svg id=\"list\" type=\"tile-list\" system-events=\"all\" data-size=\"352\">";
+    for (int i = 0; i < 5; ++i) {
+        markup += "<svg id=\"entry-" + std::to_string(i) +
+                  "\" type=\"tile-list-item\" data-size=\"128\" width=\"336\" height=\"60\">"
+                  "<rect x=\"40\" y=\"4\" width=\"256\" height=\"52\" fill=\"" + names[i] + "\"/>"
+                  "<text x=\"60\" y=\"38\" font-size=\"20\" fill=\"black\">Entry " + std::to_string(i) +
+                  "</text></svg>";
+    }
+    markup += "</svg></svg>";
+    Start(Copies(markup));
+    RunAutotest();
+    // the rows each colour fills in the shot
+    auto rows = [&](const tPixels& p, int i) {
+        int n = 0;
+        for (int y = 0; y < 336; ++y) n += At(p, 168, y) == colours[i] ? 1 : 0;
+        return n;
+    };
+    const tPixels shot = ShootUntil([&](const tPixels& p) {
+        for (int i = 0; i < 5; ++i) {
+            if (rows(p, i) < 20) return false;
+        }
+        return true;
+    });
+    ASSERT_FALSE(shot.empty()) << sim_.output;
+    int last_top = -1;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_GE(rows(shot, i), 20) << "entry " << i;
+        int top = 0;
+        while (top < 336 && At(shot, 168, top) != colours[i]) ++top;
+        EXPECT_GT(top, last_top) << "entry " << i << " below the one before";
+        EXPECT_GT(Count(shot, 56, top + 8, 140, top + 44, {0, 0, 0}), 20) << "entry " << i << "'s label";
+        last_top = top;
+    }
+    const std::string printed = WaitForPrint(LastCopy());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NE(printed.find("id='entry-" + std::to_string(i) + "'"), std::string::npos) << printed;
+    }
+    EXPECT_EQ(sim_.output.find("draw_graphics_surface"), std::string::npos) << sim_.output;
+}
+
+// Text areas with a line cache, bidirectional text and a text with an inline
+// run, edited with the console's xmlset while shown: each edit is drawn and
+// read back from the view.
+TEST_F(SvgmlSim, XmlsetEditsOfTextAreasAndRunsAreShown) {
+    StartAsPopup(
+        "<svg id=\"m\" x=\"0\" y=\"0\" width=\"336\" height=\"336\" viewport-fill=\"black\"><g id=\"popup\">"
+        "<textArea id=\"cr\" text-length=\"64\" x=\"20\" y=\"20\" width=\"150\" height=\"60\" font-size=\"18\" cached-rows=\"2\" "
+        "fill=\"white\">short</textArea>"
+        "<textArea id=\"he\" text-length=\"64\" x=\"20\" y=\"110\" width=\"296\" height=\"40\" font-size=\"22\" writing-mode=\"bidi\" "
+        "fill=\"white\">Hi</textArea>"
+        "<text id=\"ts\" x=\"40\" y=\"280\" font-size=\"30\" max-tspans=\"2\" fill=\"white\">"
+        "A<tspan fill=\"red\">B</tspan>C</text>"
+        "</g></svg>");
+    const std::array<uint8_t, 3> white = {255, 255, 255};
+    std::string dump;
+    for (int i = 0; i < 600 && dump.find("id='cr'") == std::string::npos; ++i) {
+        dump = Dump();
+        QxSim_Drain(&sim_, 50);
+    }
+    ASSERT_NE(dump.find("id='cr'"), std::string::npos) << dump << sim_.output;
+    tPixels shot = ShootUntil([&](const tPixels& p) { return Count(p, 20, 20, 170, 44, white) > 20; });
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(Count(shot, 20, 46, 170, 80, white), 0) << "one row before the edit";
+    EXPECT_EQ(Count(shot, 120, 110, 316, 150, white), 0) << "a short bidi text before the edit";
+    EXPECT_EQ(Count(shot, 40, 250, 140, 290, {255, 255, 0}), 0) << "no yellow before the edit";
+
+    struct Edit {
+        const char* line;
+        const char* printed;  // in the dump afterwards
+    };
+    const Edit edits[] = {
+        {"xmlset cr text-buffer \"cached rows text area that wraps\" -sys", "cached rows text area that wraps"},
+        {"xmlset he text-buffer \"Hello \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D world\" -sys",
+         "Hello &#x5E9;&#x5DC;&#x5D5;&#x5DD; world"},
+        {"xmlset ts fill yellow -sys", "fill='yellow'"},
+    };
+    for (const Edit& e : edits) {
+        // a change prints no result record, a refusal a failed one
+        const std::string out = QxSim_RunConsoleLineToPrompt(&sim_, e.line, kReplyMs);
+        EXPECT_EQ(out.find("FAIL"), std::string::npos) << e.line << "\n" << out;
+        EXPECT_NE(Dump().find(e.printed), std::string::npos) << e.line;
+    }
+    shot = ShootUntil([&](const tPixels& p) {
+        return Count(p, 20, 46, 170, 80, white) > 20 && Count(p, 120, 110, 316, 150, white) > 20 &&
+               Count(p, 40, 250, 140, 290, {255, 255, 0}) > 30;
+    });
+    ASSERT_FALSE(shot.empty());
+    EXPECT_GT(Count(shot, 20, 46, 170, 80, white), 20) << "the longer text wraps onto the cached second row";
+    EXPECT_GT(Count(shot, 120, 110, 316, 150, white), 20) << "the longer bidi text";
+    EXPECT_GT(Count(shot, 40, 250, 140, 290, {255, 255, 0}), 30) << "the text in its new colour";
+    EXPECT_GT(Count(shot, 40, 250, 140, 290, {255, 0, 0}), 30) << "the run keeps its own";
     EXPECT_FALSE(sim_.exited) << sim_.output;
 }
 

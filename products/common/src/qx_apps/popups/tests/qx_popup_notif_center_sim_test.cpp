@@ -1,0 +1,87 @@
+// The notification centre on the real simulator: three notifications sent
+// over the simulated phone link, then the centre pulled down from the top
+// edge; their titles are in the view and drawn on the screen.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_sim_screen.h"
+
+namespace {
+
+// Upper bounds only: a loaded machine makes the run slower, never different.
+constexpr int kStartTimeoutMs = 60000;
+constexpr int kCommandTimeoutMs = 30000;
+constexpr int kTries = 300;
+// four lines of 14 to 22 pixel text in each of two tiles
+constexpr int kTwoTilesRows = 90;
+
+// Rows of the screen that carry text: more than three pixels whose three
+// channels are all above 160 between the tiles' text margins.
+int TextRows(const std::vector<uint8_t>& p) {
+    int rows = 0;
+    for (int y = 0; y < 336; ++y) {
+        int n = 0;
+        for (int x = 64; x < 320; ++x) {
+            const auto c = QxSim_ScreenPixelAt(p, x, y);
+            n += c[0] > 160 && c[1] > 160 && c[2] > 160 ? 1 : 0;
+        }
+        rows += n > 3 ? 1 : 0;
+    }
+    return rows;
+}
+
+TEST(NotifCenterSim, ThreeNotificationsShowTheirTitles) {
+    signal(SIGPIPE, SIG_IGN);
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
+    QxSim_WaitForQuiet(&sim, 500, kStartTimeoutMs);
+    auto run = [&](const std::string& line) {
+        return QxSim_WithoutLogRecords(QxSim_RunConsoleLine(&sim, line, kCommandTimeoutMs));
+    };
+    auto dump = [&]() {
+        return QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "xml -sys", kCommandTimeoutMs));
+    };
+    // no schedule of the host's hour may dim the screen; do not disturb keeps
+    // each notification's own popup from coming over the screen first
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "settings dnd 1",
+                             "swb ancs install_notif com.test Lunch Chat Soup Alice Reply 11",
+                             "swb ancs install_notif com.test Meeting Chat Noon Bob Reply 12",
+                             "swb ancs install_notif com.test Parcel Chat Door Carol Reply 13"}) {
+        ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
+    }
+    const char* titles[] = {"Lunch", "Meeting", "Parcel"};
+    std::string shown;
+    for (int i = 0; i < kTries; ++i) {
+        shown = dump();
+        bool all = true;
+        for (const char* t : titles) all = all && shown.find("text-buffer='" + std::string(t) + "'") != std::string::npos;
+        if (all || sim.exited) break;
+        if (shown.find("<svg id='svg-0'") != std::string::npos) run("gfx csd 168 0 200");
+        QxSim_Drain(&sim, 100);
+    }
+    for (const char* t : titles) {
+        EXPECT_NE(std::string::npos, shown.find("text-buffer='" + std::string(t) + "'")) << t << "\n" << shown;
+    }
+    // the tiles on the screen draw their lines of text (where the list has
+    // scrolled them to): at least two tiles' worth
+    std::vector<uint8_t> shot;
+    for (int i = 0; i < kTries; ++i) {
+        const std::string path = sim.root + "/centre";
+        ASSERT_NE(std::string::npos, run("sshot " + path + " -sys").find("*dat,PASS"));
+        shot = QxSim_ReadScreenPng(path + ".png");
+        if (!shot.empty() && TextRows(shot) > kTwoTilesRows) break;
+        QxSim_Drain(&sim, 100);
+    }
+    ASSERT_FALSE(shot.empty());
+    EXPECT_GT(TextRows(shot), kTwoTilesRows);
+    EXPECT_EQ(std::string::npos, sim.output.find("draw_graphics_surface")) << sim.output;
+    QxSim_Kill(&sim);
+}
+
+}  // namespace
