@@ -59,7 +59,7 @@ protected:
     void TearDown() override { QxSim_Kill(&sim_); }
 
     std::string Run(const std::string& line) {
-        const std::string out = QxSim_RunConsoleLine(&sim_, line, kLimitMs);
+        const std::string out = QxSim_RunConsoleLineToPrompt(&sim_, line, kLimitMs);
         EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << "the simulator ended after \"" << line << "\": " << sim_.output;
         return out;
     }
