@@ -3,6 +3,7 @@
 // own always-on view, pacing its redraws to the minute or the second; and "AOD
 // Off Hours", the one-time notice that a schedule switched the always-on
 // display off.
+#include <cstdio>
 #include <cstring>
 
 #include "products/common/src/qx_apps/popups/qx_popup_elements.h"
@@ -14,6 +15,7 @@
 #include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_public_api/qxpub_user_config.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_goals.h"
@@ -266,9 +268,17 @@ void prv_popup_aod_clock_set_gauge(PELUview* view, PELUelementHandle element, ui
 // The minute arcs and the gauges, walking the face up to the status bar.
 void prv_fill_face(PELUview* view, const tQxAodClockState* s) {
     uint16_t ms = 0;
+    uint8_t hour = 0;
     uint8_t minute = 0;
-    (void)Qx_Vos_SecondsToLocalDateTime(Qx_Vos_GetRtcSeconds(&ms), nullptr, nullptr, nullptr, nullptr, &minute,
+    (void)Qx_Vos_SecondsToLocalDateTime(Qx_Vos_GetRtcSeconds(&ms), nullptr, nullptr, nullptr, &hour, &minute,
                                         nullptr);
+    // The digital faces' "time": the wall-clock time in the user's clock type
+    // (24-hour when it reads 1, else 12-hour).
+    uint32_t clock = 0;
+    const bool twenty_four = Qxpub_UserConfig_ClockTypeGet(&clock, sizeof(clock), nullptr) == kqx_ok && clock == 1;
+    const unsigned shown_hour = twenty_four ? hour : (hour % 12 == 0 ? 12u : static_cast<unsigned>(hour % 12));
+    char time_text[8];
+    std::snprintf(time_text, sizeof(time_text), "%u:%02u", shown_hour, static_cast<unsigned>(minute));
     PELUelementHandle top = peluGetTopmostElement(view);
     PELUattributeHandle sweep = 0;
     for (PELUelementHandle e = peluGetFirstElement(view, top, "*"); e != 0;
@@ -277,7 +287,9 @@ void prv_fill_face(PELUview* view, const tQxAodClockState* s) {
         if (std::strcmp(id, "status-bar") == 0) {
             break;
         }
-        if (std::strcmp(id, "dial-1") == 0) {
+        if (std::strcmp(id, "time") == 0) {
+            (void)peluSetWidgetText(view, e, nullptr, nullptr, time_text);
+        } else if (std::strcmp(id, "dial-1") == 0) {
             prv_popup_aod_clock_set_gauge(view, e, s->gauge_1);
         } else if (std::strcmp(id, "dial-2") == 0) {
             prv_popup_aod_clock_set_gauge(view, e, s->gauge_2);

@@ -365,7 +365,7 @@ int32_t prv_pad_custom_handler(PELUview* view, int32_t element, tQxPopupContext*
     int64_t value = args != nullptr ? args->value : 0;
     const char* id = element >= 0 ? pelu_elem_id_text(view, element) : "";
     if (id != nullptr && std::strcmp(id, "payment-keypad") == 0) {
-        if (code == map_pelu_event_to_xml_event(52)) {
+        if (code == kpelu_ev_change) {
             int32_t pin = -1;
             if (get_widget_value(view, element, &pin) != 0) {
                 pin = -1;
@@ -375,11 +375,14 @@ int32_t prv_pad_custom_handler(PELUview* view, int32_t element, tQxPopupContext*
                 std::memcpy(digits, &pin, sizeof(digits));  // first digit in the lowest byte
                 (void)Qx_Pay_Submit_Pin(digits);
                 std::memset(digits, 0, sizeof(digits));
+                // The keypad keeps its four digits until told otherwise: empty it
+                // for the next try (a right PIN closes the pad anyway).
+                (void)set_widget_value(view, element, PELU_WORD_UNDEFINED, 0);
             }
         }
         return 0;
     }
-    if (code == map_pelu_event_to_xml_event(49)) {
+    if (code == kpelu_ev_signal) {
         if (value == 13 || value == 15) {
             (void)Qxgui_PopupMgr_SetTimeout(context, 0);
         }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
@@ -72,6 +73,26 @@ protected:
         }
         return n;
     }
+    // Hands what reaches the system application's queue to the manager, as its
+    // thread does, until nothing more comes; how many of the messages asked to
+    // close the centre (a switchboard message naming the popup).
+    int HandleCloseRequests() {
+        int n = 0;
+        for (int round = 0; round < 10; ++round) {
+            const std::vector<QxTestMsg> msgs = QxTest_Drain(app_queue_);
+            if (msgs.empty()) break;
+            for (const QxTestMsg& m : msgs) {
+                if (m.type == kqx_msg_switchboard && m.payload.size() == sizeof(uint32_t) &&
+                    m.As<uint32_t>(0) == kqx_popup_notif_center) {
+                    ++n;
+                }
+                (void)Qxgui_PopupMgr_HandleMessage(m.type, m.subtype, m.payload.empty() ? nullptr : m.payload.data());
+            }
+            // What the main thread does when the manager signals it.
+            Qxgui_PopupMgr_ProcessRequests();
+        }
+        return n;
+    }
     uint8_t QueueIndex(uint8_t id) { return Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(id)); }
     tQxVosMsgQueueHandle app_queue_ = 0;
     tQxGuiVimoCtx host_;
@@ -134,6 +155,35 @@ TEST_F(RecordPopup, FindRecordTakesAReferenceAndOnlyAsksForThePendingRecord) {
     ASSERT_EQ(kqx_ok, Qx_Switchboard_RecordStore_ReleaseReference(r, kqx_swb_client_popup_mgr));
     EXPECT_TRUE(Qxgui_Popups_TakePendingRecordId(r));
     EXPECT_EQ(routed, RefCount(r));
+}
+
+// Snoozing a notification (the user's choice on the phone or the watch) hides
+// it for a while; the notification centre that shows it goes away with it. The
+// switchboard's service thread asks through the hook the popups installed,
+// and the popup queue is only touched on the system application's thread.
+TEST_F(RecordPopup, SnoozingANotificationClosesTheNotificationCentre) {
+    const uint32_t R = kPhone | 100;
+    const uint32_t Z = R + 2;
+    const std::string bytes = Record(R, {Section(R + 1, 32, Scheduler(0, {Event(48, R + 3)}))},
+                                     {Section(Z, 40, VarintField(1, 9) + VarintField(2, 300) + VarintField(3, 3)),
+                                      Section(R + 3, 34, "")});
+    ASSERT_EQ(kqx_ok, Store(R, bytes));
+    (void)Deliver();
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_ShowById(kqx_popup_notif_center, 1));
+    ASSERT_NE(255, QueueIndex(kqx_popup_notif_center));
+
+    ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_SendEvent(R, 58, Z));
+    Pump();
+    EXPECT_NE(255, QueueIndex(kqx_popup_notif_center)) << "closed from the switchboard's thread";
+    EXPECT_EQ(1, HandleCloseRequests()) << "one request to close the centre reaches the system application";
+    EXPECT_EQ(255, QueueIndex(kqx_popup_notif_center));
+
+    // With the popups gone the hook is gone too: a snooze asks nobody.
+    Qxgui_PopupMgr_Deinit(app_.get());
+    ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_SendEvent(R, 58, Z));
+    Pump();
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Init(app_.get()));
+    EXPECT_EQ(0, HandleCloseRequests());
 }
 
 }  // namespace

@@ -131,6 +131,32 @@ TEST_F(AodPopups, MinuteArcsSweepWithTheMinute) {
     }
 }
 
+TEST_F(AodPopups, DigitalFaceShowsTheTimeInTheUsersClockType) {
+    // Half past some hour of the test's clock.
+    uint16_t year = 0, ms = 0;
+    uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    (void)Qx_Vos_SecondsToLocalDateTime(Qx_Vos_GetRtcSeconds(&ms), &year, &month, &day, &hour, &minute, &second);
+    Advance(((30 - static_cast<int64_t>(minute) + 60) % 60 * 60 - second) * 1000);
+    (void)Qx_Vos_SecondsToLocalDateTime(Qx_Vos_GetRtcSeconds(&ms), &year, &month, &day, &hour, &minute, &second);
+    ASSERT_EQ(30, minute);
+    struct Case {
+        uint32_t clock_type;
+        unsigned hour;
+    };
+    const Case cases[] = {{1, hour}, {0, hour % 12 == 0 ? 12u : hour % 12u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock_type);
+        SetSetting(kqx_system_setting_clockType, c.clock_type);
+        Blob(1, 0, 1, 4, 0);
+        Enter();
+        ASSERT_TRUE(Queued(kqx_popup_aod_clock));
+        EXPECT_EQ(std::to_string(c.hour) + ":30", AttributeOf(kqx_popup_aod_clock, "time", "text-buffer"));
+        const uint32_t code = 21;
+        Route(kqx_msg_window, 0, &code);
+        Settle();
+    }
+}
+
 TEST_F(AodPopups, StatusBarCarriesLevelChargingAndDoNotDisturb) {
     ASSERT_EQ(kqx_ok, Qxpub_Battery_SetLevel(80));
     ASSERT_EQ(kqx_ok, Qxpub_Charger_SetState(2, 1));

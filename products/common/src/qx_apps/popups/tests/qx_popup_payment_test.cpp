@@ -1,6 +1,7 @@
 // PinPad, ImplicitPayment, Payment and iPass over the simulated wallet.
 #include "products/common/src/qx_apps/popups/tests/qx_popups_device_env.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
+#include "source/pelu/libpelu/event/event_queue.h"
 #include "source/pelu/libpelu/event/pelu_event.h"
 
 namespace {
@@ -37,7 +38,8 @@ protected:
     }
     void Type(int32_t value) {
         s_keypad_value = value;
-        Deliver(kqx_popup_pin_pad, "payment-keypad", 52);
+        // The keypad tells its parent "change" once the fourth digit is in.
+        Deliver(kqx_popup_pin_pad, "payment-keypad", map_xml_event_to_pelu_event(kpelu_ev_change));
         Settle();
     }
     // The wallet's answer to the PIN as the router hands it on.

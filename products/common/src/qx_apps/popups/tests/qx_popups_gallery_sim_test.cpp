@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -33,6 +34,18 @@ std::string Attr(const std::string& attrs, const std::string& name) {
     const std::regex pattern("(?:^|\\s)" + name + "='([^']*)'");
     std::smatch m;
     return std::regex_search(attrs, m, pattern) ? m[1].str() : std::string();
+}
+
+// An attribute's text as shown: the dump writes markup characters as entities.
+std::string Unescape(std::string text) {
+    const std::pair<const char*, const char*> entities[] = {
+        {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+    for (const auto& e : entities) {
+        for (size_t at = text.find(e.first); at != std::string::npos; at = text.find(e.first, at + 1)) {
+            text.replace(at, std::strlen(e.first), e.second);
+        }
+    }
+    return text;
 }
 
 double Number(const std::string& attrs, const std::string& name, double fallback) {
@@ -63,13 +76,13 @@ std::vector<std::string> TextFaults(const std::string& dump) {
         const std::string attrs = m[3].str();
         const Level& up = stack.back();
         Level here{name, up.x, up.y, up.hidden || Attr(attrs, "display") == "none"};
-        if (name == "svg" && stack.size() > 1) {
+        if ((name == "svg" || name == "use") && stack.size() > 1) {
             here.x += Number(attrs, "x", 0);
             here.y += Number(attrs, "y", 0);
         }
         if ((name == "text" || name == "textArea" || name == "textarea") && !here.hidden) {
             const std::string id = Attr(attrs, "id");
-            const std::string text = Attr(attrs, "text-buffer");
+            const std::string text = Unescape(Attr(attrs, "text-buffer"));
             if (text.find_first_not_of(' ') == std::string::npos) {
                 faults.push_back(id + ": empty");
             } else if (text.find("NO TRANS") != std::string::npos) {
@@ -87,7 +100,10 @@ std::vector<std::string> TextFaults(const std::string& dump) {
             } else {
                 box[0] = x, box[1] = y, box[2] = x + Number(attrs, "width", 0), box[3] = y + Number(attrs, "height", 0);
             }
-            for (int corner = 0; corner < 4; ++corner) {
+            // Content scrolled wholly off the screen (a page below, a list's
+            // spare rows) is not seen and has no place to leave.
+            const bool unseen = box[2] <= 0 || box[0] >= 336 || box[3] <= 0 || box[1] >= 336;
+            for (int corner = 0; corner < 4 && !unseen; ++corner) {
                 const double cx = box[corner & 1 ? 2 : 0];
                 const double cy = box[corner & 2 ? 3 : 1];
                 if (std::hypot(cx - 168, cy - 168) > 168.5) {
@@ -110,15 +126,30 @@ protected:
         char here[4096];
         ASSERT_NE(nullptr, getcwd(here, sizeof(here)));
         dir_ = here;
+        // No night schedule: the screen looks the same at any hour.
+        Run("settings sleep_s 0");
+        Run("settings sleep 0");
     }
     void TearDown() override { QxSim_Kill(&sim_); }
 
     std::string Run(const std::string& line) {
-        const std::string out = QxSim_RunConsoleLine(&sim_, line, kCommandTimeoutMs);
+        const std::string out = QxSim_RunConsoleLineToPrompt(&sim_, line, kCommandTimeoutMs);
         EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << "the simulator ended after \"" << line << "\": " << sim_.output;
         return out;
     }
     bool Alive() { return !QxSim_WaitExit(&sim_, 0); }
+    // The wrist raised, as someone looks at the watch: the display wakes from
+    // its idle time-out (a popup that does not light the screen itself is
+    // only drawn while the display runs).
+    bool Wake() {
+        Run("gfx wu");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+        while (std::chrono::steady_clock::now() < deadline && Alive()) {
+            if (Run("gfx wmstate").find("*hdr,running|*dat,1") != std::string::npos) return true;
+            QxSim_Drain(&sim_, 50);
+        }
+        return false;
+    }
     // The queue's row of a popup, with its displayed flag.
     bool Displayed(const std::string& name) {
         return std::regex_search(Run("popup queue"), std::regex("," + name + ",1,[0-9]+,1,"));
@@ -135,6 +166,15 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
         while (std::chrono::steady_clock::now() < deadline && Alive()) {
             if (Run("popup queue").find("," + name + ",") == std::string::npos) return true;
+            QxSim_Drain(&sim_, 100);
+        }
+        return false;
+    }
+    // The queue holds no popup (one that closes plays its exit first).
+    bool WaitEmpty() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+        while (std::chrono::steady_clock::now() < deadline && Alive()) {
+            if (Run("popup queue").find("|*dat,0,") == std::string::npos) return true;
             QxSim_Drain(&sim_, 100);
         }
         return false;
@@ -157,21 +197,48 @@ protected:
 };
 
 TEST_F(PopupGallerySim, EachPopupShowsItsTextsInsideTheRoundScreen) {
+    // Popups the console opens by their id alone, in catalogue order; the ones
+    // that need a record or an opener (alarms, calls, notifications, the music
+    // controls) come in through their own services elsewhere.
     struct Case {
         int id;
         const char* name;
     };
     const Case cases[] = {
-        {7, "Pairing"},          {8, "BtClassicPairing"},     {9, "FWUP"},
-        {17, "MusicDownloadPaused"},
+        {2, "RTM"},                 {5, "PinPad"},
+        {7, "Pairing"},             {8, "BtClassicPairing"},
+        {9, "FWUP"},                {11, "Goals"},
+        {13, "Charger fault"},      {14, "ResetFail"},
+        {16, "Calibrate"},          {17, "MusicDownloadPaused"},
+        {21, "iPass"},              {23, "Blocked"},
+        {24, "Dictation"},          {25, "Voice Service Setup"},
+        {26, "VoiceAssistant"},
+        {33, "AppCloseConfirm"},    {34, "SysCriticalBattery"},
+        {35, "Corner Keys"},
     };
+    std::string before = Shot("popup_none");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Run("popup clear");
-        ASSERT_TRUE(WaitGone(c.name));
+        ASSERT_TRUE(WaitEmpty()) << Run("popup queue");
+        ASSERT_TRUE(Wake());
         Run("popup show " + std::to_string(c.id));
-        ASSERT_TRUE(WaitDisplayed(c.name)) << Run("popup queue");
-        EXPECT_FALSE(Shot(std::string("popup_") + std::to_string(c.id)).empty());
+        if (!WaitDisplayed(c.name)) {
+            ADD_FAILURE() << c.name << " is not shown: " << Run("popup queue");
+            continue;
+        }
+        // The screen shows the popup once it has drawn; a picture that never
+        // changes from the one before is a screen left behind.
+        std::string shot;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+        do {
+            shot = Shot(std::string("popup_") + std::to_string(c.id));
+            if (shot != before) break;
+            QxSim_Drain(&sim_, 200);
+        } while (std::chrono::steady_clock::now() < deadline && Alive());
+        EXPECT_FALSE(shot.empty());
+        EXPECT_NE(shot, before) << "the screen did not change for " << c.name;
+        before = shot;
         const std::vector<std::string> faults = TextFaults(Dump(std::to_string(c.id)));
         for (const std::string& f : faults) ADD_FAILURE() << f;
         ASSERT_TRUE(Alive());
