@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(QxTestSettings_Init(), kqx_ok);
         // Each test starts from the defaults, whatever an earlier one stored.
-        QxSystemSettings_Reset();
+        QxSystemSettings_ResetForTest();
         context_.settings_h = Qx_SettingsMgr_Open(QX_SETTINGS_PROVIDER_SYSTEM, 0);
         ASSERT_GT(context_.settings_h, 0);
     }
