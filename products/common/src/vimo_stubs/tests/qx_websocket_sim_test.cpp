@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -413,11 +413,27 @@ TEST_F(WebSocketTest, ClosingDuringTheHandshakeAbandonsIt) {
     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     std::string url = "ws://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x";
     sQxWebSocket* mute = Open(8192, url);
+    // The peer takes the connection and reads the whole upgrade request: the
+    // record now waits for an answer that never comes.
+    pollfd incoming = {fd, POLLIN, 0};
+    ASSERT_EQ(poll(&incoming, 1, 30000), 1) << "no connection";
+    int peer = accept(fd, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    std::string request;
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        pollfd readable = {peer, POLLIN, 0};
+        ASSERT_EQ(poll(&readable, 1, 30000), 1) << "no upgrade request: " << request;
+        char buffer[512];
+        ssize_t n = read(peer, buffer, sizeof(buffer));
+        ASSERT_GT(n, 0) << request;
+        request.append(buffer, static_cast<size_t>(n));
+    }
+    EXPECT_NE(request.find("Upgrade: websocket"), std::string::npos) << request;
     sQxWebSocket* instant = Open(8192, url);
     Qx_WebSocket_Close(instant);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Qx_WebSocket_Close(mute);
     EXPECT_EQ(Wait(500).rc, kqx_timeout) << "nothing is posted about a closed record";
+    close(peer);
     close(fd);
     sQxWebSocket* ws = OpenConnected(8192);
     Qx_WebSocket_Close(ws);
