@@ -42,9 +42,14 @@ protected:
         ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
         queue_ = Qx_Vos_MsgQueueCreate("wsTestQ", 64, 16);
         ASSERT_GT(queue_, 0);
-        ASSERT_EQ(Qx_WebSocket_Init(), kqx_ok);
-        // The service thread runs until the process ends, as in the simulator.
-        std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
+        // The service and its thread start once and run until the process ends,
+        // as in the simulator; the tests of one process share them.
+        static const eQxStatus started = [] {
+            const eQxStatus rc = Qx_WebSocket_Init();
+            if (rc == kqx_ok) std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
+            return rc;
+        }();
+        ASSERT_EQ(started, kqx_ok);
         ASSERT_TRUE(relay_.Start());
     }
 
