@@ -27,6 +27,15 @@ static tQxGuiFwupSleepFn s_sleep = nullptr;
 
 using tGuard = std::lock_guard<std::recursive_mutex>;
 
+void Qx_gui_fwup_ResetForTest() {
+    tGuard lock(s_mutex);
+    s_state = kqx_gui_fwup_idle;
+    s_done = 0;
+    s_total = 0;
+    s_percent = 0;
+    s_last_notice = 0;
+}
+
 static void prv_first_use() {
     if (s_total == 0) {
         s_total = 100;

@@ -42,3 +42,5 @@ eQxStatus Qx_gui_fwup_GetProgress(tQxGuiFwupStatus* status);
 // The 100 ms pause between steps (tests move a fake clock instead); NULL restores it.
 typedef void (*tQxGuiFwupSleepFn)(uint32_t ms);
 void Qx_gui_fwup_SetSleepFn(tQxGuiFwupSleepFn fn);
+// Back to idle with nothing counted, as in a fresh process; for tests (clients stay).
+void Qx_gui_fwup_ResetForTest();

@@ -201,6 +201,20 @@ eQxStatus Qx_ServiceButton_Init(uint32_t process_id, tQxVosMsgQueueHandle servic
     return kqx_ok;
 }
 
+void Qx_ServiceButton_ResetForTest() {
+    if (s_timer != 0) {
+        Qx_Vos_TimerDelete(s_timer);
+    }
+    s_queue = 0;
+    s_timer = 0;
+    s_buttons = {};
+    s_interceptors = {};
+    s_double_click_ms = QX_BUTTON_DOUBLE_CLICK_MS;
+    s_stats = {};
+    s_last_long_ms = 0;
+    s_long_recorded = false;
+}
+
 eQxStatus Qx_ServiceButton_OnDriverChange(uint32_t index, uint8_t pressed) {
     (void)pressed;  // the state machine asks the driver
     QX_CHECK_AT(index < QX_BUTTON_SERVICE_BUTTONS, kQxSource, __LINE__);

@@ -41,6 +41,9 @@ struct tQxButtonStats {
 // Creates the timer (subtype 5) on the service queue, resets the driver and
 // registers with it.
 eQxStatus Qx_ServiceButton_Init(uint32_t process_id, tQxVosMsgQueueHandle service_queue);
+// Deletes the timer and forgets the interceptors, the window and the statistics:
+// a fresh process's service, for tests.
+void Qx_ServiceButton_ResetForTest();
 // The driver's callback: posts a button message (type 46, subtype = index).
 eQxStatus Qx_ServiceButton_OnDriverChange(uint32_t index, uint8_t pressed);
 // A button message (type 46) or the service's timer (type 13, subtype 5).

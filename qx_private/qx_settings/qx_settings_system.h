@@ -34,6 +34,9 @@ eQxStatus QxSystemSettings_PutIfNewerQuiet(uint32_t id, const void* src, uint32_
 // Deletes every stored setting and announces each, in row order; the next read of
 // each stores its default.
 void QxSystemSettings_Reset();
+// The same without the announcements: the store and cache of a fresh process,
+// for a test that starts from nothing stored.
+void QxSystemSettings_ResetForTest();
 
 // The system provider's init (opens the store, imports the legacy record once)
 // and deinit (releases the store).

@@ -281,24 +281,30 @@ eQxStatus QxSystemSettings_PutIfNewerQuiet(uint32_t id, const void* src, uint32_
     return rc == kqx_settings_not_newer ? kqx_ok : rc;
 }
 
+// Deletes every stored setting and empties the cache, announcing nothing.
+static void prv_forget_all(const char* caller) {
+    uint32_t count = 0;
+    const tQxSystemSettingDef* table = QxSystemSettings_DefTable(&count);
+    tPrvLock lock;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (s_kv > 0) {
+            const eQxStatus rc = Qx_Kv_Delete(s_kv, prv_key(&table[i]));
+            if (rc != kqx_ok && rc != kqx_kv_key_not_found) {
+                prv_record_assert(__LINE__, caller, "status == kqx_ok || status == kqx_kv_key_not_found");
+            }
+        }
+        s_offsets[table[i].id] = 0;
+    }
+    s_filled = 0;
+    s_next_free = QX_SETTINGS_CACHE_FIRST_OFFSET;
+}
+
+void QxSystemSettings_ResetForTest() { prv_forget_all("QxSystemSettings_ResetForTest"); }
+
 void QxSystemSettings_Reset() {
     uint32_t count = 0;
     const tQxSystemSettingDef* table = QxSystemSettings_DefTable(&count);
-    {
-        tPrvLock lock;
-        for (uint32_t i = 0; i < count; ++i) {
-            if (s_kv > 0) {
-                const eQxStatus rc = Qx_Kv_Delete(s_kv, prv_key(&table[i]));
-                if (rc != kqx_ok && rc != kqx_kv_key_not_found) {
-                    prv_record_assert(__LINE__, "QxSystemSettings_Reset",
-                                      "status == kqx_ok || status == kqx_kv_key_not_found");
-                }
-            }
-            s_offsets[table[i].id] = 0;
-        }
-        s_filled = 0;
-        s_next_free = QX_SETTINGS_CACHE_FIRST_OFFSET;
-    }
+    prv_forget_all("QxSystemSettings_Reset");
     for (uint32_t i = 0; i < count; ++i) {
         tPrvLock lock;
         Qx_SettingsMgr_HandleChangeMsg(static_cast<uint16_t>(table[i].id));

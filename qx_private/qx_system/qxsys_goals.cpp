@@ -355,6 +355,21 @@ eQxStatus Qxpub_Goals_Unregister(int32_t handle) {
     return Qx_Vos_MsgChannelClose(channel);
 }
 
+void Qxsys_Goals_UnregisterAll() {
+    std::array<int32_t, QX_GOAL_SUBSCRIPTIONS> channels{};
+    {
+        tGoalsLock lock;
+        for (size_t i = 0; i < s_subs.size(); ++i) {
+            channels[i] = s_subs[i].channel;
+        }
+    }
+    for (int32_t channel : channels) {
+        if (channel > 0) {
+            Qx_Vos_MsgChannelClose(channel);
+        }
+    }
+}
+
 eQxStatus Qxpub_Goals_SetMask(int32_t handle, uint32_t mask) {
     if (!prv_mask_ok(mask)) {
         return kqx_invalid_param;

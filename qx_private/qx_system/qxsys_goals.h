@@ -65,6 +65,8 @@ void Qxsys_Goals_ResetWeekly();
 // -1 for a mask outside 1..127 or an invalid queue.
 int32_t Qxpub_Goals_Register(tQxVosMsgQueueHandle queue, uint32_t mask);
 eQxStatus Qxpub_Goals_Unregister(int32_t handle);
+// Closes every subscription, as the end of each subscriber's queue would.
+void Qxsys_Goals_UnregisterAll();
 eQxStatus Qxpub_Goals_SetMask(int32_t handle, uint32_t mask);
 bool Qxpub_Goals_IsRegistered(int32_t handle, bool check);
 bool Qxpub_Goals_IsWithinMargin(uint32_t goal, uint32_t margin);

@@ -20,9 +20,12 @@ class AppSettings : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(QxTestSettings_Init(), kqx_ok);
+        // Each test starts from the defaults, whatever an earlier one stored.
+        QxSystemSettings_ResetForTest();
         context_.settings_h = Qx_SettingsMgr_Open(QX_SETTINGS_PROVIDER_SYSTEM, 0);
         ASSERT_GT(context_.settings_h, 0);
     }
+    void TearDown() override { Qx_SettingsMgr_Close(context_.settings_h); }
     void Put32(uint32_t id, uint32_t value) { ASSERT_EQ(QxSystemSettings_Put(id, &value, 4), kqx_ok) << id; }
     int32_t Changed(uint16_t id, uint16_t subtype = 0) {
         return Qxapps_Lib_SysSettingsHandleMessage(&context_, kqx_msg_settings, subtype, &id, &cache_);

@@ -709,6 +709,12 @@ void Qx_Voice_AssistantOverride_Build_Reinit() {
     s_build.response.directives = pb_callback_t{};
 }
 
+void Qx_Voice_AssistantOverride_Build_ResetForTest() {
+    Qx_Voice_AssistantOverride_Build_Reinit();
+    std::free(s_build.request_id);
+    s_build = tQxVaBuild{};
+}
+
 bool FAKE_Voice_Assistant_Add_Dispatch() {
     tQxVoiceSimHook* hook = Qx_VoiceSim_GetHook();
     if (hook == nullptr) {

@@ -89,5 +89,7 @@ bool Qx_Voice_AssistantOverride_Build_SetAlertTime(uint32_t seconds_from_now);
 // Frees every copied text and clears the parts; the content's presence and the
 // request id stay, and a list card without items carries the ten canned ones.
 void Qx_Voice_AssistantOverride_Build_Reinit();
+// Frees everything the build holds, the request id too: the state of a fresh process.
+void Qx_Voice_AssistantOverride_Build_ResetForTest();
 // Encodes and sends the built response; true when sent.
 bool FAKE_Voice_Assistant_Add_Dispatch();

@@ -43,7 +43,7 @@ protected:
         Qx_VoiceSim_EnableHook(0);
         ASSERT_EQ(kqx_ok, Qx_VoiceSim_EnableHook(1));
         ASSERT_TRUE(Qx_Voice_AssistantOverride_RegisterCallback(&OnEvent, nullptr));
-        Qx_Voice_AssistantOverride_Build_Reinit();
+        Qx_Voice_AssistantOverride_Build_ResetForTest();
     }
     void TearDown() override {
         Qx_Voice_AssistantOverride_Build_Reinit();
@@ -236,8 +236,7 @@ TEST_F(VaOverride, BuiltAlertAndWeatherParts) {
     EXPECT_EQ(1700000060u, r.alert_time);
 }
 
-// Fresh module state is only there in a process of its own; Reinit clears the
-// parts, which is what a dispatch before any build sees of the content.
+// A dispatch before any build (the fixture starts from a fresh module's state).
 TEST_F(VaOverride, DispatchOfNothingSendsAnEmptyResponse) {
     ASSERT_TRUE(FAKE_Voice_Assistant_Add_Dispatch());
     ASSERT_EQ(1u, g_sent.size());

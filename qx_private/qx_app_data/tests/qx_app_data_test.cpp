@@ -85,7 +85,10 @@ TEST_F(AppData, SlotsAndPerApplicationQuotaRefuseWithTwoAndLeaveTheSourceAlone) 
     // A freed slot is usable again.
     ASSERT_EQ(Qx_AppData_Release(handles.back()), kqx_ok);
     EXPECT_EQ(calls.count, 1);
-    EXPECT_GT(Qx_AppData_NewFromMemory(&byte, 1, QXAPPID_SYSTEM, prv_free, &calls), 0);
+    handles.back() = Qx_AppData_NewFromMemory(&byte, 1, QXAPPID_SYSTEM, prv_free, &calls);
+    EXPECT_GT(handles.back(), 0);
+    // The slots are the process's: give them back while their callbacks' record lives.
+    for (tQxHandle h : handles) Qx_AppData_Release(h);
 }
 
 TEST_F(AppData, MemoryReadsStopAtTheEnd) {

@@ -65,6 +65,14 @@ class Launcher : public ::testing::Test {
     void SetUp() override {
         Qx_Vos_Init(nullptr);
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+        // The runs and reports of an earlier test in this process are over.
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            g_statuses.clear();
+            g_console.clear();
+        }
+        g_released.store(0);
+        g_started.store(0);
         FakeAppRunner_SetBody([](int32_t, char**) {
             const int32_t mine = g_started.fetch_add(1);
             QxTest_WaitUntil([mine] { return g_released.load() > mine; });

@@ -32,6 +32,7 @@ protected:
         Qx_Vos_MsgQueueInit();
         start_ = FakeClock_NowMs();
         Qx_gui_fwup_SetSleepFn(&FakeSleep);
+        Qx_gui_fwup_ResetForTest();
         queue_ = Qx_Vos_MsgQueueCreate("fwuptest", 60, 32);
         ASSERT_EQ(kqx_ok, Qx_gui_fwup_RegisterClient(queue_));
     }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -59,9 +61,17 @@ Answered Answer(uint32_t process, tQxVosMsgQueueHandle queue, const std::vector<
     return out;
 }
 
-TEST_F(DebugChannelTest, AnswerBeforeAnyCommandIsRefused) {
+// Before any command the channel is not set up, which only a process that has
+// sent none shows: the answer runs in a child of its own.
+void prv_answer_and_exit() {
     const uint8_t answer[4] = {1, 2, 3, 4};
-    EXPECT_EQ(Qxpubdnt_App_DebugCommandResult(answer, sizeof(answer)), kqx_invalid_param);
+    const eQxStatus rc = Qxpubdnt_App_DebugCommandResult(answer, sizeof(answer));
+    std::fprintf(stderr, "answer status %d\n", static_cast<int>(rc));
+    std::exit(0);
+}
+
+TEST_F(DebugChannelTest, AnswerBeforeAnyCommandIsRefused) {
+    EXPECT_EXIT(prv_answer_and_exit(), ::testing::ExitedWithCode(0), "answer status 1\n");
 }
 
 TEST_F(DebugChannelTest, CommandToAnAppThatDoesNotRunFailsAtOnce) {

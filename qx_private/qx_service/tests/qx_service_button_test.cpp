@@ -45,6 +45,7 @@ protected:
         g_start_ticks = Qx_Vos_GetTicksMs();
         queue_ = Qx_Vos_MsgQueueCreate("btnTestQ", 16, 4);
         ASSERT_GT(queue_, 0);
+        Qx_ServiceButton_ResetForTest();
         ASSERT_EQ(Qx_ServiceButton_Init(112, queue_), kqx_ok);
         ASSERT_EQ(Qx_ServiceButton_RegisterInterceptor(Record), kqx_ok);
         g_events.clear();

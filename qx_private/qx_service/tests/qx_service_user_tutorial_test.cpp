@@ -24,6 +24,15 @@ protected:
             ASSERT_GT(queues_[i], 0);
         }
     }
+    // The service's two slots outlive a test: the next one starts with both free.
+    void TearDown() override {
+        for (tQxVosMsgQueueHandle q : queues_) {
+            if (q > 0) {
+                Qx_ServiceUserTutorial_Unregister(q);
+                Qx_Vos_MsgQueueDelete(q);
+            }
+        }
+    }
     tQxVosMsgQueueHandle queues_[3] = {};
 };
 

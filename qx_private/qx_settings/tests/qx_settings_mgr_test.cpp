@@ -34,7 +34,10 @@ protected:
     void SetUp() override {
         FakeClock_Install(1800000000, 0);
         ASSERT_EQ(QxTestSettings_Init(), kqx_ok);
+        // Nothing stored and no change waiting, whatever an earlier test left.
+        QxSystemSettings_ResetForTest();
         QxTestSettings_ServiceQueue();
+        QxTestSettings_DeliverChanges();
     }
     void TearDown() override {
         for (int32_t h : opened) {

@@ -91,6 +91,8 @@ protected:
     void SetUp() override {
         FakeClock_Install(kNow, 0);
         ASSERT_EQ(QxTestSettings_Init(), kqx_ok);
+        // Nothing stored, whatever an earlier test in this process wrote.
+        QxSystemSettings_ResetForTest();
         QxTestSettings_ServiceQueue();
         Announced();
     }
@@ -398,6 +400,7 @@ protected:
     // Start-up with a legacy record in the store.
     void StartWith(const uint8_t* record, uint16_t length) {
         ASSERT_EQ(QxTestSettings_Init(), kqx_ok) << "first start";
+        QxSystemSettings_ResetForTest();
         Qx_SettingsMgr_Deinit();
         WriteKey(kqx_kv_key_legacy_settings, record, length);
         QxTestSettings_StartManager();

@@ -32,9 +32,14 @@ protected:
         ASSERT_EQ(QxTestPkgEnv_Init(), kqx_ok);
         QxTestPkgEnv_StartAppmgr();
         Qxsys_InitTracking_Init();
-        std::thread([] { Qx_VosTimers_Service(nullptr); }).detach();
-        std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
-        std::thread([] { Qx_DeveloperBridge_Thread(nullptr); }).detach();
+        // The platform's threads start once and run until the process ends.
+        static const bool started = [] {
+            std::thread([] { Qx_VosTimers_Service(nullptr); }).detach();
+            std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
+            std::thread([] { Qx_DeveloperBridge_Thread(nullptr); }).detach();
+            return true;
+        }();
+        (void)started;
         for (int i = 0; i < 500 && Qx_Vos_MsgQueueFind("DBridge") == QX_VOS_MSG_QUEUE_NOT_FOUND; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -54,10 +54,15 @@ protected:
         // Console messages name their application through the manager's table,
         // which the manager installs when it starts.
         Qxutil_AppInfo_SetDirectory(Qxsys_Appmgr_GetAppUuidByIndex, Qxsys_Appmgr_GetAppIndexByUuid);
-        // The platform's threads run until the process ends, as in the simulator.
-        std::thread([] { Qx_VosTimers_Service(nullptr); }).detach();
-        std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
-        std::thread([] { Qx_DeveloperBridge_Thread(nullptr); }).detach();
+        // The platform's threads start once and run until the process ends, as
+        // in the simulator; the tests of one process share them.
+        static const bool started = [] {
+            std::thread([] { Qx_VosTimers_Service(nullptr); }).detach();
+            std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
+            std::thread([] { Qx_DeveloperBridge_Thread(nullptr); }).detach();
+            return true;
+        }();
+        (void)started;
         ASSERT_TRUE(QxTest_WaitUntil([] { return Qx_Vos_MsgQueueFind("DBridge") != QX_VOS_MSG_QUEUE_NOT_FOUND; }));
         client_ = Qx_Vos_MsgQueueCreate("bridgeClient", 64, 8);
         ASSERT_GT(client_, 0);
@@ -70,6 +75,9 @@ protected:
         Qx_DeveloperBridge_SetRetryHook(nullptr);
         Qxpub_DeveloperBridge_Disconnect();
         EXPECT_TRUE(WaitState(kqx_devbridge_disconnected));
+        // The bridge takes one client: the next test registers its own.
+        Qxpub_DeveloperBridge_Unregister(client_);
+        Qx_Vos_MsgQueueDelete(client_);
     }
 
     bool WaitState(int32_t want) {

@@ -33,9 +33,14 @@ protected:
         FakeClock_Install(Monday0600(), 0);
         queue_ = Qx_Vos_MsgQueueCreate("goalsQ", 32, 4);
         ASSERT_GT(queue_, 0);
+        // The defaults, whatever an earlier test stored.
+        Qx_Kv_Delete(SystemStore(), kqx_kv_key_goals);
         ASSERT_EQ(kqx_ok, Qxsys_Goals_Init());
     }
-    void TearDown() override { FakeClock_Uninstall(); }
+    void TearDown() override {
+        Qxsys_Goals_UnregisterAll();
+        FakeClock_Uninstall();
+    }
 
     std::vector<uint32_t> Announced(tQxVosMsgQueueHandle queue) {
         std::vector<uint32_t> out;

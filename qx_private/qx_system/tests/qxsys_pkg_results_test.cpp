@@ -40,9 +40,11 @@ protected:
         ASSERT_EQ(Qx_Kv_Open(kqx_kv_store_system, &store_), kqx_ok);
     }
 
+    // Clearing leaves an entry's other fields: each test starts from a record of zeros.
     void SetUp() override {
-        Qxsys_PkgMgr_InitResults();
-        ASSERT_EQ(Qxsys_PkgMgr_ClearInstallResults(), kqx_ok);
+        const tQxInstallResults empty = {};
+        ASSERT_EQ(Qx_Kv_Write(store_, QXSYS_PKG_RESULTS_KEY, sizeof(empty), &empty), kqx_ok);
+        ASSERT_EQ(Qxsys_PkgMgr_InitResults(), kqx_ok);
     }
 
     // The record as stored, read past the module.

@@ -114,13 +114,19 @@ protected:
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
         ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
         Qx_Vfs_Init("apps/112/", "/private/data/", nullptr, 0);
+        // No weather file yet, whatever an earlier test wrote.
+        Qx_Vfs_RemoveRecursive("/system/approot/112");
         ASSERT_EQ(Qx_AppData_Init(), kqx_ok);
         ASSERT_EQ(Qx_AppFileTransfer_Init(), kqx_ok);
         queue_ = Qx_Vos_MsgQueueCreate("weatherq", 8, 16);
         ASSERT_GT(queue_, 0);
         ASSERT_EQ(Qxapp_Weather_Register(queue_), kqx_ok);
     }
-    void TearDown() override { FakeClock_Uninstall(); }
+    void TearDown() override {
+        Qxapp_Weather_Unregister();
+        Qx_Vos_MsgQueueDelete(queue_);
+        FakeClock_Uninstall();
+    }
 
     tQxVosMsgQueueHandle queue_ = 0;
 };

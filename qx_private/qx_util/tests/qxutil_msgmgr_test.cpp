@@ -39,6 +39,13 @@ protected:
             ASSERT_GT(queues_[i], 0);
         }
     }
+    // Channels and queues outlive a test otherwise, and the next one's handles meet them.
+    void TearDown() override {
+        Qxutil_MsgMgr_Shutdown(&g_mgr);
+        for (tQxVosMsgQueueHandle q : queues_) {
+            if (q > 0) Qx_Vos_MsgQueueDelete(q);
+        }
+    }
     // The subtype of the next message on queue q, or -1 when it is empty.
     int Next(int q, uint32_t* word = nullptr) {
         uint16_t type = 0, subtype = 0;

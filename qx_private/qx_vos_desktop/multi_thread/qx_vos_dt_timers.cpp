@@ -147,6 +147,13 @@ eQxStatus Qx_Vos_TimerDelete(tQxVosTimerHandle id) {
 
 eQxStatus Qx_Vos_DailyTimerDelete(tQxVosTimerHandle id) { return Qx_Vos_TimerDelete(id); }
 
+void Qx_VosTimers_ResetForTest() {
+    prv_lock lock;
+    for (tQxVosTimer& t : s_timers) {
+        t = tQxVosTimer{};
+    }
+}
+
 eQxStatus Qx_Vos_TimerEnableRelNow(tQxVosTimerHandle id, uint32_t ms) {
     prv_lock lock;
     tQxVosTimer* t = prv_find(id);

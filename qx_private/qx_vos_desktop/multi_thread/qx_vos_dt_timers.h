@@ -51,3 +51,5 @@ uint32_t Qx_Vos_TimerGetExpiryMs(tQxVosTimerHandle id);
 // Body of "VOSTimers"; returns after Qx_VosTimers_Stop.
 void Qx_VosTimers_Service(void* arg);
 void Qx_VosTimers_Stop();
+// Frees every timer (ids stay unused); for a test that starts from an empty table.
+void Qx_VosTimers_ResetForTest();

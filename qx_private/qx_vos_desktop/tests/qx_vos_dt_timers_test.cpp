@@ -37,6 +37,7 @@ protected:
         tzset();
         Qx_Vos_SetDefaultProcessId(112);
         ASSERT_EQ(kqx_ok, Qx_Vos_Init(nullptr));
+        Qx_VosTimers_ResetForTest();
         queue_ = Qx_Vos_MsgQueueCreate("timerTestQ", 8, 8);
         ASSERT_GT(queue_, 0);
         FakeClock_Install(kNoon, 300 * kMs);

@@ -53,6 +53,33 @@ static std::atomic<tQxActivityGoalHook> s_goal_hook{nullptr};
 
 void Qxsys_ActivitySim_SetGoalHook(tQxActivityGoalHook hook) { s_goal_hook = hook; }
 
+void Qxsys_ActivitySim_ResetForTest() {
+    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    s_injected = false;
+    s_distance = {};
+    s_steps = {};
+    s_calories = {};
+    s_goal_calories = {};
+    s_elevation = {};
+    s_active_minutes = {};
+    for (uint32_t i = 0; i < 3; ++i) {
+        s_azm_zone[i] = 0;
+        s_azm_remainder_ms[i] = 0;
+    }
+    s_azm_total = 0;
+    s_azm_total_copy = 0;
+    s_azm_adjust = 0;
+    s_azm_started = false;
+    s_azm_last_ms = 0;
+    s_base_started = false;
+    s_base_last_ms = 0;
+    s_base_distance = 0;
+    s_active_ms = 0;
+    s_zones = {};
+    s_defaults = {};
+    s_scenario = 0;
+}
+
 static void prv_update_goal(uint32_t goal) {
     tQxActivityGoalHook hook = s_goal_hook.load();
     if (hook != nullptr) {

@@ -52,6 +52,9 @@ constexpr uint32_t QX_ACTIVITY_DISTANCE_PER_STEP = 800;
 // installed by Qxsys_Goals_Init); without it no goal is recomputed.
 typedef void (*tQxActivityGoalHook)(uint32_t goal);
 void Qxsys_ActivitySim_SetGoalHook(tQxActivityGoalHook hook);
+// Forgets injected values, accumulated minutes and zones and the scenario: a
+// fresh process's simulation, for tests (the goal hook stays).
+void Qxsys_ActivitySim_ResetForTest();
 eQxStatus Qxsys_ActivitySim_SetDistance(uint32_t distance);
 eQxStatus Qxsys_ActivitySim_SetDistanceAdjusted(uint32_t distance);
 uint32_t Qxsys_ActivitySim_GetDistance(uint8_t adjusted);

@@ -236,3 +236,29 @@ eQxStatus Qxpub_Charger_GetTemperatureFault(uint32_t* fault) {
     *fault = s_temperature_fault.load();
     return kqx_ok;
 }
+
+void Qx_PowerSim_ResetForTest() {
+    {
+        std::lock_guard<std::mutex> lock(s_battery_lock);
+        tQxutilListNode* node = nullptr;
+        while (Qxutil_List_GetFirst(prv_battery_list(), &node) == kqx_ok && node != nullptr) {
+            auto* record = reinterpret_cast<tQxBatterySubscriber*>(node);
+            Qxutil_List_Remove(&record->node);
+            delete record;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(s_charger_lock);
+        tQxutilListNode* node = nullptr;
+        while (Qxutil_List_GetFirst(prv_charger_list(), &node) == kqx_ok && node != nullptr) {
+            auto* record = reinterpret_cast<tQxChargerSubscriber*>(node);
+            Qxutil_List_Remove(&record->node);
+            delete record;
+        }
+        s_next_charger_id = 1;
+    }
+    s_level = QX_BATTERY_INITIAL_LEVEL;
+    s_charger_state = kqx_charger_disconnected;
+    s_charger_connected = 0;
+    s_temperature_fault = kqx_charger_fault_none;
+}

@@ -53,3 +53,6 @@ bool Qxpub_Charger_IsConnected();
 // kqx_invalid_param for a value that is not an eQxChargerTemperatureFault.
 eQxStatus Qxpub_Charger_SetTemperatureFault(uint32_t fault);
 eQxStatus Qxpub_Charger_GetTemperatureFault(uint32_t* fault);
+// Forgets every registration and brings the level, charger state, fault and the
+// next registration id back to a fresh process's; for tests.
+void Qx_PowerSim_ResetForTest();

@@ -255,12 +255,15 @@ void prv_run(PELUassetMonitor* monitor, tWatches& watches) {
         int ready = poll(fds, 2, -1);
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0 || (fds[1].revents != 0)) break;
+        __atomic_store_n(&monitor->busy, 1, __ATOMIC_RELEASE);
         std::vector<std::string> changed;
         prv_drain(&watches, &changed);
-        if (changed.empty()) continue;
-        std::vector<const char*> paths;
-        for (const std::string& c : changed) paths.push_back(c.c_str());
-        event_stream_callback(monitor, static_cast<uint32_t>(paths.size()), paths.data());
+        if (!changed.empty()) {
+            std::vector<const char*> paths;
+            for (const std::string& c : changed) paths.push_back(c.c_str());
+            event_stream_callback(monitor, static_cast<uint32_t>(paths.size()), paths.data());
+        }
+        __atomic_store_n(&monitor->busy, 0, __ATOMIC_RELEASE);
     }
 }
 

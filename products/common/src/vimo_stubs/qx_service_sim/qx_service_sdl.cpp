@@ -946,6 +946,9 @@ static void prv_mouse_wheel(const SDL_MouseWheelEvent& ev, uint32_t time_ms) {
     int py = 0;
     prv_pointer(&px, &py);
     if (s_gesture.wheel_timer == 0) {
+        // A new swipe starts at the pointer, whatever a trackpad drag left.
+        s_gesture.offset_x = 0;
+        s_gesture.offset_y = 0;
         prv_send_touch(QX_TOUCH_PHASE_DOWN, px, py, time_ms);
     } else {
         SDL_RemoveTimer(s_gesture.wheel_timer);

@@ -21,6 +21,7 @@ class Activity : public ::testing::Test {
         setenv("TZ", "UTC", 1);
         tzset();
         FakeClock_Install(kMidnight, 0);
+        Qxsys_ActivitySim_ResetForTest();
         Qx_HeartRateZones_Init();
     }
     void TearDown() override { FakeClock_Uninstall(); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "products/common/src/vimo_stubs/qx_activity_sim.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
@@ -16,6 +17,7 @@ class Exercise : public ::testing::Test {
    protected:
     void SetUp() override {
         FakeClock_Install(kStart, 0);
+        Qxsys_ActivitySim_ResetForTest();
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
         app = Qx_Vos_MsgQueueCreate("exapp", 8, 32);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -318,36 +319,38 @@ TEST_F(KvTest, KillDuringWriteKeepsOtherKeys) {
     }
     ASSERT_EQ(Qx_Kv_Close(h), kqx_ok);
 
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
+    // The child dies inside its rewrite of the busy key: the file-size limit
+    // lets the first 1000 bytes of the value through, and the kernel kills the
+    // writer with SIGXFSZ when it writes on past the limit.
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        close(ready[0]);
         tQxHandle mine = 0;
         if (Qx_Kv_Open(28, &mine) != kqx_ok) {
             _exit(2);
         }
-        std::vector<uint8_t> v(2926);
-        for (uint32_t round = 0;; ++round) {
-            memset(v.data(), static_cast<int>(round), v.size());
-            Qx_Kv_Write(mine, kBusyKey, static_cast<uint16_t>(v.size()), v.data());
-            if (round == 10) {
-                (void)!write(ready[1], "r", 1);
-            }
-        }
+        const struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        signal(SIGXFSZ, SIG_DFL);
+        const rlim_t limit = kBusyKey * kQxKvSlotSize + kQxKvSlotHeader + 1000;
+        const struct rlimit size = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+        std::vector<uint8_t> v(kQxKvMaxValue, 0xEE);
+        Qx_Kv_Write(mine, kBusyKey, static_cast<uint16_t>(v.size()), v.data());
+        _exit(3);
     }
-    close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    close(ready[0]);
-    usleep(20000);
-    kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended with status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
 
     h = Open(28);
+    // The busy key is half written: the new value's start, the old bytes after it.
+    std::vector<uint8_t> busy(kQxKvMaxValue);
+    uint16_t busy_len = 0;
+    ASSERT_EQ(Qx_Kv_Read(h, kBusyKey, kQxKvMaxValue, &busy_len, busy.data()), kqx_ok);
+    EXPECT_EQ(busy[0], 0xEE);
+    EXPECT_NE(busy[kQxKvMaxValue - 1], 0xEE);
     for (uint16_t k = 0; k < kKeys; ++k) {
         if (k == kBusyKey) {
             continue;

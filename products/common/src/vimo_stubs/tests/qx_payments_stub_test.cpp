@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -301,12 +302,13 @@ void prv_unlock_with_env_pin() {
     Qx_Pay_Register_Queue(q);
     const uint8_t pin[4] = {4, 0, 9, 6};
     Qx_Pay_Submit_Pin(pin);
-    exit(Qx_Pay_Is_Unlocked() ? 0 : 1);
+    std::fprintf(stderr, "unlocked %d\n", Qx_Pay_Is_Unlocked() ? 1 : 0);
+    exit(0);
 }
 
 // Run in a child process of its own, so the wallet reads the variable on its first use.
 TEST(WalletPin, ComesFromTheEnvironmentSetting) {
-    EXPECT_EXIT(prv_unlock_with_env_pin(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(prv_unlock_with_env_pin(), ::testing::ExitedWithCode(0), "unlocked 1\n");
 }
 
 

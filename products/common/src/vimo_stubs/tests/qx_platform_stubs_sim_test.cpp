@@ -2,6 +2,7 @@
 // that keep state or compute, as one table of cases.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -24,13 +25,20 @@ struct tStubCase {
     std::function<void()> check;
 };
 
-TEST(PlatformStubs, PairingPasskeyComesFromTheSetting) {
-    // First in this file: read before anything else asks, so the environment decides.
+// The passkey is read once, at the first ask: a child process of its own asks
+// first, so the environment decides, and tells what it got and whether it printed it.
+void prv_ask_passkey_and_exit() {
     setenv("QX_SIM_PAIRING_PASSKEY", "0417", 1);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(Qxpub_Bluetooth_GetPairingPasskey(), 417u);
+    const uint32_t passkey = Qxpub_Bluetooth_GetPairingPasskey();
     fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("0417"), std::string::npos) << "never printed";
+    const bool printed = testing::internal::GetCapturedStdout().find("0417") != std::string::npos;
+    std::fprintf(stderr, "passkey %u printed %d\n", static_cast<unsigned>(passkey), printed ? 1 : 0);
+    std::exit(0);
+}
+
+TEST(PlatformStubs, PairingPasskeyComesFromTheSetting) {
+    EXPECT_EXIT(prv_ask_passkey_and_exit(), testing::ExitedWithCode(0), "passkey 417 printed 0\n");
 }
 
 TEST(PlatformStubs, AnswerAsTheSimulatedPlatformDoes) {

@@ -28,6 +28,7 @@ class Power : public ::testing::Test {
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
+        Qx_PowerSim_ResetForTest();
         a = Qx_Vos_MsgQueueCreate("powa", 16, 8);
         b = Qx_Vos_MsgQueueCreate("powb", 16, 8);
         ASSERT_GT(a, 0);

@@ -17,6 +17,7 @@
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/fake_launcher.h"
+#include "tests/support/qx_test_wait.h"
 
 namespace {
 
@@ -255,6 +256,30 @@ TEST_F(WindowInput, TrackpadLiftsOnAnyFingerOnceAtMostOneIsLeft) {
     g_fingers = 1;
     Run({Finger(SDL_FINGERUP, 7, 0, 0), Finger(SDL_FINGERUP, 8, 0, 0)});
     EXPECT_EQ(Touches(), (std::vector<tTouch>{{kDown, 100, 200}, {kMove, 110, 217}, {kUp, 110, 217}}));
+}
+
+TEST_F(WindowInput, WheelSwipeAfterATrackpadDragStartsAtThePointer) {
+    PointAt(400, 800);
+    g_fingers = 2;
+    Run({Finger(SDL_FINGERDOWN, 8, 0, 0), Finger(SDL_FINGERMOTION, 8, 0.04f, 0.1f), Finger(SDL_FINGERUP, 8, 0, 0)});
+    Reset();
+    g_fingers = 0;
+    SDL_Event wheel = {};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = Qx_ServiceSdl_GetWindowId();
+    wheel.wheel.y = 1;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    Run({wheel});
+    // Lets the swipe lift on its timer, so that no gesture is left for a later test.
+    EXPECT_TRUE(QxTest_WaitUntil([this] {
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT) > 0) Run({});
+        return Touches().size() >= 3;
+    }));
+    const std::vector<tTouch> touches = Touches();
+    ASSERT_GE(touches.size(), 2u);
+    EXPECT_EQ(touches[0], (tTouch{kDown, 100, 200}));
+    EXPECT_EQ(touches[1], (tTouch{kMove, 100, (800 - 21) / 4})) << "the drag's offset is not carried over";
 }
 
 TEST_F(WindowInput, KeysReachTheKeyCallbackWithMappedCodesAndModifiers) {

@@ -75,6 +75,8 @@ void AsApp(uint8_t id, uint32_t generation, const std::function<void()>& body) {
 class VfsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // An empty working folder, as in a process of its own.
+        for (const fs::directory_entry& e : fs::directory_iterator(QxTest_WorkDir())) fs::remove_all(e.path());
         Qx_Vos_SetDefaultProcessId(112);
         Qx_Vfs_SetOverlayRoot(nullptr);
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);

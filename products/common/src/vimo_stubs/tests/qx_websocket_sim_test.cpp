@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -42,9 +42,14 @@ protected:
         ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
         queue_ = Qx_Vos_MsgQueueCreate("wsTestQ", 64, 16);
         ASSERT_GT(queue_, 0);
-        ASSERT_EQ(Qx_WebSocket_Init(), kqx_ok);
-        // The service thread runs until the process ends, as in the simulator.
-        std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
+        // The service and its thread start once and run until the process ends,
+        // as in the simulator; the tests of one process share them.
+        static const eQxStatus started = [] {
+            const eQxStatus rc = Qx_WebSocket_Init();
+            if (rc == kqx_ok) std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
+            return rc;
+        }();
+        ASSERT_EQ(started, kqx_ok);
         ASSERT_TRUE(relay_.Start());
     }
 
@@ -413,11 +418,27 @@ TEST_F(WebSocketTest, ClosingDuringTheHandshakeAbandonsIt) {
     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     std::string url = "ws://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x";
     sQxWebSocket* mute = Open(8192, url);
+    // The peer takes the connection and reads the whole upgrade request: the
+    // record now waits for an answer that never comes.
+    pollfd incoming = {fd, POLLIN, 0};
+    ASSERT_EQ(poll(&incoming, 1, 30000), 1) << "no connection";
+    int peer = accept(fd, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    std::string request;
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        pollfd readable = {peer, POLLIN, 0};
+        ASSERT_EQ(poll(&readable, 1, 30000), 1) << "no upgrade request: " << request;
+        char buffer[512];
+        ssize_t n = read(peer, buffer, sizeof(buffer));
+        ASSERT_GT(n, 0) << request;
+        request.append(buffer, static_cast<size_t>(n));
+    }
+    EXPECT_NE(request.find("Upgrade: websocket"), std::string::npos) << request;
     sQxWebSocket* instant = Open(8192, url);
     Qx_WebSocket_Close(instant);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Qx_WebSocket_Close(mute);
     EXPECT_EQ(Wait(500).rc, kqx_timeout) << "nothing is posted about a closed record";
+    close(peer);
     close(fd);
     sQxWebSocket* ws = OpenConnected(8192);
     Qx_WebSocket_Close(ws);

@@ -53,6 +53,7 @@ class UserModules : public ::testing::Test {
         Qx_Vos_SetDefaultProcessId(5);
         Qx_Plumoport_Console_SetLineObserver(prv_line);
         g_lines.clear();
+        Grant({});  // none granted, whatever an earlier test gave
     }
     void TearDown() override {
         Stop();

@@ -18,6 +18,7 @@
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
 #include "tests/support/qx_test_dirs.h"
 #include "tests/support/qx_test_queue.h"
+#include "tests/support/qx_test_wait.h"
 
 namespace {
 
@@ -87,14 +88,33 @@ class AssetMonitor : public EventTestEnv {
         for (const QxTestMsg& msg : QxTest_Drain(queue_)) n += msg.As<uint64_t>(16) == 2 ? 1 : 0;
         return n;
     }
-    // Waits (at most 30 s) for the first reload signal, then counts what follows it shortly.
+    // Waits (at most 30 s) for the first reload signal, then counts what the same
+    // change signals after it.
     int32_t ReloadsAfterChange() {
         QxTestMsg first = QxTest_Receive(queue_, 30000);
         if (first.status != kqx_ok || first.As<uint64_t>(16) != 2) return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return 1 + Reloads();
+        return 1 + ReloadsUntilSentinel();
+    }
+    // Changes the sentinel file, which the target has too, and counts the reload
+    // signals before the sentinel's own. The monitor reads its folders' events in
+    // order: once the sentinel is copied and the monitor is between batches,
+    // every change made before it has been handled and signalled.
+    int32_t ReloadsUntilSentinel() {
+        const std::string text = "sentinel " + std::to_string(++sentinels_);
+        Write(src_ + "/sentinel/s.view", text);
+        auto* monitor = static_cast<PELUassetMonitor*>(glueGetThreadContext(ctx_));
+        EXPECT_NE(monitor, nullptr);
+        if (monitor == nullptr) return -1;
+        EXPECT_TRUE(QxTest_WaitUntil([&] {
+            return Read(dst_ + "/sentinel/s.view") == text && __atomic_load_n(&monitor->busy, __ATOMIC_ACQUIRE) == 0;
+        })) << "the sentinel's change was not handled";
+        return Reloads() - 1;
     }
     void StartOnTestFolders() {
+        fs::create_directories(src_ + "/sentinel");
+        fs::create_directories(dst_ + "/sentinel");
+        Write(src_ + "/sentinel/s.view", "sentinel 0");
+        Write(dst_ + "/sentinel/s.view", "sentinel 0");
         setenv("RESOURCES_DIRECTORY", src_.c_str(), 1);
         setenv("RESOURCES_TARGET", dst_.c_str(), 1);
         ASSERT_EQ(start_asset_monitor(ctx_), 0);
@@ -102,6 +122,7 @@ class AssetMonitor : public EventTestEnv {
 
     tQxVosMsgQueueHandle queue_ = 0;
     std::string root_, src_, dst_;
+    int32_t sentinels_ = 0;
 };
 
 TEST_F(AssetMonitor, CopiesOnlyChangedFilesTheTargetAlreadyHasAndSignalsOncePerBatch) {
@@ -211,15 +232,14 @@ TEST_F(AssetMonitor, LiveSavesInPlaceOrRenamedOverGiveOneReloadAndUnchangedSaves
     fs::create_directories(dst_ + "/late");
     Write(dst_ + "/late/a.view", "old");
     fs::create_directories(src_ + "/late");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the new folder's watch
+    EXPECT_EQ(ReloadsUntilSentinel(), 0) << "the new folder is watched once its creation is handled";
     Write(src_ + "/late/a.view", "new");
     EXPECT_EQ(ReloadsAfterChange(), 1);
     EXPECT_EQ(Read(dst_ + "/late/a.view"), "new");
 
     // saved unchanged: nothing is copied and nothing signalled
     Write(src_ + "/main.view", "v3");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(Reloads(), 0);
+    EXPECT_EQ(ReloadsUntilSentinel(), 0);
 }
 
 TEST_F(AssetMonitor, TwentyContextsStartedAndEndedLeaveTheThreadCountUnchanged) {

@@ -1,12 +1,10 @@
 // Time text, sprite frame names and the other time and progress widgets.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
 
-#include "source/pelu/libpelu/pelulib/pelu_time.h"
 #include <string>
 
 #include "source/pelu/libpelu/event/event_api.h"
@@ -253,18 +251,13 @@ TEST_F(TimeWidgets, DateTextFormatsItsTimeAndShowsDashesWithoutAFormat) {
                        R"(<svg id="e" type="date-text" value="0"><text id="format"></text>)"
                        R"(<svg id="inner"><text id="text">????????</text></svg></svg>)");
     ASSERT_NE(v, nullptr);
-    int64_t now = glueGetTime(ctx_);
-    struct tm expected;
-    int64_t seconds = now / 1000;
-    pelu_gmtime_r(&seconds, &expected);
-    char want[16];
-    std::snprintf(want, sizeof want, "%02d:%02d", expected.tm_hour, expected.tm_min);
+    // The fixture's clock stands still at 1700000000 s, 2023-11-14 22:13:20 UTC.
+    ASSERT_EQ(glueGetTime(ctx_), 1700000000000LL);
     EXPECT_EQ(Send(v, "d", kpelu_ev_reload, U, U, 2), 0);
-    EXPECT_EQ(Text(v, "d"), want);
+    EXPECT_EQ(Text(v, "d"), "22:13");
     // one hour east
     EXPECT_EQ(Send(v, "d", kpelu_ev_setvalue, U, U, 60), 0);
-    std::snprintf(want, sizeof want, "%02d:%02d", (expected.tm_hour + 1) % 24, expected.tm_min);
-    EXPECT_EQ(Text(v, "d"), want);
+    EXPECT_EQ(Text(v, "d"), "23:13");
     EXPECT_EQ(Send(v, "e", kpelu_ev_reload, U, U, 2), 0);
     EXPECT_EQ(Text(v, "e"), "--");
 }

@@ -1,5 +1,6 @@
 // AodClock and AOD Off Hours.
 #include <cstring>
+#include <ctime>
 
 #include "products/common/src/qx_apps/popups/tests/qx_popups_status_env.h"
 #include "products/common/src/vimo_stubs/qx_power_sim.h"
@@ -8,6 +9,7 @@
 #include "qx_private/qx_system/qxsys_goals.h"
 #include "qx_private/qx_vos/qx_vos_timer_utils.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
@@ -95,33 +97,29 @@ TEST_F(AodPopups, ApplicationCoverTicksOnTheSecondOrTheMinute) {
     Enter();
     ASSERT_TRUE(Queued(kqx_popup_aod_clock));
     EXPECT_EQ("aod-app-cover", ViewIdOf(kqx_popup_aod_clock));
-    uint16_t ms = 0;
+    // The clock stands at 22:13:20.000 UTC, 20 s into a minute in every zone.
+    ASSERT_EQ(1700000000000LL, FakeClock_NowMs());
     struct {
         uint32_t mode;
         eQxStatus status;
-        bool second;
-    } const cases[] = {{1, kqx_ok, true}, {0, kqx_ok, false}, {1, static_cast<eQxStatus>(14), false}};
+        uint32_t left_ms;
+    } const cases[] = {{1, kqx_ok, 1000}, {0, kqx_ok, 40000}, {1, static_cast<eQxStatus>(14), 40000}};
     for (const auto& c : cases) {
         g_tick_mode = c.mode;
         g_tick_status = c.status;
         EXPECT_EQ(0u, Tick());
         uint32_t left = Secondary();
-        uint8_t second = 0;
-        (void)Qx_Vos_SecondsToLocalDateTime(Qx_Vos_GetRtcSeconds(&ms), nullptr, nullptr, nullptr, nullptr, nullptr,
-                                            &second);
-        uint32_t want = c.second ? 1000u - ms : 60000u - second * 1000u - ms;
-        EXPECT_NEAR(static_cast<double>(want), static_cast<double>(left - Qx_Vos_GetTimeMs()), 1.0) << c.mode;
+        EXPECT_NEAR(static_cast<double>(c.left_ms), static_cast<double>(left - Qx_Vos_GetTimeMs()), 1.0) << c.mode;
         EXPECT_EQ(1, Aod()->tick_due);
     }
 }
 
 TEST_F(AodPopups, MinuteArcsSweepWithTheMinute) {
-    // 12:15 local time.
-    uint16_t year = 0;
-    uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    uint16_t ms = 0;
-    (void)Qx_Vos_SecondsToLocalDateTime(Qx_Vos_GetRtcSeconds(&ms), &year, &month, &day, &hour, &minute, &second);
-    int64_t to = (15 - static_cast<int64_t>(minute) + 60) % 60 * 60 - second;
+    // On to a quarter past the hour, local time, worked out with the C library.
+    const time_t now = static_cast<time_t>(FakeClock_NowMs() / 1000);
+    struct tm local {};
+    ASSERT_NE(nullptr, localtime_r(&now, &local));
+    int64_t to = (15 - static_cast<int64_t>(local.tm_min) + 60) % 60 * 60 - local.tm_sec;
     Advance(to * 1000);
     Blob(1, 0, 1, 4, 0);
     Enter();

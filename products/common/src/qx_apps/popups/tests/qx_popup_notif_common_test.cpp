@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "external_libs/vimo/glue/glue_strftime.h"
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
 #include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_thread_queue_sim.h"
@@ -196,14 +195,11 @@ TEST_F(NotifContent, TimestampTexts) {
     // A day or more: the date formatted with the view's format text.
     section = StoreCommon(LenField(4, "A") + VarintField(7, now - 86400));
     ASSERT_EQ(0, Populate(section));
-    char date[128] = {};
-    InLoop([&] {
-        auto local = static_cast<time_t>(static_cast<int64_t>(now - 86400) + Qx_Vos_GetUtcOffsetSec());
-        struct tm calendar {};
-        gmtime_r(&local, &calendar);
-        glue_strftime(view_->glue, date, sizeof(date), appCommon_GetText(view_, 133615742), &calendar);
-    });
-    EXPECT_EQ(date, Text("timestamp"));
+    // This view has no string table: its format text is the stand-in text, which
+    // holds no conversion and so is the date's whole text.
+    const std::string format = text_of(133615742);
+    ASSERT_EQ("NO SVGML", format);
+    EXPECT_EQ(format, Text("timestamp"));
     EXPECT_NE(text_of(1044465345) + "24" + text_of(987413961), Text("timestamp"));
     // Without a timestamp the out value is 0.
     section = StoreCommon(LenField(4, "A"));
