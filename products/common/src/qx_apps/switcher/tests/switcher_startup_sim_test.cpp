@@ -59,13 +59,21 @@ class SwitcherStartupSim : public ::testing::Test {
         return centre;
     }
 
+    // The attribute's value in the system application's view; the console
+    // answers "no app is running" until that view is up, a moment after the
+    // prompt, so it is asked again until it answers.
     std::string Attribute(const std::string& id, const std::string& name) {
-        const std::string answer = Console("xmlget " + id + " " + name + " -sys");
         const std::string key = name + "='";
-        const size_t at = answer.find(key);
-        return at == std::string::npos ? answer
-                                       : answer.substr(at + key.size(), answer.find('\'', at + key.size()) -
-                                                                            at - key.size());
+        std::string answer;
+        for (int i = 0; i < kTries; ++i) {
+            answer = Console("xmlget " + id + " " + name + " -sys");
+            const size_t at = answer.find(key);
+            if (at != std::string::npos) {
+                return answer.substr(at + key.size(), answer.find('\'', at + key.size()) - at - key.size());
+            }
+            QxSim_Drain(&sim_, 100);
+        }
+        return answer;
     }
 
     QxSimProcess sim_;
