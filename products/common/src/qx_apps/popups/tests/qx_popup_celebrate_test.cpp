@@ -202,7 +202,9 @@ TEST_F(CelebrationPopups, RainbowStripesTakeTheirTableColours) {
     EXPECT_EQ("none", AttributeOf(kqx_popup_goals, "rainbow-module", "display"));
     EXPECT_NE(0u, Goals()->finished_modules & (1u << 8));
     // The sixteen modules under "popup" were found once, at the start.
-    EXPECT_NE(0u, Goals()->modules);
+    // The record is packed to 4 bytes: its 8-byte cache word is read by value.
+    const uint64_t modules = Goals()->modules;
+    EXPECT_NE(0u, modules);
     EXPECT_EQ(16u, Goals()->module_count);
 }
 
