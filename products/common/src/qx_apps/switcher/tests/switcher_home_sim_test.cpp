@@ -277,9 +277,10 @@ void RunJourney(bool control_server) {
     // it comes to the front, its launch ends with its animation, and the next
     // touch reaches it at once.
     watch.Tap(90, 90);
-    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, "App_id 2 Launch complete", kLimitMs)) << watch.sim_.output;
     // Once the launch tile has shrunk away, nothing of the grid is drawn over
-    // the application: where the tile was, the application shows.
+    // the application: where the tile was, the application shows. (The log's
+    // "Launch complete" is not waited for: the switcher stops timing a launch
+    // whose first frame it did not see as the application's alone.)
     shot = watch.ShotUntil("3-app", 90, 90, kAppBlue);
     EXPECT_EQ(PixelAt(shot, 90, 90), kAppBlue);
     EXPECT_EQ(PixelAt(shot, 168, 40), kAppBlue);

@@ -104,7 +104,6 @@ TEST_F(SwitcherStartupSim, AnApplicationStartedWithoutAClockFaceShowsOverTheNoCl
     std::ofstream(zip, std::ios::binary) << RedAppPackage();
     ASSERT_NE(Console("apps install " + zip).find("PASS"), std::string::npos) << sim_.output;
     ASSERT_NE(Console("apps launch 1").find("PASS"), std::string::npos) << sim_.output;
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "App_id 1 Launch complete", kStartMs)) << sim_.output;
     EXPECT_EQ(CentreUntil("app", red), red) << QxSim_WithoutLogRecords(sim_.output);
     EXPECT_EQ(Attribute("view", "visibility"), "hidden");
 
