@@ -7,9 +7,7 @@
 
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
 #include "qx_private/qx_system/qx_debug_log.h"
-#include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
-#include "qx_private/qx_system/qxsys_app_mgr_install.h"
 #include "qx_private/qx_system/qxsys_cluster_storage.h"
 #include "tests/support/qx_test_mftest.h"
 #include "tests/support/qx_test_pkg_env.h"
@@ -33,13 +31,7 @@ protected:
         ASSERT_EQ(kqx_ok, Qxsys_ClusterStorage_Put(app_, "k", "abc", 3));
     }
     void TearDown() override {
-        // The packages live on in the file system: the next test installs them afresh.
-        for (uint8_t index : {app_, lone_}) {
-            if (index != QXAPPID_INVALID && index != 0) {
-                QxTestQuietStdout quiet;
-                Qxsys_Appmgr_RemoveApp(index);
-            }
-        }
+        QxTestPkgEnv_RemoveInstalled();
         Qxsys_Appmgr_Deinit();
     }
 
