@@ -38,6 +38,7 @@ protected:
 
     void TearDown() override {
         Qx_Vos_MsgQueueDelete(service_);
+        QxTestPkgEnv_RemoveInstalled();
         Qxsys_Appmgr_Deinit();
     }
 
