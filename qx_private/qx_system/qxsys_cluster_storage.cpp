@@ -608,6 +608,31 @@ eQxStatus Qxsys_ClusterStorage_Subscribe(tQxVosMsgQueueHandle queue, tQxHandle* 
     return kqx_ok;
 }
 
+void Qxsys_ClusterStorage_ResetForTest() {
+    if (!s_initialised) {
+        return;
+    }
+    std::array<int32_t, QXSYS_CLUSTER_SUBSCRIPTIONS> channels{};
+    {
+        tPrvLock lock(&s_table.mutex);
+        for (size_t i = 0; i < channels.size() && i < s_subs.size(); ++i) {
+            channels[i] = s_subs[i].handle > 0 ? s_subs[i].channel : 0;
+        }
+    }
+    for (int32_t channel : channels) {
+        if (channel > 0) {
+            Qx_Vos_MsgChannelClose(channel);
+        }
+    }
+    {
+        tPrvLock lock(&s_mutex);
+        s_clusters.fill({});
+        s_apps.fill(nullptr);
+    }
+    tPrvLock lock(&s_event_mutex);
+    s_events.fill({});
+}
+
 eQxStatus Qxsys_ClusterStorage_Unsubscribe(tQxHandle handle) {
     Qxsys_ClusterStorage_Init();
     int32_t channel = 0;

@@ -59,6 +59,9 @@ struct tQxClusterMountInfo {
 // handle table, and the cluster of every installed application 1..110 that is not
 // preinstalled. Failures end the process.
 eQxStatus Qxsys_ClusterStorage_Init();
+// Ends every subscription (its channel closes), forgets every cluster record (the
+// folders stay) and drops the changes not yet delivered. For tests.
+void Qxsys_ClusterStorage_ResetForTest();
 // An application was installed or upgraded: its cluster is created (again; an
 // upgrade that changes developer, origin or name leaves the old cluster first).
 eQxStatus Qxsys_ClusterStorage_OnInstall(uint32_t index, bool upgrade);

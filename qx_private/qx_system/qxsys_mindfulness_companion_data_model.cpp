@@ -205,3 +205,24 @@ eQxStatus Qxapp_Mindfulness_Unregister(tQxVosMsgQueueHandle queue) {
     }
     return kqx_error;
 }
+
+void Qxapp_Mindfulness_ResetForTest() {
+    tQxVosMsgChannelHandle channels[QX_MINDFULNESS_SUBSCRIBERS] = {};
+    {
+        tQxMindfulnessLock lock;
+        memcpy(channels, s_subscribers, sizeof(channels));
+    }
+    for (tQxVosMsgChannelHandle channel : channels) {
+        if (channel > 0) {
+            Qx_Vos_MsgChannelClose(channel);
+        }
+    }
+    tQxMindfulnessLock lock;
+    s_initialised = false;
+    s_heap = nullptr;
+    memset(s_subscribers, 0, sizeof(s_subscribers));
+    s_relax = {QX_MINDFULNESS_RELAX_UUID, false, QXAPPID_INVALID};
+    s_eda = {QX_MINDFULNESS_EDA_UUID, false, QXAPPID_INVALID};
+    s_session = {};
+    s_conductance = {};
+}

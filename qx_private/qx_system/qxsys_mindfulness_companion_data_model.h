@@ -43,3 +43,6 @@ uint8_t Qxapp_Mindfulness_GetEdaAppId();
 eQxStatus Qxapp_Mindfulness_Register(tQxVosMsgQueueHandle queue);
 // 1 for a queue below 1; 3 when no slot leads to the queue; else the close status.
 eQxStatus Qxapp_Mindfulness_Unregister(tQxVosMsgQueueHandle queue);
+// Back to before the first initialisation: the subscribers' channels close and
+// the session, the conductance and the applications' lookups are forgotten. For tests.
+void Qxapp_Mindfulness_ResetForTest();

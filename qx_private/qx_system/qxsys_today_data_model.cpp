@@ -123,6 +123,24 @@ eQxStatus Qxapp_Today_Unregister() {
                                    "Qxapp_Today_Unregister", "Qx_Vos_MsgChannelClose(s_ctx.token) == kqx_ok");
 }
 
+void Qxapp_Today_ResetForTest() {
+    tQxVosMsgChannelHandle token = 0;
+    {
+        tQxTodayLock lock;
+        token = s_token;
+    }
+    if (token > 0) {
+        Qx_Vos_MsgChannelClose(token);
+    }
+    tQxTodayLock lock;
+    s_token = 0;
+    s_app_id = QXAPPID_INVALID;
+    s_initialised = false;
+    s_data = {};
+    Qxsys_Today_ForgetCyclesForTest();
+    Qxsys_Today_SetHeap(nullptr);
+}
+
 static uint32_t prv_now() { return Qx_Vos_GetLocalSeconds(nullptr); }
 
 eQxStatus Qxapp_Today_GetSummary(tQxTodaySummary* out) {

@@ -26,6 +26,9 @@ eQxStatus Qxapp_Today_ModelInit(tQxSmoAllocator* heap);
 int32_t Qxapp_Today_GetAppId();
 eQxStatus Qxapp_Today_Register(tQxVosMsgQueueHandle queue);
 eQxStatus Qxapp_Today_Unregister();
+// Back to before the first initialisation: the subscriber's channel closes and
+// the snapshot is forgotten. For tests.
+void Qxapp_Today_ResetForTest();
 
 // Snapshot getters; the basic ones answer fixed sample values (see each).
 eQxStatus Qxapp_Today_GetSummary(tQxTodaySummary* out);

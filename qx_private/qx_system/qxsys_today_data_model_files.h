@@ -75,6 +75,8 @@ eQxStatus Qxsys_Today_ParseReadiness(const tQxSmo* tree, tQxTodayData* snapshot)
 eQxStatus Qxsys_Today_ParseFoodBasic(const tQxSmo* tree, tQxTodayData* snapshot);
 // 3 without "cycles". Remembers the snapshot's cycles for the cycle queries.
 eQxStatus Qxsys_Today_ParseVantrel(const tQxSmo* tree, tQxTodayData* snapshot);
+// Forgets the cycles a parse pointed at, as before any parse. For tests.
+void Qxsys_Today_ForgetCyclesForTest();
 
 // Extended readers of "/private/data/" files: 0 or the file's read status.
 eQxStatus Qxsys_Today_ParseSleepExtended(tQxTodaySleep* record);

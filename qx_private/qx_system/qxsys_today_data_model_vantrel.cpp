@@ -12,6 +12,8 @@ static constexpr int64_t kNeighbourSeconds = 259200;  // three days past a cycle
 static const tQxTodayCycle* s_cycles = nullptr;
 
 // A window's dates: a missing start gives 0, a missing end repeats the start.
+void Qxsys_Today_ForgetCyclesForTest() { s_cycles = nullptr; }
+
 static void prv_window(const tQxSmo* map, int32_t* start, int32_t* end) {
     *start = Qxsys_Today_HasInt(map, "startDate") ? Qxsys_Today_GetInt(map, "startDate") : 0;
     *end = Qxsys_Today_HasInt(map, "endDate") ? Qxsys_Today_GetInt(map, "endDate") : *start;

@@ -15,6 +15,7 @@
 #include "qx_private/qx_system/qxsys_pkg_mgr.h"
 #include "qx_private/qx_system/qxsys_pkg_results.h"
 #include "qx_private/qx_util/qx_uuid.h"
+#include "qx_private/qx_util/qxutil_bitset.h"
 #include "tests/support/qx_test_settings.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
@@ -88,6 +89,22 @@ eQxStatus QxTestPkgEnv_Install(const std::string& virtual_path) {
     Qxsys_PkgMgr_Unlock();
     Qx_AppBundle_Close(&bundle);
     return status;
+}
+
+void QxTestPkgEnv_RemoveInstalled() {
+    tQxBitset128 installed = {};
+    if (Qxsys_Appmgr_GetInstalledSet(&installed) != kqx_ok) {
+        return;
+    }
+    QxTestQuietStdout quiet;
+    for (uint32_t index = 0; index < 128; ++index) {
+        bool preinstalled = false;
+        if (Qxutil_Bitset128_Test(&installed, index) == 0 || index == Qxsys_Appmgr_GetSystemIndex() ||
+            (Qxsys_Appmgr_IsPreinstalled(index, &preinstalled) == kqx_ok && preinstalled)) {
+            continue;
+        }
+        Qxsys_Appmgr_RemoveApp(index);
+    }
 }
 
 uint8_t QxTestPkgEnv_IndexOf(const char* uuid_text) {

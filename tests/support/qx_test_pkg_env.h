@@ -23,6 +23,10 @@ struct QxTestQuietStdout {
 eQxStatus QxTestPkgEnv_Init();
 // Starts the application manager and gives what it printed on the way.
 std::string QxTestPkgEnv_StartAppmgr();
+// Removes every installed application but the preinstalled ones and the system
+// application, quietly: the packages a test installed live on in the file system
+// and the store, and the next test installs them afresh.
+void QxTestPkgEnv_RemoveInstalled();
 // Opens the package at a virtual path and installs it through every install step.
 eQxStatus QxTestPkgEnv_Install(const std::string& virtual_path);
 // The index of the application with this UUID text, QXAPPID_INVALID when none.

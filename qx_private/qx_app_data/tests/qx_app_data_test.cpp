@@ -55,6 +55,8 @@ protected:
         ASSERT_EQ(Qx_AppData_Init(), kqx_ok);
         ASSERT_EQ(Qxutil_FileSystem_EnsureDir("/system/approot/5/stage"), kqx_ok);
     }
+    // The slots are the process's: what a test leaves would count against the next one.
+    void TearDown() override { Qx_AppData_Deinit(); }
 
     static void Write(const char* path, const std::string& text) {
         ASSERT_EQ(Qxutil_FileSystem_EnsureParentDir(path), kqx_ok);

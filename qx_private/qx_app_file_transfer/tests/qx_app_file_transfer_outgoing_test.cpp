@@ -60,6 +60,20 @@ protected:
         });
         Source("small", std::string(10, 's'));
     }
+    // The application's queue, the process's objects and the files a test staged
+    // go with it.
+    void TearDown() override {
+        if (queue_ > 0) {
+            QxTest_RunAsProcess(kApp, [&] { Qx_Vos_MsgQueueDelete(queue_); });
+        }
+        Qx_AppData_Deinit();
+        char host[kQxVfsHostPathMax] = {};
+        eQxVfsAccess access = kqx_vfs_access_none;
+        if (Qx_Vfs_ResolveHostPath("/system/approot", host, &access) == kqx_ok && host[0] != '\0') {
+            std::error_code ignored;
+            std::filesystem::remove_all(host, ignored);
+        }
+    }
 
     // A file of the application's own that it wants to send.
     static std::string Source(const std::string& name, const std::string& content) {

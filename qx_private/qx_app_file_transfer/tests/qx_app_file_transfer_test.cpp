@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,20 @@ protected:
         ASSERT_GT(queue_, 0);
         for (const char* folder : {"transfer", "stage", "pending"}) {
             ASSERT_EQ(Qxutil_FileSystem_EnsureDir(Folder(folder).c_str()), kqx_ok);
+        }
+    }
+    // The application's queue and the process's objects go with the test.
+    void TearDown() override {
+        if (queue_ > 0) {
+            QxTest_RunAsProcess(kApp, [&] { Qx_Vos_MsgQueueDelete(queue_); });
+        }
+        Qx_AppData_Deinit();
+        // So do the files it left in the applications' folders.
+        char host[kQxVfsHostPathMax] = {};
+        eQxVfsAccess access = kqx_vfs_access_none;
+        if (Qx_Vfs_ResolveHostPath("/system/approot", host, &access) == kqx_ok && host[0] != '\0') {
+            std::error_code ignored;
+            std::filesystem::remove_all(host, ignored);
         }
     }
 

@@ -69,8 +69,15 @@ uint16_t Setting16(uint32_t id) {
 class MfgAppsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QxTestPkgEnv_Init(); }
-    void SetUp() override { QxTestPkgEnv_StartAppmgr(); }
-    void TearDown() override { Qxsys_Appmgr_Deinit(); }
+    void SetUp() override {
+        // The locale and the sideloading words an earlier test stored.
+        QxSystemSettings_ResetForTest();
+        QxTestPkgEnv_StartAppmgr();
+    }
+    void TearDown() override {
+        QxTestPkgEnv_RemoveInstalled();
+        Qxsys_Appmgr_Deinit();
+    }
 };
 
 TEST_F(MfgAppsTest, InstallListDeleteRoundTrip) {

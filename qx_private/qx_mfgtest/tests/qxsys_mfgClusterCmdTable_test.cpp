@@ -30,7 +30,10 @@ protected:
         lone_ = Install("00000000-0000-4000-8000-00000000000c", false);
         ASSERT_EQ(kqx_ok, Qxsys_ClusterStorage_Put(app_, "k", "abc", 3));
     }
-    void TearDown() override { Qxsys_Appmgr_Deinit(); }
+    void TearDown() override {
+        QxTestPkgEnv_RemoveInstalled();
+        Qxsys_Appmgr_Deinit();
+    }
 
     uint8_t Install(const char* uuid, bool with_cluster) {
         std::string manifest = std::string("{\"uuid\": \"") + uuid +

@@ -37,7 +37,10 @@ protected:
         SetZone("UTC0");
         QxTestPkgEnv_StartAppmgr();
     }
-    void TearDown() override { Qxsys_Appmgr_Deinit(); }
+    void TearDown() override {
+        QxTestPkgEnv_RemoveInstalled();
+        Qxsys_Appmgr_Deinit();
+    }
 
     // Installs a package; its index.
     uint8_t Install(const char* uuid, const char* name, const char* type = "app", const char* extra = "") {

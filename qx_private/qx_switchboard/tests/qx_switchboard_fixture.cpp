@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "products/common/src/vimo_stubs/qx_service_thread_queue_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qxutil_filesystem_sim.h"
@@ -109,6 +111,13 @@ void SwbTest::SetUp() {
     Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
     Qx_DebugLog_SetLevel(kQxDebugLogLevel_Always);
     FakeClock_Install(kStart, 0);
+    // A fresh store: no record file of an earlier test is found at start-up.
+    char host[kQxVfsHostPathMax] = {};
+    eQxVfsAccess access = kqx_vfs_access_none;
+    if (Qx_Vfs_ResolveHostPath(QX_SWB_RECORD_FOLDER, host, &access) == kqx_ok && host[0] != '\0') {
+        std::error_code ignored;
+        std::filesystem::remove_all(host, ignored);
+    }
     Qxsys_ServiceThread_CreateQueue();
     Qx_Switchboard_EarlyInit();
     ASSERT_EQ(kqx_ok, Qx_Switchboard_Init());
@@ -118,7 +127,16 @@ void SwbTest::SetUp() {
     Pump();
 }
 
-void SwbTest::TearDown() { FakeClock_Uninstall(); }
+void SwbTest::TearDown() {
+    // What the test left queued for the service, and the router's channels with
+    // the popup queue, go with it: the next set-up registers afresh.
+    Pump();
+    Qx_Switchboard_Router_Deinit();
+    Qx_Vos_MsgQueueDelete(popup_queue_);
+    popup_queue_ = 0;
+    Pump();
+    FakeClock_Uninstall();
+}
 
 void SwbTest::Pump() {
     tQxVosMsgQueueHandle queue = Qxsys_ServiceThread_GetQueue(0);

@@ -34,6 +34,11 @@ protected:
         ASSERT_EQ(Qxsys_Appmgr_Init(), kqx_ok);
         ASSERT_EQ(Qx_Kv_Open(kqx_kv_store_appmgr, &table_), kqx_ok);
         ASSERT_EQ(Qx_Kv_Open(kqx_kv_store_appmgr_v0, &backup_), kqx_ok);
+        // The index's properties and backup as no earlier test left them.
+        for (uint32_t property = 0; property < 64; ++property) {
+            Qx_Kv_Delete(table_, Key(property));
+            Qx_Kv_Delete(backup_, Key(property));
+        }
         ASSERT_EQ(Qxsys_Appmgr_SetPreinstalled(kIndex, false), kqx_ok);
     }
     void TearDown() override {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qxutil_filesystem_sim.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -37,7 +39,20 @@ protected:
     }
 
     void TearDown() override {
+        QxTestPkgEnv_RemoveInstalled();
+        // What is left of the clusters (records made without an installed
+        // application, files written past the storage) goes with the test.
+        Qxsys_ClusterStorage_ResetForTest();
+        for (tQxVosMsgQueueHandle queue : app_queues_) Qx_Vos_MsgQueueDelete(queue);
+        app_queues_.clear();
         Qx_Vos_MsgQueueDelete(service_);
+        char host[kQxVfsHostPathMax] = {};
+        eQxVfsAccess access = kqx_vfs_access_none;
+        if (Qx_Vfs_ResolveHostPath("/system/clusterstorage", host, &access) == kqx_ok && host[0] != '\0') {
+            std::error_code ignored;
+            std::filesystem::remove_all(host, ignored);
+        }
+        Qxutil_FileSystem_EnsureDir("/system/clusterstorage");
         Qxsys_Appmgr_Deinit();
     }
 
@@ -83,6 +98,7 @@ protected:
         QxTest_RunAsProcess(index, [&] {
             queue = Qx_Vos_MsgQueueCreate(("app" + std::to_string(index)).c_str(), 10, 80);
             ASSERT_GT(queue, 0);
+            app_queues_.push_back(queue);
             ASSERT_EQ(Qxsys_ClusterStorage_Subscribe(queue, handle), kqx_ok);
             EXPECT_GT(*handle, 0);
         });
@@ -98,6 +114,7 @@ protected:
     }
 
     tQxVosMsgQueueHandle service_ = 0;
+    std::vector<tQxVosMsgQueueHandle> app_queues_;  // made by Subscribe
     uint32_t count_ = 0;
 };
 
@@ -377,6 +394,13 @@ TEST_F(ClusterStorageTest, FortyFirstClusterLeavesTheAppWithout) {
     // The table's properties are written directly: the store takes fewer packages
     // than there are cluster records.
     Qxsys_ClusterStorage_Init();
+    // No package holds these indices: their properties go with the test, or the
+    // next test's application at one of them would find a cluster it never asked for.
+    struct ForgetProperties {
+        ~ForgetProperties() {
+            for (uint32_t index = 1; index <= 41; ++index) Qxsys_Appmgr_DeleteAppProperties(index);
+        }
+    } forget;
     uint8_t developer[16];
     ASSERT_TRUE(Qx_Uuid_FromString(kDeveloper, developer));
     for (uint32_t index = 1; index <= 41; ++index) {

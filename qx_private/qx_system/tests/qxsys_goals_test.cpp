@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,14 +17,21 @@ using namespace alarmtest;
 namespace {
 
 // Before the service has started no handle can be given: registering fails
-// with 0, frees its slot and does not wait on itself. Each test runs in a
-// process of its own, so the service is not started here.
+// with 0, frees its slot and does not wait on itself. The other tests start the
+// service and it cannot be stopped, so this one runs in a process of its own
+// (the exit status names the first check that failed).
 TEST(GoalsBeforeStart, RegisteringFailsWithoutHanging) {
-    InitPlatformOnce();
-    tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("goalsQ0", 8, 4);
-    ASSERT_GT(queue, 0);
-    EXPECT_EQ(0, Qxpub_Goals_Register(queue, 1));
-    EXPECT_EQ(0, Qxpub_Goals_Register(queue, 1));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InitPlatformOnce();
+            tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("goalsQ0", 8, 4);
+            if (queue <= 0) std::exit(1);
+            if (Qxpub_Goals_Register(queue, 1) != 0) std::exit(2);
+            if (Qxpub_Goals_Register(queue, 1) != 0) std::exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 class Goals : public ::testing::Test {
@@ -33,12 +41,14 @@ protected:
         FakeClock_Install(Monday0600(), 0);
         queue_ = Qx_Vos_MsgQueueCreate("goalsQ", 32, 4);
         ASSERT_GT(queue_, 0);
-        // The defaults, whatever an earlier test stored.
+        // The defaults, whatever an earlier test stored, and no activity yet.
         Qx_Kv_Delete(SystemStore(), kqx_kv_key_goals);
+        Qxsys_ActivitySim_ResetForTest();
         ASSERT_EQ(kqx_ok, Qxsys_Goals_Init());
     }
     void TearDown() override {
         Qxsys_Goals_UnregisterAll();
+        Qx_Vos_MsgQueueDelete(queue_);
         FakeClock_Uninstall();
     }
 

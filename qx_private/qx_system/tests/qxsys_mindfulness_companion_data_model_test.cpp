@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "qx_private/qx_app_file_transfer/qx_app_file_transfer.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "tests/support/qx_test_companion_apps.h"
 #include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_queue.h"
@@ -51,6 +53,23 @@ protected:
         for (tQxVosMsgQueueHandle& queue : queues_) {
             queue = Qx_Vos_MsgQueueCreate(("mindq" + std::to_string(&queue - queues_)).c_str(), 8, 16);
             ASSERT_GT(queue, 0);
+        }
+    }
+    // The model, the queues, the packages and their files go with the test.
+    void TearDown() override {
+        Qxapp_Mindfulness_ResetForTest();
+        for (tQxVosMsgQueueHandle queue : queues_) {
+            if (queue > 0) Qx_Vos_MsgQueueDelete(queue);
+        }
+        QxTestPkgEnv_RemoveInstalled();
+        Qxsys_Appmgr_Deinit();
+        Qx_AppFileTransfer_Deinit();
+        Qx_AppData_Deinit();
+        char host[kQxVfsHostPathMax] = {};
+        eQxVfsAccess access = kqx_vfs_access_none;
+        if (Qx_Vfs_ResolveHostPath("/system/approot", host, &access) == kqx_ok && host[0] != '\0') {
+            std::error_code ignored;
+            std::filesystem::remove_all(host, ignored);
         }
     }
 

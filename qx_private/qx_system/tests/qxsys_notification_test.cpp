@@ -31,6 +31,9 @@ protected:
     }
     void TearDown() override {
         Qxsys_Notif_SetAodHook(nullptr);
+        // The store keeps its clients: the next test's queue is to be told first.
+        Qxsys_Notif_UnregisterClient(queue_);
+        Qx_Vos_MsgQueueDelete(queue_);
         FakeClock_Uninstall();
     }
     // (event, handle) of every event sent since the last call.

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,7 +63,20 @@ protected:
         queue_ = Qx_Vos_MsgQueueCreate("todayq", 8, 16);
         ASSERT_GT(queue_, 0);
     }
-    void TearDown() override { FakeClock_Uninstall(); }
+    // The model, the queue, the process's objects and the files go with the test.
+    void TearDown() override {
+        Qxapp_Today_ResetForTest();
+        Qx_Vos_MsgQueueDelete(queue_);
+        Qx_AppFileTransfer_Deinit();
+        Qx_AppData_Deinit();
+        char host[kQxVfsHostPathMax] = {};
+        eQxVfsAccess access = kqx_vfs_access_none;
+        if (Qx_Vfs_ResolveHostPath("/system/approot", host, &access) == kqx_ok && host[0] != '\0') {
+            std::error_code ignored;
+            std::filesystem::remove_all(host, ignored);
+        }
+        FakeClock_Uninstall();
+    }
 
     // One of every file the initialisation reads.
     static void WriteAllFiles(int64_t hash) {

@@ -144,3 +144,18 @@ eQxStatus Qxpub_UserSettings_GetPoolLength(uint8_t* length, uint8_t* metric) {
     *metric = static_cast<uint8_t>(is_metric);
     return kqx_ok;
 }
+
+void Qx_ExerciseSim_ResetForTest() {
+    s_detect_queue = 0;
+    s_detect_mask = 0;
+    s_pause_enabled = 0;
+    s_stop_enabled = 0;
+    {
+        std::lock_guard<std::mutex> lock(s_swim_lock);
+        s_lap_queue = 0;
+        s_laps = 0;
+        s_lap_mark_s = 0;
+    }
+    s_pool_length_q7 = QX_POOL_LENGTH_Q7_INITIAL;
+    s_pool_metric = 1;
+}

@@ -60,3 +60,7 @@ eQxStatus Qx_ExerciseSim_TriggerSwimLap(uint16_t subtype);
 eQxStatus Qxpub_UserSettings_SetPoolLength(uint8_t length, uint8_t metric);
 // Writes nothing unless both outs are given.
 eQxStatus Qxpub_UserSettings_GetPoolLength(uint8_t* length, uint8_t* metric);
+
+// Back to the start-up state: no subscriber, no swim, pause and stop detection
+// off, the initial pool length. For tests.
+void Qx_ExerciseSim_ResetForTest();

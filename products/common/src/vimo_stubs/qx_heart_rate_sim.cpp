@@ -83,3 +83,9 @@ eQxStatus Qx_HeartRateSim_SetNotifyQueue(tQxVosMsgQueueHandle queue) {
 }
 
 void Qx_Hrm_ApplySetting(uint8_t value) { (void)value; }
+
+void Qx_HeartRateSim_ResetForTest() {
+    s_subscriber.store(0);
+    s_notify_queue.store(0);
+    s_bpm.store(QX_HEART_RATE_INITIAL_BPM);
+}

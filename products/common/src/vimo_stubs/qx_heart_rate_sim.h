@@ -41,3 +41,6 @@ eQxStatus Qx_HeartRateSim_SetNotifyQueue(tQxVosMsgQueueHandle queue);
 // The heart-rate monitor setting's low byte, handed over whenever the setting
 // changes; the simulated sensor has no modes, so it is not kept.
 void Qx_Hrm_ApplySetting(uint8_t value);
+
+// No subscriber, no notify queue, the initial reading. For tests.
+void Qx_HeartRateSim_ResetForTest();

@@ -73,3 +73,13 @@ eQxStatus Qx_ServiceAlt_SetNotifyQueue(tQxVosMsgQueueHandle queue) {
 }
 
 eQxStatus Qx_ServiceAlt_Calibrate() { return kqx_ok; }
+
+void Qx_ServiceAlt_ResetForTest() {
+    s_subscriber.store(0);
+    s_notify_queue.store(0);
+    {
+        std::lock_guard<std::mutex> lock(s_reading_lock);
+        s_reading = {};
+    }
+    s_available.store(1);
+}

@@ -27,3 +27,6 @@ eQxStatus Qx_ServiceAlt_InjectReading(const tQxAltimeterReading* reading);
 eQxStatus Qx_ServiceAlt_SetNotifyQueue(tQxVosMsgQueueHandle queue);
 // Nothing to calibrate in the simulation.
 eQxStatus Qx_ServiceAlt_Calibrate();
+
+// No subscriber, no notify queue, no reading, available. For tests.
+void Qx_ServiceAlt_ResetForTest();

@@ -49,6 +49,14 @@ eQxStatus Qx_ServiceConnGps_SetNotifyQueue(tQxVosMsgQueueHandle queue) {
     return kqx_ok;
 }
 
+void Qx_ServiceConnGps_ResetForTest() {
+    {
+        std::lock_guard<std::mutex> lock(s_slots_lock);
+        s_slots.fill({});
+    }
+    s_notify_queue.store(0);
+}
+
 const tQxConnGpsFix* Qx_ServiceConnGps_GetLastFix() { return &s_last_fix; }
 
 void Qx_ServiceConnGps_FixHook(const tQxConnGpsFix* fix) { (void)fix; }

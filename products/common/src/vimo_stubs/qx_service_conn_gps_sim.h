@@ -27,6 +27,8 @@ eQxStatus Qx_ServiceConnGps_NotifyStart();
 eQxStatus Qx_ServiceConnGps_NotifyStop();
 // Set once by the control server; a second call ends the process.
 eQxStatus Qx_ServiceConnGps_SetNotifyQueue(tQxVosMsgQueueHandle queue);
+// Forgets the notify queue and every client's callbacks. For tests.
+void Qx_ServiceConnGps_ResetForTest();
 const tQxConnGpsFix* Qx_ServiceConnGps_GetLastFix();
 // The location service hands over every fix it records; nothing to do here.
 void Qx_ServiceConnGps_FixHook(const tQxConnGpsFix* fix);

@@ -67,3 +67,9 @@ eQxStatus Qx_ServiceOffWrist_SetNotifyQueue(tQxVosMsgQueueHandle queue) {
     s_notify_queue.store(queue);
     return kqx_ok;
 }
+
+void Qx_ServiceOffWrist_ResetForTest() {
+    s_subscriber.store(0);
+    s_notify_queue.store(0);
+    s_present.store(0);
+}

@@ -26,3 +26,6 @@ eQxStatus Qx_ServiceOffWrist_SetState(uint8_t present);
 // The control server's name for SetState.
 eQxStatus Qx_ServiceOffWrist_SetPresent(uint8_t present);
 eQxStatus Qx_ServiceOffWrist_SetNotifyQueue(tQxVosMsgQueueHandle queue);
+
+// No subscriber, no notify queue, off the wrist. For tests.
+void Qx_ServiceOffWrist_ResetForTest();

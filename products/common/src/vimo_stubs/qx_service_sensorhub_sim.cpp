@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "products/common/src/vimo_stubs/qx_sim_device_report.h"
+#include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
@@ -68,6 +69,25 @@ void Qx_ServiceSensorHub_Init() {
         memset(&record.batch, 0, sizeof(record.batch));
     }
     s_initialised.store(true);
+}
+
+void Qx_ServiceSensorHub_ResetForTest() {
+    if (!s_initialised.load()) {
+        return;
+    }
+    for (tQxSensorRecord& record : s_sensors) {
+        prv_SensorLock lock(&record);
+        record.frequency = 0;
+        record.subscriber = 0;
+        memset(&record.batch, 0, sizeof(record.batch));
+    }
+    for (tQxHandle handle = Qx_Handle_FindNext(&s_handles, 0, QXAPPID_INVALID, 0); handle > 0;
+         handle = Qx_Handle_FindNext(&s_handles, 0, QXAPPID_INVALID, 0)) {
+        if (Qx_Handle_Delete(&s_handles, handle, QXAPPID_SYSTEM) != kqx_ok) {
+            break;
+        }
+    }
+    s_notify_queue.store(0);
 }
 
 eQxStatus Qx_ServiceSensorHub_IsPresent(uint8_t* present) {

@@ -45,6 +45,9 @@ static_assert(sizeof(tQxSensorBatch) == 288, "sensor batches are 288 bytes");
 // Creates the "SmSnsHb" handle table and the three "shubmtx" mutexes and clears
 // the subscribers; a failure ends the process.
 void Qx_ServiceSensorHub_Init();
+// Ends every subscription (its handle is deleted), empties the batches, forgets
+// the frequencies and the notify queue. For tests.
+void Qx_ServiceSensorHub_ResetForTest();
 // 1; kqx_object_unavailable for a null out.
 eQxStatus Qx_ServiceSensorHub_IsPresent(uint8_t* present);
 // kqx_busy when the sensor already has a subscriber; kqx_invalid_param for an

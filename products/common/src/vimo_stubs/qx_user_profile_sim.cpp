@@ -66,3 +66,14 @@ eQxStatus Qx_UserProfile_GetCustomZoneBounds(tQxUserProfileCustomZone* out) {
     *out = {};
     return kqx_ok;
 }
+
+void Qx_UserProfileSim_ResetForTest() {
+    s_bmr = 1800;
+    s_age = 30;
+    s_height = 1800;
+    s_weight = 14464;
+    s_gender = 0;
+    s_resting_hr = 56;
+    s_walk_stride = 762;
+    s_run_stride = 1350;
+}

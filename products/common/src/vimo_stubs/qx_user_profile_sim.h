@@ -39,3 +39,6 @@ struct tQxUserProfileCustomZone {
 };
 // No custom zone is kept in the simulation: all zero. kqx_invalid_param for null.
 eQxStatus Qx_UserProfile_GetCustomZoneBounds(tQxUserProfileCustomZone* out);
+
+// Back to the initial profile. For tests.
+void Qx_UserProfileSim_ResetForTest();

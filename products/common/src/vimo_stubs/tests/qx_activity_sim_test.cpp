@@ -22,6 +22,7 @@ class Activity : public ::testing::Test {
         tzset();
         FakeClock_Install(kMidnight, 0);
         Qxsys_ActivitySim_ResetForTest();
+        Qx_UserProfileSim_ResetForTest();
         Qx_HeartRateZones_Init();
     }
     void TearDown() override { FakeClock_Uninstall(); }

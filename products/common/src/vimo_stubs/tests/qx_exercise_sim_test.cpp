@@ -18,6 +18,7 @@ class Exercise : public ::testing::Test {
     void SetUp() override {
         FakeClock_Install(kStart, 0);
         Qxsys_ActivitySim_ResetForTest();
+        Qx_ExerciseSim_ResetForTest();
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
         app = Qx_Vos_MsgQueueCreate("exapp", 8, 32);

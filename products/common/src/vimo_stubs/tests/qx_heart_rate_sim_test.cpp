@@ -18,10 +18,14 @@ class HeartRate : public ::testing::Test {
         FakeClock_Install(kNow, 0);
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
+        Qx_HeartRateSim_ResetForTest();
         app = Qx_Vos_MsgQueueCreate("hrapp", 8, 8);
         ASSERT_GT(app, 0);
     }
-    void TearDown() override { FakeClock_Uninstall(); }
+    void TearDown() override {
+        Qx_Vos_MsgQueueDelete(app);
+        FakeClock_Uninstall();
+    }
     tQxVosMsgQueueHandle app = 0;
 };
 

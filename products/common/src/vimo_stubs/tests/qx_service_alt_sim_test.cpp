@@ -14,9 +14,11 @@ class Altimeter : public ::testing::Test {
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
+        Qx_ServiceAlt_ResetForTest();
         app = Qx_Vos_MsgQueueCreate("altapp", 8, 16);
         ASSERT_GT(app, 0);
     }
+    void TearDown() override { Qx_Vos_MsgQueueDelete(app); }
     tQxVosMsgQueueHandle app = 0;
 };
 

@@ -20,6 +20,8 @@ void prv_status_b(int32_t status) { s_statuses_b.push_back(status); }
 TEST(ConnGps, StopTellsEveryFilledSlotThenReports) {
     Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
     ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
+    // The notify queue is set once a process: forget what an earlier test set.
+    Qx_ServiceConnGps_ResetForTest();
     tQxVosMsgQueueHandle notify = Qx_Vos_MsgQueueCreate("gpsnotif", 8, 8);
     ASSERT_GT(notify, 0);
     ASSERT_EQ(Qx_ServiceConnGps_SetNotifyQueue(notify), kqx_ok);

@@ -31,9 +31,11 @@ class SensorHub : public ::testing::Test {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
         Qx_ServiceSensorHub_Init();
+        Qx_ServiceSensorHub_ResetForTest();
         app_queue = Qx_Vos_MsgQueueCreate("sensapp", 32, 16);
         ASSERT_GT(app_queue, 0);
     }
+    void TearDown() override { Qx_Vos_MsgQueueDelete(app_queue); }
     tQxVosMsgQueueHandle app_queue = 0;
 };
 

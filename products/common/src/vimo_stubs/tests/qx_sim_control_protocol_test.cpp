@@ -200,6 +200,7 @@ protected:
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
         SimControlProtocol::SetUp();
         Qx_ServiceSensorHub_Init();
+        Qx_ServiceSensorHub_ResetForTest();
         app_queue_ = Qx_Vos_MsgQueueCreate("sensapp", 32, 16);
         notify_queue_ = Qx_Vos_MsgQueueCreate("simnotif", 32, 32);
         ASSERT_EQ(kqx_ok, Qx_ServiceSensorHub_SetNotifyQueue(notify_queue_));

@@ -36,10 +36,20 @@ class DeviceReports : public ::testing::Test {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
         Qx_ServiceSensorHub_Init();
+        // No device has a notify queue or a subscriber from an earlier test.
+        Qx_ServiceSensorHub_ResetForTest();
+        Qx_ServiceConnGps_ResetForTest();
+        Qx_ServiceAlt_ResetForTest();
+        Qx_ServiceOffWrist_ResetForTest();
+        Qx_HeartRateSim_ResetForTest();
         notify = Qx_Vos_MsgQueueCreate("SimControlNotif", 64, 32);
         app = Qx_Vos_MsgQueueCreate("devapp", 8, 16);
         ASSERT_GT(notify, 0);
         ASSERT_GT(app, 0);
+    }
+    void TearDown() override {
+        Qx_Vos_MsgQueueDelete(notify);
+        Qx_Vos_MsgQueueDelete(app);
     }
     tQxVosMsgQueueHandle notify = 0;
     tQxVosMsgQueueHandle app = 0;

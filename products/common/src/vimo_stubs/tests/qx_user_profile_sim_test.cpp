@@ -6,7 +6,13 @@
 
 namespace {
 
-TEST(UserProfile, InitialProfile) {
+// The profile is the process's: each test starts from the initial one.
+class UserProfile : public ::testing::Test {
+protected:
+    void SetUp() override { Qx_UserProfileSim_ResetForTest(); }
+};
+
+TEST_F(UserProfile, InitialProfile) {
     EXPECT_EQ(Qxpub_UserProfile_GetBmr(), 1800);
     EXPECT_EQ(Qxpub_UserProfile_GetAge(), 30);
     EXPECT_EQ(Qxpub_UserProfile_GetHeight(), 1800);
@@ -17,7 +23,7 @@ TEST(UserProfile, InitialProfile) {
     EXPECT_EQ(Qxpub_UserProfile_GetRunStride(), 1350);
 }
 
-TEST(UserProfile, ScaleByBmrCountsZeroAsOne) {
+TEST_F(UserProfile, ScaleByBmrCountsZeroAsOne) {
     EXPECT_EQ(Qxpub_UserProfile_ScaleByBmr(100000), 1800u);
     // In 64 bits: value x bmr passes 2^32 for large values.
     EXPECT_EQ(Qxpub_UserProfile_ScaleByBmr(4000000000u), 72000000u);
@@ -26,7 +32,7 @@ TEST(UserProfile, ScaleByBmrCountsZeroAsOne) {
     EXPECT_EQ(Qxpub_UserProfile_GetBmr(), 0);
 }
 
-TEST(UserProfile, RestingRecordCarriesMarker) {
+TEST_F(UserProfile, RestingRecordCarriesMarker) {
     Qxpub_UserProfile_SetRestingHeartRate(61);
     uint8_t record[QX_USER_PROFILE_HR_RECORD_SIZE] = {};
     ASSERT_EQ(Qxpub_UserProfile_GetRestingHrRecord(record), kqx_ok);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -64,6 +65,13 @@ class JsFileTransfer : public ::testing::Test {
         Qx_Plumoport_Console_SetObserver(nullptr);
         Qx_AppFileTransfer_Deinit();
         Qx_AppData_Deinit();
+        // The files a test staged or received: the next start would find them.
+        char host[kQxVfsHostPathMax] = {};
+        eQxVfsAccess access = kqx_vfs_access_none;
+        if (Qx_Vfs_ResolveHostPath("/system/approot", host, &access) == kqx_ok && host[0] != '\0') {
+            std::error_code ignored;
+            std::filesystem::remove_all(host, ignored);
+        }
     }
 
     static std::string Folder(const char* folder) {

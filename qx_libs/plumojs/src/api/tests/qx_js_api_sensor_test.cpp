@@ -176,6 +176,8 @@ class Sensors : public ::testing::Test {
         Qx_Plumoport_Console_SetLineObserver(prv_line);
         uint32_t off = 0;
         ASSERT_EQ(kqx_ok, QxSystemSettings_Put(kqx_system_setting_airplane_mode, &off, 4));
+        // The application manager keeps what an earlier test granted.
+        Grant({});
     }
     void TearDown() override {
         Stop();
