@@ -95,8 +95,10 @@ void prv_alert_error_repeat(PELUview* view, PELUelementHandle e, const tQxVaAler
 void prv_alert_error_message(PELUview* view, PELUelementHandle e, const tQxVaAlertErrorRecord* r) {
     if (r->message[0] == '\0') {
         (void)peluAnimateWidget(view, e, kqx_pelu_ev_disable, 0);
+        (void)peluSetElementAttributeValue(view, e, "display", "none");
         return;
     }
+    (void)peluSetElementAttributeValue(view, e, "display", "inline");
     (void)peluSetWidgetText(view, e, nullptr, nullptr, r->message);
     if (r->alert_type != alert_timer) {
         (void)peluAnimateWidget(view, e, peluGetEventCode("highlight"), 0);

@@ -206,15 +206,19 @@ TEST_F(PopupGallerySim, EachPopupShowsItsTextsInsideTheRoundScreen) {
     };
     const Case cases[] = {
         {2, "RTM"},                 {5, "PinPad"},
-        {7, "Pairing"},             {8, "BtClassicPairing"},
-        {9, "FWUP"},                {11, "Goals"},
-        {13, "Charger fault"},      {14, "ResetFail"},
-        {16, "Calibrate"},          {17, "MusicDownloadPaused"},
+        {6, "System Dialog"},       {7, "Pairing"},
+        {8, "BtClassicPairing"},    {9, "FWUP"},
+        {10, "confirm"},            {11, "Goals"},
+        {12, "Battery"},            {13, "Charger fault"},
+        {14, "ResetFail"},          {16, "Calibrate"},
+        {17, "MusicDownloadPaused"},
         {21, "iPass"},              {23, "Blocked"},
         {24, "Dictation"},          {25, "Voice Service Setup"},
-        {26, "VoiceAssistant"},
+        {26, "VoiceAssistant"},     {27, "VAAlertError"},
         {33, "AppCloseConfirm"},    {34, "SysCriticalBattery"},
-        {35, "Corner Keys"},
+        {35, "Corner Keys"},        {36, "Celebrate"},
+        {46, "ExerciseShortcutSelect"},
+        {48, "Keypad"},
     };
     std::string before = Shot("popup_none");
     for (const Case& c : cases) {
