@@ -210,7 +210,8 @@ TEST_F(PopupGallerySim, EachPopupShowsItsTextsInsideTheRoundScreen) {
         {8, "BtClassicPairing"},    {9, "FWUP"},
         {10, "confirm"},            {11, "Goals"},
         {12, "Battery"},            {13, "Charger fault"},
-        {14, "ResetFail"},          {16, "Calibrate"},
+        {14, "ResetFail"},          {15, "Run Detect"},
+        {16, "Calibrate"},
         {17, "MusicDownloadPaused"},
         {21, "iPass"},              {23, "Blocked"},
         {24, "Dictation"},          {25, "Voice Service Setup"},
@@ -261,6 +262,29 @@ TEST_F(PopupGallerySim, CallScreenOutlastsTheDisplayGoingOffAndTimingOut) {
         EXPECT_NE(std::string::npos, Run("popup queue").find(",Call,")) << "the call screen went away";
     }
     EXPECT_TRUE(WaitDisplayed("Call"));
+}
+
+// The detected run's clock counts on while the offer is shown.
+TEST_F(PopupGallerySim, RunDetectionClockCountsTheSeconds) {
+    ASSERT_TRUE(Wake());
+    Run("popup show 15");
+    ASSERT_TRUE(WaitDisplayed("Run Detect")) << Run("popup queue");
+    const std::regex shown("text-buffer='([0-9]+:[0-9]{2})'");
+    std::string first;
+    std::string now;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline && Alive()) {
+        std::smatch m;
+        const std::string out = Run("xmlget elapsed-text text-buffer -sys");
+        if (std::regex_search(out, m, shown)) {
+            if (first.empty()) first = m[1].str();
+            now = m[1].str();
+            if (now != first) break;
+        }
+        QxSim_Drain(&sim_, 200);
+    }
+    EXPECT_FALSE(first.empty()) << "no elapsed time on the screen";
+    EXPECT_NE(first, now) << "the elapsed time stays at " << first;
 }
 
 TEST_F(PopupGallerySim, ButtonsAnswerATouchAtTheirCentre) {
