@@ -650,10 +650,13 @@ int32_t prv_playback_container(PELUview* view, PELUelementHandle element, tQxPop
     if (!IsLoadPhase2(code, second)) {
         return 0;
     }
-    int32_t state = prv_playback_shown(prv_state(context)) ? kStateEnable : kStateDisable;
+    const bool shown = prv_playback_shown(prv_state(context));
+    int32_t state = shown ? kStateEnable : kStateDisable;
     SetState(view, element, state);
     SetState(view, Find(view, "slot-0"), state);
     SetState(view, Find(view, "slot-1"), state);
+    // Nothing to play: the track slots give way to the empty-state text.
+    (void)peluSetElementAttributeValue(view, element, "display", shown ? "inline" : "none");
     return 0;
 }
 
@@ -665,9 +668,11 @@ int32_t prv_empty_state(PELUview* view, PELUelementHandle element, tQxPopupConte
     tQxMusicPopupState* s = prv_state(context);
     if (prv_playback_shown(s)) {
         SetState(view, element, kStateDisable);
+        (void)peluSetElementAttributeValue(view, element, "display", "none");
         return 0;
     }
     SetState(view, element, kStateEnable);
+    (void)peluSetElementAttributeValue(view, element, "display", "inline");
     if (!prv_source(s)) {
         return 0;
     }

@@ -199,7 +199,7 @@ protected:
 TEST_F(PopupGallerySim, EachPopupShowsItsTextsInsideTheRoundScreen) {
     // Popups the console opens by their id alone, in catalogue order; the ones
     // that need a record or an opener (alarms, calls, notifications, the music
-    // controls) come in through their own services elsewhere.
+    // output and source controls) come in through their own services elsewhere.
     struct Case {
         int id;
         const char* name;
@@ -216,6 +216,7 @@ TEST_F(PopupGallerySim, EachPopupShowsItsTextsInsideTheRoundScreen) {
         {21, "iPass"},              {23, "Blocked"},
         {24, "Dictation"},          {25, "Voice Service Setup"},
         {26, "VoiceAssistant"},     {27, "VAAlertError"},
+        {31, "Music"},
         {33, "AppCloseConfirm"},    {34, "SysCriticalBattery"},
         {35, "Corner Keys"},        {36, "Celebrate"},
         {46, "ExerciseShortcutSelect"},
