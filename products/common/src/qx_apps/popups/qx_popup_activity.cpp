@@ -520,14 +520,14 @@ int32_t prv_popup_run_detect_view_callback(PELUview* view, uint32_t element, voi
     if (!Qxgui_PopupMgr_IsPopupValid(context)) {
         return 0;
     }
-    // A view timer's own value comes as the event's last word.
     if (code == kqx_pelu_ev_timer) {
-        if (second == QX_RUN_DETECT_GPS_TIMER) {
+        const int64_t timer = QxPopup_TimerValue(value, second);
+        if (timer == QX_RUN_DETECT_GPS_TIMER) {
             prv_gps_update(view, false);
             (void)peluSetTimer(view, QX_RUN_DETECT_GPS_MS, QX_RUN_DETECT_GPS_TIMER);
             return 0;
         }
-        if (second == QX_RUN_DETECT_ELAPSED_TIMER) {
+        if (timer == QX_RUN_DETECT_ELAPSED_TIMER) {
             prv_update_elapsed_time(view, context);
             (void)peluSetTimer(view, QX_RUN_DETECT_ELAPSED_MS, QX_RUN_DETECT_ELAPSED_TIMER);
             return 0;

@@ -39,6 +39,12 @@ inline void QxPopup_SetShownText(PELUview* view, const char* id, const char* tex
     }
 }
 
+// A view timer's own value: the library hands it over as the event's last
+// word, with the value word undefined.
+inline int64_t QxPopup_TimerValue(int64_t value, int64_t second) {
+    return static_cast<int32_t>(value) == PELU_UNDEFINED_VALUE ? second : value;
+}
+
 inline const char* QxPopup_String(PELUview* view, int32_t id) {
     const char* t = appCommon_GetText(view, id);
     return t != nullptr ? t : "";

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popup_music_common.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -972,7 +973,7 @@ int32_t prv_music_callback(PELUview* view, uint32_t element, void* owner, int64_
         } else {
             s->source.source = kSourceNone;
         }
-    } else if (code == kqx_pelu_ev_timer && value == QX_MUSIC_PROGRESS_TIMER) {
+    } else if (code == kqx_pelu_ev_timer && QxPopup_TimerValue(value, second) == QX_MUSIC_PROGRESS_TIMER) {
         if ((s->status & kqx_music_st_playing) == 0) {
             return 0;
         }

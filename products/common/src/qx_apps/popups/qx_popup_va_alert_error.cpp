@@ -285,7 +285,7 @@ int32_t prv_popup_voice_service_setup_view_callback(PELUview* view, uint32_t ele
             return rc;
         }
     }
-    if (code == kqx_pelu_ev_timer && static_cast<uint64_t>(value) == kHintTimer) {
+    if (code == kqx_pelu_ev_timer && static_cast<uint64_t>(QxPopup_TimerValue(value, second)) == kHintTimer) {
         prv_display(view, "open-mobile-message", "flexible-height");
         prv_display(view, "phone", "none");
         prv_display(view, "deeplink-text", "none");
