@@ -54,9 +54,9 @@ double Number(const std::string& attrs, const std::string& name, double fallback
 }
 
 // What is wrong with the shown texts of a view dump: an empty text, one that
-// reads "NO TRANS", or a box that leaves the round screen. The box of a line
-// of text is estimated from its anchor, font size and length; a text area
-// gives its own.
+// reads "NO TRANS" or still holds a format ("%I:%M"), or a box that leaves
+// the round screen. The box of a line of text is estimated from its anchor,
+// font size and length; a text area gives its own.
 std::vector<std::string> TextFaults(const std::string& dump) {
     struct Level {
         std::string tag;
@@ -87,6 +87,8 @@ std::vector<std::string> TextFaults(const std::string& dump) {
                 faults.push_back(id + ": empty");
             } else if (text.find("NO TRANS") != std::string::npos) {
                 faults.push_back(id + ": " + text);
+            } else if (std::regex_search(text, std::regex("%[A-Za-z]"))) {
+                faults.push_back(id + ": \"" + text + "\" is a format, not its result");
             }
             const double size = Number(attrs, "font-size", 16);
             const double x = here.x + Number(attrs, "x", 0);
