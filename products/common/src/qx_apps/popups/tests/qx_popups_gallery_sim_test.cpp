@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_sim_screen.h"
 
 namespace {
 
@@ -265,6 +266,39 @@ TEST_F(PopupGallerySim, CallScreenOutlastsTheDisplayGoingOffAndTimingOut) {
         EXPECT_NE(std::string::npos, Run("popup queue").find(",Call,")) << "the call screen went away";
     }
     EXPECT_TRUE(WaitDisplayed("Call"));
+}
+
+// The incoming call's buttons draw their images over their plain discs: the
+// answer disc is lit where the image lies, the decline disc likewise.
+TEST_F(PopupGallerySim, IncomingCallButtonsShowTheirImages) {
+    Run("swb ancs install_call Bob 1");
+    ASSERT_TRUE(WaitDisplayed("Call")) << Run("popup queue");
+    struct Probe {
+        const char* what;
+        int x, y;
+        int channel;  // the channel where the image's colour stands off the disc's
+        int above;
+    };
+    // Inside each image, clear of its glyph; the discs are #00B050 and #E02020.
+    const Probe probes[] = {{"answer", 84, 272, 0, 30}, {"decline", 252, 248, 1, 55}};
+    std::vector<uint8_t> pixels;
+    bool drawn = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+    while (!drawn && std::chrono::steady_clock::now() < deadline && Alive()) {
+        Shot("call_incoming");
+        pixels = QxSim_ReadScreenPng(dir_ + "/call_incoming.png");
+        drawn = !pixels.empty();
+        for (const Probe& p : probes) {
+            drawn = drawn && QxSim_ScreenPixelAt(pixels, p.x, p.y)[p.channel] > p.above;
+        }
+        if (!drawn) QxSim_Drain(&sim_, 200);
+    }
+    ASSERT_FALSE(pixels.empty());
+    for (const Probe& p : probes) {
+        const auto rgb = QxSim_ScreenPixelAt(pixels, p.x, p.y);
+        EXPECT_GT(rgb[p.channel], p.above) << p.what << " shows no image: " << int(rgb[0]) << "," << int(rgb[1]) << ","
+                                           << int(rgb[2]);
+    }
 }
 
 // The detected run's clock counts on while the offer is shown.
