@@ -422,7 +422,17 @@ void prv_update_elapsed_time(PELUview* view, tQxPopupContext* context) {
         (void)glueReportError(22, "prv_update_elapsed_time", __LINE__);
         return;
     }
-    (void)peluSetWidgetValue(view, e, static_cast<int32_t>(Qx_Vos_GetTimeMs() - s->start_ms), 1);
+    const uint64_t elapsed = Qx_Vos_GetTimeMs() - s->start_ms;
+    (void)peluSetWidgetValue(view, e, static_cast<int32_t>(elapsed), 1);
+    // The value drawn as minutes and seconds ("12:05"); past an hour "1:02:05".
+    const unsigned seconds = static_cast<unsigned>(elapsed / 1000);
+    char text[16];
+    if (seconds >= 3600) {
+        std::snprintf(text, sizeof(text), "%u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    } else {
+        std::snprintf(text, sizeof(text), "%u:%02u", seconds / 60, seconds % 60);
+    }
+    (void)peluSetWidgetText(view, e, "elapsed-text", "*", text);
 }
 
 int32_t prv_elapsed_event(PELUview* view, PELUelementHandle, tQxPopupContext* context, uint32_t code, int64_t,
@@ -511,12 +521,13 @@ int32_t prv_popup_run_detect_view_callback(PELUview* view, uint32_t element, voi
         return 0;
     }
     if (code == kqx_pelu_ev_timer) {
-        if (value == QX_RUN_DETECT_GPS_TIMER) {
+        const int64_t timer = QxPopup_TimerValue(value, second);
+        if (timer == QX_RUN_DETECT_GPS_TIMER) {
             prv_gps_update(view, false);
             (void)peluSetTimer(view, QX_RUN_DETECT_GPS_MS, QX_RUN_DETECT_GPS_TIMER);
             return 0;
         }
-        if (value == QX_RUN_DETECT_ELAPSED_TIMER) {
+        if (timer == QX_RUN_DETECT_ELAPSED_TIMER) {
             prv_update_elapsed_time(view, context);
             (void)peluSetTimer(view, QX_RUN_DETECT_ELAPSED_MS, QX_RUN_DETECT_ELAPSED_TIMER);
             return 0;

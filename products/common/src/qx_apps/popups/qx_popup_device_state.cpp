@@ -232,8 +232,8 @@ int32_t prv_popup_confirm_view_callback(PELUview* view, uint32_t element, void* 
             bool low = false;
             (void)Qx_Pay_Get_Card_Name(s->card, name);
             (void)Qx_Pay_Get_Card_Balance_Text(s->card, balance, sizeof(balance));
-            QxPopup_SetText(view, "header-text", name);
-            QxPopup_SetText(view, "footer-text", balance);
+            QxPopup_SetShownText(view, "header-text", name);
+            QxPopup_SetShownText(view, "footer-text", balance);
             PELUelementHandle popup = QxPopup_FindElement(view, "popup");
             if (Qx_Pay_Is_Balance_Low(s->card, &low) == 0 && low && popup != 0) {
                 (void)peluAnimateWidget(view, popup, kqx_pelu_ev_custom, 0);

@@ -1,7 +1,7 @@
 #pragma once
 // Element steps the system popups share: an element's id (never null), whether
 // an element is the one named, an element found by id in any class, a widget's
-// text written by its id, and a text of the system's strings (never null).
+// text written by its id (or hidden while empty), and a text of the system's strings (never null).
 #include <cstdint>
 #include <cstring>
 
@@ -26,6 +26,23 @@ inline void QxPopup_SetText(PELUview* view, const char* id, const char* text) {
     if (e != 0) {
         (void)peluSetWidgetText(view, e, nullptr, nullptr, text != nullptr ? text : "");
     }
+}
+
+// A text that is shown only while it has something to say: written by its id
+// and hidden when empty.
+inline void QxPopup_SetShownText(PELUview* view, const char* id, const char* text) {
+    PELUelementHandle e = QxPopup_FindElement(view, id);
+    if (e != 0) {
+        const bool empty = text == nullptr || text[0] == '\0';
+        (void)peluSetWidgetText(view, e, nullptr, nullptr, empty ? "" : text);
+        (void)peluSetElementAttributeValue(view, e, "display", empty ? "none" : "inline");
+    }
+}
+
+// A view timer's own value: the library hands it over as the event's last
+// word, with the value word undefined.
+inline int64_t QxPopup_TimerValue(int64_t value, int64_t second) {
+    return static_cast<int32_t>(value) == PELU_UNDEFINED_VALUE ? second : value;
 }
 
 inline const char* QxPopup_String(PELUview* view, int32_t id) {

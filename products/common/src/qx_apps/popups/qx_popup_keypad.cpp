@@ -87,6 +87,7 @@ static void prv_set_preview_digit(PELUview* view, char key) {
     }
     char text[2] = {key != 0 ? key : ' ', '\0'};
     (void)peluSetWidgetText(view, preview, nullptr, nullptr, text);
+    (void)peluSetElementAttributeValue(view, preview, "display", key != 0 ? "inline" : "none");
 }
 
 static void prv_set_digits(PELUview* view, const tQxPopupKeypadData* d) {
@@ -108,6 +109,7 @@ static void prv_set_digits(PELUview* view, const tQxPopupKeypadData* d) {
     }
     text[n] = '\0';
     (void)peluSetWidgetText(view, digits, nullptr, nullptr, text);
+    (void)peluSetElementAttributeValue(view, digits, "display", n != 0 ? "inline" : "none");
 }
 
 static void prv_send_digit(PELUview* view, tQxPopupContext* context, tQxPopupKeypadData* d, char key) {

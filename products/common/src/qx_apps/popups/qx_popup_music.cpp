@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popup_music_common.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -650,10 +651,13 @@ int32_t prv_playback_container(PELUview* view, PELUelementHandle element, tQxPop
     if (!IsLoadPhase2(code, second)) {
         return 0;
     }
-    int32_t state = prv_playback_shown(prv_state(context)) ? kStateEnable : kStateDisable;
+    const bool shown = prv_playback_shown(prv_state(context));
+    int32_t state = shown ? kStateEnable : kStateDisable;
     SetState(view, element, state);
     SetState(view, Find(view, "slot-0"), state);
     SetState(view, Find(view, "slot-1"), state);
+    // Nothing to play: the track slots give way to the empty-state text.
+    (void)peluSetElementAttributeValue(view, element, "display", shown ? "inline" : "none");
     return 0;
 }
 
@@ -665,9 +669,11 @@ int32_t prv_empty_state(PELUview* view, PELUelementHandle element, tQxPopupConte
     tQxMusicPopupState* s = prv_state(context);
     if (prv_playback_shown(s)) {
         SetState(view, element, kStateDisable);
+        (void)peluSetElementAttributeValue(view, element, "display", "none");
         return 0;
     }
     SetState(view, element, kStateEnable);
+    (void)peluSetElementAttributeValue(view, element, "display", "inline");
     if (!prv_source(s)) {
         return 0;
     }
@@ -967,7 +973,7 @@ int32_t prv_music_callback(PELUview* view, uint32_t element, void* owner, int64_
         } else {
             s->source.source = kSourceNone;
         }
-    } else if (code == kqx_pelu_ev_timer && value == QX_MUSIC_PROGRESS_TIMER) {
+    } else if (code == kqx_pelu_ev_timer && QxPopup_TimerValue(value, second) == QX_MUSIC_PROGRESS_TIMER) {
         if ((s->status & kqx_music_st_playing) == 0) {
             return 0;
         }

@@ -729,7 +729,7 @@ int32_t prv_view_callback(PELUview* view, uint32_t element, void* owner, int64_t
     }
     switch (s->state) {
         case kShown:
-            if (code == kqx_pelu_ev_timer && value == kTimestampTimer) {
+            if (code == kqx_pelu_ev_timer && QxPopup_TimerValue(value, second) == kTimestampTimer) {
                 PELUelementHandle common = peluGetElementById(view, 0, "common", "*");
                 if (s_timestamp != 0 && common != 0) PopupNotifCommon_RefreshTimestamp(view, common, s_timestamp);
                 (void)peluSetTimer(view, kMinuteMs, kTimestampTimer);

@@ -379,7 +379,7 @@ int32_t prv_popup_bat_signal_view_callback(PELUview* view, uint32_t element, voi
         }
         (void)peluReloadView(view);
         (void)peluSetTimer(view, kPhoneHintMs, kPhoneHintTimer);
-    } else if (code == kqx_pelu_ev_timer && value == static_cast<int64_t>(kPhoneHintTimer)) {
+    } else if (code == kqx_pelu_ev_timer && QxPopup_TimerValue(value, second) == static_cast<int64_t>(kPhoneHintTimer)) {
         prv_display(view, "open-mobile-message", "flexible-height");
         prv_display(view, "phone", "none");
         prv_display(view, "deeplink-text", "none");

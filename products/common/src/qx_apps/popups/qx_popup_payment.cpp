@@ -929,9 +929,10 @@ int32_t prv_payment_view_callback(PELUview* view, uint32_t element, void* owner,
         (void)Qxgui_PopupMgr_RequestDiscard(context);
         return 0;
     } else if (code == kqx_pelu_ev_timer) {
-        if (value == static_cast<int64_t>(kTimerPosition)) {
+        const int64_t timer = QxPopup_TimerValue(value, second);
+        if (timer == static_cast<int64_t>(kTimerPosition)) {
             prv_position_check(view, s);
-        } else if (value == static_cast<int64_t>(kTimerSettle)) {
+        } else if (timer == static_cast<int64_t>(kTimerSettle)) {
             prv_settle_check(view, s);
         }
         return 0;

@@ -5,6 +5,7 @@
 // condition that raised it clears.
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popups_status.h"
@@ -15,6 +16,8 @@
 #include "qx_private/qx_public_api/qxpub_user_config.h"
 #include "qx_private/qx_service/qx_service_display.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos/qx_vos_timer_utils.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 static constexpr char kQxSource[] = "products/common/src/qx_apps/popups/qx_popup_power.cpp";
 
@@ -154,8 +157,21 @@ void prv_battery_date(PELUview* view, PELUelementHandle date) {
         bool twelve = Qxpub_UserConfig_ClockTypeGet(&clock, sizeof(clock), &length) != kqx_ok || clock == 1;
         PELUelementHandle format = peluGetElementById(view, date, "format", "*");
         if (format != 0) {
-            (void)peluSetWidgetText(view, format, nullptr, nullptr,
-                                    QxPopup_String(view, twelve ? kTextClock12 : kTextClock24));
+            // The time of day drawn in that format.
+            uint16_t ms = 0;
+            uint8_t hour = 0;
+            uint8_t minute = 0;
+            (void)Qx_Vos_SecondsToLocalDateTime(Qx_Vos_GetRtcSeconds(&ms), nullptr, nullptr, nullptr, &hour, &minute,
+                                                nullptr);
+            std::tm when{};
+            when.tm_hour = hour;
+            when.tm_min = minute;
+            char text[32] = "";
+            if (std::strftime(text, sizeof(text), QxPopup_String(view, twelve ? kTextClock12 : kTextClock24), &when) ==
+                0) {
+                text[0] = '\0';
+            }
+            (void)peluSetWidgetText(view, format, nullptr, nullptr, text);
         }
     }
     (void)peluSetWidgetValue(view, date, static_cast<int32_t>(0x80000000u), 3);
@@ -215,6 +231,15 @@ void prv_battery_downloads(PELUview* view, PELUelementHandle row, tQxBatteryPopu
         prv_state_of(view, "download-info", kStateDisable);
         prv_state_of(view, "battery-indicator-with-text", kStateDisable);
         prv_state_of(view, "rings-high", kStateEnable);
+    }
+    // The row takes the charging text's place while a download runs.
+    const bool downloading = mode != kqx_battery_charging;
+    for (const char* id : {"battery-indicator-with-text", "charging-info"}) {
+        PELUelementHandle e = QxPopup_FindElement(view, id);
+        if (e != 0) {
+            const bool shown = (std::strcmp(id, "charging-info") == 0) != downloading;
+            (void)peluSetElementAttributeValue(view, e, "display", shown ? "inline" : "none");
+        }
     }
 }
 

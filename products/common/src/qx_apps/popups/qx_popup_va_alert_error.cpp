@@ -95,8 +95,10 @@ void prv_alert_error_repeat(PELUview* view, PELUelementHandle e, const tQxVaAler
 void prv_alert_error_message(PELUview* view, PELUelementHandle e, const tQxVaAlertErrorRecord* r) {
     if (r->message[0] == '\0') {
         (void)peluAnimateWidget(view, e, kqx_pelu_ev_disable, 0);
+        (void)peluSetElementAttributeValue(view, e, "display", "none");
         return;
     }
+    (void)peluSetElementAttributeValue(view, e, "display", "inline");
     (void)peluSetWidgetText(view, e, nullptr, nullptr, r->message);
     if (r->alert_type != alert_timer) {
         (void)peluAnimateWidget(view, e, peluGetEventCode("highlight"), 0);
@@ -283,7 +285,7 @@ int32_t prv_popup_voice_service_setup_view_callback(PELUview* view, uint32_t ele
             return rc;
         }
     }
-    if (code == kqx_pelu_ev_timer && static_cast<uint64_t>(value) == kHintTimer) {
+    if (code == kqx_pelu_ev_timer && static_cast<uint64_t>(QxPopup_TimerValue(value, second)) == kHintTimer) {
         prv_display(view, "open-mobile-message", "flexible-height");
         prv_display(view, "phone", "none");
         prv_display(view, "deeplink-text", "none");

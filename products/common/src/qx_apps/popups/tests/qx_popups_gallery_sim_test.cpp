@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_sim_screen.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ double Number(const std::string& attrs, const std::string& name, double fallback
 }
 
 // What is wrong with the shown texts of a view dump: an empty text, one that
-// reads "NO TRANS", or a box that leaves the round screen. The box of a line
-// of text is estimated from its anchor, font size and length; a text area
-// gives its own.
+// reads "NO TRANS" or still holds a format ("%I:%M"), or a box that leaves
+// the round screen. The box of a line of text is estimated from its anchor,
+// font size and length; a text area gives its own.
 std::vector<std::string> TextFaults(const std::string& dump) {
     struct Level {
         std::string tag;
@@ -87,6 +88,8 @@ std::vector<std::string> TextFaults(const std::string& dump) {
                 faults.push_back(id + ": empty");
             } else if (text.find("NO TRANS") != std::string::npos) {
                 faults.push_back(id + ": " + text);
+            } else if (std::regex_search(text, std::regex("%[A-Za-z]"))) {
+                faults.push_back(id + ": \"" + text + "\" is a format, not its result");
             }
             const double size = Number(attrs, "font-size", 16);
             const double x = here.x + Number(attrs, "x", 0);
@@ -199,22 +202,28 @@ protected:
 TEST_F(PopupGallerySim, EachPopupShowsItsTextsInsideTheRoundScreen) {
     // Popups the console opens by their id alone, in catalogue order; the ones
     // that need a record or an opener (alarms, calls, notifications, the music
-    // controls) come in through their own services elsewhere.
+    // output and source controls) come in through their own services elsewhere.
     struct Case {
         int id;
         const char* name;
     };
     const Case cases[] = {
         {2, "RTM"},                 {5, "PinPad"},
-        {7, "Pairing"},             {8, "BtClassicPairing"},
-        {9, "FWUP"},                {11, "Goals"},
-        {13, "Charger fault"},      {14, "ResetFail"},
-        {16, "Calibrate"},          {17, "MusicDownloadPaused"},
+        {6, "System Dialog"},       {7, "Pairing"},
+        {8, "BtClassicPairing"},    {9, "FWUP"},
+        {10, "confirm"},            {11, "Goals"},
+        {12, "Battery"},            {13, "Charger fault"},
+        {14, "ResetFail"},          {15, "Run Detect"},
+        {16, "Calibrate"},
+        {17, "MusicDownloadPaused"},
         {21, "iPass"},              {23, "Blocked"},
         {24, "Dictation"},          {25, "Voice Service Setup"},
-        {26, "VoiceAssistant"},
+        {26, "VoiceAssistant"},     {27, "VAAlertError"},
+        {31, "Music"},
         {33, "AppCloseConfirm"},    {34, "SysCriticalBattery"},
-        {35, "Corner Keys"},
+        {35, "Corner Keys"},        {36, "Celebrate"},
+        {46, "ExerciseShortcutSelect"},
+        {48, "Keypad"},
     };
     std::string before = Shot("popup_none");
     for (const Case& c : cases) {
@@ -257,6 +266,62 @@ TEST_F(PopupGallerySim, CallScreenOutlastsTheDisplayGoingOffAndTimingOut) {
         EXPECT_NE(std::string::npos, Run("popup queue").find(",Call,")) << "the call screen went away";
     }
     EXPECT_TRUE(WaitDisplayed("Call"));
+}
+
+// The incoming call's buttons draw their images over their plain discs: the
+// answer disc is lit where the image lies, the decline disc likewise.
+TEST_F(PopupGallerySim, IncomingCallButtonsShowTheirImages) {
+    Run("swb ancs install_call Bob 1");
+    ASSERT_TRUE(WaitDisplayed("Call")) << Run("popup queue");
+    struct Probe {
+        const char* what;
+        int x, y;
+        int channel;  // the channel where the image's colour stands off the disc's
+        int above;
+    };
+    // Inside each image, clear of its glyph; the discs are #00B050 and #E02020.
+    const Probe probes[] = {{"answer", 84, 272, 0, 30}, {"decline", 252, 248, 1, 55}};
+    std::vector<uint8_t> pixels;
+    bool drawn = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+    while (!drawn && std::chrono::steady_clock::now() < deadline && Alive()) {
+        Shot("call_incoming");
+        pixels = QxSim_ReadScreenPng(dir_ + "/call_incoming.png");
+        drawn = !pixels.empty();
+        for (const Probe& p : probes) {
+            drawn = drawn && QxSim_ScreenPixelAt(pixels, p.x, p.y)[p.channel] > p.above;
+        }
+        if (!drawn) QxSim_Drain(&sim_, 200);
+    }
+    ASSERT_FALSE(pixels.empty());
+    for (const Probe& p : probes) {
+        const auto rgb = QxSim_ScreenPixelAt(pixels, p.x, p.y);
+        EXPECT_GT(rgb[p.channel], p.above) << p.what << " shows no image: " << int(rgb[0]) << "," << int(rgb[1]) << ","
+                                           << int(rgb[2]);
+    }
+}
+
+// The detected run's clock counts on while the offer is shown.
+TEST_F(PopupGallerySim, RunDetectionClockCountsTheSeconds) {
+    ASSERT_TRUE(Wake());
+    Run("popup show 15");
+    ASSERT_TRUE(WaitDisplayed("Run Detect")) << Run("popup queue");
+    const std::regex shown("text-buffer='([0-9]+:[0-9]{2})'");
+    std::string first;
+    std::string now;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline && Alive()) {
+        std::smatch m;
+        const std::string out = Run("xmlget elapsed-text text-buffer -sys");
+        if (std::regex_search(out, m, shown)) {
+            if (first.empty()) first = m[1].str();
+            now = m[1].str();
+            if (now != first) break;
+        }
+        QxSim_Drain(&sim_, 200);
+    }
+    EXPECT_FALSE(first.empty()) << "no elapsed time on the screen";
+    EXPECT_NE(first, now) << "the elapsed time stays at " << first;
 }
 
 TEST_F(PopupGallerySim, ButtonsAnswerATouchAtTheirCentre) {

@@ -98,6 +98,9 @@ POPUP_SWITCHER = [
 ]
 
 POPUP_SYSTEM = [
+    # Goal names of the celebration
+    (0x2EF20500, "Steps"), (0x391D66C2, "Calories"), (0x33DA6AB7, "Distance"), (0x3CA50863, "Floors"),
+    (0x10FE8795, "Active minutes"),
     (0x01E8539C, "Unknown"), (0x04468DA2, "Connecting..."),
     (0x22BE6B42, "Couldn't reach your phone"), (0x1854786E, "Call control unavailable"),
     (0x075341A9, "Call with "), (0x015EA5C4, " ended"),
