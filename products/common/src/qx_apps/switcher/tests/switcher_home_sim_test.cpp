@@ -357,7 +357,7 @@ void RunJourney(bool control_server) {
         // A removal over the console completes and is heard as well.
         // The command reports its removal in words only.
         watch.Type("apps delete 2");
-        EXPECT_TRUE(QxSim_WaitForOutput(&watch.sim_, "Application 2 deleted.", kLimitMs));
+        EXPECT_TRUE(QxSim_WaitForOutput(&watch.sim_, "Application 2 deleted.", kLimitMs)) << watch.sim_.output;
         EXPECT_TRUE(watch.HeardAppStatus("uninstalled", kAppUuid));
         EXPECT_EQ(watch.Console("apps list").find("Audio Test"), std::string::npos);
     }
