@@ -172,6 +172,9 @@ struct tQxWmWindow {
     // tick tells a frame whether dirt came in after the window's tick.
     uint32_t dirty_serial;
     uint32_t ticked_serial;
+    // Dirtied by another thread after its last tick of a frame, too late for
+    // one more: the frame keeps it dirty, so the next one ticks it.
+    uint8_t tick_owed;
 };
 
 // ---- start and windows ----

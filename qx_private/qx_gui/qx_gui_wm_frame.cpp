@@ -382,8 +382,9 @@ static void prv_send_tick(tQxWmWindow* w) {
     if (Qx_WM_SendMessageWaitReply(&msg, kqx_wm_msg_tick_done, &reply, QX_WM_REPLY_LIMIT_MS, Qx_WM_ProcessMessage) !=
         kqx_ok) {
         prv_record("status == kqx_ok", 395);
+        // Not ticked again in this frame.
+        w->ticked_serial = w->dirty_serial;
     }
-    w->ticked_serial = w->dirty_serial;
 }
 
 static bool prv_tick_due(const tQxWmWindow* w, bool forced) {
@@ -406,6 +407,13 @@ static void prv_send_ticks(tQxWmWindow* start, bool forced) {
         if (prv_tick_due(w, false) && w->dirty_serial != w->ticked_serial) {
             prv_send_tick(w);
         }
+    }
+    // The lock is held from here to the end of the frame's bookkeeping: what
+    // is still unticked came in while a later window's second tick was awaited.
+    // The desktop's tick is the window manager's own answer, with no step to miss.
+    tQxWmWindow* desktop = g_qx_wm.desktop.load();
+    for (tQxWmWindow* w = start; w != nullptr; w = w->next) {
+        w->tick_owed = w != desktop && prv_tick_due(w, false) && w->dirty_serial != w->ticked_serial ? 1 : 0;
     }
 }
 
@@ -475,10 +483,15 @@ tQxDirtyRect Qx_WM_DrawFrame(tQxWmHandle start_handle, uint32_t target, uint8_t 
             }
         }
         if (clear_dirty != 0) {
+            uint32_t kept = 0;
             for (tQxWmWindow* w = start; w != nullptr; w = w->next) {
+                if (w->tick_owed != 0 && (w->flags & kqx_wm_win_dirty) != 0) {
+                    ++kept;
+                    continue;
+                }
                 w->flags &= static_cast<uint8_t>(~kqx_wm_win_dirty);
             }
-            g_qx_wm.dirty_count = 0;
+            g_qx_wm.dirty_count = kept;
         }
         if (normal) {
             g_qx_wm.drawing = false;

@@ -162,8 +162,18 @@ eQxStatus Qx_WM_ReturnUnhandledMessage(const tQxWmMsg* received) {
     switch (received->code) {
         case kqx_wm_msg_paint:
             return prv_answer(received, kqx_wm_msg_paint_done, nullptr);
-        case kqx_wm_msg_tick:
+        case kqx_wm_msg_tick: {
+            // What the window holds when its owner answers is what its tick
+            // has seen. Dirt added after the answer (by the owner's next
+            // message or by another thread), even before the GUI thread takes
+            // the lock again, comes from a change that tick did not see.
+            QxWmLock lock;
+            tQxWmWindow* w = WM_Resolve(received->target);
+            if (w != nullptr) {
+                w->ticked_serial = w->dirty_serial;
+            }
             return prv_answer(received, kqx_wm_msg_tick_done, nullptr);
+        }
         case kqx_wm_msg_touch:
             if (prv_touch_subtype(received) != 1) {
                 return kqx_ok;

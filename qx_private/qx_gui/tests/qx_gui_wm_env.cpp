@@ -4,6 +4,7 @@
 
 #include "products/common/src/qx_gui/qx_gui_thread.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
+#include "qx_private/qx_gui/qx_gui_wm_private.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
@@ -110,6 +111,8 @@ void QxWmFakeOwner::Run() {
         tQxWmMsg msg;
         memcpy(&msg, payload, sizeof(msg));
         std::function<void(tQxWmHandle)> hook;
+        std::function<void(tQxWmHandle, uint32_t)> after;
+        uint32_t ticks = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             tQxWmRect rect{};
@@ -118,9 +121,17 @@ void QxWmFakeOwner::Run() {
             memcpy(words, msg.data, sizeof(words));
             received_.push_back(QxWmTestMsg{msg.code, msg.target, rect, words[0], words[1]});
             hook = msg.code == kqx_wm_msg_tick ? on_tick_ : nullptr;
+            after = msg.code == kqx_wm_msg_tick ? after_tick_ : nullptr;
+            ticks = msg.code == kqx_wm_msg_tick ? ++ticks_ : ticks_;
         }
         if (hook) {
             hook(msg.target);
+        }
+        if (after && auto_answer_.load()) {
+            QxWmLock lock;
+            Qx_WM_ReturnUnhandledMessage(&msg);
+            after(msg.target, ticks);
+            continue;
         }
         const bool input = msg.code == kqx_wm_msg_button || msg.code == kqx_wm_msg_touch;
         if (auto_answer_.load() && input && verdict_.load() != 0) {
@@ -173,4 +184,9 @@ void QxWmFakeOwner::Answer() {
 void QxWmFakeOwner::OnTick(std::function<void(tQxWmHandle)> hook) {
     std::lock_guard<std::mutex> lock(mutex_);
     on_tick_ = std::move(hook);
+}
+
+void QxWmFakeOwner::AfterTickAnswer(std::function<void(tQxWmHandle, uint32_t)> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    after_tick_ = std::move(hook);
 }

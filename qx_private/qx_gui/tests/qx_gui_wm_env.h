@@ -63,6 +63,10 @@ class QxWmFakeOwner {
     void SetVerdict(uint32_t verdict) { verdict_.store(verdict); }
     // Runs on the owner's thread when a tick arrives, before its answer.
     void OnTick(std::function<void(tQxWmHandle)> hook);
+    // Runs on the owner's thread right after it answers a tick (given the
+    // count of ticks so far), holding "WM" across the answer and the hook: the
+    // GUI thread goes on with its frame only once the hook has returned.
+    void AfterTickAnswer(std::function<void(tQxWmHandle, uint32_t)> hook);
 
    private:
     void Run();
@@ -74,5 +78,7 @@ class QxWmFakeOwner {
     std::vector<QxWmTestMsg> received_;
     std::vector<tQxWmMsg> unanswered_;
     std::function<void(tQxWmHandle)> on_tick_;
+    std::function<void(tQxWmHandle, uint32_t)> after_tick_;
+    uint32_t ticks_ = 0;
     std::thread thread_;
 };

@@ -218,6 +218,70 @@ TEST_F(WmFrame, DirtAfterAWindowsTickGetsItASecondTickBeforeThePaint) {
     EXPECT_EQ(codes.back(), static_cast<uint32_t>(kqx_wm_msg_paint));
 }
 
+// Dirt that reaches a window after its owner answered the tick, before the GUI
+// thread has gone on (the owner moved on to its next message at once), is a
+// change that tick did not see: the window is ticked again before its paint.
+TEST_F(WmFrame, DirtRightAfterTheTickAnswerGetsASecondTickBeforeThePaint) {
+    QxWmFakeOwner owner;
+    tQxWmHandle w = owner.Create(QxWmTest_Rect(0, 0, 100, 100));
+    Settle({&owner});
+    const uint32_t ticks = owner.Count(kqx_wm_msg_tick);
+    owner.AfterTickAnswer([ticks](tQxWmHandle self, uint32_t n) {
+        if (n == ticks + 1) {
+            tQxWmRect more = QxWmTest_Rect(50, 50, 10, 10);
+            Qx_WM_InvalidateRect(self, &more, 0);
+        }
+    });
+    tQxWmRect first = QxWmTest_Rect(0, 0, 10, 10);
+    ASSERT_EQ(Qx_WM_InvalidateRect(w, &first, 0), kqx_ok);
+    QxWmTest_Frame();
+    ASSERT_TRUE(owner.WaitCount(kqx_wm_msg_paint, 2));
+    std::vector<uint32_t> codes = owner.Codes();
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(owner.Count(kqx_wm_msg_tick), ticks + 2);
+    EXPECT_EQ(codes[codes.size() - 3], static_cast<uint32_t>(kqx_wm_msg_tick));
+    EXPECT_EQ(codes[codes.size() - 2], static_cast<uint32_t>(kqx_wm_msg_tick));
+    EXPECT_EQ(codes.back(), static_cast<uint32_t>(kqx_wm_msg_paint));
+}
+
+// Dirt that reaches a window from another owner while a later window's second
+// tick is awaited comes too late for this frame's ticks: the window is painted
+// and stays dirty, so the next frame ticks it before painting it again; the
+// frame after that has nothing left to do.
+TEST_F(WmFrame, DirtTooLateForThisFramesTicksIsTickedInTheNextFrame) {
+    QxWmFakeOwner lower_owner;
+    QxWmFakeOwner upper_owner;
+    tQxWmHandle lower = lower_owner.Create(kScreen);
+    tQxWmHandle upper = upper_owner.Create(QxWmTest_Rect(0, 0, 100, 100));
+    Settle({&lower_owner, &upper_owner});
+    const uint32_t upper_ticks = upper_owner.Count(kqx_wm_msg_tick);
+    upper_owner.AfterTickAnswer([upper_ticks, lower](tQxWmHandle self, uint32_t n) {
+        if (n == upper_ticks + 1) {
+            Qx_WM_InvalidateRect(self, nullptr, 0);  // earns the upper window its second tick
+        } else if (n == upper_ticks + 2) {
+            Qx_WM_InvalidateRect(lower, nullptr, 0);  // the lower one's second-pass turn is past
+        }
+    });
+    const uint32_t lower_ticks = lower_owner.Count(kqx_wm_msg_tick);
+    const size_t lower_paints = prv_paints(lower_owner).size();
+    ASSERT_EQ(Qx_WM_InvalidateRect(lower, nullptr, 0), kqx_ok);
+    ASSERT_EQ(Qx_WM_InvalidateRect(upper, nullptr, 0), kqx_ok);
+    QxWmTest_Frame();
+    ASSERT_TRUE(lower_owner.WaitCount(kqx_wm_msg_paint, static_cast<uint32_t>(lower_paints + 1)));
+    EXPECT_EQ(upper_owner.Count(kqx_wm_msg_tick), upper_ticks + 2);
+    EXPECT_EQ(lower_owner.Count(kqx_wm_msg_tick), lower_ticks + 1);
+
+    EXPECT_EQ(QxWmTest_Frame().width, 336);
+    ASSERT_TRUE(lower_owner.WaitCount(kqx_wm_msg_paint, static_cast<uint32_t>(lower_paints + 2)));
+    std::vector<uint32_t> codes = lower_owner.Codes();
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(lower_owner.Count(kqx_wm_msg_tick), lower_ticks + 2);
+    EXPECT_EQ(codes[codes.size() - 2], static_cast<uint32_t>(kqx_wm_msg_tick));
+    EXPECT_EQ(codes.back(), static_cast<uint32_t>(kqx_wm_msg_paint));
+
+    EXPECT_EQ(QxWmTest_Frame().width, 0);
+}
+
 // An opaque window over another hides it; made not opaque, it lets it show:
 // what lay under it is drawn again at once, and switching back hides it again.
 TEST_F(WmFrame, OpacitySwitchRevealsAndHidesTheWindowBelow) {

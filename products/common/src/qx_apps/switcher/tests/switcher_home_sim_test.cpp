@@ -289,10 +289,15 @@ void RunJourney(bool control_server) {
     EXPECT_EQ(PixelAt(shot, 168, 40), kAppGreen);
     EXPECT_EQ(watch.sim_.output.find("Eat touch evt"), std::string::npos);
 
-    // 4. The back key ends the application and the clock is back.
+    // 4. The back key ends the application and the clock is back: the face,
+    // launched again, is placed and resumed by the switcher before a frame, so
+    // its launch ends with its first paint, and the screen shows it.
     const size_t faces = watch.Count(" foregrounded");
+    const size_t face_launches = watch.Count("App_id 1 Launch complete");
     watch.Console("tact bcm");
     ASSERT_TRUE(QxSim_WaitForCount(&watch.sim_, " foregrounded", faces + 1, kLimitMs)) << watch.sim_.output;
+    ASSERT_TRUE(QxSim_WaitForCount(&watch.sim_, "App_id 1 Launch complete", face_launches + 1, kLimitMs))
+        << watch.sim_.output;
     shot = watch.ShotUntil("4-clock", 168, 168, kFaceRed);
     EXPECT_EQ(PixelAt(shot, 168, 168), kFaceRed);
 
@@ -353,7 +358,7 @@ void RunJourney(bool control_server) {
         // A removal over the console completes and is heard as well.
         // The command reports its removal in words only.
         watch.Type("apps delete 2");
-        EXPECT_TRUE(QxSim_WaitForOutput(&watch.sim_, "Application 2 deleted.", kLimitMs));
+        EXPECT_TRUE(QxSim_WaitForOutput(&watch.sim_, "Application 2 deleted.", kLimitMs)) << watch.sim_.output;
         EXPECT_TRUE(watch.HeardAppStatus("uninstalled", kAppUuid));
         EXPECT_EQ(watch.Console("apps list").find("Audio Test"), std::string::npos);
     }
