@@ -24,6 +24,7 @@
 #include "tests/support/qx_test_process.h"
 #include "tests/support/qx_test_queue.h"
 #include "tests/support/qx_test_fatal.h"
+#include "tests/support/qx_test_vfs.h"
 
 namespace {
 
@@ -67,12 +68,7 @@ protected:
             QxTest_RunAsProcess(kApp, [&] { Qx_Vos_MsgQueueDelete(queue_); });
         }
         Qx_AppData_Deinit();
-        char host[kQxVfsHostPathMax] = {};
-        eQxVfsAccess access = kqx_vfs_access_none;
-        if (Qx_Vfs_ResolveHostPath("/system/approot", host, &access) == kqx_ok && host[0] != '\0') {
-            std::error_code ignored;
-            std::filesystem::remove_all(host, ignored);
-        }
+        QxTestVfs_RemoveTree("/system/approot");
     }
 
     // A file of the application's own that it wants to send.

@@ -19,6 +19,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "tests/support/qx_test_process.h"
 #include "tests/support/qx_test_queue.h"
+#include "tests/support/qx_test_vfs.h"
 
 namespace {
 
@@ -59,12 +60,7 @@ protected:
         }
         Qx_AppData_Deinit();
         // So do the files it left in the applications' folders.
-        char host[kQxVfsHostPathMax] = {};
-        eQxVfsAccess access = kqx_vfs_access_none;
-        if (Qx_Vfs_ResolveHostPath("/system/approot", host, &access) == kqx_ok && host[0] != '\0') {
-            std::error_code ignored;
-            std::filesystem::remove_all(host, ignored);
-        }
+        QxTestVfs_RemoveTree("/system/approot");
     }
 
     static std::string Folder(const char* folder, uint32_t app = kApp) {

@@ -27,6 +27,7 @@
 #include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_queue.h"
 #include "tests/support/qx_test_wait.h"
+#include "tests/support/qx_test_vfs.h"
 
 namespace {
 
@@ -65,12 +66,7 @@ protected:
         Qxsys_Appmgr_Deinit();
         Qx_AppFileTransfer_Deinit();
         Qx_AppData_Deinit();
-        char host[kQxVfsHostPathMax] = {};
-        eQxVfsAccess access = kqx_vfs_access_none;
-        if (Qx_Vfs_ResolveHostPath("/system/approot", host, &access) == kqx_ok && host[0] != '\0') {
-            std::error_code ignored;
-            std::filesystem::remove_all(host, ignored);
-        }
+        QxTestVfs_RemoveTree("/system/approot");
     }
 
     void InstallBoth() {

@@ -26,6 +26,7 @@
 #include "tests/support/qx_test_queue.h"
 #include "tests/support/qx_test_companion_apps.h"
 #include "tests/support/qx_test_pkg_env.h"
+#include "tests/support/qx_test_vfs.h"
 
 namespace {
 
@@ -69,12 +70,7 @@ protected:
         Qx_Vos_MsgQueueDelete(queue_);
         Qx_AppFileTransfer_Deinit();
         Qx_AppData_Deinit();
-        char host[kQxVfsHostPathMax] = {};
-        eQxVfsAccess access = kqx_vfs_access_none;
-        if (Qx_Vfs_ResolveHostPath("/system/approot", host, &access) == kqx_ok && host[0] != '\0') {
-            std::error_code ignored;
-            std::filesystem::remove_all(host, ignored);
-        }
+        QxTestVfs_RemoveTree("/system/approot");
         FakeClock_Uninstall();
     }
 

@@ -36,6 +36,7 @@
 #include "tests/support/qx_test_js_env.h"
 #include "tests/support/qx_test_process.h"
 #include "tests/support/qx_test_queue.h"
+#include "tests/support/qx_test_vfs.h"
 
 namespace {
 
@@ -66,12 +67,7 @@ class JsFileTransfer : public ::testing::Test {
         Qx_AppFileTransfer_Deinit();
         Qx_AppData_Deinit();
         // The files a test staged or received: the next start would find them.
-        char host[kQxVfsHostPathMax] = {};
-        eQxVfsAccess access = kqx_vfs_access_none;
-        if (Qx_Vfs_ResolveHostPath("/system/approot", host, &access) == kqx_ok && host[0] != '\0') {
-            std::error_code ignored;
-            std::filesystem::remove_all(host, ignored);
-        }
+        QxTestVfs_RemoveTree("/system/approot");
     }
 
     static std::string Folder(const char* folder) {
