@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kStartMs = 60000;
 constexpr int kWaitMs = 90000;
+// Pictures taken while a screen settles (a tenth of a second apart, or more).
+constexpr int kShotTries = 300;
 const char kPrompt[] = "mfgtst $ ";
 const char kOutOfMemory[] = "Fatal Jerryscript Error: ERR_OUT_OF_MEMORY";
 
@@ -119,17 +121,9 @@ class RunJsSim : public ::testing::Test {
     // wait ran out): "sshot" of the system's context, which shows the
     // application in front.
     std::vector<uint8_t> ShotUntil(const std::string& name, int x, int y, const std::array<uint8_t, 3>& wanted) {
-        const std::string path = sim_.root + "/" + name;
-        std::vector<uint8_t> pixels;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        do {
-            std::filesystem::remove(path + ".png");
-            Console("sshot " + path + " -sys");
-            pixels = QxSim_ReadScreenPng(path + ".png");
-            if (!pixels.empty() && QxSim_ScreenPixelAt(pixels, x, y) == wanted) break;
-            QxSim_Drain(&sim_, 100);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return pixels;
+        return QxSim_TakeScreenUntil(
+            &sim_, sim_.root + "/" + name,
+            [&](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, x, y) == wanted; }, kShotTries, kWaitMs);
     }
 
     void Launch(int local_id) {

@@ -124,14 +124,7 @@ class SvgmlSim : public ::testing::Test {
     }
     // Screenshots of the composed screen until one passes `wanted`; the last one.
     tPixels ShootUntil(const std::function<bool(const tPixels&)>& wanted) {
-        tPixels pixels;
-        for (int i = 0; i < kShots; ++i) {
-            const std::string name = "shot" + std::to_string(shot_++);
-            QxSim_RunConsoleLine(&sim_, "sshot " + name + " -sys", kReplyMs);
-            pixels = QxSim_ReadScreenPng(shots_ + "/" + name + ".png");
-            if (!pixels.empty() && wanted(pixels)) break;
-        }
-        return pixels;
+        return QxSim_TakeScreenUntil(&sim_, shots_ + "/shot" + std::to_string(shot_++), wanted, kShots, kReplyMs);
     }
     // The print of a tested view, written once the autotest is done with it.
     std::string WaitForPrint(const std::string& view) {

@@ -177,23 +177,12 @@ class HomeJourney {
     // The composed screen after a step, taken until its pixel at (x, y) is the
     // colour wanted, or the last picture.
     std::vector<uint8_t> ShotUntil(const std::string& step, int x, int y, const Rgb& wanted) {
-        std::vector<uint8_t> pixels;
-        for (int i = 0; i < kTries; ++i) {
-            pixels = Shot(step);
-            if (PixelAt(pixels, x, y) == wanted) {
-                break;
-            }
-            QxSim_Drain(&sim_, 100);
-        }
-        return pixels;
+        return QxSim_TakeScreenUntil(
+            &sim_, sim_.root + "/" + step, [&](const std::vector<uint8_t>& p) { return PixelAt(p, x, y) == wanted; },
+            kTries, kLimitMs);
     }
 
-    std::vector<uint8_t> Shot(const std::string& step) {
-        const std::string path = sim_.root + "/" + step;
-        std::filesystem::remove(path + ".png");
-        Console("sshot " + path + " -sys");
-        return QxSim_ReadScreenPng(path + ".png");
-    }
+    std::vector<uint8_t> Shot(const std::string& step) { return QxSim_TakeScreen(&sim_, sim_.root + "/" + step, kLimitMs); }
 
     bool Install(const std::string& name, const std::string& bytes) {
         const std::string path = sim_.root + "/" + name + ".zip";

@@ -44,19 +44,10 @@ class SwitcherStartupSim : public ::testing::Test {
     // The composed screen, taken until its centre is the colour wanted, or the
     // last picture.
     std::array<uint8_t, 3> CentreUntil(const std::string& step, const std::array<uint8_t, 3>& wanted) {
-        std::array<uint8_t, 3> centre = {};
-        for (int i = 0; i < kTries; ++i) {
-            const std::string path = sim_.root + "/" + step;
-            std::filesystem::remove(path + ".png");
-            Console("sshot " + path + " -sys");
-            const std::vector<uint8_t> pixels = QxSim_ReadScreenPng(path + ".png");
-            if (!pixels.empty()) {
-                centre = QxSim_ScreenPixelAt(pixels, 168, 168);
-                if (centre == wanted) break;
-            }
-            QxSim_Drain(&sim_, 100);
-        }
-        return centre;
+        const std::vector<uint8_t> pixels = QxSim_TakeScreenUntil(
+            &sim_, sim_.root + "/" + step,
+            [&](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 168, 168) == wanted; }, kTries, kLineMs);
+        return pixels.empty() ? std::array<uint8_t, 3>{} : QxSim_ScreenPixelAt(pixels, 168, 168);
     }
 
     // The attribute's value in the system application's view; the console
