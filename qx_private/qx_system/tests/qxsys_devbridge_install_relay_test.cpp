@@ -20,6 +20,7 @@
 #include "qx_private/qx_system/qxsys_init_tracking.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
+#include "tests/support/qx_test_bridge_threads.h"
 #include "tests/support/qx_test_pkg_env.h"
 #include "tests/support/qx_test_zip.h"
 #include "tests/support/qx_ws_relay.h"
@@ -32,17 +33,7 @@ protected:
         ASSERT_EQ(QxTestPkgEnv_Init(), kqx_ok);
         QxTestPkgEnv_StartAppmgr();
         Qxsys_InitTracking_Init();
-        // The platform's threads start once and run until the process ends.
-        static const bool started = [] {
-            std::thread([] { Qx_VosTimers_Service(nullptr); }).detach();
-            std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
-            std::thread([] { Qx_DeveloperBridge_Thread(nullptr); }).detach();
-            return true;
-        }();
-        (void)started;
-        for (int i = 0; i < 500 && Qx_Vos_MsgQueueFind("DBridge") == QX_VOS_MSG_QUEUE_NOT_FOUND; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        ASSERT_TRUE(QxTest_StartBridgeThreads());
         ASSERT_TRUE(relay_.Start());
         ASSERT_EQ(Qxpub_DeveloperBridge_SetUrl(relay_.Url().c_str()), kqx_ok);
         ASSERT_EQ(Qxpub_DeveloperBridge_Connect(), kqx_ok);

@@ -23,6 +23,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/qx_test_bridge_threads.h"
 #include "tests/support/qx_test_wait.h"
 #include "tests/support/qx_ws_relay.h"
 
@@ -54,16 +55,7 @@ protected:
         // Console messages name their application through the manager's table,
         // which the manager installs when it starts.
         Qxutil_AppInfo_SetDirectory(Qxsys_Appmgr_GetAppUuidByIndex, Qxsys_Appmgr_GetAppIndexByUuid);
-        // The platform's threads start once and run until the process ends, as
-        // in the simulator; the tests of one process share them.
-        static const bool started = [] {
-            std::thread([] { Qx_VosTimers_Service(nullptr); }).detach();
-            std::thread([] { Qx_WebSocket_Thread(nullptr); }).detach();
-            std::thread([] { Qx_DeveloperBridge_Thread(nullptr); }).detach();
-            return true;
-        }();
-        (void)started;
-        ASSERT_TRUE(QxTest_WaitUntil([] { return Qx_Vos_MsgQueueFind("DBridge") != QX_VOS_MSG_QUEUE_NOT_FOUND; }));
+        ASSERT_TRUE(QxTest_StartBridgeThreads());
         client_ = Qx_Vos_MsgQueueCreate("bridgeClient", 64, 8);
         ASSERT_GT(client_, 0);
         ASSERT_EQ(Qxpub_DeveloperBridge_Register(client_), kqx_ok);
