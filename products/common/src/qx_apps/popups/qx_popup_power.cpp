@@ -5,7 +5,6 @@
 // condition that raised it clears.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popups_status.h"
@@ -16,8 +15,6 @@
 #include "qx_private/qx_public_api/qxpub_user_config.h"
 #include "qx_private/qx_service/qx_service_display.h"
 #include "qx_private/qx_system/qx_debug_log.h"
-#include "qx_private/qx_vos/qx_vos_timer_utils.h"
-#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 static constexpr char kQxSource[] = "products/common/src/qx_apps/popups/qx_popup_power.cpp";
 
@@ -157,21 +154,8 @@ void prv_battery_date(PELUview* view, PELUelementHandle date) {
         bool twelve = Qxpub_UserConfig_ClockTypeGet(&clock, sizeof(clock), &length) != kqx_ok || clock == 1;
         PELUelementHandle format = peluGetElementById(view, date, "format", "*");
         if (format != 0) {
-            // The time of day drawn in that format.
-            uint16_t ms = 0;
-            uint8_t hour = 0;
-            uint8_t minute = 0;
-            (void)Qx_Vos_SecondsToLocalDateTime(Qx_Vos_GetRtcSeconds(&ms), nullptr, nullptr, nullptr, &hour, &minute,
-                                                nullptr);
-            std::tm when{};
-            when.tm_hour = hour;
-            when.tm_min = minute;
-            char text[32] = "";
-            if (std::strftime(text, sizeof(text), QxPopup_String(view, twelve ? kTextClock12 : kTextClock24), &when) ==
-                0) {
-                text[0] = '\0';
-            }
-            (void)peluSetWidgetText(view, format, nullptr, nullptr, text);
+            (void)peluSetWidgetText(view, format, nullptr, nullptr,
+                                    QxPopup_String(view, twelve ? kTextClock12 : kTextClock24));
         }
     }
     (void)peluSetWidgetValue(view, date, static_cast<int32_t>(0x80000000u), 3);
