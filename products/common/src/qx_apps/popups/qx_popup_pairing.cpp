@@ -250,8 +250,8 @@ constexpr tBatTexts kBatTexts[2] = {
 constexpr int32_t kBatHeader[2] = {0x12E8015B, 0x3F67EF1E};
 constexpr int32_t kTextOpenMobile = 0x265BF933;
 constexpr int32_t kTextDeeplink = 0x0E1B7EAA;
-constexpr int32_t kTimeFormat12 = 0x0392886A;
-constexpr int32_t kTimeFormat24 = 0x3C5BEDD6;
+constexpr int32_t kTimeFormatType1 = 0x0392886A;  // the 24-hour clock
+constexpr int32_t kTimeFormatOther = 0x3C5BEDD6;
 
 tQxBatSignalState* prv_bat(tQxPopupContext* context) {
     auto* s = static_cast<tQxBatSignalState*>(Qxgui_PopupMgr_GetPrivateData(context));
@@ -304,7 +304,7 @@ void prv_popup_bat_signal_time_text(PELUview* view, uint64_t ms, char* out, size
     calendar.tm_min = minute;
     uint32_t clock = 0;
     (void)QxSystemSettings_Get(kqx_system_setting_clockType, &clock, sizeof(clock));
-    const char* format = QxPopup_String(view, clock == 1 ? kTimeFormat12 : kTimeFormat24);
+    const char* format = QxPopup_String(view, clock == 1 ? kTimeFormatType1 : kTimeFormatOther);
     if (glue_strftime(view->glue, out, size, format, &calendar) == 0) {
         out[0] = '\0';
     }

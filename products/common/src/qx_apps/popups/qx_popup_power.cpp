@@ -35,8 +35,8 @@ constexpr int32_t kStateHighlight = 4;
 constexpr int32_t kStateUnhighlight = 5;
 constexpr int32_t kStateEnable = 8;
 constexpr int32_t kStateDisable = 9;
-constexpr int32_t kTextClock12 = 0x0392886A;
-constexpr int32_t kTextClock24 = 0x3C5BEDD6;
+constexpr int32_t kTextClockType1 = 0x0392886A;  // the 24-hour clock
+constexpr int32_t kTextClockOther = 0x3C5BEDD6;
 
 // One remembered download value per music source; only ever cleared.
 uint32_t s_download_seen[kSources] = {};
@@ -151,11 +151,11 @@ void prv_battery_date(PELUview* view, PELUelementHandle date) {
     if (QxPopup_FindElement(view, "format") != 0) {
         uint8_t clock = 0;
         uint32_t length = 0;
-        bool twelve = Qxpub_UserConfig_ClockTypeGet(&clock, sizeof(clock), &length) != kqx_ok || clock == 1;
+        bool type_one = Qxpub_UserConfig_ClockTypeGet(&clock, sizeof(clock), &length) != kqx_ok || clock == 1;
         PELUelementHandle format = peluGetElementById(view, date, "format", "*");
         if (format != 0) {
             (void)peluSetWidgetText(view, format, nullptr, nullptr,
-                                    QxPopup_String(view, twelve ? kTextClock12 : kTextClock24));
+                                    QxPopup_String(view, type_one ? kTextClockType1 : kTextClockOther));
         }
     }
     (void)peluSetWidgetValue(view, date, static_cast<int32_t>(0x80000000u), 3);

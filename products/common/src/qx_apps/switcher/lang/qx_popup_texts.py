@@ -31,8 +31,9 @@ POPUP_SWITCHER = [
     (0x26C2C7C0, "How can I help?"), (0x30B0D2CC, "Ask me something"),
     (0x0673B825, "Set a timer"), (0x109A9576, "What's the weather?"), (0x39B4AB3E, "Start a run"),
     (0x33C9A849, "How did I sleep?"), (0x135918A9, "Set an alarm"), (0x2F9C29C3, "How many steps today?"),
-    # Call popup clock and the clock formats other popups share
-    (0x0392886A, "%I:%M"), (0x3C5BEDD6, "%H:%M"),
+    # Call popup clock and the clock formats other popups share: the first of
+    # each pair is the one for clock type 1, the 24-hour clock
+    (0x0392886A, "%H:%M"), (0x3C5BEDD6, "%I:%M"),
     # Mode-hold choice
     (0x2ECD0710, "Exercise"), (0x194D3CA3, "Choose"), (0x05DD0488, "Exercise"),
     (0x3D5D78DE, "Halvon Assistant"), (0x26A916B2, "Orla"), (0x3574BFC2, "Not set"),
@@ -51,7 +52,7 @@ POPUP_SWITCHER = [
     (0x2F825574, "Connecting..."),
     # Notification timestamps
     (180922675, ""), (25767980, " min ago"), (1044465345, ""), (987413961, " h ago"),
-    (465593369, "%b %d %I:%M %p"), (133615742, "%b %d %H:%M"),
+    (465593369, "%b %d %H:%M"), (133615742, "%b %d %I:%M %p"),
     # Bat Signal
     (0x03B1B09A, "Your "), (0x222991DD, " is at "), (0x222A91DE, "% "), (0x01A39733, "since "),
     (0x1552189D, ""), (0x155718A2, ""),
@@ -89,7 +90,7 @@ POPUP_SWITCHER = [
     (854157622, "Open Alarms to see all."),
     (748439953, "No reminders"), (795812930, "Ask Orla to remind you."), (825112889, "See all on your phone."),
     (802544584, "No timers"), (972905428, "Ask Orla to set one."), (495019478, "Open Timers to see all."),
-    (735056509, "%I:%M %p"), (701370492, "%H:%M"), (471635981, "%M:%S"),
+    (735056509, "%H:%M"), (701370492, "%I:%M %p"), (471635981, "%M:%S"),
     (780952803, "Every day"), (71040363, "Weekdays"), (562620792, "Weekends"), (845103540, "Every %s"),
     (151421083, "%a %b %d"), (956793478, "Tomorrow"), (353932554, "Today"),
     (1058448859, "Snoozed until "), (410638376, ""), (24839445, "Next: %a %b %d"),

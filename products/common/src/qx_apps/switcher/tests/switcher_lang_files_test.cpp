@@ -73,4 +73,26 @@ TEST(SwitcherLangFiles, SwitcherStringsHoldTheTrayQuickSettingsAndPopupTexts) {
     }
 }
 
+// Clock type 1 is the 24-hour clock: the popups' time formats for it name
+// 24-hour hours and no day period, those for the other type 12-hour ones.
+TEST(SwitcherLangFiles, TimeFormatsForClockTypeOneAreTwentyFourHour) {
+    struct Pair {
+        uint32_t type_one;
+        uint32_t other;
+    };
+    const Pair pairs[] = {{0x0392886A, 0x3C5BEDD6}, {465593369, 133615742}, {735056509, 701370492}};
+    const std::vector<uint8_t> table = ReadLangFile("switcher", "en_US.bin");
+    ASSERT_FALSE(table.empty());
+    WidgetTray_Strings_SetBundle(table.data());
+    for (const Pair& p : pairs) {
+        const std::string type_one = WidgetTray_Strings_Get(p.type_one) != nullptr ? WidgetTray_Strings_Get(p.type_one) : "";
+        const std::string other = WidgetTray_Strings_Get(p.other) != nullptr ? WidgetTray_Strings_Get(p.other) : "";
+        EXPECT_NE(std::string::npos, type_one.find("%H")) << p.type_one << " " << type_one;
+        EXPECT_EQ(std::string::npos, type_one.find("%I")) << p.type_one << " " << type_one;
+        EXPECT_EQ(std::string::npos, type_one.find("%p")) << p.type_one << " " << type_one;
+        EXPECT_NE(std::string::npos, other.find("%I")) << p.other << " " << other;
+    }
+    WidgetTray_Strings_SetBundle(nullptr);
+}
+
 }  // namespace
