@@ -3,9 +3,10 @@
 // own always-on view, pacing its redraws to the minute or the second; and "AOD
 // Off Hours", the one-time notice that a schedule switched the always-on
 // display off.
-#include <cstdio>
 #include <cstring>
+#include <ctime>
 
+#include "external_libs/vimo/glue/glue_strftime.h"
 #include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popups_status.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
@@ -15,7 +16,6 @@
 #include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
 #include "qx_private/qx_include/qx_msg_types.h"
-#include "qx_private/qx_public_api/qxpub_user_config.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_goals.h"
@@ -272,13 +272,15 @@ void prv_fill_face(PELUview* view, const tQxAodClockState* s) {
     uint8_t minute = 0;
     (void)Qx_Vos_SecondsToLocalDateTime(Qx_Vos_GetRtcSeconds(&ms), nullptr, nullptr, nullptr, &hour, &minute,
                                         nullptr);
-    // The digital faces' "time": the wall-clock time in the user's clock type
-    // (24-hour when it reads 1, else 12-hour).
-    uint32_t clock = 0;
-    const bool twenty_four = Qxpub_UserConfig_ClockTypeGet(&clock, sizeof(clock), nullptr) == kqx_ok && clock == 1;
-    const unsigned shown_hour = twenty_four ? hour : (hour % 12 == 0 ? 12u : static_cast<unsigned>(hour % 12));
-    char time_text[8];
-    std::snprintf(time_text, sizeof(time_text), "%u:%02u", shown_hour, static_cast<unsigned>(minute));
+    // The digital faces' "time": the wall-clock time, its hour in the user's
+    // clock type ("%1X" follows the setting).
+    struct tm calendar {};
+    calendar.tm_hour = hour;
+    calendar.tm_min = minute;
+    char time_text[16] = "";
+    if (glue_strftime(view->glue, time_text, sizeof(time_text), "%1X:%M", &calendar) == 0) {
+        time_text[0] = '\0';
+    }
     PELUelementHandle top = peluGetTopmostElement(view);
     PELUattributeHandle sweep = 0;
     for (PELUelementHandle e = peluGetFirstElement(view, top, "*"); e != 0;

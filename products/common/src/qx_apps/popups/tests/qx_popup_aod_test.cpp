@@ -4,6 +4,7 @@
 
 #include "products/common/src/qx_apps/popups/tests/qx_popups_status_env.h"
 #include "products/common/src/vimo_stubs/qx_power_sim.h"
+#include "qx_private/qx_gui/qx_gui_vimo_localtime_r.h"
 #include "qx_private/qx_gui/qx_gui_wm.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qxsys_goals.h"
@@ -24,6 +25,8 @@ class AodPopups : public StatusPopups {
 protected:
     void SetUp() override {
         StatusPopups::SetUp();
+        // The time texts follow the clock type as the running system's formatter does.
+        QxGuiGlue_InstallLocaleHooks();
         for (const char* v : {"popup_aod_app_cover.view", "popup_aod_clock_minimal.view", "popup_aod_off_hours.view"}) {
             ShipView(v);
         }
