@@ -834,11 +834,11 @@ void SetVisible(tQxGuiAppContext* context, bool visible) {
     if (!prv_has_view(data) || data->switcher_element == 0) {
         return;
     }
+    // Disabled, the switcher widget hides its pages: its window lies above the
+    // application in front, which must show through it.
     if (peluSetWidgetState(data->view, static_cast<uint32_t>(data->switcher_element), visible ? 8 : 9, 0) != 0) {
         prv_assert("SetVisible", "0 == rc", __LINE__);
     }
-    // The switcher widget hides its pages while disabled: its window lies above
-    // the application in front, which must show through it.
 }
 
 void Switcher_LockDevice(tQxGuiAppContext* context) {
