@@ -345,9 +345,11 @@ void RunJourney(bool control_server) {
 
     if (control_server) {
         // A removal over the console completes and is heard as well.
-        // The command reports its removal in words only.
+        // The command reports its removal in words only, and another thread's
+        // log record may land inside them: they are read from the console's
+        // own text.
         watch.Type("apps delete 2");
-        EXPECT_TRUE(QxSim_WaitForOutput(&watch.sim_, "Application 2 deleted.", kLimitMs)) << watch.sim_.output;
+        EXPECT_TRUE(QxSim_WaitForConsoleText(&watch.sim_, "Application 2 deleted.", kLimitMs)) << watch.sim_.output;
         EXPECT_TRUE(watch.HeardAppStatus("uninstalled", kAppUuid));
         EXPECT_EQ(watch.Console("apps list").find("Audio Test"), std::string::npos);
     }
