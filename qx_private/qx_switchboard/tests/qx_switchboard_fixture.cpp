@@ -128,13 +128,14 @@ void SwbTest::SetUp() {
 }
 
 void SwbTest::TearDown() {
-    // What the test left queued for the service, and the router's channels with
-    // the popup queue, go with it: the next set-up registers afresh.
+    // What the test left queued for the service, the router's channels with the
+    // popup queue, and the timers go with it: the next set-up starts afresh.
     Pump();
-    Qx_Switchboard_Router_Deinit();
+    Qx_Switchboard_ResetForTest();
     Qx_Vos_MsgQueueDelete(popup_queue_);
     popup_queue_ = 0;
     Pump();
+    Qx_Vos_MsgQueueDelete(Qxsys_ServiceThread_GetQueue(0));  // the next set-up makes its own
     FakeClock_Uninstall();
 }
 
