@@ -155,7 +155,6 @@ static void prv_free(uint32_t i) {
     s_owners[i] = 0;
 }
 
-// A start after an earlier one replaces that start's system timers.
 static void prv_delete_timer(tQxVosTimerHandle* timer) {
     if (*timer != 0) {
         Qx_Vos_TimerDelete(*timer);
@@ -163,6 +162,7 @@ static void prv_delete_timer(tQxVosTimerHandle* timer) {
     }
 }
 
+// A start after an earlier one replaces that start's system timers.
 static void prv_delete_timers() {
     for (tQxVosTimerHandle& timer : s_handles) {
         prv_delete_timer(&timer);
