@@ -7,6 +7,7 @@
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_gui/qx_gui_wm_private.h"
+#include "qx_private/qx_gui/qx_wm.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qxsys_notification.h"
 
@@ -234,6 +235,8 @@ void Qx_WM_ResetForTest() {
     WM_ResetButtonsForTest();
     WM_ResetSnapshotForTest();
     WM_SetShellOps(nullptr);
+    (void)Qx_WM_ResetButtonEventFlags();
+    (void)Qx_WM_SetCoverGestureEnabled(0);
 }
 
 // ---- the tree ----
