@@ -16,6 +16,7 @@
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_resource_mgr.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
@@ -45,7 +46,7 @@ void prv_process_main(void* arg);
 tQxVosThreadDesc s_simapp_desc = {0, "SIMAPP", prv_process_main, 1408, 14, 0, QXAPPID_INVALID, 1, {}};
 // The descriptor's process id is rewritten for every creation; two launchers
 // starting applications at once must not start one under the other's id.
-std::mutex s_create_mutex;
+tQxVosLazyMutex s_create_mutex = {{}, {}, "ProcessCreate"};
 // Written at start-up by the two users and read by ending application threads.
 std::array<std::atomic<tQxVosMsgQueueHandle>, QX_PROCESS_EXIT_QUEUE_SLOTS> s_exit_queues = {};
 // Running threads per process id; a kill waits for its process's count to drop.
@@ -135,7 +136,7 @@ eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const c
         ++s_alive[app_id & 0xFF];
     }
     {
-        std::lock_guard<std::mutex> lock(s_create_mutex);
+        tQxVosLock lock(&s_create_mutex);
         s_simapp_desc.process_id = static_cast<uint8_t>(app_id);
         QX_CHECK_AT(Qx_Vos_ThreadCreate(&s_simapp_desc, record, &thread) == kqx_ok, kQxSource, 148);
     }
