@@ -39,15 +39,7 @@ struct tPrvChannel {
 
 tPrvChannel s_channel;
 
-struct tPrvLock {
-    explicit tPrvLock(tQxVosMutex* m) : mutex(m) {
-        QX_CHECK_AT(Qx_Vos_MutexLock(mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
-    }
-    ~tPrvLock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(mutex) == kqx_ok, kQxSource, __LINE__); }
-    tPrvLock(const tPrvLock&) = delete;
-    tPrvLock& operator=(const tPrvLock&) = delete;
-    tQxVosMutex* mutex;
-};
+using tPrvLock = tQxVosLock;
 
 void prv_init() {
     std::call_once(s_channel.once, [] {
