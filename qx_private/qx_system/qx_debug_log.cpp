@@ -81,9 +81,10 @@ static void prv_write_line(uint32_t level, const char* prefix, const char* messa
 
 static void prv_write_text(const char* text, size_t size) {
     // "serial_logs" is taken first (once it exists) so the order with other holders
-    // of that OS mutex stays as it always was; a nested call on this thread already
-    // holds it.
-    bool take_serial = s_serial_on.load() && s_line_depth == 0;
+    // of that OS mutex stays as it always was. The outermost log or print call on
+    // this thread (depth 1) takes it; a nested call (the OS layer logging a failure
+    // of its own while the line is written) already holds it.
+    bool take_serial = s_serial_on.load() && s_line_depth == 1;
     if (take_serial) {
         Qx_Vos_MutexLock(&s_serial_mutex, QX_VOS_WAIT_FOREVER);
     }
