@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -341,6 +342,45 @@ TEST_F(PopupGallerySim, ButtonsAnswerATouchAtTheirCentre) {
         if (!hidden) QxSim_Drain(&sim_, 100);
     }
     EXPECT_TRUE(hidden) << "the splash still covers the controls";
+}
+
+// A countdown runs from its start value up to its duration: a start value that
+// is not below the duration is refused. An expired timer's screen shows its
+// header, its label (measured in the view's default font, then drawn) and its
+// duration.
+TEST_F(PopupGallerySim, ExpiredTimerShowsItsHeaderLabelAndDuration) {
+    const struct {
+        const char* line;
+        const char* result;
+    } starts[] = {
+        {"alarms timers start 0 5 0", "*dat,FAIL,1"},
+        {"alarms timers start 0 3000 3000", "*dat,FAIL,1"},
+        {"alarms timers start 4 0 3000", "*dat,FAIL,1"},
+        {"alarms timers start_labeled 0 0 2000 Tea stop notify", "*dat,PASS"},
+    };
+    for (const auto& s : starts) {
+        EXPECT_NE(std::string::npos, Run(s.line).find(s.result)) << s.line;
+    }
+    ASSERT_TRUE(Wake());
+    ASSERT_TRUE(WaitDisplayed("Expired")) << Run("popup queue");
+    const std::string dump = Dump("expired_timer");
+    EXPECT_NE(std::string::npos, dump.find("text-buffer='Time&apos;s up'")) << dump;
+    EXPECT_NE(std::string::npos, dump.find("text-buffer='Tea'")) << dump;
+    EXPECT_NE(std::string::npos, dump.find("text-buffer='(0:02)'")) << dump;
+    for (const std::string& f : TextFaults(dump)) ADD_FAILURE() << f;
+    // The label's line is drawn: white pixels where "Tea" stands.
+    const std::string path = dir_ + "/expired_timer.png";
+    ASSERT_NE(std::string::npos, Run("sshot " + path + " -sys").find("*dat,PASS"));
+    const std::vector<uint8_t> shot = QxSim_ReadScreenPng(path);
+    ASSERT_FALSE(shot.empty());
+    int lit = 0;
+    for (int y = 68; y < 94; ++y) {
+        for (int x = 140; x < 196; ++x) {
+            const std::array<uint8_t, 3> c = QxSim_ScreenPixelAt(shot, x, y);
+            if (c[0] > 200 && c[1] > 200 && c[2] > 200) ++lit;
+        }
+    }
+    EXPECT_GT(lit, 20) << "the timer's label is not drawn; see " << path;
 }
 
 }  // namespace
