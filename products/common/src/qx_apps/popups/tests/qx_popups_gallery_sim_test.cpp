@@ -383,4 +383,48 @@ TEST_F(PopupGallerySim, ExpiredTimerShowsItsHeaderLabelAndDuration) {
     EXPECT_GT(lit, 20) << "the timer's label is not drawn; see " << path;
 }
 
+// The in-call screen: the caller's name clear of the buttons, the time of day
+// drawn by its widget (not its format), and the call time counting up from
+// the moment the call is active.
+TEST_F(PopupGallerySim, InCallScreenShowsTheCallerTheTimeOfDayAndTheRunningCallTime) {
+    Run("swb ancs install_call Bob 1");
+    ASSERT_TRUE(WaitDisplayed("Call")) << Run("popup queue");
+    Run("swb popup_call set_state 1");
+    Run("swb popup_call call_active 5551234");
+    auto timer_text = [&] {
+        const std::string out = Run("xmlget call-timer text-buffer -sys");
+        std::smatch m;
+        return std::regex_search(out, m, std::regex("text-buffer='([^']*)'")) ? m[1].str() : std::string();
+    };
+    std::string first;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+    while (first.empty() && std::chrono::steady_clock::now() < deadline && Alive()) {
+        first = timer_text();
+        if (first.empty()) QxSim_Drain(&sim_, 100);
+    }
+    std::string later = first;
+    while (later == first && std::chrono::steady_clock::now() < deadline && Alive()) {
+        QxSim_Drain(&sim_, 200);
+        later = timer_text();
+    }
+    EXPECT_TRUE(std::regex_search(later, std::regex("0 min +[1-9][0-9]* s"))) << first << " -> " << later;
+
+    const std::string dump = Dump("in_call");
+    EXPECT_NE(std::string::npos, dump.find("text-buffer='Bob'")) << dump;
+    EXPECT_TRUE(std::regex_search(dump, std::regex("text-buffer='[0-9]{1,2}:[0-9]{2}'"))) << "no time of day\n" << dump;
+    for (const std::string& f : TextFaults(dump)) ADD_FAILURE() << f;
+    const std::string path = dir_ + "/in_call.png";
+    ASSERT_NE(std::string::npos, Run("sshot " + path + " -sys").find("*dat,PASS"));
+    const std::vector<uint8_t> shot = QxSim_ReadScreenPng(path);
+    ASSERT_FALSE(shot.empty());
+    int lit = 0;
+    for (int y = 66; y < 96; ++y) {
+        for (int x = 136; x < 200; ++x) {
+            const std::array<uint8_t, 3> c = QxSim_ScreenPixelAt(shot, x, y);
+            if (c[0] > 200 && c[1] > 200 && c[2] > 200) ++lit;
+        }
+    }
+    EXPECT_GT(lit, 30) << "the caller's name is not drawn clear; see " << path;
+}
+
 }  // namespace
