@@ -427,4 +427,30 @@ TEST_F(PopupGallerySim, InCallScreenShowsTheCallerTheTimeOfDayAndTheRunningCallT
     EXPECT_GT(lit, 30) << "the caller's name is not drawn clear; see " << path;
 }
 
+// The battery screen: its download row and its charging text show and hide by
+// the view's own states, one in the other's place.
+TEST_F(PopupGallerySim, BatteryDownloadRowTakesTheChargingTextsPlace) {
+    const struct {
+        const char* before;  // console line run before the screen opens
+        bool row, charging;  // shown
+    } cases[] = {
+        {"music s.dl_source 2 0", false, true},
+        {"music s.dl_source 2 120", true, false},
+    };
+    auto hidden = [&](const std::string& id) {
+        return Run("xmlget " + id + " display -sys").find("display='none'") != std::string::npos;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        Run("popup clear");
+        ASSERT_TRUE(WaitEmpty()) << Run("popup queue");
+        Run(c.before);
+        ASSERT_TRUE(Wake());
+        Run("popup show 12");
+        ASSERT_TRUE(WaitDisplayed("Battery")) << Run("popup queue");
+        EXPECT_EQ(!c.row, hidden("battery-indicator-with-text"));
+        EXPECT_EQ(!c.charging, hidden("charging-info"));
+    }
+}
+
 }  // namespace
