@@ -220,7 +220,7 @@ TEST_F(PopupGallerySim, EachPopupShowsItsTextsInsideTheRoundScreen) {
         {21, "iPass"},              {23, "Blocked"},
         {24, "Dictation"},          {25, "Voice Service Setup"},
         {26, "VoiceAssistant"},     {27, "VAAlertError"},
-        {31, "Music"},
+        {31, "Music"},              {32, "Payment"},
         {33, "AppCloseConfirm"},    {34, "SysCriticalBattery"},
         {35, "Corner Keys"},        {36, "Celebrate"},
         {46, "ExerciseShortcutSelect"},
