@@ -137,6 +137,10 @@ TEST_F(SwitcherStartupSim, NoClockPageStaysAfterTheLanguageChanges) {
         [&](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 168, 100) == grey; }, kTries, kLineMs);
     ASSERT_FALSE(pixels.empty());
     EXPECT_EQ(QxSim_ScreenPixelAt(pixels, 168, 100), grey);
+    // The icon's ring, around a black face.
+    EXPECT_EQ(QxSim_ScreenPixelAt(pixels, 168, 80), grey);
+    EXPECT_EQ(QxSim_ScreenPixelAt(pixels, 128, 120), grey);
+    EXPECT_EQ(QxSim_ScreenPixelAt(pixels, 145, 120), (std::array<uint8_t, 3>{0, 0, 0}));
 }
 
 }  // namespace
