@@ -147,7 +147,7 @@ static int32_t prv_devbridge_connect(tQxJsonRpcCtx* ep, const char* id, const ch
     if (rc == kqx_ok) {
         return prv_null(ep, id);
     }
-    return rc == QxStatus(1) ? QX_JSONRPC_INVALID_PARAMS : QX_JSONRPC_INTERNAL_ERROR;
+    return rc == kqx_invalid_param ? QX_JSONRPC_INVALID_PARAMS : QX_JSONRPC_INTERNAL_ERROR;
 }
 
 static int32_t prv_input_touch(tQxJsonRpcCtx* ep, const char* id, const char* params) {
@@ -326,7 +326,7 @@ static int32_t prv_apps_status(tQxJsonRpcCtx* ep, const char* id, const char* pa
         }
         rc = Qxsys_Appmgr_GetNextInstalled(index, &index);
     }
-    if (rc != QxStatus(1280)) {
+    if (rc != kqx_appmgr_not_installed) {
         return QX_JSONRPC_INTERNAL_ERROR;
     }
     uint8_t foreground = Qx_Gui_Launcher_GetForegroundAppId();
