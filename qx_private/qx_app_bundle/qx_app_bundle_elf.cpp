@@ -432,7 +432,7 @@ eQxStatus Qx_AppBundleElf_NextSegment(tQxAppBundle* bundle, tQxElfProgramHeader*
         }
     }
     reader->program_cursor = reader->program_header_count;
-    return kqx_elf_no_more_segments;
+    return kqx_msg_handled;
 }
 
 eQxStatus Qx_AppBundleElf_ReadSegment(tQxAppBundle* bundle, const tQxElfProgramHeader* segment, uint32_t offset,
@@ -513,7 +513,7 @@ static eQxStatus prv_parse_driver(tQxAppBundle* bundle, const tQxElfSectionHeade
         const uint32_t value = prv_u32(&area[position + 2]);
         switch (tag) {
             case 0:
-                return value == kPrvDriverEndValue ? kqx_ok : kqx_elf_driver_record_unterminated;
+                return value == kPrvDriverEndValue ? kqx_ok : kqx_bundle_malformed_value;
             case 1:
                 info->tag1_value = value;
                 break;
@@ -1092,7 +1092,7 @@ eQxStatus Qx_AppBundleElf_WriteImage(tQxAppBundle* bundle, const char* destinati
     // Step 5: write it.
     FILE* file = Qx_Vfs_Fopen(destination, mode);
     if (file == nullptr) {
-        return kqx_elf_destination_not_openable;
+        return kqx_file_destination_open_failed;
     }
     tPrvImageWriter writer{file, static_cast<uint8_t*>(malloc(QX_ELF_IMAGE_BLOCK)), 0, 0, false};
     if (writer.block == nullptr) {

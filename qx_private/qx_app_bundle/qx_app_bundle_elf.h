@@ -30,12 +30,6 @@ constexpr uint32_t kqx_elf_sht_progbits = 1;
 constexpr uint32_t kqx_elf_sht_strtab = 3;
 constexpr uint32_t kqx_elf_sht_nobits = 8;
 
-// Driver record without its end tag (3106), and a destination that cannot be opened.
-constexpr eQxStatus kqx_elf_driver_record_unterminated = kqx_bundle_malformed_value;
-constexpr eQxStatus kqx_elf_destination_not_openable = kqx_file_destination_open_failed;
-// NextSegment past the last loadable segment.
-constexpr eQxStatus kqx_elf_no_more_segments = QxStatus(8);
-
 #pragma pack(push, 1)
 struct tQxElfHeader {
     uint8_t e_ident[16];

@@ -292,13 +292,13 @@ uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t of
 eQxStatus Qx_Zip_Open(FILE* file, tQxZipReader* reader) {
     uint8_t eocd[QX_ZIP_EOCD_SIZE];
     if (fseeko(file, -static_cast<off_t>(QX_ZIP_EOCD_SIZE), SEEK_END) != 0) {
-        return kqx_zip_seek_failed;
+        return kqx_invalid_param;
     }
     if (fread(eocd, 1, sizeof(eocd), file) != sizeof(eocd)) {
-        return kqx_zip_short_read;
+        return kqx_no_resources;
     }
     if (prv_u32(eocd) != kEocdSignature) {
-        return kqx_zip_bad_signature;
+        return kqx_wifi_connect_failed;
     }
     const uint16_t disk = prv_u16(eocd + 4);
     const uint16_t directory_disk = prv_u16(eocd + 6);
@@ -307,7 +307,7 @@ eQxStatus Qx_Zip_Open(FILE* file, tQxZipReader* reader) {
     if (disk != 0 || directory_disk != 0 || disk_entries != total_entries) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Unsupported feature. Disk number %d, Dir Disk Number %d, Num Entries %d",
                     disk, directory_disk, disk_entries);
-        return kqx_zip_unsupported;
+        return kqx_pending;
     }
     std::memset(reader, 0, sizeof(*reader));
     reader->file = file;
@@ -316,7 +316,7 @@ eQxStatus Qx_Zip_Open(FILE* file, tQxZipReader* reader) {
     tQxZipEntry entry;
     for (;;) {
         const eQxStatus status = Qx_Zip_NextEntry(reader, &entry);
-        if (status == kqx_zip_end_of_directory) {
+        if (status == kqx_no_registered_queue) {
             return kqx_ok;
         }
         if (status != kqx_ok) {
@@ -334,27 +334,27 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
     for (;;) {
         const uint64_t at = reader->cursor;
         if (!prv_seek(file, at)) {
-            return kqx_zip_seek_failed;
+            return kqx_invalid_param;
         }
         uint8_t header[QX_ZIP_CDH_SIZE];
         if (fread(header, 1, 4, file) != 4) {
-            return kqx_zip_short_read;
+            return kqx_no_resources;
         }
         const uint32_t signature = prv_u32(header);
         if (signature == kEocdSignature) {
-            return kqx_zip_end_of_directory;
+            return kqx_no_registered_queue;
         }
         if (signature != kCdhSignature) {
-            return kqx_zip_bad_entry;
+            return kqx_msg_not_handled;
         }
         if (fread(header + 4, 1, QX_ZIP_CDH_SIZE - 4, file) != QX_ZIP_CDH_SIZE - 4) {
-            return kqx_zip_short_read;
+            return kqx_no_resources;
         }
         const uint16_t flags = prv_u16(header + 8);
         const uint16_t method = prv_u16(header + 10);
         // Encrypted, patched and data-descriptor members are not supported.
         if ((flags & ~kFlagUtf8Names) != 0 || (method != QX_ZIP_METHOD_STORED && method != QX_ZIP_METHOD_DEFLATED)) {
-            return kqx_zip_unsupported;
+            return kqx_pending;
         }
         std::memset(entry, 0, sizeof(*entry));
         entry->method = method;
@@ -375,7 +375,7 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
         while (done < name_length) {
             const uint32_t want = name_length - done < sizeof(piece) ? name_length - done : sizeof(piece);
             if (fread(piece, 1, want, file) != want) {
-                return kqx_zip_short_read;
+                return kqx_no_resources;
             }
             for (uint32_t i = 0; i < want; ++i) {
                 prv_name_check_char(&check, piece[i]);
@@ -389,7 +389,7 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
         const uint32_t kept = name_length < QX_ZIP_ENTRY_NAME_SIZE - 1 ? name_length : QX_ZIP_ENTRY_NAME_SIZE - 1;
         if (!prv_name_check_end(&check) || !prv_name_is_safe(entry->name, kept)) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "zip: refusing member name \"%s\"", entry->name);
-            return kqx_zip_unsafe_name;
+            return kqx_busy;
         }
         const bool is_folder = last == '/';
         // The record keeps 63 bytes: a longer file name would install under its
@@ -398,15 +398,15 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "zip: member name of %u bytes is too long (at most %u): \"%s...\"",
                         static_cast<unsigned>(name_length), static_cast<unsigned>(QX_ZIP_ENTRY_NAME_SIZE - 1),
                         entry->name);
-            return kqx_zip_name_too_long;
+            return kqx_not_available;
         }
 
         if (method == QX_ZIP_METHOD_STORED && !is_folder && !prv_stored_crc_matches(file, entry)) {
-            return kqx_zip_crc_mismatch;
+            return kqx_not_found;
         }
         if (method == QX_ZIP_METHOD_DEFLATED && reader->inflating) {
             if (inflateReset(prv_stream(reader)) != Z_OK) {
-                return kqx_zip_inflate_reset;
+                return kqx_wm_hidden;
             }
         }
         reader->cursor = static_cast<uint32_t>(at + QX_ZIP_CDH_SIZE + name_length + extra_length + comment_length);

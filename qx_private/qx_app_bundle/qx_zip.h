@@ -7,18 +7,6 @@
 
 #include "qx_private/qx_include/qx_status.h"
 
-// Reader statuses.
-constexpr eQxStatus kqx_zip_seek_failed = QxStatus(1);
-constexpr eQxStatus kqx_zip_short_read = QxStatus(2);
-constexpr eQxStatus kqx_zip_bad_signature = QxStatus(10);
-constexpr eQxStatus kqx_zip_unsupported = QxStatus(11);     // multi-disk, flags, method
-constexpr eQxStatus kqx_zip_bad_entry = QxStatus(12);       // not a central directory header
-constexpr eQxStatus kqx_zip_crc_mismatch = QxStatus(14);    // a stored member's data
-constexpr eQxStatus kqx_zip_inflate_reset = QxStatus(15);
-constexpr eQxStatus kqx_zip_end_of_directory = QxStatus(16);
-constexpr eQxStatus kqx_zip_unsafe_name = QxStatus(17);     // a name that could leave the package's folder
-constexpr eQxStatus kqx_zip_name_too_long = QxStatus(18);   // a file name longer than the 63 bytes kept
-
 constexpr uint32_t QX_ZIP_EOCD_SIZE = 22;
 constexpr uint32_t QX_ZIP_CDH_SIZE = 46;
 constexpr uint32_t QX_ZIP_LFH_SIZE = 30;

@@ -696,9 +696,9 @@ eQxStatus Qx_AppFileTransferOutgoing_OnPhoneAction(uint16_t file_id, uint32_t ac
             return Qx_AppFileTransferOutgoing_NotifyApp(file_id, kqx_appft_out_expired);
         case kqx_appft_phone_none:
             Qx_DebugLog(kQxDebugLogLevel_Info, "No valid action was received");
-            return QxStatus(4);
+            return kqx_not_found_handle;
         default:
-            return QxStatus(4);
+            return kqx_not_found_handle;
     }
 }
 

@@ -37,8 +37,6 @@
 #include "source/pelu/libpelu/svgml/svgml_search.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_gui/qx_gui_app";
-static constexpr eQxStatus kHandled = QxStatus(kqx_msg_handled);
-static constexpr eQxStatus kNotHandled = QxStatus(kqx_msg_not_handled);
 static constexpr int32_t kUnspecified = static_cast<int32_t>(0x80000000u);
 static constexpr uint32_t kDefinitionTag = 0x20000060u;
 static constexpr uint32_t kDefinitionSize = 96;
@@ -400,12 +398,12 @@ eQxStatus prv_early(tQxGuiAppContext* context, uint16_t type, uint16_t subtype, 
         return prv_debug_command(context, subtype, payload);
     }
     tQxGuiAppMsgFn early = context->descriptor->early_message;
-    return early != nullptr ? early(context, type, subtype, payload) : kNotHandled;
+    return early != nullptr ? early(context, type, subtype, payload) : kqx_msg_not_handled;
 }
 
 eQxStatus prv_message_hook(tQxGuiAppContext* context, uint16_t type, uint16_t subtype, const void* payload) {
     tQxGuiAppMsgFn message = context->descriptor->message;
-    return message != nullptr ? message(context, type, subtype, payload) : kNotHandled;
+    return message != nullptr ? message(context, type, subtype, payload) : kqx_msg_not_handled;
 }
 
 void prv_acknowledge(tQxGuiAppContext* context) {
@@ -603,7 +601,7 @@ eQxStatus prv_key_message(tQxGuiAppContext* context, const tQxWmMsg* msg, eQxSta
         }
     } else {
         prv_answer(msg);
-        return kHandled;
+        return kqx_msg_handled;
     }
     return running;
 }
@@ -616,17 +614,17 @@ eQxStatus prv_window_message(tQxGuiAppContext* context, const tQxWmMsg* msg, eQx
             context->window_deleted = 0;
         }
         prv_answer(msg);
-        return kHandled;
+        return kqx_msg_handled;
     }
     switch (msg->code) {
         case kqx_wm_msg_paint:
             prv_paint(context, msg);
-            return kHandled;
+            return kqx_msg_handled;
         case kqx_wm_msg_tick:
             (void)glueProcessTimers(context->glue);
             prv_hook(context, d->pre_frame_tick);
             prv_answer(msg);
-            return kHandled;
+            return kqx_msg_handled;
         case kqx_wm_msg_pause:
             Qx_DebugLog(kQxDebugLogLevel_Debug, "App informed of window pause");
             if (context->paused == 0) {
@@ -635,7 +633,7 @@ eQxStatus prv_window_message(tQxGuiAppContext* context, const tQxWmMsg* msg, eQx
             prv_hook(context, d->paused);
             context->paused = 1;
             prv_answer(msg);
-            return kHandled;
+            return kqx_msg_handled;
         case kqx_wm_msg_resume:
             Qx_DebugLog(kQxDebugLogLevel_Debug, "App informed of window resume");
             prv_hook(context, d->resumed);
@@ -644,18 +642,18 @@ eQxStatus prv_window_message(tQxGuiAppContext* context, const tQxWmMsg* msg, eQx
             }
             context->paused = 0;
             prv_answer(msg);
-            return kHandled;
+            return kqx_msg_handled;
         case kqx_wm_msg_closing:
             context->closing = 1;
             context->window_deleted = 0;
             prv_answer(msg);
-            return kHandled;
+            return kqx_msg_handled;
         case kqx_wm_msg_touch:
             prv_touch(context, msg, running);
-            return kHandled;
+            return kqx_msg_handled;
         case kqx_wm_msg_button:
             prv_button(context, msg, running);
-            return kHandled;
+            return kqx_msg_handled;
         case kqx_wm_msg_key:
             return prv_key_message(context, msg, running);
         case kqx_wm_msg_focus: {
@@ -675,25 +673,25 @@ eQxStatus prv_window_message(tQxGuiAppContext* context, const tQxWmMsg* msg, eQx
             uint64_t value = 0;
             memcpy(&value, msg->data, sizeof(value));
             (void)glueProcessEventSignal(context->glue, value);
-            return kHandled;
+            return kqx_msg_handled;
         }
         default:
             prv_answer(msg);
-            return kHandled;
+            return kqx_msg_handled;
     }
 }
 
 eQxStatus prv_dispatch(tQxGuiAppContext* context, uint16_t type, uint16_t subtype, const void* payload) {
     const tQxGuiAppDescriptor* d = context->descriptor;
-    eQxStatus running = kNotHandled;
+    eQxStatus running = kqx_msg_not_handled;
     if (context->system != 0) {
         running = prv_early(context, type, subtype, payload);
-        if (running == kHandled) {
-            return kHandled;
+        if (running == kqx_msg_handled) {
+            return kqx_msg_handled;
         }
         running = prv_message_hook(context, type, subtype, payload);
-        if (running == kHandled) {
-            return kHandled;
+        if (running == kqx_msg_handled) {
+            return kqx_msg_handled;
         }
     }
     bool window_notice = false;
@@ -703,7 +701,7 @@ eQxStatus prv_dispatch(tQxGuiAppContext* context, uint16_t type, uint16_t subtyp
         }
         if (subtype <= kqx_launcher_msg_close) {
             prv_launcher_request(context, subtype);
-            running = kHandled;
+            running = kqx_msg_handled;
         }
     } else if (type == kqx_msg_window) {
         if (subtype == 11) {
@@ -723,15 +721,15 @@ eQxStatus prv_dispatch(tQxGuiAppContext* context, uint16_t type, uint16_t subtyp
             appCommon_InitLang(context, d->language, &context->host.language_size, &context->host.language_block);
             prv_hook(context, d->language_changed);
             (void)glueProcessEventSignal(context->glue, kGlueSignalLanguage);
-            running = kHandled;
+            running = kqx_msg_handled;
         }
     }
     if (context->system != 0) {
         return running;
     }
-    if (running != kHandled && !window_notice) {
+    if (running != kqx_msg_handled && !window_notice) {
         running = prv_early(context, type, subtype, payload);
-        if (running != kHandled && type != kqx_msg_launcher) {
+        if (running != kqx_msg_handled && type != kqx_msg_launcher) {
             running = prv_message_hook(context, type, subtype, payload);
         }
     }
@@ -749,7 +747,7 @@ int32_t prv_dispatch_in_context(PELUglueContext* glue, void* argument) {
 
 eQxStatus prv_debug_reply(const void* data, uint32_t length) {
     (void)Qx_GuiTools_DebugCommandResult(data, length);
-    return kHandled;
+    return kqx_msg_handled;
 }
 
 // The bottom-most document that is shown (drawn with the others, and not
@@ -853,7 +851,7 @@ eQxStatus prv_debug_command(tQxGuiAppContext* context, uint16_t command, const v
             return prv_debug_reply(reply, sizeof(reply));
         }
         default:
-            return kNotHandled;
+            return kqx_msg_not_handled;
     }
 }
 

@@ -26,9 +26,6 @@ static constexpr uint32_t kLockMs = 10000;
 static constexpr uint32_t kEventCategory = 77;
 static constexpr uint32_t kDevBridgeInitialized = 4;
 static constexpr char kQueueFullHelpPath[] = "/kb/message-queue-full";
-static constexpr eQxStatus kHandled = QxStatus(kqx_msg_handled);
-static constexpr eQxStatus kNotHandled = QxStatus(kqx_msg_not_handled);
-static constexpr eQxStatus kPending = QxStatus(11);
 
 namespace {
 
@@ -377,7 +374,7 @@ eQxStatus prv_queue_pending(uint32_t app_id, uint32_t mode, uint32_t source, uin
     tQxLauncherPending& pending = s_launcher.pending;
     if (pending.active != 0) {
         if (source == kqx_launch_source_switcher) {
-            return kPending;
+            return kqx_pending;
         }
         QX_CHECK_AT(prv_installed(pending.app_id), kQxSource, 362);
         if (pending.app_id != app_id) {
@@ -386,7 +383,7 @@ eQxStatus prv_queue_pending(uint32_t app_id, uint32_t mode, uint32_t source, uin
         prv_free_argv(pending.argv);
     }
     pending = {app_id, mode, source, animation, 1, launch_time, prv_copy_argv(argv)};
-    return kPending;
+    return kqx_pending;
 }
 
 eQxStatus prv_launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t launch_time, uint32_t animation,
@@ -541,7 +538,7 @@ eQxStatus prv_launcher_message(uint16_t subtype, const void* payload) {
         case kqx_launcher_msg_first_paint: {
             tQxLauncherSlot* slot = prv_running_for(payload);
             if (slot == nullptr) {
-                return kHandled;
+                return kqx_msg_handled;
             }
             if (subtype == kqx_launcher_msg_app_exited) {
                 QX_CHECK_AT(slot->state == kqx_app_state_terminating, kQxSource, 540);
@@ -568,11 +565,11 @@ eQxStatus prv_launcher_message(uint16_t subtype, const void* payload) {
                     slot->missed_heartbeats = 0;
                     slot->reprieve_used = 1;
                 }
-                return kNotHandled;
+                return kqx_msg_not_handled;
             } else {
                 slot->first_frame_painted = 1;
             }
-            return kHandled;
+            return kqx_msg_handled;
         }
         case kqx_launcher_msg_stop:
             s_launcher.stopped = true;
@@ -589,10 +586,10 @@ eQxStatus prv_launcher_message(uint16_t subtype, const void* payload) {
                 memcpy(words, payload, sizeof(words));
             }
             prv_begin_termination(words[0], Qx_Vos_GetTimeMs(), words[1]);
-            return kHandled;
+            return kqx_msg_handled;
         }
         default:
-            return kNotHandled;
+            return kqx_msg_not_handled;
     }
 }
 
@@ -600,12 +597,12 @@ eQxStatus prv_heartbeat() {
     QX_CHECK_AT(Qx_Vos_TimerEnableRelNow(s_launcher.heartbeat, QX_LAUNCHER_HEARTBEAT_MS) == kqx_ok, kQxSource, 596);
     tQxLauncherSlot& slot = s_launcher.running;
     if (slot.active == 0 || s_launcher.awaiting_exit) {
-        return kHandled;
+        return kqx_msg_handled;
     }
     ++slot.missed_heartbeats;
     if (slot.missed_heartbeats >= QX_LAUNCHER_MAX_MISSED) {
         prv_terminate_slot(kqx_term_reason_unresponsive, false);
-        return kHandled;
+        return kqx_msg_handled;
     }
     if (slot.missed_heartbeats >= 4) {
         prv_assert(607, "HandleTimeouts", "false");
@@ -625,7 +622,7 @@ eQxStatus prv_heartbeat() {
         default:
             break;
     }
-    return kHandled;
+    return kqx_msg_handled;
 }
 
 eQxStatus prv_process_exit(uint16_t subtype, const void* payload) {
@@ -640,7 +637,7 @@ eQxStatus prv_process_exit(uint16_t subtype, const void* payload) {
     if (pid <= QX_LAUNCHER_NO_APP && s_launcher.late_exits[pid] != 0) {
         // The thread of an instance ended earlier has returned at last.
         --s_launcher.late_exits[pid];
-        return kHandled;
+        return kqx_msg_handled;
     }
     tQxLauncherSlot& slot = s_launcher.running;
     uint32_t service = 0;
@@ -651,7 +648,7 @@ eQxStatus prv_process_exit(uint16_t subtype, const void* payload) {
     } else {
         prv_assert(645, "Qx_Gui_Launcher_ProcessEvent", "false");
     }
-    return kHandled;
+    return kqx_msg_handled;
 }
 
 }  // namespace
@@ -715,7 +712,7 @@ void Qx_Gui_Launcher_Deinit() {
 eQxStatus Qx_Gui_Launcher_ProcessEvent(uint16_t type, uint16_t subtype, const void* payload) {
     QX_CHECK_AT(prv_initialised(), kQxSource, 695);
     LauncherLock lock;
-    eQxStatus result = kNotHandled;
+    eQxStatus result = kqx_msg_not_handled;
     if (type == kqx_msg_proc_state_change) {
         result = prv_process_exit(subtype, payload);
     } else if (type == kqx_msg_timer) {
@@ -771,12 +768,12 @@ eQxStatus Qx_Gui_Launcher_LaunchAppByUuid(const uint8_t* uuid, char** argv, uint
             running = s_launcher.running.app_id;
         }
         const eQxStatus status = prv_launch(index, 0, kqx_launch_source_uuid, Qx_Vos_GetTimeMs(), 0, argv);
-        if (status != kPending) {
-            return QxStatus(15);
+        if (status != kqx_pending) {
+            return kqx_wm_hidden;
         }
     }
     if (running == QX_LAUNCHER_NO_APP) {
-        return QxStatus(8);
+        return kqx_msg_handled;
     }
     return Qx_Gui_Launcher_RequestTerminateApp(running, kqx_term_reason_requested);
 }
@@ -927,13 +924,13 @@ eQxStatus Qx_Gui_Launcher_GetRunningAppId(uint8_t reserved, uint8_t* app_id) {
         return kqx_invalid_param;
     }
     if (!prv_initialised()) {
-        return QxStatus(8);
+        return kqx_msg_handled;
     }
     LauncherLock lock;
     const tQxLauncherSlot& slot = s_launcher.running;
     if (slot.active == 0 || slot.state == kqx_app_state_idle || slot.state == kqx_app_state_terminated ||
         slot.state == kqx_app_state_creation_failed) {
-        return QxStatus(8);
+        return kqx_msg_handled;
     }
     *app_id = static_cast<uint8_t>(slot.app_id);
     return kqx_ok;
@@ -948,15 +945,15 @@ eQxStatus Qx_Gui_Launcher_GetAodTickMode(uint32_t* mode) {
         return kqx_invalid_param;
     }
     if (!prv_initialised()) {
-        return QxStatus(18);
+        return kqx_not_available;
     }
     LauncherLock lock;
     const tQxLauncherSlot& slot = s_launcher.running;
     if (!prv_in_front(slot)) {
-        return QxStatus(8);
+        return kqx_msg_handled;
     }
     if (slot.aod_tick_registered == 0) {
-        return QxStatus(14);
+        return kqx_not_found;
     }
     *mode = slot.aod_tick_mode;
     return kqx_ok;
@@ -964,12 +961,12 @@ eQxStatus Qx_Gui_Launcher_GetAodTickMode(uint32_t* mode) {
 
 eQxStatus Qx_Gui_Launcher_SetAodTickMode(uint32_t mode) {
     if (!prv_initialised()) {
-        return QxStatus(18);
+        return kqx_not_available;
     }
     LauncherLock lock;
     tQxLauncherSlot& slot = s_launcher.running;
     if (!prv_in_front(slot)) {
-        return QxStatus(8);
+        return kqx_msg_handled;
     }
     slot.aod_tick_registered = 1;
     slot.aod_tick_mode = mode;
@@ -995,7 +992,7 @@ eQxStatus Qx_Gui_Launcher_GetAppTimeoutValue(uint32_t* value) {
     }
     LauncherLock lock;
     if (s_launcher.running.active == 0) {
-        return QxStatus(8);
+        return kqx_msg_handled;
     }
     if (value != nullptr) {
         *value = s_launcher.running.timeout_value;
@@ -1009,7 +1006,7 @@ eQxStatus Qx_Gui_Launcher_SetAppTimeoutValue(uint32_t value) {
     }
     LauncherLock lock;
     if (s_launcher.running.active == 0) {
-        return QxStatus(8);
+        return kqx_msg_handled;
     }
     s_launcher.running.timeout_value = value;
     return kqx_ok;

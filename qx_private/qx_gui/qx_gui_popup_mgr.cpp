@@ -31,14 +31,6 @@
 
 static constexpr char kQxSource[] = "qx_private/qx_gui/qx_gui_popup_mgr.cpp";
 
-static constexpr eQxStatus kStNullOrEmpty = static_cast<eQxStatus>(7);
-static constexpr eQxStatus kStNotInit = static_cast<eQxStatus>(16);
-static constexpr eQxStatus kStNothing = static_cast<eQxStatus>(18);
-static constexpr eQxStatus kStUnknownId = static_cast<eQxStatus>(12);
-static constexpr eQxStatus kStNotQueued = static_cast<eQxStatus>(3);
-static constexpr eQxStatus kStFull = static_cast<eQxStatus>(2);
-static constexpr eQxStatus kStWakeTimer = static_cast<eQxStatus>(8);
-
 static constexpr uint32_t kMinShownMs = 2000;
 
 struct tPopupMgr {
@@ -855,7 +847,7 @@ static eQxStatus prv_add_queue(const tQxPopupDescriptor* d, uint32_t op, uint32_
                                d->name);
                 prv_call_notice(nullptr, d, kqx_popup_op_refused, channel, subtype, data,
                                 kqx_popup_req_invalid - 1);
-                return kStFull;
+                return kqx_no_resources;
             }
         }
     }
@@ -907,7 +899,7 @@ static eQxStatus prv_add_queue(const tQxPopupDescriptor* d, uint32_t op, uint32_
         } else {
             prv_clear_context(c);
         }
-        return kStFull;
+        return kqx_no_resources;
     }
     prv_call_notice(c, nullptr, op - kqx_popup_op_live, channel, subtype, data, kqx_popup_req_invalid - 1);
     return kqx_ok;
@@ -1299,7 +1291,7 @@ eQxStatus Qxgui_PopupMgr_Enable(tQxGuiAppContext* app, PELUview* base_view) {
         return kqx_ok;
     }
     if (!prv_initialised()) {
-        return kStNotInit;
+        return kqx_no_registered_queue;
     }
     prv_assert_owner(745);
     if (s_mgr.enable_count++ > 0) {
@@ -1326,10 +1318,10 @@ eQxStatus Qxgui_PopupMgr_Enable(tQxGuiAppContext* app, PELUview* base_view) {
 
 eQxStatus Qxgui_PopupMgr_Show(const tQxPopupDescriptor* popup, uint32_t channel, uint16_t subtype, const void* data) {
     if (!prv_initialised()) {
-        return kStNotInit;
+        return kqx_no_registered_queue;
     }
     if (popup == nullptr) {
-        return kStNullOrEmpty;
+        return kqx_object_unavailable;
     }
     prv_assert_owner(768);
     prv_event(8, popup, popup->priority, channel);
@@ -1349,11 +1341,11 @@ eQxStatus Qxgui_PopupMgr_Show(const tQxPopupDescriptor* popup, uint32_t channel,
 
 eQxStatus Qxgui_PopupMgr_ShowById(uint8_t popup_id, uint8_t show) {
     if (!prv_initialised()) {
-        return kStNotInit;
+        return kqx_no_registered_queue;
     }
     const tQxPopupDescriptor* d = Qxgui_Popups_GetDescriptor(popup_id);
     if (d == nullptr) {
-        return kStUnknownId;
+        return kqx_msg_not_handled;
     }
     prv_enter(790);
     eQxStatus rc = kqx_ok;
@@ -1365,7 +1357,7 @@ eQxStatus Qxgui_PopupMgr_ShowById(uint8_t popup_id, uint8_t show) {
     }
     if (show != 0) {
         if (slot >= 0) {
-            rc = kStNothing;
+            rc = kqx_not_available;
         } else {
             rc = prv_add_queue(d, kqx_popup_op_inserted_by_id, 0, popup_id, nullptr, d->priority, false,
                                (s_mgr.state & kqx_popupmgr_relax) != 0);
@@ -1373,7 +1365,7 @@ eQxStatus Qxgui_PopupMgr_ShowById(uint8_t popup_id, uint8_t show) {
     } else if (slot >= 0) {
         prv_discard(s_mgr.queue[static_cast<size_t>(slot)]);
     } else {
-        rc = kStNothing;
+        rc = kqx_not_available;
     }
     prv_leave(810);
     return rc;
@@ -1381,14 +1373,14 @@ eQxStatus Qxgui_PopupMgr_ShowById(uint8_t popup_id, uint8_t show) {
 
 eQxStatus Qxgui_PopupMgr_ShowQueueEntry(uint8_t slot, uint32_t channel, uint16_t subtype, const void* data) {
     if (slot >= kQxPopupQueueSize || s_mgr.queue[slot] == nullptr) {
-        return kStNullOrEmpty;
+        return kqx_object_unavailable;
     }
     return Qxgui_PopupMgr_Show(s_mgr.queue[slot]->descriptor, channel, subtype, data);
 }
 
 eQxStatus Qxgui_PopupMgr_ClearQueue() {
     if (!prv_initialised()) {
-        return kStNotInit;
+        return kqx_no_registered_queue;
     }
     prv_enter(825);
     bool any = false;
@@ -1398,7 +1390,7 @@ eQxStatus Qxgui_PopupMgr_ClearQueue() {
         any = true;
     }
     prv_leave(832);
-    return any ? kqx_ok : kStNothing;
+    return any ? kqx_ok : kqx_not_available;
 }
 
 eQxStatus Qxgui_PopupMgr_DiscardByDescriptor(const tQxPopupDescriptor* popup) {
@@ -1407,7 +1399,7 @@ eQxStatus Qxgui_PopupMgr_DiscardByDescriptor(const tQxPopupDescriptor* popup) {
             return Qxgui_PopupMgr_RequestDiscard(c);
         }
     }
-    return kStNotQueued;
+    return kqx_error;
 }
 
 static void prv_deadline_pass() {
@@ -1458,7 +1450,7 @@ eQxStatus Qxgui_PopupMgr_HandleMessage(uint32_t type, uint16_t subtype, const vo
         prv_enter(882);
         prv_deadline_pass();
         prv_leave(884);
-        return kStWakeTimer;
+        return kqx_msg_handled;
     }
     return Qxgui_Popups_RouteSystemMessage(type, subtype, payload);
 }
@@ -1508,7 +1500,7 @@ static eQxStatus prv_trigger_shortcut(uint8_t index, uint64_t value) {
         if (index == kModeHoldIndex && vibrate) {
             (void)Qxsys_Vibration_Play(kModeHoldVibration);
         }
-        return kStUnknownId;
+        return kqx_msg_not_handled;
     }
     const tQxPopupDescriptor* va = Qxgui_Popups_GetDescriptor(kqx_popup_voice_assistant);
     const tQxPopupDescriptor* halvon = Qxgui_Popups_GetDescriptor(kqx_popup_halvon_assistant);
@@ -1559,7 +1551,7 @@ static eQxStatus prv_trigger_shortcut(uint8_t index, uint64_t value) {
 
 eQxStatus Qxgui_PopupMgr_TriggerShortcut(uint8_t index, uint64_t value) {
     if (!prv_initialised()) {
-        return kStNotInit;
+        return kqx_no_registered_queue;
     }
     prv_enter(905);
     eQxStatus rc = prv_trigger_shortcut(index, value);
@@ -1569,24 +1561,24 @@ eQxStatus Qxgui_PopupMgr_TriggerShortcut(uint8_t index, uint64_t value) {
 
 eQxStatus Qxgui_PopupMgr_Preload(uint8_t popup_id) {
     if (!prv_initialised()) {
-        return kStNotInit;
+        return kqx_no_registered_queue;
     }
     const tQxPopupDescriptor* d = Qxgui_Popups_GetDescriptor(popup_id);
     if (d == nullptr) {
-        return kStUnknownId;
+        return kqx_msg_not_handled;
     }
     return Qxgui_PopupMgr_PreloadDescriptor(d);
 }
 
 eQxStatus Qxgui_PopupMgr_PreloadDescriptor(const tQxPopupDescriptor* d) {
     if (!prv_initialised()) {
-        return kStNotInit;
+        return kqx_no_registered_queue;
     }
     if (d == nullptr) {
-        return kStNullOrEmpty;
+        return kqx_object_unavailable;
     }
     if (s_mgr.preloaded != nullptr) {
-        return kStNothing;
+        return kqx_not_available;
     }
     prv_enter(925);
     tQxPopupContext* c = prv_alloc();
@@ -1638,7 +1630,7 @@ void Qxgui_PopupMgr_Process() {
 
 eQxStatus Qxgui_PopupMgr_Request(tQxPopupContext* context, uint32_t bits) {
     if (context == nullptr) {
-        return kStNullOrEmpty;
+        return kqx_object_unavailable;
     }
     Qxgui_PopupMgr_CheckPopup(context);
     if ((bits & kqx_popup_req_priority_mask) != 0) {
@@ -1669,7 +1661,7 @@ eQxStatus Qxgui_PopupMgr_RequestDiscard(tQxPopupContext* context) {
 
 eQxStatus Qxgui_PopupMgr_RequestFocus(tQxPopupContext* context, uint32_t secondary_ms, uint8_t priority, uint8_t take) {
     if (context == nullptr) {
-        return kStNullOrEmpty;
+        return kqx_object_unavailable;
     }
     Qxgui_PopupMgr_CheckPopup(context);
     uint32_t bits = 0;
@@ -1697,7 +1689,7 @@ uint32_t Qxgui_PopupMgr_MakeRequest(uint32_t flags, uint8_t priority) {
 
 eQxStatus Qxgui_PopupMgr_SetTimeout(tQxPopupContext* context, uint32_t ms) {
     if (context == nullptr) {
-        return kStNullOrEmpty;
+        return kqx_object_unavailable;
     }
     Qxgui_PopupMgr_CheckPopup(context);
     if (ms == 0) {
@@ -1713,7 +1705,7 @@ eQxStatus Qxgui_PopupMgr_SetTimeout(tQxPopupContext* context, uint32_t ms) {
 
 eQxStatus Qxgui_PopupMgr_SetSecondaryTimeout(tQxPopupContext* context, uint32_t ms) {
     if (context == nullptr) {
-        return kStNullOrEmpty;
+        return kqx_object_unavailable;
     }
     Qxgui_PopupMgr_CheckPopup(context);
     if (ms == 0) {
@@ -1775,10 +1767,10 @@ uint32_t Qxgui_PopupMgr_GetLastResult() { return s_mgr.glue == nullptr ? s_defau
 eQxStatus Qxgui_PopupMgr_GetQueueEntry(uint8_t slot, const tQxPopupDescriptor** descriptor, uint16_t* word,
                                        uint8_t* priority) {
     if (!prv_initialised()) {
-        return kStNotInit;
+        return kqx_no_registered_queue;
     }
     if (slot >= kQxPopupQueueSize || s_mgr.queue[slot] == nullptr) {
-        return kStNothing;
+        return kqx_not_available;
     }
     const tQxPopupContext* c = s_mgr.queue[slot];
     if (descriptor != nullptr) {
@@ -1883,13 +1875,13 @@ static bool prv_suppressed(uint32_t s) {
 
 eQxStatus Qxgui_PopupMgr_SetStateFlags(uint32_t change, uint32_t default_word) {
     if (!prv_initialised()) {
-        return kStNotInit;
+        return kqx_no_registered_queue;
     }
     prv_assert_owner(1160);
     uint32_t bits = change & 0x37FFFEu;
     bool clear = (change & 1u) != 0;
     if (clear ? (s_mgr.state & bits) == 0 : (s_mgr.state & bits) == bits) {
-        return kStNothing;
+        return kqx_not_available;
     }
     QX_CHECK_AT((s_mgr.state & kqx_popupmgr_busy) == 0, kQxSource, 1166);
     if (clear) {
@@ -2049,7 +2041,7 @@ void Qxgui_PopupMgr_DebugExecute(const tQxPopupMgrDebugRequest* request, tQxGuiA
             if (!flag) {
                 rc = kqx_ok;
             } else if (base_view == nullptr) {
-                rc = kStNothing;
+                rc = kqx_not_available;
             } else {
                 rc = Qxgui_PopupMgr_Enable(app, base_view);
             }
@@ -2065,7 +2057,7 @@ void Qxgui_PopupMgr_DebugExecute(const tQxPopupMgrDebugRequest* request, tQxGuiA
             break;
         case kqx_popupmgr_req_battery_hot: rc = Qxgui_PopupMgr_SetBatteryHot(flag); break;
         case kqx_popupmgr_req_battery_cold: rc = Qxgui_PopupMgr_SetBatteryCold(flag); break;
-        default: rc = kStNothing; break;
+        default: rc = kqx_not_available; break;
     }
     reply->status = static_cast<uint32_t>(rc);
 }

@@ -28,11 +28,6 @@ constexpr uint32_t QX_WM_PROFILE_SLOTS = 14;
 constexpr uint16_t QX_WM_TIMER_TOPSWIPE = 73;
 constexpr uint16_t QX_WM_TIMER_DELAYED = 11;
 
-// Statuses of the window manager beyond the shared ones.
-constexpr eQxStatus kqx_wm_not_allowed = QxStatus(6);
-constexpr eQxStatus kqx_wm_hidden = QxStatus(15);     // hidden target, or already in that state
-constexpr eQxStatus kqx_wm_not_taken = QxStatus(18);  // the display change did not take
-
 // Screen or window rectangle.
 struct tQxWmRect {
     int16_t x;

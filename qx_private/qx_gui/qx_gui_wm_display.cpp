@@ -57,7 +57,7 @@ eQxStatus Qx_WM_DisplayOn() {
         return kqx_wm_hidden;
     }
     prv_request_and_wait(kqx_wm_request_on);
-    return Qx_WM_IsDisplayOn() ? kqx_ok : kqx_wm_not_taken;
+    return Qx_WM_IsDisplayOn() ? kqx_ok : kqx_not_available;
 }
 
 eQxStatus Qx_WM_DisplayOff() {
@@ -67,7 +67,7 @@ eQxStatus Qx_WM_DisplayOff() {
     }
     prv_request_and_wait(kqx_wm_request_off);
     WM_ResetTouchState();
-    return prv_display_off() ? kqx_ok : kqx_wm_not_taken;
+    return prv_display_off() ? kqx_ok : kqx_not_available;
 }
 
 eQxStatus Qx_WM_EnterAod() {
@@ -77,7 +77,7 @@ eQxStatus Qx_WM_EnterAod() {
     }
     prv_request_and_wait(kqx_wm_request_aod);
     WM_ResetTouchState();
-    return prv_initialised() && Qx_WM_IsAodActive() ? kqx_ok : kqx_wm_not_taken;
+    return prv_initialised() && Qx_WM_IsAodActive() ? kqx_ok : kqx_not_available;
 }
 
 static void prv_flags(uint32_t bits, bool set) {

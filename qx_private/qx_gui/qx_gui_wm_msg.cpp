@@ -12,7 +12,7 @@ eQxStatus WM_SendMessage(tQxWmWindow* target, tQxWmWindow* source, tQxWmMsg* msg
     (void)source;
     uint32_t caller = Qx_Vos_GetCurrentProcessId();
     if (caller != target->owner_app && !WM_IsSystemApp(caller) && !WM_IsSystemApp(target->owner_app)) {
-        return kqx_wm_not_allowed;
+        return kqx_cluster_no_cluster;
     }
     if ((target->flags & kqx_wm_win_shown) == 0 && msg->code != kqx_wm_msg_closing) {
         return kqx_wm_hidden;

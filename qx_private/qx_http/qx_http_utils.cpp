@@ -290,7 +290,7 @@ eQxStatus Qx_Http_UrlPathToLocal(const char* url_path, const char* base, char se
     // The result names a file under the base folder; a ".." anywhere, whether
     // typed or percent-encoded, could climb out of it.
     if (strstr(out, "..") != nullptr) {
-        return QxStatus(6);
+        return kqx_cluster_no_cluster;
     }
     return kqx_ok;
 }

@@ -4,6 +4,8 @@
 // the numbers are fixed by the peers that post them.
 #include <cstdint>
 
+#include "qx_status.h"
+
 enum eQxMsgType : uint16_t {
     kqx_msg_mftest_output = 0,
     kqx_msg_altimeter = 3,
@@ -72,6 +74,5 @@ enum eQxMsgType : uint16_t {
     kqx_msg_comms_indicator = 129,
 };
 
-// Results of an application's message hooks.
-constexpr int32_t kqx_msg_handled = 8;
-constexpr int32_t kqx_msg_not_handled = 12;
+// Results of an application's message hooks: kqx_msg_handled and
+// kqx_msg_not_handled (qx_status.h).

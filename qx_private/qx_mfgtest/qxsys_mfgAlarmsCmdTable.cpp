@@ -21,7 +21,6 @@ static constexpr uint16_t QX_MFG_ALARMS_DEFAULT_SNOOZE_SEC = 30;
 static constexpr uint8_t QX_MFG_ALARMS_DEFAULT_SNOOZE_NUM = 4;
 static constexpr uint8_t QX_MFG_ALARMS_SMART_WAKE_DEFAULT = 30;
 static constexpr uint64_t QX_MFG_ALARMS_REFERENCE_INDEX_MAX = 16;
-static constexpr eQxStatus QX_MFG_ALARMS_BAD_DATE = static_cast<eQxStatus>(3);
 static constexpr uint32_t QX_MFG_ALARMS_RTC_SECONDS = 3;
 static constexpr uint32_t QX_MFG_ALARMS_RTC_MINUTES = 4;
 
@@ -403,8 +402,8 @@ eQxStatus Qx_MfgCmd_alarms_set_date(int32_t count, char** words) {
     unsigned month = 0;
     unsigned day = 0;
     if (sscanf(words[2], "%04u-%02u-%02u", &year, &month, &day) != 3) {
-        Qx_Mftest_Fail(static_cast<int32_t>(QX_MFG_ALARMS_BAD_DATE));
-        return QX_MFG_ALARMS_BAD_DATE;
+        Qx_Mftest_Fail(static_cast<int32_t>(kqx_error));
+        return kqx_error;
     }
     info.has_date = 1;
     info.date.year = static_cast<uint16_t>(year);
@@ -574,7 +573,7 @@ eQxStatus Qx_MfgTimers_Report(eQxStatus status) {
     char* label = static_cast<char*>(Qxutil_Malloc(QX_MFG_TIMERS_LABEL_SIZE));
     if (label == nullptr) {
         Qx_Mftest_Fail(2);
-        return static_cast<eQxStatus>(2);
+        return kqx_no_resources;
     }
     for (uint32_t timer = 0; timer < QX_COUNTDOWN_TIMERS; ++timer) {
         tQxCountdownTimerInfo info = {};

@@ -25,10 +25,8 @@ constexpr uint16_t kDumpCommand = 38;
 constexpr uint16_t kXywhCommand = 39;
 constexpr uint16_t kThresholdCommand = 47;
 constexpr uint32_t kDebugPayloadSize = 16;
-constexpr eQxStatus kNotRunning = static_cast<eQxStatus>(14);
 constexpr uint8_t kNoApp = 127;
 constexpr uint32_t kTerminateReason = 5;
-constexpr eQxStatus kEndOfList = static_cast<eQxStatus>(1280);
 constexpr uint32_t kCachePathSize = 1024;
 
 // ---- debug element selection ----
@@ -75,7 +73,7 @@ bool prv_debug_command(uint32_t app_id, uint16_t subtype, void* answer, size_t a
         Qxpubdnt_App_SendDebugCommand(app_id, kqx_msg_qa_command, subtype, payload, sizeof(payload), answer,
                                       answer_size);
     if (status != kqx_ok) {
-        Qx_Mftest_Fail(status == kNotRunning ? 2 : 3);
+        Qx_Mftest_Fail(status == kqx_not_found ? 2 : 3);
         return false;
     }
     return true;
@@ -202,7 +200,7 @@ eQxStatus Qx_MfgCmd_control_list(int32_t, char**) {
         }
         status = Qxsys_Appmgr_GetNextInstalled(index, &index);
     }
-    if (status == kqx_ok || status == kEndOfList) {
+    if (status == kqx_ok || status == kqx_appmgr_not_installed) {
         Qx_Mftest_Pass();
         return kqx_ok;
     }
@@ -486,19 +484,19 @@ eQxStatus Qx_MfgApp_GetDebugElementId(uint32_t which, char* buffer, uint32_t* si
         if (size != nullptr) {
             *size = static_cast<uint32_t>(length + 1);
         }
-        return length == 0 ? kNotRunning : kqx_ok;
+        return length == 0 ? kqx_not_found : kqx_ok;
     }
     if (size == nullptr || *size == 0) {
         return kqx_error;
     }
     if (length == 0) {
         buffer[0] = '\0';
-        return kNotRunning;
+        return kqx_not_found;
     }
     if (length + 1 > *size) {
         memcpy(buffer, text, *size - 1);
         buffer[*size - 1] = '\0';
-        return static_cast<eQxStatus>(2);
+        return kqx_no_resources;
     }
     memcpy(buffer, text, length + 1);
     *size = static_cast<uint32_t>(length + 1);

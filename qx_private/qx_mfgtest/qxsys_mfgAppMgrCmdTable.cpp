@@ -375,7 +375,7 @@ eQxStatus Qx_MfgCmd_apps_launch(int32_t count, char** words) {
         argv = params;
     }
     rc = Qx_Gui_Launcher_Launch(app_id, 0, QX_MFG_APPS_LAUNCH_ANIMATION, 0, argv);
-    if (rc == QxStatus(11)) {
+    if (rc == kqx_pending) {
         uint8_t foreground = Qx_Gui_Launcher_GetForegroundAppId();
         if (foreground >= 1 && foreground <= QXAPPID_LAST_SYSTEM) {
             rc = Qx_Gui_Launcher_RequestTerminateApp(foreground, QX_MFG_APPS_TERMINATE_REASON);

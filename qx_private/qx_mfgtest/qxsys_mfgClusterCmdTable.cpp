@@ -6,9 +6,6 @@
 #include "qx_private/qx_system/qxsys_cluster_storage.h"
 #include "qx_private/qx_system/qxsys_mftest_records.h"
 
-static constexpr eQxStatus QX_MFG_CLUSTER_VALUE_GREW = static_cast<eQxStatus>(22);
-static constexpr eQxStatus QX_MFG_CLUSTER_NO_MEMORY = static_cast<eQxStatus>(2);
-
 static uint32_t prv_app(char** words) { return static_cast<uint32_t>(atoi(words[1])); }
 
 eQxStatus Qx_MfgCmd_cluster_get(int32_t count, char** words) {
@@ -27,13 +24,13 @@ eQxStatus Qx_MfgCmd_cluster_get(int32_t count, char** words) {
         if (size > value.size()) {
             value.resize(size);
             if (value.size() != size) {
-                rc = QX_MFG_CLUSTER_NO_MEMORY;
+                rc = kqx_no_resources;
                 break;
             }
         }
         length = 0;
         rc = Qxsys_ClusterStorage_Get(app, words[2], value.data(), static_cast<uint32_t>(value.size()), &length);
-    } while (rc == QX_MFG_CLUSTER_VALUE_GREW);
+    } while (rc == kqx_insufficient_space);
     if (rc != kqx_ok) {
         Qx_Mftest_Fail(static_cast<int32_t>(rc));
         return rc;

@@ -28,7 +28,6 @@ constexpr int32_t kCentre = 168;
 constexpr int32_t kStep = 28;
 constexpr int32_t kSwipeSteps = 6;
 constexpr uint32_t kShutdownLimitMs = 10000;
-constexpr eQxStatus kSystemAppEnded = static_cast<eQxStatus>(8);
 
 struct tSymbol {
     const char* name;
@@ -359,14 +358,14 @@ eQxStatus Qx_MfgCmd_gfx_wmclip(int32_t, char** words) {
 
 eQxStatus Qx_MfgCmd_gfx_shutdown(int32_t, char**) {
     const tQxMfgGfxSystemAppOps* ops = s_system_app.load();
-    const bool ended = ops != nullptr && ops->shutdown(kShutdownLimitMs) == kSystemAppEnded;
+    const bool ended = ops != nullptr && ops->shutdown(kShutdownLimitMs) == kqx_msg_handled;
     return ended ? Qx_Mftest_Pass() : Qx_Mftest_Fail(2);
 }
 
 eQxStatus Qx_MfgCmd_gfx_launchsys(int32_t, char**) {
     const tQxMfgGfxSystemAppOps* ops = s_system_app.load();
     bool running = false;
-    if (ops == nullptr || ops->is_running(&running) != kSystemAppEnded) {
+    if (ops == nullptr || ops->is_running(&running) != kqx_msg_handled) {
         return Qx_Mftest_Fail(2);
     }
     return ops->launch() == kqx_ok ? Qx_Mftest_Pass() : Qx_Mftest_Fail(3);

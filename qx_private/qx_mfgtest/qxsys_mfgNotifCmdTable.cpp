@@ -43,7 +43,6 @@ constexpr uint32_t kViewChange = 0x400000;
 constexpr uint32_t kFileLimit = 2048;
 constexpr uint32_t kRandMessageMax = 250;
 constexpr uint32_t kLastState = 12;  // kqx_popup_call_state_low_bat
-constexpr eQxStatus kDecodeFailed = kqx_error;
 constexpr char kAppId[] = "com.quorix.testyourstuff";
 constexpr char kCallHint[] = "Popup call must be in queue. Use `swb ancs install_call <x> <y>`";
 
@@ -269,7 +268,7 @@ eQxStatus prv_show_record(uint32_t record_id) {
         }
     }
     if (status != kqx_ok) {
-        if (status == kqx_swb_end_of_iteration) {
+        if (status == kqx_msg_handled) {
             status = kqx_not_found;  // no notification text: the record is skipped
         } else {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Section enumeration failed");
@@ -286,7 +285,7 @@ eQxStatus prv_show_record(uint32_t record_id) {
         char title[QX_SWB_TITLE_BUFFER] = {};
         if (!Qx_Switchboard_DecodeNotifTitle(file, length, title)) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to decode notification title");
-            status = kDecodeFailed;
+            status = kqx_error;
         } else {
             (void)Qx_Mftest_Data(2, "record_id", static_cast<uint32_t>(kqx_mftest_u32), static_cast<int>(record_id),
                                  "notif_title", static_cast<uint32_t>(kqx_mftest_text), title);
@@ -346,7 +345,7 @@ bool prv_read_pair(pb_istream_t* stream, uint32_t* kind, uint32_t* section) {
 eQxStatus prv_popup_section(FILE* file, uint32_t length, uint32_t* out_section) {
     pb_istream_t stream{};
     if (Qx_Switchboard_Util_FileInputStream(file, length, &stream) != kqx_ok) {
-        return kDecodeFailed;
+        return kqx_error;
     }
     while (stream.bytes_left > 0) {
         pb_wire_type_t wire_type = PB_WT_VARINT;
@@ -357,18 +356,18 @@ eQxStatus prv_popup_section(FILE* file, uint32_t length, uint32_t* out_section) 
                 break;
             }
             Qx_DebugLog(kQxDebugLogLevel_Error, "Error while parsing stream for record \n");
-            return kDecodeFailed;
+            return kqx_error;
         }
         if (tag != 2) {
             if (!pb_skip_field(&stream, wire_type)) {
                 Qx_DebugLog(kQxDebugLogLevel_Error, "Error while parsing stream for record \n");
-                return kDecodeFailed;
+                return kqx_error;
             }
             continue;
         }
         if (wire_type != PB_WT_STRING) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Unexpected wire type (expected WT_STRING)");
-            return kDecodeFailed;
+            return kqx_error;
         }
         uint32_t kind = 0, section = 0;
         if (!prv_read_pair(&stream, &kind, &section)) {
@@ -376,7 +375,7 @@ eQxStatus prv_popup_section(FILE* file, uint32_t length, uint32_t* out_section) 
                 break;
             }
             Qx_DebugLog(kQxDebugLogLevel_Error, "Error while parsing stream for record \n");
-            return kDecodeFailed;
+            return kqx_error;
         }
         if (kind == kPopupEvent && *out_section == 0) {
             *out_section = section;
@@ -451,7 +450,7 @@ eQxStatus Qx_MfgNotif_ListButtons(uint32_t record_id) {
     if (status != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Cannot get section_id 0x%x, status = %d", static_cast<unsigned>(scheduler),
                     static_cast<int>(status));
-        return kDecodeFailed;
+        return kqx_error;
     }
     uint32_t popup = 0;
     status = prv_popup_section(file, length, &popup);
@@ -462,7 +461,7 @@ eQxStatus Qx_MfgNotif_ListButtons(uint32_t record_id) {
     }
     if (popup == 0) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to get notification common section id ");
-        return kDecodeFailed;
+        return kqx_error;
     }
     file = nullptr;
     status = Qx_Switchboard_DataAccess_GetSectionById(popup, &owner, &file, &length, kHolder);
@@ -474,7 +473,7 @@ eQxStatus Qx_MfgNotif_ListButtons(uint32_t record_id) {
     const tQxSwbButtonHandlers handlers = {&Qx_MfgNotif_AddButton, &events, nullptr};
     if (!Qx_Switchboard_DecodeNotifTemplateButtons(file, length, &handlers)) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to decode notification popup template");
-        status = kDecodeFailed;
+        status = kqx_error;
     }
     (void)Qx_Switchboard_RecordStore_ReleaseReference(owner, kHolder);
     fclose(file);
@@ -501,7 +500,7 @@ static eQxStatus Qx_MfgCmd_notif_show(int32_t, char**) {
         }
     }
     (void)Qx_Switchboard_DataAccess_RecordIterDeinit(&iter);
-    if (status == kqx_swb_end_of_iteration) {
+    if (status == kqx_msg_handled) {
         return Qx_Mftest_Pass();
     }
     Qx_DebugLog(kQxDebugLogLevel_Error, "Record enumeration failed");
@@ -539,7 +538,7 @@ static eQxStatus Qx_MfgCmd_notif_tap_button(int32_t, char** words) {
     }
     if (index >= s_buttons.count) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Id button invalid");
-        return Qx_Mftest_Result(kDecodeFailed);
+        return Qx_Mftest_Result(kqx_error);
     }
     const tQxMfgNotifButton& button = s_buttons.buttons[index];
     status = kqx_ok;

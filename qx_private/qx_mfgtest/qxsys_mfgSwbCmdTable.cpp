@@ -27,13 +27,10 @@ namespace {
 
 constexpr uint32_t kHolder = 4;  // "mfgcmd"
 constexpr uint32_t kShownBytes = 32;
-constexpr eQxStatus kIterationDone = static_cast<eQxStatus>(8);
 constexpr const char kSchemaVersion[] = "0.4.7";
 constexpr int kNotifUiVersion = 2;
 
 uint32_t prv_id(const char* word) { return static_cast<uint32_t>(strtoul(word, nullptr, 0)); }
-
-constexpr eQxStatus kRecordExists = static_cast<eQxStatus>(17);
 
 // The store's answer as a status record. A failed call says FAIL and counts as
 // a failure, so a script stops at it; "tolerated" is an answer that leaves the
@@ -145,7 +142,7 @@ bool Qx_MfgSwb_DumpMessage(pb_istream_t* stream, const pb_msgdesc_t* schema, uin
 // ---- rs ----
 
 static eQxStatus Qx_MfgCmd_rs_create(int32_t, char** words) {
-    return prv_status(Qx_Switchboard_RecordStore_CreateRecord(prv_id(words[1])), kRecordExists);
+    return prv_status(Qx_Switchboard_RecordStore_CreateRecord(prv_id(words[1])), kqx_busy);
 }
 
 static eQxStatus Qx_MfgCmd_rs_delete(int32_t, char** words) {
@@ -291,7 +288,7 @@ static eQxStatus Qx_MfgCmd_da_enum_records(int32_t count, char** words) {
         (void)Qx_Mftest_Data(1, "record_id", static_cast<uint32_t>(kqx_mftest_u32), static_cast<int>(record_id));
     }
     (void)Qx_Switchboard_DataAccess_RecordIterDeinit(&iter);
-    if (status == kIterationDone) {
+    if (status == kqx_msg_handled) {
         Qx_Mftest_Pass();
         return kqx_ok;
     }
@@ -331,7 +328,7 @@ static eQxStatus Qx_MfgCmd_da_enum_sections(int32_t count, char** words) {
                              static_cast<int>(owner));
     }
     (void)Qx_Switchboard_DataAccess_SectionIterDeinit(&iter);
-    if (status == kIterationDone) {
+    if (status == kqx_msg_handled) {
         Qx_Mftest_Pass();
         return kqx_ok;
     }

@@ -6,8 +6,6 @@
 #include "qx_private/qx_util/qxutil_version.h"
 #include "qx_private/qx_util/qxutil_wireid.h"
 
-static constexpr eQxStatus kqx_pub_not_readable = QxStatus(6);
-
 static eQxStatus prv_read(uint32_t id, void* buffer, uint32_t size, uint32_t* length) {
     const eQxStatus rc = QxSystemSettings_Get(id, buffer, size);
     if (length != nullptr) {
@@ -71,7 +69,7 @@ eQxStatus Qxpub_UserConfig_Get(uint32_t id, void* buffer, uint32_t size, uint32_
             return prv_read(id, buffer, size, length);
         }
     }
-    return kqx_pub_not_readable;
+    return kqx_cluster_no_cluster;
 }
 
 eQxStatus Qxpub_UserConfig_NotImplemented() { return kqx_not_implemented; }

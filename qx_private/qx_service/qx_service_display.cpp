@@ -487,14 +487,14 @@ eQxStatus Qxpub_Display_SetMode(uint32_t mode) {
         return kqx_invalid_param;
     }
     if (s_state.display_on.load() == 0) {
-        return QxStatus(15);
+        return kqx_wm_hidden;
     }
     return prv_post(kqx_display_req_mode, mode, "Qxpub_Display_SetMode");
 }
 
 eQxStatus Qx_ServiceDisplay_SetDimmed(bool dimmed) {
     if (s_state.display_on.load() == 0) {
-        return QxStatus(15);
+        return kqx_wm_hidden;
     }
     return prv_post(kqx_display_req_mode, dimmed ? 0 : 1, "Qx_ServiceDisplay_SetDimmed");
 }

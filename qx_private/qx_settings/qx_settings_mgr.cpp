@@ -46,8 +46,8 @@ eQxStatus prv_system_set(tQxSettingsHandle* slot, uint16_t id, const void* src, 
     return QxSystemSettings_ProviderSet(id, src, size);
 }
 eQxStatus prv_system_op1(tQxSettingsHandle* slot, uint64_t a, uint16_t b, uint64_t c) { return kqx_nothing_to_do; }
-eQxStatus prv_system_op2(tQxSettingsHandle* slot, uint64_t a) { return QxStatus(12); }
-eQxStatus prv_system_op3(tQxSettingsHandle* slot, uint64_t a, uint8_t b) { return QxStatus(6); }
+eQxStatus prv_system_op2(tQxSettingsHandle* slot, uint64_t a) { return kqx_msg_not_handled; }
+eQxStatus prv_system_op3(tQxSettingsHandle* slot, uint64_t a, uint8_t b) { return kqx_cluster_no_cluster; }
 
 const tQxSettingsProvider kEmptyProvider = {0,
                                             nullptr,

@@ -15,8 +15,6 @@ constexpr uint32_t QX_LEGACY_SETTINGS_RECORD_SIZE = 104;
 // Stamp of a value that comes from the definition table: this far before now, so
 // that any stamp carried over from elsewhere is newer.
 constexpr uint32_t QX_SETTINGS_DEFAULT_STAMP_AGE = 1073741823u;
-// A write before the settings manager opened the store.
-constexpr eQxStatus kqx_settings_store_not_open = QxStatus(16);
 
 // Copies the value; 1 for an unknown id or a size that is not the setting's.
 eQxStatus QxSystemSettings_Get(uint32_t id, void* dst, uint32_t size);

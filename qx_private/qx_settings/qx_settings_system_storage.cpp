@@ -189,7 +189,7 @@ eQxStatus QxSystemSettings_StoreWrite(const tQxSystemSettingDef* def, const void
     }
     if (s_kv <= 0) {
         prv_record_assert(__LINE__, "QxSystemSettings_StoreWrite", "false");
-        return kqx_settings_store_not_open;
+        return kqx_no_registered_queue;
     }
     const uint16_t size = QxSystemSettings_DefSize(def);
     const uint16_t length = prv_record_length(def);

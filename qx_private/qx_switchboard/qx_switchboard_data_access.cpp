@@ -254,7 +254,7 @@ eQxStatus Qx_Switchboard_DataAccess_RecordIterNext(tQxSwbRecordIter* iter, uint3
         uint32_t record_id = Qx_Switchboard_SectionCache_NextRecordId(&iter->position);
         if (record_id == 0) {
             *out_record_id = 0;
-            return kqx_swb_end_of_iteration;
+            return kqx_msg_handled;
         }
         if (iter->type_filter == 0 || prv_record_has_type(record_id, iter->type_filter)) {
             *out_record_id = record_id;
@@ -321,7 +321,7 @@ eQxStatus Qx_Switchboard_DataAccess_SectionIterNext(tQxSwbSectionIter* iter, uin
             if (out_record_id != nullptr) {
                 *out_record_id = 0;
             }
-            return kqx_swb_end_of_iteration;
+            return kqx_msg_handled;
         }
         if (prv_section_matches(iter, e)) {
             *out_section_id = e->section_id;
@@ -375,7 +375,7 @@ eQxStatus Qx_Switchboard_Util_ForEachRecord(tQxSwbRecordVisitor* visitor) {
     for (;;) {
         uint32_t record_id = 0;
         rc = Qx_Switchboard_DataAccess_RecordIterNext(&iter, &record_id);
-        if (rc == kqx_swb_end_of_iteration) {
+        if (rc == kqx_msg_handled) {
             rc = kqx_ok;
             break;
         }
@@ -426,7 +426,7 @@ eQxStatus Qx_Switchboard_Util_ForEachSection(tQxSwbSectionVisitor* visitor) {
         uint32_t section_id = 0;
         uint32_t section_record = 0;
         rc = Qx_Switchboard_DataAccess_SectionIterNext(&iter, &section_id, &section_record);
-        if (rc == kqx_swb_end_of_iteration) {
+        if (rc == kqx_msg_handled) {
             rc = kqx_ok;
             break;
         }

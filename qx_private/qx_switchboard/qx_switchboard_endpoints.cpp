@@ -16,7 +16,6 @@ static constexpr char kQxSource[] = "qx_private/qx_switchboard/qx_switchboard_en
 static constexpr uint32_t kQxAssertType = 84;
 static constexpr int32_t kDecodeFailed = -1;
 static constexpr int32_t kSendFailed = -2;
-static constexpr eQxStatus kqx_swb_launch_unavailable = QxStatus(9);
 
 namespace {
 // One reply buffer for replies typed on the watch; callers on two threads take turns.
@@ -96,7 +95,7 @@ int32_t prv_send_typed(void* user_data, uint8_t* buffer, uint32_t length, uint32
 }
 
 eQxStatus prv_launch_unavailable(const uint8_t* uuid, uint32_t uuid_length, const char* name) {
-    return kqx_swb_launch_unavailable;
+    return kqx_not_implemented;
 }
 
 struct tLastEventCtx {
@@ -154,7 +153,7 @@ eQxStatus prv_collect_records(uint32_t type, uint32_t* ids, uint32_t* count) {
             }
         }
         Qx_Switchboard_DataAccess_RecordIterDeinit(&iter);
-        if (rc == kqx_swb_end_of_iteration) {
+        if (rc == kqx_msg_handled) {
             return kqx_ok;
         }
         if (rc != kqx_swb_cache_changed) {
@@ -217,7 +216,7 @@ eQxStatus prv_record_has_phone_dismiss(uint32_t record_id, bool* marked) {
             Qx_Switchboard_CloseSection(&open);
         }
         Qx_Switchboard_DataAccess_SectionIterDeinit(&iter);
-        if (rc == kqx_swb_end_of_iteration) {
+        if (rc == kqx_msg_handled) {
             return kqx_ok;
         }
         if (rc != kqx_swb_cache_changed) {

@@ -13,8 +13,6 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 namespace {
-constexpr eQxStatus kqx_swb_encode_failed = QxStatus(4);
-
 // Creation keeps r and the static buffer for the length of one record, so
 // creations from two threads take turns.
 tQxVosLazyMutex s_create_lock = {{}, {}, "SwbLocalCreate"};
@@ -247,7 +245,7 @@ eQxStatus prv_create(const tQxSwbLocalNotif* d, uint32_t* out_record_id, tEncode
     if (!encode(&stream, d, r)) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Error encoding Switchboard Record %s",
                     stream.errmsg != nullptr ? stream.errmsg : "stream full");
-        rc = kqx_swb_encode_failed;
+        rc = kqx_not_found_handle;
     } else {
         Qx_Print_HexBytes(s_record_buffer, static_cast<uint16_t>(stream.bytes_written));
         rc = Qx_Switchboard_RecordStore_StoreRecord(r, s_record_buffer, static_cast<uint32_t>(stream.bytes_written),

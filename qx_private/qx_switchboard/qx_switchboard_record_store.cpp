@@ -574,7 +574,7 @@ eQxStatus Qx_Switchboard_RecordStore_ForEachRecord(tQxSwbRecordFn callback, void
             break;
         }
     }
-    return rc == kqx_swb_end_of_iteration ? kqx_ok : rc;
+    return rc == kqx_msg_handled ? kqx_ok : rc;
 }
 
 bool Qx_Switchboard_RecordStore_IsDeletePending(uint32_t id) {

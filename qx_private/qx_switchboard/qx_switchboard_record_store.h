@@ -16,10 +16,6 @@ constexpr uint32_t QX_SWB_PATH_SIZE = 1024;
 constexpr uint16_t QX_SWB_MSG_STARTUP_SCAN = 100;
 constexpr uint16_t QX_SWB_MSG_CLEANUP = 101;
 
-// Status values of the store beyond the shared ones.
-constexpr eQxStatus kqx_swb_end_of_iteration = QxStatus(8);
-constexpr eQxStatus kqx_swb_cache_changed = QxStatus(20);
-
 // Who holds a reference on a record.
 enum eQxSwbClientId : uint32_t {
     kqx_swb_client_init = 0,

@@ -331,7 +331,7 @@ eQxStatus AlarmSnoozeInternal(uint64_t* id, bool automatic) {
             return kqx_invalid_param;
         }
         if (a->id != *id) {
-            return kqx_alarm_out_of_date;
+            return kqx_swb_cache_changed;
         }
     } else {
         if (*id != s_snooze.id) {
@@ -343,11 +343,11 @@ eQxStatus AlarmSnoozeInternal(uint64_t* id, bool automatic) {
     Qx_DebugLog(kQxDebugLogLevel_Info, "%s: alarm_id: %16.16llx at index %d snoozed.", "AlarmSnoozeInternal",
                 static_cast<unsigned long long>(a->id), a->index);
     if (a->alert_state != 1) {
-        return kqx_alarm_not_ringing;
+        return kqx_not_available;
     }
     if (a->snz_auto + (automatic ? 1u : 0u) > a->snooze_num || a->snooze_num == 0 || a->snz_count == 255) {
         prv_alarm_mgr_dismiss(id, a);
-        return kqx_alarm_dismissed_instead;
+        return kqx_msg_handled;
     }
     uint32_t now = prv_now();
     if (a == &s_snooze) {
@@ -359,7 +359,7 @@ eQxStatus AlarmSnoozeInternal(uint64_t* id, bool automatic) {
         return kqx_ok;
     }
     if (a->alert_type == alert_reminder || a->alert_type == alert_timer) {
-        return kqx_alarm_cannot_snooze;
+        return kqx_object_unavailable;
     }
     if (a->unix_time != 0) {
         Qx_DebugLog(kQxDebugLogLevel_Info, "%s: alarm_id %16.16llx snoozed.", "prv_alarm_mgr_timestamped_snooze",
@@ -427,7 +427,7 @@ eQxStatus prv_alarm_mgr_delete(uint64_t* id, tQxAlarm* alarm) {
 
 eQxStatus prv_alarm_mgr_dismiss(uint64_t* id, tQxAlarm* alarm) {
     if (alarm->alert_state != 1) {
-        return kqx_alarm_not_ringing;
+        return kqx_not_available;
     }
     uint32_t now = prv_now();
     if (alarm != &s_snooze && alarm->is_smart_wake == 1) {
@@ -440,7 +440,7 @@ eQxStatus prv_alarm_mgr_dismiss(uint64_t* id, tQxAlarm* alarm) {
     }
     if (alarm == &s_snooze || (alarm->unix_time != 0 && !prv_repeats(alarm)) || alarm->has_date) {
         prv_alarm_mgr_delete(id, alarm);
-        return kqx_alarm_dismissed_instead;
+        return kqx_msg_handled;
     }
     Qx_DebugLog(kQxDebugLogLevel_Info, "%s: alarm_id %16.16llx dismissed.", "prv_alarm_mgr_dismiss",
                 static_cast<unsigned long long>(alarm->id));
@@ -819,16 +819,16 @@ eQxStatus Qxpub_AlarmMgr_SetAlarm(tQxAlarmInfo* info) {
     }
     uint32_t now = prv_now();
     if (info->alert_type > alert_timer) {
-        return kqx_alarm_not_ringing;
+        return kqx_not_available;
     }
     if (info->snooze_sec == 0 && info->snooze_num != 0 &&
         (info->alert_type == classic_alarm || info->alert_type == alert_alarm)) {
-        return kqx_alarm_not_ringing;
+        return kqx_not_available;
     }
     if (info->has_date &&
         (info->alert_type != classic_alarm || (info->day_flags & QX_ALARM_REPEAT) != 0 ||
          Qx_UserAlarms_DateToTime(info->date.year, info->date.month, info->date.day, info->time) < now)) {
-        return kqx_alarm_not_ringing;
+        return kqx_not_available;
     }
     tQxUserAlarmsGuard lock;
     std::array<uint32_t, 4> counts;
@@ -905,7 +905,7 @@ static tQxAlarm* prv_find_current(uint64_t* id, eQxStatus* status) {
         return nullptr;
     }
     if (a->id != *id) {
-        *status = kqx_alarm_out_of_date;
+        *status = kqx_swb_cache_changed;
         return nullptr;
     }
     return a;
@@ -929,12 +929,12 @@ eQxStatus Qxpub_AlarmMgr_SetEnabled(uint64_t* id, bool enabled) {
         uint8_t index = a->index;
         if (a->alert_state == 1 && !enabled) {
             dismissed = prv_alarm_mgr_dismiss(id, a);
-            if (dismissed == kqx_alarm_dismissed_instead) {
+            if (dismissed == kqx_msg_handled) {
                 return dismissed;
             }
         }
         if (Qx_UserAlarms_SetEnabled(index, enabled, prv_now()) != kqx_ok) {
-            return kqx_alarm_not_ringing;
+            return kqx_not_available;
         }
         *id = Qx_UserAlarms_GetByIndex(index)->id;
         prv_save();
@@ -1094,7 +1094,7 @@ eQxStatus Qxpub_AlarmMgr_GetAlarmTime(uint64_t* id, uint32_t* time, bool previou
     }
     if (a->unix_time != 0) {
         if (!include_snooze) {
-            return kqx_alarm_not_ringing;
+            return kqx_not_available;
         }
         *time = a->unix_time;
         return kqx_ok;

@@ -61,12 +61,6 @@ struct tQxAlarmMgrStats {
     uint16_t alarm_timer_expiries;
 };
 
-// Status values of the snooze, dismiss and public operations beyond the common ones.
-constexpr eQxStatus kqx_alarm_cannot_snooze = QxStatus(7);
-constexpr eQxStatus kqx_alarm_dismissed_instead = QxStatus(8);
-constexpr eQxStatus kqx_alarm_not_ringing = QxStatus(18);
-constexpr eQxStatus kqx_alarm_out_of_date = QxStatus(20);
-
 // What the manager asks of the layers above it (the launcher and the system
 // strings); the upper layer installs them at start-up.
 struct tQxAlarmMgrHooks {

@@ -230,7 +230,7 @@ eQxStatus Qx_Handle_Delete(tQxHandleTable* table, tQxHandle handle, uint32_t app
         tQxHandleEntry* entry = prv_entry_of(table, handle);
         if (entry != nullptr && (entry->flags & QX_HANDLE_FLAG_SHARED) != 0 &&
             entry->generation == prv_handle_generation(handle) && !Qx_AppId_IsSystem(app_id)) {
-            return QxStatus(6);
+            return kqx_cluster_no_cluster;
         }
         if (entry == nullptr || !prv_is_app(app_id) || !prv_passes(entry, handle, app_id)) {
             ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qx_Handle_Delete), kQxSource, 497,

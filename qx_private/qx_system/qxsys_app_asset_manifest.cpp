@@ -37,7 +37,7 @@ eQxStatus prv_read_record(FILE* file, uint16_t* length, char* path, uint8_t* dig
     const size_t got = fread(head, 1, sizeof(head), file);
     if (got == 0 && feof(file)) {
         clearerr(file);
-        return kqx_asset_manifest_end;
+        return kqx_msg_handled;
     }
     if (got != sizeof(head)) {
         return kqx_error;
@@ -151,7 +151,7 @@ eQxStatus Qxsys_AppAssetManifest_Put(tQxAppAssetManifest* manifest, const char* 
             char name[QXSYS_ASSET_MANIFEST_PATH_SIZE];
             uint8_t old_digest[QXSYS_ASSET_DIGEST_SIZE];
             const eQxStatus status = prv_read_record(file, &stored, name, old_digest);
-            if (status == kqx_asset_manifest_end) {
+            if (status == kqx_msg_handled) {
                 break;
             }
             if (status != kqx_ok) {
@@ -177,7 +177,7 @@ eQxStatus Qxsys_AppAssetManifest_Next(tQxAppAssetManifest* manifest, char* path,
     const size_t got = fread(head, 1, sizeof(head), manifest->file);
     if (got == 0) {
         clearerr(manifest->file);
-        return kqx_asset_manifest_end;
+        return kqx_msg_handled;
     }
     if (path == nullptr || digest == nullptr) {
         return kqx_invalid_param;
@@ -211,7 +211,7 @@ eQxStatus Qxsys_AppAssetManifest_Compact(tQxAppAssetManifest* manifest, const tQ
             return kqx_error;
         }
         const eQxStatus status = prv_read_record(file, &length, name, digest);
-        if (status == kqx_asset_manifest_end) {
+        if (status == kqx_msg_handled) {
             break;
         }
         if (status != kqx_ok) {
@@ -320,7 +320,7 @@ eQxStatus Qxsys_AppAssetManifest_Verify(uint32_t index, char* bad) {
         }
     }
     Qxsys_AppAssetManifest_Close(manifest);
-    if (status == kqx_asset_manifest_end) {
+    if (status == kqx_msg_handled) {
         return kqx_ok;
     }
     if (bad != nullptr && bad[0] == '\0') {

@@ -16,9 +16,6 @@ constexpr uint32_t QXSYS_ASSET_MANIFEST_PATH_MAX = 126;
 constexpr uint32_t QXSYS_ASSET_MANIFEST_PATH_SIZE = 127;  // a path and its terminator
 constexpr uint32_t QXSYS_ASSET_DIGEST_SIZE = 32;
 
-// No more records.
-constexpr eQxStatus kqx_asset_manifest_end = QxStatus(8);
-
 struct tQxAppAssetManifest {
     uint32_t index;
     FILE* file;       // "r+", or "w+" when created; null after a compaction that lost it

@@ -127,7 +127,7 @@ void prv_wake_panel() {
     }
     prv_leave_dimmed();
     const eQxStatus rc = Qx_ServiceWm_DisplayOn();
-    if (rc != QxStatus(15) && rc != kqx_not_available) {
+    if (rc != kqx_wm_hidden && rc != kqx_not_available) {
         Qx_DisplayDriver_SetPower(1);
     }
 }
@@ -135,7 +135,7 @@ void prv_wake_panel() {
 void prv_enter_aod() {
     if (Qxpub_Display_IsOn()) {
         const eQxStatus rc = Qx_ServiceWm_EnterAod();
-        if (rc == QxStatus(15) || rc == kqx_not_available) {
+        if (rc == kqx_wm_hidden || rc == kqx_not_available) {
             return;
         }
     } else {
@@ -493,5 +493,5 @@ eQxStatus Qxsys_AppIdle_EnterAodAndWait() {
         }
         Qx_Vos_Sleep(kAodWaitStepMs);
     }
-    return QxStatus(4);
+    return kqx_not_found_handle;
 }

@@ -766,7 +766,7 @@ eQxStatus Qxsys_Appmgr_GetDeveloperId(uint32_t index, uint8_t* uuid) {
     if (status != kqx_ok) {
         return status;
     }
-    return Qx_Uuid_FromString(text, uuid) ? kqx_ok : QxStatus(15);
+    return Qx_Uuid_FromString(text, uuid) ? kqx_ok : kqx_wm_hidden;
 }
 
 eQxStatus Qxsys_Appmgr_SetDeveloperId(uint32_t index, const uint8_t* uuid) {

@@ -30,9 +30,6 @@ enum eQxClusterChange : uint32_t {
     kqx_cluster_change_clear = 2,
 };
 
-// The application has no cluster.
-constexpr eQxStatus kqx_cluster_no_cluster = static_cast<eQxStatus>(6);
-
 struct tQxCluster {
     uint8_t developer_id[16];
     char name[QXSYS_CLUSTER_NAME_SIZE];

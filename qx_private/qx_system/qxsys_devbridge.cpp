@@ -187,7 +187,7 @@ bool Qxpub_DeveloperBridge_IsInitialized() { return s_state.load() == kqx_devbri
 
 eQxStatus Qxpub_DeveloperBridge_GetTimestamp(uint32_t* seconds, uint16_t* milliseconds) {
     if (!Qxpub_DeveloperBridge_IsInitialized()) {
-        return kqx_devbridge_not_initialized;
+        return kqx_wm_hidden;
     }
     uint32_t elapsed = Qx_Vos_GetTicksMs() - s_initialized_at.load();
     if (seconds != nullptr) {
@@ -266,7 +266,7 @@ static void prv_free_trace(tQxDevBridgeQueuedTrace* q) {
 
 eQxStatus Qxpub_DeveloperBridge_SendConsoleMessage(const tQxDevBridgeConsoleMsg* msg) {
     if (!Qxpub_DeveloperBridge_IsInitialized()) {
-        return kqx_devbridge_not_initialized;
+        return kqx_wm_hidden;
     }
     if (msg == nullptr) {
         return kqx_invalid_param;
@@ -286,7 +286,7 @@ eQxStatus Qxpub_DeveloperBridge_SendConsoleMessage(const tQxDevBridgeConsoleMsg*
 
 eQxStatus Qxpub_DeveloperBridge_SendTraceMessage(const tQxDevBridgeTraceMsg* msg) {
     if (!Qxpub_DeveloperBridge_IsInitialized()) {
-        return kqx_devbridge_not_initialized;
+        return kqx_wm_hidden;
     }
     if (msg == nullptr) {
         return kqx_invalid_param;
@@ -346,7 +346,7 @@ eQxStatus Qxpub_DeveloperBridge_SendEvalResult(bool success, const char* value, 
         free(result);
         return rc;
     }
-    return initialized ? kqx_ok : kqx_devbridge_not_initialized;
+    return initialized ? kqx_ok : kqx_wm_hidden;
 }
 
 eQxStatus Qxpub_DeveloperBridge_HeapSnapshotReady(bool success, tQxHandle request) {
@@ -354,7 +354,7 @@ eQxStatus Qxpub_DeveloperBridge_HeapSnapshotReady(bool success, tQxHandle reques
     if (!Qxpub_DeveloperBridge_IsInitialized()) {
         // Nobody to stream to: the thread only releases the request.
         prv_post(kqx_devbridge_msg_heap_snapshot, ready, sizeof(ready));
-        return kqx_devbridge_not_initialized;
+        return kqx_wm_hidden;
     }
     return prv_post(kqx_devbridge_msg_heap_snapshot, ready, sizeof(ready));
 }

@@ -67,7 +67,6 @@ constexpr uint32_t QX_DEVBRIDGE_INACTIVITY_MS = 60000;
 constexpr uint32_t QX_DEVBRIDGE_INITIALIZE_TIMEOUT_MS = 30000;
 constexpr uint32_t QX_DEVBRIDGE_BACKOFF_CAP_S = 15;
 constexpr uint32_t QX_DEVBRIDGE_EVAL_VALUE_SIZE = 135;
-constexpr eQxStatus kqx_devbridge_not_initialized = QxStatus(15);
 
 struct tQxDevBridgeConsoleMsg {
     uint8_t from_host;

@@ -33,10 +33,6 @@ static constexpr uint32_t kLaunchResultSize = 128;
 static constexpr uint32_t kEvalResultSize = 256;
 static constexpr uint32_t kImageHeaderSize = 16;
 static constexpr uint32_t kServiceType = 20;
-static constexpr eQxStatus kLaunchQueued = QxStatus(11);
-static constexpr eQxStatus kManifestEnd = QxStatus(8);
-static constexpr eQxStatus kQueueFull = QxStatus(256);
-static constexpr eQxStatus kFieldMissing = QxStatus(-4);
 // Evaluations handed out and not yet come back (the pending one among them).
 static constexpr uint32_t kMaxTokens = 8;
 
@@ -153,7 +149,7 @@ static int32_t prv_launch(tQxJsonRpcCtx* ep, const char* id, const char* params,
     } else {
         Qxpub_Backlight_Poke();
         eQxStatus rc = Qx_Gui_Launcher_Launch(index, 0, QX_DEVBRIDGE_LAUNCH_ANIMATION, 0, nullptr);
-        if (rc == kLaunchQueued) {
+        if (rc == kqx_pending) {
             // Another application is in front: it is asked to end, and the
             // launch waiting in the pending slot follows.
             uint8_t running = QXAPPID_INVALID;
@@ -410,7 +406,7 @@ static int32_t prv_contents(tQxJsonRpcCtx* ep, const char* id, const char* param
         position = Qx_DeveloperBridgeProtocol_StreamText(ctx, ep, stream_id, position, piece, false);
         first = false;
     }
-    const bool complete = rc == kManifestEnd;
+    const bool complete = rc == kqx_msg_handled;
     if (complete) {
         Qx_DeveloperBridgeProtocol_StreamText(ctx, ep, stream_id, position, "}}", true);
     }
@@ -436,7 +432,7 @@ eQxStatus Qx_DeveloperBridgeProtocol_FindAppQueue(tQxDevBridgeContext* ctx, tQxJ
             return kqx_error;
         }
         index = found;
-    } else if (read == kFieldMissing) {
+    } else if (read == kqx_json_key_not_found) {
         uint8_t running = QXAPPID_INVALID;
         if (Qx_Gui_Launcher_GetRunningAppId(0, &running) == kqx_ok) {
             index = running;
@@ -523,7 +519,7 @@ static int32_t prv_eval(tQxJsonRpcCtx* ep, const char* id, const char* params, u
     const uint64_t payload = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(token));
     eQxStatus rc = Qx_Vos_MsgQueueSend(queue, kqx_msg_js_eval, 0, Qx_Vos_GetTicksMs(), &payload, sizeof(payload));
     if (rc != kqx_ok) {
-        const char* text = rc == kQueueFull ? "Application queue is full, cannot initiate eval."
+        const char* text = rc == kqx_queue_full ? "Application queue is full, cannot initiate eval."
                                             : "Eval request failed to enqueue - app may have closed.";
         Qx_DebugLog(kQxDebugLogLevel_Error, "Eval request failed: %s", text);
         Qx_JsonRpc_SendError(ep, id, -1, text, nullptr);
@@ -621,7 +617,7 @@ static int32_t prv_snapshot(tQxJsonRpcCtx* ep, const char* id, const char* param
     eQxStatus rc =
         Qx_Vos_MsgQueueSend(queue, kqx_msg_heap_snapshot, 0, Qx_Vos_GetTicksMs(), &payload, sizeof(payload));
     if (rc != kqx_ok) {
-        const char* text = rc == kQueueFull ? "Application queue is full, cannot capture snapshot."
+        const char* text = rc == kqx_queue_full ? "Application queue is full, cannot capture snapshot."
                                             : "Snapshot request failed to enqueue - app may have closed.";
         Qx_DebugLog(kQxDebugLogLevel_Error, "Snapshot request failed: %s", text);
         Qx_JsonRpc_SendError(ep, id, -1, text, nullptr);

@@ -197,13 +197,13 @@ int32_t Qx_DeveloperBridgeProtocol_IoWrite(tQxJsonRpcCtx* ep, const char* id, co
         } else if (strcmp(encoding, "base64") != 0) {
             return QX_JSONRPC_INVALID_PARAMS;
         }
-    } else if (rc != QxStatus(-4)) {
+    } else if (rc != kqx_json_key_not_found) {
         return QX_JSONRPC_INVALID_PARAMS;
     }
     memset(s_data_buf, 0, sizeof(s_data_buf));
     int32_t n = 0;
     rc = prv_read(ctx, params, params_length, "data", s_data_buf, sizeof(s_data_buf), &n);
-    if (rc != kqx_ok && rc != QxStatus(-4)) {
+    if (rc != kqx_ok && rc != kqx_json_key_not_found) {
         // Writing nothing and answering success would corrupt the upload unseen.
         return QX_JSONRPC_INVALID_PARAMS;
     }
@@ -459,7 +459,7 @@ eQxStatus Qx_DeveloperBridgeProtocol_SendInstallResult(tQxDevBridgeContext* cont
             status = kqx_error;
         }
     } else {
-        status = kqx_devbridge_not_initialized;
+        status = kqx_wm_hidden;
     }
     char* request_id = job->request_id;
     job->request_id = nullptr;

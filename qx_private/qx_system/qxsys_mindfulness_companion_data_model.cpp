@@ -152,7 +152,7 @@ eQxStatus Qxapp_Mindfulness_GetConductance(tQxMindfulnessConductance* out) {
     }
     tQxMindfulnessLock lock;
     *out = s_conductance;
-    return out->sent_time == 0 ? QX_MINDFULNESS_NO_CONDUCTANCE : kqx_ok;
+    return out->sent_time == 0 ? kqx_msg_not_handled : kqx_ok;
 }
 
 uint8_t Qxapp_Mindfulness_GetRelaxAppId() {

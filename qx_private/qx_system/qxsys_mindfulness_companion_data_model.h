@@ -14,8 +14,6 @@
 constexpr char QX_MINDFULNESS_RELAX_UUID[] = "000013fc-0000-4000-8000-0000005c0a93";
 constexpr char QX_MINDFULNESS_EDA_UUID[] = "00001416-0000-4000-8000-0000005c0a93";
 constexpr uint32_t QX_MINDFULNESS_SUBSCRIBERS = 3;
-// No conductance file has arrived yet.
-constexpr eQxStatus QX_MINDFULNESS_NO_CONDUCTANCE = QxStatus(12);
 
 struct tQxMindfulnessSession {
     int32_t sent_time;

@@ -22,7 +22,6 @@ namespace {
 
 static constexpr char kQxSource[] = "qxsys_pkg_assets.cpp";
 
-constexpr eQxStatus kPrvRemoveFailed = kqx_file_copy_destination_failed;  // 2850: a listed file stays
 constexpr uint32_t kFolderSize = 96;
 constexpr uint32_t kAssertType = 1;
 
@@ -252,7 +251,7 @@ eQxStatus Qxsys_PkgMgr_DeletePartialAsset(const char* name, void* context) {
     }
     if (Qx_Vfs_Remove(path) != 0) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Could not delete %s", path);
-        return kPrvRemoveFailed;
+        return kqx_file_copy_destination_failed;
     }
     // Folders the deletion left empty go too; the first one still in use stops it.
     char* slash = strrchr(path, '/');
@@ -311,12 +310,12 @@ eQxStatus Qxsys_PkgMgr_DeleteExistingAssets(tQxAppBundle* bundle, uint32_t id) {
     if (had_assets && qx_vfs_rm_r(remove_path) != kqx_ok) {
         ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_PkgMgr_DeleteExistingAssets), kQxSource,
                    __LINE__, "Qxsys_PkgMgr_DeleteExistingAssets", "qx_vfs_rm_r(remove_path) == kqx_ok");
-        result = kPrvRemoveFailed;
+        result = kqx_file_copy_destination_failed;
     }
     if (had_manifest && Qxsys_AppAssetManifest_Delete(id) != kqx_ok) {
         ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_PkgMgr_DeleteExistingAssets), kQxSource,
                    __LINE__, "Qxsys_PkgMgr_DeleteExistingAssets", "Qxsys_AppAssetManifest_Delete(app_id) == kqx_ok");
-        result = kPrvRemoveFailed;
+        result = kqx_file_copy_destination_failed;
     }
     return result;
 }
@@ -389,5 +388,5 @@ eQxStatus Qxsys_PkgMgr_InstallAssetsFromBundle(tQxAppBundle* bundle, uint32_t id
     fflush(stdout);
     Qx_DebugLog(kQxDebugLogLevel_Always, "Installing Done!");
     Qx_DebugLog(kQxDebugLogLevel_Always, "Time spent installing assets (ms): %u", Qx_Vos_GetTimeMs() - started);
-    return status == kqx_pkg_already_installed ? kqx_ok : status;
+    return status == kqx_msg_handled ? kqx_ok : status;
 }

@@ -269,7 +269,7 @@ eQxStatus Qxsys_PkgMgr_RunInstallSteps(tQxAppBundle* bundle, const tQxBundleInst
         Qxsys_PkgMgr_RecordEvent(kqx_pkg_event_version, payload, sizeof(payload));
     }
     if (installed && s_reinstall_allowed == 0) {
-        return kqx_pkg_already_installed;
+        return kqx_msg_handled;
     }
     if (steps->install_or_removal_pending != nullptr) {
         bool pending = false;
@@ -474,7 +474,7 @@ eQxStatus Qxsys_PkgMgr_PermissionCheck(tQxAppBundle* bundle) {
         return status;
     }
     if (supported != 0 && !app_or_clock && (flags & QXSYS_APPMGR_SIDELOAD_OTHER_KINDS) == 0) {
-        return kqx_pkg_sideload_refused;
+        return kqx_cluster_no_cluster;
     }
     return kqx_ok;
 }

@@ -9,10 +9,6 @@
 #include "qx_private/qx_app_bundle/qx_app_bundle.h"
 #include "qx_private/qx_include/qx_status.h"
 
-// Statuses of an install beyond the shared ones.
-constexpr eQxStatus kqx_pkg_already_installed = QxStatus(8);  // the same build is installed
-constexpr eQxStatus kqx_pkg_sideload_refused = QxStatus(6);   // the sideload policy refuses the type
-
 constexpr uint32_t QXSYS_PKG_CLASS_NAME_SIZE = 16;
 constexpr uint32_t QXSYS_PKG_CLIENT_NONE = 255;
 constexpr uint32_t QXSYS_PKG_ID_NONE = 127;          // the id the asset installer's reports name

@@ -131,7 +131,7 @@ eQxStatus prv_stop(uint32_t app_id, bool already_ended) {
 }
 
 void prv_log_start_failure(uint32_t app_id, eQxStatus status) {
-    if (status == QxStatus(17)) {
+    if (status == kqx_busy) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to launch JS service ID %d since all slots are busy, skipping",
                     static_cast<int>(app_id));
     }
@@ -220,7 +220,7 @@ eQxStatus Qxsys_ServiceLauncher_Start(uint32_t app_id, const char* const* args, 
     tQxVosLock lock(&s_mutex);
     if (s_slot.running != 0) {
         Qx_DebugLog(kQxDebugLogLevel_Debug, "A Js service process already running ");
-        return QxStatus(17);
+        return kqx_busy;
     }
     const char* argv[QXSYS_SERVICE_MAX_ARGS + 1] = {};
     uint32_t count = arg_count < QXSYS_SERVICE_MAX_ARGS ? arg_count : QXSYS_SERVICE_MAX_ARGS;
@@ -251,7 +251,7 @@ eQxStatus Qxsys_ServiceLauncher_StartAll() {
     for (eQxStatus walk = Qxsys_Appmgr_GetFirstService(&app_id); walk == kqx_ok && app_id <= kLastServiceId;
          walk = Qxsys_Appmgr_GetNextService(app_id, &app_id)) {
         eQxStatus rc = Qxsys_ServiceLauncher_Start(app_id, nullptr, 0);
-        if (rc == QxStatus(17)) {
+        if (rc == kqx_busy) {
             prv_log_start_failure(app_id, rc);
         } else if (rc != kqx_ok) {
             return rc;

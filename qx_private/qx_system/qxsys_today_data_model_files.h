@@ -14,9 +14,6 @@
 constexpr char QX_TODAY_PRIVATE_DATA[] = "/private/data/";
 constexpr uint32_t QX_TODAY_PATH_SIZE = 256;
 constexpr uint32_t QX_TODAY_ASSERT_TYPE = 16;
-// The data models' answer when what was asked for is not there (no current
-// cycle, no valid location or forecast).
-constexpr eQxStatus QX_MODEL_NO_DATA = QxStatus(11);
 
 // The heap every tree of the model lives on (null: the process heap).
 void Qxsys_Today_SetHeap(tQxSmoAllocator* heap);

@@ -79,7 +79,7 @@ eQxStatus Qxsys_Today_GetCurrentCycle(tQxTodayCycle* out) {
     if (current != nullptr) {
         *out = *current;
     }
-    return out->sent_time == 0 ? QX_MODEL_NO_DATA : kqx_ok;
+    return out->sent_time == 0 ? kqx_pending : kqx_ok;
 }
 
 static int64_t prv_day(int64_t x) { return (x + Qx_Vos_GetUtcOffsetSec()) / kDaySeconds; }
@@ -107,12 +107,12 @@ eQxStatus Qxsys_Today_GetCycleDetails(tQxTodayCycleDetails* out) {
     }
     memset(out, 0, sizeof(*out));
     if (s_cycles == nullptr) {
-        return QX_MODEL_NO_DATA;
+        return kqx_pending;
     }
     const int64_t t = Qx_Vos_GetRtcSeconds(nullptr);
     const tQxTodayCycle* current = prv_cycle_at(t);
     if (current == nullptr) {
-        return QX_MODEL_NO_DATA;
+        return kqx_pending;
     }
     const tQxTodayCycle* next = prv_cycle_at(static_cast<int64_t>(current->end_date) + kNeighbourSeconds);
     const tQxTodayCycle* previous = prv_cycle_at(static_cast<int64_t>(current->start_date) - kNeighbourSeconds);

@@ -214,7 +214,7 @@ static eQxStatus prv_location(uint32_t loc, const void* out, const tQxWeatherLoc
         return kqx_invalid_param;
     }
     if (!s_locations[loc].valid) {
-        return QX_MODEL_NO_DATA;
+        return kqx_pending;
     }
     *found = &s_locations[loc];
     return kqx_ok;
@@ -328,7 +328,7 @@ static eQxStatus prv_hourly(uint32_t loc, uint32_t day, uint32_t hour, const voi
             return kqx_ok;
         }
     }
-    return QX_MODEL_NO_DATA;
+    return kqx_pending;
 }
 
 eQxStatus Qxapp_Weather_GetHourlyTemperature(uint32_t loc, uint32_t day, uint32_t hour, uint32_t* unit,

@@ -7,13 +7,6 @@
 
 #include "qx_private/qx_include/qx_status.h"
 
-// Reader statuses.
-constexpr eQxStatus kqx_json_no_room = QxStatus(-1);        // no destination, size 0, or value too long
-constexpr eQxStatus kqx_json_malformed = QxStatus(-2);      // malformed or unterminated JSON
-constexpr eQxStatus kqx_json_index_past_end = QxStatus(-3);  // array index past the end (or end of text)
-constexpr eQxStatus kqx_json_key_not_found = QxStatus(-4);
-constexpr eQxStatus kqx_json_not_terminated = QxStatus(-5);  // text not terminated at its length; malformed CBOR
-
 // ---------------------------------------------------------------------------
 // Reader. Every text is read up to its terminator and never beyond it.
 

@@ -109,7 +109,7 @@ eQxStatus Qxutil_String_ParseLong(const char* text, int64_t* out) {
     errno = 0;
     long long value = std::strtoll(text, &end, 0);
     if (end == text || value == LLONG_MAX || value == LLONG_MIN) {
-        return QxStatus(7);
+        return kqx_object_unavailable;
     }
     *out = value;
     return kqx_ok;

@@ -52,7 +52,7 @@ eQxStatus Qx_Gui_Launcher_GetRunningAppId(uint8_t reserved, uint8_t* app_id) {
     if (app_id == nullptr) {
         return kqx_error;
     }
-    return reserved != 0 ? kqx_invalid_param : QxStatus(8);
+    return reserved != 0 ? kqx_invalid_param : kqx_msg_handled;
 }
 
 void FakeLauncher_SetAppQueue(uint32_t app_id, tQxVosMsgQueueHandle queue) {

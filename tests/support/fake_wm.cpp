@@ -17,7 +17,7 @@ eQxStatus prv_on() {
     const bool already = g_on && !g_aod;
     g_on = true;
     g_aod = false;
-    return already ? QxStatus(15) : kqx_ok;
+    return already ? kqx_wm_hidden : kqx_ok;
 }
 
 eQxStatus prv_off() {
@@ -35,7 +35,7 @@ eQxStatus prv_off() {
     const bool already = !g_on;
     g_on = false;
     g_aod = false;
-    return already ? QxStatus(15) : kqx_ok;
+    return already ? kqx_wm_hidden : kqx_ok;
 }
 
 eQxStatus prv_aod() {
@@ -44,7 +44,7 @@ eQxStatus prv_aod() {
     const bool already = g_aod;
     g_on = true;
     g_aod = true;
-    return already ? QxStatus(15) : kqx_ok;
+    return already ? kqx_wm_hidden : kqx_ok;
 }
 
 bool prv_is_aod() {

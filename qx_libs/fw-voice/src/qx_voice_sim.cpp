@@ -144,8 +144,6 @@ eQxStatus Qx_VoiceSim_DictReset() { return kqx_ok; }
 
 // ---- voice service entry points: the desktop has no voice service ----
 
-static constexpr eQxStatus kUnsupported = kqx_object_unavailable;
-
 uint32_t Qx_VoiceSim_GetStatus(uint32_t* error) {
     if (error != nullptr) {
         *error = 0;
@@ -153,13 +151,13 @@ uint32_t Qx_VoiceSim_GetStatus(uint32_t* error) {
     return 0;
 }
 
-eQxStatus Qx_VoiceSim_Acquire() { return kUnsupported; }
+eQxStatus Qx_VoiceSim_Acquire() { return kqx_object_unavailable; }
 void Qx_VoiceSim_Release() {}
-eQxStatus Qx_VoiceSim_RegisterDictationCallback(tQxVoiceDictationCallback) { return kUnsupported; }
-eQxStatus Qx_VoiceSim_StartDictation(uint32_t) { return kUnsupported; }
-eQxStatus Qx_VoiceSim_StopDictation(uint32_t) { return kUnsupported; }
-eQxStatus Qx_VoiceSim_CancelDictation() { return kUnsupported; }
-eQxStatus Qx_VoiceSim_AbortDictation() { return kUnsupported; }
+eQxStatus Qx_VoiceSim_RegisterDictationCallback(tQxVoiceDictationCallback) { return kqx_object_unavailable; }
+eQxStatus Qx_VoiceSim_StartDictation(uint32_t) { return kqx_object_unavailable; }
+eQxStatus Qx_VoiceSim_StopDictation(uint32_t) { return kqx_object_unavailable; }
+eQxStatus Qx_VoiceSim_CancelDictation() { return kqx_object_unavailable; }
+eQxStatus Qx_VoiceSim_AbortDictation() { return kqx_object_unavailable; }
 const char* Qx_VoiceSim_StateName(uint32_t) { return ""; }
 const char* Qx_VoiceSim_ErrorName(uint32_t) { return ""; }
 void Qx_VoiceSim_SetAssistantMode(uint32_t, uint32_t) {}

@@ -493,7 +493,7 @@ TEST_F(ElfBundle, SegmentsAreTheLoadableProgramHeadersInOrder) {
         }
     }
     EXPECT_EQ(addresses, (std::vector<uint32_t>{0x10000, 0x40000, 0x60000}));
-    EXPECT_EQ(Qx_AppBundleElf_NextSegment(&bundle_, &segment), kqx_elf_no_more_segments) << "and on every later call";
+    EXPECT_EQ(Qx_AppBundleElf_NextSegment(&bundle_, &segment), kqx_msg_handled) << "and on every later call";
     ASSERT_EQ(Qx_AppBundleElf_RewindSegments(&bundle_), kqx_ok);
     ASSERT_EQ(Qx_AppBundleElf_NextSegment(&bundle_, &segment), kqx_ok);
     EXPECT_EQ(segment.p_vaddr, 0x10000u);
@@ -525,7 +525,7 @@ TEST_F(ElfBundle, DriverRecords) {
         eQxStatus expected;
     } cases[] = {
         {"a whole record", good, kqx_ok},
-        {"end tag carrying 254", prv_driver({{1, 1}, {0, 254}}), kqx_elf_driver_record_unterminated},
+        {"end tag carrying 254", prv_driver({{1, 1}, {0, 254}}), kqx_bundle_malformed_value},
         {"data length 1025", prv_driver({{4, (1025u << 16) | 6}, {0, 255}}), kqx_no_resources},
         {"data past the area", prv_driver({{4, (8u << 16) | 10}, {0, 255}}), kqx_object_unavailable},
         {"tag 2 past the area", prv_driver({{2, 10}, {0, 255}}), kqx_object_unavailable},
@@ -653,7 +653,7 @@ TEST_F(ElfBundle, ImageAppendsSectionsOutsideSegmentsAtAnOffset) {
     uint32_t type = 0;
     ASSERT_EQ(Qx_AppBundleElf_GetType(&bundle_, &type), kqx_ok);
     EXPECT_EQ(type, 18u);
-    EXPECT_EQ(Qx_AppBundleElf_WriteImage(&bundle_, "/nowhere/x", 0, "wb"), kqx_elf_destination_not_openable);
+    EXPECT_EQ(Qx_AppBundleElf_WriteImage(&bundle_, "/nowhere/x", 0, "wb"), kqx_file_destination_open_failed);
 }
 
 }  // namespace

@@ -195,8 +195,8 @@ TEST_F(Outgoing, PhoneCompleteAndExpireDeleteTheFileAndTellTheApplication) {
     } cases[] = {
         {kqx_appft_phone_complete, kqx_ok, kqx_appft_out_transferred},
         {kqx_appft_phone_expire, kqx_ok, kqx_appft_out_expired},
-        {kqx_appft_phone_none, QxStatus(4), 0},
-        {7, QxStatus(4), 0},
+        {kqx_appft_phone_none, kqx_not_found_handle, 0},
+        {7, kqx_not_found_handle, 0},
     };
     for (const Case& c : cases) {
         const uint16_t id = Stage("a.txt");

@@ -245,21 +245,21 @@ TEST_F(Launcher, FirstPaintIsRecordedForTheRunningApplicationOnly) {
 
 TEST_F(Launcher, AlwaysOnGranularityBelongsToTheInstanceInFront) {
     uint32_t mode = 77;
-    EXPECT_EQ(Qx_Gui_Launcher_GetAodTickMode(&mode), QxStatus(8)) << "nothing in front";
-    EXPECT_EQ(Qx_Gui_Launcher_SetAodTickMode(1), QxStatus(8));
+    EXPECT_EQ(Qx_Gui_Launcher_GetAodTickMode(&mode), kqx_msg_handled) << "nothing in front";
+    EXPECT_EQ(Qx_Gui_Launcher_SetAodTickMode(1), kqx_msg_handled);
     Foreground(5);
-    EXPECT_EQ(Qx_Gui_Launcher_GetAodTickMode(&mode), QxStatus(14)) << "none registered yet";
+    EXPECT_EQ(Qx_Gui_Launcher_GetAodTickMode(&mode), kqx_not_found) << "none registered yet";
     ASSERT_EQ(Qx_Gui_Launcher_SetAodTickMode(1), kqx_ok);
     ASSERT_EQ(Qx_Gui_Launcher_GetAodTickMode(&mode), kqx_ok);
     EXPECT_EQ(mode, 1u);
     // A new instance starts without the old one's registration.
-    EXPECT_EQ(Qx_Gui_Launcher_Launch(5, 0, kqx_launch_source_console, 0, nullptr), QxStatus(11));
+    EXPECT_EQ(Qx_Gui_Launcher_Launch(5, 0, kqx_launch_source_console, 0, nullptr), kqx_pending);
     Heartbeat();
     g_released.store(1);
     WaitExit();
     Created(5);
     Post(kqx_launcher_msg_foreground_done, {5});
-    EXPECT_EQ(Qx_Gui_Launcher_GetAodTickMode(&mode), QxStatus(14));
+    EXPECT_EQ(Qx_Gui_Launcher_GetAodTickMode(&mode), kqx_not_found);
 }
 
 TEST_F(Launcher, BackgroundLaunchIsNeverTheForegroundApplication) {
@@ -279,7 +279,7 @@ TEST_F(Launcher, BackgroundLaunchIsNeverTheForegroundApplication) {
 TEST_F(Launcher, RelaunchingTheForegroundApplicationEndsItAndStartsItAnew) {
     Foreground(5);
     Broadcasts();
-    EXPECT_EQ(Qx_Gui_Launcher_Launch(5, 0, kqx_launch_source_console, 0, nullptr), QxStatus(11));
+    EXPECT_EQ(Qx_Gui_Launcher_Launch(5, 0, kqx_launch_source_console, 0, nullptr), kqx_pending);
     auto b = Broadcasts();
     ASSERT_EQ(States(b), std::vector<uint32_t>{6});
     EXPECT_EQ(b[0].source_or_reason, static_cast<uint32_t>(kqx_term_reason_requested));
@@ -294,8 +294,8 @@ TEST_F(Launcher, RelaunchingTheForegroundApplicationEndsItAndStartsItAnew) {
 
 TEST_F(Launcher, SecondApplicationWaitsAndOnlyOtherSourcesReplaceIt) {
     Foreground(5);
-    EXPECT_EQ(Qx_Gui_Launcher_Launch(6, 0, kqx_launch_source_console, 0, nullptr), QxStatus(11));
-    EXPECT_EQ(Qx_Gui_Launcher_Launch(7, 0, kqx_launch_source_switcher, 0, nullptr), QxStatus(11));
+    EXPECT_EQ(Qx_Gui_Launcher_Launch(6, 0, kqx_launch_source_console, 0, nullptr), kqx_pending);
+    EXPECT_EQ(Qx_Gui_Launcher_Launch(7, 0, kqx_launch_source_switcher, 0, nullptr), kqx_pending);
     Broadcasts();
     Post(kqx_launcher_msg_terminate, {5, kqx_term_reason_requested});
     g_released.store(1);
@@ -308,8 +308,8 @@ TEST_F(Launcher, SecondApplicationWaitsAndOnlyOtherSourcesReplaceIt) {
 
 TEST_F(Launcher, LaterRequestFromAnotherSourceReplacesTheWaitingOne) {
     Foreground(5);
-    EXPECT_EQ(Qx_Gui_Launcher_Launch(6, 0, kqx_launch_source_console, 0, nullptr), QxStatus(11));
-    EXPECT_EQ(Qx_Gui_Launcher_Launch(8, 0, kqx_launch_source_devbridge, 0, nullptr), QxStatus(11));
+    EXPECT_EQ(Qx_Gui_Launcher_Launch(6, 0, kqx_launch_source_console, 0, nullptr), kqx_pending);
+    EXPECT_EQ(Qx_Gui_Launcher_Launch(8, 0, kqx_launch_source_devbridge, 0, nullptr), kqx_pending);
     Post(kqx_launcher_msg_terminate, {5, kqx_term_reason_requested});
     g_released.store(1);
     WaitExit();
@@ -367,7 +367,7 @@ TEST_F(Launcher, RelaunchOfAStoppingApplicationWaitsUntilItsThreadHasEnded) {
     for (int i = 0; i < 10; ++i) {
         Heartbeat();
     }
-    EXPECT_EQ(Qx_Gui_Launcher_Launch(5, 0, kqx_launch_source_console, 0, nullptr), QxStatus(11));
+    EXPECT_EQ(Qx_Gui_Launcher_Launch(5, 0, kqx_launch_source_console, 0, nullptr), kqx_pending);
     EXPECT_EQ(g_started.load(), 1) << "no second copy beside the first";
     g_released.store(1);  // the first instance's thread returns at last
     WaitExit();
@@ -419,7 +419,7 @@ TEST_F(Launcher, ExitStatusGivesTheTerminationReason) {
         Foreground(5);
         const uint32_t exit[2] = {5, c.status};
         EXPECT_EQ(Qx_Gui_Launcher_ProcessEvent(kqx_msg_proc_state_change, QX_PROCESS_STATE_EXIT, exit),
-                  QxStatus(kqx_msg_handled));
+                  kqx_msg_handled);
         EXPECT_EQ(Qx_Gui_Launcher_GetLastTerminationReason(), c.reason) << "status " << c.status;
         // The thread has not really returned: its own exit comes later and is
         // taken for the report just handled.
@@ -455,7 +455,7 @@ TEST_F(Launcher, MessagesNamingAnotherApplicationAreConsumedAndChangeNothing) {
     Broadcasts();
     for (uint32_t id : {6u, 112u, 127u, 0u}) {
         Post(kqx_launcher_msg_foreground_done, {id});
-        EXPECT_EQ(last_result_, QxStatus(kqx_msg_handled)) << id;
+        EXPECT_EQ(last_result_, kqx_msg_handled) << id;
     }
     EXPECT_TRUE(Broadcasts().empty());
 }
@@ -467,14 +467,14 @@ TEST_F(Launcher, FourthLaunchByUuidWithinThirtySecondsIsRefused) {
     // A stopped launcher starts nothing, so each switch the rate limit lets
     // through answers 15; the count is what matters.
     Post(kqx_launcher_msg_stop, {});
-    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), QxStatus(15));
+    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), kqx_wm_hidden);
     FakeClock_AdvanceMs(10000);
-    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), QxStatus(15));
-    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), QxStatus(15));
+    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), kqx_wm_hidden);
+    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), kqx_wm_hidden);
     FakeClock_AdvanceMs(19000);
     EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), kqx_error) << "the fourth within 30 s";
     FakeClock_AdvanceMs(2000);
-    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), QxStatus(15)) << "a new window starts";
+    EXPECT_EQ(Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1), kqx_wm_hidden) << "a new window starts";
     FakeClock_Uninstall();
 }
 

@@ -28,7 +28,7 @@ void prv_resumed(tQxGuiAppContext*) { g_hooks.push_back("resumed"); }
 void prv_tick(tQxGuiAppContext*) { g_hooks.push_back("tick"); }
 eQxStatus prv_message(tQxGuiAppContext*, uint16_t type, uint16_t subtype, const void*) {
     g_hooks.push_back("message " + std::to_string(type) + "/" + std::to_string(subtype));
-    return QxStatus(kqx_msg_not_handled);
+    return kqx_msg_not_handled;
 }
 
 int32_t prv_key_down(PELUglueContext*, uint32_t, int32_t key, int32_t, int32_t) {
@@ -204,7 +204,7 @@ TEST_F(GuiApp, EveryWindowMessageIsAnsweredAsTheWindowManagerWaitsForIt) {
         const eQxStatus result = Window(c.code, c.data);
         EXPECT_EQ(Answers(), c.answers) << c.name;
         if (c.code != kqx_wm_msg_focus && c.code != kqx_wm_msg_aod_enter) {
-            EXPECT_EQ(result, QxStatus(kqx_msg_handled)) << c.name;
+            EXPECT_EQ(result, kqx_msg_handled) << c.name;
         }
     }
 }

@@ -268,7 +268,7 @@ TEST(PopupCatalogue, DescriptorsByIdAndShortcutSlots) {
 }
 
 
-void FireTimer() { EXPECT_EQ(static_cast<eQxStatus>(8), Qxgui_PopupMgr_HandleMessage(kqx_msg_timer, 1010, nullptr)); }
+void FireTimer() { EXPECT_EQ(kqx_msg_handled, Qxgui_PopupMgr_HandleMessage(kqx_msg_timer, 1010, nullptr)); }
 
 TEST_F(PopupMgr, DeadlinePassDiscardsWithClosingBit) {
     ASSERT_EQ(kqx_ok, Show(&kP5));
@@ -398,7 +398,7 @@ TEST_F(PopupMgr, StateChangesBroadcastOnlyTheirWords) {
     EXPECT_EQ(22u, g_calls[0].op);
     EXPECT_EQ(0x4u, g_calls[0].data);
     g_calls.clear();
-    EXPECT_EQ(static_cast<eQxStatus>(18), Qxgui_PopupMgr_SetLocked(true));
+    EXPECT_EQ(kqx_not_available, Qxgui_PopupMgr_SetLocked(true));
     EXPECT_TRUE(g_calls.empty());
     EXPECT_EQ(kqx_ok, Qxgui_PopupMgr_SetLocked(false));
     EXPECT_EQ(0x5u, g_calls.back().data);
@@ -521,7 +521,7 @@ TEST_F(PopupMgr, ShortcutRules) {
     ASSERT_EQ(kqx_ok, QxSystemSettings_Set_Primitive(kqx_system_setting_long_press, 0));
     Qxsys_Vibration_ResetRecord();
     ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_ShowById(kqx_popup_app_close_confirm, 1));
-    EXPECT_EQ(static_cast<eQxStatus>(12), Qxgui_PopupMgr_TriggerShortcut(2, 0));
+    EXPECT_EQ(kqx_msg_not_handled, Qxgui_PopupMgr_TriggerShortcut(2, 0));
     EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(kqx_popup_app_close_confirm)));
     EXPECT_EQ(255, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(kqx_popup_music)));
     EXPECT_EQ(0u, Qxsys_Vibration_PlayCount());
@@ -564,7 +564,7 @@ TEST_F(PopupMgr, ModeHoldOpensThePopupOfTheShortcutSetting) {
         Qxsys_Vibration_ResetRecord();
         eQxStatus rc = Qxgui_PopupMgr_TriggerShortcut(2, 0);
         if (c.popup < 0) {
-            EXPECT_EQ(static_cast<eQxStatus>(12), rc);
+            EXPECT_EQ(kqx_msg_not_handled, rc);
             EXPECT_FALSE(Qxgui_PopupMgr_HasQueuedPopups());
         } else {
             EXPECT_EQ(kqx_ok, rc);

@@ -235,8 +235,8 @@ TEST_F(PopupViews, NextBroughtToTheFrontSwapsItsViewAboveTheOldFront) {
 TEST_F(PopupViews, PreloadedNotificationCentreReusesItsParkedView) {
     Enable();
     ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_PreloadDescriptor(&kCentre));
-    EXPECT_EQ(static_cast<eQxStatus>(18), Qxgui_PopupMgr_PreloadDescriptor(&kCentre));
-    EXPECT_EQ(static_cast<eQxStatus>(18), Qxgui_PopupMgr_Preload(kqx_popup_notif_center));
+    EXPECT_EQ(kqx_not_available, Qxgui_PopupMgr_PreloadDescriptor(&kCentre));
+    EXPECT_EQ(kqx_not_available, Qxgui_PopupMgr_Preload(kqx_popup_notif_center));
     // Parked directly under the base view, hidden by it, not queued.
     PELUview* parked = base_->previous;
     ASSERT_NE(nullptr, parked);
@@ -307,7 +307,7 @@ TEST_F(PopupViews, ShownPopupStaysAtLeastTwoSeconds) {
     EXPECT_TRUE(Displayed(&kA));
     EXPECT_EQ(2000u, Qxgui_PopupMgr_GetTimeoutRemaining(c));
     FakeClock_AdvanceMs(1999);
-    EXPECT_EQ(static_cast<eQxStatus>(8), Qxgui_PopupMgr_HandleMessage(kqx_msg_timer, 1010, nullptr));
+    EXPECT_EQ(kqx_msg_handled, Qxgui_PopupMgr_HandleMessage(kqx_msg_timer, 1010, nullptr));
     EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(&kA));
 }
 

@@ -130,7 +130,7 @@ TEST_F(MfgAppMenus, DebugCommands) {
     EXPECT_EQ(39, seen.command.subtype);
     // The selection is only there while the console waits.
     uint32_t size = 0;
-    EXPECT_EQ(static_cast<eQxStatus>(14), Qx_MfgApp_GetDebugElementId(0, nullptr, &size));
+    EXPECT_EQ(kqx_not_found, Qx_MfgApp_GetDebugElementId(0, nullptr, &size));
     EXPECT_EQ(1u, size);
 }
 
@@ -138,7 +138,7 @@ TEST_F(MfgAppMenus, DebugElementIdSizes) {
     // Through "dump" the texts are the console's words; here the empty state.
     char buffer[4] = {'x', 'x', 'x', 'x'};
     uint32_t size = sizeof(buffer);
-    EXPECT_EQ(static_cast<eQxStatus>(14), Qx_MfgApp_GetDebugElementId(1, buffer, &size));
+    EXPECT_EQ(kqx_not_found, Qx_MfgApp_GetDebugElementId(1, buffer, &size));
     EXPECT_EQ('\0', buffer[0]);
     EXPECT_EQ(kqx_error, Qx_MfgApp_GetDebugElementId(2, buffer, &size));
 }

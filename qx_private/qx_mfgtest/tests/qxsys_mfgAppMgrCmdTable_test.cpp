@@ -170,7 +170,7 @@ TEST_F(MfgAppsTest, LaunchFindsTheApplicationAndAsksTheForegroundOneToEnd) {
     EXPECT_STREQ(launch.first_arg, "first");
 
     // Waiting behind a foreground application: that one is asked to end.
-    FakeLauncher_SetLaunchResult(QxStatus(11));
+    FakeLauncher_SetLaunchResult(kqx_pending);
     FakeLauncher_SetForegroundApp(9);
     EXPECT_EQ(Quiet(std::string("apps launch ") + kUuid + " g"),
               "Launching app with local id 1 [0123abcd-0000-4000-8000-00000000beef]\r\n" + kPass);

@@ -113,9 +113,9 @@ TEST_F(MfgPopupMenu, RequestsCarryTheirOpIdFlagAndValue) {
 TEST_F(MfgPopupMenu, SendAndReplyFailuresAreReportedWithTheirStatus) {
     g_replies.push_back(Reply(18));
     EXPECT_EQ(Console("popup show 0"), Fail(18));
-    g_send_status = static_cast<eQxStatus>(259);
+    g_send_status = kqx_timeout;
     EXPECT_EQ(Console("popup show 0"), Fail(259));
-    g_send_status = static_cast<eQxStatus>(14);
+    g_send_status = kqx_not_found;
     EXPECT_EQ(Console("popup state"), Fail(14));
     // wrong word counts list the choices and send nothing
     g_sent.clear();

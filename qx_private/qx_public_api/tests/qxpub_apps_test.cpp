@@ -251,7 +251,7 @@ TEST_F(QxpubAppsTest, ClusterStorageActsForTheCaller) {
     QxTest_RunAsProcess(other, [&] {
         char buffer[8];
         uint32_t length = 0;
-        EXPECT_EQ(Qxpub_ClusterStorage_Get("k", buffer, sizeof(buffer), &length), static_cast<eQxStatus>(6));
+        EXPECT_EQ(Qxpub_ClusterStorage_Get("k", buffer, sizeof(buffer), &length), kqx_cluster_no_cluster);
     });
 }
 

@@ -78,7 +78,7 @@ eQxStatus FakeSetFlag(uint8_t value, uint32_t button, uint32_t kind) {
 }
 eQxStatus FakeCover(uint32_t enabled) {
     g_cover_calls.push_back(enabled);
-    return QxStatus(4);
+    return kqx_not_found_handle;
 }
 
 TEST(PublicButtons, ModesFlagsAndTheCoverGesture) {
@@ -99,7 +99,7 @@ TEST(PublicButtons, ModesFlagsAndTheCoverGesture) {
     Qx_ServiceWm_SetHooks(&kHooks);
     EXPECT_EQ(Qxpub_Button_SetEventFlag(2, 0x20, 1), kqx_ok);
     EXPECT_EQ(g_flag_calls, (std::vector<std::vector<uint32_t>>{{1, 2, 0x20}})) << "value first for the window manager";
-    EXPECT_EQ(Qxpub_Gesture_SetCoverEnabled(1), QxStatus(4)) << "the window manager's answer";
+    EXPECT_EQ(Qxpub_Gesture_SetCoverEnabled(1), kqx_not_found_handle) << "the window manager's answer";
     EXPECT_EQ(Qxpub_Gesture_SetCoverEnabled(2), kqx_invalid_param);
     EXPECT_EQ(g_cover_calls, std::vector<uint32_t>{1});
     Qx_ServiceWm_SetHooks(nullptr);
@@ -116,9 +116,9 @@ TEST_F(PublicUserConfig, OnlyTheListedSettingsAreReadable) {
         uint32_t size;
         eQxStatus expected;
     } cases[] = {
-        {0, 4, QxStatus(6)},  {1, 4, kqx_ok},  {2, 4, kqx_ok},  {3, 4, kqx_ok},       {4, 4, kqx_ok},
-        {5, 4, kqx_ok},       {6, 4, QxStatus(6)}, {10, 4, kqx_ok}, {11, 4, kqx_ok},  {22, 4, kqx_ok},
-        {32, 4, kqx_ok},      {31, 4, QxStatus(6)}, {49, 4, QxStatus(6)}, {1, 2, kqx_invalid_param},
+        {0, 4, kqx_cluster_no_cluster},  {1, 4, kqx_ok},  {2, 4, kqx_ok},  {3, 4, kqx_ok},       {4, 4, kqx_ok},
+        {5, 4, kqx_ok},       {6, 4, kqx_cluster_no_cluster}, {10, 4, kqx_ok}, {11, 4, kqx_ok},  {22, 4, kqx_ok},
+        {32, 4, kqx_ok},      {31, 4, kqx_cluster_no_cluster}, {49, 4, kqx_cluster_no_cluster}, {1, 2, kqx_invalid_param},
     };
     for (const Case& c : cases) {
         uint32_t value = 0;

@@ -144,8 +144,8 @@ TEST_F(DisplayService, OnAndOffGoThroughTheWindowManagerOnceAndTellStartedClient
     EXPECT_EQ(notices[0].type, kqx_msg_display);
     EXPECT_EQ(notices[0].subtype, kqx_display_notice_state);
     EXPECT_TRUE(QxTest_Drain(silent_q).empty()) << "a client that did not start hears nothing";
-    EXPECT_EQ(Qxpub_Display_SetMode(1), QxStatus(15)) << "no mode while off";
-    EXPECT_EQ(Qx_ServiceDisplay_SetDimmed(true), QxStatus(15));
+    EXPECT_EQ(Qxpub_Display_SetMode(1), kqx_wm_hidden) << "no mode while off";
+    EXPECT_EQ(Qx_ServiceDisplay_SetDimmed(true), kqx_wm_hidden);
 
     ASSERT_EQ(Qx_ServiceDisplay_Enable(true, QX_DISPLAY_REASON_AOD), kqx_ok);
     Deliver();

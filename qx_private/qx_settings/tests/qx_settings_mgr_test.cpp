@@ -173,9 +173,9 @@ TEST_F(SettingsMgr, TimeZoneAndHeartRateSettingsReachThePlatform) {
 
 TEST_F(SettingsMgr, TheSystemProviderAnswersItsFurtherOperationsWithFixedStatuses) {
     const int32_t handle = Open();
-    EXPECT_EQ(Qx_SettingsMgr_ExtOp1(handle, 0, 0, 0), QxStatus(13));
-    EXPECT_EQ(Qx_SettingsMgr_ExtOp2(handle, 0), QxStatus(12));
-    EXPECT_EQ(Qx_SettingsMgr_ExtOp3(handle, 0, 0), QxStatus(6));
+    EXPECT_EQ(Qx_SettingsMgr_ExtOp1(handle, 0, 0, 0), kqx_nothing_to_do);
+    EXPECT_EQ(Qx_SettingsMgr_ExtOp2(handle, 0), kqx_msg_not_handled);
+    EXPECT_EQ(Qx_SettingsMgr_ExtOp3(handle, 0, 0), kqx_cluster_no_cluster);
     EXPECT_EQ(Qx_SettingsMgr_ExtOp1(0, 0, 0, 0), kqx_not_found);
     const uint32_t on = 1;
     EXPECT_EQ(Qx_SettingsMgr_SetAirplaneMode(handle, &on, 4), kqx_ok);

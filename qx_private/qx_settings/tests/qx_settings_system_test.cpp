@@ -291,7 +291,7 @@ TEST_F(SystemSettings, FailedStoreWriteKeepsTheOldValueAndReportsTheError) {
 TEST_F(SystemSettings, WritesNeedTheOpenStore) {
     Qx_SettingsMgr_Deinit();
     const uint32_t off = 0;
-    EXPECT_EQ(QxSystemSettings_Put(kqx_system_setting_vibe, &off, 4), kqx_settings_store_not_open);
+    EXPECT_EQ(QxSystemSettings_Put(kqx_system_setting_vibe, &off, 4), kqx_no_registered_queue);
     EXPECT_EQ(Get32(kqx_system_setting_vibe), 1u) << "reads give the default";
     QxTestSettings_StartManager();
     EXPECT_EQ(QxSystemSettings_Put(kqx_system_setting_vibe, &off, 4), kqx_ok);

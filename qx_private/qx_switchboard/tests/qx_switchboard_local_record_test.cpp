@@ -93,7 +93,7 @@ TEST_F(SwbLocal, TooLongForOneThousandBytesGives4) {
     d.ttl_seconds = 30;
     d.message = {static_cast<uint16_t>(big.size()), big.c_str()};
     uint32_t r = 0;
-    EXPECT_EQ(QxStatus(4), Qx_Switchboard_CreateLocalRecord(&d, &r));
+    EXPECT_EQ(kqx_not_found_handle, Qx_Switchboard_CreateLocalRecord(&d, &r));
     EXPECT_NE(0u, r);
     EXPECT_EQ("<missing>", ReadFile(RecordPath(r)));
     EXPECT_EQ(kqx_invalid_param, Qx_Switchboard_CreateLocalRecord(nullptr, &r));

@@ -109,7 +109,7 @@ TEST_F(SwbDataAccess, RecordWithASectionPastByte2000IsRefused) {
     const uint32_t R = kPhone | 1;
     std::string pad = LenField(5, std::string(2100, 'x'));
     std::string bytes = Record(R, {}, {Section(R + 1, 36, pad), Section(R + 2, 36, LenField(5, "t"))});
-    EXPECT_EQ(QxStatus(7), Store(R, bytes));
+    EXPECT_EQ(kqx_object_unavailable, Store(R, bytes));
     EXPECT_EQ("<missing>", ReadFile(RecordPath(R)));
     uint32_t type = 0;
     EXPECT_EQ(kqx_not_found, Qx_Switchboard_DataAccess_GetSectionType(R + 2, &type));
@@ -123,7 +123,7 @@ TEST_F(SwbDataAccess, IteratorFailsAfterACommitAndFiltersByClass) {
     const uint32_t B = kPhone | 200;
     ASSERT_EQ(kqx_ok, Store(B, Record(B, {}, {Section(B + 1, 36, "")})));
     uint32_t id = 0;
-    EXPECT_EQ(QxStatus(20), Qx_Switchboard_DataAccess_RecordIterNext(&it, &id));
+    EXPECT_EQ(kqx_swb_cache_changed, Qx_Switchboard_DataAccess_RecordIterNext(&it, &id));
 
     tQxSwbSectionIter sit = {};
     EXPECT_EQ(kqx_invalid_param, Qx_Switchboard_DataAccess_SectionIterInit(&sit, 0, 1, 32));

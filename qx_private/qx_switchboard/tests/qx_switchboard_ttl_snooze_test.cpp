@@ -126,7 +126,7 @@ TEST_F(SwbEndpoints, AppLaunchOnTheWrongTypeGives7AndReleases) {
     ASSERT_EQ(kqx_ok, Store(R, Record(R, {}, {Section(R + 1, 36, "")})));
     ASSERT_EQ(kqx_ok, Qx_Switchboard_RecordStore_TakeReference(R, kqx_swb_client_router));
     tQxSwbEndpointMsg msg = {R, 56, R + 1};
-    EXPECT_EQ(QxStatus(7), Qx_Switchboard_EndpointAppLaunch_Handle(&msg));
+    EXPECT_EQ(kqx_object_unavailable, Qx_Switchboard_EndpointAppLaunch_Handle(&msg));
     EXPECT_EQ(0, RefCount(R));
 }
 

@@ -34,30 +34,30 @@ TEST(SwbRecordFormat, ValidationMatrix) {
         {"well formed", 2, Record(R, {kTtl}, {kCommon}), kqx_ok},
         {"version 0.4.99", 2, Record(R, {kTtl}, {}, "0.4.99"), kqx_ok},
         {"version 0.0.0", 2, Record(R, {}, {}, "0.0.0"), kqx_ok},
-        {"version 0.5.0", 2, Record(R, {}, {}, "0.5.0"), QxStatus(7)},
-        {"version 1.0.0", 2, Record(R, {}, {}, "1.0.0"), QxStatus(7)},
-        {"version 0.4", 2, Record(R, {}, {}, "0.4"), QxStatus(7)},
-        {"version of letters", 2, Record(R, {}, {}, "a.b.c"), QxStatus(7)},
-        {"version 0.4.7 with 9 more bytes", 2, Record(R, {}, {}, "0.4.7abcdefgh"), QxStatus(7)},
-        {"no version", 2, Fixed32Field(1, R) + LenField(3, kTtl), QxStatus(7)},
-        {"no record id", 2, LenField(2, "0.4.7"), QxStatus(7)},
+        {"version 0.5.0", 2, Record(R, {}, {}, "0.5.0"), kqx_object_unavailable},
+        {"version 1.0.0", 2, Record(R, {}, {}, "1.0.0"), kqx_object_unavailable},
+        {"version 0.4", 2, Record(R, {}, {}, "0.4"), kqx_object_unavailable},
+        {"version of letters", 2, Record(R, {}, {}, "a.b.c"), kqx_object_unavailable},
+        {"version 0.4.7 with 9 more bytes", 2, Record(R, {}, {}, "0.4.7abcdefgh"), kqx_object_unavailable},
+        {"no version", 2, Fixed32Field(1, R) + LenField(3, kTtl), kqx_object_unavailable},
+        {"no record id", 2, LenField(2, "0.4.7"), kqx_object_unavailable},
         {"namespace 0 asked", 0, Record(R, {}, {}), kqx_invalid_param},
         {"namespace 3 asked", 3, Record(R, {}, {}), kqx_invalid_param},
-        {"record id outside the namespace", 1, Record(R, {}, {}), QxStatus(7)},
+        {"record id outside the namespace", 1, Record(R, {}, {}), kqx_object_unavailable},
         {"section id of namespace 2 in namespace 1", 1,
-         Record(kLocal | 5, {Section(kPhone | 6, 33, Ttl(0))}, {}), QxStatus(7)},
+         Record(kLocal | 5, {Section(kPhone | 6, 33, Ttl(0))}, {}), kqx_object_unavailable},
         {"two section ids", 2, Record(R, {Fixed32Field(1, R + 1) + Fixed32Field(1, R + 2) + LenField(33, Ttl(0))}, {}),
-         QxStatus(7)},
+         kqx_object_unavailable},
         {"two bodies", 2, Record(R, {Fixed32Field(1, R + 1) + LenField(33, Ttl(0)) + LenField(32, Scheduler(0, {}))}, {}),
-         QxStatus(7)},
-        {"body with wire type 0", 2, Record(R, {Fixed32Field(1, R + 1) + VarintField(33, 4)}, {}), QxStatus(7)},
+         kqx_object_unavailable},
+        {"body with wire type 0", 2, Record(R, {Fixed32Field(1, R + 1) + VarintField(33, 4)}, {}), kqx_object_unavailable},
         {"section id with wire type 0", 2, Record(R, {VarintField(1, R + 1) + LenField(33, Ttl(0))}, {}),
-         QxStatus(7)},
+         kqx_object_unavailable},
         {"extra field after id and body", 2, Record(R, {Section(R + 1, 33, Ttl(0)) + VarintField(5, 1)}, {}),
-         QxStatus(7)},
-        {"section without a body", 2, Record(R, {Fixed32Field(1, R + 1)}, {}), QxStatus(7)},
+         kqx_object_unavailable},
+        {"section without a body", 2, Record(R, {Fixed32Field(1, R + 1)}, {}), kqx_object_unavailable},
         {"unknown section type 41", 2, Record(R, {}, {Section(R + 1, 41, "")}), kqx_ok},
-        {"truncated", 2, Record(R, {kTtl}, {kCommon}).substr(0, 20), QxStatus(7)},
+        {"truncated", 2, Record(R, {kTtl}, {kCommon}).substr(0, 20), kqx_object_unavailable},
     };
     for (const Case& c : cases) {
         uint32_t id = 0;
@@ -75,7 +75,7 @@ TEST(SwbRecordFormat, ParseVersionNeedsThreeNumbers) {
     EXPECT_EQ(4u, b);
     EXPECT_EQ(99u, c);
     for (const char* bad : {"0.4", "0..1", "1.2.3.", "x.1.2", "1.2.-3", ""}) {
-        EXPECT_EQ(QxStatus(7), Qx_Switchboard_Util_ParseVersion(bad, &a, &b, &c)) << bad;
+        EXPECT_EQ(kqx_object_unavailable, Qx_Switchboard_Util_ParseVersion(bad, &a, &b, &c)) << bad;
     }
 }
 

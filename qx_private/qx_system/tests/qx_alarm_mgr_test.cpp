@@ -205,7 +205,7 @@ TEST_F(AlarmMgr, ManualSnoozeRingsTheDetachedCopyNineMinutesLater) {
     EXPECT_EQ(1, snooze.alert_state);
     EXPECT_EQ(+events[1].id, +snooze.id);
     uint64_t detached = snooze.id;
-    EXPECT_EQ(kqx_alarm_dismissed_instead, Qxpub_AlarmMgr_Dismiss(&detached));
+    EXPECT_EQ(kqx_msg_handled, Qxpub_AlarmMgr_Dismiss(&detached));
 }
 
 TEST_F(AlarmMgr, SnoozeLimits) {
@@ -215,8 +215,8 @@ TEST_F(AlarmMgr, SnoozeLimits) {
         int snoozes;  // that succeed first
         eQxStatus next;
     } const cases[] = {
-        {0, false, 0, kqx_alarm_dismissed_instead},
-        {2, true, 2, kqx_alarm_dismissed_instead},
+        {0, false, 0, kqx_msg_handled},
+        {2, true, 2, kqx_msg_handled},
         {1, false, 3, kqx_ok},  // manual snoozes are limited only by their counter
     };
     int day = 2;
@@ -287,7 +287,7 @@ TEST_F(AlarmMgr, OneShotKindsEndTheirOwnWay) {
     Create(dated);
     for (int hour : {8, 9}) {
         uint64_t id = RingAt(2, hour, 0);
-        EXPECT_EQ(kqx_alarm_dismissed_instead, Qxpub_AlarmMgr_Dismiss(&id)) << hour;
+        EXPECT_EQ(kqx_msg_handled, Qxpub_AlarmMgr_Dismiss(&id)) << hour;
         EXPECT_EQ(0u, id);
     }
     EXPECT_EQ(1, Qx_UserAlarms_GetCount());
@@ -327,11 +327,11 @@ TEST_F(AlarmMgr, KindLimitsAndRequestChecks) {
         bool past_date;
         eQxStatus expected;
     } const requests[] = {
-        {4, 540, 1, false, kqx_alarm_not_ringing},
-        {alert_alarm, 0, 3, false, kqx_alarm_not_ringing},
+        {4, 540, 1, false, kqx_not_available},
+        {alert_alarm, 0, 3, false, kqx_not_available},
         {alert_timer, 0, 0, false, kqx_ok},
         {alert_timer, 0, 3, false, kqx_ok},  // only classic and alert alarms need a snooze length
-        {alert_alarm, 0, 0, true, kqx_alarm_not_ringing},
+        {alert_alarm, 0, 0, true, kqx_not_available},
     };
     for (const auto& r : requests) {
         tQxAlarmInfo info = Info(12, 0, 0, r.type);
@@ -349,7 +349,7 @@ TEST_F(AlarmMgr, RingingRaisesTheRevisionSoOldIdsAreOutOfDate) {
     uint64_t before = Create(Info(7, 0, kDaily));
     RingAt(2, 7, 0);
     uint64_t stale = before;
-    EXPECT_EQ(kqx_alarm_out_of_date, Qxpub_AlarmMgr_Dismiss(&stale));
+    EXPECT_EQ(kqx_swb_cache_changed, Qxpub_AlarmMgr_Dismiss(&stale));
     tQxAlarmInfo info{};
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_GetAlarm(&stale, &info));
     EXPECT_NE(before, stale);
@@ -357,7 +357,7 @@ TEST_F(AlarmMgr, RingingRaisesTheRevisionSoOldIdsAreOutOfDate) {
     uint64_t unknown = QxAlarm_MakeId(1, 99);
     EXPECT_EQ(kqx_invalid_param, Qxpub_AlarmMgr_Delete(&unknown));
     EXPECT_EQ(0u, unknown);
-    EXPECT_EQ(kqx_alarm_not_ringing, Qxpub_AlarmMgr_Snooze(&stale));
+    EXPECT_EQ(kqx_not_available, Qxpub_AlarmMgr_Snooze(&stale));
 }
 
 TEST_F(AlarmMgr, UpcomingListsByTriggerTimeThroughTheFilter) {
@@ -445,9 +445,9 @@ TEST_F(AlarmMgr, DisablingARingingAlarmDismissesItFirst) {
     tQxAlarmInfo after = Get(weekly);
     EXPECT_EQ(0, after.alert_state);
     EXPECT_EQ(0, after.enabled);
-    EXPECT_EQ(kqx_alarm_not_ringing, Qxpub_AlarmMgr_SetEnabled(&weekly, false)) << "already off";
+    EXPECT_EQ(kqx_not_available, Qxpub_AlarmMgr_SetEnabled(&weekly, false)) << "already off";
     once = Get(once).id;
-    EXPECT_EQ(kqx_alarm_dismissed_instead, Qxpub_AlarmMgr_SetEnabled(&once, false));
+    EXPECT_EQ(kqx_msg_handled, Qxpub_AlarmMgr_SetEnabled(&once, false));
     EXPECT_EQ(1u, Qx_UserAlarms_GetCount());
 }
 

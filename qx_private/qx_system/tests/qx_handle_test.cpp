@@ -189,7 +189,7 @@ TEST_F(HandleTable, DeleteChecksThePermissionOfTheCaller) {
     tQxHandle shared = Qx_Handle_Create(t, &s_objects[1], 112, 5, 1, prv_record_release);
 
     EXPECT_EQ(Qx_Handle_Delete(t, own, 6), kqx_object_unavailable);
-    EXPECT_EQ(Qx_Handle_Delete(t, shared, 5), QxStatus(6));
+    EXPECT_EQ(Qx_Handle_Delete(t, shared, 5), kqx_cluster_no_cluster);
     EXPECT_EQ(Qx_Handle_Delete(t, own, 0), kqx_object_unavailable);
     EXPECT_EQ(Qx_Handle_Delete(t, 0, 5), kqx_object_unavailable);
     EXPECT_EQ(Qx_Handle_Delete(t, static_cast<tQxHandle>(200), 5), kqx_object_unavailable);  // slot beyond the table

@@ -82,7 +82,7 @@ TEST_F(AssetManifestTest, RecordsAreLaidOutAndUpdatedInPlace) {
     while ((status = Qxsys_AppAssetManifest_Next(m, path, digest)) == kqx_ok) {
         paths.push_back(path);
     }
-    EXPECT_EQ(status, kqx_asset_manifest_end);
+    EXPECT_EQ(status, kqx_msg_handled);
     EXPECT_EQ(paths, (std::vector<std::string>{"manifest.json", "a.js", "a.jsx"}));
     Qxsys_AppAssetManifest_Close(m);
 }

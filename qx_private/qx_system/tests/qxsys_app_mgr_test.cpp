@@ -224,7 +224,7 @@ TEST_F(AppMgrTest, DeveloperIdRoundTripsAsText) {
     ASSERT_EQ(Qxsys_Appmgr_GetDeveloperId(7, back), kqx_ok);
     EXPECT_EQ(std::memcmp(uuid, back, 16), 0);
     ASSERT_EQ(Qxsys_Appmgr_SetStringProperty(8, kqx_app_prop_developer_id, "nonsense", 37), kqx_ok);
-    EXPECT_EQ(Qxsys_Appmgr_GetDeveloperId(8, back), QxStatus(15));
+    EXPECT_EQ(Qxsys_Appmgr_GetDeveloperId(8, back), kqx_wm_hidden);
 }
 
 TEST_F(AppMgrTest, AllocationTakesTheLowestFreeIndexAndStopsAtTheLimit) {

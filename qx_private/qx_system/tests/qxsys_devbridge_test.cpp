@@ -430,9 +430,9 @@ TEST_F(DevBridgeTest, HostMessageOverTheLinksSizeIsCutNotADroppedLink) {
 
 TEST_F(DevBridgeTest, ConsoleMessagesNeedAnInitializedBridge) {
     tQxDevBridgeConsoleMsg msg = {1, "app:///path/to/a/file.js", 17, 18, 0, "Test Message"};
-    EXPECT_EQ(Qxpub_DeveloperBridge_SendConsoleMessage(&msg), kqx_devbridge_not_initialized);
+    EXPECT_EQ(Qxpub_DeveloperBridge_SendConsoleMessage(&msg), kqx_wm_hidden);
     ConnectToRelay();
-    EXPECT_EQ(Qxpub_DeveloperBridge_SendConsoleMessage(&msg), kqx_devbridge_not_initialized);
+    EXPECT_EQ(Qxpub_DeveloperBridge_SendConsoleMessage(&msg), kqx_wm_hidden);
     Initialize();
     ASSERT_EQ(Qxpub_DeveloperBridge_SendConsoleMessage(&msg), kqx_ok);
     std::string text = QxWsRelay::Field(relay_.WaitEvent("msg"), "text");

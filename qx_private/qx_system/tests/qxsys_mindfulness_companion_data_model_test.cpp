@@ -131,7 +131,7 @@ TEST_F(MindfulnessModel, WithNeitherApplicationNothingIsReadOrTold) {
 TEST_F(MindfulnessModel, MissingMembersAndTheConductanceBaseline) {
     InstallBoth();
     tQxMindfulnessConductance conductance = {7, 1.0f};
-    EXPECT_EQ(Qxapp_Mindfulness_GetConductance(&conductance), QX_MINDFULNESS_NO_CONDUCTANCE);
+    EXPECT_EQ(Qxapp_Mindfulness_GetConductance(&conductance), kqx_msg_not_handled);
     EXPECT_EQ(conductance.sent_time, 0);
     EXPECT_EQ(conductance.base_conductance, 0.0f);
 

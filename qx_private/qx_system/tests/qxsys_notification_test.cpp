@@ -107,7 +107,7 @@ TEST_F(NotifStore, ShowOrdersByTimeAndOnlyTheNewestAnnounces) {
     uint32_t prev = 0;
     EXPECT_EQ(kqx_ok, Qxsys_Notif_GetPrevious(newer, &prev));
     EXPECT_EQ(older, prev);
-    EXPECT_EQ(QxStatus(7), Qxsys_Notif_GetPrevious(older, &prev));
+    EXPECT_EQ(kqx_object_unavailable, Qxsys_Notif_GetPrevious(older, &prev));
     EXPECT_EQ(0u, prev);
     uint32_t newest = Shown(3, kStart);
     EXPECT_EQ((std::vector<std::pair<uint16_t, uint32_t>>{{1, newest}}), Events());
@@ -189,7 +189,7 @@ TEST_F(NotifStore, TextArrivesInChunksAndGettersNeedTheLock) {
     ASSERT_EQ(kqx_ok, Qxsys_Notif_SetLocked(h, 1));
     ASSERT_EQ(kqx_ok, Qxsys_Notif_GetSecondaryMessage(h, &p));
     EXPECT_STREQ("Hello, world", p);
-    EXPECT_EQ(QxStatus(7), Qxsys_Notif_GetSubtitle(h, &p));
+    EXPECT_EQ(kqx_object_unavailable, Qxsys_Notif_GetSubtitle(h, &p));
     EXPECT_EQ(nullptr, p);
     EXPECT_EQ(kqx_not_found_handle, Qxsys_Notif_SetLocked(h, 1));
 }
@@ -207,7 +207,7 @@ TEST_F(NotifStore, DuplicatesShareLengthsChecksumAndHaveDatetimes) {
     };
     uint32_t a = make("Title", "Body", kStart);
     uint32_t b = make("Title", "Body", kStart);
-    EXPECT_EQ(QxStatus(7), Qxsys_Notif_IsDuplicate(b));
+    EXPECT_EQ(kqx_object_unavailable, Qxsys_Notif_IsDuplicate(b));
     uint32_t c = make("Title", "Bodz", kStart);
     EXPECT_EQ(kqx_ok, Qxsys_Notif_IsDuplicate(c)) << "same lengths, other checksum";
     uint32_t d = make("Title", "Body", kStart + 1);
@@ -221,7 +221,7 @@ TEST_F(NotifStore, DeletingALockedOneWaitsForTheUnlock) {
     uint32_t h = Shown(1, kStart);
     Events();
     ASSERT_EQ(kqx_ok, Qxsys_Notif_SetLocked(h, 1));
-    EXPECT_EQ(QxStatus(7), Qxsys_Notif_Delete(h));
+    EXPECT_EQ(kqx_object_unavailable, Qxsys_Notif_Delete(h));
     EXPECT_TRUE(Events().empty());
     ASSERT_EQ(kqx_ok, Qxsys_Notif_SetLocked(h, 0));
     EXPECT_EQ((std::vector<std::pair<uint16_t, uint32_t>>{{2, h}}), Events());

@@ -300,7 +300,7 @@ TEST_F(PkgInstallTest, SameBuildTwiceIsAlreadyInstalledAndTouchesNothing) {
     ASSERT_EQ(Qxsys_Appmgr_SetAppName(left_over, "Left"), kqx_ok);
     ASSERT_EQ(Qxsys_Appmgr_MarkIncomplete(&left_over, 1), kqx_ok);
     FakeAppmgrListener listener;
-    EXPECT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_pkg_already_installed);
+    EXPECT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_msg_handled);
     // Code 9 waits for its answer, so every earlier announcement has been read
     // by then: no start (2), no on_error (8), no clean (3, 4).
     Qxsys_Appmgr_BroadcastAppsChanged();
@@ -345,7 +345,7 @@ TEST_F(PkgInstallTest, NewBuildIsAnUpgradeWhateverTheStoredSideloadFlag) {
     const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
     // Recorded as not sideloaded, unlike what this desktop reports for a bundle.
     ASSERT_EQ(Qxsys_Appmgr_SetSideloaded(index, false), kqx_ok);
-    EXPECT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_pkg_already_installed) << "the same build";
+    EXPECT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_msg_handled) << "the same build";
     PkgSpec v2;
     v2.build = "2";
     EXPECT_EQ(Install(Files(v2, {{"a.js", "v2"}})), kqx_ok);
@@ -560,7 +560,7 @@ TEST_F(PkgInstallTest, SideloadPolicyDecidesWhetherAServiceMayInstall) {
     PkgSpec service;
     service.type = "service";
     ASSERT_EQ(Qxsys_Appmgr_SetSideloadFlags(4), kqx_ok);
-    EXPECT_EQ(Install(Files(service, {})), kqx_pkg_sideload_refused);
+    EXPECT_EQ(Install(Files(service, {})), kqx_cluster_no_cluster);
     EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
     PkgSpec clock;
     clock.uuid = kOtherUuid;

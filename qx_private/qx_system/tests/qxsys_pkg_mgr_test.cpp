@@ -130,7 +130,7 @@ TEST_F(PkgMgrRunnerTest, StepsRunInOrderAndTheFirstFailureIsUndoneAndReturned) {
     };
     const RunCase cases[] = {
         {"all pass", {}, kqx_ok, kAllSteps},
-        {"already installed stops at once", installed, kqx_pkg_already_installed, {"is_installed"}},
+        {"already installed stops at once", installed, kqx_msg_handled, {"is_installed"}},
         {"left-over work is cleaned before allocation",
          pending,
          kqx_ok,
@@ -234,10 +234,10 @@ TEST_F(PkgMgrRunnerTest, ReinstallSwitchLetsTheSameBuildInstallAgain) {
 TEST_F(PkgMgrRunnerTest, ReportedInstallErrorUndoesAndCleansOnlyWhenAsked) {
     EXPECT_EQ(Qxsys_PkgMgr_ReportInstallError(kqx_ok, &kSteps, kId, 255, 44, true), kqx_ok);
     EXPECT_TRUE(g_calls.empty());
-    EXPECT_EQ(Qxsys_PkgMgr_ReportInstallError(QxStatus(2851), nullptr, kId, 255, 44, true), QxStatus(2851));
+    EXPECT_EQ(Qxsys_PkgMgr_ReportInstallError(kqx_file_write_incomplete, nullptr, kId, 255, 44, true), kqx_file_write_incomplete);
     EXPECT_TRUE(g_calls.empty());
-    EXPECT_EQ(Qxsys_PkgMgr_ReportInstallError(QxStatus(2851), &kSteps, kId, 255, 44, false), QxStatus(2851));
-    EXPECT_EQ(Qxsys_PkgMgr_ReportInstallError(QxStatus(2851), &kSteps, kId, 255, 44, true), QxStatus(2851));
+    EXPECT_EQ(Qxsys_PkgMgr_ReportInstallError(kqx_file_write_incomplete, &kSteps, kId, 255, 44, false), kqx_file_write_incomplete);
+    EXPECT_EQ(Qxsys_PkgMgr_ReportInstallError(kqx_file_write_incomplete, &kSteps, kId, 255, 44, true), kqx_file_write_incomplete);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"on_error(7)", "on_error(7)", "clean"}));
 }
 

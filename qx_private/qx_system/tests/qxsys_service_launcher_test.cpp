@@ -243,7 +243,7 @@ TEST_F(ServiceLauncher, AnotherProcessesExitIsNotTheService) {
 TEST_F(ServiceLauncher, OneSlotOnly) {
     StartService();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(QxStatus(17), Qxsys_ServiceLauncher_Start(kOtherService, nullptr, 0));
+    EXPECT_EQ(kqx_busy, Qxsys_ServiceLauncher_Start(kOtherService, nullptr, 0));
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(Has(out, "A Js service process already running ")) << out;
     EXPECT_EQ(1, g_runs.load());
@@ -265,7 +265,7 @@ TEST_F(ServiceLauncher, StartAllSkipsTheSecondServiceWhenTheSlotIsBusy) {
 TEST_F(ServiceLauncher, IsRunningRefusesWhatIsNoService) {
     bool running = true;
     for (uint32_t id : {127u, 0u, 128u, kClockFace}) {
-        EXPECT_EQ(QxStatus(1), Qxsys_ServiceLauncher_IsRunning(id, &running)) << id;
+        EXPECT_EQ(kqx_invalid_param, Qxsys_ServiceLauncher_IsRunning(id, &running)) << id;
     }
     EXPECT_EQ(kqx_ok, Qxsys_ServiceLauncher_IsRunning(kService, &running));
     EXPECT_FALSE(running);
@@ -288,9 +288,9 @@ TEST_F(ServiceLauncher, StopRequestAsksTheServiceToLeaveAndItStaysStopped) {
 }
 
 TEST_F(ServiceLauncher, StopOfAnotherOrAStoppedServiceChangesNothing) {
-    EXPECT_EQ(QxStatus(3), Qxsys_ServiceLauncher_Stop(kService));  // never started: not the slot's
+    EXPECT_EQ(kqx_error, Qxsys_ServiceLauncher_Stop(kService));  // never started: not the slot's
     StartService();
-    EXPECT_EQ(QxStatus(3), Qxsys_ServiceLauncher_Stop(kOtherService));
+    EXPECT_EQ(kqx_error, Qxsys_ServiceLauncher_Stop(kOtherService));
     EXPECT_EQ(kqx_ok, Qxsys_ServiceLauncher_Stop(kService));
     EXPECT_EQ(kqx_ok, Qxsys_ServiceLauncher_Stop(kService));  // not running any more
     EXPECT_EQ((std::vector<uint32_t>{4}), g_lifecycle);

@@ -430,7 +430,7 @@ TEST_F(TodayModel, FileGettersBeforeAnyInitialisationGive3) {
     tQxTodayCycle cycle;
     tQxTodayCycleDetails details;
     EXPECT_EQ(Qxapp_Today_GetCurrentCycle(&cycle), kqx_invalid_param);
-    EXPECT_EQ(Qxapp_Today_GetCycleDetails(&details), QX_MODEL_NO_DATA);
+    EXPECT_EQ(Qxapp_Today_GetCycleDetails(&details), kqx_pending);
 
     Qxapp_Today_ModelInit(nullptr);
     EXPECT_EQ(Qxapp_Today_GetWeight(&weight, 1), kqx_ok);
@@ -472,7 +472,7 @@ TEST_F(TodayModel, CyclePhaseByDay) {
     EXPECT_EQ(details.upcoming_period_start, day(29));
     EXPECT_EQ(details.upcoming_fertile_start, day(10));
     FakeClock_Set(day(80), 0);
-    EXPECT_EQ(Qxapp_Today_GetCycleDetails(&details), QX_MODEL_NO_DATA);
+    EXPECT_EQ(Qxapp_Today_GetCycleDetails(&details), kqx_pending);
 }
 
 // ---------------------------------------------------------------------------

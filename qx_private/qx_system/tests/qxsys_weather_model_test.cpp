@@ -182,7 +182,7 @@ TEST_F(WeatherModel, TheDayGettersAndTheirRefusals) {
     int32_t offset = 1;
     ASSERT_EQ(Qxapp_Weather_GetUtcOffset(0, &offset), kqx_ok);
     EXPECT_EQ(offset, 0);
-    EXPECT_EQ(Qxapp_Weather_GetUtcOffset(1, &offset), QX_MODEL_NO_DATA);
+    EXPECT_EQ(Qxapp_Weather_GetUtcOffset(1, &offset), kqx_pending);
     uint32_t unit = 9;
     int16_t value = 0;
     ASSERT_EQ(Qxapp_Weather_GetDayHigh(0, 4, &unit, &value), kqx_ok);
@@ -208,17 +208,17 @@ TEST_F(WeatherModel, TheDayGettersAndTheirRefusals) {
 
     EXPECT_EQ(Qxapp_Weather_GetDayHigh(0, 5, &unit, &value), kqx_invalid_param);
     EXPECT_EQ(Qxapp_Weather_GetDayHigh(3, 0, &unit, &value), kqx_invalid_param);
-    EXPECT_EQ(Qxapp_Weather_GetDayHigh(1, 0, &unit, &value), QX_MODEL_NO_DATA);
+    EXPECT_EQ(Qxapp_Weather_GetDayHigh(1, 0, &unit, &value), kqx_pending);
     EXPECT_EQ(Qxapp_Weather_GetDayHigh(0, 0, &unit, nullptr), kqx_invalid_param);
 
     // Hours: 11:00 lies before the current hour and is not kept; the next day's come after today's.
-    EXPECT_EQ(Qxapp_Weather_GetHourlyTemperature(0, 0, 11, &unit, &value), QX_MODEL_NO_DATA);
+    EXPECT_EQ(Qxapp_Weather_GetHourlyTemperature(0, 0, 11, &unit, &value), kqx_pending);
     ASSERT_EQ(Qxapp_Weather_GetHourlyTemperature(0, 0, 14, &unit, &value), kqx_ok);
     EXPECT_EQ(value, 21 * 8);
     ASSERT_EQ(Qxapp_Weather_GetHourlyCondition(0, 1, 1, &code), kqx_ok);
     EXPECT_EQ(code, 11);
     EXPECT_EQ(Qxapp_Weather_GetHourlyCondition(0, 2, 0, &code), kqx_ok);            // the sixth
-    EXPECT_EQ(Qxapp_Weather_GetHourlyCondition(0, 2, 1, &code), QX_MODEL_NO_DATA);  // six already held
+    EXPECT_EQ(Qxapp_Weather_GetHourlyCondition(0, 2, 1, &code), kqx_pending);  // six already held
 
     uint32_t day = 9;
     uint32_t hour = 0;
@@ -247,7 +247,7 @@ TEST_F(WeatherModel, TheAgeChoosesWhichForecastAnswers) {
     const AgeCase cases[] = {
         {"119 minutes: the current conditions", 119, 7, {12}, kqx_ok, 172},
         {"120 minutes: this hour's forecast", 120, 7, {12}, kqx_ok, 152},
-        {"120 minutes and no forecast for this hour", 120, 7, {13}, QX_MODEL_NO_DATA, 0},
+        {"120 minutes and no forecast for this hour", 120, 7, {13}, kqx_pending, 0},
         {"an age that cannot be known counts as fresh", 500, 3, {12}, kqx_ok, 172},
     };
     for (const AgeCase& c : cases) {

@@ -169,7 +169,7 @@ TEST_F(MsgMgrTest, ApplicationAskingOnlySystemBitsIsRefused) {
         EXPECT_EQ(kqx_ok, Qxutil_MsgMgr_RegisterClient(&g_mgr, OnClose, own, kSystemOnly | 0x2));
         EXPECT_EQ(0x2, g_mgr.union_mask);
         // Someone else's queue is out of reach: the channel open's -6, negated.
-        EXPECT_EQ(QxStatus(6), Qxutil_MsgMgr_RegisterClient(&g_mgr, OnClose, queues_[0], 0x1));
+        EXPECT_EQ(kqx_cluster_no_cluster, Qxutil_MsgMgr_RegisterClient(&g_mgr, OnClose, queues_[0], 0x1));
         Qxutil_MsgMgr_Shutdown(&g_mgr);
         Qx_Vos_MsgQueueDelete(own);
     });

@@ -108,8 +108,8 @@ TEST(StringParse, FixedWidthAndLong) {
         int64_t value;
     } cases[] = {
         {"42", kqx_ok, 42},   {"-17", kqx_ok, -17},     {"0x1F", kqx_ok, 31},
-        {"010", kqx_ok, 8},   {"abc", QxStatus(7), 0},  {"", QxStatus(7), 0},
-        {"99999999999999999999", QxStatus(7), 0},
+        {"010", kqx_ok, 8},   {"abc", kqx_object_unavailable, 0},  {"", kqx_object_unavailable, 0},
+        {"99999999999999999999", kqx_object_unavailable, 0},
     };
     for (const auto& c : cases) {
         int64_t v = 0;

@@ -46,9 +46,6 @@
 
 static constexpr char kQxSource[] = "products/common/src/qx_gui/qx_gui_popups_product.cpp";
 
-static constexpr eQxStatus kHandled = static_cast<eQxStatus>(8);
-static constexpr eQxStatus kNotHandled = static_cast<eQxStatus>(12);
-
 // ---- the rows ----
 // Until the popups themselves are built, each row names its view and answers
 // view events with nothing; without a notice handler every request applies its
@@ -425,7 +422,7 @@ eQxStatus Qxgui_Popups_Init(tQxGuiAppContext* app) {
     // The battery library keeps one state per application; the system
     // application's may already be up.
     eQxStatus rc = Qxapps_Lib_BatteryInit(app);
-    QX_CHECK_AT(rc == kqx_ok || rc == static_cast<eQxStatus>(18), kQxSource, 173);
+    QX_CHECK_AT(rc == kqx_ok || rc == kqx_not_available, kQxSource, 173);
     s_battery_made = rc == kqx_ok;
     QX_CHECK_AT(Qxapps_Lib_BatteryRegisterCallback(app, &Qxgui_Popups_OnBatteryChange, nullptr, 3, true) == kqx_ok,
                 kQxSource, 175);
@@ -596,65 +593,65 @@ eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const
     switch (type) {
         case 4:  // Bluetooth
             switch (subtype) {
-                case 0: s_pairing_started = true; show(kqx_popup_pairing); return kHandled;
-                case 1: show(kqx_popup_pairing); return kHandled;
+                case 0: s_pairing_started = true; show(kqx_popup_pairing); return kqx_msg_handled;
+                case 1: show(kqx_popup_pairing); return kqx_msg_handled;
                 case 2:
                 case 3:
                     if (!s_pairing_started) {
-                        return kNotHandled;
+                        return kqx_msg_not_handled;
                     }
                     s_pairing_started = false;
                     show(kqx_popup_confirm);
-                    return kHandled;
+                    return kqx_msg_handled;
                 case 4:
                 case 6:
                     if (s_music_active) {
                         show(kqx_popup_music);
-                        return kHandled;
+                        return kqx_msg_handled;
                     }
                     if (subtype == 6) {
                         show(kqx_popup_confirm);
-                        return kHandled;
+                        return kqx_msg_handled;
                     }
-                    return kNotHandled;
-                case 12: case 13: case 14: case 17: case 18: case 19: case 20: show(kqx_popup_music); return kHandled;
-                case 27: if_live(kqx_popup_volume_control); return kHandled;
-                case 28: show(kqx_popup_bt_classic_pairing); return kHandled;
-                default: if_live(kqx_popup_call); return kHandled;
+                    return kqx_msg_not_handled;
+                case 12: case 13: case 14: case 17: case 18: case 19: case 20: show(kqx_popup_music); return kqx_msg_handled;
+                case 27: if_live(kqx_popup_volume_control); return kqx_msg_handled;
+                case 28: show(kqx_popup_bt_classic_pairing); return kqx_msg_handled;
+                default: if_live(kqx_popup_call); return kqx_msg_handled;
             }
         case 8:
             if (subtype == 132) {
                 if_live(kqx_popup_calibrate);
-                return kHandled;
+                return kqx_msg_handled;
             }
-            return kNotHandled;
-        case 17: show(kqx_popup_celebrate); return kHandled;
+            return kqx_msg_not_handled;
+        case 17: show(kqx_popup_celebrate); return kqx_msg_handled;
         case 27:
             if (subtype == 2048) {
                 if_live(kqx_popup_volume_control);
-                return kHandled;
+                return kqx_msg_handled;
             }
             if (subtype == 64) {
                 show(kqx_popup_confirm);
-                return kHandled;
+                return kqx_msg_handled;
             }
             if (prv_live(kqx_popup_corner_keys)) {
-                return kNotHandled;
+                return kqx_msg_not_handled;
             }
             show(kqx_popup_music);
-            return kHandled;
+            return kqx_msg_handled;
         case 31:
             if (subtype == 1 || subtype == 2) {
                 show(kqx_popup_expired);
                 if_live(kqx_popup_voice_assistant);
-                return kHandled;
+                return kqx_msg_handled;
             }
             if (subtype == 0) {
                 if_live(kqx_popup_voice_assistant);
                 if_live(kqx_popup_expired);
-                return kHandled;
+                return kqx_msg_handled;
             }
-            return kNotHandled;
+            return kqx_msg_not_handled;
         case 47:
             switch (subtype) {
                 case 0:
@@ -666,50 +663,50 @@ eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const
                             show(kqx_popup_pin_pad);
                         }
                     }
-                    return kHandled;
+                    return kqx_msg_handled;
                 case 1:
                     if (payload != nullptr) {
                         show(kqx_popup_confirm);
                     }
                     if_live(kqx_popup_payment);
-                    return kHandled;
+                    return kqx_msg_handled;
                 case 2: case 6: case 7: case 12: case 15: case 16:
                     for (uint8_t id : {kqx_popup_payment, kqx_popup_blocked, kqx_popup_implicit_payment,
                                        kqx_popup_pin_pad}) {
                         if_live(id);
                     }
-                    return kHandled;
+                    return kqx_msg_handled;
                 case 4:
                     if (payload != nullptr) {
                         if_live(kqx_popup_payment);
                     }
-                    return kHandled;
-                case 5: show(kqx_popup_pin_pad); return kHandled;
-                case 10: show(kqx_popup_mode_hold_select); return kHandled;
-                case 11: show(kqx_popup_payment); return kHandled;
+                    return kqx_msg_handled;
+                case 5: show(kqx_popup_pin_pad); return kqx_msg_handled;
+                case 10: show(kqx_popup_mode_hold_select); return kqx_msg_handled;
+                case 11: show(kqx_popup_payment); return kqx_msg_handled;
                 case 13:
                 case 14:
                     show(kqx_popup_confirm);
                     if (payload != nullptr && prv_u32(payload, 1) != 255) {
                         if_live(kqx_popup_payment);
                     }
-                    return kHandled;
-                default: return kHandled;
+                    return kqx_msg_handled;
+                default: return kqx_msg_handled;
             }
-        case 48: show(kqx_popup_rtm); return kHandled;
+        case 48: show(kqx_popup_rtm); return kqx_msg_handled;
         case 60:
             for (uint8_t id : {kqx_popup_voice_assistant, kqx_popup_halvon_assistant, kqx_popup_voice_service_setup,
                                kqx_popup_aod_clock, kqx_popup_notif_center}) {
                 if_live(id);
             }
-            return kNotHandled;
-        case 63: show(kqx_popup_fwup); return kHandled;
+            return kqx_msg_not_handled;
+        case 63: show(kqx_popup_fwup); return kqx_msg_handled;
         case 68:
             if (subtype == 4 || subtype == 16) {
                 show(kqx_popup_run_detect);
-                return kHandled;
+                return kqx_msg_handled;
             }
-            return kNotHandled;
+            return kqx_msg_not_handled;
         case 73: {
             uint32_t code = prv_u32(payload, 0);
             if (code == 20) {
@@ -720,9 +717,9 @@ eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const
                 if_live(kqx_popup_halvon_assistant);
                 if_live(kqx_popup_voice_assistant);
             } else {
-                return kNotHandled;
+                return kqx_msg_not_handled;
             }
-            return kHandled;
+            return kqx_msg_handled;
         }
         case 94:
             if (subtype == 1 && payload != nullptr) {
@@ -740,37 +737,37 @@ eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const
                     Qx_DebugLog(kQxDebugLogLevel_Error, "Can't close the notification center popup");
                 }
             }
-            return kHandled;
-        case 104: show(kqx_popup_dictation); return kHandled;
+            return kqx_msg_handled;
+        case 104: show(kqx_popup_dictation); return kqx_msg_handled;
         case 105:
             if (subtype == 1) {
                 show(kqx_popup_voice_assistant);
-                return kHandled;
+                return kqx_msg_handled;
             }
             if (subtype == 0 || subtype == 2 || subtype == 3) {
                 if_live(kqx_popup_voice_assistant);
-                return kHandled;
+                return kqx_msg_handled;
             }
-            return kNotHandled;
-        case 112: show(kqx_popup_azm_nudge); return kHandled;
-        case 116: show(kqx_popup_bat_signal); return kHandled;
+            return kqx_msg_not_handled;
+        case 112: show(kqx_popup_azm_nudge); return kqx_msg_handled;
+        case 116: show(kqx_popup_bat_signal); return kqx_msg_handled;
         case 118:
             if (subtype == 1) {
                 show(kqx_popup_halvon_assistant);
-                return kHandled;
+                return kqx_msg_handled;
             }
             if (subtype == 0 || (subtype >= 2 && subtype <= 5)) {
                 if_live(kqx_popup_halvon_assistant);
-                return kHandled;
+                return kqx_msg_handled;
             }
-            return kNotHandled;
+            return kqx_msg_not_handled;
         case 126:
             for (uint8_t id : {kqx_popup_dictation, kqx_popup_halvon_assistant, kqx_popup_halvon_assistant_error,
                                kqx_popup_voice_assistant}) {
                 if_live(id);
             }
-            return kHandled;
-        default: return kNotHandled;
+            return kqx_msg_handled;
+        default: return kqx_msg_not_handled;
     }
 }
 

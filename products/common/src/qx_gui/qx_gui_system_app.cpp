@@ -92,7 +92,7 @@ void ProcessEvents(tQxGuiAppContext* context) {
                            "Qx_Vos_TimeLe(latency, SYSAPP_MSG_LATENCY_THRESHOLD)");
             }
         }
-        if (Qx_Gui_Launcher_ProcessEvent(type, subtype, context->receive_buffer) == QxStatus(kqx_msg_handled)) {
+        if (Qx_Gui_Launcher_ProcessEvent(type, subtype, context->receive_buffer) == kqx_msg_handled) {
             continue;
         }
         (void)Qx_Gui_App_DispatchMessage(context, type, subtype, context->receive_buffer);
@@ -147,7 +147,7 @@ eQxStatus Qx_Gui_SystemApp_IsRunning(bool* running) {
     const tQxVosThreadHandle thread = s_thread.load();
     if (thread == 0) {
         *running = false;
-        return QxStatus(8);
+        return kqx_msg_handled;
     }
     return Qx_Vos_ThreadIsRunning(thread, running);
 }
@@ -155,7 +155,7 @@ eQxStatus Qx_Gui_SystemApp_IsRunning(bool* running) {
 eQxStatus Qx_Gui_SystemApp_Shutdown(uint32_t limit_ms) {
     const tQxVosThreadHandle thread = s_thread.load();
     if (thread == 0) {
-        return QxStatus(8);
+        return kqx_msg_handled;
     }
     bool running = false;
     eQxStatus status = Qx_Vos_ThreadIsRunning(thread, &running);
@@ -182,5 +182,5 @@ eQxStatus Qx_Gui_SystemApp_Shutdown(uint32_t limit_ms) {
     Qx_Gui_FontDestroy();
     QX_CHECK_AT(Qx_Vos_ThreadDelete(thread) == kqx_ok, kQxSource, 187);
     s_thread.store(0);
-    return QxStatus(8);
+    return kqx_msg_handled;
 }

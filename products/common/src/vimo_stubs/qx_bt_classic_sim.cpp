@@ -66,7 +66,7 @@ static eQxStatus prv_map_result(int32_t result) {
             return QxStatus(row.status);
         }
     }
-    return result == kResultUnavailable ? kqx_not_available : QxStatus(12);
+    return result == kResultUnavailable ? kqx_not_available : kqx_msg_not_handled;
 }
 
 static uint32_t prv_set_size(uint32_t set) {

@@ -47,7 +47,7 @@ void Qxpub_Bluetooth_HandsfreeSimDefaults(tQxHandsfreeSim* sim) {
     }
     *sim = tQxHandsfreeSim{};
     for (eQxStatus& status : sim->status) {
-        status = kqx_stub_not_available;
+        status = kqx_not_available;
     }
     sim->status[kqx_hf_obtain_coex] = kqx_ok;
 }
@@ -402,15 +402,15 @@ void Qxsys_Vibration_ResetRecord() {
 eQxStatus Qxsys_Vibration_Stop() { return kqx_ok; }
 
 int32_t Qxpub_Ecg_Register(tQxVosMsgQueueHandle, uint32_t) { return 0; }
-eQxStatus Qxpub_Ecg_SetConfig(int32_t, uint32_t, uint32_t) { return kqx_stub_not_available; }
-eQxStatus Qxpub_Ecg_Start(int32_t, uint32_t) { return kqx_stub_not_available; }
-eQxStatus Qxpub_Ecg_Stop() { return kqx_stub_not_available; }
-eQxStatus Qxpub_Ecg_Unregister(int32_t) { return kqx_stub_not_available; }
+eQxStatus Qxpub_Ecg_SetConfig(int32_t, uint32_t, uint32_t) { return kqx_not_available; }
+eQxStatus Qxpub_Ecg_Start(int32_t, uint32_t) { return kqx_not_available; }
+eQxStatus Qxpub_Ecg_Stop() { return kqx_not_available; }
+eQxStatus Qxpub_Ecg_Unregister(int32_t) { return kqx_not_available; }
 eQxStatus Qxpub_Ecg_Read(int32_t, uint32_t, uint32_t, uint32_t* count, tQxpubEcgSample*) {
     if (count != nullptr) {
         *count = 0;
     }
-    return kqx_stub_not_available;
+    return kqx_not_available;
 }
 
 static std::atomic<uint32_t> s_sleep_state{0};
@@ -436,7 +436,7 @@ eQxStatus Qx_Swb_GetAnnotations() { return kqx_ok; }
 eQxStatus Qx_Swb_SendAncsData(const void* data, uint32_t length) {
     (void)data;
     (void)length;
-    return kqx_stub_not_implemented;
+    return kqx_not_implemented;
 }
 
 eQxStatus Qx_Swb_SendToMobile(const void* data, uint32_t length) {
@@ -444,7 +444,7 @@ eQxStatus Qx_Swb_SendToMobile(const void* data, uint32_t length) {
     if (observer != nullptr) {
         observer(data, length);
     }
-    return kqx_stub_not_implemented;
+    return kqx_not_implemented;
 }
 void Qx_Swb_SetSendObserver(tQxSwbSendObserverFn observer) { s_swb_send_observer.store(observer); }
 eQxStatus Qxsys_NotifDismiss_SendToPhone(uint32_t record_id) {
@@ -463,7 +463,7 @@ void Qxsys_NotifDismiss_SendBatch(uint32_t count, const uint32_t* uids, uint32_t
 eQxStatus Qx_Swb_DeleteAllOnMobile(const uint32_t* record_ids, uint32_t count) {
     (void)record_ids;
     (void)count;
-    return kqx_stub_not_implemented;
+    return kqx_not_implemented;
 }
 eQxStatus Qx_Swb_Init() { return kqx_ok; }
 void Qx_Swb_InitDone() {}
@@ -496,7 +496,7 @@ void Qxsys_FileTransferPort_Init() {}
 eQxStatus Qxsys_FileTransferPort_CheckPath(const char* path, uint32_t* process_id) {
     (void)path;
     (void)process_id;
-    return kqx_stub_not_implemented;
+    return kqx_not_implemented;
 }
 
 eQxStatus Qxsys_RunDetect_NotifyShown() { return kqx_ok; }

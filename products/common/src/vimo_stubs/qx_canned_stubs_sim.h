@@ -9,9 +9,6 @@
 #include "qx_private/qx_include/qx_status.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 
-// Status of a facility the simulator does not have.
-constexpr eQxStatus kqx_stub_not_available = QxStatus(18);
-constexpr eQxStatus kqx_stub_not_implemented = QxStatus(9);
 // Hands-free volume steps: 0 to 16, starting at 7.
 constexpr uint16_t QX_HF_VOLUME_MAX = 16;
 constexpr uint16_t QX_HF_VOLUME_INITIAL = 7;

@@ -34,7 +34,6 @@ constexpr int32_t kFree = -1;
 // The player never has a current playlist or track, so no playlist handle is
 // ever handed out and every transport command that needs a track is refused.
 constexpr uint32_t kPlayStateNoTrack = 2;
-constexpr eQxStatus kNothingLoaded = QxStatus(8);
 constexpr uint32_t kLocalLibraryInfo = 120;
 // Percent per volume level: 15 levels make 100 %.
 constexpr uint32_t kVolumeLevelsFor100 = 15;
@@ -275,7 +274,7 @@ void Qx_MusicSim_SetPlayState(int32_t state) {
 
 eQxStatus Qxpub_Music_GetCurrentTrack(uint32_t* kind, void* reserved0, tQxMusicTrackInfo* info, void* reserved1,
                                       uint32_t* position_ms) {
-    return kNothingLoaded;
+    return kqx_msg_handled;
 }
 
 eQxStatus Qxpub_Music_GetShuffle(uint8_t* out) {
@@ -438,7 +437,7 @@ eQxStatus Qxpub_AudioOutput_SetActive(const tQxBtAddress* address) {
 
 eQxStatus Qxpub_AudioOutput_SelectDevice(const tQxBtClassicDevice* device) {
     if (device == nullptr || Qxpub_AudioOutput_SetActive(&device->address) != kqx_ok) {
-        return static_cast<eQxStatus>(3);
+        return kqx_error;
     }
     return kqx_ok;
 }

@@ -107,11 +107,11 @@ static eQxStatus prv_write_app(uint32_t app_index, char* out, uint32_t size, boo
     if (Qxsys_Appmgr_GetAppUuidByIndex(app_index, uuid) != kqx_ok ||
         Qxsys_Appmgr_GetBuildId(app_index, &build_id) != kqx_ok ||
         (full && Qxsys_Appmgr_IsPreinstalled(app_index, &preinstalled) != kqx_ok)) {
-        return QxStatus(3);
+        return kqx_error;
     }
     eQxStatus named = Qxsys_Appmgr_GetAppName(app_index, name);
-    if (named != kqx_ok && named != QxStatus(768)) {
-        return QxStatus(3);
+    if (named != kqx_ok && named != kqx_kv_key_not_found) {
+        return kqx_error;
     }
     Qx_Uuid_ToString(uuid, uuid_text);
     int n = snprintf(out, size, "{\"uuid\":\"%s\",\"buildID\":\"%016llX\"", uuid_text,
@@ -125,7 +125,7 @@ static eQxStatus prv_write_app(uint32_t app_index, char* out, uint32_t size, boo
                       preinstalled ? "true" : "false");
     }
     n += snprintf(out + n, n < static_cast<int>(size) ? size - n : 0, "}");
-    return n < static_cast<int>(size) ? kqx_ok : QxStatus(3);
+    return n < static_cast<int>(size) ? kqx_ok : kqx_error;
 }
 
 eQxStatus Qx_SimControlProtocol_WriteAppInfo(uint32_t app_index, char* out, uint32_t size) {

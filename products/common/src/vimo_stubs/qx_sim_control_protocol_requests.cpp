@@ -38,7 +38,6 @@
 
 static constexpr uint8_t QX_SIMCTL_NO_APP = 127;
 static constexpr uint8_t QX_SIMCTL_LAST_APP_ID = 126;
-static constexpr uint32_t QX_SIMCTL_LAUNCH_WAITS = 11;
 static constexpr uint32_t QX_SIMCTL_TERMINATE_REASON = 5;
 static constexpr uint32_t QX_SIMCTL_LAUNCH_ANIMATION = 4;
 static constexpr uint32_t QX_SIMCTL_NUMBER_SIZE = 32;
@@ -103,7 +102,7 @@ bool Qx_SimControlProtocol_ParseNumberFields(tQxJsonRpcCtx* ep, const char* id, 
 static void prv_launch(uint8_t app_id, eQxStatus* status) {
     Qxpub_Backlight_Poke();
     eQxStatus rc = Qx_Gui_Launcher_Launch(app_id, 0, QX_SIMCTL_LAUNCH_ANIMATION, 0, nullptr);
-    if (rc == QxStatus(QX_SIMCTL_LAUNCH_WAITS)) {
+    if (rc == kqx_pending) {
         uint8_t running = QX_SIMCTL_NO_APP;
         rc = Qx_Gui_Launcher_GetRunningAppId(0, &running);
         if (rc == kqx_ok) {
@@ -147,7 +146,7 @@ static int32_t prv_devbridge_connect(tQxJsonRpcCtx* ep, const char* id, const ch
     if (rc == kqx_ok) {
         return prv_null(ep, id);
     }
-    return rc == QxStatus(1) ? QX_JSONRPC_INVALID_PARAMS : QX_JSONRPC_INTERNAL_ERROR;
+    return rc == kqx_invalid_param ? QX_JSONRPC_INVALID_PARAMS : QX_JSONRPC_INTERNAL_ERROR;
 }
 
 static int32_t prv_input_touch(tQxJsonRpcCtx* ep, const char* id, const char* params) {
@@ -326,7 +325,7 @@ static int32_t prv_apps_status(tQxJsonRpcCtx* ep, const char* id, const char* pa
         }
         rc = Qxsys_Appmgr_GetNextInstalled(index, &index);
     }
-    if (rc != QxStatus(1280)) {
+    if (rc != kqx_appmgr_not_installed) {
         return QX_JSONRPC_INTERNAL_ERROR;
     }
     uint8_t foreground = Qx_Gui_Launcher_GetForegroundAppId();

@@ -58,7 +58,7 @@ eQxStatus Qxpub_Wifi_GetState(uint32_t* state) {
 eQxStatus Qxpub_Wifi_Connect(const void* network, uint32_t kind) {
     (void)network;
     if (s_wifi_forced.load() != 0) {
-        return s_wifi_failing.load() != 0 ? QX_WIFI_CONNECT_FAILED : kqx_ok;
+        return s_wifi_failing.load() != 0 ? kqx_wifi_connect_failed : kqx_ok;
     }
     if (kind > 2) {
         return kqx_invalid_param;

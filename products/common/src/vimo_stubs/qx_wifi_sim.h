@@ -19,8 +19,6 @@ constexpr uint16_t QX_WIFI_SUBTYPE_STATE = 1;
 constexpr int32_t QX_WIFI_EVENT_SIGNAL = -128;
 constexpr uint32_t QX_WIFI_IP_ADDRESS = 0xC0A8018Du;  // 192.168.1.141
 constexpr uint8_t QX_WIFI_MAC_ADDRESS[6] = {0x02, 0x34, 0x56, 0x78, 0x9A, 0xBC};
-// Answer of Qxpub_Wifi_Connect while forced and failing.
-constexpr eQxStatus QX_WIFI_CONNECT_FAILED = QxStatus(10);
 
 struct tQxWifiEvent {
     uint32_t state;
@@ -40,7 +38,7 @@ eQxStatus Qxpub_Wifi_RegisterStatusQueue(tQxVosMsgQueueHandle queue);
 eQxStatus Qxpub_Wifi_UnregisterStatusQueue(tQxVosMsgQueueHandle queue);
 
 eQxStatus Qxpub_Wifi_GetState(uint32_t* state);
-// With the forced flag: QX_WIFI_CONNECT_FAILED while failing, else 0 and nothing
+// With the forced flag: kqx_wifi_connect_failed while failing, else 0 and nothing
 // changes. Kinds 0..2 connect; other kinds kqx_invalid_param.
 eQxStatus Qxpub_Wifi_Connect(const void* network, uint32_t kind);
 eQxStatus Qxpub_Wifi_ConnectDefault();

@@ -112,7 +112,7 @@ eQxStatus Qxapps_Lib_HeartRateRegisterCallback(tQxGuiAppContext* context, tQxApp
     }
     HrState* state = prv_state(context);
     if (state == nullptr) {
-        return kqx_apps_hr_not_initialised;
+        return kqx_wm_hidden;
     }
     if (prv_find(state, callback, callback_context) != nullptr) {
         return kqx_ok;
@@ -142,12 +142,12 @@ eQxStatus Qxapps_Lib_HeartRateUnregisterCallback(tQxGuiAppContext* context, tQxA
     }
     HrState* state = prv_state(context);
     if (state == nullptr) {
-        return kqx_apps_hr_not_initialised;
+        return kqx_wm_hidden;
     }
     sHeartRateClient* client = prv_find(state, callback, callback_context);
     if (client == nullptr) {
         Qx_Print_String("Qxapps_Lib_HeartRateUnregisterCallback: Callback is not registered\r\n");
-        return kqx_apps_hr_not_registered;
+        return kqx_not_found;
     }
     Qxutil_List_Remove(&client->node);
     glueFreeMemory(appCommon_GetGlueContext(context), client);
@@ -171,7 +171,7 @@ eQxStatus Qxapps_Lib_HeartRateStart(tQxGuiAppContext* context) {
     }
     HrState* state = prv_state(context);
     if (state == nullptr) {
-        return kqx_apps_hr_not_initialised;
+        return kqx_wm_hidden;
     }
     if (state->sample.monitor != 0) {
         return kqx_ok;
@@ -196,7 +196,7 @@ eQxStatus Qxapps_Lib_HeartRateStop(tQxGuiAppContext* context) {
     }
     HrState* state = prv_state(context);
     if (state == nullptr) {
-        return kqx_apps_hr_not_initialised;
+        return kqx_wm_hidden;
     }
     if (!Qxutil_List_IsEmpty(&state->clients)) {
         return kqx_ok;

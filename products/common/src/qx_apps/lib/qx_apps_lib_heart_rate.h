@@ -29,9 +29,6 @@ struct tQxAppsHrZone {
 
 constexpr uint16_t QX_APPS_HR_SUBTYPE_SAMPLE = 128;
 constexpr uint16_t QX_APPS_HR_SUBTYPE_LOST = 129;
-// Statuses of the library.
-constexpr eQxStatus kqx_apps_hr_not_registered = kqx_not_found;               // 14
-constexpr eQxStatus kqx_apps_hr_not_initialised = static_cast<eQxStatus>(15);
 
 // 0 attached (or already); 2 no memory or slots; 3 another failure; 1 null context.
 eQxStatus Qxapps_Lib_HeartRateInit(tQxGuiAppContext* context);

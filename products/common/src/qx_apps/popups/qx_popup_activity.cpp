@@ -390,7 +390,7 @@ uint32_t prv_popup_run_detect_notice_action(uint32_t op, tQxPopupContext* contex
                                                                       : kqx_popup_req_no_change;
         case kqx_popup_op_secondary_deadline: {
             eQxStatus rc = prv_start_exercise(0);
-            return rc == kqx_ok || rc == kqx_stub_not_available ? kqx_popup_req_discard : 0;
+            return rc == kqx_ok || rc == kqx_not_available ? kqx_popup_req_discard : 0;
         }
         case kqx_popup_op_state_changed:
             if (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data)) == kStateSuppressionReleased) {
@@ -490,7 +490,7 @@ int32_t prv_start_run_event(PELUview*, PELUelementHandle, tQxPopupContext* conte
                             int64_t) {
     if (code == kqx_pelu_ev_activate) {
         eQxStatus rc = prv_start_exercise(2);
-        if (rc == kqx_ok || rc == kqx_stub_not_available) {
+        if (rc == kqx_ok || rc == kqx_not_available) {
             (void)Qxgui_PopupMgr_RequestDiscard(context);
         }
     }

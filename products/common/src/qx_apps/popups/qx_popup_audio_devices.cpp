@@ -322,7 +322,7 @@ int32_t prv_output_select(PELUview* view, PELUelementHandle element, tQxPopupCon
             return 0;
         }
         eQxStatus rc = Qxpub_BtClassic_Pair(&devices[n].address, 0);
-        if (rc != kqx_ok && rc != static_cast<eQxStatus>(11)) {
+        if (rc != kqx_ok && rc != kqx_pending) {
             return 0;
         }
         s->connection = rc == kqx_ok ? 1 : 3;
@@ -658,7 +658,7 @@ int32_t prv_device_activate(PELUview* view, PELUelementHandle element, tQxPopupC
             return 0;
         }
         eQxStatus rc = Qxpub_BtClassic_Pair(&s->unpaired[n].address, 1);
-        if (rc != kqx_ok && rc != static_cast<eQxStatus>(11)) {
+        if (rc != kqx_ok && rc != kqx_pending) {
             return 0;
         }
         s->connection = rc == kqx_ok ? 1 : 3;

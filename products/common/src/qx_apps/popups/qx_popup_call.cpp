@@ -968,7 +968,7 @@ eQxStatus parsePopupExpression(tQxPopupCallData* d, PELUview* view, PELUelementH
     if (!ok) {
         Qx_Print_Format("%s:%u:  Failed to decode %u:%u [%s]\r\n", kQxSource, __LINE__, record_id, d->common.section_id,
                         Qx_Switchboard_Util_ErrText(&stream));
-        rc = QxStatus(4);
+        rc = kqx_not_found_handle;
     }
     (void)Qx_Switchboard_RecordStore_ReleaseReference(record_id, kHolder);
     std::fclose(file);
@@ -981,7 +981,7 @@ eQxStatus populateIncomingCall(tQxPopupCallData* d, PELUview* view, PELUelementH
         if (d->slot1.caller_text == nullptr) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u:  Error allocating caller_info popup expression", kQxSource,
                         __LINE__);
-            return QxStatus(3);
+            return kqx_error;
         }
     }
     d->slot1.caller_text[0] = '\n';
@@ -1061,7 +1061,7 @@ QX_CALL_HANDLER(prv_popup_alert_answer_event) {
     if (d->call_count == 0) {
         Qx_DebugLog(kQxDebugLogLevel_Info, "Call Qxpub_Bluetooth_HandsfreeConnect");
         eQxStatus rc = Qxpub_Bluetooth_HandsfreeConnect();
-        if (rc == static_cast<eQxStatus>(5)) {
+        if (rc == kqx_nothing_there) {
             prv_send_swb_event(context, d, &d->answer_events);
             d->no_controls = 1;
             Qx_DebugLog(kQxDebugLogLevel_Info, "No hands-free controls paired: the phone answers");
@@ -1075,7 +1075,7 @@ QX_CALL_HANDLER(prv_popup_alert_answer_event) {
             return 0;
         }
     }
-    if (Qxpub_Bluetooth_HandsfreeIsConnected() != 0) {
+    if (Qxpub_Bluetooth_HandsfreeIsConnected() != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Info, "User accepted the call. Hfp is connected");
         d->answer_pending = 1;
         prv_answer(context, d);

@@ -170,7 +170,7 @@ void prv_free_item(tQxExpiredItem* item) {
 void prv_dismiss_alarm(tQxExpiredItem* item) {
     uint64_t id = item->alarm.id;
     eQxStatus rc = Qxpub_AlarmMgr_Dismiss(&id);
-    if (rc != kqx_ok && rc != kqx_alarm_dismissed_instead) {
+    if (rc != kqx_ok && rc != kqx_msg_handled) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "%s: dismissing alarm alarm_id:%16.16llx failed!",
                     "prv_popup_expired_dismiss", prv_id(item));
     }
@@ -560,7 +560,7 @@ void prv_popup_expired_snooze_action_internal(tQxExpiredItem* item, uint32_t kin
             return;
         default: return;
     }
-    if (rc != kqx_ok && rc != kqx_alarm_dismissed_instead) {
+    if (rc != kqx_ok && rc != kqx_msg_handled) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Snoozing alarm alarm_id:%16.16llx failed!", kName, prv_id(item));
     }
 }

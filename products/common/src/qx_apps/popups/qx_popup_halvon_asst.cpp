@@ -96,7 +96,7 @@ uint32_t prv_start_listening(tQxPopupContext* context) {
     tQxHvAsstStateDesc* current = s->current;
     s->states[kqx_hv_popup_idle]->flags &= static_cast<uint8_t>(~kqx_hv_idle_retry);
     eQxStatus status = prv_start_listening_call();
-    if (status == QxStatus(11)) {
+    if (status == kqx_pending) {
         (void)prv_start_session();
         status = prv_start_listening_call();
     }
@@ -105,7 +105,7 @@ uint32_t prv_start_listening(tQxPopupContext* context) {
         s->barge_in_pending = 0;
         return kRefresh;
     }
-    if (status == QxStatus(12)) {
+    if (status == kqx_msg_not_handled) {
         Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: Voice busy, retrying in %u ms!", "prv_start_listening", kRetryMs);
         current->flags |= kqx_hv_idle_retry;
         (void)Qxgui_PopupMgr_SetSecondaryTimeout(context, kRetryMs);
@@ -581,7 +581,7 @@ uint32_t prv_hv_enter_active_state(tQxPopupContext* context) {
     Qxgui_PopupHalvon_SetWidgetState(s, kQxHalvonAsstWidget_Invocation);
     s->multi_turn = 0;
     tQxVosMsgQueueHandle queue = 0;
-    eQxStatus status = s_queue_source != nullptr ? s_queue_source(&queue) : QxStatus(3);
+    eQxStatus status = s_queue_source != nullptr ? s_queue_source(&queue) : kqx_error;
     if (status != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Cannot get switcher queue (%d)", "prv_hv_enter_active_state",
                     static_cast<int>(status));
@@ -789,7 +789,7 @@ uint32_t prv_popup_halvon_assistant_notice_action(uint32_t op, tQxPopupContext* 
             if (result == kqx_ok) {
                 return kqx_popup_req_hold;
             }
-            if (result == QxStatus(18)) {
+            if (result == kqx_not_available) {
                 return kDefault;
             }
             Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Cannot show pinpad popup, not available.",

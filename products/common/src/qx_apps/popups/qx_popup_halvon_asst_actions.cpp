@@ -32,11 +32,6 @@ constexpr uint32_t kCountdownTimers[] = {0, 2, 3};
 constexpr uint32_t kOneDayAndASecond = 86401;
 constexpr uint16_t kRepeatBit = 0x80;
 
-constexpr eQxStatus kNotFound = QxStatus(2);
-constexpr eQxStatus kNotAvailable = QxStatus(18);
-constexpr eQxStatus kNotImplemented = QxStatus(9);
-constexpr eQxStatus kInvalid = QxStatus(7);
-
 bool prv_discards(uint32_t word) { return word < kqx_popup_req_invalid && (word & kqx_popup_req_discard) != 0; }
 
 uint32_t prv_cap(uint64_t ms) { return ms > kMaxRolloverMs ? kMaxRolloverMs : static_cast<uint32_t>(ms); }
@@ -116,7 +111,7 @@ uint32_t prv_popup_halvon_asst_handle_launch_app_errors(tQxPopupContext* context
 
 eQxStatus prv_pause_resume(uint32_t id, bool all, bool resume) {
     eQxStatus status = resume ? Qxpub_AlarmMgr_TimerResume(id) : Qxpub_AlarmMgr_TimerPause(id);
-    if (status == kqx_ok || (status == kInvalid && all)) {
+    if (status == kqx_ok || (status == kqx_object_unavailable && all)) {
         return kqx_ok;
     }
     Qx_DebugLog(kQxDebugLogLevel_Error,
@@ -165,7 +160,7 @@ eQxStatus prv_popup_halvon_asst_timer_create(const tQxHalvonAsstTimerActionEntry
         return kqx_ok;
     }
     Qx_DebugLog(kQxDebugLogLevel_Error, "%s: all countdown timers are used", kFunc);
-    return kNotFound;
+    return kqx_no_resources;
 }
 
 eQxStatus prv_popup_halvon_asst_timer_reset(uint32_t id, bool all, bool* performed, int32_t* touched) {
@@ -214,7 +209,7 @@ eQxStatus prv_popup_halvon_asst_handle_timer_action(const tQxHalvonAsstTimerActi
         case 0:
             Qx_DebugLog(kQxDebugLogLevel_Error,
                         "%s: Received kqx_hv_timer_action_unspecified, return kqx_not_available", kFunc);
-            return kNotAvailable;
+            return kqx_not_available;
         case 1: return prv_popup_halvon_asst_timer_create(entry, performed, touched);
         case 2: {
             eQxStatus status = Qxpub_AlarmMgr_TimerFree(id);
@@ -248,7 +243,7 @@ eQxStatus prv_popup_halvon_asst_handle_timer_action(const tQxHalvonAsstTimerActi
                 }
                 return status;
             }
-            return modify.state_change >= 1 && modify.state_change <= 3 ? kqx_ok : kInvalid;
+            return modify.state_change >= 1 && modify.state_change <= 3 ? kqx_ok : kqx_object_unavailable;
         }
         case 5:
         case 7: {
@@ -276,7 +271,7 @@ eQxStatus prv_popup_halvon_asst_handle_timer_action(const tQxHalvonAsstTimerActi
             touch();
             return kqx_ok;
         }
-        default: return kInvalid;
+        default: return kqx_object_unavailable;
     }
 }
 
@@ -296,7 +291,7 @@ uint32_t prv_timer_step(tQxPopupContext* context, tQxHvAsstPopupState* s, tQxHvA
         for (uint32_t i = 1; i < count; ++i) {
             if (set->entries[i].type != set->entries[0].type) {
                 Qx_HalvonAsst_ReportTimerActionResult(set->entries[i].type, false);
-                status = kNotImplemented;
+                status = kqx_not_implemented;
             }
         }
     }
@@ -304,7 +299,7 @@ uint32_t prv_timer_step(tQxPopupContext* context, tQxHvAsstPopupState* s, tQxHvA
         const tQxHalvonAsstTimerActionEntry& entry = set->entries[i];
         if (entry.invalid != 0) {
             Qx_HalvonAsst_ReportTimerActionResult(entry.type, false);
-            status = kInvalid;
+            status = kqx_object_unavailable;
             break;
         }
         if (entry.type == 3 && entry.target.timer_id == QX_HALVON_ASST_ALL_TIMERS) {
@@ -394,11 +389,11 @@ eQxStatus prv_perform_exercise_action(const tQxHalvonAsstFitnessAction* action) 
         if (Qxpub_Exercise_GetActive(&active) != kqx_ok || active.type != action->exercise_type) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Exercise type %s isn't active", type);
             Qx_HalvonAsst_ReportFitnessActionResult(3, action->exercise_type, false);
-            return kNotAvailable;
+            return kqx_not_available;
         }
         if (!Qxgui_PopupUtils_IsBuiltinAppInFront(kExerciseAppId)) {
             Qx_HalvonAsst_ReportFitnessActionResult(3, action->exercise_type, false);
-            return kNotAvailable;
+            return kqx_not_available;
         }
         tQxVosMsgQueueHandle queue = 0;
         eQxStatus status = Qxgui_PopupUtils_GetFrontAppQueue(&queue);
@@ -422,7 +417,7 @@ eQxStatus prv_perform_exercise_action(const tQxHalvonAsstFitnessAction* action) 
         return status;
     }
     Qx_HalvonAsst_ReportFitnessActionResult(action->action, action->exercise_type, false);
-    return kNotImplemented;
+    return kqx_not_implemented;
 }
 
 // ---- alarms ----
@@ -492,7 +487,7 @@ eQxStatus prv_popup_halvon_assistant_create_alarm(const tQxHalvonAsstAlarmCreate
         prv_popup_set_alarm_date(&info, create->day_value);
     } else {
         Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Cannot create alarm without specified date or reccurence", kFunc);
-        return kNotImplemented;
+        return kqx_not_implemented;
     }
     eQxStatus status = Qxpub_AlarmMgr_SetAlarm(&info);
     if (status != kqx_ok) {
@@ -529,7 +524,7 @@ eQxStatus prv_popup_halvon_assistant_mutate_alarm(const tQxHalvonAsstAlarmChange
     } else if (change->status_change != 1) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Set the alarm status to %d not supported, return kqx_not_implemented",
                     kFunc, static_cast<int>(change->status_change));
-        return kNotImplemented;
+        return kqx_not_implemented;
     }
     if (change->time_given != 0) {
         info.time = change->hours * 3600u + change->minutes * 60u + change->seconds;
@@ -549,7 +544,7 @@ eQxStatus prv_popup_halvon_assistant_mutate_alarm(const tQxHalvonAsstAlarmChange
         default:
             Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Day pattern: %d not implemented", kFunc,
                         static_cast<int>(change->day_kind));
-            return kNotImplemented;
+            return kqx_not_implemented;
     }
     status = Qxpub_AlarmMgr_SetAlarm(&info);
     if (status != kqx_ok) {
@@ -573,7 +568,7 @@ void prv_alarm_step(tQxPopupContext* context, const tQxHalvonAsstAlarmActionSet*
                 Qx_DebugLog(kQxDebugLogLevel_Error,
                             "%s: Received kqx_hv_alarm_action_unspecified, return kqx_not_implemented",
                             "prv_popup_halvon_assistant_handle_alarm_action");
-                status = kNotImplemented;
+                status = kqx_not_implemented;
                 break;
             case 1: status = prv_popup_halvon_assistant_create_alarm(&entry.detail.create); break;
             case 2: {
@@ -602,7 +597,7 @@ void prv_alarm_step(tQxPopupContext* context, const tQxHalvonAsstAlarmActionSet*
                 Qx_DebugLog(kQxDebugLogLevel_Error,
                             "%s: Received kqx_hv_alarm_action_snooze, return kqx_not_implemented",
                             "prv_popup_halvon_assistant_handle_alarm_action");
-                status = kNotImplemented;
+                status = kqx_not_implemented;
                 break;
             default: Qx_HalvonAsst_ReportAlarmActionResult(entry.type, true); continue;
         }

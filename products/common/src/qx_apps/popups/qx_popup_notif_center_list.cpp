@@ -50,7 +50,7 @@ eQxStatus prv_walk(const char* func, Fn visit) {
             uint32_t section = 0;
             uint32_t record = 0;
             rc = Qx_Switchboard_DataAccess_SectionIterNext(&iter, &section, &record);
-            if (rc == kqx_swb_end_of_iteration) {
+            if (rc == kqx_msg_handled) {
                 rc = kqx_ok;
                 break;
             }

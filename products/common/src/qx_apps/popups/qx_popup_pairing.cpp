@@ -67,9 +67,9 @@ uint32_t prv_pairing_alert(tQxPopupContext* context, uint32_t result) {
     (void)Qx_ServiceDisplay_ForceBacklightBrightness(kBacklightForced);
     if (Qxgui_PopupMgr_IsLocked()) {
         eQxStatus answer = Qxgui_Popups_Show(context, kqx_popup_pin_pad, 0, 0, nullptr);
-        if (answer == 0) {
+        if (answer == kqx_ok) {
             result |= kqx_popup_req_hold;
-        } else if (answer != 18) {
+        } else if (answer != kqx_not_available) {
             result = kqx_popup_req_discard;
         }
     }

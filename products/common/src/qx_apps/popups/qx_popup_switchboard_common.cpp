@@ -13,7 +13,6 @@
 static constexpr char kQxSource[] = "products/common/src/qx_apps/popups/qx_popup_switchboard_common.cpp";
 static constexpr uint32_t kPopupExpressionType = 34;
 static constexpr uint32_t kHolder = kqx_swb_client_popup_mgr;
-static constexpr eQxStatus kGone = kqx_nothing_there;
 
 static void prv_unexpected(const char* format, uint32_t state, uint32_t level, int32_t line) {
     Qx_DebugLog(level, format, static_cast<int>(state));
@@ -157,7 +156,7 @@ eQxStatus Qx_PopupSwitchboardCommon_CheckIfDeleted(tQxPopupSwitchboardCommon* co
         }
     } else {
         prv_unexpected("Popup delete check in unexpected state [%d]", common->state, kQxDebugLogLevel_Warning, 170);
-        return kGone;
+        return kqx_nothing_there;
     }
     Qx_DebugLog(kQxDebugLogLevel_Info, "PopupExpression section %u:%u deleted", common->record_id,
                 common->section_id);
@@ -167,7 +166,7 @@ eQxStatus Qx_PopupSwitchboardCommon_CheckIfDeleted(tQxPopupSwitchboardCommon* co
         prv_release(common);
     }
     common->state = kqx_popup_swb_deleted;
-    return kGone;
+    return kqx_nothing_there;
 }
 
 eQxStatus Qx_PopupSwitchboardCommon_TryReferenceRecord(tQxPopupSwitchboardCommon* common, tQxPopupContext* context) {
@@ -184,5 +183,5 @@ eQxStatus Qx_PopupSwitchboardCommon_TryReferenceRecord(tQxPopupSwitchboardCommon
                        200);
     }
     (void)Qxgui_PopupMgr_RequestDiscard(context);
-    return kGone;
+    return kqx_nothing_there;
 }

@@ -603,7 +603,7 @@ uint32_t prv_popup_va_notice_action(uint32_t op, tQxPopupContext* context, uint3
                 eQxStatus rc = Qxgui_Popups_Show(nullptr, kqx_popup_pin_pad, 1, g_qx_popup_voice_assistant.priority,
                                                  nullptr);
                 if (rc == kqx_ok) return kqx_popup_req_hold;
-                if (rc == static_cast<eQxStatus>(18)) return kNoChange;
+                if (rc == kqx_not_available) return kNoChange;
                 return 0;
             }
             return kNoChange;

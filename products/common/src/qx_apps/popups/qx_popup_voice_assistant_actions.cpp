@@ -26,7 +26,6 @@ namespace {
 
 constexpr uint32_t kMaxTokens = 9;
 constexpr uint32_t kExerciseAppId = 0x13F2;
-constexpr eQxStatus kFailure = QxStatus(4);
 constexpr uint8_t kSnoozeNum = 1;
 constexpr uint16_t kSnoozeSec = 540;
 constexpr uint8_t kDefaultPriority = 255;
@@ -87,7 +86,7 @@ uint32_t prv_reverse_days(uint32_t recurrence) {
 
 void prv_set_alert(tQxVaPopupState* s, const tQxVaSetAlert& action, const tActionData& data) {
     tQxAlarmInfo record{};
-    eQxStatus result = kFailure;
+    eQxStatus result = kqx_not_found_handle;
     const tQxVaAlert& alert = action.alert;
     const char* token = data.token;
     if (action.has_alert && alert.has_scheduled_time && token != nullptr && token[0] != '\0') {

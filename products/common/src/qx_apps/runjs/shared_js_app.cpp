@@ -373,15 +373,15 @@ static void prv_launcher(uint16_t subtype) {
 eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, const void* payload) {
     if (type == kqx_msg_launcher) {
         prv_launcher(subtype);
-        return QxStatus(kqx_msg_handled);
+        return kqx_msg_handled;
     }
     if (Qx_JContext_GetState() != kqx_plumojs_state_running) {
-        return QxStatus(kqx_msg_handled);
+        return kqx_msg_handled;
     }
     if (Qx_JsAPI_Promises_HasPending()) {
         Qx_JsAPI_Promises_RunJobs();
         if (Qx_JContext_GetState() != kqx_plumojs_state_running) {
-            return QxStatus(kqx_msg_handled);
+            return kqx_msg_handled;
         }
     }
     switch (type) {
@@ -562,7 +562,7 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
             // The device modules take their messages here as they are added.
             break;
     }
-    return QxStatus(kqx_msg_handled);
+    return kqx_msg_handled;
 }
 
 static uint32_t prv_reason(uint32_t code) {

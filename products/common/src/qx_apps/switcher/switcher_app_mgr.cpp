@@ -148,7 +148,7 @@ eQxStatus Switcher_AppMgr_HandleMesssage(tQxGuiAppContext* context, uint16_t eve
                                "Switcher_AppMgr_HandleMesssage", "status == kqx_ok");
                 }
             }
-            return QxStatus(kqx_msg_handled);
+            return kqx_msg_handled;
         }
         case kqx_appmgr_event_removal_pending:
         case kqx_appmgr_event_install_pending: {
@@ -181,22 +181,22 @@ eQxStatus Switcher_AppMgr_HandleMesssage(tQxGuiAppContext* context, uint16_t eve
                 }
                 Qx_DebugLog(kQxDebugLogLevel_Debug, "Switcher_AppMgr: Waiting for app_id %d to terminate.",
                             static_cast<int>(notice.index));
-                return QxStatus(kqx_msg_handled);
+                return kqx_msg_handled;
             }
             prv_reply(event);
-            return QxStatus(kqx_msg_handled);
+            return kqx_msg_handled;
         }
         case kqx_appmgr_event_install_failed:
             if (clock) {
                 Switcher_UpdateClockInstallView(data, kswitcher_clock_view_failure);
             }
-            return QxStatus(kqx_msg_handled);
+            return kqx_msg_handled;
         case kqx_appmgr_event_apps_changed:
             Switcher_UpdateClockInstallView(data, kswitcher_clock_view_finished);
             prv_reply(event);
-            return QxStatus(kqx_msg_handled);
+            return kqx_msg_handled;
         default:
-            return QxStatus(kqx_msg_handled);
+            return kqx_msg_handled;
     }
 }
 

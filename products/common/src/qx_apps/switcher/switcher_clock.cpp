@@ -224,7 +224,7 @@ void Switcher_LaunchClock(tQxGuiAppContext* context) {
                 (void)Qxpub_Backlight_Poke();
             }
             const eQxStatus rc = Qx_Gui_Launcher_Launch(candidate, 0, 0, 0, nullptr);
-            if (rc == kqx_ok || rc == QxStatus(11)) {
+            if (rc == kqx_ok || rc == kqx_pending) {
                 Qx_DebugLog(kQxDebugLogLevel_Debug, "Switcher_Clock: Launch of clock_id %u succeeded. attempt %u",
                             candidate, data->clock_launch_attempts);
                 return;

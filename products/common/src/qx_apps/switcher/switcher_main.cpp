@@ -66,8 +66,6 @@ static constexpr char kQxSource[] = "products/common/src/qx_apps/switcher/switch
 
 namespace {
 
-constexpr eQxStatus kHandled = QxStatus(kqx_msg_handled);
-constexpr eQxStatus kNotHandled = QxStatus(kqx_msg_not_handled);
 constexpr uint32_t kReturnToClockMs = 15000;
 constexpr uint32_t kReturnToClockAppMs = 120000;
 constexpr uint32_t kAodPageMs = 10;
@@ -503,13 +501,13 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
             default:
                 break;
         }
-        return kHandled;
+        return kqx_msg_handled;
     }
     switch (msg.state) {
         case kqx_app_state_creating: {
             if (Switcher_IsAppClock(msg.app_id)) {
                 Switcher_ClockLaunched(context, msg.app_id);
-                return kHandled;
+                return kqx_msg_handled;
             }
             if (data->tray_shown != 0 && data->tray_transparent == 0) {
                 Switcher_Main_SetTrayTransparent(context, true);
@@ -520,7 +518,7 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
             }
             switch (msg.source_or_reason) {
                 case 0:
-                    return kHandled;
+                    return kqx_msg_handled;
                 case 1: {
                     int32_t x = 0;
                     int32_t y = 0;
@@ -531,7 +529,7 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
                                 static_cast<int>(msg.animation), static_cast<int>(x), static_cast<int>(y));
                     data->launch_params = {};
                     Switcher_StartAppLaunch(data->view, context, msg.app_id);
-                    return kHandled;
+                    return kqx_msg_handled;
                 }
                 case 2:
                 case 3:
@@ -541,17 +539,17 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
                     data->clock_launch_attempts = 0;
                     data->launch_params = {};
                     Switcher_StartAppLaunch(data->view, context, msg.app_id);
-                    return kHandled;
+                    return kqx_msg_handled;
                 default:
                     QX_FATAL_AT(kQxSource, __LINE__);
             }
-            return kHandled;
+            return kqx_msg_handled;
         }
         case kqx_app_state_foreground:
             (void)Qxgui_PopupMgr_SetAppRunning(true);
             Switcher_Main_Signal(context, kswitcher_signal_app_foreground);
             data->foregrounded_time = prv_stamp();
-            return kHandled;
+            return kqx_msg_handled;
         case kqx_app_state_terminating:
             Switcher_AppExitTransition(context, msg.app_id, msg.source_or_reason);
             if (msg.source_or_reason == 0) {
@@ -560,7 +558,7 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
             } else if (data->tray_shown != 0 && data->tray_transparent != 0) {
                 Switcher_Main_SetTrayTransparent(context, false);
             }
-            return kHandled;
+            return kqx_msg_handled;
         case kqx_app_state_terminated:
         case kqx_app_state_creation_failed:
             Switcher_AppMgr_AppTerminated(context, msg.app_id);
@@ -580,7 +578,7 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
                 Switcher_Main_SetTrayTransparent(context, false);
             }
             (void)Qxsys_AppTimeout_SetEnabled(false);
-            return kHandled;
+            return kqx_msg_handled;
         default:
             return Qxgui_PopupMgr_HandleMessage(kqx_msg_launcher, kqx_launcher_msg_state, payload);
     }
@@ -612,13 +610,13 @@ eQxStatus _handleTimerMessage(tQxGuiAppContext* context, uint16_t subtype, const
             data->saved_grid_page = 0;
             Wgt_ReturnToClock(context);
             Switcher_QuickSettings_Close(context);
-            return kHandled;
+            return kqx_msg_handled;
         case kswitcher_timer_calibration_startup:
             prv_CalibrationHandleStartupTimer(context, data);
-            return kHandled;
+            return kqx_msg_handled;
         case kswitcher_timer_calibration_daily:
             prv_calibration_check(data);
-            return kHandled;
+            return kqx_msg_handled;
         case kswitcher_timer_snapshot:
             if (Qx_Vos_TimerIsEnabled(data->snapshot_timer) || data->snapshot_surface > 0) {
                 if ((data->presentation_flags & kSwitcherFlagTransition) == 0) {
@@ -628,7 +626,7 @@ eQxStatus _handleTimerMessage(tQxGuiAppContext* context, uint16_t subtype, const
                     prv_disarm(data->snapshot_timer, "_handleTimerMessage", __LINE__);
                 }
             }
-            return kHandled;
+            return kqx_msg_handled;
         case kswitcher_timer_force_quit: {
             uint8_t running = 0;
             if (Qx_Gui_Launcher_GetRunningAppId(0, &running) == kqx_ok) {
@@ -642,24 +640,24 @@ eQxStatus _handleTimerMessage(tQxGuiAppContext* context, uint16_t subtype, const
             (void)Qxgui_PopupMgr_ClearQueue();
             Switcher_LaunchClock(context);
             (void)Qx_WM_InvalidateRect(appCommon_GetWindow(context), nullptr, 0);
-            return kHandled;
+            return kqx_msg_handled;
         }
         case kswitcher_timer_scheduler:
             (void)settings_scheduler_HandleTimerExpiration(data->scheduler_timer, &data->scheduler);
-            return kHandled;
+            return kqx_msg_handled;
         case kswitcher_timer_aod_page:
             Switcher_ReturnToClock(context, true);
-            return kHandled;
+            return kqx_msg_handled;
         case kswitcher_timer_bt_scan:
             (void)Qx_BtClassicSim_AdvanceScan();
-            return kHandled;
+            return kqx_msg_handled;
         case kswitcher_timer_today_reload:
             (void)Qxapp_Today_ModelInit(Switcher_Main_GetModelHeap(context));
             Wgt_RequestUpdate("todayAdvancedWidget");
             Wgt_RequestUpdate("todayLoggingWidget");
             return Qxgui_PopupMgr_HandleMessage(kqx_msg_timer, subtype, payload);
         default:
-            return kHandled;
+            return kqx_msg_handled;
     }
 }
 
@@ -683,7 +681,7 @@ eQxStatus _handleSettingsMessage(tQxGuiAppContext* context, const void* payload)
             } else {
                 Switcher_UnlockDevice(context);
             }
-            return kHandled;
+            return kqx_msg_handled;
         case kqx_system_setting_exerciseStatus: {
             uint32_t value = 0;
             (void)prv_get(context, setting, &value, sizeof(value));
@@ -691,7 +689,7 @@ eQxStatus _handleSettingsMessage(tQxGuiAppContext* context, const void* payload)
             if (value != 1 && Qxgui_PopupMgr_IsLocked()) {
                 Switcher_LockDevice(context);
             }
-            return kHandled;
+            return kqx_msg_handled;
         }
         case kqx_system_setting_relaxStatus: {
             uint32_t value = 0;
@@ -700,7 +698,7 @@ eQxStatus _handleSettingsMessage(tQxGuiAppContext* context, const void* payload)
             if (value == 1) {
                 (void)Qxsys_Vibration_Stop();
             }
-            return kHandled;
+            return kqx_msg_handled;
         }
         case kqx_system_setting_user_selected_clockface:
             // The clock selection is re-applied by the clock faces of the home screen.
@@ -734,7 +732,7 @@ eQxStatus _handleSettingsMessage(tQxGuiAppContext* context, const void* payload)
             (void)Qx_SettingsMgr_Close(handle);
             if (setting == kqx_system_setting_aod_enabled) {
                 Switcher_Main_Signal(context, kswitcher_signal_setting);
-                return kHandled;
+                return kqx_msg_handled;
             }
             prv_popup_dnd_flags(context);
             Switcher_Main_Signal(context, kswitcher_signal_setting);
@@ -803,7 +801,7 @@ eQxStatus prv_touch(tQxGuiAppContext* context, tSwitcherAppData* data, const tQx
     in.clock_shown_state1 = data->running_clock_id != kSwitcherNoApp && Switcher_GetClockState(context) == 1;
     tSwitcherTouch out = {};
     if (Switcher_Window_RouteTouch(&in, &out) != kqx_ok) {
-        return kNotHandled;
+        return kqx_msg_not_handled;
     }
     data->touch_mode = out.mode;
     if (out.cancel >= 0) {
@@ -822,14 +820,14 @@ eQxStatus prv_touch(tQxGuiAppContext* context, tSwitcherAppData* data, const tQx
             Qx_DebugLog(kQxDebugLogLevel_Debug, "Eat touch evt, app_data->transition: %08X/%d\n", data->transition,
                         static_cast<int>(data->transition));
             (void)Qx_WM_ForwardInputToDesktop(msg, 1);
-            return kHandled;
+            return kqx_msg_handled;
         case kswitcher_touch_app:
             (void)Qx_WM_ForwardInputToDesktop(msg, 2);
-            return kHandled;
+            return kqx_msg_handled;
         case kswitcher_touch_clock:
             return kqx_ok;
         default:
-            return kNotHandled;
+            return kqx_msg_not_handled;
     }
 }
 
@@ -894,12 +892,12 @@ eQxStatus prv_button(tQxGuiAppContext* context, tSwitcherAppData* data, const tQ
     switch (out.outcome) {
         case kswitcher_input_swallowed:
             (void)Qx_WM_ForwardInputToDesktop(msg, 1);
-            return kHandled;
+            return kqx_msg_handled;
         case kswitcher_input_return_unhandled:
             (void)Qx_WM_ReturnUnhandledMessage(msg);
-            return kHandled;
+            return kqx_msg_handled;
         default:
-            return kNotHandled;
+            return kqx_msg_not_handled;
     }
 }
 
@@ -925,10 +923,10 @@ eQxStatus _handleWMMessage(tQxGuiAppContext* context, const tQxWmMsg* msg) {
                     (void)Qxpub_Backlight_Poke();
                 }
             }
-            return kNotHandled;
+            return kqx_msg_not_handled;
         case kqx_wm_msg_tick:
             Qxgui_PopupMgr_Process();
-            return kNotHandled;
+            return kqx_msg_not_handled;
         case kqx_wm_msg_pause:
             (void)Qxgui_PopupMgr_SetDisplayOn(false);
             data->presentation_flags = kSwitcherFlagsUndetermined;
@@ -956,7 +954,7 @@ eQxStatus _handleWMMessage(tQxGuiAppContext* context, const tQxWmMsg* msg) {
             }
             prv_arm(data->return_to_clock_timer, app_running ? kReturnToClockAppMs : kReturnToClockMs,
                     "_handleWMMessage", __LINE__);
-            return kNotHandled;
+            return kqx_msg_not_handled;
         }
         case kqx_wm_msg_resume:
             if (!Qx_Vos_TimerIsEnabled(data->return_to_clock_timer)) {
@@ -973,7 +971,7 @@ eQxStatus _handleWMMessage(tQxGuiAppContext* context, const tQxWmMsg* msg) {
             if (msg->code == kqx_wm_msg_aod_exit && data->saved_grid_page != 0) {
                 Switcher_GoToPage(context, data->saved_grid_page);
             }
-            return kNotHandled;
+            return kqx_msg_not_handled;
         case kqx_wm_msg_touch:
             return prv_touch(context, data, msg);
         case kqx_wm_msg_button:
@@ -986,20 +984,20 @@ eQxStatus _handleWMMessage(tQxGuiAppContext* context, const tQxWmMsg* msg) {
             }
             prv_release_snapshot(data);
             (void)Switcher_CheckTransition(context, 4);
-            return kNotHandled;
+            return kqx_msg_not_handled;
         }
         case kqx_wm_msg_glue_signal: {
             uint64_t value = 0;
             memcpy(&value, msg->data, sizeof(value));
             if (value == kQxPopupSignalCode) {
                 Qxgui_PopupMgr_HandleSignal();
-                return kHandled;
+                return kqx_msg_handled;
             }
             Switcher_Screens_OnSignal(context, value);
-            return kNotHandled;
+            return kqx_msg_not_handled;
         }
         default:
-            return kNotHandled;
+            return kqx_msg_not_handled;
     }
 }
 
@@ -1085,7 +1083,7 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
     // The end of the top-swipe animation is a window notice without a window
     // message (the framework hands it on without a payload): nothing to route.
     if (type == kqx_msg_window && subtype == kTopSwipeEndSubtype) {
-        return kNotHandled;
+        return kqx_msg_not_handled;
     }
     QX_CHECK_AT(context != nullptr && payload != nullptr, kQxSource, __LINE__);
     tSwitcherAppData* data = Switcher_Main_GetAppData(context);
@@ -1103,8 +1101,8 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
             return fallthrough();
         case kqx_msg_charger:
         case kqx_msg_battery:
-            if (Qxapps_Lib_BatteryEvent(context, type, subtype) == kHandled) {
-                return kHandled;
+            if (Qxapps_Lib_BatteryEvent(context, type, subtype) == kqx_msg_handled) {
+                return kqx_msg_handled;
             }
             return fallthrough();
         case kqx_msg_hrm:
@@ -1115,7 +1113,7 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
             return fallthrough();
         case kqx_msg_launcher:
             if (subtype == kqx_launcher_msg_to_foreground || subtype == kqx_launcher_msg_to_background) {
-                return kHandled;
+                return kqx_msg_handled;
             }
             if (subtype == kqx_launcher_msg_state) {
                 return _handleLauncherMessage(context, payload);
@@ -1128,14 +1126,14 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
             }
             if (subtype == kSwitcherStartupNotice) {
                 Switcher_Screens_OnStartupNotice(context);
-                return kHandled;
+                return kqx_msg_handled;
             }
             return fallthrough();
         case kMsgTimeChanged: {
             tSwitcherAppData* data = Switcher_Main_GetAppData(context);
             (void)settings_scheduler_HandleTimeChange(data->scheduler_timer, &data->scheduler);
             (void)glueSignalMainThread(context->glue, kGlueSignalResume);
-            return kHandled;
+            return kqx_msg_handled;
         }
         case kqx_msg_appmgr: {
             tQxAppmgrNotice notice = {};
@@ -1144,8 +1142,8 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
             // JavaScript services belong to the service supervisor, which answers for them.
             const int32_t service = Switcher_ServiceMgr_HandleMesssage(context, subtype, payload);
             const eQxStatus result =
-                notice.app_type == 20 ? (service == kqx_msg_handled ? kHandled : kNotHandled) : own;
-            return result == kHandled ? kHandled : fallthrough();
+                notice.app_type == 20 ? (service == kqx_msg_handled ? kqx_msg_handled : kqx_msg_not_handled) : own;
+            return result == kqx_msg_handled ? kqx_msg_handled : fallthrough();
         }
         case kqx_msg_appfiletransfer:
             if (subtype == 0) {
@@ -1157,7 +1155,7 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
         case kqx_msg_payment:
             if (subtype == 6) {
                 Switcher_UnlockDevice(context);
-                return kHandled;
+                return kqx_msg_handled;
             }
             if (subtype == 7) {
                 Switcher_LockDevice(context);
@@ -1165,22 +1163,22 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
             }
             if (subtype == 8 || subtype == 9) {
                 (void)Qxgui_PopupMgr_SetOffWrist(subtype == 8);
-                return kHandled;
+                return kqx_msg_handled;
             }
             return fallthrough();
         case kqx_msg_sleep_state:
             (void)Qxgui_PopupMgr_SetSleepDetected(subtype == 1);
-            return kHandled;
+            return kqx_msg_handled;
         case kqx_msg_offwrist:
             if (subtype == 3 || subtype == 4) {
                 (void)Qxgui_PopupMgr_SetOffWrist(subtype == 3);
-                return kHandled;
+                return kqx_msg_handled;
             }
             return fallthrough();
         case kqx_msg_qa_command:
             if (subtype == 40) {
                 (void)Qxgui_PopupMgr_HandleDebugCommand(payload, sizeof(tQxPopupMgrDebugRequest), context, data->view);
-                return kHandled;
+                return kqx_msg_handled;
             }
             return fallthrough();
         case kqx_msg_settings:
@@ -1192,7 +1190,7 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
             tQxWmMsg msg = {};
             memcpy(&msg, payload, sizeof(msg));
             const eQxStatus rc = _handleWMMessage(context, &msg);
-            if (rc == kNotHandled && msg.code >= kqx_wm_msg_aod_enter && msg.code <= kqx_wm_msg_cover) {
+            if (rc == kqx_msg_not_handled && msg.code >= kqx_wm_msg_aod_enter && msg.code <= kqx_wm_msg_cover) {
                 return fallthrough();
             }
             if (msg.code == kqx_wm_msg_touch) {
@@ -1350,7 +1348,7 @@ void Switcher_Main_RunStartupLaunch(tQxGuiAppContext* context) {
             char argument[] = "FTU";
             char* argv[2] = {argument, nullptr};
             const eQxStatus rc = Qx_Gui_Launcher_Launch(ftu, 2, kqx_launch_source_switcher, 0, argv);
-            if (rc == kqx_ok || rc == QxStatus(11)) {
+            if (rc == kqx_ok || rc == kqx_pending) {
                 return;
             }
         }

@@ -614,7 +614,7 @@ bool Switcher_CheckTransition(tQxGuiAppContext* context, uint32_t event) {
             state = 13;
             uint32_t launcher_state = 0;
             (void)Qx_Gui_Launcher_GetAppState(data->transition_target, &launcher_state);
-            eQxStatus status = QxStatus(7);
+            eQxStatus status = kqx_object_unavailable;
             if (launcher_state == kqx_app_state_idle) {
                 (void)Qxsys_AppTimeout_SetEnabled(true);
                 if (const tPseudoApp* pseudo = prv_pseudo(data->transition_target)) {
@@ -624,7 +624,7 @@ bool Switcher_CheckTransition(tQxGuiAppContext* context, uint32_t event) {
                     status = Qx_Gui_Launcher_Launch(data->transition_target, 0, kqx_launch_source_switcher, 0,
                                                     data->launch_params.argument != nullptr ? argv : nullptr);
                 }
-                if (status == kqx_ok || status == QxStatus(11)) {
+                if (status == kqx_ok || status == kqx_pending) {
                     Switcher_KillClock(context);
                     launcher_state = kqx_app_state_creating;
                 } else {

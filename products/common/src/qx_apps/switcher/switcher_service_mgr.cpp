@@ -45,7 +45,7 @@ int32_t Switcher_ServiceMgr_HandleMesssage(void*, uint16_t subtype, const void* 
         case kqx_appmgr_event_upgrade_finished: {
             s_pending_service = QXSYS_SERVICE_NO_APP;
             eQxStatus rc = Qxsys_ServiceLauncher_Start(app_id, nullptr, 0);
-            if (rc == QxStatus(17)) {
+            if (rc == kqx_busy) {
                 Qx_DebugLog(kQxDebugLogLevel_Error,
                             "Failed to launch JS service ID %d since all slots are busy, skipping",
                             static_cast<int>(app_id));

@@ -115,7 +115,7 @@ eQxStatus Qxapps_Lib_BatteryInit(tQxGuiAppContext* context) {
 eQxStatus Qxapps_Lib_BatteryUninit(tQxGuiAppContext* context) {
     if (!s_state.initialised) {
         QX_BATTERY_ASSERT(Qxapps_Lib_BatteryUninit);
-        return kqx_apps_battery_not_initialised;
+        return kqx_no_registered_queue;
     }
     if (context == nullptr || appCommon_GetQueue(context) != s_state.queue) {
         QX_BATTERY_ASSERT(Qxapps_Lib_BatteryUninit);
@@ -137,7 +137,7 @@ eQxStatus Qxapps_Lib_BatteryRegisterCallback(tQxGuiAppContext* context, tQxAppsB
                                              void* callback_context, uint32_t mask, bool call_now) {
     if (!s_state.initialised) {
         QX_BATTERY_ASSERT(Qxapps_Lib_BatteryRegisterCallback);
-        return kqx_apps_battery_not_initialised;
+        return kqx_no_registered_queue;
     }
     if (callback == nullptr || mask < 1 || mask > 3) {
         return kqx_invalid_param;
@@ -170,7 +170,7 @@ eQxStatus Qxapps_Lib_BatteryUnregisterCallback(tQxGuiAppContext* context, tQxApp
                                                void* callback_context) {
     if (!s_state.initialised) {
         QX_BATTERY_ASSERT(Qxapps_Lib_BatteryUnregisterCallback);
-        return kqx_apps_battery_not_initialised;
+        return kqx_no_registered_queue;
     }
     BatteryClient* client = prv_find(callback, callback_context);
     if (client == nullptr) {
@@ -186,7 +186,7 @@ eQxStatus Qxapps_Lib_BatteryUnregisterCallback(tQxGuiAppContext* context, tQxApp
 eQxStatus Qxapps_Lib_BatteryEvent(tQxGuiAppContext* context, uint16_t type, uint16_t subtype) {
     if (!s_state.initialised) {
         QX_BATTERY_ASSERT(Qxapps_Lib_BatteryEvent);
-        return kqx_apps_battery_not_initialised;
+        return kqx_no_registered_queue;
     }
     if (type != kqx_msg_battery && type != kqx_msg_charger) {
         return kqx_invalid_param;
@@ -216,7 +216,7 @@ eQxStatus Qxapps_Lib_BatteryEvent(tQxGuiAppContext* context, uint16_t type, uint
 eQxStatus Qxapps_Lib_BatteryGetBatteryPercent(uint8_t* percent) {
     if (!s_state.initialised) {
         QX_BATTERY_ASSERT(Qxapps_Lib_BatteryGetBatteryPercent);
-        return kqx_apps_battery_not_initialised;
+        return kqx_no_registered_queue;
     }
     if (percent == nullptr) {
         return kqx_invalid_param;
@@ -229,7 +229,7 @@ eQxStatus Qxapps_Lib_BatteryGetBatteryPercent(uint8_t* percent) {
 eQxStatus Qxapps_Lib_BatteryGetChargerState(uint32_t* state) {
     if (!s_state.initialised) {
         QX_BATTERY_ASSERT(Qxapps_Lib_BatteryGetChargerState);
-        return kqx_apps_battery_not_initialised;
+        return kqx_no_registered_queue;
     }
     if (state == nullptr) {
         return kqx_invalid_param;

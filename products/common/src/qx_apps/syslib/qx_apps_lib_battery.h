@@ -29,5 +29,3 @@ eQxStatus Qxapps_Lib_BatteryUnregisterCallback(tQxGuiAppContext* context, tQxApp
 eQxStatus Qxapps_Lib_BatteryEvent(tQxGuiAppContext* context, uint16_t type, uint16_t subtype);
 eQxStatus Qxapps_Lib_BatteryGetBatteryPercent(uint8_t* percent);
 eQxStatus Qxapps_Lib_BatteryGetChargerState(uint32_t* state);
-// Every operation but init on an uninitialised library answers this.
-constexpr eQxStatus kqx_apps_battery_not_initialised = kqx_no_registered_queue;  // 16

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr eQxStatus kNoCycle = static_cast<eQxStatus>(11);
 constexpr uint8_t kCapFlag = 3;
 
 void prv_state(PELUview* view, PELUelementHandle element, bool enable) {
@@ -123,7 +122,7 @@ int32_t Wgt_Today_RenderCycle(PELUview* view, PELUelementHandle tile) {
         return 0;
     }
     const PELUelementHandle dial = Qxapp_Switcher_Child(view, tile, "vantrel-dial");
-    if (status_rc == kNoCycle || cycle_rc == kNoCycle) {
+    if (status_rc == kqx_pending || cycle_rc == kqx_pending) {
         prv_no_data(view, tile, dial);
         if (dial != 0) (void)peluDeleteElementHandle(view, dial);
         return 0;

@@ -79,7 +79,7 @@ class SystemApp : public ::testing::Test {
     }
     void TearDown() override {
         g_exit_delay_ms.store(0);
-        EXPECT_EQ(Qx_Gui_SystemApp_Shutdown(60000), QxStatus(8));
+        EXPECT_EQ(Qx_Gui_SystemApp_Shutdown(60000), kqx_msg_handled);
         Qx_DebugLog_SetAssertSink(nullptr);
         Qx_Gui_SystemApp_SetDescriptor(nullptr);
         Qx_Gui_SystemApp_SetExitHook(nullptr);
@@ -93,10 +93,10 @@ class SystemApp : public ::testing::Test {
 
 TEST(SystemAppIdle, NotRunningBeforeItWasStarted) {
     bool running = true;
-    EXPECT_EQ(Qx_Gui_SystemApp_IsRunning(&running), QxStatus(8));
+    EXPECT_EQ(Qx_Gui_SystemApp_IsRunning(&running), kqx_msg_handled);
     EXPECT_FALSE(running);
     EXPECT_EQ(Qx_Gui_SystemApp_IsRunning(nullptr), kqx_invalid_param);
-    EXPECT_EQ(Qx_Gui_SystemApp_Shutdown(1000), QxStatus(8));
+    EXPECT_EQ(Qx_Gui_SystemApp_Shutdown(1000), kqx_msg_handled);
 }
 
 TEST_F(SystemApp, StartsTheLauncherAndLeavesAClockFaceToTheSwitcher) {
@@ -111,7 +111,7 @@ TEST_F(SystemApp, StartsTheLauncherAndLeavesAClockFaceToTheSwitcher) {
     EXPECT_TRUE(running);
     // The first application is a clock face: nothing was launched.
     uint8_t app = 0;
-    EXPECT_EQ(Qx_Gui_Launcher_GetRunningAppId(0, &app), QxStatus(8));
+    EXPECT_EQ(Qx_Gui_Launcher_GetRunningAppId(0, &app), kqx_msg_handled);
     EXPECT_EQ(Qx_Gui_Launcher_GetForegroundAppId(), 127);
 }
 
@@ -133,7 +133,7 @@ TEST_F(SystemApp, StartsTheFirstApplicationWhenItIsNoClockFace) {
     WaitForSwitcher();
     EXPECT_TRUE(QxTest_WaitUntil([&] { return g_started_app.load() == static_cast<int>(first); }))
         << "started " << g_started_app.load();
-    EXPECT_EQ(Qx_Gui_SystemApp_Shutdown(60000), QxStatus(8));
+    EXPECT_EQ(Qx_Gui_SystemApp_Shutdown(60000), kqx_msg_handled);
     Qxsys_ProcessMgr_SetAppRunner(nullptr);
     Qx_Gui_Launcher_SetInstalledCheck(nullptr);
 }
@@ -147,7 +147,7 @@ TEST_F(SystemApp, LateTimerMessageIsRecordedOnceAndStillHandled) {
     // A timely one is not recorded: the queue is served in order, so once a
     // later stop has ended the loop the timely message was seen.
     ASSERT_EQ(Qx_Vos_MsgQueueSend(queue, kqx_msg_timer, 99, Qx_Vos_GetTicksMs(), nullptr, 0), kqx_ok);
-    EXPECT_EQ(Qx_Gui_SystemApp_Shutdown(60000), QxStatus(8));
+    EXPECT_EQ(Qx_Gui_SystemApp_Shutdown(60000), kqx_msg_handled);
     EXPECT_GE(g_latency_asserts.load() - before, 1);
 }
 
@@ -156,13 +156,13 @@ TEST_F(SystemApp, ShutdownWaitsForTheThreadThatStopsLate) {
     WaitForSwitcher();
     g_exit_delay_ms.store(2000);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(Qx_Gui_SystemApp_Shutdown(10000), QxStatus(8));
+    EXPECT_EQ(Qx_Gui_SystemApp_Shutdown(10000), kqx_msg_handled);
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     EXPECT_GE(took, 2000) << "it returned before the thread had stopped";
     EXPECT_EQ(g_exits.load(), 1) << "the thread ends the process when its loop ends";
     bool running = true;
-    EXPECT_EQ(Qx_Gui_SystemApp_IsRunning(&running), QxStatus(8));
+    EXPECT_EQ(Qx_Gui_SystemApp_IsRunning(&running), kqx_msg_handled);
     EXPECT_FALSE(running);
 }
 

@@ -43,7 +43,7 @@ static eQxStatus Qx_MfgCmd_hv_help(int32_t, char**) {
 }
 
 static eQxStatus Qx_MfgCmd_hv_open(int32_t, char**) {
-    eQxStatus status = s_shortcut != nullptr ? s_shortcut() : QxStatus(3);
+    eQxStatus status = s_shortcut != nullptr ? s_shortcut() : kqx_error;
     prv_new_state(kIdle);
     prv_notify(kIdle, 0, 0);
     return Qx_Mftest_Result(status);

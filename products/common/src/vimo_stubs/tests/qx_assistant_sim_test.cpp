@@ -22,7 +22,7 @@ TEST(VoiceAssistantInterface, RegisteringCreatesTheHookOnceAndForwards) {
     tQxVoiceSimHook* hook = Qx_VoiceSim_GetHook();
     EXPECT_EQ(hook->user, &user);
     // A second enable keeps the first hook.
-    EXPECT_EQ(Qx_VoiceSim_EnableHook(1), QxStatus(13));
+    EXPECT_EQ(Qx_VoiceSim_EnableHook(1), kqx_nothing_to_do);
     EXPECT_EQ(Qx_VoiceSim_GetHook(), hook);
 
     hook->state = 5;

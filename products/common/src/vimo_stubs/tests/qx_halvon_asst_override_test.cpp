@@ -149,7 +149,7 @@ TEST_F(HalvonAsstOverride, TranscriptionsComeInTurnAndTooSmallStillAdvances) {
     testing::internal::CaptureStdout();
     uint32_t len = 0;
     char small[14];
-    EXPECT_EQ(Qx_HalvonAsstOverride_GetTranscription(small, sizeof(small), &len), QxStatus(14));
+    EXPECT_EQ(Qx_HalvonAsstOverride_GetTranscription(small, sizeof(small), &len), kqx_not_found);
     EXPECT_EQ(len, 14u);
     EXPECT_THAT(testing::internal::GetCapturedStdout(),
                 HasSubstr("Qx_HalvonAsstOverride_GetTranscription: insufficient space"));

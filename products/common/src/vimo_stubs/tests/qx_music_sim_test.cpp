@@ -124,7 +124,7 @@ TEST_F(MusicPlayer, WithoutATrackTransportCommandsAnswerNoTrack) {
         {"next", Qxpub_Music_NextSong(), kqx_error},
         {"previous", Qxpub_Music_PreviousSong(), kqx_error},
         {"pause", Qxpub_Music_Pause(), kqx_ok},
-        {"current track", Qxpub_Music_GetCurrentTrack(nullptr, nullptr, nullptr, nullptr, nullptr), QxStatus(8)},
+        {"current track", Qxpub_Music_GetCurrentTrack(nullptr, nullptr, nullptr, nullptr, nullptr), kqx_msg_handled},
         {"play track 0", Qxpub_Music_PlayTrack(0, 0), kqx_invalid_param},
         {"play track 1", Qxpub_Music_PlayTrack(1, 0), kqx_error},
         {"release 0", Qxpub_Music_PlaylistRelease(0), kqx_invalid_param},

@@ -95,8 +95,8 @@ TEST(PlatformStubs, AnswerAsTheSimulatedPlatformDoes) {
         {"call actions and numbers are unavailable and leave the buffer",
          [] {
              tQxCallNumber number = {"keep", 0};
-             EXPECT_EQ(Qxpub_Bluetooth_HandsfreeAnswer(), 18);
-             EXPECT_EQ(Qxpub_Bluetooth_HandsfreeGetIncomingNumber(&number), 18);
+             EXPECT_EQ(Qxpub_Bluetooth_HandsfreeAnswer(), kqx_not_available);
+             EXPECT_EQ(Qxpub_Bluetooth_HandsfreeGetIncomingNumber(&number), kqx_not_available);
              EXPECT_STREQ(number.text, "keep");
              EXPECT_EQ(Qxpub_Bluetooth_HandsfreeIsConnected(), kqx_ok);
          }},

@@ -167,7 +167,7 @@ TEST_F(SimControlApps, RequestsNameTheInstalledBuild) {
 }
 
 TEST_F(SimControlApps, StartRefusedByTheLauncherIsAnInternalError) {
-    FakeLauncher_SetLaunchResult(QxStatus(18));
+    FakeLauncher_SetLaunchResult(kqx_not_available);
     EXPECT_EQ("-32603", Member(Member(Request("app.start", App("2a")), "error"), "code"));
 }
 

@@ -91,7 +91,7 @@ TEST_F(Wifi, FailingAndForcedConnections) {
     EXPECT_EQ(status[1], 0);
 
     Qxpub_Wifi_SetForced(1);
-    EXPECT_EQ(Qxpub_Wifi_Connect(nullptr, 0), QX_WIFI_CONNECT_FAILED);
+    EXPECT_EQ(Qxpub_Wifi_Connect(nullptr, 0), kqx_wifi_connect_failed);
     ASSERT_EQ(Qxpub_Wifi_SetFailing(0), kqx_ok);
     EXPECT_EQ(Qxpub_Wifi_Connect(nullptr, 0), kqx_ok);
     EXPECT_EQ(Qxpub_Wifi_GetStateRaw(), 0u) << "a forced answer connects nothing";

@@ -53,7 +53,7 @@ void prv_client(uint32_t event, const void* payload, void*) {
 int g_shortcuts = 0;
 eQxStatus prv_refused_shortcut() {
     ++g_shortcuts;
-    return QxStatus(3);
+    return kqx_error;
 }
 
 class MfgVaCommands : public ::testing::Test {

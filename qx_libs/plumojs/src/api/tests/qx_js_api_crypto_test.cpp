@@ -297,8 +297,8 @@ TEST_F(JsCrypto, HmacMatchesTheReferenceAndRefusesOtherKeys) {
     });
 }
 
-eQxStatus prv_failing_random(void*, size_t) { return QxStatus(3); }
-eQxStatus prv_failing_sha(const void*, size_t, uint8_t*) { return QxStatus(3); }
+eQxStatus prv_failing_random(void*, size_t) { return kqx_error; }
+eQxStatus prv_failing_sha(const void*, size_t, uint8_t*) { return kqx_error; }
 
 TEST_F(JsCrypto, AFailingDeviceIsLoggedAndReported) {
     Start();

@@ -891,7 +891,7 @@ TEST_F(Sensors, EcgReadsEndWhenThePlatformKeepsReportingDiscontinuities) {
     Start();
     Eval("var e = new (require('electrode').BioPotentialSensor)({batch: 1}); var n = 0;"
          "e.onreading = function () { ++n; }; e.start();");
-    g_ecg_read_status = QxStatus(18);
+    g_ecg_read_status = kqx_not_available;
     Qx_Plumoport_Ecg_Read(0);  // returns instead of reading forever
     g_ecg_read_status = kqx_ok;
     g_ecg_samples = {{1, 1, 1.0f, 0}};

@@ -301,7 +301,7 @@ bool Qx_Plumoport_Vibration_Play(uint32_t pattern_index) {
 
 bool Qx_Plumoport_Vibration_Stop() {
     eQxStatus rc = Qxsys_Vibration_Stop();
-    return rc == kqx_ok || rc == 15;
+    return rc == kqx_ok || rc == kqx_wm_hidden;
 }
 
 bool Qx_Plumoport_HourlyActivity_CycleScenario() { return Qxsys_HourlyActivity_CycleSimScenario(); }

@@ -96,7 +96,7 @@ uint32_t Qx_Plumoport_FileTransfer_StageOutbound(const char* path, const char* n
         *file_id = id;
         return 0;
     }
-    if (rc != 1 && rc != 2 && rc != 17 && rc != 2849) {
+    if (rc != kqx_invalid_param && rc != kqx_no_resources && rc != kqx_busy && rc != kqx_file_copy_source_failed) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Unexpected status from Qxpub_AppFileTransfer_StageOutbound: 0x%x",
                     static_cast<unsigned>(rc));
     }

@@ -20,8 +20,6 @@ static constexpr char kQxSource[] = "qx_libs/plumojs/src/port/galem/qx_plumoport
 
 // The hub delivers this many samples a second whatever rate is asked for.
 static constexpr int32_t kHubRate = 100;
-static constexpr eQxStatus kNotAvailable = QxStatus(18);
-static constexpr eQxStatus kEcgConfigChanged = QxStatus(3152);
 static constexpr int32_t kEcgExclusive = -6;
 static constexpr uint32_t kEcgMode = 2;
 static constexpr uint32_t kEcgReadRetries = 16;
@@ -180,7 +178,7 @@ static bool prv_motion_start_at(uint32_t sensor, int32_t frequency) {
         handle = s_platform->motion_register(sensor, Qx_Plumoport_GetAppQueue());
         if (handle < 1) {
             Qx_Js_LogMessage(3, "failed to register sensor: %d\n", prv_neg(handle));
-            return prv_neg(handle) != static_cast<int32_t>(kNotAvailable);
+            return prv_neg(handle) != static_cast<int32_t>(kqx_not_available);
         }
     }
     eQxStatus rc = s_platform->motion_start(sensor, handle);
@@ -188,7 +186,7 @@ static bool prv_motion_start_at(uint32_t sensor, int32_t frequency) {
         Qx_Js_LogMessage(3, "failed to start sensor: %d\n", static_cast<int>(rc));
         s_platform->motion_unregister(sensor, handle);
         m->handle = 0;
-        return rc != kNotAvailable;
+        return rc != kqx_not_available;
     }
     m->handle = handle;
     m->rate = static_cast<uint16_t>(rate);
@@ -705,8 +703,8 @@ void Qx_Plumoport_Ecg_Read(uint16_t subtype) {
         uint32_t count = 0;
         tQxPlumoportEcgPlatformSample in = {};
         eQxStatus rc = s_platform->ecg_read(ctx->ecg_handle, 0, 1, &count, &in);
-        if (rc == kNotAvailable || rc == kEcgConfigChanged) {
-            Qx_DebugLog(kQxDebugLogLevel_Debug, rc == kNotAvailable
+        if (rc == kqx_not_available || rc == kqx_ecg_config_changed) {
+            Qx_DebugLog(kQxDebugLogLevel_Debug, rc == kqx_not_available
                                                     ? "an ECG discontinuity occurred, continue to read"
                                                     : "an ECG config has changed, continue to read");
             if (++retries > kEcgReadRetries) {

@@ -154,9 +154,9 @@ TEST_F(HeartRateLib, CallsWithoutStateOrArguments) {
     tQxGuiAppContext bare = {};
     bare.glue = app_.glue;
     Recorder r;
-    EXPECT_EQ(Qxapps_Lib_HeartRateRegisterCallback(&bare, Recorder::Callback, &r, false), 15);
-    EXPECT_EQ(Qxapps_Lib_HeartRateStart(&bare), 15);
-    EXPECT_EQ(Qxapps_Lib_HeartRateStop(&bare), 15);
+    EXPECT_EQ(Qxapps_Lib_HeartRateRegisterCallback(&bare, Recorder::Callback, &r, false), kqx_wm_hidden);
+    EXPECT_EQ(Qxapps_Lib_HeartRateStart(&bare), kqx_wm_hidden);
+    EXPECT_EQ(Qxapps_Lib_HeartRateStop(&bare), kqx_wm_hidden);
     EXPECT_EQ(Qxapps_Lib_HeartRateRegisterCallback(nullptr, Recorder::Callback, &r, false), kqx_invalid_param);
     EXPECT_EQ(Qxapps_Lib_HeartRateRegisterCallback(&app_, nullptr, &r, false), kqx_invalid_param);
     EXPECT_EQ(Qxapps_Lib_HeartRateInit(nullptr), kqx_invalid_param);

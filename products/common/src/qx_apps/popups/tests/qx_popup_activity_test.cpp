@@ -172,7 +172,7 @@ TEST_F(Activity, TheStartButtonLaunchesAndALaunchThatFailsKeepsThePopup) {
     const struct {
         eQxStatus answer;
         bool kept;
-    } cases[] = {{kqx_ok, false}, {kqx_stub_not_available, false}, {kqx_error, true}};
+    } cases[] = {{kqx_ok, false}, {kqx_not_available, false}, {kqx_error, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         shortcut_launches().clear();

@@ -106,7 +106,7 @@ TEST_F(AodPopups, ApplicationCoverTicksOnTheSecondOrTheMinute) {
         uint32_t mode;
         eQxStatus status;
         uint32_t left_ms;
-    } const cases[] = {{1, kqx_ok, 1000}, {0, kqx_ok, 40000}, {1, static_cast<eQxStatus>(14), 40000}};
+    } const cases[] = {{1, kqx_ok, 1000}, {0, kqx_ok, 40000}, {1, kqx_not_found, 40000}};
     for (const auto& c : cases) {
         g_tick_mode = c.mode;
         g_tick_status = c.status;

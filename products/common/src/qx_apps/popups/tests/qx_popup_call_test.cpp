@@ -273,7 +273,7 @@ TEST_F(CallPopup, AnswerOnTheDesktopShowsTheBluetoothError) {
 }
 
 TEST_F(CallPopup, NoHandsFreeControlsSendsTheAnswerToThePhone) {
-    hf_.status[kqx_hf_connect] = QxStatus(5);
+    hf_.status[kqx_hf_connect] = kqx_nothing_there;
     Hf();
     StoreCall("Ada");
     Actions();
@@ -405,7 +405,7 @@ TEST_F(CallPopup, NoCallEndsAndClosesAfterTheEndedView) {
 TEST_F(CallPopup, UnreadableCallStateChangesNothing) {
     InCall();
     uint32_t last = Data()->last_call_state;
-    hf_.status[kqx_hf_call_state] = kqx_stub_not_available;
+    hf_.status[kqx_hf_call_state] = kqx_not_available;
     Hf();
     Bt(kqx_bt_event_hfp_call_state);
     EXPECT_EQ(kqx_popup_call_state_in_progress, Data()->state);
@@ -648,7 +648,7 @@ TEST_F(CallPopup, MoreOptionsOpenTheKeypadAndMoveTheAudio) {
     struct Case {
         eQxStatus answer;
         uint32_t state;
-    } cases[] = {{kqx_stub_not_available, kqx_popup_call_state_bt_error}, {kqx_ok, kqx_popup_call_state_on_phone}};
+    } cases[] = {{kqx_not_available, kqx_popup_call_state_bt_error}, {kqx_ok, kqx_popup_call_state_on_phone}};
     for (const Case& c : cases) {
         Data()->state = kqx_popup_call_state_more_opt;
         hf_.status[kqx_hf_audio_to_phone] = c.answer;

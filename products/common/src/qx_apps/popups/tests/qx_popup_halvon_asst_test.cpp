@@ -39,7 +39,7 @@ constexpr uint8_t kErr = kqx_popup_halvon_assistant_error;
 tQxVosMsgQueueHandle g_service_queue = 0;
 eQxStatus prv_service_queue(tQxVosMsgQueueHandle* queue) {
     *queue = g_service_queue;
-    return g_service_queue > 0 ? kqx_ok : QxStatus(3);
+    return g_service_queue > 0 ? kqx_ok : kqx_error;
 }
 
 std::vector<uint8_t> g_updates;
@@ -60,11 +60,11 @@ const tQxPopupFrontAppOps kFrontHooks = {
     [] { return g_front.index; },
     [](uint32_t index, uint8_t* uuid) {
         return index == g_front.index && g_front.builtin != 0 ? Qxutil_AppInfo_AppIdToUuid(g_front.builtin, uuid)
-                                                              : QxStatus(14);
+                                                              : kqx_not_found;
     },
     [](uint32_t index, tQxVosMsgQueueHandle* queue) {
         *queue = g_front.queue;
-        return index == g_front.index && g_front.queue > 0 ? kqx_ok : QxStatus(7);
+        return index == g_front.index && g_front.queue > 0 ? kqx_ok : kqx_object_unavailable;
     },
 };
 
@@ -316,7 +316,7 @@ TEST_F(HalvonPopups, ShortcutWhileLockedAsksForThePinFirst) {
 // ---- listening starts ----
 
 TEST_F(HalvonPopups, BusyVoiceRetriesEvery200Ms) {
-    const eQxStatus busy[] = {QxStatus(12), QxStatus(12)};
+    const eQxStatus busy[] = {kqx_msg_not_handled, kqx_msg_not_handled};
     Qx_HalvonAsstOverride_SetListeningResults(busy, 2);
     std::string log = Captured([&] { Open(); });
     EXPECT_THAT(log, HasSubstr("Voice busy, retrying in 200 ms!"));
@@ -330,7 +330,7 @@ TEST_F(HalvonPopups, BusyVoiceRetriesEvery200Ms) {
 }
 
 TEST_F(HalvonPopups, NoSessionStartsOneAndTriesOnce) {
-    const eQxStatus no_session[] = {QxStatus(11)};
+    const eQxStatus no_session[] = {kqx_pending};
     Qx_HalvonAsstOverride_SetListeningResults(no_session, 1);
     std::string log = Captured([&] { Open(); });
     EXPECT_EQ(1, S()->voice_active);
@@ -341,7 +341,7 @@ TEST_F(HalvonPopups, NoSessionStartsOneAndTriesOnce) {
 }
 
 TEST_F(HalvonPopups, ListeningFailureShowsThePhoneConnectionError) {
-    const eQxStatus failed[] = {QxStatus(4)};
+    const eQxStatus failed[] = {kqx_not_found_handle};
     Qx_HalvonAsstOverride_SetListeningResults(failed, 1);
     ASSERT_EQ(kqx_ok, Qxgui_Popups_Show(nullptr, kAsst, 1, 0xFF, nullptr));
     Settle();

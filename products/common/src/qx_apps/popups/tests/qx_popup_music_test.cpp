@@ -40,7 +40,7 @@ tQxMusicTrackInfo g_info{};
 uint32_t g_playlists_loaded = 0;
 eQxStatus FakeTrack(uint32_t* kind, void*, tQxMusicTrackInfo* info, void*, uint32_t* position) {
     if (!g_track) {
-        return static_cast<eQxStatus>(8);
+        return kqx_msg_handled;
     }
     *kind = 0;
     *info = g_info;

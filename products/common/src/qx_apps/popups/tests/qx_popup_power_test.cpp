@@ -156,7 +156,7 @@ TEST_F(PowerPopups, ColdBatteryShowsTheColdView) {
 // Faults other than hot and cold reach the popup too (the console sets 0, 2
 // and 3): they are refused when nothing shows and ignored while it shows.
 TEST_F(PowerPopups, OtherFaultKindsAreRefusedOrIgnoredNotFatal) {
-    EXPECT_EQ(18, ShowFault(3));
+    EXPECT_EQ(kqx_not_available, ShowFault(3));
     EXPECT_FALSE(Queued(kqx_popup_battery_temperature));
     EXPECT_EQ(kqx_ok, ShowFault(1));
     ASSERT_TRUE(Queued(kqx_popup_battery_temperature));

@@ -319,7 +319,7 @@ TEST_F(VaPopup, WithoutFinishedSetupEveryViewIsTheSetupView) {
 }
 
 TEST_F(VaPopup, FailedSessionShowsTheSetupError) {
-    Qx_Voice_AssistantOverride_SetStartSessionResult(static_cast<eQxStatus>(1));
+    Qx_Voice_AssistantOverride_SetStartSessionResult(kqx_invalid_param);
     Open();
     EXPECT_EQ(kqx_va_error, S()->state);
     EXPECT_EQ(2u, S()->error);

@@ -17,7 +17,7 @@ inline const tSwitcherStoreKvOps kQxPopupsMemoryStore = {
     [](tQxHandle) { return kqx_ok; },
     [](tQxHandle, uint16_t key, uint16_t size, uint16_t* length, void* buffer) {
         auto it = qx_popups_memory_kv.find(key);
-        if (it == qx_popups_memory_kv.end()) return static_cast<eQxStatus>(768);
+        if (it == qx_popups_memory_kv.end()) return kqx_kv_key_not_found;
         uint16_t n = static_cast<uint16_t>(std::min<size_t>(size, it->second.size()));
         std::memcpy(buffer, it->second.data(), n);
         *length = n;

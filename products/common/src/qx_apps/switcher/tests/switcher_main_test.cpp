@@ -175,7 +175,7 @@ class SwitcherApp : public ::testing::Test {
                                        nullptr) != kqx_ok) {
                 return;
             }
-            if (Qx_Gui_Launcher_ProcessEvent(type, subtype, payload) != QxStatus(kqx_msg_handled)) {
+            if (Qx_Gui_Launcher_ProcessEvent(type, subtype, payload) != kqx_msg_handled) {
                 (void)Qx_Gui_App_DispatchMessage(context_, type, subtype, payload);
             }
         }
@@ -243,7 +243,7 @@ TEST_F(SwitcherApp, BroadcastOfAnAppThatIsNoClockFaceUnloadsAndDiscardsWithoutLa
     ASSERT_EQ(Qxgui_PopupMgr_ShowById(3, 1), kqx_ok);
     ASSERT_TRUE(Qxgui_Popups_IsQueued(3)) << "Notif-Center is queued";
     data_->quick_settings_shown = 1;
-    EXPECT_EQ(Broadcast(kApp, kqx_app_state_creating, 0, 0), QxStatus(kqx_msg_handled));
+    EXPECT_EQ(Broadcast(kApp, kqx_app_state_creating, 0, 0), kqx_msg_handled);
     Pump();  // the manager carries out the discard at its signal
     EXPECT_FALSE(Qxgui_Popups_IsQueued(3));
     EXPECT_EQ(data_->quick_settings_shown, 0);
@@ -431,7 +431,7 @@ TEST_F(SwitcherApp, PopupManagerRequestsAnswerThroughTheDebugChannel) {
         tQxPopupMgrDebugRequest request = {};
         request.op = c.op;
         request.index = c.index;
-        EXPECT_EQ(Dispatch(kqx_msg_qa_command, 40, &request, sizeof(request)), QxStatus(kqx_msg_handled));
+        EXPECT_EQ(Dispatch(kqx_msg_qa_command, 40, &request, sizeof(request)), kqx_msg_handled);
         ASSERT_EQ(g_reply.size(), 24u) << "op " << c.op;
         uint32_t status = 0;
         memcpy(&status, g_reply.data(), sizeof(status));
@@ -588,8 +588,8 @@ TEST_F(SwitcherApp, SettingChangesReachThePopupManager) {
 
 TEST_F(SwitcherApp, TopSwipeEndNoticeIsNoWindowMessage) {
     // The framework hands the notice on twice, the second time without a payload.
-    EXPECT_EQ(Dispatch(kqx_msg_window, 11), QxStatus(kqx_msg_not_handled));
-    EXPECT_EQ(g_descriptor.message(context_, kqx_msg_window, 11, nullptr), QxStatus(kqx_msg_not_handled));
+    EXPECT_EQ(Dispatch(kqx_msg_window, 11), kqx_msg_not_handled);
+    EXPECT_EQ(g_descriptor.message(context_, kqx_msg_window, 11, nullptr), kqx_msg_not_handled);
 }
 
 TEST_F(SwitcherApp, MessageWithoutPayloadEndsTheProcess) {
@@ -793,7 +793,7 @@ TEST_F(SwitcherApp, RemovingTheRunningAppEndsItWithReasonFiveBeforeTheAnswer) {
         memcpy(words, payload, sizeof(words));
         asked = asked || (type == kqx_msg_launcher && subtype == 106 && words[0] == kApp &&
                           words[1] == kqx_term_reason_requested);
-        if (Qx_Gui_Launcher_ProcessEvent(type, subtype, payload) != QxStatus(kqx_msg_handled)) {
+        if (Qx_Gui_Launcher_ProcessEvent(type, subtype, payload) != kqx_msg_handled) {
             (void)Qx_Gui_App_DispatchMessage(context_, type, subtype, payload);
         }
     }

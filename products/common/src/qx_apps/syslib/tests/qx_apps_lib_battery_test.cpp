@@ -100,9 +100,9 @@ TEST_F(BatteryLib, OutOfOrderCallsAndBadArguments) {
     EXPECT_EQ(Qxapps_Lib_BatteryUninit(&other), kqx_not_available);
     ASSERT_EQ(Qxapps_Lib_BatteryUninit(&app_), kqx_ok);
     uint32_t state = 0;
-    EXPECT_EQ(Qxapps_Lib_BatteryGetChargerState(&state), 16);
-    EXPECT_EQ(Qxapps_Lib_BatteryEvent(&app_, kqx_msg_battery, 0), 16);
-    EXPECT_EQ(Qxapps_Lib_BatteryRegisterCallback(&app_, Recorder::Callback, &a_, 1, false), 16);
+    EXPECT_EQ(Qxapps_Lib_BatteryGetChargerState(&state), kqx_no_registered_queue);
+    EXPECT_EQ(Qxapps_Lib_BatteryEvent(&app_, kqx_msg_battery, 0), kqx_no_registered_queue);
+    EXPECT_EQ(Qxapps_Lib_BatteryRegisterCallback(&app_, Recorder::Callback, &a_, 1, false), kqx_no_registered_queue);
     ASSERT_EQ(Qxapps_Lib_BatteryInit(&app_), kqx_ok);
     tQxGuiAppContext no_queue = {};
     EXPECT_DEATH(Qxapps_Lib_BatteryInit(&no_queue), "qx_apps_lib_battery");

@@ -810,7 +810,7 @@ TEST_F(TodayCycle, TrackingOffHidesTheTileAndLeavesItsTexts) {
     EXPECT_EQ(Text(v, "tile-value"), "kept");
     // Tracking without a cycle now: the no-data view.
     g.cycle.enabled = 1;
-    g.status_rc = static_cast<eQxStatus>(11);
+    g.status_rc = kqx_pending;
     InView(v, Wgt_Today_RenderCycle);
     EXPECT_EQ(Display(v, "tile"), "inline");
     EXPECT_EQ(Text(v, "tile-value"), A(210520208));

@@ -175,9 +175,9 @@ class WidgetTray : public WidgetTestEnv {
 
 TEST_F(WidgetTray, SettingsAreasAreThereBeforeTheFirstSetUpButNoWidgetIsReady) {
     uint8_t on = 9;
-    EXPECT_EQ(Wgt_GetState("weather", &on), 22);
-    EXPECT_EQ(Wgt_GetState("", &on), 22);
-    EXPECT_EQ(Wgt_GetState("weather", nullptr), 22);
+    EXPECT_EQ(Wgt_GetState("weather", &on), kqx_insufficient_space);
+    EXPECT_EQ(Wgt_GetState("", &on), kqx_insufficient_space);
+    EXPECT_EQ(Wgt_GetState("weather", nullptr), kqx_insufficient_space);
     uint8_t* p = nullptr;
     EXPECT_EQ(Wgt_GetWidgetSettings("weather", &p), 32);
     EXPECT_EQ(p, Wgt_GetStateBytes() + 1);
@@ -185,7 +185,7 @@ TEST_F(WidgetTray, SettingsAreasAreThereBeforeTheFirstSetUpButNoWidgetIsReady) {
     EXPECT_EQ(p, Wgt_GetStateBytes() + 67);
     EXPECT_EQ(Wgt_GetWidgetSettings("nosuch", &p), 0);
     EXPECT_EQ(Wgt_GetWidgetSettings(nullptr, &p), 0);
-    EXPECT_EQ(Wgt_SetState("nosuch", 1), 22);
+    EXPECT_EQ(Wgt_SetState("nosuch", 1), kqx_insufficient_space);
 }
 
 TEST_F(WidgetTray, FreshSystemStoresTheDefaultsAndRecordsThemInTheUsageRecord) {
@@ -205,9 +205,9 @@ TEST_F(WidgetTray, FreshSystemStoresTheDefaultsAndRecordsThemInTheUsageRecord) {
     ASSERT_EQ(usage[0].length, 4u);
     EXPECT_EQ(usage[0].bytes[0], 0x35);
     uint8_t on = 0;
-    EXPECT_EQ(Wgt_GetState("weather", &on), 0);
+    EXPECT_EQ(Wgt_GetState("weather", &on), kqx_ok);
     EXPECT_EQ(on, 1);
-    EXPECT_EQ(Wgt_GetState("relaxWidget", &on), 0);
+    EXPECT_EQ(Wgt_GetState("relaxWidget", &on), kqx_ok);
     EXPECT_EQ(on, 0);
     EXPECT_EQ(data_.tray_view, v);
     EXPECT_EQ(data_.tray_shown, 1);
@@ -443,8 +443,8 @@ TEST_F(WidgetTray, MigrationRunsOnceFromVersionByteZero) {
 TEST_F(WidgetTray, IconPathOfAnUnknownAppOrIntoNoBufferIsUnavailable) {
     uint8_t unknown[16] = {0x00, 0x00, 0x99, 0x99, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0x5c, 0x0a, 0x93};
     char buffer[WGT_ICON_PATH_SIZE];
-    EXPECT_EQ(Wgt_GetAppIconPath(unknown, buffer), 7);
-    EXPECT_EQ(Wgt_GetAppIconPath(unknown, nullptr), 7);
+    EXPECT_EQ(Wgt_GetAppIconPath(unknown, buffer), kqx_object_unavailable);
+    EXPECT_EQ(Wgt_GetAppIconPath(unknown, nullptr), kqx_object_unavailable);
 }
 
 // ---- EDA stress and relax ----
@@ -472,7 +472,7 @@ TEST_F(WidgetTray, EdaEntriesLaunchTheScanAppInTheirModeAndRelaxStartsWithoutArg
     g_launches.clear();
     Call(v, "relax-button", kWgtEvActivate);
     EXPECT_TRUE(g_launches.empty());
-    ASSERT_EQ(Wgt_SetState("relaxWidget", 1), 0);
+    ASSERT_EQ(Wgt_SetState("relaxWidget", 1), kqx_ok);
     g_out.clear();
     Call(v, "relax-button", kWgtEvActivate);
     ASSERT_EQ(g_launches.size(), 1u);
@@ -525,7 +525,7 @@ TEST_F(WidgetTrayEdaSettings, AddButtonsTakeTheParentIdUpToItsUnderscore) {
     EXPECT_EQ(Button(s, "guided", "add-button"), 0);  // a parent id without "_": the whole id
     EXPECT_EQ(Mask(), 3);
     // A reset keeps "guided".
-    EXPECT_EQ(Wgt_ResetEdaStress(), 0);
+    EXPECT_EQ(Wgt_ResetEdaStress(), kqx_ok);
     EXPECT_EQ(Mask(), 3);
     uint32_t marker = 0;
     std::memcpy(&marker, Wgt_GetStateBytes() + 67, sizeof(marker));
@@ -540,10 +540,10 @@ TEST_F(WidgetTrayEdaSettings, RemovingBothEntriesTurnsTheWidgetOffAtItsNextLoad)
     EXPECT_EQ(Button(s, "quick", "remove-button"), 0);
     EXPECT_EQ(Mask(), 0);
     uint8_t on = 0;
-    EXPECT_EQ(Wgt_GetState("edaStressWidget", &on), 0);
+    EXPECT_EQ(Wgt_GetState("edaStressWidget", &on), kqx_ok);
     EXPECT_EQ(on, 1);
     Call(tray, "edaStressWidget", kWgtEvLoad, 0, 2);
-    EXPECT_EQ(Wgt_GetState("edaStressWidget", &on), 0);
+    EXPECT_EQ(Wgt_GetState("edaStressWidget", &on), kqx_ok);
     EXPECT_EQ(on, 0);
     data_.tray_open = 1;
     Call(tray, "edaStressWidget", kWgtEvReload);
@@ -648,7 +648,7 @@ TEST_F(WidgetTray, WeatherTapOpensThePermissionsPageAndResetChoosesNeitherMode) 
     const uint32_t one = 1;
     std::memcpy(Wgt_GetStateBytes() + 1, &one, sizeof(one));
     EXPECT_EQ(Wgt_Weather_GetMode(), 1u);
-    EXPECT_EQ(Wgt_ResetWeather(), 0);
+    EXPECT_EQ(Wgt_ResetWeather(), kqx_ok);
     EXPECT_EQ(Wgt_Weather_GetMode(), 3u);
     uint32_t raw = 0;
     std::memcpy(&raw, Wgt_GetStateBytes() + 1, sizeof(raw));

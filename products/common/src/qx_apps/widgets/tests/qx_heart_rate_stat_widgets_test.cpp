@@ -222,14 +222,14 @@ TEST_F(HrStatWidgets, OneRegistrationPerViewAndNoneAfterUnload) {
     void* binding = Qx_Widget_Data(v, t);
     EXPECT_EQ(Qxapps_Lib_HeartRateUnregisterCallback(&app_.app, HeartRateCallback, binding), kqx_ok);
     EXPECT_EQ(Qxapps_Lib_HeartRateUnregisterCallback(&app_.app, HeartRateCallback, binding),
-              kqx_apps_hr_not_registered);
+              kqx_not_found);
     // bound again, then unload pass 2 lets go
     tQxHeartRateBinding empty = {};
     std::memcpy(binding, &empty, sizeof empty);
     ASSERT_EQ(Send(v, t, QX_EV_LOAD, 0, 0, 2), 0);
     ASSERT_EQ(Send(v, t, QX_EV_UNLOAD, 0, 0, 2), 0);
     EXPECT_EQ(Qxapps_Lib_HeartRateUnregisterCallback(&app_.app, HeartRateCallback, binding),
-              kqx_apps_hr_not_registered);
+              kqx_not_found);
 }
 
 TEST_F(HrStatWidgets, TextWithWrongDataSizeIsRefusedAndRecorded) {
