@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <linux/openat2.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -118,6 +119,43 @@ static bool prv_inside(const std::string& path, const std::string& folder) {
     return path.size() == folder.size() || path[folder.size()] == '/' || folder.back() == '/';
 }
 
+// Texts a thread reuses from one resolution to the next, so that a resolution
+// does not allocate. The block is reached through a plain thread-local pointer
+// and freed by a thread-specific key when its thread ends: a thread-local object
+// with a destructor would register that destructor on its thread's first use,
+// which waits for any library load in progress.
+struct tQxVfsView {
+    std::string root;
+    std::string overlay;
+    tQxVfsThreadCtx ctx;
+};
+
+struct tQxVfsScratch {
+    std::string norm;
+    std::string abs;
+    std::string out;
+    std::string folder;
+    tQxVfsView view;
+    bool resolving = false;
+    bool viewing = false;
+};
+
+static pthread_key_t s_scratch_key;
+static pthread_once_t s_scratch_once = PTHREAD_ONCE_INIT;
+
+static void prv_free_scratch(void* block) { delete static_cast<tQxVfsScratch*>(block); }
+static void prv_make_scratch_key() { (void)pthread_key_create(&s_scratch_key, prv_free_scratch); }
+
+static tQxVfsScratch* prv_scratch() {
+    thread_local tQxVfsScratch* t_block = nullptr;
+    if (t_block == nullptr) {
+        (void)pthread_once(&s_scratch_once, prv_make_scratch_key);
+        t_block = new tQxVfsScratch;
+        (void)pthread_setspecific(s_scratch_key, t_block);
+    }
+    return t_block;
+}
+
 // True when text is already in the form prv_normalize gives: "/" before every
 // segment, no empty, "." or ".." segment, no backslash, no "/" at the end.
 static bool prv_is_normal(const std::string& text) {
@@ -150,7 +188,7 @@ static void prv_normalize(std::string& text) {
         return;
     }
     // Built in a text of the thread's own that keeps its room between calls.
-    thread_local std::string out;
+    std::string& out = prv_scratch()->norm;
     out.clear();
     size_t i = 0;
     const size_t n = text.size();
@@ -273,12 +311,8 @@ const tQxVfsMountRow* Qx_Vfs_GetGenerationRows(uint32_t generation, uint64_t* co
     return rows;
 }
 
-// A consistent copy of what resolution needs, so no lock is held across host calls.
-struct tQxVfsView {
-    std::string root;
-    std::string overlay;
-    tQxVfsThreadCtx ctx;
-};
+// A consistent copy of what resolution needs (tQxVfsView), so no lock is held
+// across host calls.
 
 static void prv_view_into(uint32_t pid, tQxVfsView& view) {
     std::lock_guard<std::mutex> lock(s_vfs_mutex);
@@ -546,27 +580,21 @@ static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, 
     if (base == nullptr || path == nullptr || base[0] == '\0') {
         return;
     }
-    // The texts of a resolution are the thread's own and keep their room, so a
-    // resolution does not allocate; one made inside another gets texts of its own.
-    struct tScratch {
-        std::string abs;
-        std::string out;
-        std::string folder;
-    };
-    thread_local tScratch t_scratch;
-    thread_local bool t_scratch_busy = false;
-    tScratch nested;
-    const bool outer = !t_scratch_busy;
-    tScratch& scratch = outer ? t_scratch : nested;
+    // The texts of a resolution are the thread's own; one made inside another
+    // (none is today) gets texts of its own.
+    tQxVfsScratch* block = prv_scratch();
+    tQxVfsScratch nested;
+    const bool outer = !block->resolving;
+    tQxVfsScratch& scratch = outer ? *block : nested;
     struct tRelease {
-        bool outer;
+        tQxVfsScratch* block;
         ~tRelease() {
-            if (outer) {
-                t_scratch_busy = false;
+            if (block != nullptr) {
+                block->resolving = false;
             }
         }
-    } release{outer};
-    t_scratch_busy = true;
+    } release{outer ? block : nullptr};
+    block->resolving = true;
     std::string& abs = scratch.abs;
     prv_make_absolute_into(view, path, abs);
     if (abs.empty()) {
@@ -692,12 +720,11 @@ eQxStatus Qx_Vfs_ResolvePath(const char* base, const char* path, char* host_out,
 
 static void prv_resolve_host(uint32_t pid, const char* path, std::string& host, eQxVfsAccess& access) {
     // The thread's own copy, refilled for each resolution without allocating.
-    thread_local tQxVfsView t_view;
-    thread_local bool t_view_busy = false;
+    tQxVfsScratch* block = prv_scratch();
     tQxVfsView nested;
-    const bool outer = !t_view_busy;
-    tQxVfsView& view = outer ? t_view : nested;
-    t_view_busy = true;
+    const bool outer = !block->viewing;
+    tQxVfsView& view = outer ? block->view : nested;
+    block->viewing = true;
     prv_view_into(pid, view);
     prv_resolve(view, pid, view.root.c_str(), path, host, access);
     if (!view.overlay.empty() && (host.empty() || ::access(host.c_str(), R_OK) != 0)) {
@@ -706,7 +733,7 @@ static void prv_resolve_host(uint32_t pid, const char* path, std::string& host, 
         errno = saved;
     }
     if (outer) {
-        t_view_busy = false;
+        block->viewing = false;
     }
 }
 
