@@ -105,7 +105,14 @@ static void prv_copy_text(char* dst, size_t size, const char* src) {
 }
 
 static bool prv_starts_with(const char* text, const char* prefix) {
-    return strncmp(text, prefix, strlen(prefix)) == 0;
+    // Stops at the first difference: most mount prefixes differ from a path
+    // within a character or two.
+    while (*prefix != '\0') {
+        if (*text++ != *prefix++) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // True when path is folder itself or lies below it, comparing whole components.
