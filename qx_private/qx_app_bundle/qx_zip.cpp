@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 
 static_assert(sizeof(z_stream) <= QX_ZIP_STREAM_STORAGE, "the reader's stream storage must hold zlib's record");
@@ -23,7 +23,7 @@ constexpr int kRawDeflateWindowBits = -15;
 
 // One pool for every reader of the process, so decompression never touches the
 // heap. The pool itself has no lock; readers on different threads meet here.
-std::mutex s_pool_mutex;
+tQxVosLazyMutex s_pool_mutex = {{}, {}, "ZipPool"};
 tQxVosBytePool s_pool;
 bool s_pool_created = false;
 
@@ -39,18 +39,18 @@ z_stream* prv_stream(tQxZipReader* reader) { return reinterpret_cast<z_stream*>(
 voidpf prv_pool_alloc(voidpf opaque, uInt items, uInt size) {
     (void)opaque;
     const uint64_t bytes = static_cast<uint64_t>(items) * size;
-    std::lock_guard<std::mutex> lock(s_pool_mutex);
+    tQxVosLock lock(&s_pool_mutex);
     return Qx_Vos_ByteAllocate(&s_pool, bytes);
 }
 
 void prv_pool_free(voidpf opaque, voidpf block) {
     (void)opaque;
-    std::lock_guard<std::mutex> lock(s_pool_mutex);
+    tQxVosLock lock(&s_pool_mutex);
     Qx_Vos_ByteRelease(block);
 }
 
 void prv_ensure_pool() {
-    std::lock_guard<std::mutex> lock(s_pool_mutex);
+    tQxVosLock lock(&s_pool_mutex);
     if (!s_pool_created) {
         Qx_Vos_BytePoolCreate(&s_pool, "zlib_pool", nullptr, QX_ZIP_POOL_SIZE);
         s_pool_created = true;

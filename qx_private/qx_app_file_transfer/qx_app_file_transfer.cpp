@@ -28,12 +28,6 @@ static tQxVosMutex s_mutex;  // "AppFileTransfer Mutex": the registrations
 static bool s_mutex_created = false;
 static std::array<tQxAppFileTransferReg, QX_APPFT_MAX_REGISTRATIONS> s_regs;
 
-tQxAppFtLock::tQxAppFtLock(tQxVosMutex* held) : mutex(held) {
-    QX_CHECK_AT(Qx_Vos_MutexLock(mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
-}
-
-tQxAppFtLock::~tQxAppFtLock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(mutex) == kqx_ok, kQxSource, __LINE__); }
-
 static void prv_free_reg(tQxAppFileTransferReg* reg) {
     reg->channel = 0;
     for (uint32_t& id : reg->app_ids) {

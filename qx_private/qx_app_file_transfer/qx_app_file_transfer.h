@@ -39,13 +39,7 @@ static_assert(sizeof(tQxAppFileTransferOutgoingStatus) == 8, "the status payload
 
 // Holds "AppFileTransfer Mutex" or "AppFileTransfer Outgoing Mutex" for a scope,
 // so every return path releases; a lock or unlock that fails ends the process.
-struct tQxAppFtLock {
-    explicit tQxAppFtLock(tQxVosMutex* held);
-    ~tQxAppFtLock();
-    tQxAppFtLock(const tQxAppFtLock&) = delete;
-    tQxAppFtLock& operator=(const tQxAppFtLock&) = delete;
-    tQxVosMutex* mutex;
-};
+using tQxAppFtLock = tQxVosLock;
 
 // Creates "AppFileTransfer Mutex", frees every registration, runs the transport's
 // start hook and starts the outgoing transfer; failures are fatal.

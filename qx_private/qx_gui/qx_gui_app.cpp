@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
@@ -23,6 +22,7 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_settings/qx_settings_mgr.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "source/pelu/libpelu/cache/create_cache.h"
@@ -104,11 +104,11 @@ struct tQxGuiAppEntry {
     uint32_t app_id;
     std::atomic<bool> abandoned;
 };
-std::mutex s_registry_mutex;
+tQxVosLazyMutex s_registry_mutex = {{}, {}, "GuiAppRegistry"};
 tQxGuiAppEntry s_registry[kMaxContexts];
 
 void prv_register(tQxGuiAppContext* context) {
-    std::lock_guard<std::mutex> lock(s_registry_mutex);
+    tQxVosLock lock(&s_registry_mutex);
     for (tQxGuiAppEntry& entry : s_registry) {
         if (entry.context == nullptr) {
             entry.context = context;
@@ -121,7 +121,7 @@ void prv_register(tQxGuiAppContext* context) {
 }
 
 void prv_unregister(tQxGuiAppContext* context) {
-    std::lock_guard<std::mutex> lock(s_registry_mutex);
+    tQxVosLock lock(&s_registry_mutex);
     for (tQxGuiAppEntry& entry : s_registry) {
         if (entry.context == context) {
             entry.context = nullptr;
@@ -132,7 +132,7 @@ void prv_unregister(tQxGuiAppContext* context) {
 }
 
 bool prv_is_abandoned(const tQxGuiAppContext* context) {
-    std::lock_guard<std::mutex> lock(s_registry_mutex);
+    tQxVosLock lock(&s_registry_mutex);
     for (tQxGuiAppEntry& entry : s_registry) {
         if (entry.context == context) {
             return entry.abandoned.load();
@@ -232,7 +232,7 @@ bool Qx_Gui_App_Abandon(uint32_t app_id) {
     tQxVosMsgQueueHandle queue = 0;
     int32_t window = 0;
     {
-        std::lock_guard<std::mutex> lock(s_registry_mutex);
+        tQxVosLock lock(&s_registry_mutex);
         for (tQxGuiAppEntry& entry : s_registry) {
             if (entry.context != nullptr && entry.app_id == app_id && !entry.abandoned.load()) {
                 entry.abandoned.store(true);

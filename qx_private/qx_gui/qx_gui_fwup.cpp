@@ -1,11 +1,11 @@
 #include "qx_private/qx_gui/qx_gui_fwup.h"
 
 #include <array>
-#include <mutex>
 
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_util/qxutil_msgmgr.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
@@ -15,7 +15,7 @@ static constexpr uint16_t kClientSlots = 2;
 static constexpr uint32_t kStepMs = 100;
 
 // Taken without a time limit by every operation, the animation's pauses included.
-static std::recursive_mutex s_mutex;
+static tQxVosLazyMutex s_mutex = {{}, {}, "GuiFwup"};
 static uint32_t s_state = kqx_gui_fwup_idle;
 static uint32_t s_done = 0;
 static uint32_t s_total = 0;
@@ -25,10 +25,8 @@ static std::array<tQxutilMsgMgrClient, kClientSlots> s_clients = {};
 static tQxutilMsgMgr s_manager = {kClientSlots, kqx_msg_fwup, kAssertType, s_clients.data(), nullptr, 0, 0xFFFF, 0};
 static tQxGuiFwupSleepFn s_sleep = nullptr;
 
-using tGuard = std::lock_guard<std::recursive_mutex>;
-
 void Qx_gui_fwup_ResetForTest() {
-    tGuard lock(s_mutex);
+    tQxVosLock lock(&s_mutex);
     s_state = kqx_gui_fwup_idle;
     s_done = 0;
     s_total = 0;
@@ -58,7 +56,7 @@ static void prv_send() {
 }
 
 static void prv_client_closed(void* ctx) {
-    tGuard guard(s_mutex);
+    tQxVosLock guard(&s_mutex);
     Qxutil_MsgMgr_RefreshMask(&s_manager, static_cast<tQxutilMsgMgrClient*>(ctx));
 }
 
@@ -97,18 +95,18 @@ static void prv_advance_done() {
 }
 
 eQxStatus Qx_gui_fwup_RegisterClient(tQxVosMsgQueueHandle queue) {
-    tGuard guard(s_mutex);
+    tQxVosLock guard(&s_mutex);
     prv_first_use();
     return Qxutil_MsgMgr_RegisterClient(&s_manager, prv_client_closed, queue, 0);
 }
 
 eQxStatus Qx_gui_fwup_UnregisterClient(tQxVosMsgQueueHandle queue) {
-    tGuard guard(s_mutex);
+    tQxVosLock guard(&s_mutex);
     return Qxutil_MsgMgr_UnregisterClient(&s_manager, queue);
 }
 
 eQxStatus Qx_gui_fwup_Begin() {
-    tGuard guard(s_mutex);
+    tQxVosLock guard(&s_mutex);
     prv_first_use();
     if (s_state == kqx_gui_fwup_in_progress) {
         return kqx_ok;
@@ -122,13 +120,13 @@ eQxStatus Qx_gui_fwup_Begin() {
 }
 
 eQxStatus Qx_gui_fwup_SetTotal(uint32_t total) {
-    tGuard guard(s_mutex);
+    tQxVosLock guard(&s_mutex);
     s_total = total == 0 ? 0xFFFFFFFFu : total;
     return kqx_ok;
 }
 
 eQxStatus Qx_gui_fwup_SetProgress(uint32_t done) {
-    tGuard guard(s_mutex);
+    tQxVosLock guard(&s_mutex);
     prv_first_use();
     if (s_state != kqx_gui_fwup_in_progress) {
         return kqx_ok;
@@ -139,7 +137,7 @@ eQxStatus Qx_gui_fwup_SetProgress(uint32_t done) {
 }
 
 eQxStatus Qx_gui_fwup_AddProgress(uint32_t amount) {
-    tGuard guard(s_mutex);
+    tQxVosLock guard(&s_mutex);
     prv_first_use();
     if (s_state != kqx_gui_fwup_in_progress) {
         return kqx_ok;
@@ -151,7 +149,7 @@ eQxStatus Qx_gui_fwup_AddProgress(uint32_t amount) {
 }
 
 eQxStatus Qx_gui_fwup_AddPercent(uint32_t points) {
-    tGuard guard(s_mutex);
+    tQxVosLock guard(&s_mutex);
     prv_first_use();
     if (s_state != kqx_gui_fwup_in_progress) {
         return kqx_ok;
@@ -162,7 +160,7 @@ eQxStatus Qx_gui_fwup_AddPercent(uint32_t points) {
 }
 
 eQxStatus Qx_gui_fwup_SetState(uint32_t state) {
-    tGuard guard(s_mutex);
+    tQxVosLock guard(&s_mutex);
     prv_first_use();
     QX_CHECK_AT(state >= kqx_gui_fwup_success && state <= kqx_gui_fwup_failure, kQxSource, 160);
     if (state == s_state) {
@@ -180,7 +178,7 @@ eQxStatus Qx_gui_fwup_GetStatus(tQxGuiFwupStatus* status) {
     if (status == nullptr) {
         return kqx_invalid_param;
     }
-    tGuard guard(s_mutex);
+    tQxVosLock guard(&s_mutex);
     prv_first_use();
     status->state = s_state;
     status->percent = s_percent;
@@ -191,7 +189,7 @@ eQxStatus Qx_gui_fwup_GetProgress(tQxGuiFwupStatus* status) {
     if (status == nullptr) {
         return kqx_invalid_param;
     }
-    tGuard guard(s_mutex);
+    tQxVosLock guard(&s_mutex);
     prv_first_use();
     uint32_t total = s_total;
     uint32_t done = s_done;
@@ -205,6 +203,6 @@ eQxStatus Qx_gui_fwup_GetProgress(tQxGuiFwupStatus* status) {
 }
 
 void Qx_gui_fwup_SetSleepFn(tQxGuiFwupSleepFn fn) {
-    tGuard guard(s_mutex);
+    tQxVosLock guard(&s_mutex);
     s_sleep = fn;
 }

@@ -9,6 +9,7 @@
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos/qx_vos_timer_utils.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "source/pelu/libpelu/pelulib/pelu_error.h"
@@ -652,5 +653,9 @@ int32_t glueVibrate(PELUglueContext* ctx, const char* href) {
 // ---- errors ----
 
 int32_t glueReportError(int32_t code, const char* name, int32_t line) {
-    return printf("[%s:%d] PELU error = %d\r\n", name != nullptr ? name : "", line, code);
+    // The line goes out whole through the log's print helper; the result is the
+    // length printf would have given.
+    const char* shown = name != nullptr ? name : "";
+    Qx_Print_Format("[%s:%d] PELU error = %d\r\n", shown, line, code);
+    return std::snprintf(nullptr, 0, "[%s:%d] PELU error = %d\r\n", shown, line, code);
 }

@@ -7,6 +7,7 @@
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_gui/qx_gui_wm_private.h"
+#include "qx_private/qx_gui/qx_wm.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qxsys_notification.h"
 
@@ -166,6 +167,77 @@ eQxStatus Qx_WM_Init(tQxVosMsgQueueHandle gui_queue) {
 }
 
 tQxVosMsgQueueHandle Qx_WM_GetGuiQueue() { return g_qx_wm.gui_queue.load(); }
+
+void Qx_WM_ResetForTest() {
+    prv_create_locks();
+    struct Live {
+        tQxWmHandle handle;
+        uint32_t owner;
+    };
+    std::array<Live, QX_WM_MAX_WINDOWS> live{};
+    uint32_t live_count = 0;
+    {
+        QxWmLock lock;
+        // Out of the list and without a desktop, a closed handle posts no removal
+        // notice and asks for no frame.
+        g_qx_wm.desktop.store(nullptr);
+        for (uint32_t i = 0; i < QX_WM_MAX_WINDOWS; ++i) {
+            if (s_record_used[i]) {
+                s_records[i].in_list = 0;
+                if (s_records[i].handle > 0) {
+                    live[live_count++] = Live{s_records[i].handle, s_records[i].owner_app};
+                }
+            }
+        }
+    }
+    // Closed through the table, so a handle an earlier test kept names nothing.
+    for (uint32_t i = 0; i < live_count; ++i) {
+        (void)Qx_Handle_Delete(&g_qx_wm_handles, live[i].handle, live[i].owner);
+    }
+    QxWmLock lock;
+    if (g_qx_wm.topswipe_timer != 0) {
+        (void)Qx_Vos_TimerDelete(g_qx_wm.topswipe_timer);
+    }
+    if (g_qx_wm.delayed_timer != 0) {
+        (void)Qx_Vos_TimerDelete(g_qx_wm.delayed_timer);
+    }
+    for (uint32_t i = 0; i < QX_WM_MAX_WINDOWS; ++i) {
+        memset(&s_records[i], 0, sizeof(s_records[i]));
+        s_record_used[i] = false;
+    }
+    g_qx_wm.gui_queue.store(0);
+    g_qx_wm.gui_thread = tQxVosThreadHandle{};
+    g_qx_wm.gui_tid.store(0);
+    g_qx_wm.next_serial = 0;
+    g_qx_wm.window_count = 0;
+    g_qx_wm.dirty_count = 0;
+    g_qx_wm.deletion_pending = false;
+    g_qx_wm.tree_changed = false;
+    g_qx_wm.drawing = false;
+    g_qx_wm.tick_received = false;
+    g_qx_wm.touch_pending = false;
+    g_qx_wm.paint_win = nullptr;
+    g_qx_wm.paint_target = 0;
+    g_qx_wm.background_image = 0;
+    g_qx_wm.background_option = 0;
+    g_qx_wm.gating = 0;
+    g_qx_wm.frame_delay.store(0);
+    g_qx_wm.next_sequence = 0;
+    g_qx_wm.delayed_timer = tQxVosTimerHandle{};
+    g_qx_wm.topswipe_timer = tQxVosTimerHandle{};
+    WM_InitDelayedOps();
+    g_qx_wm.request = kqx_wm_request_none;
+    g_qx_wm.request_waiters = 0;
+    g_qx_wm.done_count = 0;
+    g_qx_wm.profile.fill(0);
+    (void)Qx_Vos_EventFlagsSet(&g_qx_wm_flags, 0, 0);
+    WM_ResetInputForTest();
+    WM_ResetButtonsForTest();
+    WM_ResetSnapshotForTest();
+    WM_SetShellOps(nullptr);
+    (void)Qx_WM_ResetButtonEventFlags();
+    (void)Qx_WM_SetCoverGestureEnabled(0);
+}
 
 // ---- the tree ----
 

@@ -180,6 +180,11 @@ struct tQxWmWindow {
 // ---- start and windows ----
 
 eQxStatus Qx_WM_Init(tQxVosMsgQueueHandle gui_queue);
+// Tests only: back to the state before Qx_WM_Init (no windows, timers, pending
+// display request, input or snapshot, button flags or cover gesture, the window
+// shell's own calls), so the next test of the process starts the window manager
+// afresh. No GUI loop may run.
+void Qx_WM_ResetForTest();
 // The new handle (> 0); -1 parent not a window, -7 parent unresolved, -2 no record or handle.
 tQxWmHandle Qx_WM_CreateWindowEx(const char* name, const tQxWmRect* rect, tQxWmHandle parent,
                                  tQxVosMsgQueueHandle owner_queue, uint8_t system);

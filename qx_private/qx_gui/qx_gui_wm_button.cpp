@@ -176,6 +176,14 @@ void WM_ForgetButtonWindow(tQxWmWindow* w) {
     }
 }
 
+void WM_ResetButtonsForTest() {
+    QxWmLock lock(&g_qx_wm_button_mutex);
+    for (tQxWmButton& b : s_buttons) {
+        b = tQxWmButton{};
+    }
+    s_state = 0;
+}
+
 uint16_t WM_GetButtonState() {
     QxWmLock lock(&g_qx_wm_button_mutex);
     return s_state;

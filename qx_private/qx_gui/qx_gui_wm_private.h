@@ -101,6 +101,11 @@ void WM_NoteAnswer(tQxWmHandle source);
 // interceptor with the button service (once per process).
 void WM_RegisterInputCallbacks();
 void WM_ResetTouchState();
+// Tests only (Qx_WM_ResetForTest): every touch, top swipe, button and snapshot
+// state back to its start; under "WM".
+void WM_ResetInputForTest();
+void WM_ResetButtonsForTest();
+void WM_ResetSnapshotForTest();
 // Clears the touch capture, touch monitor and button focus windows that name w.
 void WM_ForgetInputWindow(tQxWmWindow* w);
 void WM_ProcessTouchRecords();

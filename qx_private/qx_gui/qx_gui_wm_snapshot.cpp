@@ -153,6 +153,8 @@ eQxStatus Qx_WM_RequestSnapshot(tQxWmHandle window, uint32_t bitmap, tQxWmHandle
 
 bool WM_IsSnapshotRequested() { return s_snapshot.requested; }
 
+void WM_ResetSnapshotForTest() { s_snapshot = tQxWmSnapshotRequest{}; }
+
 void TakeSnapshotIfRequested() {
     QxWmLock lock;
     if (!s_snapshot.requested) {

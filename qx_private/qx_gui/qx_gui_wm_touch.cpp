@@ -487,6 +487,32 @@ void WM_ResetTouchState() {
 
 void WM_EndCoverSuppression() { s_touch.suppressed.store(false); }
 
+void WM_ResetInputForTest() {
+    {
+        QxWmLock lock(&g_qx_wm_touch_mutex);
+        s_touch.buffers[0] = {};
+        s_touch.buffers[1] = {};
+        s_touch.current = 0;
+        s_touch.active_id = kNoTouch;
+        s_touch.capture = nullptr;
+        s_touch.monitor = nullptr;
+    }
+    s_touch.wake_on_touch.store(true);
+    s_touch.suppressed.store(false);
+    {
+        QxWmLock lock(&g_qx_wm_topswipe_mutex);
+        s_touch.topswipe_enabled = true;
+        s_touch.tracking = false;
+        s_touch.fired = false;
+        s_touch.start_x = 0;
+        s_touch.start_y = 0;
+    }
+    s_touch.anim_running = false;
+    s_touch.anim_window = nullptr;
+    s_touch.anim_start = 0;
+    s_touch.anim_duration = 0;
+}
+
 void WM_ForgetInputWindow(tQxWmWindow* w) {
     if (s_touch.capture == w) {
         s_touch.capture = nullptr;

@@ -28,6 +28,7 @@
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_mftest_records.h"
 #include "qx_private/qx_util/qx_uuid.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 namespace {
 
@@ -671,8 +672,13 @@ eQxStatus prv_battery(const tQxMfgNotifPopupOps*, const tQxMfgCallPopupFields* c
     return Qx_Mftest_Pass();
 }
 
+// The active call: its number, and its start now when it has none, as a call
+// the hands-free link reports active (the call timer counts from it).
 eQxStatus prv_call_active(const tQxMfgNotifPopupOps*, const tQxMfgCallPopupFields* call, char** words) {
     prv_copy(call->active_number, QX_MFG_CALL_NUMBER_SIZE, words[1]);
+    if (call->active_start != nullptr && *call->active_start == 0) {
+        *call->active_start = Qx_Vos_GetRtcSeconds(nullptr);
+    }
     return Qx_Mftest_Pass();
 }
 

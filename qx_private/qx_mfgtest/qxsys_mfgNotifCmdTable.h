@@ -44,6 +44,7 @@ struct tQxMfgCallPopupFields {
     char* active_number;  // QX_MFG_CALL_NUMBER_SIZE bytes
     char* held_number;    // QX_MFG_CALL_NUMBER_SIZE bytes
     char* ended_text;     // QX_MFG_CALL_ENDED_SIZE bytes
+    uint32_t* active_start;  // the active call's start, RTC seconds (0: not started)
 };
 
 // What the console reaches of the popups, installed at start-up; the calls are

@@ -39,15 +39,7 @@ struct tPrvChannel {
 
 tPrvChannel s_channel;
 
-struct tPrvLock {
-    explicit tPrvLock(tQxVosMutex* m) : mutex(m) {
-        QX_CHECK_AT(Qx_Vos_MutexLock(mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
-    }
-    ~tPrvLock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(mutex) == kqx_ok, kQxSource, __LINE__); }
-    tPrvLock(const tPrvLock&) = delete;
-    tPrvLock& operator=(const tPrvLock&) = delete;
-    tQxVosMutex* mutex;
-};
+using tPrvLock = tQxVosLock;
 
 void prv_init() {
     std::call_once(s_channel.once, [] {
@@ -70,10 +62,10 @@ bool prv_inconsistent(const void* data, size_t size) { return (data == nullptr) 
 eQxStatus Qxpubdnt_App_SendDebugCommand(uint32_t app_id, uint16_t type, uint16_t subtype, const void* payload,
                                         size_t payload_size, void* result, size_t result_size) {
     if (prv_inconsistent(payload, payload_size) || prv_inconsistent(result, result_size)) {
-        std::printf("Qxpubdnt_App_SendDebugCommand: Invalid payload or result buffer. id=%d, payload=0x%p "
-                    "payload_size=%llu result=%p result_size=%llu\r\n",
-                    static_cast<int>(app_id), payload, static_cast<unsigned long long>(payload_size), result,
-                    static_cast<unsigned long long>(result_size));
+        Qx_Print_Format("Qxpubdnt_App_SendDebugCommand: Invalid payload or result buffer. id=%d, payload=0x%p "
+                        "payload_size=%llu result=%p result_size=%llu\r\n",
+                        static_cast<int>(app_id), payload, static_cast<unsigned long long>(payload_size), result,
+                        static_cast<unsigned long long>(result_size));
         return kqx_invalid_param;
     }
     tQxVosMsgQueueHandle queue = 0;
@@ -100,8 +92,8 @@ eQxStatus Qxpubdnt_App_SendDebugCommand(uint32_t app_id, uint16_t type, uint16_t
         }
     }
     if (posted != kqx_ok) {
-        std::printf("Qxpubdnt_App_SendDebugCommand: Failed sending debug command to app id=%d; error=%d\r\n",
-                    static_cast<int>(app_id), static_cast<int>(posted));
+        Qx_Print_Format("Qxpubdnt_App_SendDebugCommand: Failed sending debug command to app id=%d; error=%d\r\n",
+                        static_cast<int>(app_id), static_cast<int>(posted));
         return posted;
     }
     const eQxStatus waited =
@@ -124,8 +116,8 @@ eQxStatus Qxpubdnt_App_SendDebugCommand(uint32_t app_id, uint16_t type, uint16_t
 
 eQxStatus Qxpubdnt_App_DebugCommandResult(const void* result, uint32_t size) {
     if (prv_inconsistent(result, size)) {
-        std::printf("Qxpubdnt_App_DebugCommandResult: Invalid result buffer. result=%p size=%u\r\n", result,
-                    static_cast<unsigned>(size));
+        Qx_Print_Format("Qxpubdnt_App_DebugCommandResult: Invalid result buffer. result=%p size=%u\r\n", result,
+                        static_cast<unsigned>(size));
         return kqx_invalid_param;
     }
     if (!s_channel.initialised) {
@@ -140,10 +132,10 @@ eQxStatus Qxpubdnt_App_DebugCommandResult(const void* result, uint32_t size) {
         s_channel.active = false;
         s_channel.target = QXAPPID_INVALID;
         if (size > s_channel.result_size) {
-            std::printf("Qxpubdnt_App_DebugCommandResult: command result from app id=%d too large. expected "
-                        "size=%d actual size=%llu\r\n",
-                        static_cast<int>(caller), static_cast<int>(size),
-                        static_cast<unsigned long long>(s_channel.result_size));
+            Qx_Print_Format("Qxpubdnt_App_DebugCommandResult: command result from app id=%d too large. expected "
+                            "size=%d actual size=%llu\r\n",
+                            static_cast<int>(caller), static_cast<int>(size),
+                            static_cast<unsigned long long>(s_channel.result_size));
             if (s_channel.result != nullptr) {
                 std::memset(s_channel.result, 0, s_channel.result_size);
             }
@@ -159,8 +151,8 @@ eQxStatus Qxpubdnt_App_DebugCommandResult(const void* result, uint32_t size) {
         // The sender hears what became of its answer.
         s_channel.answer = status;
     } else {
-        std::printf("Qxpubdnt_App_DebugCommandResult: no debug command active for app id=%d\r\n",
-                    static_cast<int>(caller));
+        Qx_Print_Format("Qxpubdnt_App_DebugCommandResult: no debug command active for app id=%d\r\n",
+                        static_cast<int>(caller));
         status = kqx_object_unavailable;
     }
     Qx_Vos_EventFlagsSet(&s_channel.flags, kAnswered, 1);

@@ -360,6 +360,42 @@ void Qx_ServiceDisplay_Start() {
 
 tQxVosMsgQueueHandle Qx_ServiceDisplay_GetQueue() { return s_state.queue.load(); }
 
+void Qx_ServiceDisplay_ResetForTest() {
+    // Each close runs prv_client_closed, which takes "DISPSVC" and frees the handle.
+    for (tClient& client : s_clients) {
+        if (client.channel > 0) {
+            Qx_Vos_MsgChannelClose(client.channel);
+        }
+        client = {};
+    }
+    if (s_state.settings_handle > 0) {
+        Qx_SettingsMgr_Close(s_state.settings_handle);
+    }
+    if (s_state.timer != 0) {
+        Qx_Vos_TimerDelete(s_state.timer);
+    }
+    const tQxVosMsgQueueHandle queue = s_state.queue.exchange(0);
+    if (queue > 0) {
+        Qx_Vos_MsgQueueDelete(queue);
+    }
+    s_state.display_on.store(1);
+    s_state.aod_enabled.store(0);
+    s_state.app_brightness = QX_DISPLAY_BRIGHTNESS_NONE;
+    s_state.forced_brightness = QX_DISPLAY_BRIGHTNESS_NONE;
+    s_state.nit_override = 0;
+    s_state.last_touch_ms = 0;
+    s_state.sample_period_ms = 0;
+    s_state.next_sample_due = 0;
+    s_state.driver_ready = 0;
+    s_state.resample = 0;
+    s_state.settings_handle = 0;
+    s_state.power_queue = 0;
+    s_state.ambient_lux.store(0);
+    s_state.ambient_level.store(0);
+    s_state.timer = 0;
+    s_state.driver_event = 0;
+}
+
 void Qx_ServiceDisplay_HandleMsg(uint16_t type, uint16_t subtype, const void* payload, uint32_t length) {
     uint32_t value = 0;
     if (payload != nullptr) {

@@ -48,6 +48,9 @@ void Qx_ServiceDisplay_Setup();
 void Qx_ServiceDisplay_Start();
 void Qx_ServiceDisplay_HandleMsg(uint16_t type, uint16_t subtype, const void* payload, uint32_t length);
 tQxVosMsgQueueHandle Qx_ServiceDisplay_GetQueue();
+// Tests: undoes the set-up (clients, queue, timer, settings handle) and forgets the
+// levels, the display state and the ambient sample; the handle table stays.
+void Qx_ServiceDisplay_ResetForTest();
 
 // Requests; each returns the post status.
 // 7 for a level above 100 other than 255.

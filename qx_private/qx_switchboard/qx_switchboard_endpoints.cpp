@@ -1,7 +1,6 @@
 #include "qx_private/qx_switchboard/qx_switchboard_endpoints.h"
 
 #include <cstring>
-#include <mutex>
 
 #include <pb_decode.h>
 
@@ -11,6 +10,7 @@
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_switchboard/qx_switchboard_util.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_switchboard/qx_switchboard_endpoints";
 static constexpr uint32_t kQxAssertType = 84;
@@ -20,7 +20,7 @@ static constexpr eQxStatus kqx_swb_launch_unavailable = QxStatus(9);
 
 namespace {
 // One reply buffer for replies typed on the watch; callers on two threads take turns.
-std::mutex s_reply_lock;
+tQxVosLazyMutex s_reply_lock = {{}, {}, "SwbReply"};
 uint8_t s_reply_buffer[QX_SWB_REPLY_BUFFER];
 
 struct tResponseCtx {
@@ -331,7 +331,7 @@ eQxStatus Qx_Switchboard_Endpoint_SendResponseMessage(uint32_t section_id, const
     tTypedReply reply = {text, length};
     int32_t result = 0;
     {
-        std::lock_guard<std::mutex> guard(s_reply_lock);
+        tQxVosLock guard(&s_reply_lock);
         result = Qx_Switchboard_DecodeResponseMessage(open.file, open.length, open.record_id, s_reply_buffer,
                                                       QX_SWB_REPLY_BUFFER, prv_send_typed, &reply);
     }

@@ -1,7 +1,6 @@
 #include "qx_private/qx_switchboard/qx_switchboard_local_record.h"
 
 #include <cstring>
-#include <mutex>
 
 #include <pb_encode.h>
 
@@ -10,6 +9,7 @@
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_switchboard/qx_switchboard_util.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr eQxStatus kqx_swb_encode_failed = QxStatus(4);
 
 // Creation keeps r and the static buffer for the length of one record, so
 // creations from two threads take turns.
-std::mutex s_create_lock;
+tQxVosLazyMutex s_create_lock = {{}, {}, "SwbLocalCreate"};
 uint32_t s_current_id;
 uint8_t s_record_buffer[QX_SWB_LOCAL_RECORD_SIZE];
 
@@ -235,7 +235,7 @@ eQxStatus prv_create(const tQxSwbLocalNotif* d, uint32_t* out_record_id, tEncode
     if (d == nullptr) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::mutex> guard(s_create_lock);
+    tQxVosLock guard(&s_create_lock);
     s_current_id = Qx_Swb_LocalIdGen_Next(QX_SWB_LOCAL_ID_BLOCK);
     const uint32_t r = s_current_id;
     Qx_DebugLog(kQxDebugLogLevel_Debug, "Local ID =  %8x", r);

@@ -354,3 +354,10 @@ eQxStatus Qx_Switchboard_Init() {
     Qxsys_Notif_SetRouteHook(Qx_Switchboard_Router_SendEvent);
     return kqx_ok;
 }
+
+void Qx_Switchboard_ResetForTest() {
+    Qx_Switchboard_Router_Deinit();
+    Qx_Switchboard_Scheduler_Deinit();
+    Qx_Switchboard_EndpointSnooze_ResetForTest();
+    Qx_Switchboard_Ttl_ResetForTest();
+}

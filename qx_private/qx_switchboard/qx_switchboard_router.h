@@ -61,3 +61,6 @@ eQxStatus Qx_Switchboard_ServiceEndpointMsg(uint16_t type, uint16_t subtype, uin
 
 void Qx_Switchboard_EarlyInit();
 eQxStatus Qx_Switchboard_Init();
+// Tests: undoes the start-up (the router's channels, the scheduler's, snooze and
+// time-to-live timers, the snoozed records), so the next start-up is a first one.
+void Qx_Switchboard_ResetForTest();

@@ -130,6 +130,14 @@ eQxStatus Qx_Switchboard_EndpointSnooze_Init() {
 
 tQxVosTimerHandle Qx_Switchboard_EndpointSnooze_GetTimer() { return s_timer; }
 
+void Qx_Switchboard_EndpointSnooze_ResetForTest() {
+    Qx_Switchboard_EndpointSnooze_ClearAll();
+    if (s_timer != 0) {
+        Qx_Vos_TimerDelete(s_timer);
+        s_timer = 0;
+    }
+}
+
 int32_t Qx_Switchboard_DecodeSnooze(FILE* file, uint32_t length, tQxSwbSnoozeFn fn, void* user_data) {
     if (file == nullptr || fn == nullptr) {
         return -1;

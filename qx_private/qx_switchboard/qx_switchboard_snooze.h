@@ -35,6 +35,8 @@ void Qx_Switchboard_EndpointSnooze_RemoveRecord(uint32_t record_id);
 const tQxSwbSnoozeSlot* Qx_Switchboard_EndpointSnooze_GetFirst();
 void Qx_Switchboard_EndpointSnooze_ClearAll();
 tQxVosTimerHandle Qx_Switchboard_EndpointSnooze_GetTimer();
+// Tests: forgets every snoozed record and deletes the timer.
+void Qx_Switchboard_EndpointSnooze_ResetForTest();
 
 typedef int32_t (*tQxSwbSnoozeFn)(void* user_data, const tQxSwbSnooze* body);
 // 0 when the function returned 0, -2 when not, -1 missing argument or decode failure.

@@ -151,6 +151,13 @@ eQxStatus Qx_Switchboard_Ttl_Init() {
 
 tQxVosTimerHandle Qx_Switchboard_Ttl_GetTimer() { return s_timer; }
 
+void Qx_Switchboard_Ttl_ResetForTest() {
+    if (s_timer != 0) {
+        Qx_Vos_TimerDelete(s_timer);
+        s_timer = 0;
+    }
+}
+
 eQxStatus Qx_Switchboard_Ttl_HandleTimer(uint16_t type, uint16_t subtype, uint32_t time, const void* payload) {
     if (type != kqx_msg_timer || subtype != QX_SWB_TTL_TIMER_SUBTYPE) {
         return kqx_ok;

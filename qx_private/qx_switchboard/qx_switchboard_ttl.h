@@ -26,3 +26,5 @@ eQxStatus Qx_Switchboard_Ttl_CheckRecord(pb_istream_t* stream, bool* out_expired
 eQxStatus Qx_Switchboard_Ttl_ParseConfig(uint32_t section_id, tQxSwbTtlConfig* out);
 eQxStatus Qx_Switchboard_Ttl_GetNextExpiry(uint32_t* out_seconds);
 tQxVosTimerHandle Qx_Switchboard_Ttl_GetTimer();
+// Tests: deletes the timer.
+void Qx_Switchboard_Ttl_ResetForTest();

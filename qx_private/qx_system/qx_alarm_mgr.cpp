@@ -553,6 +553,16 @@ eQxStatus Qx_AlarmMgr_SmartAlarmCallback(uint64_t alarm_id) {
     return kqx_ok;
 }
 
+// A start after an earlier one replaces that start's timers.
+static void prv_delete_timers() {
+    for (tQxVosTimerHandle* timer : {&s_snooze_timer, &s_alarm_timer, &s_failsafe_timer, &s_smart_timer}) {
+        if (*timer != 0) {
+            Qx_Vos_TimerDelete(*timer);
+            *timer = 0;
+        }
+    }
+}
+
 eQxStatus Qx_AlarmMgr_Init(uint32_t app_id, tQxVosMsgQueueHandle service_queue) {
     (void)app_id;
     if (!Qx_UserAlarms_IsInitialised()) {
@@ -574,12 +584,16 @@ eQxStatus Qx_AlarmMgr_Init(uint32_t app_id, tQxVosMsgQueueHandle service_queue) 
     // that never comes before any install or removal could finish.
     memset(&s_snooze, 0, sizeof s_snooze);
     s_snooze_end = 0;
+    prv_delete_timers();
     for (tQxVosTimerHandle* timer : {&s_snooze_timer, &s_alarm_timer, &s_failsafe_timer, &s_smart_timer}) {
         QX_CHECK_AT(Qx_Vos_TimerCreate(timer, service_queue, QX_ALARM_MGR_TIMER_SUBTYPE) == kqx_ok, kQxSource,
                     __LINE__);
     }
     QX_CHECK_AT(Qx_Vos_TimerEnableRelClock(s_failsafe_timer, kqx_Min) == kqx_ok, kQxSource, __LINE__);
     QxCountdown_CreateTimers(service_queue);
+    if (s_kv > 0) {
+        Qx_Kv_Close(s_kv);
+    }
     s_kv = 0;
     if (Qx_Kv_Open(kqx_kv_store_system, &s_kv) != kqx_ok) {
         prv_assert(__LINE__, "Qx_AlarmMgr_Init", "status == kqx_ok");
@@ -593,6 +607,34 @@ eQxStatus Qx_AlarmMgr_Init(uint32_t app_id, tQxVosMsgQueueHandle service_queue) 
     Qx_UserAlarms_Clean();
     prv_save();
     return kqx_ok;
+}
+
+void Qx_AlarmMgr_ResetForTest() {
+    for (tQxVosMsgChannelHandle channel : s_clients) {
+        if (channel != 0) {
+            Qx_Vos_MsgChannelClose(channel);
+        }
+    }
+    s_clients.fill(0);
+    Qx_UserAlarms_UnregisterListener(prv_alarm_mgr_on_alarms_changed);
+    prv_delete_timers();
+    tQxHandle kv = s_kv;
+    if (kv <= 0 && Qx_Kv_Open(kqx_kv_store_system, &kv) != kqx_ok) {
+        kv = 0;
+    }
+    QxCountdown_ResetForTest(kv);
+    if (kv > 0) {
+        Qx_Kv_Close(kv);
+    }
+    s_kv = 0;
+    s_started = false;
+    s_queue = 0;
+    memset(&s_snooze, 0, sizeof s_snooze);
+    s_snooze_end = 0;
+    s_programmed = 0;
+    s_busy = false;
+    s_expiries = 0;
+    s_smart.fill(0);
 }
 
 eQxStatus Qx_AlarmMgr_driver_service(uint16_t type, uint16_t subtype, uint32_t time, uint64_t payload) {

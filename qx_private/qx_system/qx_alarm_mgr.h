@@ -79,6 +79,9 @@ void Qx_AlarmMgr_SetHooks(const tQxAlarmMgrHooks* hooks);
 
 // Start-up on the service thread.
 eQxStatus Qx_AlarmMgr_Init(uint32_t app_id, tQxVosMsgQueueHandle service_queue);
+// Tests: stops the manager (its timers, clients and listener go) and deletes the
+// stored countdowns; the alarm table has its own reset.
+void Qx_AlarmMgr_ResetForTest();
 // Alarm, snooze, failsafe, smart-wake, hourly and countdown expiries (type 13,
 // subtype 23, payload the timer handle) and the restart request (type 22, subtype 24).
 eQxStatus Qx_AlarmMgr_driver_service(uint16_t type, uint16_t subtype, uint32_t time, uint64_t payload);

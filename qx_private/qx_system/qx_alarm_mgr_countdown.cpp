@@ -155,9 +155,25 @@ static void prv_free(uint32_t i) {
     s_owners[i] = 0;
 }
 
+static void prv_delete_timer(tQxVosTimerHandle* timer) {
+    if (*timer != 0) {
+        Qx_Vos_TimerDelete(*timer);
+        *timer = 0;
+    }
+}
+
+// A start after an earlier one replaces that start's system timers.
+static void prv_delete_timers() {
+    for (tQxVosTimerHandle& timer : s_handles) {
+        prv_delete_timer(&timer);
+    }
+    prv_delete_timer(&s_hourly);
+}
+
 void QxCountdown_CreateTimers(tQxVosMsgQueueHandle queue) {
     s_last_used = kQxNoTimer;
     s_owners.fill(0);
+    prv_delete_timers();
     for (uint32_t i = 0; i < QX_COUNTDOWN_TIMERS; i++) {
         QX_CHECK_AT(Qx_Vos_TimerCreate(&s_handles[i], queue, QX_ALARM_MGR_TIMER_SUBTYPE) == kqx_ok, kQxSource,
                     __LINE__);
@@ -496,4 +512,22 @@ eQxStatus Qxpub_AlarmMgr_TimerGetLastUsed(tQxCountdownTimerInfo* info) {
     }
     prv_to_info(s_last_used, info);
     return kqx_ok;
+}
+
+void QxCountdown_ResetForTest(tQxHandle kv) {
+    prv_delete_timers();
+    if (kv > 0) {
+        for (uint16_t i = 0; i < QX_COUNTDOWN_TIMERS; i++) {
+            Qx_Kv_Delete(kv, kqx_kv_key_timer_base + i);
+            Qx_Kv_Delete(kv, kqx_kv_key_timer_label_base + i);
+        }
+    }
+    for (uint32_t i = 0; i < QX_COUNTDOWN_TIMERS; i++) {
+        s_timers[i] = {};
+        s_timers[i].state = kqx_countdown_uninitialized;
+    }
+    s_owners.fill(0);
+    s_last_used = kQxNoTimer;
+    s_kv = 0;
+    s_hooks = kQxStandInHooks;
 }

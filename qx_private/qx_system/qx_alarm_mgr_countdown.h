@@ -19,3 +19,6 @@ void QxCountdown_FreeOrphans();
 bool QxCountdown_HandleTimer(tQxVosTimerHandle timer);
 tQxVosTimerHandle QxCountdown_GetHourlyTimer();
 tQxVosTimerHandle QxCountdown_GetTimer(uint32_t index);
+// Tests: deletes the timers and the stored countdowns and labels (kv, the open
+// system store, or 0), and restores the stand-in hooks.
+void QxCountdown_ResetForTest(tQxHandle kv);

@@ -300,6 +300,9 @@ bool Qx_UserAlarms_Validate() {
 eQxStatus Qx_UserAlarms_Init() {
     QX_CHECK_AT(Qx_Vos_MutexCreate(&s_lock, "Alarms Mutex") == kqx_ok, kQxSource, __LINE__);
     prv_empty();
+    if (s_kv > 0) {
+        Qx_Kv_Close(s_kv);  // a start after an earlier one reads through a handle of its own
+    }
     s_kv = 0;
     s_listeners.fill(nullptr);
     Qx_UserAlarms_Read();
@@ -311,6 +314,26 @@ eQxStatus Qx_UserAlarms_Init() {
 }
 
 bool Qx_UserAlarms_IsInitialised() { return s_initialised; }
+
+void Qx_UserAlarms_ResetForTest() {
+    tQxHandle kv = s_kv;
+    if (kv <= 0 && Qx_Kv_Open(kqx_kv_store_system, &kv) != kqx_ok) {
+        kv = 0;
+    }
+    if (kv > 0) {
+        Qx_Kv_Delete(kv, kqx_kv_key_alarms);
+        Qx_Kv_Delete(kv, kqx_kv_key_alarm_app_map);
+        for (uint16_t slot = 0; slot < QX_ALARM_ENTRY_SLOTS; slot++) {
+            Qx_Kv_Delete(kv, kqx_kv_key_alarm_token_base + slot);
+            Qx_Kv_Delete(kv, kqx_kv_key_alarm_message_base + slot);
+        }
+        Qx_Kv_Close(kv);
+    }
+    s_kv = 0;
+    prv_empty();
+    s_listeners.fill(nullptr);
+    s_initialised = false;
+}
 
 void Qx_UserAlarms_Lock() {
     QX_CHECK_AT(Qx_Vos_MutexLock(&s_lock, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);

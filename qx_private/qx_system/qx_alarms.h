@@ -118,6 +118,9 @@ inline uint64_t QxAlarm_MakeId(uint32_t hi, uint32_t lo) { return (static_cast<u
 // Start-up: creates "Alarms Mutex", loads, checks and, when the check changed it, saves the table.
 eQxStatus Qx_UserAlarms_Init();
 bool Qx_UserAlarms_IsInitialised();
+// Tests: forgets the table, its listeners and its stored records (table, map and
+// alert strings), so the next start-up finds an empty store.
+void Qx_UserAlarms_ResetForTest();
 void Qx_UserAlarms_Lock();
 void Qx_UserAlarms_Unlock();
 // Holds "Alarms Mutex" for a scope.

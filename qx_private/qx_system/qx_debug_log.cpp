@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,7 @@ static std::atomic<bool> s_serial_on{false};
 // exists yet, so lines of different threads never mix. Recursive so that a log
 // call made while a line is being built (the OS layer logs its own failures)
 // cannot deadlock.
-static std::recursive_mutex s_line_lock;
+static tQxVosLazyMutex s_line_lock = {{}, {}, "log_lines"};
 static thread_local int s_line_depth = 0;
 
 static char prv_level_letter(uint32_t level) {
@@ -68,6 +67,8 @@ static void prv_build_prefix(uint32_t level, char* prefix) {
                   static_cast<int>(width), name);
 }
 
+static void prv_write_text(const char* text, size_t size);
+
 static void prv_write_line(uint32_t level, const char* prefix, const char* message) {
     const char* colour = level == kQxDebugLogLevel_Warning ? kQxColourWarning
                          : level == kQxDebugLogLevel_Error ? kQxColourError
@@ -75,17 +76,21 @@ static void prv_write_line(uint32_t level, const char* prefix, const char* messa
     std::string line;
     line.reserve(std::strlen(prefix) + std::strlen(message) + 16);
     line.append(colour).append(prefix).append(message).append(kQxColourReset).append("\r\n");
+    prv_write_text(line.data(), line.size());
+}
 
+static void prv_write_text(const char* text, size_t size) {
     // "serial_logs" is taken first (once it exists) so the order with other holders
-    // of that OS mutex stays as it always was; a nested call on this thread already
-    // holds it.
-    bool take_serial = s_serial_on.load() && s_line_depth == 0;
+    // of that OS mutex stays as it always was. The outermost log or print call on
+    // this thread (depth 1) takes it; a nested call (the OS layer logging a failure
+    // of its own while the line is written) already holds it.
+    bool take_serial = s_serial_on.load() && s_line_depth == 1;
     if (take_serial) {
         Qx_Vos_MutexLock(&s_serial_mutex, QX_VOS_WAIT_FOREVER);
     }
     {
-        std::lock_guard<std::recursive_mutex> guard(s_line_lock);
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        tQxVosLock guard(&s_line_lock);
+        std::fwrite(text, 1, size, stdout);
         std::fflush(stdout);
     }
     if (take_serial) {
@@ -152,7 +157,7 @@ void Qx_DebugLog_SetLevel(uint32_t threshold) {
 uint32_t Qx_DebugLog_GetLevel() { return s_threshold.load(); }
 
 eQxStatus Qx_DebugLog_InitSerialMutex() {
-    std::lock_guard<std::recursive_mutex> guard(s_line_lock);
+    tQxVosLock guard(&s_line_lock);
     if (s_serial_on.load()) {
         return kqx_ok;  // a second call must not re-create a mutex lines may be using
     }
@@ -175,6 +180,25 @@ void Qx_DebugLog_Puts(uint8_t level, const char* text) {
 void Qx_Print_String(const char* text) {
     std::fputs(text != nullptr ? text : "[NULL]", stdout);
     std::fflush(stdout);
+}
+
+void Qx_Print_Format(const char* format, ...) {
+    s_line_depth++;
+    char stack_text[QX_DEBUG_LOG_MESSAGE_SIZE];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(stack_text, sizeof stack_text, format != nullptr ? format : "", args);
+    va_end(args);
+    if (n > 0 && static_cast<size_t>(n) < sizeof stack_text) {
+        prv_write_text(stack_text, static_cast<size_t>(n));
+    } else if (n > 0) {
+        std::vector<char> long_text(static_cast<size_t>(n) + 1);
+        va_start(args, format);
+        std::vsnprintf(long_text.data(), long_text.size(), format, args);
+        va_end(args);
+        prv_write_text(long_text.data(), static_cast<size_t>(n));
+    }
+    s_line_depth--;
 }
 
 void Qx_Print_Int(const char* label, int32_t value, bool is_unsigned) {

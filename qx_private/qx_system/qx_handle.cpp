@@ -4,18 +4,18 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_resource_mgr.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_system/qx_handle";
 static constexpr uint32_t kAssertType = 50;
 static constexpr uint8_t kNoApp = static_cast<uint8_t>(QXAPPID_INVALID);
 
 // Every initialised table, newest first, for dumps.
-static std::mutex s_tables_mutex;
+static tQxVosLazyMutex s_tables_mutex = {{}, {}, "HandleTables"};
 static tQxHandleTable* s_tables = nullptr;
 
 namespace {
@@ -136,7 +136,7 @@ eQxStatus Qx_Handle_Init(tQxHandleTable* table, tQxHandleEntry* entries, uint32_
     }
 
     {
-        std::lock_guard<std::mutex> guard(s_tables_mutex);
+        tQxVosLock guard(&s_tables_mutex);
         table->next = s_tables;
         s_tables = table;
     }
@@ -437,7 +437,7 @@ void Qx_Handle_Dump(tQxHandleTable* table) {
 }
 
 void Qx_Handle_DumpAll(const char* name) {
-    std::lock_guard<std::mutex> guard(s_tables_mutex);
+    tQxVosLock guard(&s_tables_mutex);
     for (tQxHandleTable* table = s_tables; table != nullptr; table = table->next) {
         if (std::strcmp(table->name, "MQueue") == 0) {
             continue;

@@ -301,6 +301,29 @@ eQxStatus Qxsys_AppIdle_Init(tQxVosMsgQueueHandle service_queue) {
     return kqx_ok;
 }
 
+void Qxsys_AppIdle_ResetForTest() {
+    for (tQxVosTimerHandle* timer : {&s_idle.dim_timer, &s_idle.off_timer}) {
+        if (*timer != 0) {
+            Qx_Vos_TimerDelete(*timer);
+            *timer = 0;
+        }
+    }
+    s_idle.service_queue.store(0);
+    s_idle.gui_queue = 0;
+    s_idle.backlight_delay.store(QX_APP_IDLE_DEFAULT_DELAY_MS);
+    s_idle.timeout_ms = QX_APP_IDLE_DEFAULT_DELAY_MS;
+    s_idle.override_timeout = -1;
+    s_idle.timers_enabled = 1;
+    s_idle.cli_override = 0;
+    s_idle.driver_event = 0;
+    s_idle.off_hold.store(0);
+    s_idle.stay_on.store(0);
+    s_idle.system_up = 0;
+    s_idle.aod_dimmed = 0;
+    s_idle.fwup_active = 0;
+    s_system_up_reported.store(0);
+}
+
 uint32_t Qxsys_AppIdle_UpdateBacklightDelay() {
     uint16_t delay = 0;
     if (QxSystemSettings_Get(kqx_system_setting_backlight_delay, &delay, sizeof(delay)) != kqx_ok) {

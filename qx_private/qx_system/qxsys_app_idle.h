@@ -53,6 +53,8 @@ enum eQxAppIdleEvent : uint32_t {
 // Reads the backlight delay, creates and arms the dim and off timers on the
 // service queue.
 eQxStatus Qxsys_AppIdle_Init(tQxVosMsgQueueHandle service_queue);
+// Tests: deletes the policy's timers and forgets its state, the system-up report too.
+void Qxsys_AppIdle_ResetForTest();
 // One message of type 56 (subtype = eQxAppIdleMsg).
 eQxStatus Qxsys_AppIdle_HandleAppIdleMsg(int16_t subtype, uint32_t value);
 // The backlight_delay setting, 8000 when it cannot be read.

@@ -193,9 +193,10 @@ void prv_assert_log(const char* func, const char* expr, uint32_t line) {
 }
 
 void prv_print_reset_banner() {
-    printf("\nCongratulations!  Your Pomel has been selected to take part in an exciting\r\nnew opportunity called "
-           "%s().\r\n\nThis may take a few minutes.  Thank you for your patience.\r\n\n",
-           "_Appmgr_RemoveAllApps");
+    Qx_Print_Format("\nCongratulations!  Your Pomel has been selected to take part in an exciting\r\n"
+                    "new opportunity called %s().\r\n\n"
+                    "This may take a few minutes.  Thank you for your patience.\r\n\n",
+                    "_Appmgr_RemoveAllApps");
     fflush(stdout);
 }
 
@@ -209,15 +210,15 @@ void prv_remove_all_apps() {
     for (uint32_t index = QXAPPID_FIRST_APP; index <= QXAPPID_LAST_APP; ++index) {
         Qxsys_Appmgr_RemoveApp(index);
         if (index <= kResetBannerPercentRows) {
-            printf("\rCompletion Percentage:  %d%%", static_cast<int>(index));
+            Qx_Print_Format("\rCompletion Percentage:  %d%%", static_cast<int>(index));
         } else {
-            printf("\rCompletion Percentage:  %d%% (Pomel always gives %d%%)", static_cast<int>(index),
-                   static_cast<int>(kResetBannerLast));
+            Qx_Print_Format("\rCompletion Percentage:  %d%% (Pomel always gives %d%%)", static_cast<int>(index),
+                            static_cast<int>(kResetBannerLast));
         }
     }
-    printf("\r%59s", "");
-    printf("\r%s() is complete.", "_Appmgr_RemoveAllApps");
-    printf("\n");
+    Qx_Print_Format("\r%59s", "");
+    Qx_Print_Format("\r%s() is complete.", "_Appmgr_RemoveAllApps");
+    Qx_Print_Format("\n");
     fflush(stdout);
     info = {};
     info.version = QXSYS_APPMGR_INFO_VERSION;

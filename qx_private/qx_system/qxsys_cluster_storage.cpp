@@ -55,15 +55,7 @@ std::array<tPrvSubscription, QXSYS_CLUSTER_SUBSCRIPTIONS> s_subs{};
 std::array<tPrvEvent, QXSYS_CLUSTER_EVENTS> s_events{};
 uint32_t s_next_sequence = 0;
 
-struct tPrvLock {
-    explicit tPrvLock(tQxVosMutex* m) : mutex(m) {
-        QX_CHECK_AT(Qx_Vos_MutexLock(mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
-    }
-    ~tPrvLock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(mutex) == kqx_ok, kQxSource, __LINE__); }
-    tPrvLock(const tPrvLock&) = delete;
-    tPrvLock& operator=(const tPrvLock&) = delete;
-    tQxVosMutex* mutex;
-};
+using tPrvLock = tQxVosLock;
 
 // The characters a key or a cluster name may hold besides ASCII letters and digits.
 bool prv_name_char_ok(char c) {

@@ -10,6 +10,7 @@
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qx_handle.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
@@ -37,11 +38,8 @@ static std::array<tQxHandleEntry, QX_GOAL_SUBSCRIPTIONS> s_entries{};
 static tQxHandle s_kv = 0;
 
 namespace {
-struct tGoalsLock {
-    tGoalsLock() { QX_CHECK_AT(Qx_Vos_MutexLock(&s_table.mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__); }
-    ~tGoalsLock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_table.mutex) == kqx_ok, kQxSource, __LINE__); }
-    tGoalsLock(const tGoalsLock&) = delete;
-    tGoalsLock& operator=(const tGoalsLock&) = delete;
+struct tGoalsLock : tQxVosLock {
+    tGoalsLock() : tQxVosLock(&s_table.mutex) {}
 };
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -278,11 +277,11 @@ static void prv_startup_line(const char* format, const char* text, int32_t numbe
     Qx_Mftest_Dispatch(Qx_Mftest_GetRootTable(), sizeof(s_line), s_line);
 }
 
-static std::mutex s_startup_mutex;
+static tQxVosLazyMutex s_startup_mutex = {{}, {}, "MftestStartup"};
 static tQxMftestStartup s_startup = {nullptr, nullptr, nullptr, 0};
 
 void Qx_Mftest_SetStartup(const tQxMftestStartup* startup) {
-    std::lock_guard<std::mutex> lock(s_startup_mutex);
+    tQxVosLock lock(&s_startup_mutex);
     s_startup = startup != nullptr ? *startup : tQxMftestStartup{nullptr, nullptr, nullptr, 0};
 }
 
@@ -326,7 +325,7 @@ void Qx_Mftest_RunRxThread(void* arg) {
     prv_banner();
     tQxMftestStartup startup;
     {
-        std::lock_guard<std::mutex> lock(s_startup_mutex);
+        tQxVosLock lock(&s_startup_mutex);
         startup = s_startup;
     }
     Qx_Mftest_RunStartupCommands(&startup);

@@ -51,9 +51,8 @@ tQxutilMsgMgr s_events = {kClientSlots, kqx_msg_notification, kAssertType, s_cli
 std::atomic<tQxNotifRouteFn> s_route_hook{nullptr};
 std::atomic<tQxNotifAodFn> s_aod_hook{nullptr};
 
-struct tStoreLock {
-    tStoreLock() { QX_CHECK_AT(Qx_Vos_MutexLock(&s_lock, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__); }
-    ~tStoreLock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_lock) == kqx_ok, kQxSource, __LINE__); }
+struct tStoreLock : tQxVosLock {
+    tStoreLock() : tQxVosLock(&s_lock) {}
 };
 
 // Where each text lives: its length field, its pointer, its place after the

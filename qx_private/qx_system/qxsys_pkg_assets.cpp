@@ -354,12 +354,12 @@ eQxStatus Qxsys_PkgMgr_InstallAssetsFromBundle(tQxAppBundle* bundle, uint32_t id
     Qx_AppBundle_RewindFiles(bundle);
     while (Qx_AppBundle_NextFile(bundle, &info)) {
         if (write == 0) {
-            printf("%s  %u\n", info.name, info.size);
+            Qx_Print_Format("%s  %u\n", info.name, info.size);
             ++done;
             continue;
         }
         const uint32_t percent = total != 0 ? done * 100 / total : 0;
-        printf("\rInstalling:  %u%%", percent);
+        Qx_Print_Format("\rInstalling:  %u%%", percent);
         fflush(stdout);
         if ((percent & 0x6) == 0 && percent > s_notified_percent) {
             s_notified_percent = percent;
@@ -385,7 +385,7 @@ eQxStatus Qxsys_PkgMgr_InstallAssetsFromBundle(tQxAppBundle* bundle, uint32_t id
         Qxsys_AppAssetManifest_Compact(manifest, steps);
         Qxsys_AppAssetManifest_Close(manifest);
     }
-    printf("\n");
+    Qx_Print_Format("\n");
     fflush(stdout);
     Qx_DebugLog(kQxDebugLogLevel_Always, "Installing Done!");
     Qx_DebugLog(kQxDebugLogLevel_Always, "Time spent installing assets (ms): %u", Qx_Vos_GetTimeMs() - started);

@@ -1,9 +1,9 @@
 #include "qx_private/qx_system/qxsys_resource_mgr.h"
 
 #include <array>
-#include <mutex>
 
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 namespace {
 struct tQxsysResourceReg {
@@ -12,7 +12,7 @@ struct tQxsysResourceReg {
 };
 }  // namespace
 
-static std::mutex s_mutex;
+static tQxVosLazyMutex s_mutex = {{}, {}, "ResourceMgr"};
 static std::array<tQxsysResourceReg, QXSYS_RESOURCE_MGR_MAX_REGISTRATIONS> s_regs{};
 static uint32_t s_count = 0;
 
@@ -20,7 +20,7 @@ eQxStatus Qxsys_ResourceMgr_Register_Global(tQxsysResourceCleanupFn cleanup, voi
     if (cleanup == nullptr) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::mutex> guard(s_mutex);
+    tQxVosLock guard(&s_mutex);
     for (uint32_t i = 0; i < s_count; ++i) {
         if (s_regs[i].cleanup == cleanup && s_regs[i].ctx == ctx) {
             return kqx_ok;
@@ -40,7 +40,7 @@ eQxStatus Qxsys_ResourceMgr_CleanupApp(uint32_t app_id) {
     std::array<tQxsysResourceReg, QXSYS_RESOURCE_MGR_MAX_REGISTRATIONS> regs;
     uint32_t count = 0;
     {
-        std::lock_guard<std::mutex> guard(s_mutex);
+        tQxVosLock guard(&s_mutex);
         regs = s_regs;
         count = s_count;
     }

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -14,6 +13,7 @@
 #include "qx_private/qx_system/qxsys_cluster_storage.h"
 #include "qx_private/qx_system/qxsys_init_tracking.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
@@ -36,7 +36,7 @@ struct tServiceSlot {
 // Both the "JsServices" thread and the switcher's thread start and stop the
 // service, so the slot has one lock. It is recursive: a ping tick stops and
 // starts under it.
-std::recursive_mutex s_mutex;
+tQxVosLazyMutex s_mutex = {{}, {}, "ServiceLauncher"};
 tServiceSlot s_slot = {};
 // Exits still to come of processes the supervisor stopped itself: they must
 // not count as the running copy ending.
@@ -95,7 +95,7 @@ bool prv_runs(uint32_t app_id) {
 
 // Stops the slot's process; already_ended when its exit is what brought us here.
 eQxStatus prv_stop(uint32_t app_id, bool already_ended) {
-    std::lock_guard<std::recursive_mutex> lock(s_mutex);
+    tQxVosLock lock(&s_mutex);
     if (static_cast<uint32_t>(s_slot.app_id) != app_id) {
         return kqx_error;
     }
@@ -163,7 +163,7 @@ void prv_process_ended(const uint8_t* payload, uint32_t length) {
     }
     uint32_t app_id = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(s_mutex);
+        tQxVosLock lock(&s_mutex);
         if (process < s_stopped_exits.size() && s_stopped_exits[process] > 0) {
             // A copy the supervisor stopped: whatever runs now is another one.
             --s_stopped_exits[process];
@@ -205,7 +205,7 @@ int32_t prv_payload_id(const void* payload, uint32_t length) {
 void Qxsys_ServiceLauncher_SetHooks(const tQxServiceLauncherHooks* hooks) { s_hooks = hooks; }
 
 void Qxsys_ServiceLauncher_Init() {
-    std::lock_guard<std::recursive_mutex> lock(s_mutex);
+    tQxVosLock lock(&s_mutex);
     s_slot = {};
     s_stopped_exits = {};
 }
@@ -217,7 +217,7 @@ tQxVosMsgQueueHandle Qx_JsServices_GetQueue() {
 }
 
 eQxStatus Qxsys_ServiceLauncher_Start(uint32_t app_id, const char* const* args, uint32_t arg_count) {
-    std::lock_guard<std::recursive_mutex> lock(s_mutex);
+    tQxVosLock lock(&s_mutex);
     if (s_slot.running != 0) {
         Qx_DebugLog(kQxDebugLogLevel_Debug, "A Js service process already running ");
         return QxStatus(17);
@@ -278,13 +278,13 @@ eQxStatus Qxsys_ServiceLauncher_IsRunning(uint32_t app_id, bool* running) {
         Qxsys_Appmgr_GetAppType(app_id, &type) != kqx_ok || type != QXSYS_APP_TYPE_JS_SERVICE) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::recursive_mutex> lock(s_mutex);
+    tQxVosLock lock(&s_mutex);
     *running = prv_runs(app_id);
     return kqx_ok;
 }
 
 eQxStatus Qxsys_ServiceLauncher_GetAppIdByProcess(uint32_t process, uint32_t* app_id) {
-    std::lock_guard<std::recursive_mutex> lock(s_mutex);
+    tQxVosLock lock(&s_mutex);
     if (s_slot.app_id != 0 && process == s_slot.process_id) {
         if (app_id != nullptr) {
             *app_id = static_cast<uint32_t>(s_slot.app_id);
@@ -298,7 +298,7 @@ eQxStatus Qxsys_ServiceLauncher_GetAppIdByProcess(uint32_t process, uint32_t* ap
 }
 
 eQxStatus Qxsys_ServiceLauncher_SetServiceQueue(uint32_t app_id, tQxVosMsgQueueHandle queue) {
-    std::lock_guard<std::recursive_mutex> lock(s_mutex);
+    tQxVosLock lock(&s_mutex);
     if (!prv_runs(app_id)) {
         return kqx_error;
     }
@@ -307,7 +307,7 @@ eQxStatus Qxsys_ServiceLauncher_SetServiceQueue(uint32_t app_id, tQxVosMsgQueueH
 }
 
 eQxStatus Qxsys_ServiceLauncher_GetServiceQueue(uint32_t app_id, tQxVosMsgQueueHandle* queue) {
-    std::lock_guard<std::recursive_mutex> lock(s_mutex);
+    tQxVosLock lock(&s_mutex);
     if (!prv_runs(app_id) || queue == nullptr) {
         return kqx_error;
     }
@@ -318,14 +318,14 @@ eQxStatus Qxsys_ServiceLauncher_GetServiceQueue(uint32_t app_id, tQxVosMsgQueueH
 eQxStatus Qxsys_ServiceLauncher_SendToService(uint16_t subtype) {
     tQxVosMsgQueueHandle queue = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(s_mutex);
+        tQxVosLock lock(&s_mutex);
         queue = s_slot.queue;
     }
     return Qx_Vos_MsgQueueSend(queue, kqx_msg_launcher, subtype, Qx_Vos_GetTicksMs(), nullptr, 0);
 }
 
 eQxStatus Qxsys_ServiceLauncher_Pong(uint32_t app_id) {
-    std::lock_guard<std::recursive_mutex> lock(s_mutex);
+    tQxVosLock lock(&s_mutex);
     if (!prv_runs(app_id)) {
         return kqx_error;
     }
@@ -344,12 +344,12 @@ eQxStatus Qxsys_ServiceLauncher_RegisterServiceQueue(tQxVosMsgQueueHandle queue)
 }
 
 uint32_t Qxsys_ServiceLauncher_GetPingCount() {
-    std::lock_guard<std::recursive_mutex> lock(s_mutex);
+    tQxVosLock lock(&s_mutex);
     return s_slot.pings;
 }
 
 void Qxsys_ServiceLauncher_Ping() {
-    std::lock_guard<std::recursive_mutex> lock(s_mutex);
+    tQxVosLock lock(&s_mutex);
     if (s_slot.running == 0) {
         return;
     }
@@ -459,7 +459,7 @@ void Qx_JsServices_Thread(void* arg) {
     QX_CHECK_AT(Qx_Vos_TimerCreate(&s_ping_timer, queue, QXSYS_SERVICE_PING_TIMER) == kqx_ok, kQxSource, __LINE__);
     // A service started before the timer existed still gets its pings.
     {
-        std::lock_guard<std::recursive_mutex> lock(s_mutex);
+        tQxVosLock lock(&s_mutex);
         if (s_slot.running != 0) {
             prv_arm_ping_timer();
         }

@@ -1,19 +1,19 @@
 #include "qx_private/qx_util/qxutil_version.h"
 
 #include <cstdio>
-#include <mutex>
 
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 static constexpr char kQxSource[] = "qxutil_version.cpp";
 
-static std::mutex s_version_mutex;
+static tQxVosLazyMutex s_version_mutex = {{}, {}, "UtilVersion"};
 static bool s_override_set = false;
 static tQxutilVersion s_override = {};
 
 static tQxutilVersion prv_current()
 {
-    std::lock_guard<std::mutex> lock(s_version_mutex);
+    tQxVosLock lock(&s_version_mutex);
     return s_override_set ? s_override : QXUTIL_VERSION_DEFAULT;
 }
 
@@ -26,7 +26,7 @@ eQxStatus Qxutil_Version_Get(tQxutilVersion* out)
 
 eQxStatus Qxutil_Version_Set(const tQxutilVersion* version)
 {
-    std::lock_guard<std::mutex> lock(s_version_mutex);
+    tQxVosLock lock(&s_version_mutex);
     s_override_set = version != nullptr;
     s_override = version != nullptr ? *version : tQxutilVersion{};
     return kqx_ok;

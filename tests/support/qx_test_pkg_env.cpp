@@ -77,6 +77,17 @@ std::string QxTestPkgEnv_StartAppmgr() {
     return text;
 }
 
+void QxTestPkgEnv_StopAppmgrAndForget() {
+    Qxsys_Appmgr_Deinit();
+    char path[kQxVfsPathMax];
+    snprintf(path, sizeof(path), "/mnt/sysassets/vimo_em_kv_%d.bin", static_cast<int>(kqx_kv_store_appmgr));
+    char host[kQxVfsHostPathMax] = {};
+    Qx_Vfs_ResolveHostPathAs(QXAPPID_SYSTEM, path, host, nullptr);
+    if (host[0] != '\0') {
+        unlink(host);
+    }
+}
+
 eQxStatus QxTestPkgEnv_Install(const std::string& virtual_path) {
     tQxAppBundle bundle;
     std::memset(&bundle, 0, sizeof(bundle));

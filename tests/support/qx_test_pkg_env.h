@@ -23,6 +23,10 @@ struct QxTestQuietStdout {
 eQxStatus QxTestPkgEnv_Init();
 // Starts the application manager and gives what it printed on the way.
 std::string QxTestPkgEnv_StartAppmgr();
+// Stops the application manager and deletes its table's store, as a test process
+// of its own would leave it: the next start is the device's first, which prints
+// the reset banner and removes every application's folders and stores.
+void QxTestPkgEnv_StopAppmgrAndForget();
 // Removes every installed application but the preinstalled ones and the system
 // application, quietly: the packages a test installed live on in the file system
 // and the store, and the next test installs them afresh.

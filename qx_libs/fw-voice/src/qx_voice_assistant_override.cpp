@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "qx_libs/fw-voice/src/qx_voice_assistant_response.pb.h"
 #include "qx_libs/fw-voice/src/qx_voice_dep_app.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 // Module copies of the registration: a hook made later starts with them.
@@ -129,7 +129,7 @@ eQxStatus Qx_Voice_AssistantOverride_SendDoNotDisturbChanged(bool enabled) {
 // receiver reads them later on its own thread, so a block lives until it is
 // given back; the list of outstanding blocks guards against handles that are
 // not ours and against a second give-back.
-static std::mutex s_blocks_lock;
+static tQxVosLazyMutex s_blocks_lock = {{}, {}, "VoiceBlocks"};
 static std::vector<char*> s_blocks;
 
 // Handles given back lately: a second give-back is recognised without reading
@@ -141,7 +141,7 @@ void Qx_Voice_AssistantOverride_Free_Memory(const char* context) {
     char* block = nullptr;
     bool stale = false;
     {
-        std::lock_guard<std::mutex> guard(s_blocks_lock);
+        tQxVosLock guard(&s_blocks_lock);
         for (size_t i = 0; i < s_blocks.size(); ++i) {
             if (s_blocks[i] == context) {
                 block = s_blocks[i];
@@ -165,7 +165,7 @@ void Qx_Voice_AssistantOverride_Free_Memory(const char* context) {
 }
 
 uint32_t Qx_Voice_AssistantOverride_OutstandingResponses() {
-    std::lock_guard<std::mutex> guard(s_blocks_lock);
+    tQxVosLock guard(&s_blocks_lock);
     return static_cast<uint32_t>(s_blocks.size());
 }
 
@@ -196,7 +196,7 @@ bool prv_send(tQxVoiceSimHook* hook, const tQxVaResponse* response, const char* 
         return false;
     }
     {
-        std::lock_guard<std::mutex> guard(s_blocks_lock);
+        tQxVosLock guard(&s_blocks_lock);
         s_blocks.push_back(block);
     }
     tQxVaResponseEvent event{data, stream.bytes_written, block};

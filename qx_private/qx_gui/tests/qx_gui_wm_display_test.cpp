@@ -16,6 +16,8 @@ class WmDisplay : public ::testing::Test {
         QxWmTest_StartLoop(true);
         notices = Qx_Vos_MsgQueueCreate("SimControlNotif", 16, 32);
     }
+    // The notices go to the queue of that name found first: the next test's own.
+    void TearDown() override { (void)Qx_Vos_MsgQueueDelete(notices); }
     tQxVosMsgQueueHandle notices = 0;
 };
 

@@ -25,8 +25,46 @@ static constexpr uint16_t kStopType = 999;
 
 tQxWmRect QxWmTest_Rect(int16_t x, int16_t y, uint16_t w, uint16_t h) { return tQxWmRect{x, y, w, h}; }
 
-tQxVosMsgQueueHandle QxWmTest_StartHere() {
+// The GUI loop and the shell's ticks of QxWmTest_StartLoop: a test starts the
+// window manager afresh, so the threads an earlier test started end first. They
+// run detached (the last test's may still run when the process exits) and say
+// when they have left.
+static std::atomic<bool> s_loop_running{false};
+static std::atomic<bool> s_ticks_running{false};
+static std::atomic<bool> s_loop_stop{false};
+
+static void prv_stop_loop() {
+    s_loop_stop.store(true);
+    QxTest_WaitUntil([] { return !s_ticks_running.load(); });
+    // A wait inside the loop (a paint or tick answer) may take a wake for itself,
+    // so the wake is sent until the loop has seen the stop.
+    const tQxVosMsgQueueHandle queue = Qx_WM_GetGuiQueue();
+    QxTest_WaitUntil([queue] {
+        if (!s_loop_running.load()) {
+            return true;
+        }
+        (void)Qx_Vos_MsgQueueSend(queue, kqx_msg_internal, kqx_gui_wake_button, 0, nullptr, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return !s_loop_running.load();
+    });
+    s_loop_stop.store(false);
+}
+
+void QxWmTest_Reset() {
     Qx_Vos_Init(nullptr);
+    prv_stop_loop();
+    const tQxVosMsgQueueHandle old_queue = Qx_WM_GetGuiQueue();
+    Qx_WM_ResetForTest();
+    if (old_queue > 0) {
+        (void)Qx_Vos_MsgQueueDelete(old_queue);
+    }
+    s_gui_tid.store(0);
+    QxWmTestShell::presents.store(0);
+    QxWmTestShell::clears.store(0);
+}
+
+tQxVosMsgQueueHandle QxWmTest_StartHere() {
+    QxWmTest_Reset();
     WM_SetShellOps(&s_test_shell);
     tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("GUIQ", QX_GUI_QUEUE_DEPTH, QX_GUI_QUEUE_MSG_SIZE);
     Qx_WM_Init(queue);
@@ -35,25 +73,31 @@ tQxVosMsgQueueHandle QxWmTest_StartHere() {
 }
 
 tQxVosMsgQueueHandle QxWmTest_StartLoop(bool shell_ticks) {
-    Qx_Vos_Init(nullptr);
+    QxWmTest_Reset();
     WM_SetShellOps(&s_test_shell);
     std::atomic<tQxVosMsgQueueHandle> started{0};
+    s_loop_running.store(true);
     std::thread([&started] {
         tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("GUIQ", QX_GUI_QUEUE_DEPTH, QX_GUI_QUEUE_MSG_SIZE);
         Qx_WM_Init(queue);
         s_gui_tid.store(QxTest_ThreadId());
         started.store(queue);
-        Qx_Gui_MainLoop(queue);
+        while (!s_loop_stop.load()) {
+            Qx_Gui_LoopOnce(queue);
+        }
+        s_loop_running.store(false);
     }).detach();
     QxTest_WaitUntil([&started] { return started.load() != 0; });
     if (shell_ticks) {
+        s_ticks_running.store(true);
         std::thread([] {
-            for (;;) {
+            while (!s_loop_stop.load()) {
                 if (Qx_ServiceSdl_IsDisplayOn()) {
                     WM_DisplayStateCallback(1);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
+            s_ticks_running.store(false);
         }).detach();
     }
     return started.load();
@@ -84,6 +128,9 @@ QxWmFakeOwner::QxWmFakeOwner(bool auto_answer) : auto_answer_(auto_answer) {
 QxWmFakeOwner::~QxWmFakeOwner() {
     Qx_Vos_MsgQueueSend(queue_, kStopType, 0, 0, nullptr, 0);
     thread_.join();
+    // Gone with its thread: what the window manager still sends it fails at
+    // once, and the queue table has room for the next test's owners.
+    (void)Qx_Vos_MsgQueueDelete(queue_);
 }
 
 tQxWmHandle QxWmFakeOwner::Create(const tQxWmRect& rect, tQxWmHandle parent, bool resume) {

@@ -19,9 +19,12 @@ struct QxWmTestShell {
     static std::atomic<uint32_t> clears;
 };
 
+// Ends the GUI loop and shell ticks of QxWmTest_StartLoop, if running, deletes
+// "GUIQ" and puts the window manager back to before its start. Both starts call it.
+void QxWmTest_Reset();
 // Starts the OS layer's queues, "GUIQ" and the window manager on the calling thread.
 tQxVosMsgQueueHandle QxWmTest_StartHere();
-// Starts them on a thread of their own that then runs the GUI loop for ever.
+// Starts them on a thread of their own that then runs the GUI loop until the next reset.
 // shell_ticks: a stand-in for the window shell's event loop posts a redraw tick
 // every few milliseconds while the redraw switch is on; otherwise the test posts them.
 tQxVosMsgQueueHandle QxWmTest_StartLoop(bool shell_ticks);

@@ -65,6 +65,8 @@ TEST_F(WmTree, CreationFailures) {
         EXPECT_EQ(Qx_WM_CreateWindowEx("sys", &rect, Qx_WM_GetDesktopWindow(), queue, 1), -2);
         EXPECT_GT(Qx_WM_CreateWindow("one", &rect, Qx_WM_GetDesktopWindow(), queue), 0);
         EXPECT_EQ(Qx_WM_CreateWindow("two", &rect, Qx_WM_GetDesktopWindow(), queue), -2);
+        // An application holds one queue: the next test's process 5 needs it.
+        EXPECT_EQ(Qx_Vos_MsgQueueDelete(queue), kqx_ok);
     });
     // The table holds six windows in all: the desktop, the application's and four more.
     for (int i = 0; i < 4; ++i) {

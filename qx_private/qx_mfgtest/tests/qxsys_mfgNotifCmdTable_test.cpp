@@ -44,6 +44,7 @@ struct FakeCall {
     char active[QX_MFG_CALL_NUMBER_SIZE] = {};
     char held[QX_MFG_CALL_NUMBER_SIZE] = {};
     char ended[QX_MFG_CALL_ENDED_SIZE] = {};
+    uint32_t active_start = 0;
     std::vector<uint32_t> requests;
     std::vector<uint32_t> timeouts;
 };
@@ -56,7 +57,8 @@ const tQxMfgNotifPopupOps kOps = {
         if (g_call == nullptr) return false;
         *out = {&g_call->state,         &g_call->call_count,         &g_call->answer_pending,
                 &g_call->on_hold,       &g_call->battery_level,      &g_call->battery_overridden,
-                g_call->active,         g_call->held,                g_call->ended};
+                g_call->active,         g_call->held,                g_call->ended,
+                &g_call->active_start};
         return true;
     },
     [](uint32_t ms) { g_call->timeouts.push_back(ms); },
@@ -292,6 +294,11 @@ TEST_F(MfgNotifMenu, CallPopupRowsEditTheLiveState) {
     EXPECT_EQ(2u, call.call_count) << "a counted call stays as it is";
     EXPECT_EQ(kPass, Console("swb popup_call call_active 1234567890123456789012345"));
     EXPECT_STREQ("1234567890123456789", call.active);
+    // The active call starts now, and a second number does not restart it.
+    EXPECT_NE(0u, call.active_start) << "the active call has no start for its timer";
+    call.active_start = 7;
+    EXPECT_EQ(kPass, Console("swb popup_call call_active 555"));
+    EXPECT_EQ(7u, call.active_start);
     EXPECT_EQ(kPass, Console("swb popup_call call_held 555"));
     EXPECT_STREQ("555", call.held);
     EXPECT_EQ(kPass, Console("swb popup_call call_end " + std::string(250, 'e')));

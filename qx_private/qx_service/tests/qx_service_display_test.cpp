@@ -25,17 +25,33 @@ protected:
     void SetUp() override {
         FakeClock_Install(1800000000, 0);
         ASSERT_EQ(QxTestSettings_Init(), kqx_ok);
+        QxSystemSettings_ResetForTest();  // the settings of a watch fresh from the factory
         QxTestSettings_ServiceQueue();
+        QxTestSettings_DeliverChanges();  // nothing an earlier test queued reaches this one
         FakeWm_Install();
-        Qx_ServiceDisplay_Init();
+        static const bool table_made = Qx_ServiceDisplay_Init() == kqx_ok;  // once, as main does
+        ASSERT_TRUE(table_made);
         Qx_ServiceDisplay_Setup();
         Qx_ServiceDisplay_Start();
         Deliver();
     }
     void TearDown() override {
+        Qx_ServiceDisplay_ResetForTest();
+        for (tQxVosMsgQueueHandle queue : queues_) {
+            Qx_Vos_MsgQueueDelete(queue);
+        }
         FakeWm_Uninstall();
         FakeClock_Uninstall();
     }
+    // A client queue the test owns, deleted when it ends.
+    tQxVosMsgQueueHandle Queue(const char* name) {
+        const tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate(name, 8, 4);
+        if (queue > 0) {
+            queues_.push_back(queue);
+        }
+        return queue;
+    }
+    std::vector<tQxVosMsgQueueHandle> queues_;
     // Plays the "Display" thread: every queued request, and the settings changes
     // the service thread would fan out.
     void Deliver() {
@@ -101,8 +117,8 @@ TEST_F(DisplayService, SleepModeForcesTheLowestLevelOnAnyChange) {
 }
 
 TEST_F(DisplayService, OnAndOffGoThroughTheWindowManagerOnceAndTellStartedClients) {
-    const tQxVosMsgQueueHandle started_q = Qx_Vos_MsgQueueCreate("client1", 8, 4);
-    const tQxVosMsgQueueHandle silent_q = Qx_Vos_MsgQueueCreate("client2", 8, 4);
+    const tQxVosMsgQueueHandle started_q = Queue("client1");
+    const tQxVosMsgQueueHandle silent_q = Queue("client2");
     const int32_t started = Qxpub_Display_Register(started_q);
     const int32_t silent = Qxpub_Display_Register(silent_q);
     ASSERT_GT(started, 0);
@@ -145,7 +161,7 @@ TEST_F(DisplayService, OnAndOffGoThroughTheWindowManagerOnceAndTellStartedClient
 }
 
 TEST_F(DisplayService, ThreeClientsAtMost) {
-    const tQxVosMsgQueueHandle q = Qx_Vos_MsgQueueCreate("clients", 8, 4);
+    const tQxVosMsgQueueHandle q = Queue("clients");
     EXPECT_EQ(Qxpub_Display_Register(0), -1);
     for (int i = 0; i < 3; ++i) {
         EXPECT_GT(Qxpub_Display_Register(q), 0) << i;
@@ -166,7 +182,7 @@ void ProbeLock() {
 }
 
 TEST_F(DisplayService, TheServiceLockIsFreeWhileTheWindowManagerSwitchesOff) {
-    const tQxVosMsgQueueHandle q = Qx_Vos_MsgQueueCreate("client", 8, 4);
+    const tQxVosMsgQueueHandle q = Queue("client");
     g_client.store(Qxpub_Display_Register(q));
     ASSERT_GT(g_client.load(), 0);
     for (uint16_t request : {kqx_display_req_off, kqx_display_req_driver_off}) {

@@ -105,12 +105,7 @@ void SetMtime(uint32_t id, int64_t seconds) {
     ASSERT_EQ(0, utimensat(AT_FDCWD, host, times, 0));
 }
 
-void SwbTest::SetUp() {
-    Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
-    ASSERT_EQ(kqx_ok, Qx_Vos_Init(nullptr));
-    Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
-    Qx_DebugLog_SetLevel(kQxDebugLogLevel_Always);
-    FakeClock_Install(kStart, 0);
+void StartRecords() {
     // A fresh store: no record file of an earlier test is found at start-up.
     char host[kQxVfsHostPathMax] = {};
     eQxVfsAccess access = kqx_vfs_access_none;
@@ -121,6 +116,21 @@ void SwbTest::SetUp() {
     Qxsys_ServiceThread_CreateQueue();
     Qx_Switchboard_EarlyInit();
     ASSERT_EQ(kqx_ok, Qx_Switchboard_Init());
+}
+
+void StopRecords() {
+    Qx_Switchboard_ResetForTest();
+    Qx_Vos_MsgQueueDelete(Qxsys_ServiceThread_GetQueue(0));
+}
+
+void SwbTest::SetUp() {
+    Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
+    ASSERT_EQ(kqx_ok, Qx_Vos_Init(nullptr));
+    Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
+    log_level_ = Qx_DebugLog_GetLevel();
+    Qx_DebugLog_SetLevel(kQxDebugLogLevel_Always);
+    FakeClock_Install(kStart, 0);
+    StartRecords();
     popup_queue_ = Qx_Vos_MsgQueueCreate("popupQ", 64, 16);
     ASSERT_GT(popup_queue_, 0);
     ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Register(48, popup_queue_, 3));
@@ -128,14 +138,14 @@ void SwbTest::SetUp() {
 }
 
 void SwbTest::TearDown() {
-    // What the test left queued for the service, and the router's channels with
-    // the popup queue, go with it: the next set-up registers afresh.
+    // What the test left queued for the service, the router's channels with the
+    // popup queue, and the timers go with it: the next set-up starts afresh.
     Pump();
-    Qx_Switchboard_Router_Deinit();
+    StopRecords();
     Qx_Vos_MsgQueueDelete(popup_queue_);
     popup_queue_ = 0;
-    Pump();
     FakeClock_Uninstall();
+    Qx_DebugLog_SetLevel(log_level_);
 }
 
 void SwbTest::Pump() {

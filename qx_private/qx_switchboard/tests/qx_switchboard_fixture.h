@@ -34,6 +34,12 @@ std::string RecordPath(uint32_t id);
 std::string ReadFile(const std::string& virtual_path);
 void SetMtime(uint32_t id, int64_t seconds);
 
+// The notification records as start-up brings them up, on an empty record folder
+// and a service queue of their own; StopRecords undoes it, so that each test's
+// start-up is a first one.
+void StartRecords();
+void StopRecords();
+
 class SwbTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -46,5 +52,6 @@ protected:
     // the reference each routed event carries.
     std::vector<QxTestMsg> PopupMessages();
     tQxVosMsgQueueHandle popup_queue_ = 0;
+    uint32_t log_level_ = 0;
 };
 }  // namespace swbtest

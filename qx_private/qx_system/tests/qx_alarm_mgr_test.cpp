@@ -33,14 +33,32 @@ class AlarmMgr : public ::testing::Test {
 protected:
     void SetUp() override {
         InitPlatformOnce();
+        // Each test starts on an empty store, as on a watch that never had alarms.
+        Qx_AlarmMgr_ResetForTest();
+        Qx_UserAlarms_ResetForTest();
         FakeClock_Install(Monday0600(), 0);
-        service_ = Qx_Vos_MsgQueueCreate("srvThrQ", 64, 48);
-        client_ = Qx_Vos_MsgQueueCreate("alarmClient", 200, sizeof(tQxAlarmEvent));
+        service_ = Queue("srvThrQ", 64, 48);
+        client_ = Queue("alarmClient", 200, sizeof(tQxAlarmEvent));
         ASSERT_GT(service_, 0);
         ASSERT_GT(client_, 0);
         Start();
     }
-    void TearDown() override { FakeClock_Uninstall(); }
+    void TearDown() override {
+        Qx_AlarmMgr_ResetForTest();
+        for (tQxVosMsgQueueHandle queue : queues_) {
+            Qx_Vos_MsgQueueDelete(queue);
+        }
+        FakeClock_Uninstall();
+    }
+
+    // A queue the test owns, deleted when it ends.
+    tQxVosMsgQueueHandle Queue(const char* name, int16_t depth, uint32_t message_size) {
+        tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate(name, depth, message_size);
+        if (queue > 0) {
+            queues_.push_back(queue);
+        }
+        return queue;
+    }
 
     // Start-up as the system runs it: the table first, then the manager on the service queue.
     void Start() {
@@ -119,6 +137,7 @@ protected:
         EXPECT_TRUE(OfKind(Events(), kqx_alarm_event_expired).empty());
     }
 
+    std::vector<tQxVosMsgQueueHandle> queues_;
     tQxVosMsgQueueHandle service_ = 0;
     tQxVosMsgQueueHandle client_ = 0;
     int32_t channel_ = 0;
@@ -127,7 +146,7 @@ protected:
 constexpr uint16_t kDaily = 0xFF;
 
 TEST_F(AlarmMgr, DailyAlarmRingsIsAnnouncedEveryMinuteAndTimesOutAtHalfPast) {
-    tQxVosMsgQueueHandle second = Qx_Vos_MsgQueueCreate("alarmClient2", 64, sizeof(tQxAlarmEvent));
+    tQxVosMsgQueueHandle second = Queue("alarmClient2", 64, sizeof(tQxAlarmEvent));
     int32_t second_channel = Qxpub_AlarmMgr_Register(second);
     ASSERT_GT(second_channel, 0);
     Create(Info(7, 0, kDaily));
@@ -364,13 +383,13 @@ TEST_F(AlarmMgr, UpcomingListsByTriggerTimeThroughTheFilter) {
 TEST_F(AlarmMgr, FifthClientIsRefused) {
     std::vector<tQxVosMsgQueueHandle> queues;
     for (const char* name : {"c2", "c3", "c4", "c5"}) {
-        queues.push_back(Qx_Vos_MsgQueueCreate(name, 4, sizeof(tQxAlarmEvent)));
+        queues.push_back(Queue(name, 4, sizeof(tQxAlarmEvent)));
     }
     for (int i = 0; i < 3; i++) {
         EXPECT_GT(Qxpub_AlarmMgr_Register(queues[i]), 0);
     }
     EXPECT_EQ(-2, Qxpub_AlarmMgr_Register(queues[3]));
-    tQxVosMsgQueueHandle small = Qx_Vos_MsgQueueCreate("tiny", 4, 16);
+    tQxVosMsgQueueHandle small = Queue("tiny", 4, 16);
     EXPECT_EQ(-1, Qxpub_AlarmMgr_Register(small));
     ASSERT_EQ(kqx_ok, Qxpub_AlarmMgr_Unregister(channel_));
     EXPECT_FALSE(Qxpub_AlarmMgr_IsRegistered(channel_));

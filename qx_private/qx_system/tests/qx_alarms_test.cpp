@@ -31,6 +31,7 @@ class AlarmTable : public ::testing::Test {
 protected:
     void SetUp() override {
         InitPlatformOnce();
+        Qx_UserAlarms_ResetForTest();  // an empty store, as on a watch that never had alarms
         FakeClock_Install(Monday0600(), 0);
         Qx_UserAlarms_Init();
         g_calls.clear();

@@ -171,6 +171,9 @@ TEST(PrintHelpers, WriteTheirTexts) {
         {"float keeps leading zeros", [] { Qx_Print_Float(nullptr, 3, 12.0625f); }, "[NULL]12.062"},
         {"float truncates", [] { Qx_Print_Float("", 1, -3.99f); }, "-3.9"},
         {"line end", [] { Qx_Print_LineEnd(); }, "\r\n"},
+        {"format as it stands", [] { Qx_Print_Format("%s:%u:  oops\r\n", "src", 7u); }, "src:7:  oops\r\n"},
+        {"format without line end", [] { Qx_Print_Format("%d%%", 50); }, "50%"},
+        {"format empty", [] { Qx_Print_Format("%s", ""); }, ""},
         {"hex bytes 17", [&] { Qx_Print_HexBytes(seventeen, 17); },
          " 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E AB\n FF\n"},
         {"hex bytes none", [&] { Qx_Print_HexBytes(seventeen, 0); }, ""},
@@ -181,6 +184,50 @@ TEST(PrintHelpers, WriteTheirTexts) {
     for (const auto& c : cases) {
         EXPECT_EQ(prv_stdout(c.call), c.expected) << c.name;
     }
+}
+
+TEST(PrintHelpers, LongFormattedTextIsNotCut) {
+    const std::string body(2000, 'x');
+    EXPECT_EQ(prv_stdout([&] { Qx_Print_Format("<%s>\n", body.c_str()); }), "<" + body + ">\n");
+}
+
+// Printed lines share standard output with log lines of other threads: neither
+// may split the other.
+TEST_F(DebugLog, PrintedLinesAndLogLinesNeverInterleave) {
+    constexpr int kThreads = 8;
+    constexpr int kLines = 200;
+    std::string out = prv_stdout([&] {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; t++) {
+            threads.emplace_back([t] {
+                std::string body(150, static_cast<char>('a' + t));
+                for (int i = 0; i < kLines; i++) {
+                    if (t % 2 == 0) {
+                        Qx_Print_Format("%d:%s\r\n", t, body.c_str());
+                    } else {
+                        Qx_DebugLog(kQxDebugLogLevel_Warning, "%d:%s", t, body.c_str());
+                    }
+                }
+            });
+        }
+        for (auto& th : threads) {
+            th.join();
+        }
+    });
+    std::regex line_re(
+        "(?:\x1b\\[1;33m\\[W\\]\\[2024-03-05T14:07:09\\.042Z\\]\\[\\] )?([0-7]):([a-h]{150})(?:\x1b\\[0m)?\r");
+    std::istringstream lines(out);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, line_re)) << "mixed line: " << line;
+        const int t = std::stoi(m[1].str());
+        EXPECT_EQ(m[2].str(), std::string(150, static_cast<char>('a' + t)));
+        EXPECT_EQ(line.rfind("\x1b", 0) == 0, t % 2 == 1) << "a printed line has no prefix: " << line;
+        count++;
+    }
+    EXPECT_EQ(count, kThreads * kLines);
 }
 
 TEST(PrintHelpers, HexDumpAdvancesAddressPerRow) {

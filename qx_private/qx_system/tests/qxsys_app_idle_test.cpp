@@ -31,11 +31,14 @@ protected:
         FakeClock_Install(kStartS, 0);
         start_ = Qx_Vos_GetTicksMs();
         ASSERT_EQ(QxTestSettings_Init(), kqx_ok);
+        QxSystemSettings_ResetForTest();  // the settings of a watch fresh from the factory
         service_ = QxTestSettings_ServiceQueue();
+        QxTest_Drain(service_);  // nothing an earlier test queued reaches this one
         gui_ = Qx_Vos_MsgQueueCreate("guiTestQ", 16, 4);
         FakeWm_Install();
         Qxpub_Battery_SetLevel(50);
-        Qx_ServiceDisplay_Init();
+        static const bool table_made = Qx_ServiceDisplay_Init() == kqx_ok;  // once, as main does
+        ASSERT_TRUE(table_made);
         Qx_ServiceDisplay_Setup();
         Qx_ServiceDisplay_Start();
         ASSERT_EQ(Qxsys_AppIdle_Init(service_), kqx_ok);
@@ -48,7 +51,13 @@ protected:
         off_ = armed[2].id;
         Pump();
     }
+    // In TearDown, not SetUp: a fixture below reports the system up before this set-up runs.
     void TearDown() override {
+        Qxsys_AppIdle_ResetForTest();
+        Qx_ServiceDisplay_ResetForTest();
+        if (gui_ > 0) {
+            Qx_Vos_MsgQueueDelete(gui_);
+        }
         FakeWm_Uninstall();
         FakeClock_Uninstall();
     }

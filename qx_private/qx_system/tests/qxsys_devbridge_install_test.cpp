@@ -94,7 +94,7 @@ protected:
         Qx_DeveloperBridgeProtocol_SetStagingLimit(0);
         Qx_JsonRpc_Destroy(ep_);
         Qx_Vos_MsgQueueDelete(queue_);
-        Qxsys_Appmgr_Deinit();
+        QxTestPkgEnv_StopAppmgrAndForget();
     }
 
     // Sends one request and gives the answer it produced at once ("" when none).

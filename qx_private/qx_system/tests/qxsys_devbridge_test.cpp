@@ -48,6 +48,12 @@ std::vector<uint32_t> Delays() {
 class DevBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test records its own back-off steps, at the quick retry.
+        {
+            std::lock_guard<std::mutex> lock(g_delays_mutex);
+            g_delays.clear();
+        }
+        g_retry_ms.store(20);
         setenv("QX_DEVBRIDGE_AUTHORIZATION", "Bearer test-token-123", 1);
         Qx_Vos_SetDefaultProcessId(112);
         ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);

@@ -31,11 +31,18 @@ bool WaitUntil(Cond cond) {
     return true;
 }
 
-// The Tx thread never returns; it is left running until the test process ends.
+// The Tx thread never returns and may run only once: it is started on the first
+// call and left running until the test process ends, the tests of one process share it.
 void StartTxThread() {
-    Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
-    ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueInit());
-    std::thread(Qx_Mftest_RunTxThread, nullptr).detach();
+    static const eQxStatus queues = [] {
+        Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
+        eQxStatus rc = Qx_Vos_MsgQueueInit();
+        if (rc == kqx_ok) {
+            std::thread(Qx_Mftest_RunTxThread, nullptr).detach();
+        }
+        return rc;
+    }();
+    ASSERT_EQ(kqx_ok, queues);
     ASSERT_TRUE(WaitUntil([] { return Qx_Mftest_IsTxReady(); }));
 }
 

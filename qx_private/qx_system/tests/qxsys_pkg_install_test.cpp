@@ -169,7 +169,8 @@ protected:
 
     void SetUp() override { startup_output_ = QxTestPkgEnv_StartAppmgr(); }
 
-    void TearDown() override { Qxsys_Appmgr_Deinit(); }
+    // Each test starts from a device that has never had an application installed.
+    void TearDown() override { QxTestPkgEnv_StopAppmgrAndForget(); }
 
     // A process restart as far as the table is concerned.
     void Restart() {

@@ -106,11 +106,12 @@ static void prv_free_queue(tQxVosMsgQueue* queue) {
 // through Qx_Vos_MsgQueueDelete, or the clean-up of the owner's ended process.
 static eQxStatus prv_queue_release(void* object) {
     auto* queue = static_cast<tQxVosMsgQueue*>(object);
-    pthread_mutex_lock(&s_queue_table_mutex);
-    if (queue->table_index != kNotInTable && s_queues[queue->table_index] == queue) {
-        s_queues[queue->table_index] = nullptr;
+    {
+        tQxVosLock lock(&s_queue_table_mutex);
+        if (queue->table_index != kNotInTable && s_queues[queue->table_index] == queue) {
+            s_queues[queue->table_index] = nullptr;
+        }
     }
-    pthread_mutex_unlock(&s_queue_table_mutex);
     // A send that found the record before the handle went holds this mutex; let it
     // finish. Receivers still waiting are woken all at once; the condition cannot
     // be destroyed under them, so the last one to leave frees the record.
@@ -200,16 +201,17 @@ tQxVosMsgQueueHandle Qx_Vos_MsgQueueCreate(const char* name, int16_t depth, uint
     // The table entry is taken before the handle, so a full table is told apart
     // from a used-up quota. Find skips the entry until its handle is set.
     bool placed = false;
-    pthread_mutex_lock(&s_queue_table_mutex);
-    for (uint32_t i = 0; i < s_queues.size(); ++i) {
-        if (s_queues[i] == nullptr) {
-            s_queues[i] = queue;
-            queue->table_index = static_cast<uint8_t>(i);
-            placed = true;
-            break;
+    {
+        tQxVosLock lock(&s_queue_table_mutex);
+        for (uint32_t i = 0; i < s_queues.size(); ++i) {
+            if (s_queues[i] == nullptr) {
+                s_queues[i] = queue;
+                queue->table_index = static_cast<uint8_t>(i);
+                placed = true;
+                break;
+            }
         }
     }
-    pthread_mutex_unlock(&s_queue_table_mutex);
     if (!placed) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "queue \"%s\": the queue table is full", name);
         prv_free_queue(queue);
@@ -219,13 +221,14 @@ tQxVosMsgQueueHandle Qx_Vos_MsgQueueCreate(const char* name, int16_t depth, uint
     uint32_t process = Qx_Vos_GetCurrentProcessId();
     tQxHandle handle = Qx_Handle_Create(&s_queue_handles, queue, process, kQueueHandleType,
                                         Qx_AppId_IsSystem(process) ? 1 : 0, prv_queue_release);
-    pthread_mutex_lock(&s_queue_table_mutex);
-    if (handle <= 0) {
-        s_queues[queue->table_index] = nullptr;
-    } else {
-        queue->handle = handle;
+    {
+        tQxVosLock lock(&s_queue_table_mutex);
+        if (handle <= 0) {
+            s_queues[queue->table_index] = nullptr;
+        } else {
+            queue->handle = handle;
+        }
     }
-    pthread_mutex_unlock(&s_queue_table_mutex);
     if (handle <= 0) {
         prv_free_queue(queue);
     }
@@ -371,14 +374,13 @@ tQxVosMsgQueueHandle Qx_Vos_MsgQueueFind(const char* name) {
     tQxVosMsgQueueHandle found = QX_VOS_MSG_QUEUE_NOT_FOUND;
     // A record stays alive while it is in the table (its release clears the entry
     // under this mutex first), and its name never changes once published.
-    pthread_mutex_lock(&s_queue_table_mutex);
+    tQxVosLock lock(&s_queue_table_mutex);
     for (const tQxVosMsgQueue* queue : s_queues) {
         if (queue != nullptr && queue->handle > 0 && std::strcmp(queue->name, name) == 0) {
             found = queue->handle;
             break;
         }
     }
-    pthread_mutex_unlock(&s_queue_table_mutex);
     return found;
 }
 

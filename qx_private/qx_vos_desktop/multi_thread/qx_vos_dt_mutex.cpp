@@ -123,6 +123,60 @@ void Qx_Vos_LazyMutexUnlock(tQxVosLazyMutex* lazy) {
     QX_CHECK_AT(lazy != nullptr && Qx_Vos_MutexUnlock(&lazy->mutex) == kqx_ok, kQxSource, __LINE__);
 }
 
+tQxVosLock::tQxVosLock(tQxVosMutex* mutex) : kind(kqx_vos_lock_mutex), held(false), target(mutex) {
+    QX_CHECK_AT(mutex != nullptr, kQxSource, __LINE__);
+    Lock();
+}
+
+tQxVosLock::tQxVosLock(tQxVosLazyMutex* lazy) : kind(kqx_vos_lock_lazy), held(false), target(lazy) {
+    QX_CHECK_AT(lazy != nullptr, kQxSource, __LINE__);
+    Lock();
+}
+
+tQxVosLock::tQxVosLock(pthread_mutex_t* host) : kind(kqx_vos_lock_host), held(false), target(host) {
+    QX_CHECK_AT(host != nullptr, kQxSource, __LINE__);
+    Lock();
+}
+
+tQxVosLock::~tQxVosLock() {
+    if (held) {
+        Unlock();
+    }
+}
+
+void tQxVosLock::Lock() {
+    QX_CHECK_AT(!held, kQxSource, 241);
+    switch (kind) {
+        case kqx_vos_lock_mutex:
+            QX_CHECK_AT(Qx_Vos_MutexLock(static_cast<tQxVosMutex*>(target), QX_VOS_WAIT_FOREVER) == kqx_ok,
+                        kQxSource, __LINE__);
+            break;
+        case kqx_vos_lock_lazy:
+            Qx_Vos_LazyMutexLock(static_cast<tQxVosLazyMutex*>(target));
+            break;
+        case kqx_vos_lock_host:
+            QX_CHECK_AT(pthread_mutex_lock(static_cast<pthread_mutex_t*>(target)) == 0, kQxSource, __LINE__);
+            break;
+    }
+    held = true;
+}
+
+void tQxVosLock::Unlock() {
+    QX_CHECK_AT(held, kQxSource, 240);
+    held = false;
+    switch (kind) {
+        case kqx_vos_lock_mutex:
+            Qx_Vos_MutexUnlock(static_cast<tQxVosMutex*>(target));
+            break;
+        case kqx_vos_lock_lazy:
+            Qx_Vos_LazyMutexUnlock(static_cast<tQxVosLazyMutex*>(target));
+            break;
+        case kqx_vos_lock_host:
+            QX_CHECK_AT(pthread_mutex_unlock(static_cast<pthread_mutex_t*>(target)) == 0, kQxSource, __LINE__);
+            break;
+    }
+}
+
 eQxStatus Qx_Vos_CondTimedWait(pthread_cond_t* cond, pthread_mutex_t* mutex, uint32_t timeout_ms,
                                const volatile uint8_t* stop) {
     if (timeout_ms == QX_VOS_WAIT_FOREVER) {

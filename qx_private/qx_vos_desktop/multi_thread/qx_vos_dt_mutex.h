@@ -46,13 +46,36 @@ struct tQxVosLazyMutex {
 void Qx_Vos_LazyMutexLock(tQxVosLazyMutex* lazy);
 void Qx_Vos_LazyMutexUnlock(tQxVosLazyMutex* lazy);
 
+// The one scoped guard for locks, for the OS layer's mutexes and for the host
+// mutexes its own waits are built on alike: taken without a time limit when made,
+// released when the scope ends, so no early return leaves one held. Unlock and
+// Lock release and retake it inside the scope (around a call that must not run
+// under it). A lock or unlock the host refuses ends the process.
+enum eQxVosLockKind : uint8_t {
+    kqx_vos_lock_mutex = 0,
+    kqx_vos_lock_lazy = 1,
+    kqx_vos_lock_host = 2,
+};
+struct tQxVosLock {
+    explicit tQxVosLock(tQxVosMutex* mutex);
+    explicit tQxVosLock(tQxVosLazyMutex* lazy);
+    explicit tQxVosLock(pthread_mutex_t* host);
+    ~tQxVosLock();
+    tQxVosLock(const tQxVosLock&) = delete;
+    tQxVosLock& operator=(const tQxVosLock&) = delete;
+    // Releasing a guard that is not held, or taking one that is, ends the process.
+    void Unlock();
+    void Lock();
+
+    eQxVosLockKind kind;
+    bool held;
+    void* target;
+};
+
 // Holds a module's lazy mutex for one scope: using tQxMyLock = tQxVosLazyLock<&s_lock>;
 template <tQxVosLazyMutex* kLazy>
-struct tQxVosLazyLock {
-    tQxVosLazyLock() { Qx_Vos_LazyMutexLock(kLazy); }
-    ~tQxVosLazyLock() { Qx_Vos_LazyMutexUnlock(kLazy); }
-    tQxVosLazyLock(const tQxVosLazyLock&) = delete;
-    tQxVosLazyLock& operator=(const tQxVosLazyLock&) = delete;
+struct tQxVosLazyLock : tQxVosLock {
+    tQxVosLazyLock() : tQxVosLock(kLazy) {}
 };
 
 // Waits on cond, whose mutex the caller holds, for at most timeout_ms (measured on

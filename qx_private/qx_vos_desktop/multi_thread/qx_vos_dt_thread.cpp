@@ -156,7 +156,7 @@ eQxStatus Qx_Vos_ThreadStart(tQxVosThreadHandle handle) {
 
 eQxStatus Qx_Vos_ThreadDelete(tQxVosThreadHandle handle) {
     (void)handle;
-    fputs("Qx_Vos_ThreadDelete is currently a no-op!", stdout);
+    Qx_Print_String("Qx_Vos_ThreadDelete is currently a no-op!");
     fflush(stdout);
     return kqx_ok;
 }

@@ -38,13 +38,6 @@ static volatile uint8_t s_stop = 0;
 // armed before the service first waits (or while it scans) is never missed.
 static bool s_rescan = false;
 
-namespace {
-struct prv_lock {
-    prv_lock() { pthread_mutex_lock(&s_mutex); }
-    ~prv_lock() { pthread_mutex_unlock(&s_mutex); }
-};
-}  // namespace
-
 static const int64_t kClockPeriodNs[] = {
     0,                      // unused
     86400 * kNsPerSec,      // 1
@@ -111,7 +104,7 @@ static eQxStatus prv_create(tQxVosTimerHandle* out, tQxVosMsgQueueHandle queue, 
     if (out == nullptr) {
         return kqx_invalid_param;
     }
-    prv_lock lock;
+    tQxVosLock lock(&s_mutex);
     for (tQxVosTimer& t : s_timers) {
         if (t.state == 0) {
             t = tQxVosTimer{};
@@ -136,7 +129,7 @@ eQxStatus Qx_Vos_DailyTimerCreate(tQxVosTimerHandle* out, tQxVosMsgQueueHandle q
 }
 
 eQxStatus Qx_Vos_TimerDelete(tQxVosTimerHandle id) {
-    prv_lock lock;
+    tQxVosLock lock(&s_mutex);
     tQxVosTimer* t = prv_find(id);
     if (t == nullptr) {
         return kqx_object_unavailable;
@@ -148,14 +141,14 @@ eQxStatus Qx_Vos_TimerDelete(tQxVosTimerHandle id) {
 eQxStatus Qx_Vos_DailyTimerDelete(tQxVosTimerHandle id) { return Qx_Vos_TimerDelete(id); }
 
 void Qx_VosTimers_ResetForTest() {
-    prv_lock lock;
+    tQxVosLock lock(&s_mutex);
     for (tQxVosTimer& t : s_timers) {
         t = tQxVosTimer{};
     }
 }
 
 eQxStatus Qx_Vos_TimerEnableRelNow(tQxVosTimerHandle id, uint32_t ms) {
-    prv_lock lock;
+    tQxVosLock lock(&s_mutex);
     tQxVosTimer* t = prv_find(id);
     if (t == nullptr || t->daily != 0) {
         return kqx_object_unavailable;
@@ -170,7 +163,7 @@ eQxStatus Qx_Vos_TimerEnableRelNow(tQxVosTimerHandle id, uint32_t ms) {
 }
 
 eQxStatus Qx_Vos_TimerEnableRelClock(tQxVosTimerHandle id, uint32_t code) {
-    prv_lock lock;
+    tQxVosLock lock(&s_mutex);
     tQxVosTimer* t = prv_find(id);
     if (t == nullptr || t->daily != 0) {
         return kqx_object_unavailable;
@@ -187,7 +180,7 @@ eQxStatus Qx_Vos_TimerEnableRelClock(tQxVosTimerHandle id, uint32_t code) {
 }
 
 eQxStatus Qx_Vos_DailyTimerEnableSec(tQxVosTimerHandle id, uint32_t second_of_day, uint16_t mask) {
-    prv_lock lock;
+    tQxVosLock lock(&s_mutex);
     tQxVosTimer* t = prv_find(id);
     if (t == nullptr || t->daily == 0) {
         return kqx_object_unavailable;
@@ -213,7 +206,7 @@ eQxStatus Qx_Vos_DailyTimerEnable(tQxVosTimerHandle id, uint8_t hour, uint8_t mi
 }
 
 eQxStatus Qx_Vos_TimerDisable(tQxVosTimerHandle id) {
-    prv_lock lock;
+    tQxVosLock lock(&s_mutex);
     tQxVosTimer* t = prv_find(id);
     if (t == nullptr) {
         return kqx_object_unavailable;
@@ -225,7 +218,7 @@ eQxStatus Qx_Vos_TimerDisable(tQxVosTimerHandle id) {
 eQxStatus Qx_Vos_DailyTimerDisable(tQxVosTimerHandle id) { return Qx_Vos_TimerDisable(id); }
 
 bool Qx_Vos_TimerIsEnabled(tQxVosTimerHandle id) {
-    prv_lock lock;
+    tQxVosLock lock(&s_mutex);
     tQxVosTimer* t = prv_find(id);
     return t != nullptr && prv_is_set(t->due);
 }
@@ -233,7 +226,7 @@ bool Qx_Vos_TimerIsEnabled(tQxVosTimerHandle id) {
 bool Qx_Vos_DailyTimerIsEnabled(tQxVosTimerHandle id) { return Qx_Vos_TimerIsEnabled(id); }
 
 uint32_t Qx_Vos_TimerGetExpiryMs(tQxVosTimerHandle id) {
-    prv_lock lock;
+    tQxVosLock lock(&s_mutex);
     tQxVosTimer* t = prv_find(id);
     if (t == nullptr) {
         return 0;
@@ -271,7 +264,7 @@ static void prv_reload(tQxVosTimer& t) {
 }
 
 void Qx_VosTimers_Service(void* arg) {
-    pthread_mutex_lock(&s_mutex);
+    tQxVosLock lock(&s_mutex);
     uint32_t wait = QX_VOS_WAIT_FOREVER;
     while (s_stop == 0) {
         if (!s_rescan) {
@@ -305,11 +298,10 @@ void Qx_VosTimers_Service(void* arg) {
         wait = static_cast<uint32_t>(next);
     }
     s_stop = 0;
-    pthread_mutex_unlock(&s_mutex);
 }
 
 void Qx_VosTimers_Stop() {
-    prv_lock lock;
+    tQxVosLock lock(&s_mutex);
     s_stop = 1;
     pthread_cond_signal(&s_cond);
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <type_traits>
 
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_flags.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
@@ -13,6 +14,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
+#include "tests/support/qx_test_fatal.h"
 #include "tests/support/qx_test_wait.h"
 
 namespace {
@@ -348,6 +350,114 @@ TEST(VosLazyMutex, FirstUseFromManyThreadsMakesOneMutexThatExcludes) {
     EXPECT_EQ(s_lazy_guarded, static_cast<uint32_t>(kThreads * kRounds));
     EXPECT_STREQ(s_lazy.mutex.name, "LazyTest");
     EXPECT_EQ(s_lazy.mutex.depth, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+tQxVosLazyMutex s_guarded_lazy = {{}, {}, "GuardLazy"};
+
+// The three kinds of lock the scoped guard takes, each with another thread's view
+// of whether it is free.
+struct GuardCase {
+    const char* what;
+    std::function<void(bool early_return)> hold_in_scope;  // takes a guard, leaves its scope
+    std::function<void()> hold_unlock_relock;  // takes a guard, Unlock, probe, Lock, probe
+    std::function<bool()> free_elsewhere;      // another thread can take it now
+};
+
+tQxVosMutex s_guarded_mutex;
+pthread_mutex_t s_guarded_host = PTHREAD_MUTEX_INITIALIZER;
+
+template <typename T>
+bool prv_free_elsewhere(T* lock) {
+    bool free = false;
+    std::thread other([&] {
+        if constexpr (std::is_same_v<T, pthread_mutex_t>) {
+            free = pthread_mutex_trylock(lock) == 0;
+            if (free) {
+                pthread_mutex_unlock(lock);
+            }
+        } else if constexpr (std::is_same_v<T, tQxVosLazyMutex>) {
+            free = Qx_Vos_MutexLock(&lock->mutex, 10) == kqx_ok;
+            if (free) {
+                Qx_Vos_MutexUnlock(&lock->mutex);
+            }
+        } else {
+            free = Qx_Vos_MutexLock(lock, 10) == kqx_ok;
+            if (free) {
+                Qx_Vos_MutexUnlock(lock);
+            }
+        }
+    });
+    other.join();
+    return free;
+}
+
+template <typename T>
+GuardCase prv_guard_case(const char* what, T* lock) {
+    GuardCase c;
+    c.what = what;
+    c.free_elsewhere = [lock] { return prv_free_elsewhere(lock); };
+    c.hold_in_scope = [lock](bool early_return) {
+        tQxVosLock guard(lock);
+        EXPECT_FALSE(prv_free_elsewhere(lock)) << "held inside its scope";
+        if (early_return) {
+            return;
+        }
+        EXPECT_TRUE(guard.held);
+    };
+    c.hold_unlock_relock = [lock] {
+        tQxVosLock guard(lock);
+        guard.Unlock();
+        EXPECT_TRUE(prv_free_elsewhere(lock)) << "released by Unlock";
+        guard.Lock();
+        EXPECT_FALSE(prv_free_elsewhere(lock)) << "taken again by Lock";
+    };
+    return c;
+}
+
+// A guard that leaves a lock held on some path, or releases one Unlock already
+// released, deadlocks the next taker or ends the process.
+TEST(VosLock, GuardHoldsForItsScopeOnEveryPathForEachKindOfLock) {
+    ASSERT_EQ(Qx_Vos_MutexCreate(&s_guarded_mutex, "GuardMutex"), kqx_ok);
+    const GuardCase cases[] = {
+        prv_guard_case("OS-layer mutex", &s_guarded_mutex),
+        prv_guard_case("lazy mutex", &s_guarded_lazy),
+        prv_guard_case("host mutex", &s_guarded_host),
+    };
+    for (const GuardCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.hold_in_scope(false);
+        EXPECT_TRUE(c.free_elsewhere()) << "released at the end of the scope";
+        c.hold_in_scope(true);
+        EXPECT_TRUE(c.free_elsewhere()) << "released by an early return";
+        c.hold_unlock_relock();
+        EXPECT_TRUE(c.free_elsewhere()) << "released at the end of the scope after Lock";
+    }
+    EXPECT_EQ(s_guarded_mutex.depth, 0u);
+    EXPECT_EQ(s_guarded_lazy.mutex.depth, 0u);
+    EXPECT_STREQ(s_guarded_lazy.mutex.name, "GuardLazy");
+    EXPECT_EQ(Qx_Vos_MutexDelete(&s_guarded_mutex), kqx_ok);
+}
+
+TEST(VosLockDeathTest, UnlockOfReleasedGuardOrLockOfHeldGuardIsFatal) {
+    tQxVosMutex mutex;
+    ASSERT_EQ(Qx_Vos_MutexCreate(&mutex, "misuse"), kqx_ok);
+    EXPECT_DEATH(
+        {
+            tQxVosLock guard(&mutex);
+            guard.Unlock();
+            guard.Unlock();
+        },
+        QX_TEST_FATAL_AT("qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex", 240));
+    EXPECT_DEATH(
+        {
+            tQxVosLock guard(&mutex);
+            guard.Lock();
+        },
+        QX_TEST_FATAL_AT("qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex", 241));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "products/common/src/vimo_stubs/qx_activity_sim.h"
 
 #include <atomic>
-#include <mutex>
 
 #include "products/common/src/vimo_stubs/qx_heart_rate_sim.h"
 #include "products/common/src/vimo_stubs/qx_user_profile_sim.h"
 #include "qx_private/qx_system/qx_hr_zones.h"
 #include "qx_private/qx_system/qxsys_goals.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 static constexpr uint32_t kMsPerMinute = 60000;
@@ -22,7 +22,7 @@ struct tQxActivityPair {
 // The control server and the console write, the goals service and applications
 // read; every field below is guarded by s_lock. The goals service reads the
 // values back while it recomputes, so it is never called with the lock held.
-static std::recursive_mutex s_lock;
+static tQxVosLazyMutex s_lock = {{}, {}, "ActivitySim"};
 
 static bool s_injected = false;
 static tQxActivityPair<uint32_t> s_distance{};
@@ -54,7 +54,7 @@ static std::atomic<tQxActivityGoalHook> s_goal_hook{nullptr};
 void Qxsys_ActivitySim_SetGoalHook(tQxActivityGoalHook hook) { s_goal_hook = hook; }
 
 void Qxsys_ActivitySim_ResetForTest() {
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     s_injected = false;
     s_distance = {};
     s_steps = {};
@@ -95,7 +95,7 @@ static void prv_local_time(uint8_t* hour, uint8_t* minute, uint8_t* second) {
 template <typename Fn>
 static eQxStatus prv_set(bool mark_injected, uint32_t goal, Fn store) {
     {
-        std::lock_guard<std::recursive_mutex> lock(s_lock);
+        tQxVosLock lock(&s_lock);
         store();
         if (mark_injected) {
             s_injected = true;
@@ -110,11 +110,11 @@ static eQxStatus prv_set(bool mark_injected, uint32_t goal, Fn store) {
 // injected for the call, and as derived again after it.
 static void prv_update_goal_as_injected(uint32_t goal) {
     {
-        std::lock_guard<std::recursive_mutex> lock(s_lock);
+        tQxVosLock lock(&s_lock);
         s_injected = true;
     }
     prv_update_goal(goal);
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     s_injected = false;
 }
 
@@ -124,7 +124,7 @@ static void prv_recompute_azm_total() {
 }
 
 static uint32_t prv_base_distance() {
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     uint32_t now = Qx_Vos_GetTicksMs();
     if (!s_base_started) {
         uint8_t hour = 0, minute = 0, second = 0;
@@ -150,7 +150,7 @@ static uint32_t prv_base_distance() {
 uint32_t Qxsys_ActivitySim_GetBaseDistance() { return prv_base_distance(); }
 
 bool Qxsys_ActivitySim_IsInjected() {
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     return s_injected;
 }
 
@@ -163,7 +163,7 @@ eQxStatus Qxsys_ActivitySim_SetDistanceAdjusted(uint32_t distance) {
 }
 
 uint32_t Qxsys_ActivitySim_GetDistance(uint8_t adjusted) {
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     return s_injected ? s_distance.get(adjusted) : prv_base_distance();
 }
 
@@ -176,7 +176,7 @@ eQxStatus Qxsys_ActivitySim_SetStepsAdjusted(uint32_t steps) {
 }
 
 uint32_t Qxsys_ActivitySim_GetSteps(uint8_t adjusted) {
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     return s_injected ? s_steps.get(adjusted) : prv_base_distance() / QX_ACTIVITY_DISTANCE_PER_STEP;
 }
 
@@ -189,7 +189,7 @@ eQxStatus Qxsys_ActivitySim_SetCaloriesAdjusted(uint16_t calories) {
 }
 
 uint16_t Qxsys_ActivitySim_GetCaloriesTotal(uint8_t adjusted) {
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     if (s_injected) {
         return s_calories.get(adjusted);
     }
@@ -209,7 +209,7 @@ uint32_t Qxsys_ActivitySim_GetReferenceValue() { return 70; }
 
 uint16_t Qxsys_ActivitySim_GetCalories(uint8_t adjusted) {
     {
-        std::lock_guard<std::recursive_mutex> lock(s_lock);
+        tQxVosLock lock(&s_lock);
         if (s_injected) {
             return s_goal_calories.get(adjusted);
         }
@@ -230,7 +230,7 @@ eQxStatus Qxsys_ActivitySim_SetElevationAdjusted(uint16_t elevation) {
 }
 
 uint16_t Qxsys_ActivitySim_GetFloors(uint8_t adjusted) {
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     if (s_injected) {
         return s_elevation.get(adjusted);
     }
@@ -246,7 +246,7 @@ eQxStatus Qxsys_ActivitySim_SetActiveMinutesAdjusted(uint16_t minutes) {
 }
 
 uint16_t Qxsys_ActivitySim_GetActiveMinutes(uint8_t adjusted) {
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     if (s_injected) {
         return s_active_minutes.get(adjusted);
     }
@@ -254,7 +254,7 @@ uint16_t Qxsys_ActivitySim_GetActiveMinutes(uint8_t adjusted) {
 }
 
 uint16_t Qxsys_ActivitySim_GetActiveMinutesBase() {
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     prv_base_distance();
     return static_cast<uint16_t>(s_active_ms / kMsPerMinute);
 }
@@ -276,7 +276,7 @@ uint16_t Qxsys_ActivitySim_GetAzm(uint32_t kind, uint8_t adjusted) {
     if (!Qxsys_ActivitySim_IsInjected()) {
         Qxsys_ActivitySim_UpdateAzm();
     }
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     return prv_azm_value(kind, adjusted);
 }
 
@@ -287,7 +287,7 @@ eQxStatus Qxsys_ActivitySim_GetAzmAll(uint8_t adjusted, tQxAzmRecord* out) {
     if (!Qxsys_ActivitySim_IsInjected()) {
         Qxsys_ActivitySim_UpdateAzm();
     }
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     out->fat_burn = prv_azm_value(kqx_azm_fat_burn, adjusted);
     out->cardio = prv_azm_value(kqx_azm_cardio, adjusted);
     out->peak = prv_azm_value(kqx_azm_peak, adjusted);
@@ -297,7 +297,7 @@ eQxStatus Qxsys_ActivitySim_GetAzmAll(uint8_t adjusted, tQxAzmRecord* out) {
 
 uint16_t Qxsys_ActivitySim_GetAzmTotal(uint8_t day) {
     (void)day;
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     return s_azm_total_copy;
 }
 
@@ -324,7 +324,7 @@ eQxStatus Qxsys_ActivitySim_SetAzmAdjustedTotal(uint32_t kind, uint16_t minutes)
 
 eQxStatus Qxsys_ActivitySim_AddAzmZone(uint32_t zone, uint16_t minutes) {
     {
-        std::lock_guard<std::recursive_mutex> lock(s_lock);
+        tQxVosLock lock(&s_lock);
         if (zone < 3) {
             s_azm_zone[zone] = static_cast<uint16_t>(s_azm_zone[zone] + minutes);
         }
@@ -354,7 +354,7 @@ eQxStatus Qxsys_ActivitySim_UpdateAzm() {
     uint8_t h = Qx_HeartRateSim_GetValue();
     uint32_t now = Qx_Vos_GetTicksMs();
 
-    std::unique_lock<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     if (!s_azm_started) {
         s_azm_started = true;
         s_azm_last_ms = now;
@@ -369,9 +369,9 @@ eQxStatus Qxsys_ActivitySim_UpdateAzm() {
         for (uint32_t zone = 0; zone < 3; ++zone) {
             s_azm_zone[zone] = static_cast<uint16_t>(s_azm_zone[zone] + credits[zone]);
             prv_recompute_azm_total();
-            lock.unlock();
+            lock.Unlock();
             prv_update_goal_as_injected(kqx_goal_activeZoneMinDaily);
-            lock.lock();
+            lock.Lock();
         }
         return kqx_ok;
     }
@@ -392,7 +392,7 @@ eQxStatus Qxsys_ActivitySim_UpdateAzm() {
             return kqx_ok;
     }
     prv_recompute_azm_total();
-    lock.unlock();
+    lock.Unlock();
     prv_update_goal_as_injected(kqx_goal_activeZoneMinDaily);
     return kqx_ok;
 }
@@ -409,7 +409,7 @@ static void prv_defaults_to_active() {
 }
 
 void Qx_HeartRateZones_Init() {
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     s_zones.flags = 0;
     s_zones.max_hr = static_cast<uint8_t>(220 - Qxpub_UserProfile_GetAge());
     uint32_t packed = Qx_HrZones_ComputeThresholds(static_cast<uint8_t>(Qxpub_UserProfile_GetRestingHeartRate()),
@@ -424,7 +424,7 @@ eQxStatus Qx_HeartRateZones_SetConfig(const tQxHrZoneConfig* config) {
     if (config == nullptr) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     uint8_t max_hr = s_zones.max_hr;
     s_zones = *config;
     // The control server's zone requests carry no maximum (0); the defaults would
@@ -442,7 +442,7 @@ eQxStatus Qx_HeartRateZones_GetConfig(tQxHrZoneConfig* out) {
     if (out == nullptr) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     *out = s_zones;
     return kqx_ok;
 }
@@ -451,7 +451,7 @@ eQxStatus Qx_HeartRateZones_SetDefaults(const tQxHrZoneDefaults* defaults) {
     if (defaults == nullptr) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     s_defaults = *defaults;
     if ((s_zones.flags & QX_HR_ZONE_FLAG_CUSTOM) == 0) {
         prv_defaults_to_active();
@@ -463,23 +463,23 @@ eQxStatus Qx_HeartRateZones_GetDefaults(tQxHrZoneDefaults* out) {
     if (out == nullptr) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     *out = s_defaults;
     return kqx_ok;
 }
 
 bool Qx_HeartRateZones_IsCustom() {
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     return (s_zones.flags & QX_HR_ZONE_FLAG_CUSTOM) != 0;
 }
 
 uint8_t Qx_HeartRateZones_GetMaxHeartRate() {
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     return s_zones.max_hr;
 }
 
 uint8_t Qx_HeartRateZones_ZoneOf(uint8_t bpm) {
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     if (bpm < s_zones.zone1) {
         return 0;
     }
@@ -493,7 +493,7 @@ uint8_t Qx_HeartRateZones_ZoneOf(uint8_t bpm) {
 }
 
 uint8_t Qx_HeartRateZones_DefaultZoneOf(uint8_t bpm) {
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    tQxVosLock lock(&s_lock);
     if (bpm < s_defaults.default1) {
         return 0;
     }

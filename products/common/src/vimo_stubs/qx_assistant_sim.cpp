@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "qx_libs/fw-voice/src/qx_voice_assistant_override.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 bool Qx_HalvonAsst_RegisterCallback(tQxHalvonAsstCallback callback, void* context) {
     Qx_HalvonAsstOverride_Enable(1);
@@ -124,7 +124,7 @@ void Qx_Dictation_ReportSessionEvent(uint32_t) {}
 
 // The credential is secret: it is kept only in memory, never printed, and the
 // old copy is wiped before it is released.
-static std::mutex s_auth_lock;
+static tQxVosLazyMutex s_auth_lock = {{}, {}, "AssistantAuth"};
 static char* s_authorization = nullptr;
 
 static void prv_wipe_authorization() {
@@ -139,7 +139,7 @@ static void prv_wipe_authorization() {
 }
 
 eQxStatus Qx_DevBridge_SetAuthorization(const char* text) {
-    std::lock_guard<std::mutex> guard(s_auth_lock);
+    tQxVosLock guard(&s_auth_lock);
     prv_wipe_authorization();
     if (text != nullptr) {
         s_authorization = strdup(text);
@@ -151,7 +151,7 @@ eQxStatus Qx_DevBridge_SetAuthorization(const char* text) {
 }
 
 bool Qx_DevBridge_GetAuthorization(char* buffer, uint32_t size) {
-    std::lock_guard<std::mutex> guard(s_auth_lock);
+    tQxVosLock guard(&s_auth_lock);
     if (s_authorization == nullptr || buffer == nullptr) {
         return false;
     }

@@ -1,10 +1,10 @@
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <cstdio>
 #include <random>
 
@@ -16,7 +16,7 @@ std::atomic<uint32_t> s_passkey{kPasskeyUnset};
 
 // ---- hands-free calls ----
 namespace {
-std::mutex s_hf_mutex;
+tQxVosLazyMutex s_hf_mutex = {{}, {}, "CannedHeartFlow"};
 tQxHandsfreeSim s_hf = [] {
     tQxHandsfreeSim sim{};
     Qxpub_Bluetooth_HandsfreeSimDefaults(&sim);
@@ -26,13 +26,13 @@ uint32_t s_hf_calls[kqx_hf_op_count] = {};
 char s_hf_dtmf[32] = {};
 
 eQxStatus prv_hf(eQxHandsfreeSimOp op) {
-    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    tQxVosLock lock(&s_hf_mutex);
     ++s_hf_calls[op];
     return s_hf.status[op];
 }
 
 eQxStatus prv_hf_number(eQxHandsfreeSimOp op, const tQxCallNumber& source, tQxCallNumber* number) {
-    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    tQxVosLock lock(&s_hf_mutex);
     ++s_hf_calls[op];
     if (s_hf.status[op] == kqx_ok && number != nullptr) {
         *number = source;
@@ -53,7 +53,7 @@ void Qxpub_Bluetooth_HandsfreeSimDefaults(tQxHandsfreeSim* sim) {
 }
 
 void Qxpub_Bluetooth_HandsfreeSimSet(const tQxHandsfreeSim* sim) {
-    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    tQxVosLock lock(&s_hf_mutex);
     if (sim != nullptr) {
         s_hf = *sim;
     } else {
@@ -64,12 +64,12 @@ void Qxpub_Bluetooth_HandsfreeSimSet(const tQxHandsfreeSim* sim) {
 }
 
 uint32_t Qxpub_Bluetooth_HandsfreeSimCalls(eQxHandsfreeSimOp op) {
-    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    tQxVosLock lock(&s_hf_mutex);
     return op < kqx_hf_op_count ? s_hf_calls[op] : 0;
 }
 
 void Qxpub_Bluetooth_HandsfreeSimLastDtmf(char* out, uint32_t size) {
-    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    tQxVosLock lock(&s_hf_mutex);
     if (out != nullptr && size > 0) {
         snprintf(out, size, "%s", s_hf_dtmf);
     }
@@ -87,7 +87,7 @@ eQxStatus Qxpub_Bluetooth_HandsfreeAudioToPhone() { return prv_hf(kqx_hf_audio_t
 eQxStatus Qxpub_Bluetooth_HandsfreeAudioToWatch() { return prv_hf(kqx_hf_audio_to_watch); }
 eQxStatus Qxpub_Bluetooth_HandsfreeObtainCoex() { return prv_hf(kqx_hf_obtain_coex); }
 eQxStatus Qxpub_Bluetooth_HandsfreeSendDtmf(const char* digits) {
-    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    tQxVosLock lock(&s_hf_mutex);
     ++s_hf_calls[kqx_hf_send_dtmf];
     snprintf(s_hf_dtmf, sizeof(s_hf_dtmf), "%s", digits != nullptr ? digits : "");
     return s_hf.status[kqx_hf_send_dtmf];
@@ -102,7 +102,7 @@ eQxStatus Qxpub_Bluetooth_HandsfreeGetIncomingNumber(tQxCallNumber* number) {
     return prv_hf_number(kqx_hf_incoming_number, s_hf.incoming, number);
 }
 eQxStatus Qxpub_Bluetooth_HandsfreeGetCallState(uint8_t* out3) {
-    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    tQxVosLock lock(&s_hf_mutex);
     ++s_hf_calls[kqx_hf_call_state];
     if (s_hf.status[kqx_hf_call_state] == kqx_ok && out3 != nullptr) {
         memcpy(out3, s_hf.flags, 3);
@@ -110,7 +110,7 @@ eQxStatus Qxpub_Bluetooth_HandsfreeGetCallState(uint8_t* out3) {
     return s_hf.status[kqx_hf_call_state];
 }
 eQxStatus Qxpub_Bluetooth_HandsfreeIsConnected() {
-    std::lock_guard<std::mutex> lock(s_hf_mutex);
+    tQxVosLock lock(&s_hf_mutex);
     return static_cast<eQxStatus>(s_hf.connected);
 }
 
@@ -195,7 +195,7 @@ struct tQxGfxDriverPrimitive {
     tQxGfxDriverFill fills[kQxGfxFillsPerPrimitive];
 };
 
-std::mutex s_gfx_mutex;
+tQxVosLazyMutex s_gfx_mutex = {{}, {}, "CannedGfx"};
 tQxGfxDriverPrimitive s_gfx_primitives[kQxGfxPrimitives];
 std::atomic<tQxGfxDriverDisplayFill> s_gfx_display_fill{nullptr};
 
@@ -225,7 +225,7 @@ void Qx_GfxDriver_SetDisplayFill(tQxGfxDriverDisplayFill fill) { s_gfx_display_f
 uint32_t Qx_GfxDriver_AllocPrimitive(uint32_t kind, uint32_t mode) {
     (void)kind;
     (void)mode;
-    std::lock_guard<std::mutex> lock(s_gfx_mutex);
+    tQxVosLock lock(&s_gfx_mutex);
     for (uint32_t i = 0; i < kQxGfxPrimitives; ++i) {
         if (!s_gfx_primitives[i].used) {
             s_gfx_primitives[i].used = true;
@@ -236,7 +236,7 @@ uint32_t Qx_GfxDriver_AllocPrimitive(uint32_t kind, uint32_t mode) {
     return kQxGfxOverflowPrimitive;
 }
 eQxStatus Qx_GfxDriver_FreePrimitive(uint32_t primitive) {
-    std::lock_guard<std::mutex> lock(s_gfx_mutex);
+    tQxVosLock lock(&s_gfx_mutex);
     tQxGfxDriverPrimitive* p = prv_gfx_primitive(primitive);
     if (p != nullptr) {
         p->used = false;
@@ -256,7 +256,7 @@ eQxStatus Qx_GfxDriver_AddCommands(uint32_t primitive, const void* commands, uin
     if (commands == nullptr || command_size < kQxGfxFillSize) {
         return kqx_ok;
     }
-    std::lock_guard<std::mutex> lock(s_gfx_mutex);
+    tQxVosLock lock(&s_gfx_mutex);
     tQxGfxDriverPrimitive* p = prv_gfx_primitive(primitive);
     const auto* bytes = static_cast<const uint8_t*>(commands);
     for (uint32_t i = 0; p != nullptr && i < count && p->count < kQxGfxFillsPerPrimitive; ++i) {
@@ -297,7 +297,7 @@ int32_t Qx_GfxDriver_Execute(uint32_t primitive, uint32_t target, const tQxGfxDr
     tQxGfxDriverFill fills[kQxGfxFillsPerPrimitive];
     uint32_t count = 0;
     {
-        std::lock_guard<std::mutex> lock(s_gfx_mutex);
+        tQxVosLock lock(&s_gfx_mutex);
         const tQxGfxDriverPrimitive* p = prv_gfx_primitive(primitive);
         if (p != nullptr) {
             count = p->count;

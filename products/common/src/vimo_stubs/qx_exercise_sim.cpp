@@ -1,10 +1,10 @@
 #include "products/common/src/vimo_stubs/qx_exercise_sim.h"
 
 #include <atomic>
-#include <mutex>
 
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 static std::atomic<tQxVosMsgQueueHandle> s_detect_queue{0};
@@ -14,7 +14,7 @@ static std::atomic<uint8_t> s_stop_enabled{0};
 
 // The lap state changes as a whole on the console's thread and is read by the
 // control server's; one lock keeps a report consistent.
-static std::mutex s_swim_lock;
+static tQxVosLazyMutex s_swim_lock = {{}, {}, "ExerciseSwim"};
 static tQxVosMsgQueueHandle s_lap_queue = 0;
 static uint16_t s_laps = 0;
 static uint32_t s_lap_mark_s = 0;
@@ -82,7 +82,7 @@ eQxStatus Qxsys_ExerciseDetect_UnregisterClient(tQxVosMsgQueueHandle queue) {
 }
 
 eQxStatus Qxsys_SwimSim_Start(tQxVosMsgQueueHandle queue) {
-    std::lock_guard<std::mutex> lock(s_swim_lock);
+    tQxVosLock lock(&s_swim_lock);
     s_lap_queue = queue;
     s_laps = 0;
     s_lap_mark_s = prv_now_s();
@@ -90,13 +90,13 @@ eQxStatus Qxsys_SwimSim_Start(tQxVosMsgQueueHandle queue) {
 }
 
 eQxStatus Qxsys_SwimSim_Stop() {
-    std::lock_guard<std::mutex> lock(s_swim_lock);
+    tQxVosLock lock(&s_swim_lock);
     s_lap_queue = 0;
     return kqx_ok;
 }
 
 eQxStatus Qxsys_SwimSim_Lap(uint16_t subtype) {
-    std::lock_guard<std::mutex> lock(s_swim_lock);
+    tQxVosLock lock(&s_swim_lock);
     if (s_lap_queue <= 0) {
         return kqx_ok;
     }
@@ -151,7 +151,7 @@ void Qx_ExerciseSim_ResetForTest() {
     s_pause_enabled = 0;
     s_stop_enabled = 0;
     {
-        std::lock_guard<std::mutex> lock(s_swim_lock);
+        tQxVosLock lock(&s_swim_lock);
         s_lap_queue = 0;
         s_laps = 0;
         s_lap_mark_s = 0;

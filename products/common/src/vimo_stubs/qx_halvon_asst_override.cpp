@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 static_assert(sizeof(tQxHalvonAsstOverride) == 32, "the override record is 32 bytes");
 static_assert(sizeof(tQxHalvonAsstSuggestionChips) == 48, "the chips record is 48 bytes");
@@ -12,7 +12,7 @@ static_assert(sizeof(tQxHalvonAsstSuggestionChips) == 48, "the chips record is 4
 // Process-wide: the console thread turns it on and off and sets its fields while
 // the system application thread reads them, so every use of the record and of
 // the turn counters is under s_override_mutex. Callbacks run outside it.
-static std::mutex s_override_mutex;
+static tQxVosLazyMutex s_override_mutex = {{}, {}, "AsstOverride"};
 static tQxHalvonAsstOverride* s_override = nullptr;
 static uint8_t s_screen_turn = 0;
 static uint8_t s_transcription_turn = 0;
@@ -43,7 +43,7 @@ static const char* const kErrorNames[] = {"none",    "general",          "voice_
 
 
 eQxStatus Qx_HalvonAsstOverride_Enable(uint8_t on) {
-    std::lock_guard<std::mutex> lock(s_override_mutex);
+    tQxVosLock lock(&s_override_mutex);
     if (!on) {
         free(s_override);
         s_override = nullptr;
@@ -62,14 +62,14 @@ eQxStatus Qx_HalvonAsstOverride_Enable(uint8_t on) {
 }
 
 bool Qx_HalvonAsstOverride_IsEnabled() {
-    std::lock_guard<std::mutex> lock(s_override_mutex);
+    tQxVosLock lock(&s_override_mutex);
     return s_override != nullptr;
 }
 
 // Sets one field of the record; nothing while the override is off.
 template <typename tField, typename tValue>
 static void prv_set(tField tQxHalvonAsstOverride::*field, tValue value) {
-    std::lock_guard<std::mutex> lock(s_override_mutex);
+    tQxVosLock lock(&s_override_mutex);
     if (s_override) s_override->*field = value;
 }
 
@@ -84,12 +84,12 @@ void Qx_HalvonAsstOverride_SetSuggestionChipsMock(uint8_t on) {
 
 // One option of the record; false while the override is off.
 static bool prv_option(uint8_t tQxHalvonAsstOverride::*field) {
-    std::lock_guard<std::mutex> lock(s_override_mutex);
+    tQxVosLock lock(&s_override_mutex);
     return s_override != nullptr && s_override->*field != 0;
 }
 
 tQxHalvonAsstOverride* Qx_HalvonAsstOverride_RegisterCallback(tQxHalvonAsstCallback callback, void* user) {
-    std::lock_guard<std::mutex> lock(s_override_mutex);
+    tQxVosLock lock(&s_override_mutex);
     if (s_override == nullptr) {
         return nullptr;
     }
@@ -99,7 +99,7 @@ tQxHalvonAsstOverride* Qx_HalvonAsstOverride_RegisterCallback(tQxHalvonAsstCallb
 }
 
 void Qx_HalvonAsstOverride_UnregisterCallback() {
-    std::lock_guard<std::mutex> lock(s_override_mutex);
+    tQxVosLock lock(&s_override_mutex);
     if (s_override) {
         s_override->callback = nullptr;
         s_override->user = nullptr;
@@ -109,7 +109,7 @@ void Qx_HalvonAsstOverride_UnregisterCallback() {
 // A copy of the record taken under the mutex, so a callback runs without it (it
 // may set the override again); false while off or with no callback.
 static bool prv_snapshot(tQxHalvonAsstOverride* copy) {
-    std::lock_guard<std::mutex> lock(s_override_mutex);
+    tQxVosLock lock(&s_override_mutex);
     if (s_override == nullptr || s_override->callback == nullptr) return false;
     *copy = *s_override;
     return true;
@@ -168,12 +168,12 @@ eQxStatus Qx_HalvonAsstOverride_StartTextQuery(const char* text) {
 
 eQxStatus Qx_HalvonAsstOverride_StartListening() {
     Qx_DebugLog(kQxDebugLogLevel_Always, "%s called.", __func__);
-    std::lock_guard<std::mutex> lock(s_override_mutex);
+    tQxVosLock lock(&s_override_mutex);
     return s_listening_next < s_listening_count ? s_listening_results[s_listening_next++] : kqx_ok;
 }
 
 void Qx_HalvonAsstOverride_SetListeningResults(const eQxStatus* statuses, uint32_t count) {
-    std::lock_guard<std::mutex> lock(s_override_mutex);
+    tQxVosLock lock(&s_override_mutex);
     s_listening_count = statuses == nullptr ? 0 : (count > kMaxScriptedResults ? kMaxScriptedResults : count);
     s_listening_next = 0;
     for (uint32_t i = 0; i < s_listening_count; ++i) {
@@ -182,22 +182,22 @@ void Qx_HalvonAsstOverride_SetListeningResults(const eQxStatus* statuses, uint32
 }
 
 void Qx_HalvonAsstOverride_SetTimerActionSet(const tQxHalvonAsstTimerActionSet* set) {
-    std::lock_guard<std::mutex> lock(s_override_mutex);
+    tQxVosLock lock(&s_override_mutex);
     s_timer_set = set;
 }
 void Qx_HalvonAsstOverride_SetAlarmActionSet(const tQxHalvonAsstAlarmActionSet* set) {
-    std::lock_guard<std::mutex> lock(s_override_mutex);
+    tQxVosLock lock(&s_override_mutex);
     s_alarm_set = set;
 }
 void Qx_HalvonAsstOverride_SetFitnessActionRecord(const tQxHalvonAsstFitnessAction* action) {
-    std::lock_guard<std::mutex> lock(s_override_mutex);
+    tQxVosLock lock(&s_override_mutex);
     s_fitness = action;
 }
 
 // A replacement record set by a test, null when none.
 template <typename T>
 static const T* prv_seam(const T* const* slot) {
-    std::lock_guard<std::mutex> lock(s_override_mutex);
+    tQxVosLock lock(&s_override_mutex);
     return *slot;
 }
 
@@ -206,7 +206,7 @@ int32_t Qx_HalvonAsstOverride_GetState(int32_t* error) {
     int32_t state = 1;  // idle while off
     int32_t err = 0;
     {
-        std::lock_guard<std::mutex> lock(s_override_mutex);
+        tQxVosLock lock(&s_override_mutex);
         if (s_override) {
             state = s_override->state;
             err = s_override->error;
@@ -222,7 +222,7 @@ static eQxStatus prv_next_text(const char* func, const char* const* texts, uint8
                                uint32_t size, uint32_t* length) {
     const char* text = nullptr;
     {
-        std::lock_guard<std::mutex> lock(s_override_mutex);
+        tQxVosLock lock(&s_override_mutex);
         text = texts[*turn];
         *turn = static_cast<uint8_t>((*turn + 1) % 3);
     }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <sys/stat.h>
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -29,7 +28,7 @@ static tQxHandleTable s_kv_table;
 static tQxHandleEntry s_kv_entries[kQxKvHandleCount];
 
 // Guards the list of open store files and their reference counts.
-static std::mutex s_kv_registry_mutex;
+static tQxVosLazyMutex s_kv_registry_mutex = {{}, {}, "KvRegistry"};
 static tQxKvStore* s_kv_stores;
 
 eQxStatus Qx_Kv_Init() {
@@ -44,7 +43,7 @@ static eQxStatus prv_release(void* object) {
     if (store == nullptr) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::mutex> lock(s_kv_registry_mutex);
+    tQxVosLock lock(&s_kv_registry_mutex);
     QX_CHECK_AT(store->refs > 0, kQxSource, 62);
     if (--store->refs > 0) {
         return kqx_ok;
@@ -69,7 +68,7 @@ static eQxStatus prv_release(void* object) {
 // The shared record of host_path with one more reference, opening it when no
 // handle has it open yet; null when the file can neither be found nor created.
 static tQxKvStore* prv_acquire(const char* host_path) {
-    std::lock_guard<std::mutex> lock(s_kv_registry_mutex);
+    tQxVosLock lock(&s_kv_registry_mutex);
     for (tQxKvStore* store = s_kv_stores; store != nullptr; store = store->next) {
         if (strcmp(store->host_path, host_path) == 0) {
             ++store->refs;
@@ -148,7 +147,7 @@ eQxStatus Qx_Kv_Close(tQxHandle handle) {
 // mutex: a close has either already made the handle unknown, or its release
 // waits for the mutex and then leaves the record to this operation's release.
 static tQxKvStore* prv_use(tQxHandle handle) {
-    std::lock_guard<std::mutex> lock(s_kv_registry_mutex);
+    tQxVosLock lock(&s_kv_registry_mutex);
     tQxKvStore* store = static_cast<tQxKvStore*>(
         Qx_Handle_Get(&s_kv_table, handle, Qx_Vos_GetCurrentProcessId(), kqx_handle_type_any));
     if (store != nullptr) {

@@ -218,7 +218,7 @@ int32_t Qxpub_Music_PlaylistEnumBegin(uint32_t* count) {
             return static_cast<int32_t>(i + 1);
         }
     }
-    printf("Simulator WARN: Ran out of playlist enumerator resource\r\n");
+    Qx_Print_Format("Simulator WARN: Ran out of playlist enumerator resource\r\n");
     fflush(stdout);
     return 0;
 }

@@ -78,7 +78,7 @@ static eQxStatus prv_post(uint16_t subtype, const void* payload, uint32_t length
 }
 
 static eQxStatus prv_post_result(uint32_t request, uint32_t outcome) {
-    printf("Send Result: %d, %d\n", static_cast<int>(request), static_cast<int>(outcome));
+    Qx_Print_Format("Send Result: %d, %d\n", static_cast<int>(request), static_cast<int>(outcome));
     fflush(stdout);
     tQxPayResult result{request, outcome};
     return prv_post(QX_PAY_MSG_RESULT, &result, sizeof(result));
@@ -404,7 +404,7 @@ bool Qx_Pay_Is_Busy() {
 eQxStatus Qx_Pay_Activate_Card(uint8_t index) {
     tQxPayLock lock;
     s_pending_card = index;
-    printf("Qx_Pay_Activate_Card(%u) called. Manually activate card.\n", static_cast<unsigned>(index));
+    Qx_Print_Format("Qx_Pay_Activate_Card(%u) called. Manually activate card.\n", static_cast<unsigned>(index));
     fflush(stdout);
     return kqx_ok;
 }
@@ -467,7 +467,7 @@ eQxStatus Qx_Pay_Stub_Add_Card(int32_t argc, const char* const* argv) {
         errno = 0;
         long long typed = strtoll(argv[1], nullptr, 10);
         if (errno == ERANGE || typed < INT32_MIN || typed > INT32_MAX) {
-            printf("Balance %s does not fit a card\n", argv[1]);
+            Qx_Print_Format("Balance %s does not fit a card\n", argv[1]);
             fflush(stdout);
             return kqx_invalid_param;
         }
@@ -499,7 +499,7 @@ eQxStatus qx_payments_stub_activate_card(int32_t argc, const char* const* argv) 
         }
     } else {
         if (!prv_in_range(s_pending_card)) {
-            printf("qx_payments_stub_activate_card() called when card activation wasn't requested\n");
+            Qx_Print_Format("qx_payments_stub_activate_card() called when card activation wasn't requested\n");
             fflush(stdout);
             return kqx_error;
         }
@@ -513,12 +513,12 @@ eQxStatus qx_payments_stub_activate_card(int32_t argc, const char* const* argv) 
 eQxStatus Qx_Pay_Stub_Reader_Payment() {
     tQxPayLock lock;
     if (s_session_state == kqx_pay_session_idle) {
-        printf("Wallet not active, field detect only\n");
+        Qx_Print_Format("Wallet not active, field detect only\n");
         fflush(stdout);
         return prv_post(QX_PAY_MSG_FIELD_DETECT, nullptr, 0);
     }
     if (s_session_state == kqx_pay_session_active) {
-        printf("Wallet is active, payment complete\n");
+        Qx_Print_Format("Wallet is active, payment complete\n");
         fflush(stdout);
         return prv_post(QX_PAY_MSG_PAYMENT_DONE, nullptr, 0);
     }
@@ -546,7 +546,7 @@ eQxStatus Qx_Pay_Stub_Transit_Charge(int32_t amount) {
         return kqx_error;
     }
     s_cards[index].balance -= amount;
-    printf("Mifare charge of %d to card index %d\n", static_cast<int>(amount), static_cast<int>(index));
+    Qx_Print_Format("Mifare charge of %d to card index %d\n", static_cast<int>(amount), static_cast<int>(index));
     fflush(stdout);
     uint8_t card = static_cast<uint8_t>(index);
     return prv_post(QX_PAY_MSG_TRANSIT_CHARGE, &card, sizeof(card));

@@ -1,12 +1,12 @@
 #include "products/common/src/vimo_stubs/qx_power_sim.h"
 
 #include <atomic>
-#include <mutex>
 #include <new>
 
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_util/qxutil_list.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 struct tQxBatterySubscriber {
@@ -28,10 +28,10 @@ static std::atomic<uint32_t> s_temperature_fault{kqx_charger_fault_none};
 
 // The lists are changed on the registering application's thread and walked on
 // the setter's thread; the lock keeps a walk from reading a record being freed.
-static std::mutex s_battery_lock;
+static tQxVosLazyMutex s_battery_lock = {{}, {}, "PowerBattery"};
 static tQxutilList s_battery_list;
 static bool s_battery_list_ready = false;
-static std::mutex s_charger_lock;
+static tQxVosLazyMutex s_charger_lock = {{}, {}, "PowerCharger"};
 static tQxutilList s_charger_list;
 static bool s_charger_list_ready = false;
 static int32_t s_next_charger_id = 1;
@@ -79,7 +79,7 @@ eQxStatus Qxpub_Battery_RegisterLevelQueue(tQxVosMsgQueueHandle queue) {
     if (queue < 1) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::mutex> lock(s_battery_lock);
+    tQxVosLock lock(&s_battery_lock);
     if (prv_find_battery(queue) == nullptr) {
         auto* record = new (std::nothrow) tQxBatterySubscriber{};
         if (record == nullptr) {
@@ -97,7 +97,7 @@ eQxStatus Qxpub_Battery_UnregisterLevelQueue(tQxVosMsgQueueHandle queue) {
     if (queue < 1) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::mutex> lock(s_battery_lock);
+    tQxVosLock lock(&s_battery_lock);
     tQxBatterySubscriber* record = prv_find_battery(queue);
     if (record == nullptr) {
         return kqx_not_found;
@@ -111,7 +111,7 @@ eQxStatus Qxpub_Battery_SetLevel(uint8_t percent) {
     if (percent > 100) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::mutex> lock(s_battery_lock);
+    tQxVosLock lock(&s_battery_lock);
     s_level.store(percent);
     tQxutilListNode* node = nullptr;
     for (eQxStatus s = Qxutil_List_GetFirst(prv_battery_list(), &node); s == kqx_ok && node != nullptr;
@@ -157,7 +157,7 @@ int32_t Qxpub_Charger_RegisterQueue(tQxVosMsgQueueHandle queue, uint32_t mask) {
     if (queue < 1 || mask > QX_CHARGER_MASK_MAX) {
         return QX_CHARGER_ERR_BAD_ARGUMENT;
     }
-    std::lock_guard<std::mutex> lock(s_charger_lock);
+    tQxVosLock lock(&s_charger_lock);
     tQxChargerSubscriber* record = prv_find_charger(false, queue);
     if (record == nullptr) {
         record = new (std::nothrow) tQxChargerSubscriber{};
@@ -178,7 +178,7 @@ eQxStatus Qxpub_Charger_UnregisterQueue(int32_t registration_id) {
     if (registration_id < 1) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::mutex> lock(s_charger_lock);
+    tQxVosLock lock(&s_charger_lock);
     tQxChargerSubscriber* record = prv_find_charger(true, registration_id);
     if (record == nullptr) {
         return kqx_not_found;
@@ -189,7 +189,7 @@ eQxStatus Qxpub_Charger_UnregisterQueue(int32_t registration_id) {
 }
 
 eQxStatus Qxpub_Charger_SetState(uint32_t state, uint8_t connected) {
-    std::lock_guard<std::mutex> lock(s_charger_lock);
+    tQxVosLock lock(&s_charger_lock);
     s_charger_state.store(state);
     s_charger_connected.store(connected);
     tQxutilListNode* node = nullptr;
@@ -239,7 +239,7 @@ eQxStatus Qxpub_Charger_GetTemperatureFault(uint32_t* fault) {
 
 void Qx_PowerSim_ResetForTest() {
     {
-        std::lock_guard<std::mutex> lock(s_battery_lock);
+        tQxVosLock lock(&s_battery_lock);
         tQxutilListNode* node = nullptr;
         while (Qxutil_List_GetFirst(prv_battery_list(), &node) == kqx_ok && node != nullptr) {
             auto* record = reinterpret_cast<tQxBatterySubscriber*>(node);
@@ -248,7 +248,7 @@ void Qx_PowerSim_ResetForTest() {
         }
     }
     {
-        std::lock_guard<std::mutex> lock(s_charger_lock);
+        tQxVosLock lock(&s_charger_lock);
         tQxutilListNode* node = nullptr;
         while (Qxutil_List_GetFirst(prv_charger_list(), &node) == kqx_ok && node != nullptr) {
             auto* record = reinterpret_cast<tQxChargerSubscriber*>(node);

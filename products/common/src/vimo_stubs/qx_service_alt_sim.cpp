@@ -1,10 +1,10 @@
 #include "products/common/src/vimo_stubs/qx_service_alt_sim.h"
 
 #include <atomic>
-#include <mutex>
 
 #include "products/common/src/vimo_stubs/qx_sim_device_report.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 static constexpr char kQxSource[] = "products/common/src/vimo_stubs/qx_service_alt_sim";
 
@@ -12,7 +12,7 @@ static std::atomic<tQxVosMsgQueueHandle> s_subscriber{0};
 static std::atomic<tQxVosMsgQueueHandle> s_notify_queue{0};
 // The reading is three words written on the control server's thread and read on
 // the application's, so it is copied whole under a lock.
-static std::mutex s_reading_lock;
+static tQxVosLazyMutex s_reading_lock = {{}, {}, "AltReading"};
 static tQxAltimeterReading s_reading{};
 
 eQxStatus Qx_ServiceAlt_Start(tQxVosMsgQueueHandle queue) {
@@ -47,7 +47,7 @@ eQxStatus Qx_ServiceAlt_GetReading(tQxAltimeterReading* out) {
     if (out == nullptr) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::mutex> lock(s_reading_lock);
+    tQxVosLock lock(&s_reading_lock);
     *out = s_reading;
     return kqx_ok;
 }
@@ -57,7 +57,7 @@ eQxStatus Qx_ServiceAlt_InjectReading(const tQxAltimeterReading* reading) {
         return kqx_invalid_param;
     }
     {
-        std::lock_guard<std::mutex> lock(s_reading_lock);
+        tQxVosLock lock(&s_reading_lock);
         s_reading = *reading;
     }
     tQxVosMsgQueueHandle subscriber = s_subscriber.load();
@@ -78,7 +78,7 @@ void Qx_ServiceAlt_ResetForTest() {
     s_subscriber.store(0);
     s_notify_queue.store(0);
     {
-        std::lock_guard<std::mutex> lock(s_reading_lock);
+        tQxVosLock lock(&s_reading_lock);
         s_reading = {};
     }
     s_available.store(1);

@@ -2,15 +2,15 @@
 
 #include <array>
 #include <atomic>
-#include <mutex>
 
 #include "products/common/src/vimo_stubs/qx_sim_device_report.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 static constexpr char kQxSource[] = "products/common/src/vimo_stubs/qx_service_conn_gps_sim";
 
-static std::mutex s_slots_lock;
+static tQxVosLazyMutex s_slots_lock = {{}, {}, "ConnGpsSlots"};
 static std::array<tQxConnGpsCallbacks, QX_CONN_GPS_SLOTS> s_slots{};
 static std::atomic<tQxVosMsgQueueHandle> s_notify_queue{0};
 static const tQxConnGpsFix s_last_fix{};
@@ -19,7 +19,7 @@ eQxStatus Qx_ServiceConnGps_SetCallbacks(const tQxConnGpsCallbacks* pair, uint32
     if (slot >= QX_CONN_GPS_SLOTS) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::mutex> lock(s_slots_lock);
+    tQxVosLock lock(&s_slots_lock);
     s_slots[slot] = pair != nullptr ? *pair : tQxConnGpsCallbacks{};
     return kqx_ok;
 }
@@ -31,7 +31,7 @@ eQxStatus Qx_ServiceConnGps_NotifyStart() {
 eQxStatus Qx_ServiceConnGps_NotifyStop() {
     std::array<tQxConnGpsCallbacks, QX_CONN_GPS_SLOTS> slots;
     {
-        std::lock_guard<std::mutex> lock(s_slots_lock);
+        tQxVosLock lock(&s_slots_lock);
         slots = s_slots;
     }
     // Outside the lock: a callback may set its slot again.
@@ -51,7 +51,7 @@ eQxStatus Qx_ServiceConnGps_SetNotifyQueue(tQxVosMsgQueueHandle queue) {
 
 void Qx_ServiceConnGps_ResetForTest() {
     {
-        std::lock_guard<std::mutex> lock(s_slots_lock);
+        tQxVosLock lock(&s_slots_lock);
         s_slots.fill({});
     }
     s_notify_queue.store(0);

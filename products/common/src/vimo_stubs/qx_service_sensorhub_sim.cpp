@@ -30,17 +30,8 @@ static std::atomic<tQxVosMsgQueueHandle> s_notify_queue{0};
 
 // Holds a sensor's mutex for one scope; the mutex is taken without a time limit,
 // so a failure means the host refused it.
-class prv_SensorLock {
-   public:
-    explicit prv_SensorLock(tQxSensorRecord* record) : m_record(record) {
-        QX_CHECK_AT(Qx_Vos_MutexLock(&m_record->lock, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
-    }
-    ~prv_SensorLock() { Qx_Vos_MutexUnlock(&m_record->lock); }
-    prv_SensorLock(const prv_SensorLock&) = delete;
-    prv_SensorLock& operator=(const prv_SensorLock&) = delete;
-
-   private:
-    tQxSensorRecord* m_record;
+struct prv_SensorLock : tQxVosLock {
+    explicit prv_SensorLock(tQxSensorRecord* record) : tQxVosLock(&record->lock) {}
 };
 
 static tQxSensorRecord* prv_record(uint32_t sensor) {

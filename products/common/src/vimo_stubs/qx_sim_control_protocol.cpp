@@ -142,13 +142,12 @@ void Qx_SimControlProtocol_Init() {
     if (!s_initialised) {
         QX_CHECK_AT(Qx_Vos_MutexCreate(&s_resp_mutex, "SimCtlRespHdl") == kqx_ok, kQxSource, __LINE__);
     } else {
-        Qx_Vos_MutexLock(&s_resp_mutex, 0xFFFFFFFFu);
+        tQxVosLock lock(&s_resp_mutex);
         while (s_pending != nullptr) {
             tQxSimCtlPendingResponse* next = s_pending->next;
             free(s_pending);
             s_pending = next;
         }
-        Qx_Vos_MutexUnlock(&s_resp_mutex);
     }
     s_pending = nullptr;
     s_started_app = QX_SIMCTL_NO_APP;
@@ -161,7 +160,7 @@ int32_t Qx_SimControlProtocol_HandleResult(tQxJsonRpcCtx* ep, int32_t id, const 
     if (!s_initialised) {
         return 0;
     }
-    Qx_Vos_MutexLock(&s_resp_mutex, 0xFFFFFFFFu);
+    tQxVosLock lock(&s_resp_mutex);
     for (tQxSimCtlPendingResponse** link = &s_pending; *link != nullptr; link = &(*link)->next) {
         tQxSimCtlPendingResponse* record = *link;
         if (record->request_id == static_cast<uint32_t>(id)) {
@@ -171,7 +170,6 @@ int32_t Qx_SimControlProtocol_HandleResult(tQxJsonRpcCtx* ep, int32_t id, const 
             break;
         }
     }
-    Qx_Vos_MutexUnlock(&s_resp_mutex);
     return 0;
 }
 
@@ -331,7 +329,7 @@ void Qx_SimControlProtocol_SendAppCommFile(tQxJsonRpcCtx* ep, uint16_t file_id, 
     static char s_params[4096];
     snprintf(s_params, sizeof(s_params), "{\"app\":%s,\"path\":%s,\"filename\":%s}", object, path, name);
     Qx_AppFileTransferOutgoing_NotifyApp(file_id, QX_SIMCTL_FILE_IN_PROGRESS);
-    Qx_Vos_MutexLock(&s_resp_mutex, 0xFFFFFFFFu);
+    tQxVosLock lock(&s_resp_mutex);
     uint32_t id = 0;
     Qx_JsonRpc_SendRequest(ep, "appcomm.file", s_params, &id);
     tQxSimCtlPendingResponse* record =
@@ -345,7 +343,6 @@ void Qx_SimControlProtocol_SendAppCommFile(tQxJsonRpcCtx* ep, uint16_t file_id, 
         tail = &(*tail)->next;
     }
     *tail = record;
-    Qx_Vos_MutexUnlock(&s_resp_mutex);
 }
 
 void Qx_SimControlProtocol_Dispatch(tQxJsonRpcCtx* ep, uint16_t type, uint16_t subtype, const uint8_t* payload,

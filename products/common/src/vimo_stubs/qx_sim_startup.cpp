@@ -407,7 +407,8 @@ static bool prv_mfg_call_fields(tQxMfgCallPopupFields* out) {
     static_assert(sizeof(d->ended_text) == QX_MFG_CALL_ENDED_SIZE, "the console's ended-call text size");
     *out = tQxMfgCallPopupFields{&d->state,         &d->call_count,        &d->answer_pending,
                                  &d->on_hold,       &d->battery_level,     &d->battery_overridden,
-                                 d->slot1.number.text, d->slot2.number.text, d->ended_text};
+                                 d->slot1.number.text, d->slot2.number.text, d->ended_text,
+                                 &d->slot1.start_time};
     return true;
 }
 static void prv_mfg_call_set_timeout(uint32_t ms) {

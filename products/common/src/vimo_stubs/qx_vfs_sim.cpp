@@ -12,12 +12,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
 #include "products/common/src/vimo_stubs/qxutil_filesystem_sim.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_libc.h"
 
@@ -66,7 +66,7 @@ const tQxVfsMountRow qx_vfs_resource_gen2_rows[1] = {
 // One record per process id: every thread of an application shares it.
 static constexpr uint32_t kQxVfsProcessCount = 128;
 
-static std::mutex s_vfs_mutex;  // guards every static below
+static tQxVosLazyMutex s_vfs_mutex = {{}, {}, "VfsSim"};  // guards every static below
 static char s_root[kQxVfsPathMax];
 static char s_overlay_root[kQxVfsPathMax];
 static char s_autotest_dir[kQxVfsPathMax];
@@ -80,7 +80,7 @@ static tQxVfsGlLockFn s_gl_acquire = nullptr;
 static tQxVfsGlLockFn s_gl_release = nullptr;
 
 void Qx_Vfs_SetGlContextLock(tQxVfsGlLockFn acquire, tQxVfsGlLockFn release) {
-    std::lock_guard<std::mutex> lock(s_vfs_mutex);
+    tQxVosLock lock(&s_vfs_mutex);
     s_gl_acquire = acquire;
     s_gl_release = release;
 }
@@ -270,7 +270,7 @@ static void prv_compute_root_locked() {
 }
 
 eQxStatus Qx_Vfs_SetOverlayRoot(const char* path) {
-    std::lock_guard<std::mutex> lock(s_vfs_mutex);
+    tQxVosLock lock(&s_vfs_mutex);
     if (path == nullptr || path[0] == '\0') {
         s_overlay_root[0] = '\0';
         return kqx_ok;
@@ -288,7 +288,7 @@ eQxStatus Qx_Vfs_SetOverlayRoot(const char* path) {
 }
 
 eQxStatus Qx_Vfs_SetAutotestInputDir(const char* path) {
-    std::lock_guard<std::mutex> lock(s_vfs_mutex);
+    tQxVosLock lock(&s_vfs_mutex);
     prv_copy_text(s_autotest_dir, sizeof(s_autotest_dir), path);
     return kqx_ok;
 }
@@ -297,7 +297,7 @@ eQxStatus Qx_Vfs_GetRootPath(char* out) {
     if (out == nullptr) {
         return kqx_invalid_param;
     }
-    std::lock_guard<std::mutex> lock(s_vfs_mutex);
+    tQxVosLock lock(&s_vfs_mutex);
     if (s_root[0] == '\0') {
         prv_compute_root_locked();
     }
@@ -322,7 +322,7 @@ const tQxVfsMountRow* Qx_Vfs_GetGenerationRows(uint32_t generation, uint64_t* co
 // across host calls.
 
 static void prv_view_into(uint32_t pid, tQxVfsView& view) {
-    std::lock_guard<std::mutex> lock(s_vfs_mutex);
+    tQxVosLock lock(&s_vfs_mutex);
     if (s_root[0] == '\0') {
         prv_compute_root_locked();
     }
@@ -427,14 +427,14 @@ struct tQxVfsFolderEntry {
     ino_t ino;
 };
 static constexpr uint32_t kQxVfsFolderCacheSize = 32;
-static std::mutex s_folder_mutex;  // guards the cache below
+static tQxVosLazyMutex s_folder_mutex = {{}, {}, "VfsFolders"};  // guards the cache below
 // Lives as long as the process: threads may still resolve paths while the
 // process ends, so it has no destructor to run at exit.
 static tQxVfsFolderEntry* const s_folder_cache = new tQxVfsFolderEntry[kQxVfsFolderCacheSize];
 static uint32_t s_folder_next = 0;
 
 static void prv_forget_folders() {
-    std::lock_guard<std::mutex> lock(s_folder_mutex);
+    tQxVosLock lock(&s_folder_mutex);
     for (uint32_t i = 0; i < kQxVfsFolderCacheSize; ++i) {
         s_folder_cache[i] = tQxVfsFolderEntry{};
     }
@@ -447,7 +447,7 @@ static std::string prv_resolve_folder(const std::string& folder) {
         return prv_resolve_links(folder);
     }
     {
-        std::lock_guard<std::mutex> lock(s_folder_mutex);
+        tQxVosLock lock(&s_folder_mutex);
         for (uint32_t i = 0; i < kQxVfsFolderCacheSize; ++i) {
             const tQxVfsFolderEntry& entry = s_folder_cache[i];
             if (entry.dev == st.st_dev && entry.ino == st.st_ino && entry.folder == folder && !entry.real.empty()) {
@@ -457,7 +457,7 @@ static std::string prv_resolve_folder(const std::string& folder) {
     }
     std::string real = prv_resolve_links(folder);
     if (!real.empty()) {
-        std::lock_guard<std::mutex> lock(s_folder_mutex);
+        tQxVosLock lock(&s_folder_mutex);
         tQxVfsFolderEntry& entry = s_folder_cache[s_folder_next];
         s_folder_next = (s_folder_next + 1) % kQxVfsFolderCacheSize;
         entry.folder = folder;
@@ -800,7 +800,7 @@ static bool prv_is_autotest_input_file(const tQxVfsView& view, const char* path,
     }
     const char* last = strrchr(path, '/');
     if (strchr(last != nullptr ? last + 1 : path, '.') == nullptr) {
-        printf("%s(ERROR): autotest filename is truncated (\"%s\")\r\n", "prv_is_autotest_input_file", path);
+        Qx_Print_Format("%s(ERROR): autotest filename is truncated (\"%s\")\r\n", "prv_is_autotest_input_file", path);
     }
     return true;
 }
@@ -828,7 +828,7 @@ static FILE* prv_rewrite_autotest_path(const char* path, const char* mode) {
     }
     std::string name = path;
     if (input_file) {
-        std::lock_guard<std::mutex> lock(s_vfs_mutex);
+        tQxVosLock lock(&s_vfs_mutex);
         std::string mapped = s_autotest_dir[0] != '\0' ? std::string(s_autotest_dir) : view.root;
         if (mapped.empty() || mapped.back() != '/') {
             mapped += '/';
@@ -838,20 +838,20 @@ static FILE* prv_rewrite_autotest_path(const char* path, const char* mode) {
             mapped.resize(255);
         }
         if (::access(mapped.c_str(), R_OK) != 0 && strstr(mapped.c_str(), ".txi") == nullptr) {
-            printf("%s(ERROR): autotest remapping error (\"%s\" => \"%s\")\r\n", "prv_rewrite_autotest_path", path,
-                   mapped.c_str());
+            Qx_Print_Format("%s(ERROR): autotest remapping error (\"%s\" => \"%s\")\r\n", "prv_rewrite_autotest_path",
+                            path, mapped.c_str());
         }
         name = mapped;
     }
     FILE* file = fopen(name.c_str(), mode);
     tQxVfsGlLockFn acquire = nullptr;
     {
-        std::lock_guard<std::mutex> lock(s_vfs_mutex);
+        tQxVosLock lock(&s_vfs_mutex);
         acquire = s_gl_acquire;
     }
     if (file != nullptr && png_write && strstr(path, "Screen Shot") == nullptr && acquire != nullptr) {
         acquire();
-        std::lock_guard<std::mutex> lock(s_vfs_mutex);
+        tQxVosLock lock(&s_vfs_mutex);
         uint32_t i = 0;
         while (i < kQxVfsGlFileCount && s_gl_files[i] != nullptr) {
             ++i;
@@ -907,7 +907,7 @@ int Qx_Vfs_Fclose(FILE* file) {
     }
     tQxVfsGlLockFn release = nullptr;
     {
-        std::lock_guard<std::mutex> lock(s_vfs_mutex);
+        tQxVosLock lock(&s_vfs_mutex);
         for (FILE*& held : s_gl_files) {
             if (held == file) {
                 held = nullptr;
@@ -1177,7 +1177,7 @@ eQxStatus Qx_Vfs_RemoveWithParents(const char* path) {
 static int prv_rm_entry(const char* fpath, const struct stat* st, int type, struct FTW* ftw) {
     int rc = (type == FTW_DP || type == FTW_D) ? rmdir(fpath) : remove(fpath);
     if (rc != 0) {
-        printf("Failed to remove %s during recursive rm: %s\n", fpath, strerror(errno));
+        Qx_Print_Format("Failed to remove %s during recursive rm: %s\n", fpath, strerror(errno));
         fflush(stdout);
         return 1;
     }
@@ -1349,7 +1349,7 @@ eQxStatus Qx_Vfs_Init(const char* app_dir, const char* cwd, const tQxVfsMountRow
     // A new root may sit where an old one was removed.
     prv_forget_folders();
     {
-        std::lock_guard<std::mutex> lock(s_vfs_mutex);
+        tQxVosLock lock(&s_vfs_mutex);
         prv_compute_root_locked();
         tQxVfsThreadCtx& ctx = s_ctx[pid];
         prv_copy_text(ctx.cwd, sizeof(ctx.cwd), cwd);

@@ -146,7 +146,7 @@ eQxStatus Qx_WebSocket_Init() {
     if (s_context.load() != nullptr) {
         return kqx_ok;
     }
-    pthread_mutex_lock(&s_create_lock);
+    tQxVosLock lock(&s_create_lock);
     eQxStatus rc = kqx_ok;
     if (s_context.load() == nullptr) {
         Qx_Vos_MutexCreate(&s_sys_mutex, "WSSysMtx");
@@ -178,7 +178,6 @@ eQxStatus Qx_WebSocket_Init() {
             pthread_cond_broadcast(&s_ops_cond);
         }
     }
-    pthread_mutex_unlock(&s_create_lock);
     return rc;
 }
 
@@ -328,16 +327,17 @@ eQxStatus Qx_WebSocket_CreateServerOnPort(const tQxWebSocketServerRequest* reque
     }
     listener->is_listener = true;
     tQxWsServerOp op = {*request, listener, false, kqx_error, 0};
-    pthread_mutex_lock(&s_create_lock);
-    while (s_server_op_count >= QX_WS_MAX_SERVER_OPS) {
-        pthread_cond_wait(&s_ops_cond, &s_create_lock);
+    {
+        tQxVosLock lock(&s_create_lock);
+        while (s_server_op_count >= QX_WS_MAX_SERVER_OPS) {
+            Qx_Vos_CondTimedWait(&s_ops_cond, &s_create_lock, QX_VOS_WAIT_FOREVER, nullptr);
+        }
+        s_server_ops[s_server_op_count++] = &op;
+        prv_wake();
+        while (!op.done) {
+            Qx_Vos_CondTimedWait(&s_ops_cond, &s_create_lock, QX_VOS_WAIT_FOREVER, nullptr);
+        }
     }
-    s_server_ops[s_server_op_count++] = &op;
-    prv_wake();
-    while (!op.done) {
-        pthread_cond_wait(&s_ops_cond, &s_create_lock);
-    }
-    pthread_mutex_unlock(&s_create_lock);
     if (op.result != kqx_ok) {
         prv_free_record(listener);
         return op.result;
@@ -495,7 +495,7 @@ static void prv_issue_connect(sQxWebSocket* ws) {
 }
 
 static void prv_run_server_ops() {
-    pthread_mutex_lock(&s_create_lock);
+    tQxVosLock lock(&s_create_lock);
     for (uint32_t i = 0; i < s_server_op_count; ++i) {
         tQxWsServerOp* op = s_server_ops[i];
         struct lws_context_creation_info info;
@@ -517,7 +517,6 @@ static void prv_run_server_ops() {
     }
     s_server_op_count = 0;
     pthread_cond_broadcast(&s_ops_cond);
-    pthread_mutex_unlock(&s_create_lock);
 }
 
 static void prv_unsent_close_timer_fired(lws_sorted_usec_list_t* sul) { (void)sul; }
@@ -594,14 +593,12 @@ static void prv_free_closed() {
 
 void Qx_WebSocket_Thread(void* arg) {
     (void)arg;
-    pthread_mutex_lock(&s_create_lock);
-    while (s_context.load() == nullptr) {
-        struct timespec until;
-        clock_gettime(CLOCK_REALTIME, &until);
-        until.tv_sec += 1;
-        pthread_cond_timedwait(&s_ops_cond, &s_create_lock, &until);
+    {
+        tQxVosLock lock(&s_create_lock);
+        while (s_context.load() == nullptr) {
+            Qx_Vos_CondTimedWait(&s_ops_cond, &s_create_lock, 1000, nullptr);
+        }
     }
-    pthread_mutex_unlock(&s_create_lock);
     s_service_running.store(true);
     struct lws_context* ctx = s_context.load();
     for (;;) {

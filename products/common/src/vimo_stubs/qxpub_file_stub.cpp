@@ -5,13 +5,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 
 static constexpr char kQxSource[] = "products/common/src/vimo_stubs/qxpub_file_stub";
@@ -31,7 +31,7 @@ struct tQxpubOpenFile {
 
 // Guards the open-file list and the directory-id flags: every application and
 // JavaScript service thread uses them.
-static std::mutex s_file_mutex;
+static tQxVosLazyMutex s_file_mutex = {{}, {}, "PubFile"};
 static tQxpubOpenFile* s_open_files;  // newest first
 static bool s_dir_taken[kQxpubDirIdCount];
 
@@ -76,7 +76,7 @@ static bool prv_refused(int fd) {
     if (!Qx_AppId_IsApp(caller)) {
         return false;
     }
-    std::lock_guard<std::mutex> lock(s_file_mutex);
+    tQxVosLock lock(&s_file_mutex);
     const tQxpubOpenFile* rec = prv_find(kqx_pub_open_descriptor, fd);
     if (rec != nullptr && rec->owner == caller) {
         return false;
@@ -89,7 +89,7 @@ int Qxpub_File_openMode(const char* path, int flags, mode_t mode) {
     int reduced = flags & (O_WRONLY | O_RDWR | O_APPEND | O_CREAT | O_TRUNC);
     int fd = Qx_Vfs_OpenChecked(path, reduced, mode);
     if (fd >= 0) {
-        std::lock_guard<std::mutex> lock(s_file_mutex);
+        tQxVosLock lock(&s_file_mutex);
         prv_add(kqx_pub_open_descriptor, fd, nullptr);
     }
     return fd;
@@ -122,7 +122,7 @@ int Qxpub_File_close(int fd) {
     if (prv_refused(fd)) {
         return -1;
     }
-    std::lock_guard<std::mutex> lock(s_file_mutex);
+    tQxVosLock lock(&s_file_mutex);
     int rc = close(fd);
     if (rc == 0) {
         free(prv_take(kqx_pub_open_descriptor, fd));
@@ -176,7 +176,7 @@ int Qxpub_File_opendir(const char* path) {
     if (dir == nullptr) {
         return -1;
     }
-    std::lock_guard<std::mutex> lock(s_file_mutex);
+    tQxVosLock lock(&s_file_mutex);
     for (uint32_t id = 0; id < kQxpubDirIdCount; ++id) {
         if (!s_dir_taken[id]) {
             s_dir_taken[id] = true;
@@ -194,7 +194,7 @@ int Qxpub_File_readdir(int id, tQxpubDirEntry* entry, tQxpubDirEntry** out) {
         return 0;
     }
     *out = nullptr;
-    std::lock_guard<std::mutex> lock(s_file_mutex);
+    tQxVosLock lock(&s_file_mutex);
     tQxpubOpenFile* rec = prv_find(kqx_pub_open_directory, id);
     if (rec == nullptr || entry == nullptr) {
         return 0;
@@ -210,7 +210,7 @@ int Qxpub_File_readdir(int id, tQxpubDirEntry* entry, tQxpubDirEntry** out) {
 }
 
 int Qxpub_File_closedir(int id) {
-    std::lock_guard<std::mutex> lock(s_file_mutex);
+    tQxVosLock lock(&s_file_mutex);
     tQxpubOpenFile* rec = prv_take(kqx_pub_open_directory, id);
     if (rec == nullptr) {
         return 0;
@@ -223,7 +223,7 @@ int Qxpub_File_closedir(int id) {
 
 int Qxpub_File_closeAll() {
     const uint32_t owner = Qx_Vos_GetCurrentProcessId();
-    std::lock_guard<std::mutex> lock(s_file_mutex);
+    tQxVosLock lock(&s_file_mutex);
     tQxpubOpenFile** link = &s_open_files;
     while (*link != nullptr) {
         tQxpubOpenFile* rec = *link;

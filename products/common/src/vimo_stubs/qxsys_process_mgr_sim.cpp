@@ -1,14 +1,11 @@
 #include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
 
 #include <array>
-#include <chrono>
-#include <condition_variable>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_include/qx_app_ids.h"
@@ -16,6 +13,7 @@
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_resource_mgr.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
@@ -45,12 +43,12 @@ void prv_process_main(void* arg);
 tQxVosThreadDesc s_simapp_desc = {0, "SIMAPP", prv_process_main, 1408, 14, 0, QXAPPID_INVALID, 1, {}};
 // The descriptor's process id is rewritten for every creation; two launchers
 // starting applications at once must not start one under the other's id.
-std::mutex s_create_mutex;
+tQxVosLazyMutex s_create_mutex = {{}, {}, "ProcessCreate"};
 // Written at start-up by the two users and read by ending application threads.
 std::array<std::atomic<tQxVosMsgQueueHandle>, QX_PROCESS_EXIT_QUEUE_SLOTS> s_exit_queues = {};
 // Running threads per process id; a kill waits for its process's count to drop.
-std::mutex s_alive_mutex;
-std::condition_variable s_alive_changed;
+pthread_mutex_t s_alive_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t s_alive_changed = PTHREAD_COND_INITIALIZER;
 std::array<uint32_t, 256> s_alive = {};
 
 void prv_free_record(tQxProcessRecord* record) {
@@ -95,10 +93,10 @@ void prv_process_main(void* arg) {
     }
     prv_free_record(record);
     {
-        std::lock_guard<std::mutex> lock(s_alive_mutex);
+        tQxVosLock lock(&s_alive_mutex);
         --s_alive[app_id & 0xFF];
     }
-    s_alive_changed.notify_all();
+    pthread_cond_broadcast(&s_alive_changed);
 }
 
 }  // namespace
@@ -131,11 +129,11 @@ eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const c
 
     tQxVosThreadHandle thread = 0;
     {
-        std::lock_guard<std::mutex> lock(s_alive_mutex);
+        tQxVosLock lock(&s_alive_mutex);
         ++s_alive[app_id & 0xFF];
     }
     {
-        std::lock_guard<std::mutex> lock(s_create_mutex);
+        tQxVosLock lock(&s_create_mutex);
         s_simapp_desc.process_id = static_cast<uint8_t>(app_id);
         QX_CHECK_AT(Qx_Vos_ThreadCreate(&s_simapp_desc, record, &thread) == kqx_ok, kQxSource, 148);
     }
@@ -187,12 +185,22 @@ eQxStatus Qxsys_ProcessMgr_KillProcess(uint32_t process) {
 }
 
 bool Qxsys_ProcessMgr_WaitEnded(uint32_t process, uint32_t timeout_ms) {
-    std::unique_lock<std::mutex> lock(s_alive_mutex);
-    return s_alive_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                                    [process] { return s_alive[process & 0xFF] == 0; });
+    tQxVosLock lock(&s_alive_mutex);
+    const uint64_t deadline_us = Qx_Vos_MonotonicUs() + static_cast<uint64_t>(timeout_ms) * 1000u;
+    // A timed wait may end a step before its limit, or on another process's end:
+    // wait again until this count drops or the deadline passes.
+    while (s_alive[process & 0xFF] != 0) {
+        const uint64_t now_us = Qx_Vos_MonotonicUs();
+        if (now_us >= deadline_us) {
+            return false;
+        }
+        const uint32_t left_ms = static_cast<uint32_t>((deadline_us - now_us + 999u) / 1000u);
+        Qx_Vos_CondTimedWait(&s_alive_changed, &s_alive_mutex, left_ms, nullptr);
+    }
+    return true;
 }
 
 bool Qxsys_ProcessMgr_IsAlive(uint32_t process) {
-    std::lock_guard<std::mutex> lock(s_alive_mutex);
+    tQxVosLock lock(&s_alive_mutex);
     return s_alive[process & 0xFF] != 0;
 }

@@ -268,6 +268,13 @@ int32_t calculate_text_height(PELUview* view, PELUelementOffset element, const c
     return 0;
 }
 
+// The family a text is measured in: the drawing's default ("") where no
+// element above sets one, so a measure agrees with what is drawn.
+static const char* prv_measured_family(PELUview* view, PELUelementOffset element) {
+    const char* family = get_svgml_font_family(view, element);
+    return family != nullptr ? family : "";
+}
+
 int32_t calculate_text_metrics(PELUview* view, PELUelementOffset element, int32_t* width, int32_t* height,
                                int32_t* line_height, int32_t* font_size, int32_t* shown_length) {
     uint8_t* r = prv_rec(view, element);
@@ -291,7 +298,7 @@ int32_t calculate_text_metrics(PELUview* view, PELUelementOffset element, int32_
     if (prv_parent_container(view, element, &container_w, &container_h) != 0) return PELU_ERR_INVALID;
     const uint32_t width_attr = pelu_rd32(r + kWidth);
     const int32_t max_width = prv_length_undefined(width_attr) ? 0x7FFFFFFF : prv_resolve(width_attr, container_w);
-    const char* family = get_svgml_font_family(view, element);
+    const char* family = prv_measured_family(view, element);
     const int32_t size = get_svgml_font_size(view, element);
     int32_t min_size = get_svgml_min_font_size(view, element);
     int32_t step = get_svgml_font_step_size(view, element);

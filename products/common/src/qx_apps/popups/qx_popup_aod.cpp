@@ -21,6 +21,7 @@
 #include "qx_private/qx_system/qxsys_goals.h"
 #include "qx_private/qx_vos/qx_vos_timer_utils.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
+#include "source/pelu/libpelu/event/event_loop.h"
 
 static constexpr char kQxSource[] = "products/common/src/qx_apps/popups/qx_popup_aod.cpp";
 
@@ -96,6 +97,26 @@ uint32_t prv_to_next_second() {
     return 1000u - ms;
 }
 
+void prv_fill_face(PELUview* view, const tQxAodClockState* s);
+
+// The face takes the new minute at the tick: its time and arcs were set when it
+// opened, and a redraw alone would show them stale through a long always-on
+// stretch.
+void prv_refresh_face(tQxPopupContext* context, const tQxAodClockState* s) {
+    PELUview* view = Qxgui_PopupMgr_GetActiveView(context);
+    if (view == nullptr || view->glue == nullptr) {
+        return;
+    }
+    const int32_t entered = pelu_event_enter_actions(view->glue);
+    if (entered < 0) {
+        return;
+    }
+    prv_fill_face(view, s);
+    if (entered == 1) {
+        pelu_event_leave_actions(view->glue, glueGetTicks());
+    }
+}
+
 uint32_t prv_tick(tQxPopupContext* context, tQxAodClockState* s) {
     s->tick_due = 1;
     uint32_t result = 0;
@@ -110,6 +131,9 @@ uint32_t prv_tick(tQxPopupContext* context, tQxAodClockState* s) {
             result = kqx_popup_req_resort_reload;
         }
         (void)Qxgui_PopupMgr_SetSecondaryTimeout(context, prv_to_next_minute());
+        if (result == 0) {
+            prv_refresh_face(context, s);
+        }
         if (result == 0 && prv_glue() != nullptr) {
             (void)gluePostRedisplay(prv_glue());
         }

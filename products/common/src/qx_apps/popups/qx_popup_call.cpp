@@ -664,7 +664,7 @@ static uint32_t Call_NoticeAction(uint32_t op, tQxPopupContext* context, uint32_
         case kqx_popup_op_shortcut:
         case kqx_popup_op_live_shortcut:
         case kqx_popup_op_inserted_shortcut:
-            std::printf("Incoming Call popup not shortcut-enabled\r\n");
+            Qx_Print_Format("Incoming Call popup not shortcut-enabled\r\n");
             QX_FATAL_AT(kQxSource, 520);
         case kqx_popup_op_live_show: {
             tQxPopupCallData* d = prv_data(context);
@@ -919,7 +919,8 @@ bool parseIncomingCallTemplate(pb_istream_t* stream, tTemplateCtx* ctx) {
         uint32_t tag = 0;
         bool eof = false;
         if (!pb_decode_tag(stream, &type, &tag, &eof)) {
-            if (!eof) std::printf("%s:%u:  oops:  '%s'\n", kQxSource, __LINE__, Qx_Switchboard_Util_ErrText(stream));
+            if (!eof)
+                Qx_Print_Format("%s:%u:  oops:  '%s'\n", kQxSource, __LINE__, Qx_Switchboard_Util_ErrText(stream));
             return eof;
         }
         bool ok = true;
@@ -931,7 +932,7 @@ bool parseIncomingCallTemplate(pb_istream_t* stream, tTemplateCtx* ctx) {
             ok = pb_skip_field(stream, type);
         }
         if (!ok) {
-            std::printf("%s:%u:  oops:  '%s'\n", kQxSource, __LINE__, Qx_Switchboard_Util_ErrText(stream));
+            Qx_Print_Format("%s:%u:  oops:  '%s'\n", kQxSource, __LINE__, Qx_Switchboard_Util_ErrText(stream));
             return false;
         }
     }
@@ -945,8 +946,8 @@ eQxStatus parsePopupExpression(tQxPopupCallData* d, PELUview* view, PELUelementH
     uint32_t length = 0;
     eQxStatus rc = Qx_Switchboard_DataAccess_GetSectionById(d->common.section_id, &record_id, &file, &length, kHolder);
     if (rc != kqx_ok) {
-        std::printf("%s:%u:  Failed to get notification popup section %u, err=%d\r\n", kQxSource, __LINE__,
-                    d->common.section_id, static_cast<int>(rc));
+        Qx_Print_Format("%s:%u:  Failed to get notification popup section %u, err=%d\r\n", kQxSource, __LINE__,
+                        d->common.section_id, static_cast<int>(rc));
         return rc;
     }
     pb_istream_t stream{};
@@ -965,8 +966,8 @@ eQxStatus parsePopupExpression(tQxPopupCallData* d, PELUview* view, PELUelementH
                                               : pb_skip_field(&stream, type);
     }
     if (!ok) {
-        std::printf("%s:%u:  Failed to decode %u:%u [%s]\r\n", kQxSource, __LINE__, record_id, d->common.section_id,
-                    Qx_Switchboard_Util_ErrText(&stream));
+        Qx_Print_Format("%s:%u:  Failed to decode %u:%u [%s]\r\n", kQxSource, __LINE__, record_id, d->common.section_id,
+                        Qx_Switchboard_Util_ErrText(&stream));
         rc = QxStatus(4);
     }
     (void)Qx_Switchboard_RecordStore_ReleaseReference(record_id, kHolder);
@@ -985,12 +986,12 @@ eQxStatus populateIncomingCall(tQxPopupCallData* d, PELUview* view, PELUelementH
     }
     d->slot1.caller_text[0] = '\n';
     Qx_DebugLog(kQxDebugLogLevel_Info, "Populating notification contents");
-    std::printf("%s:%u:  Parsing notification popup expression section %u\r\n", kQxSource, __LINE__,
-                d->common.section_id);
+    Qx_Print_Format("%s:%u:  Parsing notification popup expression section %u\r\n", kQxSource, __LINE__,
+                    d->common.section_id);
     eQxStatus rc = parsePopupExpression(d, view, alert);
     if (rc != kqx_ok) {
-        std::printf("%s:%u:  Error parsing notification popup expression, err:%u\r\n", kQxSource, __LINE__,
-                    static_cast<unsigned>(rc));
+        Qx_Print_Format("%s:%u:  Error parsing notification popup expression, err:%u\r\n", kQxSource, __LINE__,
+                        static_cast<unsigned>(rc));
     }
     return rc;
 }

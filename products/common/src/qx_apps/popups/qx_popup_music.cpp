@@ -13,6 +13,7 @@
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_service/qx_service_display.h"
+#include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 using namespace qx_music_popups;
@@ -597,7 +598,7 @@ int32_t prv_slot(PELUview* view, PELUelementHandle element, tQxPopupContext* con
     }
     int index = -1;
     if (std::sscanf(Id(view, element), "slot-%d", &index) != 1 || index < 0 || index >= 2) {
-        std::printf("ASSERT prv_get_swap_index: slot index %d\r\n", index);
+        Qx_DebugLog(kQxDebugLogLevel_Error, "ASSERT prv_get_swap_index: slot index %d", index);
         return 0;
     }
     if (!prv_showable(s)) {
@@ -767,7 +768,7 @@ int32_t prv_playpause(PELUview* view, PELUelementHandle element, tQxPopupContext
 
 int32_t prv_next(PELUview*, PELUelementHandle, tQxPopupContext*, uint32_t code, int64_t, int64_t, int64_t) {
     if (code == kqx_pelu_ev_activate && Qxpub_Music_NextSong() != kqx_ok) {
-        std::printf("ASSERT prv_popup_next_event: next song refused\r\n");
+        Qx_DebugLog(kQxDebugLogLevel_Error, "ASSERT prv_popup_next_event: next song refused");
     }
     return 0;
 }
@@ -881,7 +882,7 @@ int32_t prv_output(PELUview* view, PELUelementHandle element, tQxPopupContext* c
         bool readable = prv_source(s);
         const char* icon = "icn_btn_output_not_paired.png";
         if (!readable || s->source.source == kSourceNone) {
-            std::printf("ASSERT data->source.source != kqx_music_none_mode\r\n");
+            Qx_DebugLog(kQxDebugLogLevel_Error, "ASSERT data->source.source != kqx_music_none_mode");
         } else if (s->source.source == kSourceRemote) {
             icon = (s->status & kqx_music_st_music) != 0 ? "icn_btn_output_remote.png" : "icn_btn_output_not_paired.png";
         } else if ((s->status & kqx_music_st_no_output) == 0) {
@@ -903,7 +904,7 @@ int32_t prv_source_control(PELUview* view, PELUelementHandle element, tQxPopupCo
         bool readable = prv_source(s);
         const char* icon = "icn_btn_source_no_remote.png";
         if (!readable || s->source.source == kSourceNone) {
-            std::printf("ASSERT data->source.source != kqx_music_none_mode\r\n");
+            Qx_DebugLog(kQxDebugLogLevel_Error, "ASSERT data->source.source != kqx_music_none_mode");
         } else if (s->source.source == kSourceRemote) {
             icon = (s->status & kqx_music_st_remote_down) != 0 ? "icn_btn_source_no_remote.png"
                                                                : "icn_btn_source_remote.png";

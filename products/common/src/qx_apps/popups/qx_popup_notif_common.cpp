@@ -136,8 +136,8 @@ bool prv_decode_text(pb_istream_t* stream, void** arg, uint32_t flags, bool only
         return false;
     }
     if (a->element == 0) {
-        std::printf(textarea ? "%s:%u:  Skipping null element\r\n" : "%s:%u:  couldn't find element\n", kQxSource,
-                    __LINE__);
+        Qx_Print_Format(textarea ? "%s:%u:  Skipping null element\r\n" : "%s:%u:  couldn't find element\n", kQxSource,
+                        __LINE__);
         return true;
     }
     if (only_if_empty) {
@@ -149,9 +149,9 @@ bool prv_decode_text(pb_istream_t* stream, void** arg, uint32_t flags, bool only
     }
     if (PopupNotifCommon_SetTextLimited(a->ctx->view, a->element, a->ctx->size, a->ctx->buffer, flags) != 0) {
         if (textarea) {
-            std::printf("Failed to set PELU element text\r\n");
+            Qx_Print_Format("Failed to set PELU element text\r\n");
         } else {
-            std::printf("%s:%u:  peluSetWidgetText failed\n", kQxSource, __LINE__);
+            Qx_Print_Format("%s:%u:  peluSetWidgetText failed\n", kQxSource, __LINE__);
         }
         return false;
     }
@@ -436,7 +436,7 @@ bool decodeUiData(pb_istream_t* stream, const pb_field_t*, void** arg) {
         }
     }
     if (!ok) {
-        std::printf("%s:%u:  decode failed\n", kQxSource, __LINE__);
+        Qx_Print_Format("%s:%u:  decode failed\n", kQxSource, __LINE__);
         return false;
     }
     if (id[0] != '\0' && ctx->buffer[0] != '\0') {

@@ -80,7 +80,7 @@ uint32_t prv_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uin
         case kqx_popup_op_shortcut:
         case kqx_popup_op_live_shortcut:
         case kqx_popup_op_inserted_shortcut:
-            std::printf("Notification Reply Error popup not shortcut-enabled\r\n");
+            Qx_Print_Format("Notification Reply Error popup not shortcut-enabled\r\n");
             QX_CHECK_AT(false, kQxSource, 95);
             return kqx_popup_req_no_change;
         case kqx_popup_op_live_show:
@@ -108,8 +108,8 @@ uint32_t prv_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uin
             tQxPopupEvent event{};
             eQxStatus rc = Qxgui_PopupsSwitchboard_FindRecord(Qxgui_PopupMgr_GetDescriptor(context), &event);
             if (rc != kqx_ok) {
-                std::printf("No record found with an Notification Reply Error popup expression, err:%u\r\n",
-                            static_cast<unsigned>(rc));
+                Qx_Print_Format("No record found with an Notification Reply Error popup expression, err:%u\r\n",
+                                static_cast<unsigned>(rc));
                 return kqx_popup_req_discard;
             }
             return prv_bind(context, 1, &event);
@@ -140,8 +140,8 @@ void prv_set_fill(PELUview* view, PELUelementHandle e, uint32_t colour) {
 }
 
 int32_t prv_fail(PELUview*, tQxPopupContext* context, const char* what, unsigned err) {
-    std::printf("%s, err:%u\r\n", what, err);
-    std::printf("Error populating notification reply error contents, err:%u\r\n", err);
+    Qx_Print_Format("%s, err:%u\r\n", what, err);
+    Qx_Print_Format("Error populating notification reply error contents, err:%u\r\n", err);
     (void)Qxgui_PopupMgr_RequestDiscard(context);
     glueReportError(22, "Callback", __LINE__);
     return 22;
@@ -199,27 +199,29 @@ int32_t prv_fill(PELUview* view, tQxPopupContext* context, tQxReplyErrorState* s
         },
         &record, &err_text);
     if (rc == kqx_error) {
-        std::printf("Failed to decode %lu:%lu [%s]\r\n", static_cast<unsigned long>(record),
-                    static_cast<unsigned long>(s->common.section_id), err_text != nullptr ? err_text : "(none)");
+        Qx_Print_Format("Failed to decode %lu:%lu [%s]\r\n", static_cast<unsigned long>(record),
+                        static_cast<unsigned long>(s->common.section_id), err_text != nullptr ? err_text : "(none)");
     } else if (rc != kqx_ok) {
-        std::printf("Failed to get notification reply error popup section %lu, err=%d\r\n",
-                    static_cast<unsigned long>(s->common.section_id), static_cast<int>(rc));
+        Qx_Print_Format("Failed to get notification reply error popup section %lu, err=%d\r\n",
+                        static_cast<unsigned long>(s->common.section_id), static_cast<int>(rc));
     }
     if (rc != kqx_ok) {
-        std::printf("%s:%u:  Error parsing notification reply error popup expression, err:%lu\r\n", kQxSource,
-                    __LINE__, static_cast<unsigned long>(rc));
+        Qx_Print_Format("%s:%u:  Error parsing notification reply error popup expression, err:%lu\r\n", kQxSource,
+                        __LINE__, static_cast<unsigned long>(rc));
         return prv_fail(view, context, "Error parsing notification reply error popup expression",
                         static_cast<unsigned>(rc));
     }
     if (t.seen) {
         if (t.has_common) {
             if (t.kind != 0) {
-                std::printf("%s:%u:  error_text is not DEFAULT but has notification common\r\n", kQxSource, __LINE__);
+                Qx_Print_Format("%s:%u:  error_text is not DEFAULT but has notification common\r\n", kQxSource,
+                                __LINE__);
             }
             s->notif_common_section = static_cast<uint32_t>(t.common);
         } else {
             if (t.kind != 1) {
-                std::printf("%s:%u:  error_text is not TEXT but lacks notification common\r\n", kQxSource, __LINE__);
+                Qx_Print_Format("%s:%u:  error_text is not TEXT but lacks notification common\r\n", kQxSource,
+                                __LINE__);
             }
             s->notif_common_section = 0;
         }
@@ -235,11 +237,11 @@ int32_t prv_fill(PELUview* view, tQxPopupContext* context, tQxReplyErrorState* s
         uint32_t type = 0;
         eQxStatus trc = Qx_Switchboard_DataAccess_GetSectionType(s->notif_common_section, &type);
         if (trc != kqx_ok) {
-            std::printf("Failed retrieving type for section %lu, err=%d\r\n",
-                        static_cast<unsigned long>(s->notif_common_section), static_cast<int>(trc));
+            Qx_Print_Format("Failed retrieving type for section %lu, err=%d\r\n",
+                            static_cast<unsigned long>(s->notif_common_section), static_cast<int>(trc));
         } else if (type != kNotifCommonType) {
-            std::printf("Section %lu not a NotificationCommonExpression (type=%lu)\r\n",
-                        static_cast<unsigned long>(s->notif_common_section), static_cast<unsigned long>(type));
+            Qx_Print_Format("Section %lu not a NotificationCommonExpression (type=%lu)\r\n",
+                            static_cast<unsigned long>(s->notif_common_section), static_cast<unsigned long>(type));
             trc = kqx_object_unavailable;
         } else {
             trc = PopupNotifRecords_WalkSection(
@@ -255,17 +257,18 @@ int32_t prv_fill(PELUview* view, tQxPopupContext* context, tQxReplyErrorState* s
                 },
                 &record, &err_text);
             if (trc == kqx_error) {
-                std::printf("Failed to decode %lu:%lu [%s]\r\n", static_cast<unsigned long>(record),
-                            static_cast<unsigned long>(s->notif_common_section),
-                            err_text != nullptr ? err_text : "(none)");
+                Qx_Print_Format("Failed to decode %lu:%lu [%s]\r\n", static_cast<unsigned long>(record),
+                                static_cast<unsigned long>(s->notif_common_section),
+                                err_text != nullptr ? err_text : "(none)");
                 trc = kqx_not_found_handle;
             } else if (trc != kqx_ok) {
-                std::printf("Failed to get notification common section %lu, err=%d\r\n",
-                            static_cast<unsigned long>(s->notif_common_section), static_cast<int>(trc));
+                Qx_Print_Format("Failed to get notification common section %lu, err=%d\r\n",
+                                static_cast<unsigned long>(s->notif_common_section), static_cast<int>(trc));
             }
         }
         if (trc != kqx_ok) {
-            std::printf("Error parsing notification common expression, err:%lu\r\n", static_cast<unsigned long>(trc));
+            Qx_Print_Format("Error parsing notification common expression, err:%lu\r\n",
+                            static_cast<unsigned long>(trc));
             return prv_fail(view, context, "Error parsing notification common expression", static_cast<unsigned>(trc));
         }
     }

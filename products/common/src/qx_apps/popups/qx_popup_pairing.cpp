@@ -98,8 +98,8 @@ uint32_t prv_pairing_notice(uint32_t op, tQxPopupContext* context, uint32_t chan
                 }
                 ASSERT_Log(0, reinterpret_cast<uintptr_t>(&prv_pairing_notice), kQxSource, __LINE__, "NoticeAction",
                            "pairing");
-                std::printf("popup_paring(%s): kqx_bt_event_paircode_show received but secret is not active!\r\n",
-                            "NoticeAction");
+                Qx_Print_Format("popup_paring(%s): kqx_bt_event_paircode_show received but secret is not active!\r\n",
+                                "NoticeAction");
                 return kqx_popup_req_discard;
             }
             return kqx_popup_req_discard;
@@ -138,7 +138,7 @@ int32_t prv_popup_pairing_view_callback(PELUview* view, uint32_t element, void* 
         } else {
             ASSERT_Log(0, reinterpret_cast<uintptr_t>(&prv_popup_pairing_view_callback), kQxSource, __LINE__,
                        "PairingScreenEvent", "pairing");
-            std::printf("popup_paring(%s): secret is not active!\r\n", "PairingScreenEvent");
+            Qx_Print_Format("popup_paring(%s): secret is not active!\r\n", "PairingScreenEvent");
         }
     } else if (code == kqx_pelu_ev_signal && value == kqx_popup_sig_first_shown) {
         prv_select_screen(view);

@@ -548,7 +548,7 @@ bool prv_some_inactive(uint32_t session) {
     }
     uint32_t inactive = 0;
     uint8_t count = 0;
-    return Qx_Pay_Count_Inactive_Cards(&inactive) == 0 && Qx_Pay_Get_Card_Count(&count) == 0 && inactive < count;
+    return Qx_Pay_Count_Inactive_Cards(&inactive) == 0 && Qx_Pay_Get_Card_Count(&count) == 0 && inactive > 0;
 }
 
 PELUelementHandle prv_card_element(PELUview* view, uint8_t card) {
@@ -655,7 +655,7 @@ void prv_selector_load(PELUview* view, tQxPopupContext* context, tQxPaymentPopup
     uint8_t count = 0;
     (void)Qx_Pay_Get_Card_Count(&count);
     s->flags = static_cast<uint8_t>(s->flags & ~kqx_payment_reader_field);
-    bool filled = !prv_lock_condition() && count > 0 && (session_error || inactive || session >= 2);
+    bool filled = !prv_lock_condition() && count > 0 && (session_error || inactive);
     bool kept_on = false;
     if (filled) {
         (void)peluSetWidgetState(view, selector, kSelectorFilled, 0);

@@ -216,15 +216,6 @@ void prv_battery_downloads(PELUview* view, PELUelementHandle row, tQxBatteryPopu
         prv_state_of(view, "battery-indicator-with-text", kStateDisable);
         prv_state_of(view, "rings-high", kStateEnable);
     }
-    // The row takes the charging text's place while a download runs.
-    const bool downloading = mode != kqx_battery_charging;
-    for (const char* id : {"battery-indicator-with-text", "charging-info"}) {
-        PELUelementHandle e = QxPopup_FindElement(view, id);
-        if (e != 0) {
-            const bool shown = (std::strcmp(id, "charging-info") == 0) != downloading;
-            (void)peluSetElementAttributeValue(view, e, "display", shown ? "inline" : "none");
-        }
-    }
 }
 
 int32_t prv_popup_battery_view_callback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code,

@@ -7,6 +7,7 @@
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
+#include "qx_private/qx_system/qx_debug_log.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ int32_t prv_template_view_callback(PELUview* view, uint32_t element, void* owner
     } else if (code == kqx_pelu_ev_select && (std::strcmp(id, "page-below") == 0 || std::strcmp(id, "page-above") == 0)) {
         if (s->page_state == kPageShownReady) {
             (void)Qxgui_PopupMgr_RequestDiscard(context);
-            std::printf("popup_template Callback: Discarding as \"%s\" was selected\r\n", id);
+            Qx_Print_Format("popup_template Callback: Discarding as \"%s\" was selected\r\n", id);
         }
         return 0;
     } else if (code == kqx_pelu_ev_keypress && value == kqx_pelu_back_key) {

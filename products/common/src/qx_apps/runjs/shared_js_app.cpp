@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
@@ -32,6 +31,7 @@
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_sensor.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
@@ -65,7 +65,7 @@ static thread_local bool t_service_failed = false;
 // The engines of the running JavaScript processes by process id, for a kill
 // from another thread; the mutex keeps a context alive while it is interrupted.
 static constexpr uint32_t kEngineSlots = 128;
-static std::mutex s_engine_mutex;
+static tQxVosLazyMutex s_engine_mutex = {{}, {}, "SharedJsEngine"};
 static tQxJsEngineHandle s_engines[kEngineSlots] = {};
 static uint32_t s_service_process = kEngineSlots;
 
@@ -74,7 +74,7 @@ static void prv_publish_engine(tQxJsEngineHandle engine, bool service) {
     if (process >= kEngineSlots) {
         return;
     }
-    std::lock_guard<std::mutex> lock(s_engine_mutex);
+    tQxVosLock lock(&s_engine_mutex);
     s_engines[process] = engine;
     if (service) {
         s_service_process = engine != nullptr ? process : kEngineSlots;
@@ -82,14 +82,14 @@ static void prv_publish_engine(tQxJsEngineHandle engine, bool service) {
 }
 
 void Qxapp_RunJs_InterruptService() {
-    std::lock_guard<std::mutex> lock(s_engine_mutex);
+    tQxVosLock lock(&s_engine_mutex);
     if (s_service_process < kEngineSlots && s_engines[s_service_process] != nullptr) {
         Qx_JsEngine_RequestInterrupt(s_engines[s_service_process]);
     }
 }
 
 bool Qxapp_RunJs_StopProcess(uint32_t process) {
-    std::lock_guard<std::mutex> lock(s_engine_mutex);
+    tQxVosLock lock(&s_engine_mutex);
     if (process >= kEngineSlots || s_engines[process] == nullptr) {
         return false;
     }

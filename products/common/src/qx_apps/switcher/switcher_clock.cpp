@@ -356,7 +356,9 @@ bool Switcher_IsClockShown(tQxGuiAppContext* context) {
     return data->running_clock_id != kSwitcherNoApp && Switcher_GetClockState(context) == 1;
 }
 
-void Switcher_ShowNoClockView(tSwitcherAppData* data, bool show) {
+namespace {
+
+void prv_set_no_clock_shown(tSwitcherAppData* data, bool show) {
     if (data->view_loaded != 0 && data->view != nullptr) {
         const uint32_t e = peluSearchElementById(data->view, "no-clock", "*");
         if (e != 0) {
@@ -366,7 +368,19 @@ void Switcher_ShowNoClockView(tSwitcherAppData* data, bool show) {
             (void)peluSetElementAttributeValue(data->view, e, "display", show ? "inline" : "none");
         }
     }
+}
+
+}  // namespace
+
+void Switcher_ShowNoClockView(tSwitcherAppData* data, bool show) {
+    prv_set_no_clock_shown(data, show);
     prv_record_no_clock(data);
+}
+
+void Switcher_RestoreNoClockView(tSwitcherAppData* data) {
+    if (data->clock_install_view_state == kswitcher_clock_view_none) {
+        prv_set_no_clock_shown(data, true);
+    }
 }
 
 void Switcher_UpdateClockInstallView(tSwitcherAppData* data, uint32_t state) {

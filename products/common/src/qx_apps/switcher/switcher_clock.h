@@ -36,3 +36,6 @@ uint32_t UpdateClockID(tQxGuiAppContext* context);
 uint32_t VerifyClockId(tSwitcherAppData* data);
 void Switcher_UpdateClockInstallView(tSwitcherAppData* data, uint32_t state);
 void Switcher_ShowNoClockView(tSwitcherAppData* data, bool show);
+// A view loaded again (as a language change does) comes back as its markup has
+// it: shows the no-clock view again when no clock can run, recording nothing.
+void Switcher_RestoreNoClockView(tSwitcherAppData* data);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "products/common/src/qx_apps/switcher/switcher_app_mgr.h"
+#include "products/common/src/qx_apps/switcher/switcher_clock.h"
 #include "products/common/src/qx_apps/switcher/switcher_classes.h"
 #include "products/common/src/qx_apps/switcher/switcher_grid.h"
 #include "products/common/src/qx_apps/switcher/switcher_grid_order.h"
@@ -528,6 +529,8 @@ int32_t prv_top_svg_load(PELUview* view, uint32_t element, uint32_t, int64_t, ui
         }
         if (first) {
             prv_first_load(context, data);
+        } else {
+            Switcher_RestoreNoClockView(data);
         }
         (void)SwitcherWidget_UpdateSpecialIndicator(view);
         return 0;

@@ -47,7 +47,7 @@ tWgtCompanionSlot s_slots[2] = {{WGT_UUID(0x13FE), 3}, {WGT_UUID(0x13EC), 3}};
 
 bool prv_ready(const tWgtWidgetDef* row) { return row->ops != nullptr && row->block != nullptr; }
 
-void prv_invalid(const char* fn) { std::printf("%s: failed: Invalid params.\n", fn); }
+void prv_invalid(const char* fn) { Qx_Print_Format("%s: failed: Invalid params.\n", fn); }
 
 }  // namespace
 
@@ -136,7 +136,7 @@ int32_t Wgt_GetWidgetSettings(const char* id, uint8_t** settings) {
     }
     tWgtWidgetDef* row = Wgt_FindWidget(id, false);
     if (row == nullptr || row->block == nullptr) {
-        std::printf("%s: Config error: widget [%s] not found.\n", "Wgt_GetWidgetSettings", id);
+        Qx_Print_Format("%s: Config error: widget [%s] not found.\n", "Wgt_GetWidgetSettings", id);
         return 0;
     }
     *settings = row->block + 1;
@@ -190,10 +190,10 @@ void Wgt_InitCompanionAppData(const uint8_t* uuid) {
     }
     uint8_t index = 0;
     if (Qxsys_Appmgr_GetAppIndexByUuid(uuid, &index) != kqx_ok) {
-        std::printf("%s: Failed to decode GID to LID\n", "Wgt_InitCompanionAppData");
+        Qx_Print_Format("%s: Failed to decode GID to LID\n", "Wgt_InitCompanionAppData");
         return;
     }
-    std::printf("%s: GID not found for app ID %d\n", "Wgt_InitCompanionAppData", index);
+    Qx_Print_Format("%s: GID not found for app ID %d\n", "Wgt_InitCompanionAppData", index);
 }
 
 eQxStatus Wgt_GetAppIconPath(const uint8_t* uuid, char* buffer) {

@@ -142,7 +142,7 @@ int32_t prv_widget_long_press(PELUview* view, PELUelementHandle element, PELUele
     const char* id = parent != 0 ? peluGetElementId(view, parent) : nullptr;
     tWgtWidgetDef* row = Wgt_FindWidget(id, true);
     if (row == nullptr || row->block[0] != 1) {
-        std::printf("%s: failed: Invalid parent element [%s].\n", "prv_widget_long_press", id != nullptr ? id : "");
+        Qx_Print_Format("%s: failed: Invalid parent element [%s].\n", "prv_widget_long_press", id != nullptr ? id : "");
         return kqx_not_found;
     }
     return row->ops->open_settings(view, 0);
@@ -151,12 +151,12 @@ int32_t prv_widget_long_press(PELUview* view, PELUelementHandle element, PELUele
 void prv_widget_tray_position_observer(PELUview*, int32_t, int32_t top, int32_t, int32_t, int32_t*) {
     PELUview* view = s_loaded_view;
     if ((s_last_top < 0) != (top < 0)) {
-        std::printf("%s: old %d new %d\n", "prv_widget_tray_position_observer", s_last_top, top);
+        Qx_Print_Format("%s: old %d new %d\n", "prv_widget_tray_position_observer", s_last_top, top);
         if (g_tray_monitor_widget != 0 && view != nullptr) {
             const char* v = top >= 0 ? "monitor" : "none";
             (void)peluSetElementAttributeValue(view, g_tray_monitor_widget, "pointer-events", v);
             (void)peluSetElementAttributeValue(view, g_tray_monitor_widget, "system-events", top >= 0 ? "all" : "none");
-            std::printf(top >= 0 ? "SET monitor events to monitor\n" : "CLEAR monitor events to monitor\n");
+            Qx_Print_Format(top >= 0 ? "SET monitor events to monitor\n" : "CLEAR monitor events to monitor\n");
         }
     }
     s_last_top = top;
@@ -272,7 +272,7 @@ int32_t prv_add_ext_edit_event(PELUview* view, PELUelementHandle element, PELUel
     }
     tWgtWidgetDef* row = Wgt_FindWidget(id, true);
     if (row == nullptr) {
-        std::printf("%s: Configuration error for widget ID %s\n", "prv_add_ext_edit_event", id);
+        Qx_Print_Format("%s: Configuration error for widget ID %s\n", "prv_add_ext_edit_event", id);
         return kqx_insufficient_space;
     }
     const char* own = peluGetElementId(view, element);
@@ -318,7 +318,7 @@ void prv_companion_timer(PELUview* view) {
         (void)peluSetTimer(view, 100, WGT_TIMER_COMPANIONS);
         slot->state = 2;
     } else {
-        std::printf("%s: Invalid state %d\n", "WidgetTray_Callback", slot->state);
+        Qx_Print_Format("%s: Invalid state %d\n", "WidgetTray_Callback", slot->state);
     }
 }
 
@@ -426,7 +426,7 @@ void WidgetTray_OnCreate() {
 void prv_widget_tray_init(PELUview* view, tQxGuiAppContext* context, uint8_t ops_only) {
     tSwitcherAppData* data = prv_data(context != nullptr ? context : Wgt_GetContext(), "prv_widget_tray_init");
     if (view == nullptr || context == nullptr) {
-        std::printf("%s: failed: Invalid params.\n", "prv_widget_tray_init");
+        Qx_Print_Format("%s: failed: Invalid params.\n", "prv_widget_tray_init");
     } else {
         Wgt_SetContext(context);
         uint8_t* state = Wgt_GetStateBytes();
@@ -452,7 +452,8 @@ void prv_widget_tray_init(PELUview* view, tQxGuiAppContext* context, uint8_t ops
             const tWgtWidgetOps* ops = row.init(view, context, ops_only);
             if (ops == nullptr || ops->update == nullptr || ops->spare == nullptr || ops->tap == nullptr ||
                 ops->open_settings == nullptr || ops->add == nullptr || ops->on_event == nullptr) {
-                std::printf("%s: widget [%s] gave no operations.\n", "prv_widget_tray_init", row.id);
+                Qx_DebugLog(kQxDebugLogLevel_Error, "%s: widget [%s] gave no operations.", "prv_widget_tray_init",
+                            row.id);
                 QX_Assert_Fatal(kSource, __LINE__, "prv_widget_tray_init");
             }
             row.ops = ops;
@@ -499,7 +500,7 @@ int32_t WidgetTray_Callback(PELUview* view, uint32_t element, void* application,
     switch (code) {
         case kWgtEvPreload: {
             if (g_tray_monitor_widget != 0) {
-                std::printf("Found Leaked g_tray_monitor_widget handle\n");
+                Qx_Print_Format("Found Leaked g_tray_monitor_widget handle\n");
             }
             const PELUelementHandle handle = peluSearchElementById(view, "widget-tray-handle", "*");
             if (handle == 0) {
@@ -545,8 +546,8 @@ int32_t WidgetTray_Callback(PELUview* view, uint32_t element, void* application,
             if (row != nullptr && row->block[0] == 1) {
                 (void)row->ops->tap(view, parent, context, row->block);
             } else {
-                std::printf("%s: failed: Invalid parent element [%s].\n", "prv_widget_tap_press",
-                            pid != nullptr ? pid : "");
+                Qx_Print_Format("%s: failed: Invalid parent element [%s].\n", "prv_widget_tap_press",
+                                pid != nullptr ? pid : "");
             }
             return peluDispatchEvent(view, element, element, time, code, value, data1, data2, kMainDispatch,
                                      sizeof(kMainDispatch) / sizeof(kMainDispatch[0]), 0);
@@ -562,8 +563,8 @@ int32_t WidgetTray_Callback(PELUview* view, uint32_t element, void* application,
     }
     const char* id = element != 0 ? peluGetElementId(view, element) : nullptr;
     if (id == nullptr) {
-        std::printf("%s: Error retrieveing element id for element %p\n", "WidgetTray_Callback",
-                    reinterpret_cast<void*>(static_cast<uintptr_t>(element)));
+        Qx_Print_Format("%s: Error retrieveing element id for element %p\n", "WidgetTray_Callback",
+                        reinterpret_cast<void*>(static_cast<uintptr_t>(element)));
     } else {
         for (uint32_t i = 0; i < WGT_WIDGET_COUNT; ++i) {
             tWgtWidgetDef& row = table[i];
@@ -604,7 +605,7 @@ void prv_reestablish_main_page_order(PELUview* view) {
     char stored[501] = {};
     const int32_t got = TileList_GetOrderFromCsv(view, edit, stored, 500);
     if (got <= 0 || stored[0] == '\0') {
-        std::printf("%s: Could not get order for %s\n", "prv_reestablish_main_page_order", "widget-tray-edit-page");
+        Qx_Print_Format("%s: Could not get order for %s\n", "prv_reestablish_main_page_order", "widget-tray-edit-page");
         for (uint32_t i = 0; i < WGT_WIDGET_COUNT; ++i) {
             const tWgtWidgetDef& row = Wgt_GetTable()[i];
             if (i != 0) append(",");
@@ -634,7 +635,7 @@ void prv_reestablish_main_page_order(PELUview* view) {
     const PELUelementHandle list = tray != nullptr ? peluSearchElementById(tray, "widget-tray-page", "*") : 0;
     if (list == 0 ||
         TileList_SaveOrderToCsv(tray, list, order, static_cast<uint32_t>(std::strlen(order))) != 0) {
-        std::printf("%s: Could not set order for %s\n", "prv_reestablish_main_page_order", "widget-tray-page");
+        Qx_Print_Format("%s: Could not set order for %s\n", "prv_reestablish_main_page_order", "widget-tray-page");
     }
 }
 

@@ -219,6 +219,13 @@ void prv_load_pass1(TileListInfo* info, PELUview* view) {
         }
         previous_pool = c;
         p->count = static_cast<uint32_t>(prv_collect(view, list, c, c, c));
+        // A spare entry is not part of the list: hidden, as a recycled one is,
+        // until the list takes it.
+        for (int32_t e = p->first; e != c && e != QX_TL_NONE;) {
+            TileListSetDisplay(view, e, QX_WIDGET_HIDDEN);
+            const TileListItemData* i = TileList_ItemData(view, e);
+            e = i != nullptr ? i->next : QX_TL_NONE;
+        }
     }
     if (previous_pool != QX_TL_NONE) TileList_PoolData(view, previous_pool)->next = d->first_pool;
     for (int32_t p = d->first_pool; p != QX_TL_NONE;) {

@@ -114,6 +114,12 @@ class GuiAppView : public ::testing::Test {
    protected:
     void SetUp() override {
         Qx_Vos_Init(nullptr);
+        // An earlier test's GUI loop still draws through the window shell: it ends
+        // before the shell opens again.
+        QxWmTest_Reset();
+        g_run.store(&g_descriptor);
+        g_frames.store(0);
+        g_centre.store(0);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         ASSERT_EQ(Qx_ServiceSdl_Init("Quorix Simulator", 336, 336, true), kqx_ok);
@@ -141,6 +147,8 @@ class GuiAppView : public ::testing::Test {
         Qx_Gui_Launcher_Deinit();
         Qx_Gui_App_SetUiOps(nullptr, 0);
         Qx_ServiceSdl_SetFrameStream(nullptr, nullptr);
+        (void)Qx_ServiceKey_Unsubscribe(owner);
+        (void)Qx_Vos_MsgQueueDelete(owner);
     }
     // Ends the running application through its close request.
     void End() {

@@ -55,6 +55,8 @@ void prv_slow_exit(tQxGuiAppContext* context) {
 class SystemApp : public ::testing::Test {
    protected:
     void SetUp() override {
+        // The exits of an earlier test's system application are not this one's.
+        g_exits.store(0);
         QxWmTest_StartLoop(true);
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
         // the clock-face check reads the application table

@@ -214,7 +214,7 @@ static bool prv_load_gl_functions() {
     for (const tQxSdlGlEntry& entry : kGlEntries) {
         void* fn = prv_load_gl(entry.name);
         if (fn == nullptr) {
-            printf("Couldn't load GL function %s: %s\n", entry.name, SDL_GetError());
+            Qx_Print_Format("Couldn't load GL function %s: %s\n", entry.name, SDL_GetError());
             all_found = false;
         }
         memcpy(table + entry.offset, &fn, sizeof(fn));
@@ -546,11 +546,11 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
 
     const char* resources = SDL_getenv("RESOURCES_DIRECTORY");
     if (resources != nullptr) {
-        printf("Resources Path: %s\n", resources);
+        Qx_Print_Format("Resources Path: %s\n", resources);
     }
 
     if (SDL_Init(SDL_INIT_TIMER) != 0) {
-        printf("Error initializing SDL:  %s\n", SDL_GetError());
+        Qx_Print_Format("Error initializing SDL:  %s\n", SDL_GetError());
         s_shell.failed = true;
         return kqx_error;
     }
@@ -560,7 +560,7 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
     const char* driver = nullptr;
     if (!prv_have_display()) {
         if (!headless) {
-            printf("No display (DISPLAY is not set): running as with --headless\n");
+            Qx_Print_Format("No display (DISPLAY is not set): running as with --headless\n");
             fflush(stdout);
             headless = true;
             s_shell.headless = true;
@@ -571,7 +571,7 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
         }
     }
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_VideoInit(driver) != 0) {
-        printf("Error initializing SDL video:  %s\n", SDL_GetError());
+        Qx_Print_Format("Error initializing SDL video:  %s\n", SDL_GetError());
         s_shell.failed = true;
         return kqx_error;
     }
@@ -613,13 +613,13 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
     s_shell.window = SDL_CreateWindow(s_shell.title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                       width * s_shell.window_scale, height * s_shell.window_scale, flags);
     if (s_shell.window == nullptr) {
-        printf("Error creating SDL window:  %s\n", SDL_GetError());
+        Qx_Print_Format("Error creating SDL window:  %s\n", SDL_GetError());
         s_shell.failed = true;
         return kqx_error;
     }
     s_shell.gl_context = SDL_GL_CreateContext(s_shell.window);
     if (s_shell.gl_context == nullptr) {
-        printf("Error creating GL Context:  %s\n", SDL_GetError());
+        Qx_Print_Format("Error creating GL Context:  %s\n", SDL_GetError());
         s_shell.failed = true;
         return kqx_error;
     }
@@ -634,12 +634,12 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
     Qx_ServiceSdl_GlContextAcquire();
     bool all_found = prv_load_gl_functions();
     if (!all_found) {
-        printf("Error on load!!\n");
+        Qx_Print_Format("Error on load!!\n");
         s_shell.failed = true;
     }
     s_shell.gl_loaded = true;
     if (all_found && s_shell.window_scale < QX_SDL_DEVICE_SCALE && !prv_make_display_fbo(device_w, device_h)) {
-        printf("No frame buffer for a scaled window: opening it at full size\n");
+        Qx_DebugLog(kQxDebugLogLevel_Warning, "No frame buffer for a scaled window: opening it at full size");
         s_shell.window_scale = QX_SDL_DEVICE_SCALE;
     }
     SDL_SetWindowSize(s_shell.window, width * s_shell.window_scale, height * s_shell.window_scale);
@@ -660,7 +660,7 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
     // The device-size frame a read-back goes through (7 MB) is made by the
     // first read-back: most runs never stream nor take a screenshot.
     if (s_shell.stream_frame == nullptr || s_shell.screenshot_frame == nullptr) {
-        printf("Error creating SDL window:  %s\n", SDL_GetError());
+        Qx_Print_Format("Error creating SDL window:  %s\n", SDL_GetError());
         s_shell.failed = true;
         return kqx_error;
     }
@@ -978,7 +978,7 @@ static void prv_send_touch(uint16_t phase, int32_t device_x, int32_t device_y, u
     s_touch.x = static_cast<uint16_t>(device_x / QX_SDL_DEVICE_SCALE);
     s_touch.y = static_cast<uint16_t>(device_y / QX_SDL_DEVICE_SCALE);
     if (s_shell.touch_cb == nullptr) {
-        printf("touch event cb not registered yet, ignore\n");
+        Qx_Print_Format("touch event cb not registered yet, ignore\n");
         return;
     }
     s_shell.touch_cb(&s_touch, 0, 0, time_ms);
@@ -1136,7 +1136,7 @@ void HandleButtonEvent(const SDL_KeyboardEvent* event) {
         return;
     }
     if (s_shell.key_cb == nullptr) {
-        printf("service key callback NULL, key press ignored\n");
+        Qx_Print_Format("service key callback NULL, key press ignored\n");
         return;
     }
     if (code == QX_SDL_KEY_WINDOW_CLOSED) {
@@ -1149,7 +1149,7 @@ void HandleButtonEvent(const SDL_KeyboardEvent* event) {
     } else if (event->type == SDL_KEYUP) {
         key_event = QX_SDL_KEY_EVENT_RELEASE;
     } else {
-        printf("unexpected event type in HandleButtonEvent: %d, ignored\n", static_cast<int>(event->type));
+        Qx_Print_Format("unexpected event type in HandleButtonEvent: %d, ignored\n", static_cast<int>(event->type));
         return;
     }
     s_shell.key_cb(key_event, code, modifiers);

@@ -274,6 +274,12 @@ TEST_F(SimControlServer, SettingsPowerAndGoalRequests) {
         {"app uuid", "app.stop", R"({"app":{"uuid":"xyz","buildID":"1"}})", "-32602", "App uuid field invalid"},
     };
     ExpectAnswers(client.get(), cases, sizeof(cases) / sizeof(cases[0]), 200);
+    // The suite's other tests share this simulator: the charger goes back to
+    // unplugged and the battery to its first level, so no charging screen stays.
+    const RequestCase put_back[] = {
+        {"unplugged", "power.update", R"({"chargeLevel":"0.5","chargerState":"disconnected"})", "", ""},
+    };
+    ExpectAnswers(client.get(), put_back, sizeof(put_back) / sizeof(put_back[0]), 250);
 }
 
 bool IsFrame(const std::string& line) { return QxWsRelay::Field(line, "ev") == "msg" && QxWsRelay::Field(line, "text").empty(); }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -37,6 +38,33 @@ struct Argv {
 };
 
 std::string Str(const char* text) { return text != nullptr ? text : "(null)"; }
+
+// Start-up and the service thread start threads that run until the process ends,
+// and the checks that no thread was started need a process where none runs yet:
+// such a test runs its body in a child process of its own. The child prints the
+// checks that failed on its standard error (the parent shows it), says whether
+// they all held and leaves at once, without running the destructors of statics
+// under the threads it started.
+void RunInChildProcess(const std::function<void()>& body) {
+    EXPECT_EXIT(
+        {
+            body();
+            const testing::TestResult* result = testing::UnitTest::GetInstance()->current_test_info()->result();
+            for (int i = 0; i < result->total_part_count(); ++i) {
+                const testing::TestPartResult& part = result->GetTestPartResult(i);
+                if (part.failed()) {
+                    std::fprintf(stderr, "%s:%d: %s\n", Str(part.file_name()).c_str(), part.line_number(),
+                                 part.message());
+                }
+            }
+            const bool held = !testing::Test::HasFailure();
+            std::fputs(held ? "child checks held\n" : "child checks failed\n", stderr);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            _exit(held ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "child checks held\n");
+}
 
 struct OptionCase {
     const char* name;
@@ -160,7 +188,7 @@ void RecordStep(uint32_t step) {
     }
 }
 
-TEST(SimStartup, ReachesEveryStageInOrderAsTheSystemProcess) {
+void CheckStartupReachesEveryStage() {
     // Input from an empty file: the poll thread must not end this process.
     ASSERT_NE(nullptr, freopen("/dev/null", "r", stdin));
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -200,35 +228,41 @@ TEST(SimStartup, ReachesEveryStageInOrderAsTheSystemProcess) {
     EXPECT_EQ(0, Qxsys_ServiceThread_GetQueue(1));
 }
 
+TEST(SimStartup, ReachesEveryStageInOrderAsTheSystemProcess) { RunInChildProcess(CheckStartupReachesEveryStage); }
+
 TEST(SimStartup, WindowThatCannotOpenEndsMainWithItsStatusBeforeAnyThread) {
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    Argv a({});
-    EXPECT_EQ(3, Qx_Sim_Main(a.argc(), a.argv()));
-    for (const tQxVosThreadDesc& row : qx_sim_thread_table) {
-        tQxVosThreadHandle h = 0;
-        EXPECT_EQ(kqx_not_found_handle, Qx_Vos_ThreadFindByName(row.name, &h)) << row.name;
-    }
+    RunInChildProcess([] {
+        setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+        Argv a({});
+        EXPECT_EQ(3, Qx_Sim_Main(a.argc(), a.argv()));
+        for (const tQxVosThreadDesc& row : qx_sim_thread_table) {
+            tQxVosThreadHandle h = 0;
+            EXPECT_EQ(kqx_not_found_handle, Qx_Vos_ThreadFindByName(row.name, &h)) << row.name;
+        }
+    });
 }
 
 // With an OpenGL entry point missing nothing could draw: start-up says which one,
 // ends main with a failure status and starts none of the system's threads.
 TEST(SimStartup, MissingGlEntryPointEndsMainWithAFailureBeforeAnyThread) {
-    ASSERT_NE(nullptr, freopen("/dev/null", "r", stdin));
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Qx_ServiceSdl_SetGlProcLoader([](const char* name) -> void* {
-        return strcmp(name, "glFlush") == 0 ? nullptr : SDL_GL_GetProcAddress(name);
+    RunInChildProcess([] {
+        ASSERT_NE(nullptr, freopen("/dev/null", "r", stdin));
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Qx_ServiceSdl_SetGlProcLoader([](const char* name) -> void* {
+            return strcmp(name, "glFlush") == 0 ? nullptr : SDL_GL_GetProcAddress(name);
+        });
+        Argv a({"--headless"});
+        testing::internal::CaptureStdout();
+        const int status = Qx_Sim_Main(a.argc(), a.argv());
+        fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(0, status);
+        EXPECT_NE(out.find("Couldn't load GL function glFlush"), std::string::npos) << out;
+        for (const tQxVosThreadDesc& row : qx_sim_thread_table) {
+            tQxVosThreadHandle h = 0;
+            EXPECT_EQ(kqx_not_found_handle, Qx_Vos_ThreadFindByName(row.name, &h)) << row.name;
+        }
     });
-    Argv a({"--headless"});
-    testing::internal::CaptureStdout();
-    const int status = Qx_Sim_Main(a.argc(), a.argv());
-    fflush(stdout);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(0, status);
-    EXPECT_NE(out.find("Couldn't load GL function glFlush"), std::string::npos) << out;
-    for (const tQxVosThreadDesc& row : qx_sim_thread_table) {
-        tQxVosThreadHandle h = 0;
-        EXPECT_EQ(kqx_not_found_handle, Qx_Vos_ThreadFindByName(row.name, &h)) << row.name;
-    }
 }
 
 struct Dispatched {
@@ -248,7 +282,7 @@ void RecordDispatch(uint16_t type, uint16_t subtype, const char* handler) {
     g_dispatched.push_back({type, subtype, handler != nullptr ? handler : "dropped"});
 }
 
-TEST(SimServiceThread, MessagesReachTheHandlersOfTheDispatchTable) {
+void CheckMessagesReachTheirHandlers() {
     Qx_Vos_SetDefaultProcessId(112);
     ASSERT_EQ(kqx_ok, Qx_Vos_Init(nullptr));
     Qxsys_ServiceThread_CreateQueue();
@@ -273,9 +307,15 @@ TEST(SimServiceThread, MessagesReachTheHandlersOfTheDispatchTable) {
     };
     tQxVosMsgQueueHandle queue = Qxsys_ServiceThread_GetQueue(0);
     for (const Dispatched& d : expected) {
-        uint32_t id = 7;
+        // A restart request carries the address of its requester's record, which
+        // the alarm manager clears once it is on: this one names no record.
+        const bool restart = d.type == 22 && d.subtype == 24;
+        const uint64_t no_record = 0;
+        const uint32_t id = 7;
+        const void* payload = restart ? static_cast<const void*>(&no_record) : &id;
+        const uint32_t length = restart ? sizeof(no_record) : sizeof(id);
         // The queue holds 20; the service drains it while we post.
-        while (Qx_Vos_MsgQueueSend(queue, d.type, d.subtype, 0, &id, sizeof(id)) == kqx_queue_full) {
+        while (Qx_Vos_MsgQueueSend(queue, d.type, d.subtype, 0, payload, length) == kqx_queue_full) {
             Qx_Vos_Sleep(1);
         }
     }
@@ -294,6 +334,10 @@ TEST(SimServiceThread, MessagesReachTheHandlersOfTheDispatchTable) {
         EXPECT_EQ(expected[i].subtype, g_dispatched[i].subtype) << i;
         EXPECT_EQ(expected[i].handler, g_dispatched[i].handler) << i;
     }
+}
+
+TEST(SimServiceThread, MessagesReachTheHandlersOfTheDispatchTable) {
+    RunInChildProcess(CheckMessagesReachTheirHandlers);
 }
 
 // Their expiries post display events back to the same queue, so they are checked

@@ -2,8 +2,11 @@
 // message to the registered queues, and the release of what they held.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
@@ -75,6 +78,28 @@ TEST_F(ProcessMgr, RunsTheRunnerOnItsOwnProcessAndTellsBothExitQueues) {
 
     Qxsys_ProcessMgr_UnregisterExitQueue(exit_a_);
     Qxsys_ProcessMgr_UnregisterExitQueue(exit_b_);
+}
+
+// A kill waits for the process's threads to end: a wait that gives up before its
+// limit drops a process that still runs, one that misses the last thread's end
+// hangs the kill for its whole limit.
+TEST_F(ProcessMgr, WaitEndedGivesUpAtItsLimitAndWakesWhenTheProcessEnds) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    FakeAppRunner_SetBody([released](int32_t, char**) { released.wait(); });
+    ASSERT_EQ(Qxsys_ProcessMgr_CreateProcess(6, QX_PROCESS_KIND_GUI_APP, nullptr, nullptr), kqx_ok);
+    EXPECT_TRUE(Qxsys_ProcessMgr_IsAlive(6));
+    EXPECT_FALSE(Qxsys_ProcessMgr_WaitEnded(6, 0)) << "a zero limit only looks";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Qxsys_ProcessMgr_WaitEnded(6, 50));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50)) << "gave up before its limit";
+
+    std::thread ender([&release] { release.set_value(); });
+    EXPECT_TRUE(Qxsys_ProcessMgr_WaitEnded(6, 10000));
+    ender.join();
+    EXPECT_FALSE(Qxsys_ProcessMgr_IsAlive(6));
+    EXPECT_TRUE(Qxsys_ProcessMgr_WaitEnded(6, 0));
+    FakeAppRunner_SetBody(nullptr);
 }
 
 TEST_F(ProcessMgr, NullArgumentsGiveTheIdAlone) {

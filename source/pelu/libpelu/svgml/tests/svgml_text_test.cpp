@@ -92,6 +92,20 @@ TEST_F(SvgmlText, NoSizeAnywhereMeasuresAt32) {
     EXPECT_EQ(get_svgml_font_weight(view_, off(text)), PELU_FONT_WEIGHT_REGULAR);
 }
 
+// A view that names no font draws in the default one; its texts are measured
+// in it too (a width of 0 would squeeze a text that a view fits to its measure).
+TEST_F(SvgmlText, NoFamilyAnywhereMeasuresInTheDefaultFont) {
+    PELUelementHandle svg = add(kSvg);
+    PELUelementHandle text = add(kText, svg);
+    ASSERT_EQ(set(text, "font-size", "24"), 0);
+    ASSERT_EQ(set(text, "text-buffer", "Tea"), 0);
+    EXPECT_EQ(get_svgml_font_family(view_, off(text)), nullptr);
+    int32_t width = 0;
+    ASSERT_EQ(calculate_text_metrics(view_, off(text), &width, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(width, get_text_width(&fonts_, "", 24, 0, 0, 3, "Tea", nullptr));
+}
+
 TEST_F(SvgmlText, WideTextIsCutWithAnEllipsis) {
     PELUelementHandle svg = add(kSvg);
     PELUelementHandle text = add(kText, svg);

@@ -158,6 +158,37 @@ TEST_F(AodPopups, DigitalFaceShowsTheTimeInTheUsersClockType) {
     }
 }
 
+// A long always-on stretch: each minute's tick brings the face's time and its
+// minute arcs to the new minute, as a clock that goes on.
+TEST_F(AodPopups, MinuteTickMovesTheDigitalTimeAndTheArcsOn) {
+    uint16_t year = 0, ms = 0;
+    uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    (void)Qx_Vos_SecondsToLocalDateTime(Qx_Vos_GetRtcSeconds(&ms), &year, &month, &day, &hour, &minute, &second);
+    // Ten past some hour, in the 24-hour clock.
+    Advance(((10 - static_cast<int64_t>(minute) + 60) % 60 * 60 - second) * 1000);
+    (void)Qx_Vos_SecondsToLocalDateTime(Qx_Vos_GetRtcSeconds(&ms), &year, &month, &day, &hour, &minute, &second);
+    ASSERT_EQ(10, minute);
+    SetSetting(kqx_system_setting_clockType, 1);
+    Blob(1, 0, 1, 4, 0);
+    Enter();
+    ASSERT_TRUE(Queued(kqx_popup_aod_clock));
+    const std::string h = std::to_string(hour);
+    ASSERT_EQ(h + ":10", AttributeOf(kqx_popup_aod_clock, "time", "text-buffer"));
+    const struct {
+        int64_t advance_ms;
+        const char* time;
+        const char* sweep;
+    } steps[] = {{60000, ":11", "-294"}, {60000, ":12", "-288"}, {120000, ":14", "-276"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.time);
+        Advance(step.advance_ms);
+        EXPECT_EQ(0u, Tick());
+        Settle();
+        EXPECT_EQ(h + step.time, AttributeOf(kqx_popup_aod_clock, "time", "text-buffer"));
+        EXPECT_EQ(step.sweep, AttributeOf(kqx_popup_aod_clock, "m0", "sweep-angle"));
+    }
+}
+
 TEST_F(AodPopups, StatusBarCarriesLevelChargingAndDoNotDisturb) {
     ASSERT_EQ(kqx_ok, Qxpub_Battery_SetLevel(80));
     ASSERT_EQ(kqx_ok, Qxpub_Charger_SetState(2, 1));

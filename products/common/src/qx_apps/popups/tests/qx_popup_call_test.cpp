@@ -57,18 +57,11 @@ protected:
             ShipView(v);
         }
         for (uint32_t id : kStrings) FakeSwitcherStrings_Set(id, S(id).c_str());
-        // The record store comes up once per process, like at start-up; the
-        // catalogue registers the popup event with each manager.
-        // Another fixture of this program may have brought it up (then 2).
-        static bool s_records_up = false;
-        if (!s_records_up) {
-            Qxsys_ServiceThread_CreateQueue();
-            eQxStatus up = Qx_Switchboard_Init();
-            ASSERT_TRUE(up == kqx_ok || up == kqx_no_resources) << up;
-            s_records_up = true;
-        }
-        eQxStatus rc = Qx_Switchboard_Router_Register(48, queue_, 3);
-        ASSERT_TRUE(rc == kqx_ok || rc == kqx_busy) << rc;
+        // The records come up after the manager, whose catalogue registered the
+        // popup event with a router that their start-up resets: it goes back to
+        // the system application's queue.
+        swbtest::StartRecords();
+        ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Register(48, queue_, 3));
         actions_ = Qx_Vos_MsgQueueCreate("callactions", 32, 16);
         ASSERT_GT(actions_, 0);
         ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Register(kAnswerEvent, actions_, 0));
@@ -93,6 +86,7 @@ protected:
         Qx_Vos_MsgQueueDelete(actions_);
         FakeSwitcherStrings_Clear();
         PopupsEnv::TearDown();
+        swbtest::StopRecords();
     }
     // The service queue, then the system application's queue, then the manager.
     void PumpAll() {

@@ -3,6 +3,7 @@
 // edge; their titles are in the view and drawn on the screen.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 
 #include <string>
@@ -81,6 +82,45 @@ TEST(NotifCenterSim, ThreeNotificationsShowTheirTitles) {
     ASSERT_FALSE(shot.empty());
     EXPECT_GT(TextRows(shot), kTwoTilesRows);
     EXPECT_EQ(std::string::npos, sim.output.find("draw_graphics_surface")) << sim.output;
+    QxSim_Kill(&sim);
+}
+
+// With no notification the centre says so and draws nothing above it: no
+// spare tile of the list's pools (their placeholder lines, the "Clear all"
+// button) and no unfilled card.
+TEST(NotifCenterSim, EmptyCentreDrawsNoSpareTiles) {
+    signal(SIGPIPE, SIG_IGN);
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
+    QxSim_WaitForQuiet(&sim, 500, kStartTimeoutMs);
+    auto run = [&](const std::string& line) {
+        return QxSim_WithoutLogRecords(QxSim_RunConsoleLine(&sim, line, kCommandTimeoutMs));
+    };
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "gfx wu", "popup show 3"}) {
+        ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
+    }
+    std::vector<uint8_t> shot;
+    std::string shown;
+    for (int i = 0; i < kTries; ++i) {
+        shown = QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "xml -sys", kCommandTimeoutMs));
+        if (shown.find("text-buffer='No notifications'") != std::string::npos || sim.exited) break;
+        QxSim_Drain(&sim, 100);
+    }
+    ASSERT_NE(std::string::npos, shown.find("text-buffer='No notifications'")) << shown;
+    const std::string path = sim.root + "/empty_centre";
+    ASSERT_NE(std::string::npos, run("sshot " + path + " -sys").find("*dat,PASS"));
+    shot = QxSim_ReadScreenPng(path + ".png");
+    ASSERT_FALSE(shot.empty());
+    // The band above the message, where the spare tiles stood.
+    int lit = 0;
+    for (int y = 8; y < 124; ++y) {
+        for (int x = 40; x < 300; ++x) {
+            const std::array<uint8_t, 3> c = QxSim_ScreenPixelAt(shot, x, y);
+            if (c[0] > 40 || c[1] > 40 || c[2] > 40) ++lit;
+        }
+    }
+    EXPECT_EQ(lit, 0) << "something is drawn above \"No notifications\"; see " << path << ".png";
     QxSim_Kill(&sim);
 }
 

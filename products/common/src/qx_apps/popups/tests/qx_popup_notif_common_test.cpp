@@ -34,9 +34,7 @@ protected:
     void SetUp() override {
         EventTestEnv::SetUp();
         Qx_Vos_MsgQueueInit();
-        Qxsys_ServiceThread_CreateQueue();
-        Qx_Switchboard_EarlyInit();
-        ASSERT_EQ(kqx_ok, Qx_Switchboard_Init());
+        StartRecords();
         Pump();
         view_ = Open("/mnt/assets/popups/notif" + std::to_string(++n_) + ".view", kNotifView);
         ASSERT_NE(nullptr, view_);
@@ -44,7 +42,7 @@ protected:
     void TearDown() override {
         for (uint32_t id : stored_) Qx_Switchboard_RecordStore_DeleteRecord(id, kqx_swb_client_mfgcmd);
         Pump();
-        Qx_Switchboard_Router_Unregister(48);
+        StopRecords();
         EventTestEnv::TearDown();
     }
     void Pump() {

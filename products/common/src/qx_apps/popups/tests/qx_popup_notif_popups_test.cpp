@@ -54,27 +54,11 @@ protected:
         ShipView("popup_notif_center.view");
         ShipView("payments/payment_pad.view");  // a locked watch asks for the PIN
         ASSERT_EQ(0, Qx_Widgets_Install());
-        // The record store is set up once for the run (its locks are not
-        // given back); the first set-up's router loses the catalogue's event 48,
-        // which goes back to the system application's queue as the catalogue registers it.
-        Qxsys_ServiceThread_CreateQueue();
-        static bool store_checked = false;
-        if (!store_checked) {
-            store_checked = true;
-            // Another suite of the run may have made it already: a probe record stores.
-            const uint32_t probe_id = kPhone | 0x7F0;
-            std::string probe = Record(probe_id, {}, {Section(probe_id + 1, 36, "")});
-            if (Qx_Switchboard_RecordStore_StoreRecord(probe_id, probe.data(), static_cast<uint32_t>(probe.size()),
-                                                       kqx_swb_client_mfgcmd) == kqx_ok) {
-                Qx_Switchboard_RecordStore_DeleteRecord(probe_id, kqx_swb_client_mfgcmd);
-                Pump();
-            } else {
-                Qx_Switchboard_EarlyInit();
-                ASSERT_EQ(kqx_ok, Qx_Switchboard_Init());
-                Qx_Switchboard_Router_Unregister(48);
-                ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Register(48, queue_, 3));
-            }
-        }
+        // The records come up after the manager, whose catalogue registered the
+        // popup event with a router that their start-up resets: it goes back to
+        // the system application's queue.
+        StartRecords();
+        ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Register(48, queue_, 3));
         sink_ = Qx_Vos_MsgQueueCreate("notifsink", 64, 16);
         ASSERT_GT(sink_, 0);
         for (uint32_t ev : {kShowEv, kHideEv, kOpenEv, kDismissEv, kDismissAll}) {
@@ -101,12 +85,11 @@ protected:
         Sent();
         for (uint32_t ev : {kShowEv, kHideEv, kOpenEv, kDismissEv, kDismissAll}) Qx_Switchboard_Router_Unregister(ev);
         Qx_Vos_MsgQueueDelete(sink_);
-        // Every set-up makes the service queue afresh.
-        Qx_Vos_MsgQueueDelete(Qxsys_ServiceThread_GetQueue(0));
         Qxgui_Popups_SetPendingRecordId(0);
         pelu_set_application_types(nullptr, 0);
         pelu_set_product_classes(nullptr, 0);
         PopupsEnv::TearDown();
+        StopRecords();
     }
     void Pump() {
         tQxVosMsgQueueHandle queue = Qxsys_ServiceThread_GetQueue(0);
@@ -518,7 +501,8 @@ TEST_F(NotifPopups, NewestNotificationSlidesInOnTheDummyCard) {
     PELUview* v = ViewOf(kqx_popup_notif_center);
     ASSERT_NE(nullptr, v);
     const std::string untouched = CardTexts(v, true);
-    EXPECT_EQ("-|-|-|-|", untouched) << "nothing newer came while the center was up";
+    // The card's blank texts, as the view ships them.
+    EXPECT_EQ("||||", untouched) << "nothing newer came while the center was up";
 
     StoreNotif(R(3), kStart - 5, LenField(6, "Third"));
     Incoming(R(3));

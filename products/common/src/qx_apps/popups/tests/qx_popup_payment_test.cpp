@@ -204,6 +204,29 @@ TEST_F(PaymentCarousel, ResultsMarkTheErrorOrCloseSoon) {
     EXPECT_GT(TimeoutOf(kqx_popup_payment), 0u);
 }
 
+// A failed payment: the reload shows the error screen over the cards and the
+// header in its error colour; a tap on the error screen takes it away.
+TEST_F(PaymentCarousel, FailedPaymentShowsTheErrorScreenUntilTapped) {
+    ShowPayment();
+    EXPECT_EQ("none", AttributeOf(kqx_popup_payment, "p-error-splash", "display"));
+    EXPECT_EQ("none", AttributeOf(kqx_popup_payment, "p-splash", "display")) << "a usable card opens on the cards";
+    EXPECT_EQ("inline", AttributeOf(kqx_popup_payment, "card-0", "display"));
+    const char* activate[] = {"activate", "0"};
+    (void)qx_payments_stub_activate_card(2, activate);  // no wallet queue to tell
+    RoutePayment(1, 255);
+    RoutePayment(12, 0);  // the wallet's news reloads the screen
+    Settle();
+    ASSERT_TRUE(Queued(kqx_popup_payment));
+    EXPECT_EQ("inline", AttributeOf(kqx_popup_payment, "p-error-splash", "display"));
+    EXPECT_EQ("inline", AttributeOf(kqx_popup_payment, "payment-hdbg", "display"));
+    EXPECT_EQ("inline", AttributeOf(kqx_popup_payment, "color-error", "display"));
+    EXPECT_EQ("none", AttributeOf(kqx_popup_payment, "color-ready", "display"));
+    Deliver(kqx_popup_payment, "p-error-splash", kqx_pelu_ev_activate);
+    Settle();
+    EXPECT_EQ("none", AttributeOf(kqx_popup_payment, "p-error-splash", "display"));
+    EXPECT_EQ(0, Pay()->flags & kqx_payment_error_pending);
+}
+
 TEST_F(PaymentPopups, IPassShowsWhatItsStateHolds) {
     Qxgui_Popups_Show(nullptr, kqx_popup_ipass, 0, 255, nullptr);
     Settle();

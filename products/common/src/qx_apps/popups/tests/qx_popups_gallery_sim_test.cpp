@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -219,7 +220,7 @@ TEST_F(PopupGallerySim, EachPopupShowsItsTextsInsideTheRoundScreen) {
         {21, "iPass"},              {23, "Blocked"},
         {24, "Dictation"},          {25, "Voice Service Setup"},
         {26, "VoiceAssistant"},     {27, "VAAlertError"},
-        {31, "Music"},
+        {31, "Music"},              {32, "Payment"},
         {33, "AppCloseConfirm"},    {34, "SysCriticalBattery"},
         {35, "Corner Keys"},        {36, "Celebrate"},
         {46, "ExerciseShortcutSelect"},
@@ -341,6 +342,115 @@ TEST_F(PopupGallerySim, ButtonsAnswerATouchAtTheirCentre) {
         if (!hidden) QxSim_Drain(&sim_, 100);
     }
     EXPECT_TRUE(hidden) << "the splash still covers the controls";
+}
+
+// A countdown runs from its start value up to its duration: a start value that
+// is not below the duration is refused. An expired timer's screen shows its
+// header, its label (measured in the view's default font, then drawn) and its
+// duration.
+TEST_F(PopupGallerySim, ExpiredTimerShowsItsHeaderLabelAndDuration) {
+    const struct {
+        const char* line;
+        const char* result;
+    } starts[] = {
+        {"alarms timers start 0 5 0", "*dat,FAIL,1"},
+        {"alarms timers start 0 3000 3000", "*dat,FAIL,1"},
+        {"alarms timers start 4 0 3000", "*dat,FAIL,1"},
+        {"alarms timers start_labeled 0 0 2000 Tea stop notify", "*dat,PASS"},
+    };
+    for (const auto& s : starts) {
+        EXPECT_NE(std::string::npos, Run(s.line).find(s.result)) << s.line;
+    }
+    ASSERT_TRUE(Wake());
+    ASSERT_TRUE(WaitDisplayed("Expired")) << Run("popup queue");
+    const std::string dump = Dump("expired_timer");
+    EXPECT_NE(std::string::npos, dump.find("text-buffer='Time&apos;s up'")) << dump;
+    EXPECT_NE(std::string::npos, dump.find("text-buffer='Tea'")) << dump;
+    EXPECT_NE(std::string::npos, dump.find("text-buffer='(0:02)'")) << dump;
+    for (const std::string& f : TextFaults(dump)) ADD_FAILURE() << f;
+    // The label's line is drawn: white pixels where "Tea" stands.
+    const std::string path = dir_ + "/expired_timer.png";
+    ASSERT_NE(std::string::npos, Run("sshot " + path + " -sys").find("*dat,PASS"));
+    const std::vector<uint8_t> shot = QxSim_ReadScreenPng(path);
+    ASSERT_FALSE(shot.empty());
+    int lit = 0;
+    for (int y = 68; y < 94; ++y) {
+        for (int x = 140; x < 196; ++x) {
+            const std::array<uint8_t, 3> c = QxSim_ScreenPixelAt(shot, x, y);
+            if (c[0] > 200 && c[1] > 200 && c[2] > 200) ++lit;
+        }
+    }
+    EXPECT_GT(lit, 20) << "the timer's label is not drawn; see " << path;
+}
+
+// The in-call screen: the caller's name clear of the buttons, the time of day
+// drawn by its widget (not its format), and the call time counting up from
+// the moment the call is active.
+TEST_F(PopupGallerySim, InCallScreenShowsTheCallerTheTimeOfDayAndTheRunningCallTime) {
+    Run("swb ancs install_call Bob 1");
+    ASSERT_TRUE(WaitDisplayed("Call")) << Run("popup queue");
+    Run("swb popup_call set_state 1");
+    Run("swb popup_call call_active 5551234");
+    auto timer_text = [&] {
+        const std::string out = Run("xmlget call-timer text-buffer -sys");
+        std::smatch m;
+        return std::regex_search(out, m, std::regex("text-buffer='([^']*)'")) ? m[1].str() : std::string();
+    };
+    std::string first;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+    while (first.empty() && std::chrono::steady_clock::now() < deadline && Alive()) {
+        first = timer_text();
+        if (first.empty()) QxSim_Drain(&sim_, 100);
+    }
+    std::string later = first;
+    while (later == first && std::chrono::steady_clock::now() < deadline && Alive()) {
+        QxSim_Drain(&sim_, 200);
+        later = timer_text();
+    }
+    EXPECT_TRUE(std::regex_search(later, std::regex("0 min +[1-9][0-9]* s"))) << first << " -> " << later;
+
+    const std::string dump = Dump("in_call");
+    EXPECT_NE(std::string::npos, dump.find("text-buffer='Bob'")) << dump;
+    EXPECT_TRUE(std::regex_search(dump, std::regex("text-buffer='[0-9]{1,2}:[0-9]{2}'"))) << "no time of day\n" << dump;
+    for (const std::string& f : TextFaults(dump)) ADD_FAILURE() << f;
+    const std::string path = dir_ + "/in_call.png";
+    ASSERT_NE(std::string::npos, Run("sshot " + path + " -sys").find("*dat,PASS"));
+    const std::vector<uint8_t> shot = QxSim_ReadScreenPng(path);
+    ASSERT_FALSE(shot.empty());
+    int lit = 0;
+    for (int y = 66; y < 96; ++y) {
+        for (int x = 136; x < 200; ++x) {
+            const std::array<uint8_t, 3> c = QxSim_ScreenPixelAt(shot, x, y);
+            if (c[0] > 200 && c[1] > 200 && c[2] > 200) ++lit;
+        }
+    }
+    EXPECT_GT(lit, 30) << "the caller's name is not drawn clear; see " << path;
+}
+
+// The battery screen: its download row and its charging text show and hide by
+// the view's own states, one in the other's place.
+TEST_F(PopupGallerySim, BatteryDownloadRowTakesTheChargingTextsPlace) {
+    const struct {
+        const char* before;  // console line run before the screen opens
+        bool row, charging;  // shown
+    } cases[] = {
+        {"music s.dl_source 2 0", false, true},
+        {"music s.dl_source 2 120", true, false},
+    };
+    auto hidden = [&](const std::string& id) {
+        return Run("xmlget " + id + " display -sys").find("display='none'") != std::string::npos;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        Run("popup clear");
+        ASSERT_TRUE(WaitEmpty()) << Run("popup queue");
+        Run(c.before);
+        ASSERT_TRUE(Wake());
+        Run("popup show 12");
+        ASSERT_TRUE(WaitDisplayed("Battery")) << Run("popup queue");
+        EXPECT_EQ(!c.row, hidden("battery-indicator-with-text"));
+        EXPECT_EQ(!c.charging, hidden("charging-info"));
+    }
 }
 
 }  // namespace

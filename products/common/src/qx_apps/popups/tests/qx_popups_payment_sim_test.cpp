@@ -1,13 +1,16 @@
 // The wallet's PIN pad on the real simulator: opened from the payment screen's
 // lock, typed by touches at the keys' drawn centres, seen in the screenshots
 // (the key under the finger lights up, the entry dots fill) and answered by
-// the simulated wallet. Pictures stay in the test's working folder.
+// the simulated wallet; and the payment screen's parts (start screen, lock,
+// cards, header, error screen) shown one stage at a time. Pictures stay in the
+// test's working folder.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -38,6 +41,14 @@ Point DotCentre(int n) { return {120 + 32 * (n - 1), 72}; }
 
 bool Bright(const std::array<uint8_t, 3>& c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; }
 bool Dark(const std::array<uint8_t, 3>& c) { return c[0] < 40 && c[1] < 40 && c[2] < 40; }
+
+// Which parts of the payment screen a person sees at each stage: one screen
+// at a time, each with its texts, never the start screen, the error screen and
+// the card area drawn over each other.
+struct PaymentStage {
+    const char* name;
+    std::vector<std::string> shown, hidden;
+};
 
 class PinPadSim : public ::testing::Test {
 protected:
@@ -120,6 +131,27 @@ protected:
         EXPECT_NE(std::string::npos, answer.find("\"result\"")) << answer;
     }
 
+    // An element's attribute as the view holds it ("xmlget" prints "name='value'";
+    // while the popups change places it may find no view for a moment).
+    std::string Attribute(const std::string& id, const std::string& name) {
+        std::string value;
+        const bool found = WaitUntil([&] {
+            const std::string out = Run("xmlget " + id + " " + name + " -sys");
+            std::smatch m;
+            if (!std::regex_search(out, m, std::regex(name + "='([^']*)'"))) return false;
+            value = m[1].str();
+            return true;
+        });
+        EXPECT_TRUE(found) << "no " << name << " of " << id;
+        return value;
+    }
+    bool Shown(const std::string& id) { return Attribute(id, "display") != "none"; }
+    void ExpectStage(const PaymentStage& stage) {
+        SCOPED_TRACE(stage.name);
+        for (const std::string& id : stage.shown) EXPECT_TRUE(Shown(id)) << id << " is not shown";
+        for (const std::string& id : stage.hidden) EXPECT_FALSE(Shown(id)) << id << " is shown";
+    }
+
     QxSimProcess sim_;
     int port_ = 0;
     std::string dir_;
@@ -170,6 +202,62 @@ TEST_F(PinPadSim, TenWrongPinsBlockTheWallet) {
     ASSERT_TRUE(WaitDisplayed("Blocked")) << Run("popup queue");
     EXPECT_FALSE(Queued("PinPad"));
     EXPECT_FALSE(Shot("blocked").empty());
+}
+
+bool Near(const std::array<uint8_t, 3>& c, int r, int g, int b) {
+    return std::abs(c[0] - r) < 24 && std::abs(c[1] - g) < 24 && std::abs(c[2] - b) < 24;
+}
+
+TEST_F(PinPadSim, PaymentStartScreenWithoutCardsLeadsToItsMessageAndCloses) {
+    Run("popup show 32");
+    ASSERT_TRUE(WaitDisplayed("Payment")) << Run("popup queue");
+    const Point button = {168, 260};
+    ExpectStage({"first use", {"p-splash", "splash-next"}, {"splash-close", "p-error-splash", "payment-hdbg"}});
+    EXPECT_TRUE(WaitPixel("splash_first_use", button, [](const std::array<uint8_t, 3>& c) {
+        return Near(c, 0x30, 0x96, 0xff);
+    })) << "the start screen's button is not drawn";
+    EXPECT_EQ("Next", Attribute("splash-next", "text-buffer"));
+
+    // Past the first use the same screen says what to do and its button closes it.
+    EXPECT_NE(std::string::npos, Run("xmltap splash-button -sys").find("*dat,PASS"));
+    EXPECT_TRUE(WaitUntil([&] { return Attribute("copy", "text-buffer") == "Add a card in the phone app."; }))
+        << Attribute("copy", "text-buffer");
+    ExpectStage({"message", {"p-splash", "splash-close"}, {"splash-next", "p-error-splash", "payment-hdbg"}});
+    EXPECT_EQ("Wallet", Attribute("header", "text-buffer"));
+    EXPECT_NE(std::string::npos, Run("xmltap splash-button -sys").find("*dat,PASS"));
+    EXPECT_TRUE(WaitUntil([&] { return !Queued("Payment"); })) << Run("popup queue");
+}
+
+TEST_F(PinPadSim, PaymentScreenGoesFromTheLockToTheCardToTheReadyHeader) {
+    Run("pay add 500");  // a transit card: once unlocked, it needs no PIN to be shown
+    Run("popup show 32");
+    ASSERT_TRUE(WaitDisplayed("Payment")) << Run("popup queue");
+    const Point lock = {168, 170}, card = {100, 130}, band = {168, 44};
+    ExpectStage({"locked", {"payment-lock"}, {"p-splash", "p-error-splash", "payment-hdbg", "card-0", "balance-footer"}});
+    EXPECT_TRUE(WaitPixel("payment_locked", lock, [](const std::array<uint8_t, 3>& c) {
+        return Near(c, 0xff, 0xd0, 0x40);
+    })) << "the lock is not drawn";
+    EXPECT_TRUE(Dark(QxSim_ScreenPixelAt(Shot("payment_locked_card"), card.x, card.y))) << "a card shows while locked";
+
+    EXPECT_NE(std::string::npos, Run("xmltap payment-lock -sys").find("*dat,PASS"));
+    ASSERT_TRUE(WaitDisplayed("PinPad")) << Run("popup queue");
+    TypePin(kPin, "0");
+    ASSERT_TRUE(WaitUntil([&] { return !Queued("PinPad"); })) << Run("popup queue");
+    EXPECT_TRUE(WaitUntil([&] { return Shown("card-0"); })) << "the unlocked wallet shows no card";
+    ExpectStage({"card", {"card-0"}, {"payment-lock", "p-splash", "p-error-splash", "payment-hdbg", "card-1"}});
+    EXPECT_TRUE(WaitPixel("payment_card", card, [](const std::array<uint8_t, 3>& c) { return !Dark(c); }))
+        << "the card is not drawn";
+    EXPECT_EQ("12345678901", Attribute("text", "text-buffer"));
+
+    // The wallet reports the card active: the header asks for the reader.
+    Run("pay activate");
+    EXPECT_TRUE(WaitUntil([&] { return Shown("payment-hdbg"); })) << "no header once the card is active";
+    ExpectStage({"ready", {"payment-hdbg", "color-ready", "card-0", "balance-footer"}, {"color-error", "p-splash", "p-error-splash"}});
+    EXPECT_EQ("Hold near reader", Attribute("payment-header", "text-buffer"));
+    EXPECT_EQ("NT$500", Attribute("balance-footer", "text-buffer"));
+    EXPECT_TRUE(WaitPixel("payment_ready", band, [](const std::array<uint8_t, 3>& c) {
+        return Near(c, 0x20, 0x80, 0x40);
+    })) << "the ready header's band is not drawn";
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ class GridOrder : public ::testing::Test {
     void SetUp() override {
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
         Qx_Kv_Init();
-        Qxsys_Appmgr_Init();
+        HomeStartEmptyTable();
         Qx_Vfs_Remove(kSwitcherGridOrderFile);
         Qx_Vfs_Remove(kSwitcherGridOrderDefaultFile);
     }

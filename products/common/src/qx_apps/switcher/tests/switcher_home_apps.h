@@ -18,6 +18,16 @@ inline std::string HomeAppUuid(uint32_t index) {
     return text;
 }
 
+// Starts the application manager on an empty table in a fresh store file, so
+// what an earlier test of the process installed is gone.
+inline void HomeStartEmptyTable() {
+    Qxsys_Appmgr_Deinit();
+    char host[kQxVfsHostPathMax];
+    Qx_Vfs_ResolveHostPath("/mnt/sysassets/vimo_em_kv_114.bin", host, nullptr);
+    std::remove(host);
+    ASSERT_EQ(Qxsys_Appmgr_Init(), kqx_ok);
+}
+
 // Installs the index with its UUID and type in the manager's table.
 inline void HomeInstall(uint32_t index, uint32_t type = 16) {
     tQxAppmanInfo info = {};

@@ -89,19 +89,33 @@ class SwitcherApp : public ::testing::Test {
     void SetUp() override {
         // This thread is the system application's.
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
+        // An earlier test's tear-down let its applications end and uninstalled them.
+        g_release.store(false);
+        g_installed.store(true);
+        g_reply.clear();
         QxWmTest_StartHere();
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
         Qx_Kv_Init();
-        Qxsys_Appmgr_Init();
+        // An empty application table in a fresh store file: an earlier test's
+        // installs are gone.
+        Qxsys_Appmgr_Deinit();
+        char host[kQxVfsHostPathMax];
+        Qx_Vfs_ResolveHostPath("/mnt/sysassets/vimo_em_kv_114.bin", host, nullptr);
+        std::filesystem::remove(host);
+        ASSERT_EQ(Qxsys_Appmgr_Init(), kqx_ok);
         ASSERT_EQ(Qxsys_Appmgr_InitNotifications(), kqx_ok);
         Qx_ServiceKey_Init();
         app_queue_ = Qx_Vos_MsgQueueCreate("apptest", 30, 32);
         QxTestSettings_StartManager();
+        // The defaults, whatever an earlier test set (sleep schedule, locale).
+        QxSystemSettings_ResetForTest();
         // the popup catalogue registers with the goals at creation
         QxTest_StartSysAppServices();
         Qxsys_ProcessMgr_SetAppRunner(prv_held_runner);
         Qx_Gui_Launcher_SetInstalledCheck(prv_installed);
         Qx_DebugLog_SetLevel(0);
+        // Locked, as at start: an earlier test may have unlocked the wallet.
+        ASSERT_EQ(Qx_Pay_Stub_Reset(), kqx_ok);
         BeforeCreate();
         g_descriptor = *Switcher_GetAppDescriptor();
         g_descriptor.created = prv_created;

@@ -106,4 +106,37 @@ TEST_F(SwitcherStartupSim, AnApplicationStartedWithoutAClockFaceShowsOverTheNoCl
     EXPECT_EQ(Attribute("no-clock", "display"), "inline");
 }
 
+// A language change loads the switcher's view again, which comes back as its
+// markup has it (the no-clock page hidden): with no clock face the page must be
+// shown again, not a black screen.
+TEST_F(SwitcherStartupSim, NoClockPageStaysAfterTheLanguageChanges) {
+    ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "Switcher_UpdateClockInstallView: No launchable clock!", kStartMs))
+        << sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "mfgtst $ ", kStartMs)) << sim_.output;
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0"}) {
+        ASSERT_NE(Console(line).find("PASS"), std::string::npos) << line;
+    }
+    ASSERT_NE(Console("settings set backlight_delay 96 234").find("PASS"), std::string::npos);
+    ASSERT_EQ(Attribute("no-clock", "display"), "inline");
+    // Each load of the view says whether it unlocks the device.
+    const char kLoaded[] = "Switcher_UnlockDevice: Unlocking the device";
+    const size_t loads = QxSim_CountOf(sim_.output, kLoaded);
+
+    // "frfr", as the setting's four bytes hold it.
+    ASSERT_NE(Console("settings set locale 114 102 114 102").find("PASS"), std::string::npos) << sim_.output;
+    for (int i = 0; i < kTries && QxSim_CountOf(sim_.output, kLoaded) <= loads; ++i) {
+        QxSim_Drain(&sim_, 100);
+    }
+    ASSERT_GT(QxSim_CountOf(sim_.output, kLoaded), loads) << "the view was not loaded again";
+    EXPECT_EQ(Attribute("no-clock", "display"), "inline");
+    // The clock icon's grey hand, below the page's title.
+    const std::array<uint8_t, 3> grey = {0x80, 0x80, 0x80};
+    const std::vector<uint8_t> pixels = QxSim_TakeScreenUntil(
+        &sim_, sim_.root + "/french",
+        [&](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 168, 100) == grey; }, kTries, kLineMs);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(QxSim_ScreenPixelAt(pixels, 168, 100), grey);
+}
+
 }  // namespace

@@ -161,6 +161,26 @@ TEST_F(TileListLayoutTest, InsertedSpareGrowsInAndShowAfterHideComesBack) {
     InLoop([&] { EXPECT_EQ(TileListWidget_InsertItem(v, list, Elem(v, "i0"), 9, 1, 0), 22); });
 }
 
+// Spare tiles stand where the markup put them, over the list's first entries:
+// they are hidden until the list takes one, so an empty list draws none.
+TEST_F(TileListLayoutTest, SpareTilesStayHiddenUntilTheListTakesOne) {
+    PELUview* v = OpenList(Items(1, 50) + "<svg id=\"p\" type=\"tile-list-pool\" data-size=\"16\">" +
+                           Tile("p-0", 40) + Tile("p-1", 40) + "</svg>");
+    ASSERT_NE(v, nullptr);
+    EXPECT_FALSE(Hidden(v, "i0"));
+    EXPECT_TRUE(Hidden(v, "p-0"));
+    EXPECT_TRUE(Hidden(v, "p-1"));
+    int32_t list = Elem(v, "list");
+    InLoop([&] {
+        int32_t spare = TileListWidget_FindItemFromPool(v, list, "p");
+        ASSERT_EQ(spare, Elem(v, "p-0"));
+        ASSERT_EQ(TileListWidget_InsertItem(v, list, spare, 1, 1, QX_TF_NO_ANIM), 0);
+    });
+    EXPECT_FALSE(Hidden(v, "p-0"));
+    EXPECT_TRUE(Hidden(v, "p-1")) << "the spare left in the pool shows";
+    EXPECT_EQ(Y(v, "p-0"), 50);
+}
+
 TEST_F(TileListLayoutTest, RecycledEntryGoesBackToItsPool) {
     PELUview* v = OpenList(Items(2, 50) + "<svg id=\"p\" type=\"tile-list-pool\" data-size=\"16\">" +
                            Tile("p-0", 40) + "</svg>");
