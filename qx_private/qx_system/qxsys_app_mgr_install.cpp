@@ -277,9 +277,7 @@ void prv_recover_upgrades() {
     if (changed) {
         QX_CHECK_AT(Qxsys_Appmgr_WriteInfo(&info) == kqx_ok, kQxSource, 18);
     }
-    for (uint32_t index = QXAPPID_FIRST_APP; index < QXAPPID_INVALID; ++index) {
-        Qxsys_AppStage_End(index);
-    }
+    Qxsys_AppStage_EndAll(QXAPPID_FIRST_APP, QXAPPID_INVALID);
 }
 
 // An installed application whose files are not those its assets manifest

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
+#include "products/common/src/vimo_stubs/qxutil_filesystem_sim.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 
@@ -242,6 +244,63 @@ void Qxsys_AppStage_End(uint32_t index) {
     }
     uint32_t expected = index;
     s_staged.compare_exchange_strong(expected, QXAPPID_INVALID);
+}
+
+namespace {
+
+// The indices that have a stage, an old folder or a kept record in the listing.
+struct tPrvLeftOver {
+    uint32_t first;
+    uint32_t end;
+    bool found[QXAPPID_INVALID + 1];
+};
+
+bool prv_note_left_over(const tQxutilDirEntry* entry, void* ctx) {
+    tPrvLeftOver* left = static_cast<tPrvLeftOver*>(ctx);
+    const char* name = entry->name;
+    char* rest = nullptr;
+    if (name[0] < '0' || name[0] > '9') {
+        return true;
+    }
+    const unsigned long index = strtoul(name, &rest, 10);
+    if (index < left->first || index >= left->end || index > QXAPPID_INVALID) {
+        return true;
+    }
+    for (const char* suffix : {".stage", ".old", ".props", ".props.tmp"}) {
+        if (strcmp(rest, suffix) == 0) {
+            left->found[index] = true;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void Qxsys_AppStage_EndAll(uint32_t first, uint32_t end) {
+    if (end > QXAPPID_INVALID + 1) {
+        end = QXAPPID_INVALID + 1;
+    }
+    tPrvLeftOver left = {};
+    left.first = first;
+    left.end = end;
+    if (Qxutil_FileSystem_ForEachEntry("/system/apps", prv_note_left_over, &left) != 0) {
+        // No listing: each index is looked at.
+        for (uint32_t index = first; index < end; ++index) {
+            Qxsys_AppStage_End(index);
+        }
+        return;
+    }
+    for (uint32_t index = first; index < end; ++index) {
+        if (left.found[index]) {
+            Qxsys_AppStage_End(index);
+        }
+    }
+    // What End does for an index with nothing left over.
+    const uint32_t staged = s_staged.load();
+    if (staged >= first && staged < end) {
+        uint32_t expected = staged;
+        s_staged.compare_exchange_strong(expected, QXAPPID_INVALID);
+    }
 }
 
 bool Qxsys_AppStage_Recover(uint32_t index, bool rollback, std::vector<tQxAppStageKey>* old_keys) {

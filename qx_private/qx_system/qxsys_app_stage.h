@@ -38,6 +38,10 @@ eQxStatus Qxsys_AppStage_Swap(uint32_t index);
 // After the table recorded the outcome: removes the stage, the old folder and
 // the kept record, and ends staging.
 void Qxsys_AppStage_End(uint32_t index);
+// End for every index from first up to (not including) end, as each End would
+// leave them, from one listing of the applications' folder rather than a look
+// for each index.
+void Qxsys_AppStage_EndAll(uint32_t first, uint32_t end);
 // Start-up, before End: what a crash left of a swap is undone. With rollback
 // (the table never recorded the new version) the installed folder becomes the
 // old version again and its kept record is read into old_keys: false when

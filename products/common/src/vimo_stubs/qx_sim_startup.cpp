@@ -465,6 +465,9 @@ static void prv_install_hooks(const tQxSimOptions* options) {
 }
 
 eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
+    // Loading the GL driver is most of the window's creation; it runs while the
+    // steps before the window do.
+    Qx_ServiceSdl_PreloadDriver();
     prv_install_hooks(options);
     QxGuiGlue_InstallLocaleHooks();
     prv_step(1);

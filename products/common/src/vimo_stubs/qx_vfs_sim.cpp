@@ -6,8 +6,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
-#include <string>
+#include <linux/openat2.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <string>
 
 #include "products/common/src/vimo_stubs/qxutil_filesystem_sim.h"
 #include "qx_private/qx_include/qx_app_ids.h"
@@ -100,7 +105,14 @@ static void prv_copy_text(char* dst, size_t size, const char* src) {
 }
 
 static bool prv_starts_with(const char* text, const char* prefix) {
-    return strncmp(text, prefix, strlen(prefix)) == 0;
+    // Stops at the first difference: most mount prefixes differ from a path
+    // within a character or two.
+    while (*prefix != '\0') {
+        if (*text++ != *prefix++) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // True when path is folder itself or lies below it, comparing whole components.
@@ -114,8 +126,77 @@ static bool prv_inside(const std::string& path, const std::string& folder) {
     return path.size() == folder.size() || path[folder.size()] == '/' || folder.back() == '/';
 }
 
-static void prv_normalize(std::string& text) {
+// Texts a thread reuses from one resolution to the next, so that a resolution
+// does not allocate. The block is reached through a plain thread-local pointer
+// and freed by a thread-specific key when its thread ends: a thread-local object
+// with a destructor would register that destructor on its thread's first use,
+// which waits for any library load in progress.
+struct tQxVfsView {
+    std::string root;
+    std::string overlay;
+    tQxVfsThreadCtx ctx;
+};
+
+struct tQxVfsScratch {
+    std::string norm;
+    std::string abs;
     std::string out;
+    std::string folder;
+    tQxVfsView view;
+    bool resolving = false;
+    bool viewing = false;
+};
+
+static pthread_key_t s_scratch_key;
+static pthread_once_t s_scratch_once = PTHREAD_ONCE_INIT;
+
+static void prv_free_scratch(void* block) { delete static_cast<tQxVfsScratch*>(block); }
+static void prv_make_scratch_key() { (void)pthread_key_create(&s_scratch_key, prv_free_scratch); }
+
+static tQxVfsScratch* prv_scratch() {
+    thread_local tQxVfsScratch* t_block = nullptr;
+    if (t_block == nullptr) {
+        (void)pthread_once(&s_scratch_once, prv_make_scratch_key);
+        t_block = new tQxVfsScratch;
+        (void)pthread_setspecific(s_scratch_key, t_block);
+    }
+    return t_block;
+}
+
+// True when text is already in the form prv_normalize gives: "/" before every
+// segment, no empty, "." or ".." segment, no backslash, no "/" at the end.
+static bool prv_is_normal(const std::string& text) {
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    if (p == end) {
+        return true;
+    }
+    while (p < end) {
+        if (*p != '/') {
+            return false;
+        }
+        const char* seg = ++p;
+        while (p < end && *p != '/') {
+            if (*p == '\\') {
+                return false;
+            }
+            ++p;
+        }
+        const size_t len = static_cast<size_t>(p - seg);
+        if (len == 0 || (seg[0] == '.' && (len == 1 || (len == 2 && seg[1] == '.')))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static void prv_normalize(std::string& text) {
+    if (prv_is_normal(text)) {
+        return;
+    }
+    // Built in a text of the thread's own that keeps its room between calls.
+    std::string& out = prv_scratch()->norm;
+    out.clear();
     size_t i = 0;
     const size_t n = text.size();
     while (i <= n) {
@@ -123,19 +204,19 @@ static void prv_normalize(std::string& text) {
         while (j < n && text[j] != '/' && text[j] != '\\') {
             ++j;
         }
-        std::string seg = text.substr(i, j - i);
-        if (seg.empty() || seg == ".") {
+        const size_t len = j - i;
+        if (len == 0 || (len == 1 && text[i] == '.')) {
             // dropped
-        } else if (seg == "..") {
+        } else if (len == 2 && text[i] == '.' && text[i + 1] == '.') {
             size_t cut = out.rfind('/');
             out.erase(cut == std::string::npos ? 0 : cut);
         } else {
             out += '/';
-            out += seg;
+            out.append(text, i, len);
         }
         i = j + 1;
     }
-    text.swap(out);
+    text.assign(out);
 }
 
 eQxStatus Qx_Vfs_NormalizePath(char* path) {
@@ -237,45 +318,51 @@ const tQxVfsMountRow* Qx_Vfs_GetGenerationRows(uint32_t generation, uint64_t* co
     return rows;
 }
 
-// A consistent copy of what resolution needs, so no lock is held across host calls.
-struct tQxVfsView {
-    std::string root;
-    std::string overlay;
-    tQxVfsThreadCtx ctx;
-};
+// A consistent copy of what resolution needs (tQxVfsView), so no lock is held
+// across host calls.
 
-static tQxVfsView prv_view(uint32_t pid) {
+static void prv_view_into(uint32_t pid, tQxVfsView& view) {
     tQxVosLock lock(&s_vfs_mutex);
     if (s_root[0] == '\0') {
         prv_compute_root_locked();
     }
-    tQxVfsView view;
-    view.root = s_root;
-    view.overlay = s_overlay_root;
+    view.root.assign(s_root);
+    view.overlay.assign(s_overlay_root);
     view.ctx = s_ctx[pid];
+}
+
+static tQxVfsView prv_view(uint32_t pid) {
+    tQxVfsView view;
+    prv_view_into(pid, view);
     return view;
 }
 
-static std::string prv_make_absolute(const tQxVfsView& view, const char* path) {
-    std::string text;
+static void prv_make_absolute_into(const tQxVfsView& view, const char* path, std::string& text) {
+    text.clear();
     if (!view.root.empty() && prv_starts_with(path, view.root.c_str())) {
-        text = std::string("/mnt/assets/") + (path + view.root.size());
+        text.assign("/mnt/assets/");
+        text.append(path + view.root.size());
     } else if (path[0] != '/' && path[0] != '\\') {
         const char* cwd = view.ctx.cwd;
         if (cwd[0] != '\0') {
-            text = cwd;
+            text.assign(cwd);
             if (text.back() != '/') {
                 text += '/';
             }
         }
         text += path;
     } else {
-        text = path;
+        text.assign(path);
     }
     prv_normalize(text);
     if (text.size() > kQxVfsAbsPathChars) {
         text.clear();
     }
+}
+
+static std::string prv_make_absolute(const tQxVfsView& view, const char* path) {
+    std::string text;
+    prv_make_absolute_into(view, path, text);
     return text;
 }
 
@@ -438,25 +525,58 @@ static std::string prv_resolve_below(const std::string& real_folder, const std::
     return out;
 }
 
+// One look-up of the whole host path that refuses every symbolic link on its
+// way. When it meets none, the path as written is already its resolved form,
+// and the per-component resolution below is not needed. A path whose end does
+// not exist yet counts too: what exists of it has no link, and the rest is kept
+// as written, as the full resolution keeps it (which refuses a missing rest
+// longer than 256 characters, so long paths take the full resolution). False
+// for anything else: a link, a folder that cannot be searched, or a host
+// without this kind of look-up.
+static std::atomic<bool> s_no_link_free_lookup{false};
+
+static bool prv_has_no_links(const std::string& path) {
+    if (path.empty() || path[0] != '/' || s_no_link_free_lookup.load(std::memory_order_relaxed)) {
+        return false;
+    }
+    struct open_how how;
+    memset(&how, 0, sizeof(how));
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const int saved = errno;
+    const long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof(how));
+    if (fd >= 0) {
+        close(static_cast<int>(fd));
+        return true;
+    }
+    const int err = errno;
+    errno = saved;
+    if (err == ENOSYS || err == EPERM) {
+        // An older kernel, or a sandbox that filters the call.
+        s_no_link_free_lookup.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    return (err == ENOENT || err == ENOTDIR) && path.size() <= 257;
+}
+
 // Joins part onto out with exactly one "/" between; false when the whole would
 // exceed a host path.
 static bool prv_join(std::string& out, const char* part) {
-    std::string add(part);
-    while (!add.empty() && add.front() == '/') {
-        add.erase(0, 1);
+    while (*part == '/') {
+        ++part;
     }
-    if (add.empty()) {
+    const size_t add = strlen(part);
+    if (add == 0) {
         return true;
     }
-    std::string next = out;
-    if (!next.empty() && next.back() != '/') {
-        next += '/';
-    }
-    next += add;
-    if (next.size() > kQxVfsHostPathMax - 1) {
+    const bool slash = !out.empty() && out.back() != '/';
+    if (out.size() + (slash ? 1 : 0) + add > kQxVfsHostPathMax - 1) {
         return false;
     }
-    out.swap(next);
+    if (slash) {
+        out += '/';
+    }
+    out.append(part, add);
     return true;
 }
 
@@ -467,7 +587,23 @@ static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, 
     if (base == nullptr || path == nullptr || base[0] == '\0') {
         return;
     }
-    std::string abs = prv_make_absolute(view, path);
+    // The texts of a resolution are the thread's own; one made inside another
+    // (none is today) gets texts of its own.
+    tQxVfsScratch* block = prv_scratch();
+    tQxVfsScratch nested;
+    const bool outer = !block->resolving;
+    tQxVfsScratch& scratch = outer ? *block : nested;
+    struct tRelease {
+        tQxVfsScratch* block;
+        ~tRelease() {
+            if (block != nullptr) {
+                block->resolving = false;
+            }
+        }
+    } release{outer ? block : nullptr};
+    block->resolving = true;
+    std::string& abs = scratch.abs;
+    prv_make_absolute_into(view, path, abs);
     if (abs.empty()) {
         return;
     }
@@ -491,7 +627,8 @@ static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, 
             break;
         }
     }
-    std::string out(base);
+    std::string& out = scratch.out;
+    out.assign(base);
     if (out.size() > kQxVfsHostPathMax - 1) {
         return;
     }
@@ -516,39 +653,56 @@ static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, 
     } else {
         rest = abs.c_str();
     }
-    std::string folder = out;
+    std::string& folder = scratch.folder;
+    folder.assign(out);
     prv_normalize(folder);
     if (!prv_join(out, rest)) {
         return;
     }
     prv_normalize(out);
 
-    std::string real_folder = prv_resolve_folder(folder);
-    std::string real = prv_resolve_below(real_folder, folder, out);
+    // Without a link anywhere on the path, every folder on it is its own
+    // resolved form; otherwise each part is resolved.
+    const bool plain = prv_has_no_links(out);
+    std::string resolved_folder;
+    std::string resolved;
+    if (!plain) {
+        resolved_folder = prv_resolve_folder(folder);
+        resolved = prv_resolve_below(resolved_folder, folder, out);
+    }
+    const std::string& real_folder = plain ? folder : resolved_folder;
+    const std::string& real = plain ? out : resolved;
     if (real.empty() || !prv_inside(real, real_folder)) {
         return;
     }
     if (prv_is_app_process(pid)) {
         // An application reads its own application folder through /system/apps,
         // never another application's.
-        std::string apps = std::string(base) + "apps";
-        prv_normalize(apps);
-        std::string real_apps = prv_resolve_folder(apps);
         std::string own;
         if (view.ctx.app_dir[0] != '\0') {
             own = std::string(base) + view.ctx.app_dir;
             prv_normalize(own);
-            own = prv_resolve_folder(own);
         }
-        if (!real_apps.empty() && prv_inside(real, real_apps) && real != real_apps &&
-            (own.empty() || !prv_inside(real, own))) {
-            return;
+        // A path with no link that lies in the application's own folder as
+        // written lies there resolved too; any other path is checked against the
+        // resolved folders.
+        if (!plain || own.empty() || !prv_inside(real, own)) {
+            std::string apps = std::string(base) + "apps";
+            prv_normalize(apps);
+            std::string real_apps = prv_resolve_folder(apps);
+            if (!own.empty()) {
+                own = prv_resolve_folder(own);
+            }
+            if (!real_apps.empty() && prv_inside(real, real_apps) && real != real_apps &&
+                (own.empty() || !prv_inside(real, own))) {
+                return;
+            }
         }
     }
     if (real.size() > kQxVfsHostPathMax - 1) {
         return;
     }
-    host.swap(real);
+    host.assign(real);
     access = static_cast<eQxVfsAccess>(row->access);
 }
 
@@ -572,12 +726,21 @@ eQxStatus Qx_Vfs_ResolvePath(const char* base, const char* path, char* host_out,
 }
 
 static void prv_resolve_host(uint32_t pid, const char* path, std::string& host, eQxVfsAccess& access) {
-    tQxVfsView view = prv_view(pid);
+    // The thread's own copy, refilled for each resolution without allocating.
+    tQxVfsScratch* block = prv_scratch();
+    tQxVfsView nested;
+    const bool outer = !block->viewing;
+    tQxVfsView& view = outer ? block->view : nested;
+    block->viewing = true;
+    prv_view_into(pid, view);
     prv_resolve(view, pid, view.root.c_str(), path, host, access);
     if (!view.overlay.empty() && (host.empty() || ::access(host.c_str(), R_OK) != 0)) {
         int saved = errno;
         prv_resolve(view, pid, view.overlay.c_str(), path, host, access);
         errno = saved;
+    }
+    if (outer) {
+        block->viewing = false;
     }
 }
 
@@ -585,6 +748,7 @@ eQxStatus Qx_Vfs_ResolveHostPathAs(uint32_t process_id, const char* path, char* 
                                    eQxVfsAccess* access) {
     uint32_t pid = process_id < kQxVfsProcessCount ? process_id : QXAPPID_SYSTEM;
     std::string host;
+    host.reserve(kQxVfsHostPathMax);
     eQxVfsAccess acc;
     prv_resolve_host(pid, path, host, acc);
     prv_emit(host, acc, host_out, access);

@@ -8,6 +8,12 @@
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
+#include <string>
+
+#include <dlfcn.h>
+#include <glob.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include "products/common/src/vimo_stubs/qx_drivers_button_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -449,6 +455,77 @@ static int prv_wait_event(SDL_Event* event, uint32_t timeout_ms) {
         // returns at once for it.
         (void)SDL_SemWaitTimeout(s_shell.event_posted, timeout_ms - waited);
     }
+}
+
+// The software rasteriser's driver file: the first folder of LIBGL_DRIVERS_PATH
+// when it is set, else the "dri" folder beside the libraries SDL came from (or
+// its twin under /usr). Empty when none is there.
+static std::string prv_software_driver_path() {
+    const char* paths = getenv("LIBGL_DRIVERS_PATH");
+    std::string folders[2];
+    if (paths != nullptr && *paths != '\0') {
+        folders[0].assign(paths, strcspn(paths, ":"));
+    } else {
+        Dl_info info;
+        if (dladdr(reinterpret_cast<void*>(&SDL_Init), &info) == 0 || info.dli_fname == nullptr) {
+            return std::string();
+        }
+        std::string lib(info.dli_fname);
+        const size_t slash = lib.rfind('/');
+        if (slash == std::string::npos) {
+            return std::string();
+        }
+        lib.erase(slash);
+        folders[0] = lib + "/dri";
+        if (lib.compare(0, 5, "/lib/") == 0) {
+            folders[1] = "/usr" + lib + "/dri";
+        }
+    }
+    for (const std::string& folder : folders) {
+        if (folder.empty()) {
+            continue;
+        }
+        const std::string file = folder + "/swrast_dri.so";
+        if (access(file.c_str(), R_OK) == 0) {
+            return file;
+        }
+    }
+    return std::string();
+}
+
+static void* prv_preload_driver(void* path) {
+    // The driver's own flags, so that its later load by the GL library is the
+    // same object, already relocated. It stays loaded for the process's life,
+    // as the GL library keeps it.
+    std::string* file = static_cast<std::string*>(path);
+    (void)dlopen(file->c_str(), RTLD_NOW | RTLD_GLOBAL);
+    delete file;
+    return nullptr;
+}
+
+void Qx_ServiceSdl_PreloadDriver() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        glob_t nodes;
+        const bool gpu = glob("/dev/dri/renderD*", 0, nullptr, &nodes) == 0 && nodes.gl_pathc > 0;
+        globfree(&nodes);
+        if (gpu) {
+            return;
+        }
+        std::string file = prv_software_driver_path();
+        if (file.empty()) {
+            return;
+        }
+        pthread_t thread;
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        std::string* arg = new std::string(file);
+        if (pthread_create(&thread, &attr, prv_preload_driver, arg) != 0) {
+            delete arg;
+        }
+        pthread_attr_destroy(&attr);
+    });
 }
 
 eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, bool headless) {

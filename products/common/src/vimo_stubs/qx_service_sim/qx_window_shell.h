@@ -14,6 +14,10 @@
 // hidden window, on the offscreen driver when there is no display; with no
 // display a run that asked for a window is headless too (one line says so).
 eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, bool headless);
+// Starts loading the software GL driver on a thread of its own, so that the
+// window's creation later finds it in memory; at most once per process, and only
+// on a host without a GPU render node, where that driver is the one used.
+void Qx_ServiceSdl_PreloadDriver();
 // True once Init failed; the event loop does not run then.
 bool Qx_ServiceSdl_HasFailed();
 // Presents the frame drawn so far, feeding the display stream and a pending screenshot.

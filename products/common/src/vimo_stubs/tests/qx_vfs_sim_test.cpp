@@ -299,6 +299,47 @@ TEST_F(VfsTest, FolderChangedAfterAResolutionIsSeenOnTheNextOne) {
     });
 }
 
+// Links that stay inside the tree resolve to where they lead, wherever they sit
+// on the path: below the mount folder, as the mount folder, or above the root
+// (an overlay root reached through a link).
+TEST_F(VfsTest, LinksThatStayInsideResolveToTheirTargets) {
+    AsApp(5, 0, [] {});
+    const std::string data = Root() + "apps/5/private/data/";
+    fs::create_directories(data + "real/deeper");
+    fs::create_directory_symlink(data + "real", data + "alias");
+    fs::create_directory_symlink(Root() + "Resources/fonts", Root() + "Resources/typefaces");
+    const std::string overlay = QxTest_MakeTempDir("overlay_target");
+    const std::string overlay_link = QxTest_MakeTempDir("overlay_link") + "/via";
+    fs::create_directory_symlink(overlay, overlay_link);
+    WriteHostFile(overlay + "/Resources/only_overlay.txt", "overlay");
+    const std::string real_data = fs::canonical(data).string() + "/";
+    struct Case {
+        uint8_t process;
+        const char* path;
+        std::string host;
+    } cases[] = {
+        {5, "/private/data/alias/f.txt", real_data + "real/f.txt"},
+        {5, "/private/data/alias/deeper/new/f.txt", real_data + "real/deeper/new/f.txt"},
+        {5, "/private/data/alias", real_data + "real"},
+        {112, "/mnt/sysassets/typefaces/a.ttf", Expected("Resources/fonts/a.ttf")},
+        // Only in the overlay, so resolved there.
+        {112, "/mnt/sysassets/only_overlay.txt", fs::canonical(overlay).string() + "/Resources/only_overlay.txt"},
+    };
+    for (const Case& c : cases) {
+        if (c.host.find(fs::canonical(overlay).string()) == 0) {
+            ASSERT_EQ(Qx_Vfs_SetOverlayRoot(overlay_link.c_str()), kqx_ok);
+        }
+        std::string got;
+        auto body = [&] { got = Resolve(c.path); };
+        if (c.process == 112) {
+            body();
+        } else {
+            AsApp(c.process, 0, body);
+        }
+        EXPECT_EQ(got, c.host) << c.path;
+    }
+}
+
 TEST_F(VfsTest, CheckedRemoveAndItsSideFolder) {
     AsApp(5, 0, [] {
         errno = 0;
