@@ -592,7 +592,8 @@ void Qx_ServiceSdl_GlContextRelease() {
 // The read-back's averaging on the GL side: each output pixel is drawn from
 // the 16 device pixels of its block, each read exactly (nearest texel at its
 // centre); their sum, turned back into a whole number of byte steps, is
-// shifted right by 4, as the integer averaging does. The output's rows run from the display's top row.
+// shifted right by 4, as the integer averaging does. The output's rows run
+// from the display's top row.
 static const char kAverageVertex[] =
     "attribute vec2 a_corner;\n"
     "void main() { gl_Position = vec4(a_corner, 0.0, 1.0); }\n";
@@ -805,11 +806,18 @@ static void prv_read_back_on_cpu(tQxSdlFrame* frame) {
 // window's buffer without frame buffers.
 static void prv_read_back(tQxSdlFrame* frame, uint32_t index) {
     const GLuint texture = s_shell.frame_texture[index];
-    if (texture != 0 && frame->pitch == frame->w * 4 && prv_make_average(frame->w, frame->h)) {
+    if (texture == 0) {
+        prv_read_back_on_cpu(frame);
+        return;
+    }
+    if (frame->pitch == frame->w * 4 && prv_make_average(frame->w, frame->h)) {
         prv_read_back_on_gl(frame, texture);
         return;
     }
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, s_shell.frame_fbo[index]);
     prv_read_back_on_cpu(frame);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
 }
 
 // Shows the frame drawn in the window: copied into it, shrunk when the window
