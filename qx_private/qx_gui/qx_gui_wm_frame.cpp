@@ -437,7 +437,14 @@ static tQxWmRect prv_union(tQxWmWindow* start, bool forced) {
 tQxDirtyRect Qx_WM_DrawFrame(tQxWmHandle start_handle, uint32_t target, uint8_t forced, uint8_t clear_dirty) {
     tQxWmWindow* desktop = g_qx_wm.desktop.load();
     QX_CHECK_AT(desktop != nullptr, kQxSource, 420);
-    WM_GetShellOps()->clear_screen();
+    // The screen is cleared before the first paint of a frame: a forced frame
+    // paints the desktop while it decides, so it clears first; a normal frame
+    // clears only once it knows it paints, so a turn of the GUI loop that finds
+    // nothing to draw leaves the screen (the frame shown, on the desktop host)
+    // untouched and costs the GL driver nothing.
+    if (forced != 0) {
+        WM_GetShellOps()->clear_screen();
+    }
     const bool normal = forced == 0 || clear_dirty != 0;
     tQxWmRect all{};
     QxWmLock frame_lock(&g_qx_wm_frame_mutex);
@@ -503,6 +510,9 @@ tQxDirtyRect Qx_WM_DrawFrame(tQxWmHandle start_handle, uint32_t target, uint8_t 
         if (normal && forced == 0 && !WM_IsEmpty(all) && g_qx_wm.gating == 2) {
             g_qx_wm.gating = 1;
         }
+    }
+    if (forced == 0 && !WM_IsEmpty(all)) {
+        WM_GetShellOps()->clear_screen();
     }
     for (tQxWmWindow* w = start; w != nullptr; w = WM_NextPaintWindow(w, start)) {
         if (!prv_visible(w) || (forced == 0 && (w->snap.flags & kqx_wm_win_occluded) != 0)) {

@@ -71,13 +71,21 @@ class WmFrame : public ::testing::Test {
 
 TEST_F(WmFrame, NothingDirtySendsNothing) {
     QxWmFakeOwner owner;
-    owner.Create(QxWmTest_Rect(0, 0, 100, 100));
+    tQxWmHandle w = owner.Create(QxWmTest_Rect(0, 0, 100, 100));
     Settle({&owner});
     size_t seen = owner.Received().size();
+    const uint32_t clears = QxWmTestShell::clears.load();
     tQxDirtyRect rect = QxWmTest_Frame();
     EXPECT_EQ(rect.width, 0);
     EXPECT_EQ(owner.Received().size(), seen);
     EXPECT_EQ(prv_desktop_paints(), base_paints);
+    // The screen keeps the frame shown: nothing clears it.
+    EXPECT_EQ(QxWmTestShell::clears.load(), clears);
+    // A frame with content clears it once, before its paints.
+    ASSERT_EQ(Qx_WM_InvalidateRect(w, nullptr, 0), kqx_ok);
+    rect = QxWmTest_Frame();
+    EXPECT_NE(rect.width, 0);
+    EXPECT_EQ(QxWmTestShell::clears.load(), clears + 1);
 }
 
 TEST_F(WmFrame, FullScreenOpaqueWindowHidesTheDesktop) {

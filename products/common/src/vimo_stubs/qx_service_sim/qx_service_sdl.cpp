@@ -106,20 +106,26 @@ struct tQxSdlShell {
 
     tQxSdlFrame* stream_frame;
     tQxSdlFrame* screenshot_frame;
-    tQxSdlFrame* readback_frame;  // 4 x width by 4 x height device pixels
+    tQxSdlFrame* readback_frame;  // 4 x width by 4 x height device pixels, without frame buffers only
 
     // Window pixels per display pixel: QX_SDL_DEVICE_SCALE, or less when the
-    // desktop is too small for the device-size window. Below it, frames are drawn
-    // into display_fbo at device size and presented scaled into the window.
+    // desktop is too small for the device-size window.
     int32_t window_scale;
-    GLuint display_fbo;
-    GLuint display_texture;
-    GLuint display_depth;
-    // A copy of the last presented frame at device size: frames start by
-    // clearing the buffer they draw into, also when they end up drawing nothing,
-    // so screenshots read the frame as it was shown from here.
-    GLuint presented_fbo;
-    GLuint presented_texture;
+    // Frames are drawn at device size into one of two frame buffers, taken in
+    // turn: a present shows the one drawn and the next frame is drawn into the
+    // other, so the frame last shown stays as it was (for screenshots and saved
+    // images) until the next present, whatever is drawn or cleared meanwhile.
+    // Without frame buffers (fbo 0) frames are drawn into the window's own buffer.
+    GLuint frame_fbo[2];
+    GLuint frame_texture[2];
+    uint32_t drawn;  // the index frames are drawn into
+    // The read-back's 4 x 4 averaging, done by GL: a display-size frame buffer
+    // and the program that fills it from a device-size frame.
+    GLuint average_fbo;
+    GLuint average_texture;
+    GLuint average_program;
+    GLint average_corner;  // attribute location
+    bool average_failed;
 
     // Set for video drivers that cannot wait for an event (offscreen, dummy):
     // SDL would wait for one by polling every millisecond, so the event loop
@@ -127,14 +133,9 @@ struct tQxSdlShell {
     SDL_sem* event_posted;
 };
 
-// What presenting a scaled frame needs beyond the renderer's table.
+// What presenting a frame into the window needs beyond the renderer's table.
 struct tQxSdlScaleFunctions {
     void(APIENTRY* glBlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
-    void(APIENTRY* glGenRenderbuffers)(GLsizei, GLuint*);
-    void(APIENTRY* glBindRenderbuffer)(GLenum, GLuint);
-    void(APIENTRY* glRenderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
-    void(APIENTRY* glFramebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint);
-    void(APIENTRY* glDeleteRenderbuffers)(GLsizei, const GLuint*);
 };
 
 struct tQxSdlGesture {
@@ -240,11 +241,17 @@ static void prv_destroy_window() {
         SDL_GL_DeleteContext(s_shell.gl_context);
         s_shell.gl_context = nullptr;
     }
-    s_shell.display_fbo = 0;
-    s_shell.display_texture = 0;
-    s_shell.display_depth = 0;
-    s_shell.presented_fbo = 0;
-    s_shell.presented_texture = 0;
+    // The frame buffers and the averaging program go with their context.
+    for (int i = 0; i < 2; ++i) {
+        s_shell.frame_fbo[i] = 0;
+        s_shell.frame_texture[i] = 0;
+    }
+    s_shell.drawn = 0;
+    s_shell.average_fbo = 0;
+    s_shell.average_texture = 0;
+    s_shell.average_program = 0;
+    s_shell.average_corner = -1;
+    s_shell.average_failed = false;
     s_shell.window_scale = QX_SDL_DEVICE_SCALE;
     if (s_shell.window != nullptr) {
         SDL_DestroyWindow(s_shell.window);
@@ -294,7 +301,10 @@ int32_t Qx_ServiceSdl_WindowToDevice(int32_t window_coord, int32_t window_scale)
 
 int32_t Qx_ServiceSdl_GetWindowScale() { return s_shell.window_scale; }
 
-uint32_t Qx_ServiceSdl_DisplayFramebuffer() { return s_shell.display_fbo; }
+uint32_t Qx_ServiceSdl_DisplayFramebuffer() { return s_shell.frame_fbo[s_shell.drawn]; }
+
+// The frame buffer that holds the frame last presented (0: the window's own).
+static GLuint prv_presented_fbo() { return s_shell.frame_fbo[s_shell.drawn ^ 1u]; }
 
 // The window's scale on this desktop: full size unless a shown window on a real
 // display would not fit its usable bounds. Hidden and offscreen windows are
@@ -315,7 +325,7 @@ static int32_t prv_window_scale(int32_t width, int32_t height, bool headless) {
     return Qx_ServiceSdl_FitWindowScale(width, height, bounds.w, bounds.h);
 }
 
-// A device-size colour texture with the given filter, for a frame buffer.
+// A colour texture of w x h with the given filter, for a frame buffer.
 static GLuint prv_make_frame_texture(int32_t device_w, int32_t device_h, GLint filter) {
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     GLuint texture = 0;
@@ -328,92 +338,60 @@ static GLuint prv_make_frame_texture(int32_t device_w, int32_t device_h, GLint f
     return texture;
 }
 
-// The copy of presented frames (a colour texture only); without the blit entry
-// point there is none and screenshots read the drawn buffer itself.
-static void prv_make_presented_fbo(int32_t device_w, int32_t device_h) {
+// Copies the frame drawn into frame buffer into, w x h.
+static void prv_blit_drawn_into(GLuint into, int32_t w, int32_t h, GLenum filter) {
     const auto& gl = Qx_ServiceSdl_GlFunctions;
-    s_scale_gl.glBlitFramebuffer =
-        reinterpret_cast<decltype(s_scale_gl.glBlitFramebuffer)>(prv_load_gl("glBlitFramebuffer"));
-    if (s_scale_gl.glBlitFramebuffer == nullptr) {
-        return;
-    }
-    s_shell.presented_texture = prv_make_frame_texture(device_w, device_h, GL_NEAREST);
-    gl.glGenFramebuffers(1, &s_shell.presented_fbo);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.presented_fbo);
-    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s_shell.presented_texture, 0);
-    const bool complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete) {
-        // Black until the first frame is shown, as the panel is.
-        gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        gl.glClear(GL_COLOR_BUFFER_BIT);
-    }
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.display_fbo);
-    if (!complete) {
-        gl.glDeleteFramebuffers(1, &s_shell.presented_fbo);
-        gl.glDeleteTextures(1, &s_shell.presented_texture);
-        s_shell.presented_fbo = 0;
-        s_shell.presented_texture = 0;
-    }
-}
-
-// Copies the drawn device-size frame into frame buffer into, w x h.
-static void prv_blit_display_into(GLuint into, int32_t w, int32_t h, GLenum filter) {
-    const auto& gl = Qx_ServiceSdl_GlFunctions;
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, s_shell.display_fbo);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
     s_scale_gl.glBlitFramebuffer(0, 0, s_shell.width * QX_SDL_DEVICE_SCALE, s_shell.height * QX_SDL_DEVICE_SCALE, 0,
                                  0, w, h, GL_COLOR_BUFFER_BIT, filter);
 }
 
-// Keeps the frame about to be shown: the drawn buffer copied as it is.
-static void prv_keep_presented() {
-    if (s_shell.presented_fbo == 0) {
-        return;
+static void prv_delete_frames() {
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (int i = 0; i < 2; ++i) {
+        if (s_shell.frame_fbo[i] != 0) {
+            gl.glDeleteFramebuffers(1, &s_shell.frame_fbo[i]);
+        }
+        if (s_shell.frame_texture[i] != 0) {
+            gl.glDeleteTextures(1, &s_shell.frame_texture[i]);
+        }
+        s_shell.frame_fbo[i] = 0;
+        s_shell.frame_texture[i] = 0;
     }
-    prv_blit_display_into(s_shell.presented_fbo, s_shell.width * QX_SDL_DEVICE_SCALE,
-                          s_shell.height * QX_SDL_DEVICE_SCALE, GL_NEAREST);
-    Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.display_fbo);
+    s_shell.drawn = 0;
 }
 
-// The device-size frame buffer a scaled window draws into: colour, depth and
-// stencil as the window's own buffer has them. False when the host cannot make
-// one; the window then opens at full size.
-static bool prv_make_display_fbo(int32_t device_w, int32_t device_h) {
+// The two device-size frame buffers frames are drawn into, both black at
+// first, as the panel is. Colour only: nothing draws with a depth or stencil
+// test. False when the host cannot make them; frames are then drawn into the
+// window's own buffer.
+static bool prv_make_frames(int32_t device_w, int32_t device_h) {
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     tQxSdlScaleFunctions& x = s_scale_gl;
     x.glBlitFramebuffer = reinterpret_cast<decltype(x.glBlitFramebuffer)>(prv_load_gl("glBlitFramebuffer"));
-    x.glGenRenderbuffers = reinterpret_cast<decltype(x.glGenRenderbuffers)>(prv_load_gl("glGenRenderbuffers"));
-    x.glBindRenderbuffer = reinterpret_cast<decltype(x.glBindRenderbuffer)>(prv_load_gl("glBindRenderbuffer"));
-    x.glRenderbufferStorage =
-        reinterpret_cast<decltype(x.glRenderbufferStorage)>(prv_load_gl("glRenderbufferStorage"));
-    x.glFramebufferRenderbuffer =
-        reinterpret_cast<decltype(x.glFramebufferRenderbuffer)>(prv_load_gl("glFramebufferRenderbuffer"));
-    x.glDeleteRenderbuffers =
-        reinterpret_cast<decltype(x.glDeleteRenderbuffers)>(prv_load_gl("glDeleteRenderbuffers"));
-    if (x.glBlitFramebuffer == nullptr || x.glGenRenderbuffers == nullptr || x.glBindRenderbuffer == nullptr ||
-        x.glRenderbufferStorage == nullptr || x.glFramebufferRenderbuffer == nullptr ||
-        x.glDeleteRenderbuffers == nullptr) {
+    if (x.glBlitFramebuffer == nullptr) {
         return false;
     }
-    s_shell.display_texture = prv_make_frame_texture(device_w, device_h, GL_LINEAR);
-    x.glGenRenderbuffers(1, &s_shell.display_depth);
-    x.glBindRenderbuffer(GL_RENDERBUFFER, s_shell.display_depth);
-    x.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, device_w, device_h);
-    x.glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    gl.glGenFramebuffers(1, &s_shell.display_fbo);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.display_fbo);
-    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s_shell.display_texture, 0);
-    x.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s_shell.display_depth);
-    if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.glDeleteFramebuffers(1, &s_shell.display_fbo);
-        gl.glDeleteTextures(1, &s_shell.display_texture);
-        x.glDeleteRenderbuffers(1, &s_shell.display_depth);
-        s_shell.display_fbo = 0;
-        s_shell.display_texture = 0;
-        s_shell.display_depth = 0;
+    bool complete = true;
+    for (int i = 0; i < 2 && complete; ++i) {
+        s_shell.frame_texture[i] = prv_make_frame_texture(device_w, device_h, GL_NEAREST);
+        gl.glGenFramebuffers(1, &s_shell.frame_fbo[i]);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.frame_fbo[i]);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s_shell.frame_texture[i], 0);
+        complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (complete) {
+            gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+        }
+    }
+    if (!complete) {
+        prv_delete_frames();
         return false;
     }
+    s_shell.drawn = 0;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.frame_fbo[0]);
     return true;
 }
 
@@ -638,7 +616,7 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
         s_shell.failed = true;
     }
     s_shell.gl_loaded = true;
-    if (all_found && s_shell.window_scale < QX_SDL_DEVICE_SCALE && !prv_make_display_fbo(device_w, device_h)) {
+    if (all_found && !prv_make_frames(device_w, device_h) && s_shell.window_scale < QX_SDL_DEVICE_SCALE) {
         Qx_DebugLog(kQxDebugLogLevel_Warning, "No frame buffer for a scaled window: opening it at full size");
         s_shell.window_scale = QX_SDL_DEVICE_SCALE;
     }
@@ -650,7 +628,6 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
         SDL_ShowCursor(SDL_DISABLE);
     }
     if (all_found) {
-        prv_make_presented_fbo(device_w, device_h);
         Qx_ServiceSdl_GlFunctions.glViewport(0, 0, device_w, device_h);
     }
     Qx_ServiceSdl_GlContextRelease();
@@ -672,10 +649,10 @@ void Qx_ServiceSdl_GlContextAcquire() {
     prv_lock(&s_shell.gl_mutex, 1337);
     if (++s_shell.gl_depth == 1 && s_shell.gl_context != nullptr) {
         SDL_GL_MakeCurrent(s_shell.window, s_shell.gl_context);
-        // Drawing for the display goes to the device-size frame buffer when the
-        // window is scaled, whatever a previous holder left bound.
-        if (s_shell.display_fbo != 0) {
-            Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.display_fbo);
+        // Drawing for the display goes to the frame buffer of the frame being
+        // drawn, whatever a previous holder left bound.
+        if (Qx_ServiceSdl_DisplayFramebuffer() != 0) {
+            Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
         }
     }
 }
@@ -689,9 +666,172 @@ void Qx_ServiceSdl_GlContextRelease() {
     prv_unlock(&s_shell.gl_mutex, 1353);
 }
 
-// The panel is 4x4 device pixels per display pixel, so read-back averages each
-// block. GL rows run bottom-up; the frame's rows run from the top.
-static void prv_read_back(tQxSdlFrame* frame) {
+// The read-back's averaging on the GL side: each output pixel is drawn from
+// the 16 device pixels of its block, each read exactly (nearest texel at its
+// centre); their sum, turned back into a whole number of byte steps, is
+// shifted right by 4, as the integer averaging does. The output's rows run
+// from the display's top row.
+static const char kAverageVertex[] =
+    "attribute vec2 a_corner;\n"
+    "void main() { gl_Position = vec4(a_corner, 0.0, 1.0); }\n";
+static const char kAverageFragment[] =
+    "uniform sampler2D frame;\n"
+    "uniform vec2 texel;\n"
+    "uniform float rows;\n"
+    "void main() {\n"
+    "  vec2 o = floor(gl_FragCoord.xy);\n"
+    "  vec2 base = vec2(o.x * 4.0, (rows - 1.0 - o.y) * 4.0) + 0.5;\n"
+    "  vec3 sum = vec3(0.0);\n"
+    "  for (int j = 0; j < 4; ++j) {\n"
+    "    for (int i = 0; i < 4; ++i) {\n"
+    "      sum += texture2D(frame, (base + vec2(float(i), float(j))) * texel).rgb;\n"
+    "    }\n"
+    "  }\n"
+    "  gl_FragColor = vec4(floor(floor(sum * 255.0 + 0.5) / 16.0) / 255.0, 1.0);\n"
+    "}\n";
+
+static GLuint prv_average_shader(GLenum kind, const char* source) {
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    GLuint shader = gl.glCreateShader(kind);
+    if (shader == 0) {
+        return 0;
+    }
+    gl.glShaderSource(shader, 1, &source, nullptr);
+    gl.glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        gl.glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// Makes the averaging's frame buffer and program on first use: false when the
+// host cannot, and the read-back then averages on the CPU.
+static bool prv_make_average(int32_t w, int32_t h) {
+    if (s_shell.average_program != 0) {
+        return true;
+    }
+    if (s_shell.average_failed) {
+        return false;
+    }
+    s_shell.average_failed = true;
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    GLuint vertex = prv_average_shader(GL_VERTEX_SHADER, kAverageVertex);
+    GLuint fragment = vertex != 0 ? prv_average_shader(GL_FRAGMENT_SHADER, kAverageFragment) : 0;
+    GLuint program = fragment != 0 ? gl.glCreateProgram() : 0;
+    if (program != 0) {
+        gl.glAttachShader(program, vertex);
+        gl.glAttachShader(program, fragment);
+        gl.glLinkProgram(program);
+        GLint linked = GL_FALSE;
+        gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        gl.glDetachShader(program, vertex);
+        gl.glDetachShader(program, fragment);
+        if (linked != GL_TRUE) {
+            gl.glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    for (GLuint shader : {vertex, fragment}) {
+        if (shader != 0) {
+            gl.glDeleteShader(shader);
+        }
+    }
+    if (program == 0) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "the read-back's averaging program did not build: averaging on the CPU");
+        return false;
+    }
+    GLint bound_fbo = 0;
+    GLint bound_texture = 0;
+    gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound_fbo);
+    gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound_texture);
+    s_shell.average_texture = prv_make_frame_texture(w, h, GL_NEAREST);
+    gl.glGenFramebuffers(1, &s_shell.average_fbo);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.average_fbo);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s_shell.average_texture, 0);
+    const bool complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound_fbo));
+    gl.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound_texture));
+    if (!complete) {
+        gl.glDeleteFramebuffers(1, &s_shell.average_fbo);
+        gl.glDeleteTextures(1, &s_shell.average_texture);
+        gl.glDeleteProgram(program);
+        s_shell.average_fbo = 0;
+        s_shell.average_texture = 0;
+        Qx_DebugLog(kQxDebugLogLevel_Error, "no frame buffer for the read-back's averaging: averaging on the CPU");
+        return false;
+    }
+    gl.glUseProgram(program);
+    gl.glUniform1i(gl.glGetUniformLocation(program, "frame"), 0);
+    gl.glUniform2f(gl.glGetUniformLocation(program, "texel"), 1.0f / static_cast<float>(w * QX_SDL_DEVICE_SCALE),
+                   1.0f / static_cast<float>(h * QX_SDL_DEVICE_SCALE));
+    gl.glUniform1f(gl.glGetUniformLocation(program, "rows"), static_cast<float>(h));
+    gl.glUseProgram(0);
+    s_shell.average_corner = gl.glGetAttribLocation(program, "a_corner");
+    s_shell.average_program = program;
+    s_shell.average_failed = false;
+    return true;
+}
+
+// Averages the device-size frame in texture source into frame on the GL side,
+// leaving the GL state every drawing thread relies on as it was (the program
+// in use becomes none, which the renderer notices and binds its own again).
+static void prv_read_back_on_gl(tQxSdlFrame* frame, GLuint source) {
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    GLint viewport[4] = {};
+    GLint draw_fbo = 0;
+    GLint read_fbo = 0;
+    GLint active_texture = GL_TEXTURE0;
+    GLint texture = 0;
+    GLint array_buffer = 0;
+    GLboolean enabled[4] = {};
+    const GLenum caps[4] = {GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST, GL_DITHER};
+    gl.glGetIntegerv(GL_VIEWPORT, viewport);
+    gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_fbo);
+    gl.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_fbo);
+    gl.glGetIntegerv(GL_ACTIVE_TEXTURE, &active_texture);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &array_buffer);
+    for (int i = 0; i < 4; ++i) {
+        gl.glGetBooleanv(caps[i], &enabled[i]);
+        gl.glDisable(caps[i]);
+    }
+
+    static const GLfloat kCorners[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    const auto corner = static_cast<GLuint>(s_shell.average_corner);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.average_fbo);
+    gl.glViewport(0, 0, frame->w, frame->h);
+    gl.glUseProgram(s_shell.average_program);
+    gl.glBindTexture(GL_TEXTURE_2D, source);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.glEnableVertexAttribArray(corner);
+    gl.glVertexAttribPointer(corner, 2, GL_FLOAT, GL_FALSE, 0, kCorners);
+    gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl.glDisableVertexAttribArray(corner);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // RGBA bytes are the frame's own memory order: red, green, blue, 255.
+    gl.glReadPixels(0, 0, frame->w, frame->h, GL_RGBA, GL_UNSIGNED_BYTE, frame->pixels);
+
+    gl.glUseProgram(0);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(array_buffer));
+    gl.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    gl.glActiveTexture(static_cast<GLenum>(active_texture));
+    for (int i = 0; i < 4; ++i) {
+        if (enabled[i] != GL_FALSE) {
+            gl.glEnable(caps[i]);
+        }
+    }
+    gl.glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_fbo));
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_fbo));
+}
+
+// Without frame buffers: the window's buffer read whole and averaged here.
+// GL rows run bottom-up; the frame's rows run from the top.
+static void prv_read_back_on_cpu(tQxSdlFrame* frame) {
     const int32_t w = frame->w;
     const int32_t h = frame->h;
     const int32_t dw = w * QX_SDL_DEVICE_SCALE;
@@ -738,13 +878,36 @@ static void prv_read_back(tQxSdlFrame* frame) {
     }
 }
 
-// A scaled window shows the device-size frame shrunk into it; the frame itself
-// (and so every read-back and screenshot) stays at device size.
-static void prv_present_scaled() {
-    if (s_shell.display_fbo == 0) {
+// The panel is 4x4 device pixels per display pixel, so read-back averages each
+// block of the frame in frame buffer index (of the two frames), or of the
+// window's buffer without frame buffers.
+static void prv_read_back(tQxSdlFrame* frame, uint32_t index) {
+    const GLuint texture = s_shell.frame_texture[index];
+    if (texture == 0) {
+        prv_read_back_on_cpu(frame);
         return;
     }
-    prv_blit_display_into(0, s_shell.width * s_shell.window_scale, s_shell.height * s_shell.window_scale, GL_LINEAR);
+    if (frame->pitch == frame->w * 4 && prv_make_average(frame->w, frame->h)) {
+        prv_read_back_on_gl(frame, texture);
+        return;
+    }
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, s_shell.frame_fbo[index]);
+    prv_read_back_on_cpu(frame);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
+}
+
+// Shows the frame drawn in the window: copied into it, shrunk when the window
+// is scaled. A hidden window is never seen, so nothing is copied into it: the
+// frame is in the frame buffer, where read-back, screenshots and saved images
+// read it.
+static void prv_show_drawn() {
+    if (Qx_ServiceSdl_DisplayFramebuffer() == 0 || (SDL_GetWindowFlags(s_shell.window) & SDL_WINDOW_HIDDEN) != 0) {
+        return;
+    }
+    const bool scaled = s_shell.window_scale < QX_SDL_DEVICE_SCALE;
+    prv_blit_drawn_into(0, s_shell.width * s_shell.window_scale, s_shell.height * s_shell.window_scale,
+                        scaled ? GL_LINEAR : GL_NEAREST);
 }
 
 void Qx_ServiceSdl_UpdateDisplay(void* unused) {
@@ -754,21 +917,30 @@ void Qx_ServiceSdl_UpdateDisplay(void* unused) {
     if (!s_shell.failed && s_shell.stream_frame != nullptr) {
         tQxSdlStreamingHook streaming = s_streaming_hook.load();
         tQxSdlFrameSinkHook sink = s_frame_sink_hook.load();
+        bool streamed = false;
         if (streaming != nullptr && sink != nullptr && streaming()) {
-            prv_read_back(s_shell.stream_frame);
+            prv_read_back(s_shell.stream_frame, s_shell.drawn);
+            streamed = true;
             sink(static_cast<const uint8_t*>(s_shell.stream_frame->pixels),
                  static_cast<uint64_t>(s_shell.stream_frame->pitch) * static_cast<uint64_t>(s_shell.stream_frame->h));
         }
         uint32_t actual = 0;
         if (Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_REQUESTED, &actual, 0, 1, 0) == kqx_ok) {
-            prv_read_back(s_shell.screenshot_frame);
+            if (streamed) {
+                // The same frame, already averaged.
+                memcpy(s_shell.screenshot_frame->pixels, s_shell.stream_frame->pixels,
+                       static_cast<size_t>(s_shell.stream_frame->pitch) * static_cast<size_t>(s_shell.stream_frame->h));
+            } else {
+                prv_read_back(s_shell.screenshot_frame, s_shell.drawn);
+            }
             QX_CHECK_AT(Qx_Vos_EventFlagsSet(&s_shell.ss_flags, QX_SDL_SS_DONE, 1) == kqx_ok, kQxSource, 1207);
         }
-        prv_keep_presented();
-        prv_present_scaled();
+        prv_show_drawn();
         SDL_GL_SwapWindow(s_shell.window);
-        if (s_shell.display_fbo != 0) {
-            Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.display_fbo);
+        if (Qx_ServiceSdl_DisplayFramebuffer() != 0) {
+            // The frame shown stays as it is; the next one is drawn into the other buffer.
+            s_shell.drawn ^= 1u;
+            Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
         }
     }
     Qx_ServiceSdl_GlContextRelease();
@@ -803,11 +975,7 @@ eQxStatus Qx_ServiceSdl_ReadPixels(uint8_t* buffer) {
         uint32_t taken = 0;
         if (Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_REQUESTED, &taken, 0, 1, 0) == kqx_ok) {
             Qx_ServiceSdl_GlContextAcquire();
-            if (s_shell.presented_fbo != 0) {
-                Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_READ_FRAMEBUFFER, s_shell.presented_fbo);
-            }
-            prv_read_back(s_shell.screenshot_frame);
-            Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_FRAMEBUFFER, s_shell.display_fbo);
+            prv_read_back(s_shell.screenshot_frame, s_shell.drawn ^ 1u);
             Qx_ServiceSdl_GlContextRelease();
         } else {
             // A present took the request meanwhile; it set "done" before it let go.
@@ -876,12 +1044,9 @@ eQxStatus Qx_ServiceSdl_GetFrameSize(int32_t* width, int32_t* height, int32_t* b
 }
 
 GLenum Qx_ServiceSdl_PresentedBuffer() {
-    if (s_shell.presented_fbo != 0) {
-        Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_READ_FRAMEBUFFER, s_shell.presented_fbo);
+    if (prv_presented_fbo() != 0) {
+        Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_READ_FRAMEBUFFER, prv_presented_fbo());
         return GL_COLOR_ATTACHMENT0;
-    }
-    if (s_shell.display_fbo != 0) {
-        return GL_COLOR_ATTACHMENT0;  // the frame is kept at device size, presented or not
     }
     if (s_shell.window == nullptr || (SDL_GetWindowFlags(s_shell.window) & SDL_WINDOW_HIDDEN) == 0) {
         return GL_FRONT;
@@ -1239,7 +1404,12 @@ eQxStatus Qx_ServiceSdl_RunEventLoop() {
     while (!s_shell.failed) {
         SDL_Event event;
         if (prv_wait_event(&event, QX_SDL_EVENT_WAIT_MS) == 0) {
-            prv_redraw();
+            // A quiet wait brings a redraw tick only while the window manager
+            // has switched them on: it switches them off once it took one and
+            // nothing needs drawing, so a screen at rest is not redrawn.
+            if (Qx_ServiceSdl_IsDisplayOn()) {
+                prv_redraw();
+            }
             if (s_gesture.quit_seen) {
                 break;
             }

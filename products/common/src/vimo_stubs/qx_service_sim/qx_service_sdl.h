@@ -105,10 +105,10 @@ typedef void* (*tQxSdlGlProcLoader)(const char* name);
 void Qx_ServiceSdl_SetGlProcLoader(tQxSdlGlProcLoader loader);
 
 // Makes the last presented frame the one GL reads and gives its buffer: the
-// shell's copy of it (read through GL_READ_FRAMEBUFFER, which the caller binds
-// back to the display's frame buffer when it is done) or, on a host that
-// cannot copy frames, the front buffer, except for a hidden window on a window
-// system, whose front buffer is never drawn.
+// frame buffer it was drawn into (read through GL_READ_FRAMEBUFFER, which the
+// caller binds back to the display's frame buffer when it is done) or, on a
+// host without frame buffers, the front buffer, except for a hidden window on
+// a window system, whose front buffer is never drawn.
 GLenum Qx_ServiceSdl_PresentedBuffer();
 
 // Handles one window-system event as the loop does; time_ms is the event's time.

@@ -130,7 +130,8 @@ int32_t Qx_ServiceSdl_FitWindowScale(int32_t width, int32_t height, int32_t usab
 int32_t Qx_ServiceSdl_WindowToDevice(int32_t window_coord, int32_t window_scale);
 // The open window's scale (QX_SDL_DEVICE_SCALE unless the desktop was too small).
 int32_t Qx_ServiceSdl_GetWindowScale();
-// The GL frame buffer that stands for the display: 0 (the window's own) unless
-// the window is scaled, when frames are drawn at device size into this one and
-// presented shrunk. Code that binds another frame buffer binds this one back.
+// The GL frame buffer that stands for the display: the device-size one the
+// next frame is drawn into (the shell keeps two and takes them in turn at each
+// present), or 0, the window's own, on a host without frame buffers. Code that
+// binds another frame buffer binds this one back.
 uint32_t Qx_ServiceSdl_DisplayFramebuffer();

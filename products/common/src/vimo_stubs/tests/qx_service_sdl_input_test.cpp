@@ -2,6 +2,7 @@
 // become touches, hovers, button presses and key callbacks.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -360,6 +361,26 @@ TEST_F(WindowInput, PointerInAScaledWindowTouchesTheDisplayPixelUnderIt) {
          Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1007, 1007), Motion(2, 5, 0)});
     EXPECT_EQ(Touches(), (std::vector<tTouch>{{kDown, 100, 200}, {kMove, 335, 335}, {kUp, 335, 335}}));
     EXPECT_EQ(g_hovers, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 1}}));
+}
+
+std::atomic<int> g_redraws{0};
+
+// The redraw switch (the display-on flag of display 1) gates every redraw
+// tick, those of quiet waits included, so a screen at rest gets none.
+TEST_F(WindowInput, RedrawTicksComeOnlyWhileSwitchedOn) {
+    struct tCase {
+        bool on;
+        int redraws;  // after the quit event, and at the quiet wait that ends the loop
+    };
+    for (const tCase& c : {tCase{true, 2}, tCase{false, 0}}) {
+        g_redraws = 0;
+        Qx_ServiceSdl_RegisterRedrawCallback([](uint32_t flags) { g_redraws += flags == 1 ? 1 : 100; });
+        (void)(c.on ? Qx_ServiceSdl_DisplayOn(1) : Qx_ServiceSdl_DisplayOff(1));
+        Run({});
+        Qx_ServiceSdl_RegisterRedrawCallback(nullptr);
+        EXPECT_EQ(g_redraws.load(), c.redraws) << "switched " << (c.on ? "on" : "off");
+    }
+    (void)Qx_ServiceSdl_DisplayOn(1);
 }
 
 TEST_F(WindowInput, ResizeKeepsThePanelSize) {

@@ -183,6 +183,68 @@ void ServiceSdl::ExpectCornersInAScreenshot() {
 
 TEST_F(ServiceSdl, ReadBackAveragesEachDeviceBlockTopRowFirst) { ExpectCornersInAScreenshot(); }
 
+// Every block of a frame of scattered device pixels reads back as the integer
+// mean of its 16 samples (the sum shifted right by 4, never rounded up), in
+// the screenshot and in the streamed frame alike.
+TEST_F(ServiceSdl, ReadBackIsTheIntegerMeanOfEveryBlock) {
+    typedef void(APIENTRY * tWindowPosFn)(GLint, GLint);
+    typedef void(APIENTRY * tDrawPixelsFn)(GLsizei, GLsizei, GLenum, GLenum, const void*);
+    auto window_pos = reinterpret_cast<tWindowPosFn>(SDL_GL_GetProcAddress("glWindowPos2i"));
+    auto draw_pixels = reinterpret_cast<tDrawPixelsFn>(SDL_GL_GetProcAddress("glDrawPixels"));
+    ASSERT_NE(window_pos, nullptr);
+    ASSERT_NE(draw_pixels, nullptr);
+    constexpr int32_t kDeviceW = kW * QX_SDL_DEVICE_SCALE;
+    // RGBA rows from the bottom, as GL takes them; alpha 255, so nothing blends.
+    std::vector<uint8_t> device(static_cast<size_t>(kDeviceW) * kDeviceH * 4);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < device.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        device[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(seed >> 16);
+    }
+    // Blocks whose sums sit just below and on a multiple of 16.
+    for (int32_t k = 0; k < 16; ++k) {
+        const size_t at = (static_cast<size_t>(kDeviceH - 1 - k / 4) * kDeviceW + 8 + k % 4) * 4;
+        device[at] = k == 0 ? 15 : 0;    // red sum 15: 0
+        device[at + 1] = 255;            // green sum 4080: 255
+        device[at + 2] = k < 15 ? 1 : 0;  // blue sum 15: 0
+    }
+    auto draw = [&](int) {
+        Qx_ServiceSdl_GlContextAcquire();
+        window_pos(0, 0);
+        draw_pixels(kDeviceW, kDeviceH, GL_RGBA, GL_UNSIGNED_BYTE, device.data());
+        Qx_ServiceSdl_GlContextRelease();
+    };
+    FakeSimControl_SetStreaming(true);
+    std::atomic<bool> done{false};
+    std::thread presenter = Presenter(done, draw);
+    std::vector<uint8_t> shot = TakeScreenshot();
+    done = true;
+    presenter.join();
+    FakeSimControl_SetStreaming(false);
+
+    size_t wrong = 0;
+    for (int32_t y = 0; y < kH && wrong < 5; ++y) {
+        for (int32_t x = 0; x < kW && wrong < 5; ++x) {
+            uint32_t sum[3] = {0, 0, 0};
+            for (int32_t k = 0; k < 16; ++k) {
+                const int32_t row = kDeviceH - 1 - (4 * y + k / 4);
+                const uint8_t* p = device.data() + (static_cast<size_t>(row) * kDeviceW + 4 * x + k % 4) * 4;
+                for (int c = 0; c < 3; ++c) {
+                    sum[c] += p[c];
+                }
+            }
+            const std::array<uint8_t, 4> want = {static_cast<uint8_t>(sum[0] >> 4), static_cast<uint8_t>(sum[1] >> 4),
+                                                 static_cast<uint8_t>(sum[2] >> 4), 255};
+            if (PixelAt(shot, x, y) != want) {
+                ++wrong;
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+    EXPECT_EQ(PixelAt(shot, 2, 0), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(FakeSimControl_LastFrame(), shot);
+}
+
 TEST_F(ServiceSdl, ConcurrentScreenshotsAreServedOneAfterTheOther) {
     // Every presented frame has its own red level, so two requests served by
     // one frame would read the same level.
