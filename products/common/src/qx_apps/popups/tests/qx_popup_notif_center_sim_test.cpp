@@ -108,10 +108,18 @@ TEST(NotifCenterSim, EmptyCentreDrawsNoSpareTiles) {
         QxSim_Drain(&sim, 100);
     }
     ASSERT_NE(std::string::npos, shown.find("text-buffer='No notifications'")) << shown;
+    // The markup holds the centre before its first frame is shown: the screen
+    // is taken until the centre's grey card (not the black page below it) is up.
     const std::string path = sim.root + "/empty_centre";
-    ASSERT_NE(std::string::npos, run("sshot " + path + " -sys").find("*dat,PASS"));
-    shot = QxSim_ReadScreenPng(path + ".png");
+    shot = QxSim_TakeScreenUntil(
+        &sim, path,
+        [](const std::vector<uint8_t>& p) {
+            const std::array<uint8_t, 3> card = QxSim_ScreenPixelAt(p, 168, 300);
+            return card[0] > 0 && card[0] <= 40 && card[0] == card[1] && card[1] == card[2];
+        },
+        kTries, kCommandTimeoutMs);
     ASSERT_FALSE(shot.empty());
+    ASSERT_NE(QxSim_ScreenPixelAt(shot, 168, 300), (std::array<uint8_t, 3>{0, 0, 0})) << "the centre was never shown";
     // The band above the message, where the spare tiles stood.
     int lit = 0;
     for (int y = 8; y < 124; ++y) {
