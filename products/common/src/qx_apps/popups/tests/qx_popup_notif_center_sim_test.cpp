@@ -36,15 +36,25 @@ int TextRows(const std::vector<uint8_t>& p) {
     return rows;
 }
 
-TEST(NotifCenterSim, ThreeNotificationsShowTheirTitles) {
-    signal(SIGPIPE, SIG_IGN);
-    QxSimProcess sim;
-    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
-    QxSim_WaitForQuiet(&sim, 500, kStartTimeoutMs);
-    auto run = [&](const std::string& line) {
+// A simulator of its own for each test, at its first prompt.
+class NotifCenterSim : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        signal(SIGPIPE, SIG_IGN);
+        ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
+        QxSim_WaitForQuiet(&sim, 500, kStartTimeoutMs);
+    }
+    void TearDown() override { QxSim_Kill(&sim); }
+
+    std::string run(const std::string& line) {
         return QxSim_WithoutLogRecords(QxSim_RunConsoleLine(&sim, line, kCommandTimeoutMs));
-    };
+    }
+
+    QxSimProcess sim;
+};
+
+TEST_F(NotifCenterSim, ThreeNotificationsShowTheirTitles) {
     auto dump = [&]() {
         return QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "xml -sys", kCommandTimeoutMs));
     };
@@ -82,21 +92,12 @@ TEST(NotifCenterSim, ThreeNotificationsShowTheirTitles) {
     ASSERT_FALSE(shot.empty());
     EXPECT_GT(TextRows(shot), kTwoTilesRows);
     EXPECT_EQ(std::string::npos, sim.output.find("draw_graphics_surface")) << sim.output;
-    QxSim_Kill(&sim);
 }
 
 // With no notification the centre says so and draws nothing above it: no
 // spare tile of the list's pools (their placeholder lines, the "Clear all"
 // button) and no unfilled card.
-TEST(NotifCenterSim, EmptyCentreDrawsNoSpareTiles) {
-    signal(SIGPIPE, SIG_IGN);
-    QxSimProcess sim;
-    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
-    QxSim_WaitForQuiet(&sim, 500, kStartTimeoutMs);
-    auto run = [&](const std::string& line) {
-        return QxSim_WithoutLogRecords(QxSim_RunConsoleLine(&sim, line, kCommandTimeoutMs));
-    };
+TEST_F(NotifCenterSim, EmptyCentreDrawsNoSpareTiles) {
     for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "gfx wu", "popup show 3"}) {
         ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
     }
@@ -129,7 +130,6 @@ TEST(NotifCenterSim, EmptyCentreDrawsNoSpareTiles) {
         }
     }
     EXPECT_EQ(lit, 0) << "something is drawn above \"No notifications\"; see " << path << ".png";
-    QxSim_Kill(&sim);
 }
 
 }  // namespace
