@@ -67,6 +67,20 @@ class SwitcherStartupSim : public ::testing::Test {
         return answer;
     }
 
+    // A simulator with no clock face at its prompt, showing the no-clock page,
+    // its screen kept lit: the daily schedules would dim or darken it by the
+    // hour of the day.
+    void StartWithoutAClockFace() {
+        ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe));
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "Switcher_UpdateClockInstallView: No launchable clock!", kStartMs))
+            << sim_.output;
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "mfgtst $ ", kStartMs)) << sim_.output;
+        for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0"}) {
+            ASSERT_NE(Console(line).find("PASS"), std::string::npos) << line;
+        }
+        ASSERT_NE(Console("settings set backlight_delay 96 234").find("PASS"), std::string::npos);
+    }
+
     QxSimProcess sim_;
 };
 
@@ -78,15 +92,8 @@ TEST_F(SwitcherStartupSim, StartUpWithoutALaunchableClockFaceShowsTheNoClockView
 }
 
 TEST_F(SwitcherStartupSim, AnApplicationStartedWithoutAClockFaceShowsOverTheNoClockPage) {
-    ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe));
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "Switcher_UpdateClockInstallView: No launchable clock!", kStartMs))
-        << sim_.output;
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "mfgtst $ ", kStartMs)) << sim_.output;
-    // The daily schedules would dim or darken the screen by the hour of the day.
-    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0"}) {
-        ASSERT_NE(Console(line).find("PASS"), std::string::npos) << line;
-    }
-    ASSERT_NE(Console("settings set backlight_delay 96 234").find("PASS"), std::string::npos);
+    StartWithoutAClockFace();
+    if (HasFatalFailure()) return;
     const std::array<uint8_t, 3> black = {0, 0, 0};
     const std::array<uint8_t, 3> red = {255, 0, 0};
     EXPECT_EQ(Attribute("no-clock", "display"), "inline");
@@ -110,14 +117,8 @@ TEST_F(SwitcherStartupSim, AnApplicationStartedWithoutAClockFaceShowsOverTheNoCl
 // markup has it (the no-clock page hidden): with no clock face the page must be
 // shown again, not a black screen.
 TEST_F(SwitcherStartupSim, NoClockPageStaysAfterTheLanguageChanges) {
-    ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe));
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "Switcher_UpdateClockInstallView: No launchable clock!", kStartMs))
-        << sim_.output;
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "mfgtst $ ", kStartMs)) << sim_.output;
-    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0"}) {
-        ASSERT_NE(Console(line).find("PASS"), std::string::npos) << line;
-    }
-    ASSERT_NE(Console("settings set backlight_delay 96 234").find("PASS"), std::string::npos);
+    StartWithoutAClockFace();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(Attribute("no-clock", "display"), "inline");
     // Each load of the view says whether it unlocks the device.
     const char kLoaded[] = "Switcher_UnlockDevice: Unlocking the device";
