@@ -10,6 +10,7 @@
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_util/qx_uuid.h"
 #include "qx_private/qx_util/qxutil_app_info.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
@@ -25,6 +26,41 @@ constexpr uint32_t kReplyBufferSize = 8;
 std::array<volatile tQxVosMsgQueueHandle, QXSYS_APPMGR_LISTENER_SLOTS> s_listeners = {};
 uint32_t s_listener_count = 0;
 tQxVosMsgQueueHandle s_reply_queue = 0;
+
+// The announcement that is waiting for its answer, and the queues it has been
+// posted to. A listener that registers while it waits (the system application
+// still starting when an install is typed) is posted it as well: otherwise only
+// listeners that never answer would have it, and the wait would never end.
+struct tWaitingNotice {
+    bool active;
+    uint16_t code;
+    tQxAppmgrNotice notice;
+    std::array<tQxVosMsgQueueHandle, 2 * QXSYS_APPMGR_LISTENER_SLOTS> posted;
+};
+tQxVosLazyMutex s_waiting_lock = {{}, {}, "AppMgrWait"};
+tWaitingNotice s_waiting = {};
+
+// Under s_waiting_lock: records that queue has (or is about to have) the waiting
+// announcement; false when it already had it.
+bool prv_mark_posted(tQxVosMsgQueueHandle queue) {
+    for (tQxVosMsgQueueHandle& q : s_waiting.posted) {
+        if (q == queue) {
+            return false;
+        }
+    }
+    for (tQxVosMsgQueueHandle& q : s_waiting.posted) {
+        if (q == 0) {
+            q = queue;
+            return true;
+        }
+    }
+    return true;
+}
+
+void prv_end_waiting() {
+    tQxVosLock guard(&s_waiting_lock);
+    s_waiting = {};
+}
 
 void prv_put_u32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
@@ -71,6 +107,15 @@ eQxStatus Qxsys_Appmgr_RegisterListener(tQxVosMsgQueueHandle queue) {
         }
     }
     Qxsys_Appmgr_Unlock();
+    if (status == kqx_ok && !present) {
+        tQxVosLock guard(&s_waiting_lock);
+        if (s_waiting.active && prv_mark_posted(queue)) {
+            // A fresh queue has room; should it not, the listener would not have
+            // been told in any case.
+            (void)Qx_Vos_MsgQueueSend(queue, kqx_msg_appmgr, s_waiting.code, Qx_Vos_GetTicksMs(), &s_waiting.notice,
+                                      sizeof(s_waiting.notice));
+        }
+    }
     return status;
 }
 
@@ -98,12 +143,26 @@ eQxStatus _Appmgr_SendMessages(uint16_t code, const uint8_t* uuid, uint32_t inde
     }
     notice.index = index;
     notice.app_type = app_type;
+    if (wait) {
+        tQxVosLock guard(&s_waiting_lock);
+        s_waiting = {};
+        s_waiting.active = true;
+        s_waiting.code = code;
+        s_waiting.notice = notice;
+    }
     bool any = false;
     for (uint32_t i = 0; i < QXSYS_APPMGR_LISTENER_SLOTS; ++i) {
-        if (s_listeners[i] == 0) {
+        const tQxVosMsgQueueHandle queue = s_listeners[i];
+        if (queue == 0) {
             continue;
         }
         any = true;
+        if (wait) {
+            tQxVosLock guard(&s_waiting_lock);
+            if (!prv_mark_posted(queue)) {
+                continue;  // it registered after the announcement began and has it
+            }
+        }
         uint32_t retries = 0;
         // A listener that is busy gets time to drain its queue; one that never does
         // would leave the system without its announcements, which is fatal.
@@ -114,6 +173,14 @@ eQxStatus _Appmgr_SendMessages(uint16_t code, const uint8_t* uuid, uint32_t inde
             if (s_listeners[i] == 0) {
                 break;
             }
+        }
+    }
+    if (wait) {
+        // A listener that registered during the posts has it too, and will answer.
+        tQxVosLock guard(&s_waiting_lock);
+        any = s_waiting.posted[0] != 0;
+        if (!any) {
+            s_waiting = {};
         }
     }
     if (!wait || !any) {
@@ -131,6 +198,7 @@ eQxStatus _Appmgr_SendMessages(uint16_t code, const uint8_t* uuid, uint32_t inde
         Qx_DebugLog(kQxDebugLogLevel_Error, "Returning to blocking forever in hopes the app responds to us ...");
         status = Qx_Vos_MsgQueueReceive(s_reply_queue, -1, &type, &subtype, &time, reply, sizeof(reply), nullptr);
     }
+    prv_end_waiting();
     if (status != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Debug, "status is %u", static_cast<uint32_t>(status));
         QX_FATAL_AT(kQxSource, 3);

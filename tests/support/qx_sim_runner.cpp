@@ -236,8 +236,13 @@ std::string QxSim_RunConsoleLine(QxSimProcess* sim, const std::string& line, int
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
+        // The line has run once the prompt after its result is out (the root's
+        // "mfgtst $ ", a menu's "<word> $ " or the script prompt "JS >> "): a line
+        // typed before that prompt is read would take it for its own.
         const size_t result = sim->output.find("*hdr,result", mark);
-        if (result != std::string::npos && sim->output.find("\r\n", result) != std::string::npos) {
+        const size_t end = result == std::string::npos ? result : sim->output.find("\r\n", result);
+        if (end != std::string::npos && (sim->output.find(" $ ", end) != std::string::npos ||
+                                         sim->output.find("JS >> ", end) != std::string::npos)) {
             break;
         }
         if (std::chrono::steady_clock::now() >= deadline || QxSim_WaitExit(sim, 0)) {

@@ -52,8 +52,8 @@ void QxSim_WaitForQuiet(QxSimProcess* sim, int quiet_ms, int timeout_ms);
 // out, which go to the terminal on their own and may land inside a console line.
 std::string QxSim_WithoutLogRecords(const std::string& output);
 // Types one console line and reads until its result record ("*hdr,result…")
-// is whole, timeout_ms passes or the process ends: the console's own text
-// from the line on.
+// is whole and the prompt after it is out, timeout_ms passes or the process
+// ends: the console's own text from the line on.
 std::string QxSim_RunConsoleLine(QxSimProcess* sim, const std::string& line, int timeout_ms);
 // Types one console line and reads until the prompt that follows it (every
 // line gets one, "sleep" included, once it has run) or timeout_ms passes: the

@@ -2,7 +2,9 @@
 // listener's queue, waiting for an answer, and a wrong answer ending the process.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "products/common/src/vimo_stubs/qx_kv_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -14,6 +16,7 @@
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/qx_test_queue.h"
 #include "tests/support/qx_test_fatal.h"
+#include "tests/support/qx_test_wait.h"
 
 namespace {
 
@@ -80,6 +83,51 @@ TEST_F(AppmgrNotifyTest, WaitingAnnouncementConsumesTheMatchingAnswer) {
     EXPECT_EQ(got[0].subtype, kqx_appmgr_event_apps_changed);
     EXPECT_EQ(got[0].As<uint32_t>(16), QXAPPID_INVALID);
     EXPECT_EQ(QxTest_Receive(Qxsys_Appmgr_GetReplyQueue()).status, kqx_queue_empty);
+}
+
+// An install typed while the system application is still starting: only a
+// listener that never answers has registered when the announcement is made.
+// The system application's queue, registered while the manager waits, is
+// posted the announcement once; its answer ends the wait, and nothing is left
+// over for the next announcement.
+TEST_F(AppmgrNotifyTest, ListenerRegisteredDuringTheWaitGetsTheAnnouncementAndEndsIt) {
+    const tQxVosMsgQueueHandle silent = Queue("L8");
+    const tQxVosMsgQueueHandle late = Queue("L9");
+    ASSERT_EQ(Qxsys_Appmgr_RegisterListener(silent), kqx_ok);
+    const uint8_t uuid[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+    std::atomic<bool> done{false};
+    std::thread announcer([&] {
+        _Appmgr_SendMessages(kqx_appmgr_event_install_pending, uuid, 5, 18, true);
+        done = true;
+    });
+    const QxTestMsg first = QxTest_Receive(silent, QX_TEST_WAIT_LIMIT_MS);
+    EXPECT_EQ(first.subtype, kqx_appmgr_event_install_pending);
+    EXPECT_FALSE(done.load());
+
+    EXPECT_EQ(Qxsys_Appmgr_RegisterListener(late), kqx_ok);
+    const QxTestMsg posted = QxTest_Receive(late, 5000);
+    // The answer is given in any case, so the announcing thread can end.
+    EXPECT_EQ(Qx_Vos_MsgQueueSend(Qxsys_Appmgr_GetReplyQueue(), kqx_msg_internal, kqx_appmgr_event_install_pending, 0,
+                                  nullptr, 0),
+              kqx_ok);
+    EXPECT_TRUE(QxTest_WaitUntil([&] { return done.load(); }));
+    announcer.join();
+    ASSERT_EQ(posted.status, kqx_ok) << "the late listener was not told";
+    EXPECT_EQ(posted.type, kqx_msg_appmgr);
+    EXPECT_EQ(posted.subtype, kqx_appmgr_event_install_pending);
+    ASSERT_EQ(posted.payload.size(), QXSYS_APPMGR_NOTICE_SIZE);
+    EXPECT_EQ(std::memcmp(posted.payload.data(), uuid, 16), 0);
+    EXPECT_EQ(posted.As<uint32_t>(16), 5u);
+    EXPECT_TRUE(QxTest_Drain(silent).empty());
+    EXPECT_TRUE(QxTest_Drain(late).empty());
+
+    // Once the wait is over a new listener hears nothing of it, and an
+    // announcement without a wait is not held for late listeners.
+    const tQxVosMsgQueueHandle after = Queue("L10");
+    EXPECT_EQ(_Appmgr_SendMessages(kqx_appmgr_event_install_begun, uuid, 5, 18, false), kqx_ok);
+    ASSERT_EQ(Qxsys_Appmgr_RegisterListener(after), kqx_ok);
+    EXPECT_TRUE(QxTest_Drain(after).empty());
+    EXPECT_EQ(QxTest_Drain(late).size(), 1u);
 }
 
 TEST_F(AppmgrNotifyTest, AnswerToAnotherAnnouncementEndsTheProcess) {

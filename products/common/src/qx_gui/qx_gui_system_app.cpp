@@ -14,6 +14,7 @@
 #include "products/common/src/vimo_stubs/qx_vos_i18n_sim.h"
 #include "qx_private/qx_gui/qx_gui_app.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
+#include "qx_private/qx_gui/qx_gui_tool_hooks.h"
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_debug_log.h"
@@ -92,10 +93,16 @@ void ProcessEvents(tQxGuiAppContext* context) {
                            "Qx_Vos_TimeLe(latency, SYSAPP_MSG_LATENCY_THRESHOLD)");
             }
         }
+        // The console's view commands change this thread's views between two of
+        // its messages: each message is handled under the system context's
+        // console mutex, as every application thread does.
+        Qx_GuiTools_LockGuiContext(0);
         if (Qx_Gui_Launcher_ProcessEvent(type, subtype, context->receive_buffer) == kqx_msg_handled) {
+            Qx_GuiTools_UnlockGuiContext(0);
             continue;
         }
         (void)Qx_Gui_App_DispatchMessage(context, type, subtype, context->receive_buffer);
+        Qx_GuiTools_UnlockGuiContext(0);
         Qx_Vos_ThreadIdleHook();
     }
 }
