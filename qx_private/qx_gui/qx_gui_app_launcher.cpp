@@ -379,8 +379,12 @@ eQxStatus prv_queue_pending(uint32_t app_id, uint32_t mode, uint32_t source, uin
         if (source == kqx_launch_source_switcher) {
             return kPending;
         }
-        QX_CHECK_AT(prv_installed(pending.app_id), kQxSource, 362);
-        if (pending.app_id != app_id) {
+        // The waiting application can be removed before its turn (a console removal
+        // beside a control-client launch); serving would drop it, so a new request
+        // simply takes its place.
+        if (!prv_installed(pending.app_id)) {
+            prv_assert(362, "LaunchApp", "waiting application no longer installed");
+        } else if (pending.app_id != app_id) {
             prv_assert(364, "LaunchApp", "pending->app_id == app_id");
         }
         prv_free_argv(pending.argv);
