@@ -318,6 +318,12 @@ void prv_terminate_slot(uint32_t reason, bool exited) {
     s_launcher.termination_ms = Qx_Vos_GetTimeMs() - slot.termination_time;
     prv_log_activity(2, slot.app_id, s_launcher.termination_ms, static_cast<uint8_t>(reason),
                      static_cast<uint8_t>(slot.source));
+    // An application asked to end while being created can end before it reports
+    // its context (a package removed under it): its deferred termination ends
+    // with it, or the next application's would be taken for a second one.
+    if (s_launcher.deferred == slot.app_id) {
+        s_launcher.deferred = 0;
+    }
     slot.app_id = QX_LAUNCHER_NO_APP;
     slot.active = 0;
     prv_publish_foreground();

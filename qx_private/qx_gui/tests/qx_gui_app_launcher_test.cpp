@@ -346,6 +346,21 @@ TEST_F(Launcher, TerminationAskedDuringCreationTakesEffectAfterTheCreationReport
     EXPECT_EQ(States(Broadcasts()), (std::vector<uint32_t>{1, 6}));
 }
 
+// An application asked to end while being created that ends before its creation
+// report takes its deferred termination with it: the next one's is its own.
+TEST_F(Launcher, DeferredTerminationEndsWithAnApplicationThatNeverReportedItsContext) {
+    ASSERT_EQ(Qx_Gui_Launcher_Launch(5, 0, kqx_launch_source_console, 0, nullptr), kqx_ok);
+    Post(kqx_launcher_msg_terminate, {5, kqx_term_reason_requested});
+    g_released.store(1);
+    WaitExit();
+    uint32_t state = 0;
+    ASSERT_EQ(Qx_Gui_Launcher_Launch(6, 0, kqx_launch_source_console, 0, nullptr), kqx_ok);
+    Post(kqx_launcher_msg_terminate, {6, kqx_term_reason_requested});
+    Created(6);
+    Qx_Gui_Launcher_GetAppState(6, &state);
+    EXPECT_EQ(state, kqx_app_state_terminating);
+}
+
 // The fake runner has no stop hook: like a native application busy in its own
 // code, it cannot be stopped, so it is reported and keeps its slot until it ends.
 TEST_F(Launcher, ApplicationThatNeverAnswersIsStoppedAtTheTenthHeartbeatAndKeepsItsSlotUntilItEnds) {
