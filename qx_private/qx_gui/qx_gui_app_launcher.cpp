@@ -315,6 +315,12 @@ void prv_terminate_slot(uint32_t reason, bool exited) {
     s_launcher.termination_ms = Qx_Vos_GetTimeMs() - slot.termination_time;
     prv_log_activity(2, slot.app_id, s_launcher.termination_ms, static_cast<uint8_t>(reason),
                      static_cast<uint8_t>(slot.source));
+    // An application asked to end while being created can end before it reports
+    // its context (a package removed under it): its deferred termination ends
+    // with it, or the next application's would be taken for a second one.
+    if (s_launcher.deferred == slot.app_id) {
+        s_launcher.deferred = 0;
+    }
     slot.app_id = QX_LAUNCHER_NO_APP;
     slot.active = 0;
     prv_publish_foreground();
@@ -376,8 +382,12 @@ eQxStatus prv_queue_pending(uint32_t app_id, uint32_t mode, uint32_t source, uin
         if (source == kqx_launch_source_switcher) {
             return kqx_pending;
         }
-        QX_CHECK_AT(prv_installed(pending.app_id), kQxSource, 362);
-        if (pending.app_id != app_id) {
+        // The waiting application can be removed before its turn (a console removal
+        // beside a control-client launch); serving would drop it, so a new request
+        // simply takes its place.
+        if (!prv_installed(pending.app_id)) {
+            prv_assert(362, "LaunchApp", "waiting application no longer installed");
+        } else if (pending.app_id != app_id) {
             prv_assert(364, "LaunchApp", "pending->app_id == app_id");
         }
         prv_free_argv(pending.argv);

@@ -365,9 +365,15 @@ eQxStatus Qx_MfgCmd_alarms_set_type(int32_t count, char** words) {
     return dumpAlarmMgrAlarms(rc);
 }
 
-static eQxStatus prv_set_time_field(char** words, bool creation) {
+static eQxStatus prv_set_time_field(int32_t count, char** words, bool creation) {
     tQxAlarmInfo info = {};
     eQxStatus rc = prv_read_referenced(words, &info);
+    // The row lets an id come alone; without its time word there is nothing to set.
+    if (rc == kqx_ok && count < 3) {
+        Qx_Print_String("Invalid format. Specify alarm-id unix_time.");
+        Qx_Print_LineEnd();
+        return Qx_Mftest_Fail(static_cast<int32_t>(QX_MFG_ALARMS_BAD_DATE));
+    }
     if (rc == kqx_ok) {
         const uint32_t value = static_cast<uint32_t>(strtoul(words[2], nullptr, 10));
         if (creation) {
@@ -381,17 +387,14 @@ static eQxStatus prv_set_time_field(char** words, bool creation) {
 }
 
 eQxStatus Qx_MfgCmd_alarms_set_unix_time(int32_t count, char** words) {
-    (void)count;
-    return prv_set_time_field(words, false);
+    return prv_set_time_field(count, words, false);
 }
 
 eQxStatus Qx_MfgCmd_alarms_set_creation_time(int32_t count, char** words) {
-    (void)count;
-    return prv_set_time_field(words, true);
+    return prv_set_time_field(count, words, true);
 }
 
 eQxStatus Qx_MfgCmd_alarms_set_date(int32_t count, char** words) {
-    (void)count;
     tQxAlarmInfo info = {};
     const eQxStatus rc = prv_read_referenced(words, &info);
     if (rc != kqx_ok) {
@@ -401,7 +404,8 @@ eQxStatus Qx_MfgCmd_alarms_set_date(int32_t count, char** words) {
     unsigned year = 0;
     unsigned month = 0;
     unsigned day = 0;
-    if (sscanf(words[2], "%04u-%02u-%02u", &year, &month, &day) != 3) {
+    // A missing date word gives no three numbers either.
+    if (count < 3 || sscanf(words[2], "%04u-%02u-%02u", &year, &month, &day) != 3) {
         Qx_Mftest_Fail(static_cast<int32_t>(kqx_error));
         return kqx_error;
     }

@@ -1,6 +1,7 @@
 #include "qx_private/qx_mfgtest/qxsys_mfgGfxCmdTable.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,9 +137,27 @@ eQxStatus Qx_MfgCmd_gfx_ccs(int32_t, char** words) {
     return Qx_Mftest_Pass();
 }
 
+// The on-screen complaint and FAIL 1, for a value read wider than 32 bits.
+void prv_off_screen(long value) {
+    const long shown = value < INT32_MIN ? INT32_MIN : (value > INT32_MAX ? INT32_MAX : value);
+    printf("coordinate %d must be on-screen [%d,%d]\r\n", static_cast<int32_t>(shown), 0, QX_MFG_GFX_SCREEN_MAX);
+    Qx_Mftest_Fail(1);
+}
+
 // One pixel at a time from `from` to `to` along one axis (step +1 or -1) at the
-// fixed other coordinate; vertical when the moving axis is y.
-eQxStatus prv_control_swipe(int32_t fixed, int32_t from, int32_t to, int32_t step, bool vertical) {
+// fixed other coordinate; vertical when the moving axis is y. The console is busy
+// for the whole swipe, so a point off the screen (a mistyped or wrapped number)
+// is refused rather than walked to, a pixel and a pause at a time.
+eQxStatus prv_control_swipe(long fixed_word, long from_word, long to_word, int32_t step, bool vertical) {
+    for (long value : {fixed_word, from_word, to_word}) {
+        if (value < 0 || value > QX_MFG_GFX_SCREEN_MAX) {
+            prv_off_screen(value);
+            return kqx_error;
+        }
+    }
+    const int32_t fixed = static_cast<int32_t>(fixed_word);
+    const int32_t from = static_cast<int32_t>(from_word);
+    const int32_t to = static_cast<int32_t>(to_word);
     if ((step < 0 && from < to) || (step > 0 && from > to)) {
         return Qx_Mftest_Pass();
     }
@@ -595,9 +614,10 @@ bool Qx_MfgGfx_ParseSpeed(const char* word, int32_t* out) {
             return true;
         }
     }
-    const int32_t value = atoi(word);
-    if (value > 0) {
-        *out = value;
+    // atoi would wrap a word beyond 32 bits (a negative one into a gesture of weeks).
+    const long value = strtol(word, nullptr, 10);
+    if (value > 0 && value <= INT32_MAX) {
+        *out = static_cast<int32_t>(value);
         return true;
     }
     printf("Invalid speed parameter \"%s\"\r\n", word);
@@ -607,9 +627,10 @@ bool Qx_MfgGfx_ParseSpeed(const char* word, int32_t* out) {
 }
 
 bool Qx_MfgGfx_ParseCoordinate(const char* word, char axis, int32_t* out) {
-    int32_t value = 0;
+    long value = 0;
     if (isdigit(static_cast<unsigned char>(word[0])) != 0) {
-        value = atoi(word);
+        // Read wide, so a number beyond 32 bits is off-screen instead of wrapping onto it.
+        value = strtol(word, nullptr, 10);
     } else {
         const tSymbol* found = nullptr;
         for (const tSymbol& symbol : qx_mfg_gfx_coords) {
@@ -636,15 +657,18 @@ bool Qx_MfgGfx_ParseCoordinate(const char* word, char axis, int32_t* out) {
                 Qx_Mftest_Fail(1);
                 return false;
             }
-            value += *rest == '+' ? static_cast<int32_t>(offset) : -static_cast<int32_t>(offset);
+            if (offset > QX_MFG_GFX_SCREEN_MAX + 1) {
+                value = *rest == '+' ? LONG_MAX : LONG_MIN;
+            } else {
+                value += *rest == '+' ? offset : -offset;
+            }
         }
     }
     if (value < 0 || value > QX_MFG_GFX_SCREEN_MAX) {
-        printf("coordinate %d must be on-screen [%d,%d]\r\n", value, 0, QX_MFG_GFX_SCREEN_MAX);
-        Qx_Mftest_Fail(1);
+        prv_off_screen(value);
         return false;
     }
-    *out = value;
+    *out = static_cast<int32_t>(value);
     return true;
 }
 

@@ -26,6 +26,12 @@ constexpr uint32_t kReplyBufferSize = 8;
 std::array<volatile tQxVosMsgQueueHandle, QXSYS_APPMGR_LISTENER_SLOTS> s_listeners = {};
 uint32_t s_listener_count = 0;
 tQxVosMsgQueueHandle s_reply_queue = 0;
+// The console, the control server and the bridge announce on their own threads
+// and all wait on the one reply queue, whose answers carry only the code: two
+// waits at once would take each other's answers (a removal's for an install's)
+// and end the process. Waiting announcements take turns; the listener answering
+// them never announces, so it never waits here.
+tQxVosLazyMutex s_waiting_announcement = {{}, {}, "AppMgrAnnounce"};
 
 // The announcement that is waiting for its answer, and the queues it has been
 // posted to. A listener that registers while it waits (the system application
@@ -136,7 +142,7 @@ eQxStatus Qxsys_Appmgr_UnregisterListener(tQxVosMsgQueueHandle queue) {
 
 tQxVosMsgQueueHandle Qxsys_Appmgr_GetReplyQueue() { return s_reply_queue; }
 
-eQxStatus _Appmgr_SendMessages(uint16_t code, const uint8_t* uuid, uint32_t index, uint32_t app_type, bool wait) {
+static eQxStatus prv_announce(uint16_t code, const uint8_t* uuid, uint32_t index, uint32_t app_type, bool wait) {
     tQxAppmgrNotice notice = {};
     if (uuid != nullptr) {
         std::memcpy(notice.uuid, uuid, sizeof(notice.uuid));
@@ -205,6 +211,14 @@ eQxStatus _Appmgr_SendMessages(uint16_t code, const uint8_t* uuid, uint32_t inde
     }
     QX_CHECK_AT(subtype == code, kQxSource, 4);
     return kqx_ok;
+}
+
+eQxStatus _Appmgr_SendMessages(uint16_t code, const uint8_t* uuid, uint32_t index, uint32_t app_type, bool wait) {
+    if (!wait) {
+        return prv_announce(code, uuid, index, app_type, false);
+    }
+    tQxVosLock turn(&s_waiting_announcement);
+    return prv_announce(code, uuid, index, app_type, true);
 }
 
 eQxStatus Qxsys_Appmgr_BroadcastAppsChanged() {

@@ -318,6 +318,21 @@ TEST_F(Launcher, LaterRequestFromAnotherSourceReplacesTheWaitingOne) {
     EXPECT_EQ(state, kqx_app_state_creating);
 }
 
+// A waiting application removed before its turn (the console deleting it while a
+// control client launches) is replaced by the next request instead of ending the process.
+TEST_F(Launcher, RequestReplacesAWaitingApplicationThatWasRemoved) {
+    Foreground(5);
+    EXPECT_EQ(Qx_Gui_Launcher_Launch(6, 0, kqx_launch_source_console, 0, nullptr), QxStatus(11));
+    Qx_Gui_Launcher_SetInstalledCheck([](uint32_t app_id) { return app_id != 6; });
+    EXPECT_EQ(Qx_Gui_Launcher_Launch(8, 0, kqx_launch_source_devbridge, 0, nullptr), QxStatus(11));
+    Post(kqx_launcher_msg_terminate, {5, kqx_term_reason_requested});
+    g_released.store(1);
+    WaitExit();
+    uint32_t state = 0;
+    Qx_Gui_Launcher_GetAppState(8, &state);
+    EXPECT_EQ(state, kqx_app_state_creating);
+}
+
 TEST_F(Launcher, TerminationAskedDuringCreationTakesEffectAfterTheCreationReport) {
     ASSERT_EQ(Qx_Gui_Launcher_Launch(5, 0, kqx_launch_source_console, 0, nullptr), kqx_ok);
     Post(kqx_launcher_msg_terminate, {5, kqx_term_reason_requested});
@@ -329,6 +344,21 @@ TEST_F(Launcher, TerminationAskedDuringCreationTakesEffectAfterTheCreationReport
     EXPECT_EQ(state, kqx_app_state_terminating);
     // It went to 6 without passing through the foreground states' broadcasts.
     EXPECT_EQ(States(Broadcasts()), (std::vector<uint32_t>{1, 6}));
+}
+
+// An application asked to end while being created that ends before its creation
+// report takes its deferred termination with it: the next one's is its own.
+TEST_F(Launcher, DeferredTerminationEndsWithAnApplicationThatNeverReportedItsContext) {
+    ASSERT_EQ(Qx_Gui_Launcher_Launch(5, 0, kqx_launch_source_console, 0, nullptr), kqx_ok);
+    Post(kqx_launcher_msg_terminate, {5, kqx_term_reason_requested});
+    g_released.store(1);
+    WaitExit();
+    uint32_t state = 0;
+    ASSERT_EQ(Qx_Gui_Launcher_Launch(6, 0, kqx_launch_source_console, 0, nullptr), kqx_ok);
+    Post(kqx_launcher_msg_terminate, {6, kqx_term_reason_requested});
+    Created(6);
+    Qx_Gui_Launcher_GetAppState(6, &state);
+    EXPECT_EQ(state, kqx_app_state_terminating);
 }
 
 // The fake runner has no stop hook: like a native application busy in its own

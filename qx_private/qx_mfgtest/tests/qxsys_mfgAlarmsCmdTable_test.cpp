@@ -165,6 +165,27 @@ TEST_F(MfgAlarms, CommandsWithFixedAnswers) {
     EXPECT_EQ(std::string::npos, out.find("*hdr,index")) << out;
 }
 
+// The rows take an alarm reference alone; the value word they then read is not there.
+TEST_F(MfgAlarms, ReferenceWithoutItsValueWordFailsAndKeepsTheAlarm) {
+    Console("alarms create 07:00");
+    const struct {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"alarms set_unix_time 0", "Invalid format. Specify alarm-id unix_time.\r\n"},
+        {"alarms set_creation_time 0", "Invalid format. Specify alarm-id unix_time.\r\n"},
+        {"alarms set_date 0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(std::string(c.says) + Fail(3), Console(c.line));
+    }
+    const auto alarms = Alarms("alarms list");
+    ASSERT_EQ(1u, alarms.size());
+    EXPECT_EQ("25200", alarms[0].at("time"));
+    EXPECT_EQ("0", alarms[0].at("has_date"));
+}
+
 TEST_F(MfgAlarms, ReferencesChangeTheNamedAlarm) {
     Console("alarms create 09:00");
     auto alarms = Alarms("alarms create 07:00");

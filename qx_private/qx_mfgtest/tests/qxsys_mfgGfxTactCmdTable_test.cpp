@@ -78,6 +78,9 @@ TEST_F(MfgInjection, CoordinateWords) {
         {"gfx suc f 0 b2x", "coordinate 'x' is not a valid expression\r\n" + Fail(1), {}},
         {"gfx suc f 0 400", "coordinate 400 must be on-screen [0,335]\r\n" + Fail(1), {}},
         {"gfx suc f 0 t-1", "coordinate -1 must be on-screen [0,335]\r\n" + Fail(1), {}},
+        // Numbers beyond 32 bits stay off the screen instead of wrapping onto it.
+        {"gfx suc f 0 4294967297", "coordinate 2147483647 must be on-screen [0,335]\r\n" + Fail(1), {}},
+        {"gfx suc f 0 b-4294967296", "coordinate -2147483648 must be on-screen [0,335]\r\n" + Fail(1), {}},
         {"gfx suc f 0 100 200", "last coordindate must be above first one (last > first)\r\n" + Fail(1), {}},
         {"gfx sdc f 0 200 100", "last coordindate must be above first one (first < last)\r\n" + Fail(1), {}},
         {"gfx sdc f", kPass, {"down 168,0", "sleep 25", "up 168,335"}},
@@ -95,10 +98,14 @@ TEST_F(MfgInjection, SpeedWordsAndSymbolListing) {
     EXPECT_NE(std::string::npos, listing.find("List of symbolic coordinates:\r\nb2\t= y:305\r\n"));
     EXPECT_NE(std::string::npos, listing.find("List of symbolic speed values:\r\nd\t= 1500\r\n"));
     EXPECT_EQ(kPass, listing.substr(listing.size() - kPass.size()));
-    const std::string bad = Console("gfx suc zz");
-    EXPECT_EQ(0u, bad.find("Invalid speed parameter \"zz\"\r\nEnable traces"));
-    EXPECT_EQ(Fail(1), bad.substr(bad.size() - Fail(1).size()));
-    EXPECT_TRUE(g_log.empty());
+    // A negative duration beyond 32 bits must not wrap into a gesture of weeks.
+    for (const std::string word : {"zz", "-2147483649", "-5"}) {
+        SCOPED_TRACE(word);
+        const std::string bad = Console("gfx suc " + word);
+        EXPECT_EQ(0u, bad.find("Invalid speed parameter \"" + word + "\"\r\nEnable traces"));
+        EXPECT_EQ(Fail(1), bad.substr(bad.size() - Fail(1).size()));
+        EXPECT_TRUE(g_log.empty());
+    }
 }
 
 TEST_F(MfgInjection, DragsCutTheirMovesToTheDistance) {
@@ -148,6 +155,26 @@ TEST_F(MfgInjection, ControlSwipes) {
     g_log.clear();
     EXPECT_EQ(kPass, Console("gfx csu 100 40 50"));
     EXPECT_TRUE(g_log.empty());
+}
+
+// A control swipe walks a pixel at a time with the console busy: a point off the
+// screen, typed or wrapped from a number beyond 32 bits, is refused with nothing injected.
+TEST_F(MfgInjection, ControlSwipesOffTheScreenInjectNothing) {
+    const struct {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"gfx csd 100 330 400", "coordinate 400 must be on-screen [0,335]\r\n"},
+        {"gfx csu -1 50 40", "coordinate -1 must be on-screen [0,335]\r\n"},
+        {"gfx csl 4294967306 5 0", "coordinate 2147483647 must be on-screen [0,335]\r\n"},
+        {"gfx csr 0 20 0x7fffffffff", "coordinate 2147483647 must be on-screen [0,335]\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        g_log.clear();
+        EXPECT_EQ(c.says + Fail(1), Console(c.line));
+        EXPECT_TRUE(g_log.empty());
+    }
 }
 
 TEST_F(MfgInjection, DragAndDrop) {

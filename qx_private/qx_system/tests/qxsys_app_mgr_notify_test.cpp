@@ -130,6 +130,42 @@ TEST_F(AppmgrNotifyTest, ListenerRegisteredDuringTheWaitGetsTheAnnouncementAndEn
     EXPECT_EQ(QxTest_Drain(late).size(), 1u);
 }
 
+// The console and the control server announce at once (an install beside a
+// removal) and wait on the one reply queue: the second announcement must not go
+// out while the first is unanswered, or each could take the other's answer.
+TEST_F(AppmgrNotifyTest, AnnouncementsWaitingAtOnceTakeTurns) {
+    const tQxVosMsgQueueHandle q = Queue("L8");
+    ASSERT_EQ(Qxsys_Appmgr_RegisterListener(q), kqx_ok);
+    std::atomic<bool> overlapped{false};
+    std::atomic<int> answered{0};
+    std::thread listener([&] {
+        while (answered < 2) {
+            const QxTestMsg first = QxTest_Receive(q, 10000);
+            if (first.status != kqx_ok) {
+                return;
+            }
+            // Both announcers start together: a second notice while the first is
+            // unanswered arrives well within this.
+            const QxTestMsg second = QxTest_Receive(q, 1500);
+            if (second.status == kqx_ok) {
+                overlapped = true;
+                Qx_Vos_MsgQueueSend(Qxsys_Appmgr_GetReplyQueue(), kqx_msg_internal, second.subtype, 0, nullptr, 0);
+                ++answered;
+            }
+            Qx_Vos_MsgQueueSend(Qxsys_Appmgr_GetReplyQueue(), kqx_msg_internal, first.subtype, 0, nullptr, 0);
+            ++answered;
+        }
+    });
+    std::thread remover([] { _Appmgr_SendMessages(kqx_appmgr_event_removal_pending, nullptr, 4, 18, true); });
+    EXPECT_EQ(_Appmgr_SendMessages(kqx_appmgr_event_install_pending, nullptr, 3, 18, true), kqx_ok);
+    remover.join();
+    listener.join();
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(QxTest_Receive(Qxsys_Appmgr_GetReplyQueue()).status, kqx_queue_empty);
+    Qxsys_Appmgr_UnregisterListener(q);
+}
+
 TEST_F(AppmgrNotifyTest, AnswerToAnotherAnnouncementEndsTheProcess) {
     EXPECT_DEATH(
         {

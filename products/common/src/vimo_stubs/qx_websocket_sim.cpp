@@ -441,7 +441,10 @@ bool Qx_WebSocket_ReadMessage(sQxWebSocket* ws, void* buffer, uint32_t size, uin
     if (taken) {
         ws->received = m->next;
         *copied = m->length < size ? static_cast<uint32_t>(m->length) : size;
-        memcpy(buffer, m->bytes, *copied);
+        // An empty message has no bytes at all.
+        if (*copied != 0) {
+            memcpy(buffer, m->bytes, *copied);
+        }
         free(m->bytes);
         free(m);
     } else {

@@ -106,6 +106,28 @@ TEST_F(WebSocketTest, FragmentsArriveAsOneMessageAndOneRead) {
     Qx_WebSocket_Close(ws);
 }
 
+// An empty message is a message of no bytes: read as such (no copy from a buffer
+// that was never allocated), and the one after it still arrives.
+TEST_F(WebSocketTest, EmptyMessageReadsAsNoBytesAndTheNextFollows) {
+    sQxWebSocket* ws = OpenConnected(8192);
+    relay_.Command(R"({"cmd":"send","text":""})");
+    ASSERT_FALSE(relay_.WaitEvent("done").empty());
+    relay_.Command(R"({"cmd":"send","text":"next"})");
+    Event e = Wait();
+    ASSERT_EQ(e.rc, kqx_ok);
+    EXPECT_EQ(e.subtype, kqx_ws_event_data);
+    char buf[16] = {};
+    uint32_t copied = 99;
+    EXPECT_TRUE(Qx_WebSocket_ReadMessage(ws, buf, sizeof(buf), &copied));
+    EXPECT_EQ(copied, 0u);
+    for (int i = 0; i < 200 && !Qx_WebSocket_ReadMessage(ws, buf, sizeof(buf), &copied); ++i) {
+        ASSERT_EQ(Wait().rc, kqx_ok);
+    }
+    EXPECT_EQ(copied, 4u);
+    EXPECT_EQ(std::string(buf, copied), "next");
+    Qx_WebSocket_Close(ws);
+}
+
 TEST_F(WebSocketTest, LargeClientFrameReachesThePeerWhole) {
     sQxWebSocket* ws = OpenConnected(8192);
     std::string text = Pattern(130000);
