@@ -372,7 +372,7 @@ static eQxStatus prv_set_time_field(int32_t count, char** words, bool creation) 
     if (rc == kqx_ok && count < 3) {
         Qx_Print_String("Invalid format. Specify alarm-id unix_time.");
         Qx_Print_LineEnd();
-        return Qx_Mftest_Fail(static_cast<int32_t>(QX_MFG_ALARMS_BAD_DATE));
+        return Qx_Mftest_Fail(static_cast<int32_t>(kqx_error));
     }
     if (rc == kqx_ok) {
         const uint32_t value = static_cast<uint32_t>(strtoul(words[2], nullptr, 10));

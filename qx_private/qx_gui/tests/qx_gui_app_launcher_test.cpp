@@ -322,9 +322,9 @@ TEST_F(Launcher, LaterRequestFromAnotherSourceReplacesTheWaitingOne) {
 // control client launches) is replaced by the next request instead of ending the process.
 TEST_F(Launcher, RequestReplacesAWaitingApplicationThatWasRemoved) {
     Foreground(5);
-    EXPECT_EQ(Qx_Gui_Launcher_Launch(6, 0, kqx_launch_source_console, 0, nullptr), QxStatus(11));
+    EXPECT_EQ(Qx_Gui_Launcher_Launch(6, 0, kqx_launch_source_console, 0, nullptr), kqx_pending);
     Qx_Gui_Launcher_SetInstalledCheck([](uint32_t app_id) { return app_id != 6; });
-    EXPECT_EQ(Qx_Gui_Launcher_Launch(8, 0, kqx_launch_source_devbridge, 0, nullptr), QxStatus(11));
+    EXPECT_EQ(Qx_Gui_Launcher_Launch(8, 0, kqx_launch_source_devbridge, 0, nullptr), kqx_pending);
     Post(kqx_launcher_msg_terminate, {5, kqx_term_reason_requested});
     g_released.store(1);
     WaitExit();
