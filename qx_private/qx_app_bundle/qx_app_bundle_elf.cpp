@@ -454,7 +454,7 @@ eQxStatus Qx_AppBundleElf_OpenSectionStreams(tQxAppBundle* bundle) {
     if (prv_reader(bundle, &reader) != kqx_ok || bundle->path == nullptr) {
         return kqx_error;
     }
-    QX_CHECK_AT(reader->streams[0] == nullptr && reader->streams[1] == nullptr, kQxSource, __LINE__);
+    QX_CHECK_AT(reader->streams[0] == nullptr && reader->streams[1] == nullptr, kQxSource, 462);
     reader->streams[0] = Qx_Vfs_Fopen(bundle->path, "rb");
     reader->streams[1] = Qx_Vfs_Fopen(bundle->path, "rb");
     reader->section_cursor = -1;
