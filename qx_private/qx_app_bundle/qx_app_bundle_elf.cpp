@@ -46,18 +46,13 @@ static std::once_flag s_mutex_once;
 static tQxVosMutex s_mutex;
 static std::array<tPrvSlot, kPrvOpenBundles> s_slots{};
 
-namespace {
-struct tPrvLock {
-    tPrvLock() {
-        std::call_once(s_mutex_once,
-                       [] { QX_CHECK_AT(Qx_Vos_MutexCreate(&s_mutex, "AppBundleElf") == kqx_ok, kQxSource, 1); });
-        QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, 2);
-    }
-    ~tPrvLock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_mutex) == kqx_ok, kQxSource, 3); }
-    tPrvLock(const tPrvLock&) = delete;
-    tPrvLock& operator=(const tPrvLock&) = delete;
-};
-}  // namespace
+static void prv_lock() {
+    std::call_once(s_mutex_once,
+                   [] { QX_CHECK_AT(Qx_Vos_MutexCreate(&s_mutex, "AppBundleElf") == kqx_ok, kQxSource, 1); });
+    QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, 2);
+}
+static void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_mutex) == kqx_ok, kQxSource, 3); }
+using tPrvLock = tQxVosCallsLock<prv_lock, prv_unlock>;
 
 tQxAppBundleElfReader* Qx_AppBundleElf_Reader(const tQxAppBundle* bundle) {
     if (bundle == nullptr || bundle->type != kqx_app_bundle_type_elf) {
@@ -459,7 +454,7 @@ eQxStatus Qx_AppBundleElf_OpenSectionStreams(tQxAppBundle* bundle) {
     if (prv_reader(bundle, &reader) != kqx_ok || bundle->path == nullptr) {
         return kqx_error;
     }
-    QX_CHECK_AT(reader->streams[0] == nullptr && reader->streams[1] == nullptr, kQxSource, __LINE__);
+    QX_CHECK_AT(reader->streams[0] == nullptr && reader->streams[1] == nullptr, kQxSource, 462);
     reader->streams[0] = Qx_Vfs_Fopen(bundle->path, "rb");
     reader->streams[1] = Qx_Vfs_Fopen(bundle->path, "rb");
     reader->section_cursor = -1;

@@ -25,14 +25,7 @@ void Qx_AppData_Lock() { QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_VOS_WAIT_FORE
 
 void Qx_AppData_Unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_mutex) == kqx_ok, kQxSource, __LINE__); }
 
-namespace {
-struct tPrvLock {
-    tPrvLock() { Qx_AppData_Lock(); }
-    ~tPrvLock() { Qx_AppData_Unlock(); }
-    tPrvLock(const tPrvLock&) = delete;
-    tPrvLock& operator=(const tPrvLock&) = delete;
-};
-}  // namespace
+using tPrvLock = tQxVosCallsLock<Qx_AppData_Lock, Qx_AppData_Unlock>;
 
 // ---------------------------------------------------------------------------
 // File sources

@@ -23,6 +23,8 @@
 
 static constexpr char kQxSource[] = "qx_private/qx_gui/qx_gui_app_launcher";
 static constexpr uint32_t kLockMs = 10000;
+// Where a take of "LAUNCHER" that outlasts kLockMs ends the process.
+static constexpr uint32_t kLockLine = 70;
 static constexpr uint32_t kEventCategory = 77;
 static constexpr uint32_t kDevBridgeInitialized = 4;
 static constexpr char kQueueFullHelpPath[] = "/kb/message-queue-full";
@@ -66,14 +68,6 @@ tQxLauncherState s_launcher;
 std::atomic<uint32_t> s_foreground_app{QX_LAUNCHER_NO_APP};
 std::atomic<uint32_t> s_last_reason{0};
 char s_help_base[96] = QX_LAUNCHER_DEFAULT_HELP_ADDRESS;
-
-class LauncherLock {
-   public:
-    LauncherLock() { QX_CHECK_AT(Qx_Vos_MutexLock(&s_launcher.mutex, kLockMs) == kqx_ok, kQxSource, 70); }
-    ~LauncherLock() { (void)Qx_Vos_MutexUnlock(&s_launcher.mutex); }
-    LauncherLock(const LauncherLock&) = delete;
-    LauncherLock& operator=(const LauncherLock&) = delete;
-};
 
 bool prv_initialised() { return s_launcher.owner_queue.load() > 0; }
 bool prv_valid_id(uint32_t app_id) { return app_id >= 1 && app_id <= 126; }
@@ -721,7 +715,7 @@ void Qx_Gui_Launcher_Deinit() {
 
 eQxStatus Qx_Gui_Launcher_ProcessEvent(uint16_t type, uint16_t subtype, const void* payload) {
     QX_CHECK_AT(prv_initialised(), kQxSource, 695);
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     eQxStatus result = kqx_msg_not_handled;
     if (type == kqx_msg_proc_state_change) {
         result = prv_process_exit(subtype, payload);
@@ -746,7 +740,7 @@ eQxStatus Qx_Gui_Launcher_Launch(uint32_t app_id, uint32_t mode, uint32_t source
     if (!prv_initialised()) {
         return kqx_not_available;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     return prv_launch(app_id, mode, source, Qx_Vos_GetTimeMs(), animation, argv);
 }
 
@@ -764,7 +758,7 @@ eQxStatus Qx_Gui_Launcher_LaunchAppByUuid(const uint8_t* uuid, char** argv, uint
     }
     uint32_t running = QX_LAUNCHER_NO_APP;
     {
-        LauncherLock lock;
+        tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
         const uint32_t now = Qx_Vos_GetRtcSeconds(nullptr);
         if (s_launcher.rate_count == 0 || now - s_launcher.rate_start > QX_LAUNCHER_RATE_WINDOW_S) {
             s_launcher.rate_count = 0;
@@ -802,7 +796,7 @@ eQxStatus Qx_Gui_Launcher_NotifyAppExited(uint32_t app_id) {
     if (!prv_initialised()) {
         return kqx_not_available;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     tQxLauncherSlot& slot = s_launcher.running;
     if (slot.active == 0 || slot.app_id != app_id || slot.state != kqx_app_state_terminating) {
         return kqx_object_unavailable;
@@ -815,7 +809,7 @@ eQxStatus Qx_Gui_Launcher_TerminateApp(uint32_t app_id) {
     if (!prv_initialised()) {
         return kqx_not_available;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     tQxLauncherSlot& slot = s_launcher.running;
     if (slot.active == 0 || slot.app_id != app_id) {
         return kqx_not_found;
@@ -835,7 +829,7 @@ eQxStatus Qx_Gui_Launcher_ForegroundApp(uint32_t app_id) {
     if (!prv_initialised()) {
         return kqx_not_available;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     tQxLauncherSlot& slot = s_launcher.running;
     QX_CHECK_AT(slot.active != 0 && slot.app_id == app_id, kQxSource, 800);
     if (slot.state >= kqx_app_state_creating && slot.state <= kqx_app_state_background) {
@@ -854,7 +848,7 @@ eQxStatus Qx_Gui_Launcher_BackgroundApp(uint32_t app_id) {
     if (!prv_initialised()) {
         return kqx_not_available;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     tQxLauncherSlot& slot = s_launcher.running;
     if (slot.active == 0 || slot.app_id != app_id) {
         return kqx_object_unavailable;
@@ -873,7 +867,7 @@ uint32_t Qx_Gui_Launcher_GetAppWindow(uint32_t app_id) {
     if (!prv_initialised()) {
         return 0;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     const tQxLauncherSlot& slot = s_launcher.running;
     return slot.active != 0 && slot.app_id == app_id ? slot.window : 0;
 }
@@ -885,7 +879,7 @@ eQxStatus Qx_Gui_Launcher_GetAppQueue(uint32_t app_id, tQxVosMsgQueueHandle* que
     if (!prv_initialised()) {
         return kqx_not_available;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     const tQxLauncherSlot& slot = s_launcher.running;
     if (slot.active != 0 && slot.app_id == app_id && slot.queue > 0) {
         if (queue != nullptr) {
@@ -908,7 +902,7 @@ eQxStatus Qx_Gui_Launcher_GetAppState(uint32_t app_id, uint32_t* state) {
     if (!prv_initialised()) {
         return kqx_not_available;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     const tQxLauncherSlot& slot = s_launcher.running;
     *state = slot.active != 0 && slot.app_id == app_id ? slot.state : 0;
     return kqx_ok;
@@ -918,7 +912,7 @@ uint8_t Qx_Gui_Launcher_GetForegroundAppId() {
     if (!prv_initialised()) {
         return QX_LAUNCHER_NO_APP;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     const tQxLauncherSlot& slot = s_launcher.running;
     return static_cast<uint8_t>(slot.active != 0 && slot.state == kqx_app_state_foreground ? slot.app_id
                                                                                            : QX_LAUNCHER_NO_APP);
@@ -936,7 +930,7 @@ eQxStatus Qx_Gui_Launcher_GetRunningAppId(uint8_t reserved, uint8_t* app_id) {
     if (!prv_initialised()) {
         return kqx_msg_handled;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     const tQxLauncherSlot& slot = s_launcher.running;
     if (slot.active == 0 || slot.state == kqx_app_state_idle || slot.state == kqx_app_state_terminated ||
         slot.state == kqx_app_state_creation_failed) {
@@ -957,7 +951,7 @@ eQxStatus Qx_Gui_Launcher_GetAodTickMode(uint32_t* mode) {
     if (!prv_initialised()) {
         return kqx_not_available;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     const tQxLauncherSlot& slot = s_launcher.running;
     if (!prv_in_front(slot)) {
         return kqx_msg_handled;
@@ -973,7 +967,7 @@ eQxStatus Qx_Gui_Launcher_SetAodTickMode(uint32_t mode) {
     if (!prv_initialised()) {
         return kqx_not_available;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     tQxLauncherSlot& slot = s_launcher.running;
     if (!prv_in_front(slot)) {
         return kqx_msg_handled;
@@ -987,7 +981,7 @@ bool Qx_Gui_Launcher_HasPainted(uint32_t app_id) {
     if (!prv_initialised()) {
         return false;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     const tQxLauncherSlot& slot = s_launcher.running;
     return slot.active != 0 && slot.app_id == app_id && slot.first_frame_painted != 0;
 }
@@ -1000,7 +994,7 @@ eQxStatus Qx_Gui_Launcher_GetAppTimeoutValue(uint32_t* value) {
     if (!prv_initialised()) {
         return kqx_not_available;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     if (s_launcher.running.active == 0) {
         return kqx_msg_handled;
     }
@@ -1014,7 +1008,7 @@ eQxStatus Qx_Gui_Launcher_SetAppTimeoutValue(uint32_t value) {
     if (!prv_initialised()) {
         return kqx_not_available;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     if (s_launcher.running.active == 0) {
         return kqx_msg_handled;
     }
@@ -1026,7 +1020,7 @@ eQxStatus Qx_Gui_Launcher_GetDurations(uint32_t* launch_ms, uint32_t* terminatio
     if (!prv_initialised()) {
         return kqx_not_available;
     }
-    LauncherLock lock;
+    tQxVosLock lock(&s_launcher.mutex, kLockMs, kQxSource, kLockLine);
     if (launch_ms != nullptr) {
         *launch_ms = s_launcher.launch_ms;
     }

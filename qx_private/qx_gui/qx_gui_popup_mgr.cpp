@@ -18,6 +18,7 @@
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "source/pelu/libpelu/event/event_api.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_loop.h"
@@ -237,12 +238,7 @@ namespace {
 
 // Drawing threads touch views only under the window's GL lock; it is recursive,
 // so a pass that runs while a key event already holds it is safe.
-struct tGlLock {
-    tGlLock() { Qx_ServiceSdl_GlContextAcquire(); }
-    ~tGlLock() { Qx_ServiceSdl_GlContextRelease(); }
-    tGlLock(const tGlLock&) = delete;
-    tGlLock& operator=(const tGlLock&) = delete;
-};
+using tGlLock = tQxVosCallsLock<Qx_ServiceSdl_GlContextAcquire, Qx_ServiceSdl_GlContextRelease>;
 
 }  // namespace
 

@@ -27,12 +27,6 @@ static std::array<tQxHandleEntry, QX_WM_MAX_WINDOWS> s_handle_entries;
 static std::array<tQxWmWindow, QX_WM_MAX_WINDOWS> s_records;
 static std::array<bool, QX_WM_MAX_WINDOWS> s_record_used;
 
-QxWmLock::QxWmLock(tQxVosMutex* mutex) : mutex_(mutex) {
-    QX_CHECK_AT(Qx_Vos_MutexLock(mutex_, QX_WM_LOCK_LIMIT_MS) == kqx_ok, kQxSource, 30);
-}
-
-QxWmLock::~QxWmLock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(mutex_) == kqx_ok, kQxSource, 34); }
-
 bool WM_IsSystemApp(uint32_t app_id) { return app_id >= 112 && app_id <= 126; }
 
 bool WM_IsGuiThread() { return g_qx_wm.gui_tid.load() == static_cast<pid_t>(gettid()); }
@@ -858,7 +852,7 @@ void WM_RemoveWindow(tQxWmWindow* w) {
 }
 
 void WM_RemoveDeletedWindows() {
-    QxWmLock frame_lock(&g_qx_wm_frame_mutex);
+    QxWmLockOf<&g_qx_wm_frame_mutex> frame_lock;
     QxWmLock lock;
     if (!g_qx_wm.deletion_pending) {
         return;

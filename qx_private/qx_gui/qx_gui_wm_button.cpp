@@ -112,7 +112,7 @@ eQxStatus WM_ButtonCallback(uint32_t event) {
     const uint32_t kind = event & 0xF8;
     bool wake = false;
     {
-        QxWmLock lock(&g_qx_wm_button_mutex);
+        QxWmLockOf<&g_qx_wm_button_mutex> lock;
         tQxWmButton& b = s_buttons[index];
         wake = !prv_any_current();
         if (b.count < kQueueSize) {
@@ -145,7 +145,7 @@ eQxStatus Qx_WM_InjectButton(uint32_t event) { return WM_ButtonCallback(event); 
 
 void WM_ProcessButtonEvents() {
     QxWmLock wm;
-    QxWmLock lock(&g_qx_wm_button_mutex);
+    QxWmLockOf<&g_qx_wm_button_mutex> lock;
     bool snapshot_taken = false;
     for (uint32_t index = 0; index < kButtons; ++index) {
         tQxWmButton& b = s_buttons[index];
@@ -177,7 +177,7 @@ void WM_ForgetButtonWindow(tQxWmWindow* w) {
 }
 
 void WM_ResetButtonsForTest() {
-    QxWmLock lock(&g_qx_wm_button_mutex);
+    QxWmLockOf<&g_qx_wm_button_mutex> lock;
     for (tQxWmButton& b : s_buttons) {
         b = tQxWmButton{};
     }
@@ -185,12 +185,12 @@ void WM_ResetButtonsForTest() {
 }
 
 uint16_t WM_GetButtonState() {
-    QxWmLock lock(&g_qx_wm_button_mutex);
+    QxWmLockOf<&g_qx_wm_button_mutex> lock;
     return s_state;
 }
 
 tQxWmHandle WM_GetButtonFocusWindow(uint32_t button) {
     QxWmLock wm;
-    QxWmLock lock(&g_qx_wm_button_mutex);
+    QxWmLockOf<&g_qx_wm_button_mutex> lock;
     return button < kButtons && s_buttons[button].focus != nullptr ? s_buttons[button].focus->handle : 0;
 }

@@ -447,7 +447,7 @@ tQxDirtyRect Qx_WM_DrawFrame(tQxWmHandle start_handle, uint32_t target, uint8_t 
     }
     const bool normal = forced == 0 || clear_dirty != 0;
     tQxWmRect all{};
-    QxWmLock frame_lock(&g_qx_wm_frame_mutex);
+    QxWmLockOf<&g_qx_wm_frame_mutex> frame_lock;
     tQxWmWindow* start = nullptr;
     {
         QxWmLock lock;

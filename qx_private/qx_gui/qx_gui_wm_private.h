@@ -66,17 +66,12 @@ extern tQxVosMutex g_qx_wm_button_mutex;    // "WM Button"
 extern tQxVosMutex g_qx_wm_topswipe_mutex;  // "WM Topswipe"
 extern tQxVosMutex g_qx_wm_touch_mutex;     // "WM Touch"
 
-// Scoped "WM" (or "WM Frame"): taken with the 10 s limit whose expiry is fatal.
-class QxWmLock {
-   public:
-    explicit QxWmLock(tQxVosMutex* mutex = &g_qx_wm_mutex);
-    ~QxWmLock();
-    QxWmLock(const QxWmLock&) = delete;
-    QxWmLock& operator=(const QxWmLock&) = delete;
-
-   private:
-    tQxVosMutex* mutex_;
-};
+// Scoped "WM" (or "WM Frame" and the other mutexes above): taken with the 10 s
+// limit whose expiry is fatal, at one place in the window manager's source.
+inline constexpr char kQxWmLockSource[] = "qx_private/qx_gui/qx_gui_wm.cpp";
+template <tQxVosMutex* kMutex>
+using QxWmLockOf = tQxVosTimedLock<kMutex, QX_WM_LOCK_LIMIT_MS, kQxWmLockSource, 30>;
+using QxWmLock = QxWmLockOf<&g_qx_wm_mutex>;
 
 // The window the handle names for the calling application, or null. Under "WM".
 tQxWmWindow* WM_Resolve(tQxWmHandle handle);

@@ -143,7 +143,7 @@ void prv_topswipe(uint32_t* subtype, int32_t x, int32_t y) {
 }
 
 tQxWmTouchRecord* prv_take_buffer() {
-    QxWmLock lock(&g_qx_wm_touch_mutex);
+    QxWmLockOf<&g_qx_wm_touch_mutex> lock;
     tQxWmTouchRecord* left = &s_touch.buffers[s_touch.current];
     s_touch.current ^= 1u;
     return left;
@@ -191,7 +191,7 @@ void prv_deliver(const tQxWmTouchSample& sample) {
     const int16_t x = prv_scale(sample.event.x);
     const int16_t y = prv_scale(sample.event.y);
     {
-        QxWmLock lock(&g_qx_wm_topswipe_mutex);
+        QxWmLockOf<&g_qx_wm_topswipe_mutex> lock;
         if (s_touch.topswipe_enabled) {
             prv_topswipe(&subtype, x, y);
         }
@@ -234,7 +234,7 @@ void WM_RegisterInputCallbacks() {
         (void)Qx_ServiceButton_RegisterInterceptor(WM_ButtonCallback);
         (void)Qx_ServiceSdl_RegisterTouchCallback(prv_shell_touch);
     });
-    QxWmLock lock(&g_qx_wm_topswipe_mutex);
+    QxWmLockOf<&g_qx_wm_topswipe_mutex> lock;
     s_touch.topswipe_enabled = true;
     s_touch.wake_on_touch.store(true);
 }
@@ -325,7 +325,7 @@ void WM_TouchCallback(const tQxWmTouchEvent* touch, uint8_t cover, uint16_t extr
     if (Qx_WM_IsDisplayOn() && !Qx_WM_IsAodActive()) {
         bool wake = false;
         {
-            QxWmLock lock(&g_qx_wm_touch_mutex);
+            QxWmLockOf<&g_qx_wm_touch_mutex> lock;
             wake = WM_TouchRecordInsert(&s_touch.buffers[s_touch.current], touch, cover, extra, time);
         }
         if (wake) {
@@ -474,7 +474,7 @@ void WM_TouchCancelCurrent(uint32_t time, uint8_t also_monitor) {
 
 void WM_ResetTouchState() {
     {
-        QxWmLock lock(&g_qx_wm_touch_mutex);
+        QxWmLockOf<&g_qx_wm_touch_mutex> lock;
         s_touch.buffers[0] = {};
         s_touch.buffers[1] = {};
         s_touch.current = 0;
@@ -489,7 +489,7 @@ void WM_EndCoverSuppression() { s_touch.suppressed.store(false); }
 
 void WM_ResetInputForTest() {
     {
-        QxWmLock lock(&g_qx_wm_touch_mutex);
+        QxWmLockOf<&g_qx_wm_touch_mutex> lock;
         s_touch.buffers[0] = {};
         s_touch.buffers[1] = {};
         s_touch.current = 0;
@@ -500,7 +500,7 @@ void WM_ResetInputForTest() {
     s_touch.wake_on_touch.store(true);
     s_touch.suppressed.store(false);
     {
-        QxWmLock lock(&g_qx_wm_topswipe_mutex);
+        QxWmLockOf<&g_qx_wm_topswipe_mutex> lock;
         s_touch.topswipe_enabled = true;
         s_touch.tracking = false;
         s_touch.fired = false;
@@ -561,7 +561,7 @@ eQxStatus Qx_WM_SetTouchWakeEnabled(uint8_t enabled) {
 }
 
 eQxStatus Qx_WM_SetTopswipeEnabled(uint8_t enabled) {
-    QxWmLock lock(&g_qx_wm_topswipe_mutex);
+    QxWmLockOf<&g_qx_wm_topswipe_mutex> lock;
     s_touch.topswipe_enabled = enabled != 0;
     return kqx_ok;
 }

@@ -53,14 +53,7 @@ static void prv_lock() {
 }
 static void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_ctx.mutex) == kqx_ok, kQxSource, 63); }
 
-namespace {
-struct tQxDictationLock {
-    tQxDictationLock() { prv_lock(); }
-    ~tQxDictationLock() { prv_unlock(); }
-    tQxDictationLock(const tQxDictationLock&) = delete;
-    tQxDictationLock& operator=(const tQxDictationLock&) = delete;
-};
-}  // namespace
+using tQxDictationLock = tQxVosCallsLock<prv_lock, prv_unlock>;
 
 eQxStatus Qxpub_Dictation_Init() {
     if (s_ctx.ready) {

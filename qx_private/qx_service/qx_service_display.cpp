@@ -70,12 +70,7 @@ std::array<tClient, QX_DISPLAY_CLIENTS> s_clients = {};
 void prv_lock() { QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_DISPLAY_LOCK_MS) == kqx_ok, kQxSource, __LINE__); }
 void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_mutex) == kqx_ok, kQxSource, __LINE__); }
 
-struct tPrvLock {
-    tPrvLock() { prv_lock(); }
-    ~tPrvLock() { prv_unlock(); }
-    tPrvLock(const tPrvLock&) = delete;
-    tPrvLock& operator=(const tPrvLock&) = delete;
-};
+using tPrvLock = tQxVosCallsLock<prv_lock, prv_unlock>;
 
 // Runs a window-manager call that may wait for the windows (up to 30 s) without
 // "DISPSVC", so that the windows' own queries of the display are not held up.

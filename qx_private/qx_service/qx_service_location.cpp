@@ -50,19 +50,6 @@ tQxGpsFix s_fix;
 tQxLocationPosition s_position;
 tQxLocationSystemFix s_system_fix;
 
-class Lock {
-public:
-    Lock(tQxVosMutex* mutex, uint32_t line) : mutex_(mutex) {
-        QX_CHECK_AT(Qx_Vos_MutexLock(mutex_, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, line);
-    }
-    ~Lock() { Qx_Vos_MutexUnlock(mutex_); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    tQxVosMutex* mutex_;
-};
-
 uint32_t prv_system_u32(const tQxLocationSystemFix& record, size_t offset) {
     uint32_t v;
     memcpy(&v, record.bytes + offset, sizeof v);
@@ -109,7 +96,7 @@ void prv_on_close(void* context) {
     const uintptr_t index = reinterpret_cast<uintptr_t>(context);
     bool stop = false;
     {
-        Lock svc(&s_svc_lock, __LINE__);
+        tQxVosLock svc(&s_svc_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
         Slot& slot = s_slots[index];
         if (prv_counts_as_gps_user(slot.mode) && s_flags.gps_users > 0) {
             --s_flags.gps_users;
@@ -133,7 +120,7 @@ bool prv_subscribe(uint32_t kind, uint32_t mode, uint32_t min_interval, uint32_t
                    tQxVosMsgQueueHandle queue, void* result, const char* full_message) {
     bool start = false;
     {
-        Lock svc(&s_svc_lock, __LINE__);
+        tQxVosLock svc(&s_svc_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
         uintptr_t index = 0;
         while (index < QX_LOCATION_SLOTS && s_slots[index].channel != 0) {
             ++index;
@@ -167,12 +154,12 @@ bool prv_fix_field(T* out, T tQxGpsFix::*field, bool needs_status) {
         return false;
     }
     {
-        Lock svc(&s_svc_lock, __LINE__);
+        tQxVosLock svc(&s_svc_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
         if (!s_flags.have_fix) {
             return false;
         }
     }
-    Lock dat(&s_dat_lock, __LINE__);
+    tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
     if (needs_status && s_fix.status == 0) {
         return false;
     }
@@ -205,7 +192,7 @@ eQxStatus Qx_ServiceLocation_Init() {
         QX_CHECK_AT(Qx_Vos_MutexCreate(&s_dat_lock, "LocDat") == kqx_ok, kQxSource, __LINE__);
     });
     Qx_ServiceConnGps_SetCallbacks(&kCallbacks, QX_CONN_GPS_SLOT_LOCATION);
-    Lock svc(&s_svc_lock, __LINE__);
+    tQxVosLock svc(&s_svc_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
     for (Slot& slot : s_slots) {
         slot = {};
     }
@@ -219,11 +206,11 @@ void Qx_ServiceLocation_UpdateFix(const tQxGpsFix* fix) {
     }
     uint8_t old_status;
     {
-        Lock dat(&s_dat_lock, __LINE__);
+        tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
         old_status = s_fix.status;
         s_fix = *fix;
     }
-    Lock svc(&s_svc_lock, __LINE__);
+    tQxVosLock svc(&s_svc_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
     s_flags.have_fix = true;
     if (old_status == fix->status) {
         return;
@@ -247,7 +234,7 @@ void Qx_ServiceLocation_OnGpsFix(const tQxGpsFix* fix) {
     tQxLocationCoordinates coordinates;
     uint32_t distance;
     {
-        Lock dat(&s_dat_lock, __LINE__);
+        tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
         s_position.heading_q7 = fix->heading_q7;
         s_position.speed_q7 = static_cast<int32_t>((static_cast<int64_t>(fix->speed_q7) * 66) >> 7);
         s_position.accuracy_q7 = fix->accuracy_q7;
@@ -258,7 +245,7 @@ void Qx_ServiceLocation_OnGpsFix(const tQxGpsFix* fix) {
         distance = prv_system_u32(s_system_fix, 8);
     }
     Qx_ServiceConnGps_FixHook(reinterpret_cast<const tQxConnGpsFix*>(fix));
-    Lock svc(&s_svc_lock, __LINE__);
+    tQxVosLock svc(&s_svc_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
     s_flags.have_position = true;
     if (fix->status == 0) {
         return;
@@ -293,7 +280,7 @@ eQxStatus Qx_ServiceLocation_SetFixAvailable(bool available) {
 bool Qx_ServiceLocation_IsFixAvailable() { return s_fix_available.load(); }
 
 void Qx_ServiceLocation_OnGpsStatus(int32_t status) {
-    Lock dat(&s_dat_lock, __LINE__);
+    tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
     tQxGpsFix copy = s_fix;
     copy.status = static_cast<uint8_t>(status);
     Qx_ServiceLocation_UpdateFix(&copy);
@@ -302,7 +289,7 @@ void Qx_ServiceLocation_OnGpsStatus(int32_t status) {
 void Qx_ServiceLocation_OnSystemFix() {
     tQxLocationSystemFix record;
     {
-        Lock dat(&s_dat_lock, __LINE__);
+        tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
         const tQxConnGpsFix* last = Qx_ServiceConnGps_GetLastFix();
         if (last != nullptr) {
             memcpy(s_system_fix.bytes, last->bytes, sizeof s_system_fix.bytes);
@@ -312,7 +299,7 @@ void Qx_ServiceLocation_OnSystemFix() {
     const uint32_t velocity = prv_system_u32(record, 4);
     const uint32_t distance = prv_system_u32(record, 8);
     const uint32_t now = Qx_Vos_GetTimeSec();
-    Lock svc(&s_svc_lock, __LINE__);
+    tQxVosLock svc(&s_svc_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
     for (Slot& slot : s_slots) {
         if (slot.channel == 0 || slot.kind == kqx_location_position || slot.kind == kqx_location_gps_status) {
             continue;
@@ -344,11 +331,11 @@ bool Qx_ServiceLocation_SubscribeGpsStatus(tQxVosMsgQueueHandle queue, uint8_t* 
     }
     bool have_fix;
     {
-        Lock svc(&s_svc_lock, __LINE__);
+        tQxVosLock svc(&s_svc_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
         have_fix = s_flags.have_fix;
     }
     {
-        Lock dat(&s_dat_lock, __LINE__);
+        tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
         *status = have_fix ? s_fix.status : 0;
     }
     return prv_subscribe(kqx_location_gps_status, 2, 0, 0, queue, status,
@@ -365,11 +352,11 @@ bool Qx_ServiceLocation_SubscribePosition(uint32_t mode, uint32_t min_interval, 
         *position = {};
         bool have_position;
         {
-            Lock svc(&s_svc_lock, __LINE__);
+            tQxVosLock svc(&s_svc_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
             have_position = s_flags.have_position;
         }
         if (have_position) {
-            Lock dat(&s_dat_lock, __LINE__);
+            tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
             *position = s_position.coordinates;
         }
     }
@@ -383,7 +370,7 @@ bool Qx_ServiceLocation_SubscribeVelocity(uint32_t mode, uint32_t min_interval, 
         return false;
     }
     if (velocity != nullptr) {
-        Lock dat(&s_dat_lock, __LINE__);
+        tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
         *velocity = prv_system_u32(s_system_fix, 4);
     }
     return true;
@@ -396,7 +383,7 @@ bool Qx_ServiceLocation_SubscribeLivePace(uint32_t mode, uint32_t min_interval, 
                        "No available livepace queue slot.\r\n")) {
         return false;
     }
-    Lock dat(&s_dat_lock, __LINE__);
+    tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
     *record = s_system_fix;
     return true;
 }
@@ -416,7 +403,7 @@ static uint32_t prv_close_matching(tQxVosMsgQueueHandle queue, uint32_t kind) {
     tQxVosMsgChannelHandle channels[QX_LOCATION_SLOTS] = {};
     uint32_t found = 0;
     {
-        Lock svc(&s_svc_lock, __LINE__);
+        tQxVosLock svc(&s_svc_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
         for (const Slot& slot : s_slots) {
             if (slot.channel != 0 && (kind == 0 || slot.kind == kind) &&
                 Qx_Vos_MsgChannelGetQueue(slot.channel, kqx_msg_location) == queue) {
@@ -455,12 +442,12 @@ bool Qx_ServiceLocation_UnsubscribeAll(tQxVosMsgQueueHandle queue) { return prv_
 
 eQxStatus Qx_ServiceLocation_GetPosition(tQxLocationPosition* snapshot) {
     {
-        Lock svc(&s_svc_lock, __LINE__);
+        tQxVosLock svc(&s_svc_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
         if (!s_flags.have_position || snapshot == nullptr) {
             return kqx_object_unavailable;
         }
     }
-    Lock dat(&s_dat_lock, __LINE__);
+    tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
     *snapshot = s_position;
     return kqx_ok;
 }
@@ -472,12 +459,12 @@ bool Qx_ServiceLocation_GetCoordinates(uint32_t* timestamp, tQxLocationCoordinat
         return false;
     }
     {
-        Lock svc(&s_svc_lock, __LINE__);
+        tQxVosLock svc(&s_svc_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
         if (!s_flags.have_fix) {
             return false;
         }
     }
-    Lock dat(&s_dat_lock, __LINE__);
+    tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
     *timestamp = s_fix.timestamp;
     *coordinates = prv_coordinates(s_fix);
     return true;
@@ -542,7 +529,7 @@ static bool prv_system_value(uint32_t* value, size_t offset, uint32_t shift) {
     if (value == nullptr) {
         return false;
     }
-    Lock dat(&s_dat_lock, __LINE__);
+    tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
     *value = prv_system_u32(s_system_fix, offset) >> shift;
     return true;
 }
@@ -563,7 +550,7 @@ bool Qx_ServiceLocation_GetFixField24(uint32_t* value) {
 }
 
 bool Qx_ServiceLocation_IsGpsOn() {
-    Lock svc(&s_svc_lock, __LINE__);
+    tQxVosLock svc(&s_svc_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
     return s_flags.gps_on;
 }
 
@@ -606,7 +593,7 @@ void Qx_ServiceLocation_FormatCoordinate(uint8_t degrees, uint32_t minutes_q14, 
 
 void Qx_ServiceLocation_RunQueueLoop() {
     {
-        Lock dat(&s_dat_lock, __LINE__);
+        tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
         s_fix = {};
         s_position = {};
         s_system_fix = {};

@@ -78,12 +78,7 @@ tQxHandleTable s_table;
 std::array<tQxHandleEntry, QX_SETTINGS_HANDLES> s_entries;
 std::array<tQxSettingsHandle, QX_SETTINGS_HANDLES> s_slots = {};
 
-struct tPrvLock {
-    tPrvLock() { Qx_SettingsMgr_Lock(); }
-    ~tPrvLock() { Qx_SettingsMgr_Unlock(); }
-    tPrvLock(const tPrvLock&) = delete;
-    tPrvLock& operator=(const tPrvLock&) = delete;
-};
+using tPrvLock = tQxVosCallsLock<Qx_SettingsMgr_Lock, Qx_SettingsMgr_Unlock>;
 
 constexpr uint8_t kSlotInUse = 0x01;
 

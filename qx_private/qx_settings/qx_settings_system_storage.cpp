@@ -10,6 +10,7 @@
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos/qx_vos_timer_utils.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_settings/qx_settings_system_storage";
@@ -28,12 +29,7 @@ uint64_t s_filled = 0;
 std::array<uint8_t, QX_SETTINGS_CACHE_SIZE> s_area = {};
 uint16_t s_next_free = QX_SETTINGS_CACHE_FIRST_OFFSET;
 
-struct tPrvLock {
-    tPrvLock() { Qx_SettingsMgr_Lock(); }
-    ~tPrvLock() { Qx_SettingsMgr_Unlock(); }
-    tPrvLock(const tPrvLock&) = delete;
-    tPrvLock& operator=(const tPrvLock&) = delete;
-};
+using tPrvLock = tQxVosCallsLock<Qx_SettingsMgr_Lock, Qx_SettingsMgr_Unlock>;
 
 void prv_record_assert(uint32_t line, const char* func, const char* expr) {
     ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&QxSystemSettings_StoreWrite), kQxSource, line, func, expr);

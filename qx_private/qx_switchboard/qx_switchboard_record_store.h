@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "qx_private/qx_include/qx_status.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 constexpr const char QX_SWB_RECORD_FOLDER[] = "/system/switchboard/recordstore";
 constexpr const char QX_SWB_DELETE_PENDING_FOLDER[] = "/system/switchboard/recordstore/deletepending";
@@ -101,12 +102,7 @@ void Qx_Switchboard_RecordStore_DumpRefCounts();
 // "switchboard_data", recursive, without a time limit.
 void Qx_Switchboard_RecordStore_Lock();
 void Qx_Switchboard_RecordStore_Unlock();
-struct tQxSwbStoreLock {
-    tQxSwbStoreLock() { Qx_Switchboard_RecordStore_Lock(); }
-    ~tQxSwbStoreLock() { Qx_Switchboard_RecordStore_Unlock(); }
-    tQxSwbStoreLock(const tQxSwbStoreLock&) = delete;
-    tQxSwbStoreLock& operator=(const tQxSwbStoreLock&) = delete;
-};
+using tQxSwbStoreLock = tQxVosCallsLock<Qx_Switchboard_RecordStore_Lock, Qx_Switchboard_RecordStore_Unlock>;
 
 eQxStatus Qx_Switchboard_NotifyRecordStoreChange(uint32_t change_type, uint32_t record_id);
 

@@ -8,6 +8,7 @@
 
 #include "qx_private/qx_include/qx_status.h"
 #include "qx_private/qx_system/qx_handle.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 constexpr uint32_t QX_ALARM_MAX = 17;
 constexpr uint32_t QX_ALARM_ENTRY_SLOTS = 20;  // side-entry slots of the alert strings
@@ -124,12 +125,7 @@ void Qx_UserAlarms_ResetForTest();
 void Qx_UserAlarms_Lock();
 void Qx_UserAlarms_Unlock();
 // Holds "Alarms Mutex" for a scope.
-struct tQxUserAlarmsGuard {
-    tQxUserAlarmsGuard() { Qx_UserAlarms_Lock(); }
-    ~tQxUserAlarmsGuard() { Qx_UserAlarms_Unlock(); }
-    tQxUserAlarmsGuard(const tQxUserAlarmsGuard&) = delete;
-    tQxUserAlarmsGuard& operator=(const tQxUserAlarmsGuard&) = delete;
-};
+using tQxUserAlarmsGuard = tQxVosCallsLock<Qx_UserAlarms_Lock, Qx_UserAlarms_Unlock>;
 // Loads the table and the map, migrating older formats; the map read's status.
 eQxStatus Qx_UserAlarms_Read();
 // True when the start-up check changed the table.

@@ -18,24 +18,6 @@ static constexpr uint8_t kNoApp = static_cast<uint8_t>(QXAPPID_INVALID);
 static tQxVosLazyMutex s_tables_mutex = {{}, {}, "HandleTables"};
 static tQxHandleTable* s_tables = nullptr;
 
-namespace {
-// Holds a table's own mutex for one scope; a lock the host refuses is fatal.
-class prv_TableLock {
-   public:
-    prv_TableLock(tQxHandleTable* table, uint32_t lock_line, uint32_t unlock_line)
-        : m_table(table), m_unlock_line(unlock_line) {
-        QX_CHECK_AT(Qx_Vos_MutexLock(&m_table->mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, lock_line);
-    }
-    ~prv_TableLock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&m_table->mutex) == kqx_ok, kQxSource, m_unlock_line); }
-    prv_TableLock(const prv_TableLock&) = delete;
-    prv_TableLock& operator=(const prv_TableLock&) = delete;
-
-   private:
-    tQxHandleTable* m_table;
-    uint32_t m_unlock_line;
-};
-}  // namespace
-
 static bool prv_is_app(uint32_t app_id) { return app_id >= 1 && app_id <= QXAPPID_LAST_SYSTEM; }
 
 static tQxHandle prv_make_handle(uint32_t index, uint32_t generation) {
@@ -159,7 +141,7 @@ tQxHandle Qx_Handle_Create(tQxHandleTable* table, void* object, uint32_t app_id,
         return kqx_handle_err_not_permitted;
     }
 
-    prv_TableLock lock(table, 256, 271);
+    tQxVosLock lock(&table->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 256);
     tQxHandleQuota* row = prv_quota_row(table, app_id);
     if (row == nullptr) {
         row = prv_quota_row(table, QXAPPID_INVALID);
@@ -204,7 +186,7 @@ void* Qx_Handle_Get(tQxHandleTable* table, tQxHandle handle, uint32_t app_id, ui
     if (entry == nullptr) {
         return nullptr;
     }
-    prv_TableLock lock(table, 277, 279);
+    tQxVosLock lock(&table->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 277);
     if (!prv_passes(entry, handle, app_id)) {
         return nullptr;
     }
@@ -226,7 +208,7 @@ eQxStatus Qx_Handle_Delete(tQxHandleTable* table, tQxHandle handle, uint32_t app
     tQxHandleReleaseFn release = nullptr;
     uint32_t new_generation = 0;
     {
-        prv_TableLock lock(table, 489, 533);
+        tQxVosLock lock(&table->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 489);
         tQxHandleEntry* entry = prv_entry_of(table, handle);
         if (entry != nullptr && (entry->flags & QX_HANDLE_FLAG_SHARED) != 0 &&
             entry->generation == prv_handle_generation(handle) && !Qx_AppId_IsSystem(app_id)) {
@@ -293,7 +275,7 @@ uint32_t Qx_Handle_GetOwner(tQxHandleTable* table, tQxHandle handle) {
     if (table == nullptr || !table->initialised) {
         return QXAPPID_INVALID;
     }
-    prv_TableLock lock(table, 570, 575);
+    tQxVosLock lock(&table->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 570);
     tQxHandleEntry* entry = prv_current_entry(table, handle);
     return entry != nullptr ? entry->owner : QXAPPID_INVALID;
 }
@@ -302,7 +284,7 @@ uint8_t Qx_Handle_GetType(tQxHandleTable* table, tQxHandle handle) {
     if (table == nullptr || !table->initialised) {
         return static_cast<uint8_t>(QXAPPID_INVALID);
     }
-    prv_TableLock lock(table, 585, 590);
+    tQxVosLock lock(&table->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 585);
     tQxHandleEntry* entry = prv_current_entry(table, handle);
     return entry != nullptr ? entry->type : 0;
 }
@@ -315,7 +297,7 @@ tQxHandle Qx_Handle_FindNext(tQxHandleTable* table, tQxHandle position, uint32_t
     if (position > 0) {
         start = static_cast<uint32_t>(position) & QX_HANDLE_INDEX_MASK;  // the slot after position's
     }
-    prv_TableLock lock(table, 601, 610);
+    tQxVosLock lock(&table->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 601);
     for (uint32_t i = start; i < table->count; ++i) {
         const tQxHandleEntry& entry = table->entries[i];
         if ((entry.flags & QX_HANDLE_FLAG_VALID) == 0) {
@@ -339,7 +321,7 @@ tQxHandle Qx_Handle_FromEntry(tQxHandleTable* table, const tQxHandleEntry* entry
     if (entry < table->entries || entry >= table->entries + table->count) {
         return 0;
     }
-    prv_TableLock lock(table, 410, 413);
+    tQxVosLock lock(&table->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 410);
     if ((entry->flags & QX_HANDLE_FLAG_VALID) == 0) {
         return 0;
     }
@@ -350,7 +332,7 @@ uint16_t Qx_Handle_GetInUse(tQxHandleTable* table) {
     if (table == nullptr || !table->initialised) {
         return 0;
     }
-    prv_TableLock lock(table, 445, 446);
+    tQxVosLock lock(&table->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 445);
     return table->in_use;
 }
 
@@ -358,7 +340,7 @@ uint16_t Qx_Handle_GetMaxUsed(tQxHandleTable* table) {
     if (table == nullptr || !table->initialised) {
         return 0;
     }
-    prv_TableLock lock(table, 452, 453);
+    tQxVosLock lock(&table->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 452);
     return table->max_used;
 }
 
@@ -366,7 +348,7 @@ uint16_t Qx_Handle_GetAppCount(tQxHandleTable* table, uint32_t app_id) {
     if (table == nullptr || !table->initialised || app_id == QXAPPID_INVALID) {
         return 0;
     }
-    prv_TableLock lock(table, 464, 473);
+    tQxVosLock lock(&table->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 464);
     tQxHandleQuota* row = prv_quota_row(table, app_id);
     return row != nullptr ? row->held : 0;
 }
@@ -384,7 +366,7 @@ eQxStatus Qx_Handle_CleanupHandlesForApp(uint32_t app_id, tQxHandleTable* table)
     for (uint32_t i = 0; i < table->count; ++i) {
         tQxHandle handle = 0;
         {
-            prv_TableLock lock(table, 291, 294);
+            tQxVosLock lock(&table->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 291);
             const tQxHandleEntry& entry = table->entries[i];
             if ((entry.flags & QX_HANDLE_FLAG_VALID) != 0 && entry.owner == app_id) {
                 handle = prv_make_handle(i, entry.generation);
@@ -415,7 +397,7 @@ void Qx_Handle_Dump(tQxHandleTable* table) {
     if (table == nullptr || !table->initialised) {
         return;
     }
-    prv_TableLock lock(table, 300, 319);
+    tQxVosLock lock(&table->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 300);
     prv_print("Handles: %s\r\n", table->name);
     prv_print("Number of handles: %u, in use: %u, max used: %u, max app: %u  \r\n", table->count, table->in_use,
               table->max_used, table->limit_app);

@@ -77,15 +77,11 @@ void prv_lock(tQxVosMutex* mutex) {
 
 void prv_unlock(tQxVosMutex* mutex) { QX_CHECK_AT(Qx_Vos_MutexUnlock(mutex) == kqx_ok, kQxSource, 4); }
 
+void prv_prop_lock() { prv_lock(&s_appprop_mutex); }
+void prv_prop_unlock() { prv_unlock(&s_appprop_mutex); }
 // Scoped holders, so every return path releases.
-struct tPrvPropLock {
-    tPrvPropLock() { prv_lock(&s_appprop_mutex); }
-    ~tPrvPropLock() { prv_unlock(&s_appprop_mutex); }
-};
-struct tPrvMgrLock {
-    tPrvMgrLock() { prv_lock(&s_appmgr_mutex); }
-    ~tPrvMgrLock() { prv_unlock(&s_appmgr_mutex); }
-};
+using tPrvPropLock = tQxVosCallsLock<prv_prop_lock, prv_prop_unlock>;
+using tPrvMgrLock = tQxVosCallsLock<Qxsys_Appmgr_Lock, Qxsys_Appmgr_Unlock>;
 
 bool prv_valid_index(uint32_t index) { return index >= 1 && index < QXAPPID_INVALID; }
 

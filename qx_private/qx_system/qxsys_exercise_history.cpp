@@ -39,15 +39,12 @@ void prv_make_mutex() {
 }
 
 // The mutex is made by start-up's Init; a caller that comes first makes it itself.
-struct tPrvLock {
-    tPrvLock() {
-        prv_make_mutex();
-        QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
-    }
-    ~tPrvLock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_mutex) == kqx_ok, kQxSource, __LINE__); }
-    tPrvLock(const tPrvLock&) = delete;
-    tPrvLock& operator=(const tPrvLock&) = delete;
-};
+void prv_lock() {
+    prv_make_mutex();
+    QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
+}
+void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_mutex) == kqx_ok, kQxSource, __LINE__); }
+using tPrvLock = tQxVosCallsLock<prv_lock, prv_unlock>;
 
 // The members of an entry in file order. The maximum speed has a name of its own,
 // "ms"; a file written without it loads the speed as 0.

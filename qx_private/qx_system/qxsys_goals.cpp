@@ -37,12 +37,6 @@ static tQxHandleTable s_table;
 static std::array<tQxHandleEntry, QX_GOAL_SUBSCRIPTIONS> s_entries{};
 static tQxHandle s_kv = 0;
 
-namespace {
-struct tGoalsLock : tQxVosLock {
-    tGoalsLock() : tQxVosLock(&s_table.mutex) {}
-};
-}  // namespace
-
 static uint32_t prv_value(uint32_t goal) {
     switch (goal) {
         case kqx_goal_step:
@@ -106,7 +100,7 @@ void Qxsys_Goals_UpdateAll() {
     static constexpr uint32_t kOrder[QX_GOAL_COUNT] = {0, 2, 3, 1, 4, 5, 6};
     for (uint32_t goal : kOrder) {
         uint32_t value = prv_value(goal);
-        tGoalsLock lock;
+        tQxVosLock lock(&s_table.mutex);
         prv_recompute(goal, value);
     }
 }
@@ -117,7 +111,7 @@ eQxStatus Qxpub_Goals_Set(const tQxGoalsRecord* record, uint32_t mask) {
     }
     Qxsys_ActivitySim_Lock();
     {
-        tGoalsLock lock;
+        tQxVosLock lock(&s_table.mutex);
         for (uint32_t goal = 0; goal < QX_GOAL_COUNT; goal++) {
             if ((mask & (1u << goal)) != 0) {
                 s_goals[goal].threshold = record->goals[goal].threshold;
@@ -136,7 +130,7 @@ eQxStatus Qxpub_Goals_Set(const tQxGoalsRecord* record, uint32_t mask) {
 }
 
 bool Qxsys_Goals_SaveToFlash() {
-    tGoalsLock lock;
+    tQxVosLock lock(&s_table.mutex);
     tQxGoalsRecord record{};
     for (uint32_t goal = 0; goal < QX_GOAL_COUNT; goal++) {
         record.goals[goal] = {s_goals[goal].threshold, s_goals[goal].state != kqx_goal_inactive ? 1u : 0u};
@@ -169,7 +163,7 @@ eQxStatus Qxsys_Goals_Init() {
                                "Goals") == kqx_ok,
                 kQxSource, __LINE__);
     {
-        tGoalsLock lock;
+        tQxVosLock lock(&s_table.mutex);
         s_goals.fill({});
         s_subs.fill({});
     }
@@ -200,7 +194,7 @@ uint32_t Qxpub_Goals_GetThreshold(uint32_t goal) { return goal < QX_GOAL_COUNT ?
 uint8_t Qxpub_Goals_GetProgress(uint32_t goal) { return goal < QX_GOAL_COUNT ? s_goals[goal].progress : 0; }
 
 uint32_t Qxpub_Goals_GetPrimary() {
-    tGoalsLock lock;
+    tQxVosLock lock(&s_table.mutex);
     for (uint32_t goal = 0; goal < kQxDailyGoals; goal++) {
         if (s_goals[goal].state != kqx_goal_inactive) {
             return goal;
@@ -213,7 +207,7 @@ eQxStatus Qxpub_Goals_Activate(uint32_t goal) {
     if (goal >= kQxDailyGoals) {
         return kqx_invalid_param;
     }
-    tGoalsLock lock;
+    tQxVosLock lock(&s_table.mutex);
     for (uint32_t k = 0; k < kQxDailyGoals; k++) {
         s_goals[k].state = k == goal ? kqx_goal_in_progress : kqx_goal_inactive;
     }
@@ -228,7 +222,7 @@ void Qxsys_Goals_UpdateProgress(uint32_t goal) {
         return;
     }
     uint32_t value = prv_value(goal);
-    tGoalsLock lock;
+    tQxVosLock lock(&s_table.mutex);
     prv_recompute(goal, value);
     if (s_goals[goal].state == kqx_goal_reached) {
         s_goals[goal].state = kqx_goal_notified;
@@ -238,7 +232,7 @@ void Qxsys_Goals_UpdateProgress(uint32_t goal) {
 
 void Qxsys_Goals_CheckAll() {
     Qxsys_Goals_UpdateAll();
-    tGoalsLock lock;
+    tQxVosLock lock(&s_table.mutex);
     uint32_t bits = 0;
     for (uint32_t goal = 0; goal < QX_GOAL_COUNT; goal++) {
         if (s_goals[goal].state == kqx_goal_reached) {
@@ -253,7 +247,7 @@ void Qxsys_Goals_CheckAll() {
 
 void Qxsys_Goals_UpdateWeeklyAzm() {
     uint32_t value = static_cast<uint16_t>(Qxsys_ActivitySim_GetAzmTotal(1));
-    tGoalsLock lock;
+    tQxVosLock lock(&s_table.mutex);
     tQxGoal* g = &s_goals[kqx_goal_activeZoneMinWeekly];
     if ((g->state == kqx_goal_reached || g->state == kqx_goal_notified) && value < g->threshold) {
         g->state = kqx_goal_in_progress;
@@ -268,7 +262,7 @@ void Qxsys_Goals_UpdateWeeklyAzm() {
 }
 
 static void prv_reset(uint32_t first, uint32_t last) {
-    tGoalsLock lock;
+    tQxVosLock lock(&s_table.mutex);
     for (uint32_t goal = first; goal <= last; goal++) {
         if (s_goals[goal].state != kqx_goal_inactive) {
             s_goals[goal].state = kqx_goal_in_progress;
@@ -287,7 +281,7 @@ static eQxStatus prv_release_nothing(void*) { return kqx_ok; }
 
 // The channel's close step: runs on Unregister and when the owning application ends.
 static void prv_release_subscription(void* ctx) {
-    tGoalsLock lock;
+    tQxVosLock lock(&s_table.mutex);
     tQxGoalSubscription* sub = &s_subs[reinterpret_cast<uintptr_t>(ctx)];
     if (sub->handle > 0) {
         Qx_Handle_Delete(&s_table, sub->handle, QXAPPID_SYSTEM);
@@ -302,7 +296,7 @@ int32_t Qxpub_Goals_Register(tQxVosMsgQueueHandle queue, uint32_t mask) {
     }
     tQxVosMsgChannelHandle unused = 0;
     {
-        tGoalsLock lock;
+        tQxVosLock lock(&s_table.mutex);
         uintptr_t slot = 0;
         while (slot < s_subs.size() && (s_subs[slot].channel > 0 || s_subs[slot].handle > 0)) {
             slot++;
@@ -343,7 +337,7 @@ static tQxGoalSubscription* prv_find(int32_t handle) {
 eQxStatus Qxpub_Goals_Unregister(int32_t handle) {
     int32_t channel = 0;
     {
-        tGoalsLock lock;
+        tQxVosLock lock(&s_table.mutex);
         tQxGoalSubscription* sub = prv_find(handle);
         if (sub == nullptr) {
             return kqx_object_unavailable;
@@ -356,7 +350,7 @@ eQxStatus Qxpub_Goals_Unregister(int32_t handle) {
 void Qxsys_Goals_UnregisterAll() {
     std::array<int32_t, QX_GOAL_SUBSCRIPTIONS> channels{};
     {
-        tGoalsLock lock;
+        tQxVosLock lock(&s_table.mutex);
         for (size_t i = 0; i < s_subs.size(); ++i) {
             channels[i] = s_subs[i].channel;
         }
@@ -372,7 +366,7 @@ eQxStatus Qxpub_Goals_SetMask(int32_t handle, uint32_t mask) {
     if (!prv_mask_ok(mask)) {
         return kqx_invalid_param;
     }
-    tGoalsLock lock;
+    tQxVosLock lock(&s_table.mutex);
     tQxGoalSubscription* sub = prv_find(handle);
     if (sub == nullptr) {
         return kqx_object_unavailable;
@@ -385,7 +379,7 @@ bool Qxpub_Goals_IsRegistered(int32_t handle, bool check) {
     if (!check) {
         return true;
     }
-    tGoalsLock lock;
+    tQxVosLock lock(&s_table.mutex);
     return prv_find(handle) != nullptr &&
            Qx_Handle_Check(&s_table, handle, Qx_Vos_GetCurrentProcessId(), kqx_handle_type_goals) == kqx_ok;
 }

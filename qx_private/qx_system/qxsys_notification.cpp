@@ -51,10 +51,6 @@ tQxutilMsgMgr s_events = {kClientSlots, kqx_msg_notification, kAssertType, s_cli
 std::atomic<tQxNotifRouteFn> s_route_hook{nullptr};
 std::atomic<tQxNotifAodFn> s_aod_hook{nullptr};
 
-struct tStoreLock : tQxVosLock {
-    tStoreLock() : tQxVosLock(&s_lock) {}
-};
-
 // Where each text lives: its length field, its pointer, its place after the
 // secondary message (or 0 for the secondary itself), its maximum and ellipsis.
 enum eAttr { kAttrSecondary, kAttrPrimary, kAttrAppName, kAttrSubtitle, kAttrPositive, kAttrNegative };
@@ -372,7 +368,7 @@ eQxStatus prv_set_text(uint32_t handle, eAttr a, uint32_t total, const void* dat
     if (data == nullptr || chunk == nullptr) {
         return kqx_invalid_param;
     }
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     tQxNotification* n = prv_slot(handle);
     if (n == nullptr) {
         return kqx_invalid_param;
@@ -388,7 +384,7 @@ eQxStatus prv_get_text(uint32_t handle, eAttr a, const char** out) {
     if (out == nullptr) {
         return kqx_invalid_param;
     }
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     *out = nullptr;
     tQxNotification* n = prv_slot(handle);
     if (n == nullptr || !prv_has(n, kqx_notif_locked)) {
@@ -406,7 +402,7 @@ eQxStatus prv_copy_text(uint32_t handle, eAttr a, char* destination, uint32_t* s
     if (destination == nullptr || size == nullptr || *size < 1) {
         return kqx_invalid_param;
     }
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     tQxNotification* n = prv_slot(handle);
     const char* text = n != nullptr ? prv_text(n, a) : nullptr;
     uint16_t length = n != nullptr ? *prv_length_field(n, a) : 0;
@@ -424,7 +420,7 @@ eQxStatus prv_copy_text(uint32_t handle, eAttr a, char* destination, uint32_t* s
 // Runs fn on a valid notification under the lock; 1 for an invalid handle.
 template <typename Fn>
 eQxStatus prv_with(uint32_t handle, Fn fn) {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     tQxNotification* n = prv_slot(handle);
     if (n == nullptr) {
         return kqx_invalid_param;
@@ -434,7 +430,7 @@ eQxStatus prv_with(uint32_t handle, Fn fn) {
 
 template <typename T, typename Fn>
 T prv_read(uint32_t handle, T fallback, Fn fn) {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     tQxNotification* n = prv_slot(handle);
     return n != nullptr ? fn(n) : fallback;
 }
@@ -461,7 +457,7 @@ eQxStatus prv_get_flag_out(uint32_t handle, uint16_t flag, bool* out) {
 }
 
 void prv_client_closed(void* ctx) {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     Qxutil_MsgMgr_RefreshMask(&s_events, static_cast<tQxutilMsgMgrClient*>(ctx));
 }
 
@@ -505,7 +501,7 @@ eQxStatus Qxsys_Notif_Init() {
 }
 
 uint32_t Qxsys_Notif_NotificationGet(uint32_t uid) {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     while (notifInfo.free_head == NOTIF_INVALID_IDX) {
         uint8_t victim = NOTIF_INVALID_IDX;
         for (uint8_t i = notifInfo.alloc_head; i != NOTIF_INVALID_IDX; i = notifInfo.slots[i].next) {
@@ -605,7 +601,7 @@ void Qxsys_Notif_CheckTimeout() {
 }
 
 void Qxsys_Notif_RemoveAll() {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     for (uint8_t i = 0; i < NOTIF_MAX; ++i) {
         tQxNotification* n = &notifInfo.slots[i];
         if (prv_has(n, kqx_notif_in_use)) {
@@ -625,7 +621,7 @@ bool Qxsys_Notif_DismissAll() {
 }
 
 uint32_t Qxsys_Notif_GetLatest() {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     for (uint8_t i = notifInfo.alloc_tail; i != NOTIF_INVALID_IDX; i = notifInfo.slots[i].prev) {
         if (prv_has(&notifInfo.slots[i], kqx_notif_visible)) {
             return notifInfo.slots[i].handle;
@@ -658,7 +654,7 @@ eQxStatus Qxsys_Notif_GetPrevious(uint32_t handle, uint32_t* out_handle) { retur
 eQxStatus Qxsys_Notif_GetNext(uint32_t handle, uint32_t* out_handle) { return prv_neighbour(handle, out_handle, false); }
 
 bool Qxsys_Notif_GetPosition(uint32_t handle, uint32_t* out_position, uint32_t* out_count) {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     bool found = false;
     uint32_t count = 0;
     for (uint8_t i = notifInfo.alloc_tail; i != NOTIF_INVALID_IDX; i = notifInfo.slots[i].prev) {
@@ -677,22 +673,22 @@ bool Qxsys_Notif_GetPosition(uint32_t handle, uint32_t* out_position, uint32_t* 
 }
 
 uint32_t Qxsys_Notif_GetVisibleCount() {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     return notifInfo.visible_count;
 }
 
 uint32_t Qxsys_Notif_GetNewCount() {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     return notifInfo.new_count;
 }
 
 void Qxsys_Notif_ClearNewCount() {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     notifInfo.new_count = 0;
 }
 
 uint32_t Qxsys_Notif_FindByUid(uint32_t uid) {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     for (const tQxNotification& n : notifInfo.slots) {
         if (prv_has(&n, kqx_notif_in_use) && n.uid == uid && n.generation == Qx_ConnectionGeneration) {
             return n.handle;
@@ -702,7 +698,7 @@ uint32_t Qxsys_Notif_FindByUid(uint32_t uid) {
 }
 
 eQxStatus Qxsys_Notif_IsDuplicate(uint32_t handle) {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     tQxNotification* n = prv_slot(handle);
     if (n == nullptr || n->datetime == 0) {
         return kqx_ok;
@@ -729,7 +725,7 @@ eQxStatus Qxsys_Notif_GetAge(uint32_t handle, uint32_t* out_seconds) {
 }
 
 eQxStatus Qxsys_Notif_RegisterClient(tQxVosMsgQueueHandle queue, uint16_t mask) {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     return Qxutil_MsgMgr_RegisterClient(&s_events, prv_client_closed, queue, mask);
 }
 
@@ -738,7 +734,7 @@ eQxStatus Qxsys_Notif_UnregisterClient(tQxVosMsgQueueHandle queue) {
     // found under the lock and closed after it.
     tQxVosMsgChannelHandle channel = 0;
     {
-        tStoreLock lock;
+        tQxVosLock lock(&s_lock);
         for (const tQxutilMsgMgrClient& slot : s_clients) {
             auto c = static_cast<tQxVosMsgChannelHandle>(slot.channel);
             if (c != 0 && Qx_Vos_MsgChannelGetQueue(c, kqx_msg_notification) == queue) {
@@ -751,7 +747,7 @@ eQxStatus Qxsys_Notif_UnregisterClient(tQxVosMsgQueueHandle queue) {
 }
 
 void Qxsys_Notif_PrintAll() {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     for (uint8_t i = notifInfo.alloc_head; i != NOTIF_INVALID_IDX; i = notifInfo.slots[i].next) {
         tQxNotification* n = &notifInfo.slots[i];
         if (!prv_has(n, kqx_notif_visible)) {
@@ -942,14 +938,14 @@ eQxStatus Qxsys_Notif_SetFlag14(uint32_t handle, bool value) { return prv_set_fl
 bool Qxsys_Notif_GetFlag14(uint32_t handle) { return prv_get_flag(handle, kqx_notif_flag14); }
 
 bool Qxsys_Notif_HasText(uint32_t handle) {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     tQxNotification* n = prv_slot(handle);
     QX_CHECK_AT(n != nullptr, kQxSource, __LINE__);
     return prv_has(n, kqx_notif_has_block);
 }
 
 bool Qxsys_Notif_IsCallSlot(uint32_t slot) {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     return slot < NOTIF_MAX && notifInfo.slots[slot].category == NOTIF_CATEGORY_CALL;
 }
 
@@ -979,7 +975,7 @@ eQxStatus Qxsys_Notif_SetAppNameForApp(uint32_t app_key, uint32_t total, const v
     if (data == nullptr || chunk == nullptr) {
         return kqx_invalid_param;
     }
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     uint32_t given = *chunk;
     for (uint8_t i = notifInfo.alloc_head; i != NOTIF_INVALID_IDX;) {
         tQxNotification* n = &notifInfo.slots[i];
@@ -1000,7 +996,7 @@ eQxStatus Qxsys_Notif_SetAppNameForApp(uint32_t app_key, uint32_t total, const v
 }
 
 int32_t Qxsys_Notif_ShareAppName(uint32_t handle) {
-    tStoreLock lock;
+    tQxVosLock lock(&s_lock);
     tQxNotification* n = prv_slot(handle);
     if (n == nullptr) {
         return 0;

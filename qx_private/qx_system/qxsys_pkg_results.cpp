@@ -5,6 +5,7 @@
 #include "products/common/src/vimo_stubs/qx_kv_sim.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_util/qx_uuid.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ tQxInstallResults s_record;
 tQxInstallResult s_scratch[QXSYS_PKG_RESULTS_PER_LIST];
 
 // "PkgMgr" for one operation.
-struct tPrvLock {
-    tPrvLock() { Qxsys_PkgMgr_Lock(); }
-    ~tPrvLock() { Qxsys_PkgMgr_Unlock(); }
-};
+using tPrvLock = tQxVosCallsLock<Qxsys_PkgMgr_Lock, Qxsys_PkgMgr_Unlock>;
 
 tQxInstallResult* prv_list(ePrvList which) {
     return which == kPrvInstalling ? s_record.installing : s_record.failed;

@@ -123,18 +123,57 @@ void Qx_Vos_LazyMutexUnlock(tQxVosLazyMutex* lazy) {
     QX_CHECK_AT(lazy != nullptr && Qx_Vos_MutexUnlock(&lazy->mutex) == kqx_ok, kQxSource, __LINE__);
 }
 
-tQxVosLock::tQxVosLock(tQxVosMutex* mutex) : kind(kqx_vos_lock_mutex), held(false), target(mutex) {
+tQxVosLock::tQxVosLock(tQxVosMutex* mutex) : tQxVosLock(mutex, QX_VOS_WAIT_FOREVER, nullptr, 0) {}
+
+tQxVosLock::tQxVosLock(tQxVosMutex* mutex, uint32_t timeout, const char* fatal_source, uint32_t fatal_line)
+    : kind(kqx_vos_lock_mutex),
+      held(false),
+      target(mutex),
+      timeout_ms(timeout),
+      source(fatal_source),
+      line(fatal_line),
+      lock_fn(nullptr),
+      unlock_fn(nullptr) {
     QX_CHECK_AT(mutex != nullptr, kQxSource, __LINE__);
     Lock();
 }
 
-tQxVosLock::tQxVosLock(tQxVosLazyMutex* lazy) : kind(kqx_vos_lock_lazy), held(false), target(lazy) {
+tQxVosLock::tQxVosLock(tQxVosLazyMutex* lazy)
+    : kind(kqx_vos_lock_lazy),
+      held(false),
+      target(lazy),
+      timeout_ms(QX_VOS_WAIT_FOREVER),
+      source(nullptr),
+      line(0),
+      lock_fn(nullptr),
+      unlock_fn(nullptr) {
     QX_CHECK_AT(lazy != nullptr, kQxSource, __LINE__);
     Lock();
 }
 
-tQxVosLock::tQxVosLock(pthread_mutex_t* host) : kind(kqx_vos_lock_host), held(false), target(host) {
+tQxVosLock::tQxVosLock(pthread_mutex_t* host)
+    : kind(kqx_vos_lock_host),
+      held(false),
+      target(host),
+      timeout_ms(QX_VOS_WAIT_FOREVER),
+      source(nullptr),
+      line(0),
+      lock_fn(nullptr),
+      unlock_fn(nullptr) {
     QX_CHECK_AT(host != nullptr, kQxSource, __LINE__);
+    Lock();
+}
+
+tQxVosLock::tQxVosLock(void (*lock)(), void (*unlock)())
+    : kind(kqx_vos_lock_calls),
+      held(false),
+      target(nullptr),
+      timeout_ms(QX_VOS_WAIT_FOREVER),
+      source(nullptr),
+      line(0),
+      lock_fn(lock),
+      unlock_fn(unlock) {
+    QX_CHECK_AT(lock != nullptr && unlock != nullptr, kQxSource, __LINE__);
     Lock();
 }
 
@@ -148,14 +187,21 @@ void tQxVosLock::Lock() {
     QX_CHECK_AT(!held, kQxSource, 241);
     switch (kind) {
         case kqx_vos_lock_mutex:
-            QX_CHECK_AT(Qx_Vos_MutexLock(static_cast<tQxVosMutex*>(target), QX_VOS_WAIT_FOREVER) == kqx_ok,
-                        kQxSource, __LINE__);
+            if (Qx_Vos_MutexLock(static_cast<tQxVosMutex*>(target), timeout_ms) != kqx_ok) {
+                if (source != nullptr) {
+                    QX_FATAL_AT(source, line);
+                }
+                QX_FATAL_AT(kQxSource, __LINE__);
+            }
             break;
         case kqx_vos_lock_lazy:
             Qx_Vos_LazyMutexLock(static_cast<tQxVosLazyMutex*>(target));
             break;
         case kqx_vos_lock_host:
             QX_CHECK_AT(pthread_mutex_lock(static_cast<pthread_mutex_t*>(target)) == 0, kQxSource, __LINE__);
+            break;
+        case kqx_vos_lock_calls:
+            lock_fn();
             break;
     }
     held = true;
@@ -173,6 +219,9 @@ void tQxVosLock::Unlock() {
             break;
         case kqx_vos_lock_host:
             QX_CHECK_AT(pthread_mutex_unlock(static_cast<pthread_mutex_t*>(target)) == 0, kQxSource, __LINE__);
+            break;
+        case kqx_vos_lock_calls:
+            unlock_fn();
             break;
     }
 }

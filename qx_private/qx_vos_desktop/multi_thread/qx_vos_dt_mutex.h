@@ -47,19 +47,28 @@ void Qx_Vos_LazyMutexLock(tQxVosLazyMutex* lazy);
 void Qx_Vos_LazyMutexUnlock(tQxVosLazyMutex* lazy);
 
 // The one scoped guard for locks, for the OS layer's mutexes and for the host
-// mutexes its own waits are built on alike: taken without a time limit when made,
-// released when the scope ends, so no early return leaves one held. Unlock and
-// Lock release and retake it inside the scope (around a call that must not run
-// under it). A lock or unlock the host refuses ends the process.
+// mutexes its own waits are built on alike: taken when made, released when the
+// scope ends, so no early return leaves one held. Unlock and Lock release and
+// retake it inside the scope (around a call that must not run under it). A lock
+// or unlock the host refuses ends the process.
 enum eQxVosLockKind : uint8_t {
     kqx_vos_lock_mutex = 0,
     kqx_vos_lock_lazy = 1,
     kqx_vos_lock_host = 2,
+    kqx_vos_lock_calls = 3,
 };
 struct tQxVosLock {
+    // Taken without a time limit.
     explicit tQxVosLock(tQxVosMutex* mutex);
     explicit tQxVosLock(tQxVosLazyMutex* lazy);
     explicit tQxVosLock(pthread_mutex_t* host);
+    // Taken within timeout_ms (QX_VOS_WAIT_FOREVER waits without end); a take that
+    // expires or that the host refuses, here or at a retake, ends the process at
+    // the caller's source and line.
+    tQxVosLock(tQxVosMutex* mutex, uint32_t timeout_ms, const char* source, uint32_t line);
+    // A module's lock held through its own lock and unlock functions, which decide
+    // what a failure does.
+    tQxVosLock(void (*lock)(), void (*unlock)());
     ~tQxVosLock();
     tQxVosLock(const tQxVosLock&) = delete;
     tQxVosLock& operator=(const tQxVosLock&) = delete;
@@ -70,12 +79,32 @@ struct tQxVosLock {
     eQxVosLockKind kind;
     bool held;
     void* target;
+    uint32_t timeout_ms;    // kqx_vos_lock_mutex
+    const char* source;     // kqx_vos_lock_mutex: where a failed take ends the process
+    uint32_t line;
+    void (*lock_fn)();      // kqx_vos_lock_calls
+    void (*unlock_fn)();
 };
 
 // Holds a module's lazy mutex for one scope: using tQxMyLock = tQxVosLazyLock<&s_lock>;
 template <tQxVosLazyMutex* kLazy>
 struct tQxVosLazyLock : tQxVosLock {
     tQxVosLazyLock() : tQxVosLock(kLazy) {}
+};
+
+// Holds a module's lock through its own functions for one scope:
+// using tQxMyLock = tQxVosCallsLock<My_Lock, My_Unlock>;
+template <void (*kLock)(), void (*kUnlock)()>
+struct tQxVosCallsLock : tQxVosLock {
+    tQxVosCallsLock() : tQxVosLock(kLock, kUnlock) {}
+};
+
+// Holds a mutex of static storage for one scope within a time limit whose expiry
+// is fatal at the named source and line:
+// using tQxMyLock = tQxVosTimedLock<&g_my_mutex, 1000, kMySource, 42>;
+template <tQxVosMutex* kMutex, uint32_t kTimeoutMs, const char* kSource, uint32_t kLine>
+struct tQxVosTimedLock : tQxVosLock {
+    tQxVosTimedLock() : tQxVosLock(kMutex, kTimeoutMs, kSource, kLine) {}
 };
 
 // Waits on cond, whose mutex the caller holds, for at most timeout_ms (measured on

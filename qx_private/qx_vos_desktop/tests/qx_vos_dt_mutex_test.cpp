@@ -460,4 +460,84 @@ TEST(VosLockDeathTest, UnlockOfReleasedGuardOrLockOfHeldGuardIsFatal) {
         QX_TEST_FATAL_AT("qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex", 241));
 }
 
+// A module's lock taken through its own functions: the guard calls each once per
+// take and release, and never a release it has not taken.
+int s_module_depth = 0;
+int s_module_locks = 0;
+void prv_module_lock() {
+    s_module_depth++;
+    s_module_locks++;
+}
+void prv_module_unlock() {
+    ASSERT_GT(s_module_depth, 0) << "released without a take";
+    s_module_depth--;
+}
+using tModuleLock = tQxVosCallsLock<prv_module_lock, prv_module_unlock>;
+
+TEST(VosLock, GuardOverModuleFunctionsPairsEachTakeWithOneRelease) {
+    s_module_locks = 0;
+    const auto hold = [](bool early_return) {
+        tModuleLock guard;
+        EXPECT_EQ(s_module_depth, 1);
+        if (early_return) {
+            return;
+        }
+        guard.Unlock();
+        EXPECT_EQ(s_module_depth, 0) << "released by Unlock";
+        guard.Lock();
+        EXPECT_EQ(s_module_depth, 1) << "taken again by Lock";
+    };
+    hold(false);
+    EXPECT_EQ(s_module_depth, 0);
+    hold(true);
+    EXPECT_EQ(s_module_depth, 0) << "released by an early return";
+    {
+        tQxVosLock guard(prv_module_lock, prv_module_unlock);
+        guard.Unlock();
+    }
+    EXPECT_EQ(s_module_depth, 0) << "a guard released by Unlock releases nothing more at its end";
+    EXPECT_EQ(s_module_locks, 4);
+}
+
+tQxVosMutex s_timed_mutex;
+constexpr char kCallerSource[] = "qx_private/caller/module";
+using tTimedTestLock = tQxVosTimedLock<&s_timed_mutex, 30, kCallerSource, 70>;
+
+// A timed guard holds like the others while it can take the mutex in time.
+TEST(VosLock, TimedGuardHoldsForItsScope) {
+    ASSERT_EQ(Qx_Vos_MutexCreate(&s_timed_mutex, "Timed"), kqx_ok);
+    {
+        tTimedTestLock guard;
+        EXPECT_EQ(prv_lock_from_other_thread(&s_timed_mutex), kqx_timeout);
+        guard.Unlock();
+        EXPECT_EQ(prv_lock_from_other_thread(&s_timed_mutex), kqx_ok);
+        guard.Lock();
+        EXPECT_EQ(s_timed_mutex.depth, 1u);
+    }
+    EXPECT_EQ(prv_lock_from_other_thread(&s_timed_mutex), kqx_ok);
+    EXPECT_EQ(s_timed_mutex.depth, 0u);
+    EXPECT_EQ(Qx_Vos_MutexDelete(&s_timed_mutex), kqx_ok);
+}
+
+// A take that outlasts its limit, when made or when retaken, ends the process at
+// the caller's own check, not at the OS layer's.
+TEST(VosLockDeathTest, TimedGuardThatExpiresIsFatalAtTheCallersLine) {
+    ASSERT_EQ(Qx_Vos_MutexCreate(&s_timed_mutex, "Timed"), kqx_ok);
+    EXPECT_DEATH(
+        {
+            Holder holder(&s_timed_mutex);
+            tTimedTestLock guard;
+        },
+        QX_TEST_FATAL_AT("qx_private/caller/module", 70));
+    EXPECT_DEATH(
+        {
+            tQxVosLock guard(&s_timed_mutex, 30, "qx_private/caller/other", 12);
+            guard.Unlock();
+            Holder holder(&s_timed_mutex);
+            guard.Lock();
+        },
+        QX_TEST_FATAL_AT("qx_private/caller/other", 12));
+    EXPECT_EQ(Qx_Vos_MutexDelete(&s_timed_mutex), kqx_ok);
+}
+
 }  // namespace

@@ -52,19 +52,13 @@ static void prv_first_start() {
     });
 }
 
-namespace {
-// Holds "GUI Font" for one scope; a lock the host refuses is fatal.
-class prv_FontLock {
-   public:
-    prv_FontLock() {
-        prv_first_start();
-        QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, 110);
-    }
-    ~prv_FontLock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_mutex) == kqx_ok, kQxSource, 111); }
-    prv_FontLock(const prv_FontLock&) = delete;
-    prv_FontLock& operator=(const prv_FontLock&) = delete;
-};
-}  // namespace
+// "GUI Font", made on first use; a lock the host refuses is fatal.
+static void prv_lock() {
+    prv_first_start();
+    QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, 110);
+}
+static void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_mutex) == kqx_ok, kQxSource, 111); }
+using prv_FontLock = tQxVosCallsLock<prv_lock, prv_unlock>;
 
 static tQxGuiFont* prv_from_node(tQxutilListNode* node) { return reinterpret_cast<tQxGuiFont*>(node); }
 

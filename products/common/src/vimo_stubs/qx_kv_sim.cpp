@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -160,23 +161,9 @@ static bool prv_seek_slot(FILE* file, uint16_t key) {
     return fseeko(file, static_cast<off_t>(key) * kQxKvSlotSize, SEEK_SET) == 0;
 }
 
-// Holds a store's mutex for one seek-and-transfer sequence, and the reference
-// that prv_use took, given back after the mutex.
-class tQxKvLock {
-public:
-    explicit tQxKvLock(tQxKvStore* store) : m_store(store) {
-        QX_CHECK_AT(Qx_Vos_MutexLock(&m_store->mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, 163);
-    }
-    ~tQxKvLock() {
-        Qx_Vos_MutexUnlock(&m_store->mutex);
-        prv_release(m_store);
-    }
-    tQxKvLock(const tQxKvLock&) = delete;
-    tQxKvLock& operator=(const tQxKvLock&) = delete;
-
-private:
-    tQxKvStore* m_store;
-};
+// A seek-and-transfer sequence holds the store's mutex, and the reference that
+// prv_use took, given back after the mutex (declared first, so released last).
+using tPrvStoreRef = std::unique_ptr<tQxKvStore, eQxStatus (*)(void*)>;
 
 eQxStatus Qx_Kv_ReadAt(tQxHandle handle, uint16_t key, uint16_t offset, uint16_t size, uint16_t* length,
                        void* buffer) {
@@ -187,7 +174,8 @@ eQxStatus Qx_Kv_ReadAt(tQxHandle handle, uint16_t key, uint16_t offset, uint16_t
     if (store == nullptr) {
         return kqx_invalid_param;
     }
-    tQxKvLock lock(store);
+    tPrvStoreRef ref(store, prv_release);
+    tQxVosLock lock(&store->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 163);
     FILE* file = store->file;
     if (!prv_seek_slot(file, key)) {
         return kqx_error;
@@ -237,7 +225,8 @@ eQxStatus Qx_Kv_Write(tQxHandle handle, uint16_t key, uint16_t length, const voi
     if (store == nullptr) {
         return kqx_invalid_param;
     }
-    tQxKvLock lock(store);
+    tPrvStoreRef ref(store, prv_release);
+    tQxVosLock lock(&store->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 163);
     FILE* file = store->file;
     const uint8_t header[2] = {static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
     if (!prv_seek_slot(file, key) || fwrite(header, 1, sizeof(header), file) != sizeof(header) ||
@@ -261,7 +250,8 @@ eQxStatus Qx_Kv_Delete(tQxHandle handle, uint16_t key) {
     if (store == nullptr) {
         return kqx_invalid_param;
     }
-    tQxKvLock lock(store);
+    tPrvStoreRef ref(store, prv_release);
+    tQxVosLock lock(&store->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 163);
     FILE* file = store->file;
     const uint8_t header[2] = {0xFF, 0xFF};
     if (!prv_seek_slot(file, key) || fwrite(header, 1, sizeof(header), file) != sizeof(header) ||

@@ -28,12 +28,6 @@ static tQxHandleTable s_handles;
 static std::atomic<bool> s_initialised{false};
 static std::atomic<tQxVosMsgQueueHandle> s_notify_queue{0};
 
-// Holds a sensor's mutex for one scope; the mutex is taken without a time limit,
-// so a failure means the host refused it.
-struct prv_SensorLock : tQxVosLock {
-    explicit prv_SensorLock(tQxSensorRecord* record) : tQxVosLock(&record->lock) {}
-};
-
 static tQxSensorRecord* prv_record(uint32_t sensor) {
     if (sensor >= QX_SENSOR_COUNT || !s_initialised.load()) {
         return nullptr;
@@ -67,7 +61,7 @@ void Qx_ServiceSensorHub_ResetForTest() {
         return;
     }
     for (tQxSensorRecord& record : s_sensors) {
-        prv_SensorLock lock(&record);
+        tQxVosLock lock(&record.lock);
         record.frequency = 0;
         record.subscriber = 0;
         memset(&record.batch, 0, sizeof(record.batch));
@@ -96,7 +90,7 @@ eQxStatus Qx_ServiceSensorHub_Register(uint32_t sensor, tQxVosMsgQueueHandle que
         Qx_DebugLog(kQxDebugLogLevel_Error, "SensorHub: register of sensor %u refused", static_cast<unsigned>(sensor));
         return kqx_invalid_param;
     }
-    prv_SensorLock lock(record);
+    tQxVosLock lock(&record->lock);
     if (record->subscriber != 0) {
         return kqx_busy;
     }
@@ -125,7 +119,7 @@ eQxStatus Qx_ServiceSensorHub_Unregister(uint32_t sensor, uint32_t process_id, t
     if (record == nullptr) {
         return kqx_invalid_param;
     }
-    prv_SensorLock lock(record);
+    tQxVosLock lock(&record->lock);
     if (record->subscriber == 0) {
         return kqx_object_unavailable;
     }
@@ -147,7 +141,7 @@ eQxStatus Qx_ServiceSensorHub_Start(uint32_t sensor) {
     }
     uint32_t frequency = 0;
     {
-        prv_SensorLock lock(record);
+        tQxVosLock lock(&record->lock);
         prv_empty_batch(&record->batch);
         frequency = record->frequency;
     }
@@ -167,7 +161,7 @@ eQxStatus Qx_ServiceSensorHub_ReadBatch(uint32_t sensor, tQxSensorBatch* out) {
     if (record == nullptr || out == nullptr) {
         return kqx_invalid_param;
     }
-    prv_SensorLock lock(record);
+    tQxVosLock lock(&record->lock);
     if (record->batch.count == 0) {
         return kqx_object_unavailable;
     }
@@ -181,7 +175,7 @@ eQxStatus Qx_ServiceSensorHub_InjectSample(uint32_t sensor, const tQxSensorBatch
     if (record == nullptr || batch == nullptr) {
         return kqx_invalid_param;
     }
-    prv_SensorLock lock(record);
+    tQxVosLock lock(&record->lock);
     uint32_t held = record->batch.count;
     if (held + batch->count > QX_SENSOR_BATCH_SAMPLES) {
         return kqx_busy;
@@ -202,7 +196,7 @@ uint32_t Qx_ServiceSensorHub_GetPeriodUs(uint32_t sensor) {
     if (record == nullptr) {
         return 0;
     }
-    prv_SensorLock lock(record);
+    tQxVosLock lock(&record->lock);
     return record->frequency == 0 ? 0 : 1000000u / record->frequency;
 }
 
