@@ -165,6 +165,9 @@ class Sensors : public ::testing::Test {
         g_ecg_register_answer = 5;
         g_ecg_samples.clear();
         g_ecg_read_status = kqx_ok;
+        // A test that ends on "no reading" would leave the next one's first
+        // reading unsent.
+        Qx_HeartRateSim_SetValue(QX_HEART_RATE_INITIAL_BPM);
         g_platform = *Qx_Plumoport_Sensor_DefaultPlatform();
         g_platform.motion_register = prv_motion_register;
         g_platform.motion_start = prv_motion_start;
