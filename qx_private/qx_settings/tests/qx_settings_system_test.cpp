@@ -455,6 +455,8 @@ TEST_F(LegacySettings, AFailedWriteKeepsTheLocaleAndTheRecordIsDeletedAnyway) {
     r.U16(46, 0);  // no valid backlight delay
     memcpy(r.bytes + 54, "de_DE", 5);
     ASSERT_EQ(QxTestSettings_Init(), kqx_ok);
+    // From the factory locale: an earlier test in this process may have set another.
+    QxSystemSettings_ResetForTest();
     EXPECT_EQ(QxSystemSettings_ImportLegacyRecord(r.bytes), kqx_error);
     EXPECT_EQ(Get32(kqx_system_setting_locale), Pack("enus"));
     EXPECT_EQ(Get32(kqx_system_setting_clockType), 1u) << "writes after the failure still happen";
