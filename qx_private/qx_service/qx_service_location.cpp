@@ -192,6 +192,11 @@ eQxStatus Qx_ServiceLocation_Init() {
         QX_CHECK_AT(Qx_Vos_MutexCreate(&s_dat_lock, "LocDat") == kqx_ok, kQxSource, __LINE__);
     });
     Qx_ServiceConnGps_SetCallbacks(&kCallbacks, QX_CONN_GPS_SLOT_LOCATION);
+    {
+        // A start knows no fix yet, and so no GPS status.
+        tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
+        s_fix = {};
+    }
     tQxVosLock svc(&s_svc_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);
     for (Slot& slot : s_slots) {
         slot = {};
