@@ -465,8 +465,10 @@ TEST_F(RunJsSimControl, CompanionMessagesRoundTripThroughCborBothWays) {
         " console.log('echo ready');";
     ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a0a", "Echo", script}));
     Launch(1);
+    // The script has run once it says so; the switcher's "Launch complete" line
+    // is not waited for, as a launch that comes to the front before its next
+    // frame never logs it.
     ASSERT_TRUE(WaitCount("echo ready", 1)) << sim_.output;
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "App_id 1 Launch complete", kWaitMs)) << sim_.output;
     const std::string out =
         RunCompanion(1, {"{7: \"an integer key\"}", "{\"name\": \"watch\", \"list\": [1, 2, 3], \"7\": \"seven\", "
                                                    "\"raw\": b\"\\x01\\x02\\x03\"}"});
