@@ -10,27 +10,6 @@
 # A header of an upper layer that a lower one needs is split or reached through
 # a hook, as the link check asks of libraries.
 
-# Upward includes the tree has today, each to be replaced by a hook: "file=header",
-# paths from the top of the tree. A file listed here may include that header
-# only; anything new still fails.
-set(QX_INCLUDE_UPWARD_ALLOWED
-  # The display and the device notices tell the control server directly.
-  qx_private/qx_gui/qx_gui_wm_display.cpp=products/common/src/vimo_stubs/qx_sim_control_server.h
-  products/common/src/vimo_stubs/qx_sim_control_server_notify.cpp=products/common/src/vimo_stubs/qx_sim_control_server.h
-  # The simulated activity device reads the goals service.
-  products/common/src/vimo_stubs/qx_activity_sim.cpp=qx_private/qx_system/qxsys_goals.h
-  # The simulator's console table reads the start-up options.
-  products/common/src/vimo_stubs/test_commands/qxsys_mfgSimXmlTable.cpp=products/common/src/vimo_stubs/qx_sim_startup.h
-  # Tests that borrow an upper layer's helpers.
-  qx_private/qx_system/tests/qx_alarm_mgr_test.cpp=products/common/src/qx_apps/switcher/switcher_strings.h
-  products/common/src/vimo_stubs/tests/qx_service_sdl_input_test.cpp=qx_private/qx_gui/qx_gui_app_launcher.h
-  products/common/src/vimo_stubs/tests/qx_service_key_test.cpp=qx_private/qx_gui/qx_gui_app_launcher.h
-  source/pelu/libpelu/event/tests/event_dynamic_text_test.cpp=products/common/src/qx_gui/tests/qx_gui_font_test_env.h
-  source/pelu/libpelu/graphics/tests/graphics_text_test.cpp=products/common/src/qx_gui/tests/qx_gui_font_test_env.h
-  source/pelu/libpelu/svgml/tests/svgml_attributes_test.cpp=products/common/src/qx_gui/tests/qx_gui_font_test_env.h
-  source/pelu/libpelu/svgml/tests/svgml_text_test.cpp=products/common/src/qx_gui/tests/qx_gui_font_test_env.h
-  source/pelu/libpelu/svgml/tests/canvas_text_test.cpp=products/common/src/qx_gui/tests/qx_gui_font_test_env.h)
-
 # Where SDL, GL and EGL headers may be included: the window shell and the
 # renderer, and their own tests and benchmarks, which drive the window and GL
 # directly. This is the whole rule: nothing else is let off.
@@ -203,7 +182,7 @@ function(qx_check_includes)
         continue()
       endif()
       _qx_layer_index(${_hlayer} _other)
-      if(_other GREATER _own AND NOT "${_f}=${_i}" IN_LIST QX_INCLUDE_UPWARD_ALLOWED)
+      if(_other GREATER _own)
         string(APPEND _errors "  '${_f}' (${_flayer}) includes '${_i}' (${_hlayer})\n")
       endif()
     endforeach()

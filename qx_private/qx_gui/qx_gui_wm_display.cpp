@@ -1,7 +1,7 @@
 // Display on, off and always-on: requested by the display service and the idle
 // policy, carried out by the GUI thread between frames.
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
-#include "products/common/src/vimo_stubs/qx_sim_control_server.h"
+#include "products/common/src/vimo_stubs/qx_sim_control_server_notify.h"
 #include "qx_private/qx_gui/qx_gui_wm_private.h"
 #include "qx_private/qx_service/qx_service_display.h"
 #include "qx_private/qx_system/qxsys_app_idle.h"

@@ -5,19 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "qx_private/qx_include/qx_goal_types.h"
 #include "qx_private/qx_include/qx_status.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
-
-// The goals, by index.
-enum eQxGoalType : uint32_t {
-    kqx_goal_step = 0,
-    kqx_goal_calorie = 1,
-    kqx_goal_distance = 2,
-    kqx_goal_altitude = 3,
-    kqx_goal_activeMin = 4,
-    kqx_goal_activeZoneMinDaily = 5,
-    kqx_goal_activeZoneMinWeekly = 6,
-};
 
 enum eQxGoalState : uint32_t {
     kqx_goal_inactive = 0,

@@ -30,6 +30,8 @@ void FakeLauncher_SetQueue(tQxVosMsgQueueHandle queue) {
 
 uint32_t FakeLauncher_StopRequests() { return s_stops.load(); }
 
+uint16_t FakeLauncher_StopSubtype() { return kqx_launcher_msg_stop; }
+
 eQxStatus Qx_Gui_Launcher_Init(tQxVosMsgQueueHandle owner_queue) {
     s_queue = owner_queue;
     return kqx_ok;

@@ -8,6 +8,8 @@
 // The queue that receives the launcher's messages (0: none, requests are only counted).
 void FakeLauncher_SetQueue(tQxVosMsgQueueHandle queue);
 uint32_t FakeLauncher_StopRequests();
+// The subtype of the stop request posted to that queue.
+uint16_t FakeLauncher_StopSubtype();
 
 // Launches: the answer the fake gives (default 18, launcher stopped), and what the
 // last launch and terminate request asked for.

@@ -60,3 +60,5 @@ eQxStatus Switcher_Strings_GetIndexed(uint32_t string_id, uint32_t* length) {
 
 uint32_t Switcher_Strings_Count() { return SWITCHER_SYSTEM_STRING_COUNT; }
 uint32_t Switcher_Strings_DataSize() { return SWITCHER_SYSTEM_STRING_DATA_SIZE; }
+
+const char* FakeSwitcherStrings_Get(uint32_t string_id) { return Switcher_Strings_Get(string_id); }

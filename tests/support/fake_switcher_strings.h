@@ -4,3 +4,5 @@
 
 void FakeSwitcherStrings_Set(uint32_t string_id, const char* text);
 void FakeSwitcherStrings_Clear();
+// The text set for an id, null when none: the form a module's string hook takes.
+const char* FakeSwitcherStrings_Get(uint32_t string_id);

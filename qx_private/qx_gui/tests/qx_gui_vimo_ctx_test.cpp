@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
-#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
+#include "tests/support/qx_test_fonts.h"
 
 namespace {
 

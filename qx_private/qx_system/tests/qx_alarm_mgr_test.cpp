@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "products/common/src/qx_apps/switcher/switcher_strings.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_system/qx_alarms.h"
 #include "qx_private/qx_system/tests/qx_alarm_test_env.h"
@@ -596,7 +595,7 @@ TEST_F(Countdown, ReprogramOfARunningTimerKeepsItsElapsedTime) {
 TEST_F(Countdown, LabelsGivenEmptyAndDefault) {
     static const tQxAlarmMgrHooks hooks = {[]() -> uint8_t { return QXAPPID_INVALID; },
                                            [](uint32_t, tQxVosMsgQueueHandle*) { return kqx_not_available; },
-                                           Switcher_Strings_Get};
+                                           FakeSwitcherStrings_Get};
     Qx_AlarmMgr_SetHooks(&hooks);
     FakeSwitcherStrings_Set(QX_COUNTDOWN_LABEL_STRING_BEFORE, "Timer ");
     FakeSwitcherStrings_Set(QX_COUNTDOWN_LABEL_STRING_AFTER, "!");

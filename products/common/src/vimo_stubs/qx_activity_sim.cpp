@@ -4,8 +4,8 @@
 
 #include "products/common/src/vimo_stubs/qx_heart_rate_sim.h"
 #include "products/common/src/vimo_stubs/qx_user_profile_sim.h"
+#include "qx_private/qx_include/qx_goal_types.h"
 #include "qx_private/qx_system/qx_hr_zones.h"
-#include "qx_private/qx_system/qxsys_goals.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 

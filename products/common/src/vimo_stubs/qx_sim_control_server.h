@@ -3,6 +3,7 @@
 // websocket and may stream its display.
 #include <cstdint>
 
+#include "products/common/src/vimo_stubs/qx_sim_control_server_notify.h"
 #include "qx_private/qx_include/qx_status.h"
 
 struct tQxJsonRpcCtx;
@@ -61,8 +62,3 @@ void Qx_SimControlServer_NotifyAppCommFile(uint32_t app_id, uint32_t file_id, co
 // The launcher's state record {app id, state, animation, termination reason
 // index}: posted to "SimControlNotif" when it exists. Null is fatal.
 void Qx_SimControlServer_NotifyAppStatus(const uint32_t* record);
-
-// The always-on display was entered (20) or left (21): posted as kqx_msg_window
-// with the code as subtype to "SimControlNotif" when it exists; the post's status,
-// or the code when there is no queue.
-eQxStatus Qx_SimControlServer_NotifyDisplay(uint32_t code);

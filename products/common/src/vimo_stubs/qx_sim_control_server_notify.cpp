@@ -1,6 +1,7 @@
 // Display notices for the control server's notification thread. Kept apart from
 // the server so that a stand-in server (tests) still gets them.
-#include "products/common/src/vimo_stubs/qx_sim_control_server.h"
+#include "products/common/src/vimo_stubs/qx_sim_control_server_notify.h"
+
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"

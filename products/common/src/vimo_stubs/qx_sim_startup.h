@@ -33,8 +33,6 @@ struct tQxSimOptions {
     uint16_t control_port;
 };
 
-// 1 in app autotest mode ("--simulator-app-autotest" without "--simulator-autotest").
-extern int simulator_app_autotest;
 // The options of this run, and the autotest input folder computed at start.
 extern tQxSimOptions qx_sim_options;
 extern char qx_sim_autotest_input[QX_SIM_AUTOTEST_INPUT_SIZE];

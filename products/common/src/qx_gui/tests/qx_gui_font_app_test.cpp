@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
+#include "tests/support/qx_test_fonts.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "products/common/src/qx_gui/qx_gui_font_ftsystem.h"
 #include "products/common/src/qx_gui/qx_gui_font_table.h"
-#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
+#include "tests/support/qx_test_fonts.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "products/common/src/vimo_stubs/qx_sim_startup.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_mftest_records.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"

@@ -56,5 +56,9 @@ eQxStatus Qx_MfgCmd_xmlevent(int32_t count, char** words);
 eQxStatus Qx_MfgCmd_xmlget(int32_t count, char** words);
 eQxStatus Qx_MfgCmd_xmlset(int32_t count, char** words);
 eQxStatus Qx_MfgCmd_xmltap(int32_t count, char** words);
+// The application autotest number: 1 in app autotest mode. Start-up sets it from
+// "--simulator-app-autotest" (without "--simulator-autotest"), "app-autotest" N
+// from the console.
+extern int simulator_app_autotest;
 // "app-autotest" N: sets the application autotest number.
 eQxStatus Qx_MfgCmd_app_autotest(int32_t count, char** words);

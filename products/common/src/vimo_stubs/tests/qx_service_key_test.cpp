@@ -5,7 +5,6 @@
 
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
-#include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/fake_launcher.h"
@@ -141,7 +140,7 @@ TEST_F(ServiceKey, WindowClosedAsksTheLauncherToStopEvenWithoutSubscribers) {
     tReceived r = Receive(launcher_);
     ASSERT_EQ(r.status, kqx_ok);
     EXPECT_EQ(r.type, kqx_msg_launcher);
-    EXPECT_EQ(r.subtype, kqx_launcher_msg_stop);
+    EXPECT_EQ(r.subtype, FakeLauncher_StopSubtype());
     EXPECT_EQ(r.length, 0u);
 }
 

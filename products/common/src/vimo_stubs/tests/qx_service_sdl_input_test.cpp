@@ -15,7 +15,6 @@
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "qx_private/qx_include/qx_msg_types.h"
-#include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/qx_test_wait.h"
@@ -340,7 +339,7 @@ TEST_F(WindowInput, ClosingTheWindowAsksTheLauncherToStop) {
     ASSERT_EQ(Qx_Vos_MsgQueueReceive(launcher, 5000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
               kqx_ok);
     EXPECT_EQ(type, kqx_msg_launcher);
-    EXPECT_EQ(subtype, kqx_launcher_msg_stop);
+    EXPECT_EQ(subtype, FakeLauncher_StopSubtype());
     Qx_ServiceKey_Deinit();
     FakeLauncher_SetQueue(0);
     Qx_Vos_MsgQueueDelete(launcher);

@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
-#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
+#include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/event/pelu.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
-#include "source/pelu/libpelu/event/event_default.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
+#include "tests/support/qx_test_fonts.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
-#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
 #include "source/pelu/libpelu/graphics/graphics_select.h"
 #include "source/pelu/libpelu/graphics/graphics_text.h"
 #include "source/pelu/libpelu/graphics/tests/graphics_test_env.h"
+#include "tests/support/qx_test_fonts.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
-#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
 #include "source/pelu/libpelu/graphics/graphics_text.h"
 #include "source/pelu/libpelu/graphics/tests/graphics_test_env.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
 #include "source/pelu/libpelu/text/text_measure.h"
+#include "tests/support/qx_test_fonts.h"
 
 namespace {
 

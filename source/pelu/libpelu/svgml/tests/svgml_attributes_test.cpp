@@ -6,10 +6,10 @@
 #include <string>
 
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
-#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
 #include "qx_private/qx_gui/qx_gui_vimo_ctx.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
 #include "source/pelu/libpelu/svgml/tests/svgml_attr_test.h"
+#include "tests/support/qx_test_fonts.h"
 
 namespace {
 

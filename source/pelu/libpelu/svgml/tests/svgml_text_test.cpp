@@ -8,12 +8,12 @@
 #include <string>
 
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
-#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
 #include "source/pelu/libpelu/svgml/parse_svgml.h"
 #include "source/pelu/libpelu/svgml/svgml_attributes.h"
 #include "source/pelu/libpelu/svgml/svgml_record.h"
 #include "source/pelu/libpelu/svgml/tests/svgml_attr_test.h"
 #include "source/pelu/libpelu/text/text_shaper.h"
+#include "tests/support/qx_test_fonts.h"
 
 namespace {
 

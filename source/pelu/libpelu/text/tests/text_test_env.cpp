@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "products/common/src/qx_gui/qx_gui_font_ft.h"
-#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
 #include "qx_private/qx_gui/qx_gui_vimo_localtime_r.h"
 #include "source/pelu/libpelu/text/text_shaper.h"
+#include "tests/support/qx_test_fonts.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "products/common/src/qx_gui/qx_gui_font_ft.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
@@ -15,12 +16,11 @@
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
 #include "source/pelu/libpelu/event/tests/event_test_env.h"
-#include "products/common/src/qx_gui/qx_gui_font_ft.h"
-#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
-#include "source/pelu/libpelu/text/text_shaper.h"
 #include "source/pelu/libpelu/svgml/parse_text.h"
 #include "source/pelu/libpelu/svgml/svgml_text.h"
+#include "source/pelu/libpelu/text/text_shaper.h"
+#include "tests/support/qx_test_fonts.h"
 #include "tests/support/qx_test_js_env.h"
 
 namespace {

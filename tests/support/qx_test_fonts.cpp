@@ -1,4 +1,4 @@
-#include "products/common/src/qx_gui/tests/qx_gui_font_test_env.h"
+#include "tests/support/qx_test_fonts.h"
 
 #include <gtest/gtest.h>
 
