@@ -67,6 +67,21 @@ class SwitcherStartupSim : public ::testing::Test {
         return answer;
     }
 
+    // The attribute's value once it is the one wanted, or its last value: the
+    // switcher hides or shows its view when the transition ends, a moment after
+    // the screen already shows the new picture.
+    std::string AttributeUntil(const std::string& id, const std::string& name, const std::string& wanted) {
+        std::string value;
+        for (int i = 0; i < kTries; ++i) {
+            value = Attribute(id, name);
+            if (value == wanted) {
+                break;
+            }
+            QxSim_Drain(&sim_, 100);
+        }
+        return value;
+    }
+
     // A simulator with no clock face at its prompt, showing the no-clock page,
     // its screen kept lit: the daily schedules would dim or darken it by the
     // hour of the day.
@@ -103,13 +118,13 @@ TEST_F(SwitcherStartupSim, AnApplicationStartedWithoutAClockFaceShowsOverTheNoCl
     ASSERT_NE(Console("apps install " + zip).find("PASS"), std::string::npos) << sim_.output;
     ASSERT_NE(Console("apps launch 1").find("PASS"), std::string::npos) << sim_.output;
     EXPECT_EQ(CentreUntil("app", red), red) << QxSim_WithoutLogRecords(sim_.output);
-    EXPECT_EQ(Attribute("view", "visibility"), "hidden");
+    EXPECT_EQ(AttributeUntil("view", "visibility", "hidden"), "hidden");
 
     // The mode button ends the application: the switcher and its no-clock page
     // are drawn again.
     Console("tact bcm");
     EXPECT_EQ(CentreUntil("back", black), black);
-    EXPECT_EQ(Attribute("view", "visibility"), "visible");
+    EXPECT_EQ(AttributeUntil("view", "visibility", "visible"), "visible");
     EXPECT_EQ(Attribute("no-clock", "display"), "inline");
 }
 
