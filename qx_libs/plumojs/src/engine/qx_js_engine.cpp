@@ -100,6 +100,7 @@ struct tEngine {
     uint64_t peak = 0;
     bool limit_gc = false;
     bool budget_armed = false;  // the C heap trigger follows the scripts (see prv_arm_budget)
+    uint64_t natives_pending = 0;  // objects whose native pointer waits for its free function
     uint64_t gc_trigger = 0;  // scripts' bytes that start a limit-triggered collection
     bool out_of_memory = false;
     tQxJsFreeUnusedMemoryCallback free_unused = nullptr;
@@ -460,6 +461,9 @@ void prv_native_finalize(JS::GCContext*, JSObject* obj) {
     if (info.isUndefined() || ptr.isUndefined()) {
         return;
     }
+    if (t_engine != nullptr && t_engine->natives_pending != 0) {
+        --t_engine->natives_pending;
+    }
     const tQxJsNativeInfo* type = static_cast<const tQxJsNativeInfo*>(info.toPrivate());
     if (type != nullptr && type->free_cb != nullptr) {
         type->free_cb(ptr.toPrivate());
@@ -780,6 +784,10 @@ void Qx_JsEngine_Destroy() {
         // removes its compartment and zone.
         JS_SetGCParameter(cx, JSGC_MAX_BYTES, 0xFFFFFFFFu);
         JS_GC(cx);
+    }
+    // An object that outlived the collection would be finalised later, when
+    // the port its free function uses is gone: such a runtime ends now.
+    if (keep && e->natives_pending == 0) {
         t_kept.cx = cx;
         memcpy(t_kept.names, e->names, sizeof(t_kept.names));
         t_kept.name_ids = std::move(e->name_ids);
@@ -1332,8 +1340,13 @@ bool Qx_JsEngine_SetNative(tQxJsValue object, void* native, const tQxJsNativeInf
     if (o == nullptr || JS::GetClass(o) != &kNativeClass) {
         return false;
     }
+    const bool first = JS::GetReservedSlot(o, kNativeSlotInfo).isUndefined() ||
+                       JS::GetReservedSlot(o, kNativeSlotPointer).isUndefined();
     JS::SetReservedSlot(o, kNativeSlotPointer, JS::PrivateValue(native));
     JS::SetReservedSlot(o, kNativeSlotInfo, JS::PrivateValue(const_cast<tQxJsNativeInfo*>(info)));
+    if (first && t_engine != nullptr) {
+        ++t_engine->natives_pending;
+    }
     return true;
 }
 
