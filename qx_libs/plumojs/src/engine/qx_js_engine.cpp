@@ -86,6 +86,7 @@ struct tEngine {
     tQxJsEngineHooks hooks = {};
     std::unique_ptr<tJobQueue> jobs;
     JSString* names[kPlumoMagicStringCount + 1 + kPlumoEngineNameCount] = {};
+    uint32_t malloc_threshold_base = 0;  // the engine's default, before the budget's setting
     std::unordered_map<JSString*, uint32_t> name_ids;
     std::unordered_map<std::string, uint32_t> name_text_ids;
     uint64_t budget = 0;
@@ -98,6 +99,8 @@ struct tEngine {
     bool measure_due = false;
     uint64_t peak = 0;
     bool limit_gc = false;
+    bool budget_armed = false;  // the C heap trigger follows the scripts (see prv_arm_budget)
+    uint64_t natives_pending = 0;  // objects whose native pointer waits for its free function
     uint64_t gc_trigger = 0;  // scripts' bytes that start a limit-triggered collection
     bool out_of_memory = false;
     tQxJsFreeUnusedMemoryCallback free_unused = nullptr;
@@ -116,6 +119,28 @@ struct tEngine {
 thread_local tEngine* t_engine = nullptr;
 std::once_flag s_init_once;
 std::atomic<uint32_t> s_live_contexts{0};
+
+constexpr uint32_t kNameSlots = kPlumoMagicStringCount + 1 + kPlumoEngineNameCount;
+
+// The runtime of the thread's last context, emptied when that context ended:
+// its engine, self-hosted code and pinned names, and no object of the scripts
+// that ran in it. The thread's next context takes it and builds a new global
+// (a realm of its own with fresh built-ins) in it instead of starting a
+// runtime. It ends with its thread.
+struct tKeptRuntime {
+    JSContext* cx = nullptr;
+    JSString* names[kNameSlots] = {};
+    std::unordered_map<JSString*, uint32_t> name_ids;
+    std::unordered_map<std::string, uint32_t> name_text_ids;
+    uint32_t malloc_threshold_base = 0;  // the engine's own setting, restored for the next start
+    ~tKeptRuntime() {
+        if (cx != nullptr) {
+            JS_DestroyContext(cx);
+            --s_live_contexts;
+        }
+    }
+};
+thread_local tKeptRuntime t_kept;
 
 tSlot& prv_slot(tEngine* e, uint32_t index) { return e->chunks[index / kChunk][index % kChunk]; }
 
@@ -284,6 +309,16 @@ bool prv_check_budget(tEngine* e) {
     uint64_t bytes = prv_malloc_bytes(e->cx);
     e->malloc_used = bytes > e->malloc_baseline ? bytes - e->malloc_baseline : 0;
     uint64_t used = prv_used(e);
+    if (used > e->budget) {
+        // The measurement comes at a safe point after the collection that
+        // asked for it, so it may count garbage made since: the heap is only
+        // exhausted when a collection cannot make room.
+        JS_GC(e->cx);
+        e->measure_due = false;
+        bytes = prv_malloc_bytes(e->cx);
+        e->malloc_used = bytes > e->malloc_baseline ? bytes - e->malloc_baseline : 0;
+        used = prv_used(e);
+    }
     if (used > e->peak) {
         e->peak = used;
     }
@@ -298,6 +333,20 @@ void prv_on_gc(JSContext* cx, JSGCStatus status, JS::GCReason, void* data) {
     if (status == JSGC_END) {
         e->measure_due = true;
         JS_RequestInterruptCallback(cx);
+    }
+}
+
+// The C heap trigger sits at what survived the last collection times the
+// engine's growth factor, with no floor: its default floor of tens of
+// megabytes would let a script far past its budget unseen. It is set when
+// script code first runs in the context: the runtime's own objects, made
+// while the context is set up, would otherwise cost a collection each few
+// kilobytes before the application has run a line, and they are counted at
+// the first measurement all the same.
+void prv_arm_budget(tEngine* e) {
+    if (!e->budget_armed) {
+        e->budget_armed = true;
+        JS_SetGCParameter(e->cx, JSGC_MALLOC_THRESHOLD_BASE, 0);
     }
 }
 
@@ -412,6 +461,9 @@ void prv_native_finalize(JS::GCContext*, JSObject* obj) {
     if (info.isUndefined() || ptr.isUndefined()) {
         return;
     }
+    if (t_engine != nullptr && t_engine->natives_pending != 0) {
+        --t_engine->natives_pending;
+    }
     const tQxJsNativeInfo* type = static_cast<const tQxJsNativeInfo*>(info.toPrivate());
     if (type != nullptr && type->free_cb != nullptr) {
         type->free_cb(ptr.toPrivate());
@@ -496,7 +548,7 @@ JSFunction* prv_new_function(JSContext* cx, tQxJsNativeHandler handler, unsigned
 
 bool prv_intern_names(tEngine* e) {
     JSContext* cx = e->cx;
-    for (uint32_t id = 0; id < kPlumoMagicStringCount + 1 + kPlumoEngineNameCount; ++id) {
+    for (uint32_t id = 0; id < kNameSlots; ++id) {
         const char* text = Qx_JsEngine_NameText(id);
         if (text == nullptr) {
             continue;
@@ -582,6 +634,43 @@ uint32_t prv_walk_frames(JSContext* cx, JS::HandleObject first, uint32_t index, 
 
 }  // namespace
 
+// Takes the thread's kept runtime, or starts one: the engine, its self-hosted
+// code and the pinned names. Null when the engine cannot start.
+static JSContext* prv_take_runtime(tEngine* e, bool* reused) {
+    *reused = false;
+    if (t_kept.cx != nullptr) {
+        JSContext* cx = t_kept.cx;
+        t_kept.cx = nullptr;
+        memcpy(e->names, t_kept.names, sizeof(e->names));
+        e->name_ids = std::move(t_kept.name_ids);
+        e->name_text_ids = std::move(t_kept.name_text_ids);
+        e->malloc_threshold_base = t_kept.malloc_threshold_base;
+        t_kept.name_ids.clear();
+        t_kept.name_text_ids.clear();
+        *reused = true;
+        return cx;
+    }
+    JSContext* cx = JS_NewContext(JS::DefaultHeapMaxBytes);
+    if (cx == nullptr) {
+        return nullptr;
+    }
+    if (!prv_init_self_hosted(cx)) {
+        JS_DestroyContext(cx);
+        return nullptr;
+    }
+    e->malloc_threshold_base = JS_GetGCParameter(cx, JSGC_MALLOC_THRESHOLD_BASE);
+    JS_AddInterruptCallback(cx, prv_on_interrupt);
+    ++s_live_contexts;
+    return cx;
+}
+
+// Ends a runtime for good (one that failed to start a context, or one that
+// stopped in a way that leaves it unfit for another context).
+static void prv_end_runtime(JSContext* cx) {
+    JS_DestroyContext(cx);
+    --s_live_contexts;
+}
+
 eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hooks) {
     if (t_engine != nullptr) {
         return kqx_busy;
@@ -591,18 +680,17 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
     if (hooks != nullptr) {
         e->hooks = *hooks;
     }
-    e->cx = JS_NewContext(JS::DefaultHeapMaxBytes);
+    bool reused = false;
+    e->cx = prv_take_runtime(e.get(), &reused);
     if (e->cx == nullptr) {
         return kqx_no_resources;
     }
     JSContext* cx = e->cx;
+    // What the last context set for its budget does not hold for this one.
+    JS_SetGCParameter(cx, JSGC_MAX_BYTES, 0xFFFFFFFFu);
+    JS_SetGCParameter(cx, JSGC_MALLOC_THRESHOLD_BASE, e->malloc_threshold_base);
     e->jobs.reset(new tJobQueue(cx));
     JS::SetJobQueue(cx, e->jobs.get());
-    if (!prv_init_self_hosted(cx)) {
-        JS::SetJobQueue(cx, nullptr);
-        JS_DestroyContext(cx);
-        return kqx_no_resources;
-    }
     e->chunks.emplace_back(new tSlot[kChunk]());
     e->slot_count = kFirstFree;
     for (tQxJsValue h = kUndefined; h < kFirstFree; ++h) {
@@ -617,44 +705,46 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
     e->weak_chunks.emplace_back(new tWeakSlot[kChunk]());
     e->weak_count = 1;
     JS::SetOutOfMemoryCallback(cx, prv_on_oom, e.get());
-    JS_AddInterruptCallback(cx, prv_on_interrupt);
-    JS::RealmOptions options;
-    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
-    if (!global) {
+    auto fail = [&]() {
         JS_RemoveExtraGCRootsTracer(cx, prv_trace, e.get());
         JS_RemoveWeakPointerZonesCallback(cx, prv_weak_update);
+        JS::SetOutOfMemoryCallback(cx, nullptr, nullptr);
         JS::SetJobQueue(cx, nullptr);
-        JS_DestroyContext(cx);
+        prv_end_runtime(cx);
         return kqx_no_resources;
+    };
+    // Every context gets a global of its own in a new compartment and zone:
+    // nothing a former context's scripts made or changed is reachable from it.
+    JS::RealmOptions options;
+    options.creationOptions().setNewCompartmentAndZone();
+    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
+    if (!global) {
+        return fail();
     }
     e->global = new JS::PersistentRootedObject(cx, global);
     prv_slot(e.get(), kGlobal).value = JS::ObjectValue(*global);
-    {
+    if (!reused) {
         JSAutoRealm ar(cx, global);
         if (!prv_intern_names(e.get())) {
             delete e->global;
-            JS_RemoveExtraGCRootsTracer(cx, prv_trace, e.get());
-            JS_RemoveWeakPointerZonesCallback(cx, prv_weak_update);
-            JS::SetJobQueue(cx, nullptr);
-            JS_DestroyContext(cx);
-            return kqx_no_resources;
+            e->global = nullptr;
+            return fail();
         }
     }
     // The budget is for the scripts: the engine's own start-up heap comes on top.
-    JS_GC(cx);
+    // A kept runtime was collected when its last context ended, and the new
+    // global leaves no garbage, so only a new runtime needs a collection first.
+    if (!reused) {
+        JS_GC(cx);
+    }
     e->budget = budget_bytes;
     e->baseline = JS_GetGCParameter(cx, JSGC_BYTES);
     e->gc_major_base = JS_GetGCParameter(cx, JSGC_MAJOR_GC_NUMBER);
     e->gc_minor_base = JS_GetGCParameter(cx, JSGC_MINOR_GC_NUMBER);
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, static_cast<uint32_t>(e->baseline + e->budget));
     e->malloc_baseline = prv_malloc_bytes(cx);
-    // The C heap trigger sits at what survived the last collection times the
-    // engine's growth factor, with no floor: its default floor of tens of
-    // megabytes would let a script far past its budget unseen.
-    JS_SetGCParameter(cx, JSGC_MALLOC_THRESHOLD_BASE, 0);
     JS_SetGCCallback(cx, prv_on_gc, e.get());
     t_engine = e.release();
-    ++s_live_contexts;
     return kqx_ok;
 }
 
@@ -682,11 +772,33 @@ void Qx_JsEngine_Destroy() {
     }
     JS_RemoveWeakPointerZonesCallback(cx, prv_weak_update);
     JS::SetJobQueue(cx, nullptr);
-    // The finalisers of native objects may still release handles.
-    JS_DestroyContext(cx);
+    JS::SetOutOfMemoryCallback(cx, nullptr, nullptr);
+    JS_ClearPendingException(cx);
+    // A runtime that ran out of memory or was stopped for good is not trusted
+    // with another context; nor is one when the thread already keeps one.
+    const bool keep = !e->out_of_memory && !e->fatal_reported && !e->stopped.load() && e->depth == 0 &&
+                      t_kept.cx == nullptr;
+    if (keep) {
+        // With no root left, a full collection finalises every object of the
+        // context (the native finalisers may still release handles) and
+        // removes its compartment and zone.
+        JS_SetGCParameter(cx, JSGC_MAX_BYTES, 0xFFFFFFFFu);
+        JS_GC(cx);
+    }
+    // An object that outlived the collection would be finalised later, when
+    // the port its free function uses is gone: such a runtime ends now.
+    if (keep && e->natives_pending == 0) {
+        t_kept.cx = cx;
+        memcpy(t_kept.names, e->names, sizeof(t_kept.names));
+        t_kept.name_ids = std::move(e->name_ids);
+        t_kept.name_text_ids = std::move(e->name_text_ids);
+        t_kept.malloc_threshold_base = e->malloc_threshold_base;
+    } else {
+        // The finalisers of native objects may still release handles.
+        prv_end_runtime(cx);
+    }
     t_engine = nullptr;
     delete e;
-    --s_live_contexts;
 }
 
 bool Qx_JsEngine_Exists() { return t_engine != nullptr; }
@@ -1228,8 +1340,13 @@ bool Qx_JsEngine_SetNative(tQxJsValue object, void* native, const tQxJsNativeInf
     if (o == nullptr || JS::GetClass(o) != &kNativeClass) {
         return false;
     }
+    const bool first = JS::GetReservedSlot(o, kNativeSlotInfo).isUndefined() ||
+                       JS::GetReservedSlot(o, kNativeSlotPointer).isUndefined();
     JS::SetReservedSlot(o, kNativeSlotPointer, JS::PrivateValue(native));
     JS::SetReservedSlot(o, kNativeSlotInfo, JS::PrivateValue(const_cast<tQxJsNativeInfo*>(info)));
+    if (first && t_engine != nullptr) {
+        ++t_engine->natives_pending;
+    }
     return true;
 }
 
@@ -1250,6 +1367,7 @@ bool Qx_JsEngine_GetNative(tQxJsValue object, const tQxJsNativeInfo* info, void*
 
 tQxJsValue Qx_JsEngine_Call(tQxJsValue function, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc) {
     tEntry in(t_engine);
+    prv_arm_budget(t_engine);
     JSContext* cx = t_engine->cx;
     JS::RootedValue fn(cx, prv_get(function));
     JS::RootedValue self(cx, prv_get(this_value));
@@ -1268,6 +1386,7 @@ tQxJsValue Qx_JsEngine_Call(tQxJsValue function, tQxJsValue this_value, const tQ
 
 tQxJsValue Qx_JsEngine_Construct(tQxJsValue function, const tQxJsValue* args, uint32_t argc) {
     tEntry in(t_engine);
+    prv_arm_budget(t_engine);
     JSContext* cx = t_engine->cx;
     JS::RootedValue fn(cx, prv_get(function));
     if (!fn.isObject() || !JS::IsConstructor(&fn.toObject())) {
@@ -1288,6 +1407,7 @@ tQxJsValue Qx_JsEngine_Construct(tQxJsValue function, const tQxJsValue* args, ui
 
 tQxJsValue Qx_JsEngine_Eval(const char* source, uint32_t size, const char* resource) {
     tEntry in(t_engine);
+    prv_arm_budget(t_engine);
     JSContext* cx = t_engine->cx;
     JS::CompileOptions opts(cx);
     opts.setFileAndLine(resource != nullptr ? resource : "", 1);
@@ -1388,6 +1508,9 @@ eQxStatus Qx_JsEngine_Compile(const char* source, uint32_t size, const char* res
     JSContext* cx = t_engine->cx;
     JS::CompileOptions opts(cx);
     opts.setFileAndLine(resource != nullptr ? resource : "", 1);
+    // The image holds every function's code, as a snapshot does: a start from
+    // it compiles nothing, not even the functions it calls first.
+    opts.setForceFullParse();
     JS::SourceText<mozilla::Utf8Unit> src;
     if (!src.init(cx, source, size, JS::SourceOwnership::Borrowed)) {
         JS_ClearPendingException(cx);
@@ -1432,6 +1555,9 @@ tQxJsValue Qx_JsEngine_RunImage(const uint8_t* image, uint32_t size, const char*
     if (!script) {
         return prv_take_exception();
     }
+    // The loader's copy of the image is counted like any other code; from
+    // here on the application's own script runs.
+    prv_arm_budget(t_engine);
     JS::RootedValue out(cx);
     if (!JS_ExecuteScript(cx, script, &out)) {
         return prv_take_exception();
@@ -1443,6 +1569,7 @@ bool Qx_JsEngine_HasPendingJobs() { return t_engine != nullptr && !t_engine->job
 
 tQxJsValue Qx_JsEngine_RunOneJob() {
     tEntry in(t_engine);
+    prv_arm_budget(t_engine);
     return t_engine->jobs->runOne();
 }
 
@@ -1676,6 +1803,7 @@ void Qx_JsEngine_EnableLimitGc() {
     if (t_engine != nullptr) {
         t_engine->limit_gc = true;
         t_engine->gc_trigger = t_engine->budget * 3 / 4;
+        prv_arm_budget(t_engine);
     }
 }
 

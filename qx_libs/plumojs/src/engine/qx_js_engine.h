@@ -63,9 +63,14 @@ struct tQxJsFrame {
 };
 
 // Creates the calling thread's engine context with a heap budget in bytes. The
-// process-wide engine start happens once, on the first call.
+// process-wide engine start happens once, on the first call. A thread's later
+// contexts run in the runtime its last context left (see Destroy), each with a
+// new global of its own.
 eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hooks);
-// Ends the calling thread's context; every handle it gave becomes invalid.
+// Ends the calling thread's context; every handle it gave becomes invalid and
+// every object it made is finalised before this returns. The runtime stays
+// with the thread for its next context, unless it ran out of memory or was
+// stopped, and ends with the thread.
 void Qx_JsEngine_Destroy();
 bool Qx_JsEngine_Exists();
 

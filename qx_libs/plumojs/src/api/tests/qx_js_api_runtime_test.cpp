@@ -177,6 +177,42 @@ TEST_F(JsRuntime, FirstLaunchCompilesTheSecondRunsTheSnapshotANewerSourceCompile
     EXPECT_EQ("41", Eval("ran"));
 }
 
+// A launch after another on the same thread starts as the first one did: the
+// runtime's globals and modules in place, nothing of the last application.
+TEST_F(JsRuntime, ALaunchAfterAnotherStartsWithTheRuntimesGlobalsAndNoneOfTheLastApps) {
+    // The global's names, as a count and their text's length, then the rest.
+    static const char kFirstSight[] =
+        "var n = Object.getOwnPropertyNames(globalThis); n.length + ':' + n.sort().join().length + '|' +"
+        " typeof require + typeof console.log + typeof setTimeout + '|' + (5).toLocaleString() + '|' +"
+        " Object.keys(Object.prototype).length + '|' + [3].map(function (x) { return x + 1; })";
+    Start();
+    const std::string first = Eval(kFirstSight);
+    EXPECT_NE(std::string::npos, first.find("|functionfunctionfunction|5|0|4")) << first;
+    Stop();
+
+    Launch("var leftover = require('clock'); globalThis.extra = 1; Object.prototype.polluted = 1;"
+           " Number.prototype.toLocaleString = function () { return 'mine'; };"
+           " Array.prototype.map = null; console.log = null; require = null;");
+    EXPECT_EQ("null", Eval("String(require)"));
+    Stop();
+
+    // The next launch, as it finds its global before and after its main script,
+    // compiled and then from its snapshot.
+    for (const char* main : {"var other = 2;", ""}) {
+        SCOPED_TRACE(*main != '\0' ? "compiled" : "from its snapshot");
+        if (*main != '\0') {
+            QxTestJsEnv_WriteFile("/mnt/assets/index.js", main);
+            remove(QxTestJsEnv_HostPath("/mnt/cache/index.js.snapshot").c_str());
+        }
+        Start();
+        EXPECT_EQ(first, Eval(kFirstSight));
+        Qx_JsAPI_RunMainScript();
+        EXPECT_EQ("undefined undefined 2", Eval("typeof leftover + ' ' + typeof extra + ' ' + other"));
+        EXPECT_EQ("true", Eval("require('clock') === require('clock')"));
+        Stop();
+    }
+}
+
 TEST_F(JsRuntime, DamagedOrForeignSnapshotsAreRegeneratedOnceAndRun) {
     Launch("var ran = 7;");
     Stop();

@@ -398,3 +398,122 @@ TEST_F(JsEngine, SmallBuffersWithinTheBudgetRunToTheEnd) {
     Qx_JsEngine_GetHeapStats(&stats);
     EXPECT_GE(stats.used, 20u * 2048);
 }
+
+// A thread's contexts one after another: the next one runs in the runtime the
+// last one left, with a global of its own, so it must start as the first did.
+class JsEngineNextContext : public ::testing::Test {
+ protected:
+    void TearDown() override { Qx_JsEngine_Destroy(); }
+    void Start(uint32_t budget) {
+        s_fatal_code = 0;
+        const tQxJsEngineHooks hooks = {prv_on_fatal, prv_on_job, prv_now};
+        ASSERT_EQ(kqx_ok, Qx_JsEngine_Create(budget, &hooks));
+    }
+    static std::string Run(const char* src) {
+        tQxJsValue r = Qx_JsEngine_Eval(src, strlen(src), "test.js");
+        tQxJsValue s = Qx_JsEngine_ToString(Qx_JsEngine_IsError(r) ? Qx_JsEngine_ErrorValue(r) : r);
+        char buf[4096] = {};
+        Qx_JsEngine_StringCopy(s, buf, sizeof(buf) - 1);
+        Qx_JsEngine_Release(s);
+        Qx_JsEngine_Release(r);
+        return buf;
+    }
+};
+
+// What a script sees of its global and the built-ins before it has run a line.
+constexpr char kFirstSight[] =
+    "Object.getOwnPropertyNames(globalThis).sort().join() + '|' +"
+    " Object.getOwnPropertyNames(Object.prototype).sort().join() + '|' +"
+    " [1, 2].map(function (x) { return x * 2; }).join() + '|' + JSON.stringify({a: [1]}) + '|' +"
+    " typeof Symbol.for('kept') + '|' + Object.keys(globalThis).length";
+
+TEST_F(JsEngineNextContext, SeesNoneOfTheLastOnesGlobalsObjectsOrChangedBuiltIns) {
+    Start(128 * 1024);
+    const std::string fresh = Run(kFirstSight);
+    Run("var leftover = {n: 1}; globalThis.extra = [leftover]; Object.prototype.polluted = 1;"
+        " Array.prototype.map = function () { return ['changed']; }; JSON.stringify = null;"
+        " Symbol.for('kept'); 0");
+    tQxJsValue global = Qx_JsEngine_Global();
+    tQxJsValue ctor = Qx_JsEngine_Function(prv_counter_ctor);
+    tQxJsValue name = Qx_JsEngine_StringZ("Counter");
+    Qx_JsEngine_Release(Qx_JsEngine_Set(global, name, ctor));
+    Run("var counters = [new Counter(), new Counter(), new Counter()]");
+    for (tQxJsValue v : {global, ctor, name}) {
+        Qx_JsEngine_Release(v);
+    }
+    s_freed = 0;
+    Qx_JsEngine_Destroy();
+    // Its objects are finalised when the context ends, not later with the thread.
+    EXPECT_EQ(3, s_freed.load());
+
+    Start(128 * 1024);
+    EXPECT_EQ(fresh, Run(kFirstSight));
+    EXPECT_EQ("undefined undefined undefined undefined",
+              Run("typeof leftover + ' ' + typeof extra + ' ' + typeof ({}).polluted + ' ' + typeof Counter"));
+    // The runtime's names still resolve.
+    tQxJsValue built = Qx_JsEngine_Eval("'getElement' + 'ById'", 21, "test.js");
+    EXPECT_STREQ("getElementById", Qx_JsEngine_NameText(Qx_JsEngine_NameId(built)));
+    Qx_JsEngine_Release(built);
+}
+
+TEST_F(JsEngineNextContext, TakesItsOwnBudgetAndRunsOutOfItAsAFirstContextDoes) {
+    struct Case {
+        const char* name;
+        uint32_t budget;
+        const char* script;
+    } cases[] = {
+        {"objects in 256 KB", 256 * 1024, "var hog = []; for (;;) hog.push({a: hog.length});"},
+        {"objects in 64 KB", 64 * 1024, "var hog = []; for (;;) hog.push({a: hog.length});"},
+        {"buffers in 128 KB", 128 * 1024, "var hog = []; for (;;) hog.push(new Uint8Array(1 << 16));"},
+        {"strings in 128 KB", 128 * 1024, "var hog = [], s = 'x'.repeat(1 << 16); for (;;) hog.push(s + hog.length);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One context that ends normally leaves its runtime to the next one.
+        Start(512 * 1024);
+        EXPECT_EQ("6", Run("var a = [1, 2, 3]; a.reduce(function (p, q) { return p + q; }, 0)"));
+        Qx_JsEngine_Destroy();
+
+        Start(c.budget);
+        tQxJsHeapStats stats = {};
+        Qx_JsEngine_GetHeapStats(&stats);
+        EXPECT_EQ(c.budget, stats.budget);
+        EXPECT_EQ(stats.baseline + stats.budget, stats.limit);
+        EXPECT_LT(stats.used, 16u * 1024);
+        EXPECT_EQ(0u, stats.peak > stats.used ? stats.peak - stats.used : 0u);
+        Run(c.script);
+        EXPECT_EQ(static_cast<uint32_t>(kqx_js_fatal_out_of_memory), s_fatal_code.load());
+        Qx_JsEngine_GetHeapStats(&stats);
+        EXPECT_GT(stats.peak, c.budget);
+        EXPECT_LT(stats.peak, 4u << 20);
+        Qx_JsEngine_Destroy();
+
+        // The runtime that ran out is not handed on: the next context works.
+        Start(c.budget);
+        EXPECT_EQ("2", Run("1 + 1"));
+        EXPECT_EQ(0u, s_fatal_code.load());
+        Qx_JsEngine_Destroy();
+    }
+}
+
+TEST_F(JsEngineNextContext, ThreadsKeepTheirOwnAndEndThemWithTheThread) {
+    Start(128 * 1024);
+    Run("var mine = 1");
+    Qx_JsEngine_Destroy();
+    for (int i = 0; i < 3; ++i) {
+        std::string seen;
+        std::thread t([&seen] {
+            const tQxJsEngineHooks hooks = {prv_on_fatal, prv_on_job, prv_now};
+            if (Qx_JsEngine_Create(64 * 1024, &hooks) != kqx_ok) {
+                return;
+            }
+            seen = Run("var theirs = 2; typeof mine");
+            Qx_JsEngine_Destroy();
+            // The thread ends with its runtime kept: it goes with the thread.
+        });
+        t.join();
+        EXPECT_EQ("undefined", seen);
+    }
+    Start(128 * 1024);
+    EXPECT_EQ("undefined undefined", Run("typeof mine + ' ' + typeof theirs"));
+}
