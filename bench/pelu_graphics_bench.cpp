@@ -278,6 +278,8 @@ void prv_draw(PELUgraphics* g, const tScene& scene) {
     for (const auto& path : scene.paths) {
         draw_graphics_path(g, path.data(), 4, 'E', 0xFF40C0FFu, kOne, nullptr, nullptr);
     }
+    // The frame ends as a view's does: the renderer sends what it still holds.
+    finish_graphics_frame(g);
     uint8_t pixel[4];
     gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
 }
@@ -325,6 +327,7 @@ int main() {
     for (const auto& path : scene.paths) {
         draw_graphics_path(g, path.data(), 4, 'E', 0xFF40C0FFu, kOne, nullptr, nullptr);
     }
+    finish_graphics_frame(g);
     s_captured = nullptr;
     Qx_ServiceSdl_GlFunctions = s_real;
 

@@ -226,6 +226,62 @@ const char* const kBuiltInSources[PELU_GRAPHICS_PROGRAMS][2] = {
 };
 const char* s_source_override[PELU_GRAPHICS_PROGRAMS][2] = {};
 
+// The batch program: the solid types' arithmetic, with each shape's uniforms
+// read from the shape array by the vertex's shape number. The colour is worked
+// out once per vertex and reaches the fragments unchanged (flat), as the
+// uniform did.
+#define PELU_BATCH_HEAD "#extension GL_EXT_gpu_shader4 : require\n" PELU_PRECISION \
+    "#define enable_clipping PELU_FIXED_CLIPPING\n"
+
+const char kBatchVertex[] = PELU_BATCH_HEAD
+    "uniform mat4 projection_matrix;\n"
+    "uniform mat4 modelview_matrix;\n"
+    "uniform vec4 clip_plane_0;\nuniform vec4 clip_plane_1;\nuniform vec4 clip_plane_2;\nuniform vec4 clip_plane_3;\n"
+    "uniform vec4 shapes[PELU_BATCH_VECTORS];\n"
+    "attribute vec4 a_position;\n"
+    "attribute vec3 a_normal;\n"
+    "attribute float a_shape;\n"
+    "flat varying vec4 v_colour;\n" PELU_CLIP_VARYINGS
+    "void main() {\n"
+    "  int i = int(a_shape) * 6;\n"
+    "  mat4 pretransform_matrix = mat4(shapes[i], shapes[i + 1], shapes[i + 2], shapes[i + 3]);\n"
+    "  vec4 color = shapes[i + 4];\n"
+    "  vec4 extra = shapes[i + 5];\n"
+    "  vec4 p = vec4(a_position.xy, 0.0, 1.0);\n"
+    "  p.xy += a_normal.xy * extra.yz;\n"
+    "  vec4 eye = modelview_matrix * pretransform_matrix * p;\n" PELU_CLIP_DISTANCES
+    "  v_colour = vec4(extra.x * color.rgb, color.a);\n"
+    "  gl_Position = projection_matrix * eye;\n"
+    "}\n";
+
+const char kBatchFragment[] = PELU_BATCH_HEAD
+    "flat varying vec4 v_colour;\n" PELU_CLIP_VARYINGS
+    "void main() {\n" PELU_CLIP_DISCARD
+    "  gl_FragColor = v_colour;\n"
+    "}\n";
+
+// Locations of the batch program, in lookup order; the first three are attributes.
+enum : int32_t {
+    kBatchPosition = 0,
+    kBatchNormal,
+    kBatchShape,
+    kBatchProjection,
+    kBatchModelview,
+    kBatchClipPlane0,
+    kBatchShapes = kBatchClipPlane0 + 4,
+};
+static_assert(kBatchShapes + 1 == PELU_BATCH_LOCATIONS, "every batch location is looked up");
+const char* const kBatchLocationNames[PELU_BATCH_LOCATIONS] = {
+    "a_position",   "a_normal",     "a_shape",      "projection_matrix", "modelview_matrix",
+    "clip_plane_0", "clip_plane_1", "clip_plane_2", "clip_plane_3",      "shapes",
+};
+constexpr int32_t kBatchAttributes = 3;
+
+// The renderer whose batch holds shapes not drawn yet (every renderer draws
+// under the window shell's GL lock, which sends the batch out when it changes
+// hands).
+PELUgraphics* s_pending = nullptr;
+
 const char* const kLocationNames[PELU_GRAPHICS_LOCATIONS] = {
     "a_position",      "a_tex_coord",     "a_normal",        "projection_matrix", "modelview_matrix",
     "pretransform_matrix", "textransform_matrix", "shader_type", "enable_clipping", "clip_plane_0",
@@ -359,9 +415,23 @@ void prv_set_vertex(PELUvertex* v, float x, float y, float s, float t, float nx,
     v->ny = ny;
 }
 
-void prv_upload(PELUgeometry* geometry, const PELUvertex* vertices, int32_t vertex_count, const uint16_t* indices,
-                int32_t index_count) {
+void prv_upload(PELUgraphics* graphics, PELUgeometry* geometry, const PELUvertex* vertices, int32_t vertex_count,
+                const uint16_t* indices, int32_t index_count) {
     const auto& gl = prv_gl();
+    // A copy that cannot be had only keeps the geometry's shapes out of batches.
+    geometry->vertices = static_cast<PELUvertex*>(
+        glueAllocMemory(graphics->glue, kAllocKindCache, static_cast<size_t>(vertex_count) * sizeof(PELUvertex)));
+    geometry->indices = static_cast<uint16_t*>(
+        glueAllocMemory(graphics->glue, kAllocKindCache, static_cast<size_t>(index_count) * sizeof(uint16_t)));
+    if (geometry->vertices == nullptr || geometry->indices == nullptr) {
+        glueFreeMemory(graphics->glue, geometry->vertices);
+        glueFreeMemory(graphics->glue, geometry->indices);
+        geometry->vertices = nullptr;
+        geometry->indices = nullptr;
+    } else {
+        memcpy(geometry->vertices, vertices, static_cast<size_t>(vertex_count) * sizeof(PELUvertex));
+        memcpy(geometry->indices, indices, static_cast<size_t>(index_count) * sizeof(uint16_t));
+    }
     gl.glGenBuffers(1, &geometry->vertex_buffer);
     gl.glGenBuffers(1, &geometry->index_buffer);
     gl.glBindBuffer(GL_ARRAY_BUFFER, geometry->vertex_buffer);
@@ -377,7 +447,7 @@ void prv_upload(PELUgeometry* geometry, const PELUvertex* vertices, int32_t vert
 // vertex sits on a box corner and its normal leads it onto the corner's
 // quarter ellipse. The strip runs left-right across the shape from the bottom
 // edge to the top edge.
-void prv_build_rounded_rect(PELUgeometry* geometry, int32_t steps, PELUvertex* vertices, uint16_t* indices) {
+void prv_build_rounded_rect(PELUgraphics* graphics, PELUgeometry* geometry, int32_t steps, PELUvertex* vertices, uint16_t* indices) {
     const double half_pi = kPi / 2;
     const int32_t pairs = steps + 1;
     for (int i = 0; i <= steps; ++i) {
@@ -396,7 +466,7 @@ void prv_build_rounded_rect(PELUgeometry* geometry, int32_t steps, PELUvertex* v
     for (int i = 0; i < 4 * pairs; ++i) {
         indices[i] = static_cast<uint16_t>(i);
     }
-    prv_upload(geometry, vertices, 4 * pairs, indices, 4 * pairs);
+    prv_upload(graphics, geometry, vertices, 4 * pairs, indices, 4 * pairs);
 }
 
 // Ring: an outer and an inner vertex per step; the inner one's normal leads it
@@ -404,7 +474,7 @@ void prv_build_rounded_rect(PELUgeometry* geometry, int32_t steps, PELUvertex* v
 // indices let any arc of up to 720 degrees be one contiguous range. Every ring
 // computes a degree's vertices the same way, so rings of different steps meet
 // without cracks.
-void prv_build_ring(PELUgeometry* geometry, int32_t step, PELUvertex* vertices, uint16_t* indices) {
+void prv_build_ring(PELUgraphics* graphics, PELUgeometry* geometry, int32_t step, PELUvertex* vertices, uint16_t* indices) {
     const int32_t steps = 360 / step;
     for (int k = 0; k < steps; ++k) {
         const double a = 2 * kPi * (k * step) / 360;
@@ -417,7 +487,7 @@ void prv_build_ring(PELUgeometry* geometry, int32_t step, PELUvertex* vertices, 
         indices[2 * i] = static_cast<uint16_t>(2 * (i % steps));
         indices[2 * i + 1] = static_cast<uint16_t>(2 * (i % steps) + 1);
     }
-    prv_upload(geometry, vertices, 2 * steps, indices, 6 * steps);
+    prv_upload(graphics, geometry, vertices, 2 * steps, indices, 6 * steps);
 }
 
 // Geometry 0 to 4, built once; the per-shape placement is the pretransform.
@@ -436,15 +506,15 @@ int32_t prv_build_geometry(PELUgraphics* graphics) {
     for (int i = 0; i < 4; ++i) {
         prv_set_vertex(&vertices[i], corners[i][0], corners[i][1], corners[i][0], corners[i][1], 0, 0);
     }
-    prv_upload(&graphics->geometry[PELU_GEOMETRY_QUAD], vertices, 4, quad_indices, 4);
+    prv_upload(graphics, &graphics->geometry[PELU_GEOMETRY_QUAD], vertices, 4, quad_indices, 4);
     for (int i = 0; i < 4; ++i) {
         prv_set_vertex(&vertices[i], corners[i][0], corners[i][1], corners[i][0] + 0.5f, corners[i][1] + 0.5f, 0, 0);
     }
-    prv_upload(&graphics->geometry[PELU_GEOMETRY_TEXTURED_QUAD], vertices, 4, quad_indices, 4);
+    prv_upload(graphics, &graphics->geometry[PELU_GEOMETRY_TEXTURED_QUAD], vertices, 4, quad_indices, 4);
 
-    prv_build_rounded_rect(&graphics->geometry[PELU_GEOMETRY_ROUNDED_RECT], 18, vertices, indices);
+    prv_build_rounded_rect(graphics, &graphics->geometry[PELU_GEOMETRY_ROUNDED_RECT], 18, vertices, indices);
     for (int32_t r = 0; r < PELU_GRAPHICS_COARSE_CORNERS; ++r) {
-        prv_build_rounded_rect(&graphics->coarse_corners[r], PELU_COARSE_CORNER_STEPS[r], vertices, indices);
+        prv_build_rounded_rect(graphics, &graphics->coarse_corners[r], PELU_COARSE_CORNER_STEPS[r], vertices, indices);
     }
 
     for (int k = 0; k < kCircleVertices; ++k) {
@@ -457,11 +527,11 @@ int32_t prv_build_geometry(PELUgraphics* graphics) {
         indices[2 * j] = static_cast<uint16_t>(j);
         indices[2 * j + 1] = static_cast<uint16_t>(kCircleVertices - 1 - j);
     }
-    prv_upload(&graphics->geometry[PELU_GEOMETRY_CIRCLE], vertices, kCircleVertices, indices, kCircleVertices);
+    prv_upload(graphics, &graphics->geometry[PELU_GEOMETRY_CIRCLE], vertices, kCircleVertices, indices, kCircleVertices);
 
-    prv_build_ring(&graphics->geometry[PELU_GEOMETRY_RING], 1, vertices, indices);
+    prv_build_ring(graphics, &graphics->geometry[PELU_GEOMETRY_RING], 1, vertices, indices);
     for (int32_t r = 0; r < PELU_GRAPHICS_COARSE_RINGS; ++r) {
-        prv_build_ring(&graphics->coarse_rings[r], PELU_COARSE_RING_STEPS[r], vertices, indices);
+        prv_build_ring(graphics, &graphics->coarse_rings[r], PELU_COARSE_RING_STEPS[r], vertices, indices);
     }
 
     const auto& gl = prv_gl();
@@ -587,6 +657,239 @@ void prv_matrix_uniform(GLint location, bool known, float* cached, const float* 
     memcpy(cached, value, static_cast<size_t>(size) * sizeof(float));
 }
 
+// Every strip's indices are 0, 1, ... n - 1: one buffer of them, filled on
+// first use, serves every strip and every batch.
+int32_t prv_sequence_indices(PELUgraphics* graphics) {
+    if (graphics->sequence_indices != 0) {
+        return 0;
+    }
+    auto* indices = static_cast<uint16_t*>(
+        glueAllocMemory(graphics->glue, kAllocKindTemporary, static_cast<size_t>(kSequenceIndices) * sizeof(uint16_t)));
+    if (indices == nullptr) {
+        return PELU_ERR_NO_MEMORY;
+    }
+    for (int32_t i = 0; i < kSequenceIndices; ++i) {
+        indices[i] = static_cast<uint16_t>(i);
+    }
+    const auto& gl = prv_gl();
+    gl.glGenBuffers(1, &graphics->sequence_indices);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, graphics->sequence_indices);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kSequenceIndices * sizeof(uint16_t)), indices,
+                    GL_STATIC_DRAW);
+    glueFreeMemory(graphics->glue, indices);
+    return 0;
+}
+
+// Builds the two batch programs and the stream buffer on first use, without
+// reports: on any failure shapes keep being drawn one by one.
+bool prv_batch_ready(PELUgraphics* graphics) {
+    PELUbatch* batch = graphics->batch;
+    // A replaced shader source is what its caller wants to see drawing.
+    if (batch == nullptr || batch->state == -1 || graphics->variants_allowed[0] == 0) {
+        return false;
+    }
+    if (batch->state == 1) {
+        return true;
+    }
+    batch->state = -1;
+    const auto& gl = prv_gl();
+    GLint components = 0;
+    gl.glGetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &components);
+    // The shape array and the matrices and planes besides it.
+    if (components < 4 * (PELU_BATCH_SHAPES * PELU_BATCH_SHAPE_VECTORS + 16)) {
+        return false;
+    }
+    const char* const sources[2] = {kBatchVertex, kBatchFragment};
+    const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    for (int32_t clipping = 0; clipping < 2; ++clipping) {
+        char prefix[96];
+        snprintf(prefix, sizeof(prefix), "#define PELU_FIXED_CLIPPING %d\n#define PELU_BATCH_VECTORS %d\n",
+                 static_cast<int>(clipping), static_cast<int>(PELU_BATCH_SHAPES * PELU_BATCH_SHAPE_VECTORS));
+        GLuint shaders[2] = {0, 0};
+        bool compiled = true;
+        for (int32_t stage = 0; stage < 2 && compiled; ++stage) {
+            shaders[stage] = gl.glCreateShader(kinds[stage]);
+            if (shaders[stage] == 0) {
+                compiled = false;
+                break;
+            }
+            const char* parts[2] = {prefix, sources[stage]};
+            gl.glShaderSource(shaders[stage], 2, parts, nullptr);
+            gl.glCompileShader(shaders[stage]);
+            GLint ok = GL_FALSE;
+            gl.glGetShaderiv(shaders[stage], GL_COMPILE_STATUS, &ok);
+            compiled = ok == GL_TRUE;
+        }
+        GLuint program = compiled ? gl.glCreateProgram() : 0;
+        if (program != 0) {
+            gl.glAttachShader(program, shaders[0]);
+            gl.glAttachShader(program, shaders[1]);
+            gl.glLinkProgram(program);
+            GLint linked = GL_FALSE;
+            gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+            gl.glDetachShader(program, shaders[0]);
+            gl.glDetachShader(program, shaders[1]);
+            if (linked != GL_TRUE) {
+                gl.glDeleteProgram(program);
+                program = 0;
+            }
+        }
+        for (GLuint shader : shaders) {
+            if (shader != 0) {
+                gl.glDeleteShader(shader);
+            }
+        }
+        if (program == 0) {
+            return false;
+        }
+        batch->programs[clipping] = program;
+        for (int32_t i = 0; i < PELU_BATCH_LOCATIONS; ++i) {
+            batch->locations[clipping][i] = i < kBatchAttributes
+                                                ? gl.glGetAttribLocation(program, kBatchLocationNames[i])
+                                                : gl.glGetUniformLocation(program, kBatchLocationNames[i]);
+        }
+        for (int32_t i = 0; i < kBatchAttributes; ++i) {
+            if (batch->locations[clipping][i] < 0 || batch->locations[clipping][i] >= kMaxAttributeLocations) {
+                return false;
+            }
+        }
+        if (batch->locations[clipping][kBatchShapes] == -1) {
+            return false;
+        }
+    }
+    if (prv_sequence_indices(graphics) != 0) {
+        return false;
+    }
+    gl.glGenBuffers(1, &batch->vertex_buffer);
+    if (batch->vertex_buffer == 0) {
+        return false;
+    }
+    batch->state = 1;
+    return true;
+}
+
+// Draws the batch's shapes as one strip and empties it.
+void prv_flush_batch(PELUgraphics* graphics) {
+    PELUbatch* batch = graphics->batch;
+    if (s_pending == graphics) {
+        s_pending = nullptr;
+    }
+    if (batch == nullptr || batch->vertex_count == 0) {
+        return;
+    }
+    const auto& gl = prv_gl();
+    const int32_t* loc = batch->locations[batch->clipping];
+    const uint32_t program = batch->programs[batch->clipping];
+    gl.glBindBuffer(GL_ARRAY_BUFFER, batch->vertex_buffer);
+    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch->vertex_count * sizeof(PELUvertex)),
+                    batch->vertices, GL_STREAM_DRAW);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, graphics->sequence_indices);
+    GLint current = 0;
+    gl.glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (static_cast<uint32_t>(current) != s_used_program) {
+        prv_forget_bound_state();
+    }
+    if (static_cast<uint32_t>(current) != program) {
+        gl.glUseProgram(program);
+    }
+    s_used_program = program;
+    constexpr int32_t kSizes[kBatchAttributes] = {3, 3, 1};
+    constexpr uintptr_t kOffsets[kBatchAttributes] = {0, 24, 12};
+    for (int32_t a = 0; a < kBatchAttributes; ++a) {
+        const auto index = static_cast<GLuint>(loc[a]);
+        gl.glEnableVertexAttribArray(index);
+        gl.glVertexAttribPointer(index, kSizes[a], GL_FLOAT, GL_FALSE, sizeof(PELUvertex),
+                                 reinterpret_cast<const void*>(kOffsets[a]));
+        // The next draw of another program sets its own pointers again.
+        s_attribute_buffers[index] = 0;
+    }
+    gl.glUniformMatrix4fv(loc[kBatchProjection], 1, GL_FALSE, graphics->projection);
+    gl.glUniformMatrix4fv(loc[kBatchModelview], 1, GL_FALSE, batch->modelview);
+    if (batch->clipping != 0) {
+        for (int32_t i = 0; i < 4; ++i) {
+            gl.glUniform4fv(loc[kBatchClipPlane0 + i], 1, batch->clip_planes[i]);
+        }
+    }
+    gl.glUniform4fv(loc[kBatchShapes], batch->shape_count * PELU_BATCH_SHAPE_VECTORS, batch->shapes[0]);
+    gl.glDrawElements(GL_TRIANGLE_STRIP, batch->vertex_count, GL_UNSIGNED_SHORT, nullptr);
+    batch->vertex_count = 0;
+    batch->shape_count = 0;
+}
+
+void prv_flush_pending() {
+    if (s_pending != nullptr) {
+        prv_flush_batch(s_pending);
+    }
+}
+
+// Adds one solid strip to the batch: count vertices, taken through indices
+// from first on (or in order when indices is null). False when the shape
+// cannot join a batch; the caller then draws it itself.
+bool prv_queue_strip(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state, const float* modelview,
+                     const float* pretransform, const PELUvertex* vertices, const uint16_t* indices, int32_t first,
+                     int32_t count) {
+    if ((shader_type != SOLID_SHADER && shader_type != SOLID_SHAPING_SHADER) || state->gradient_type != NO_GRADIENT ||
+        vertices == nullptr || count + 4 > PELU_BATCH_VERTICES || !prv_batch_ready(graphics)) {
+        return false;
+    }
+    if (count < 3) {
+        return true;  // no triangle
+    }
+    if (s_pending != nullptr && s_pending != graphics) {
+        prv_flush_batch(s_pending);
+    }
+    PELUbatch* batch = graphics->batch;
+    const int32_t clipping = graphics->clipping_enabled != 0 ? 1 : 0;
+    if (batch->vertex_count > 0 &&
+        (batch->shape_count == PELU_BATCH_SHAPES || batch->vertex_count + count + 4 > PELU_BATCH_VERTICES ||
+         batch->clipping != clipping || memcmp(batch->modelview, modelview, sizeof(batch->modelview)) != 0 ||
+         (clipping != 0 && memcmp(batch->clip_planes, graphics->clip_planes, sizeof(batch->clip_planes)) != 0))) {
+        prv_flush_batch(graphics);
+    }
+    if (batch->vertex_count == 0) {
+        batch->clipping = clipping;
+        memcpy(batch->modelview, modelview, sizeof(batch->modelview));
+        memcpy(batch->clip_planes, graphics->clip_planes, sizeof(batch->clip_planes));
+    }
+    const int32_t shape = batch->shape_count++;
+    float* data = batch->shapes[shape];
+    memcpy(data, pretransform, 16 * sizeof(float));
+    const uint32_t colour = state->colour;
+    data[16] = (colour & 0xFFu) / 255.0f;
+    data[17] = ((colour >> 8) & 0xFFu) / 255.0f;
+    data[18] = ((colour >> 16) & 0xFFu) / 255.0f;
+    data[19] = ((colour >> 24) & 0xFFu) / 255.0f;
+    data[20] = state->brightness / 65536.0f;
+    // Without shaping the normals add nothing.
+    const bool shaping = shader_type == SOLID_SHAPING_SHADER;
+    data[21] = shaping ? state->shaping_weight[0] : 0.0f;
+    data[22] = shaping ? state->shaping_weight[1] : 0.0f;
+    data[23] = 0.0f;
+    PELUvertex* out = batch->vertices;
+    int32_t n = batch->vertex_count;
+    auto source = [&](int32_t k) -> PELUvertex {
+        PELUvertex v = vertices[indices != nullptr ? indices[first + k] : first + k];
+        v.spare = static_cast<float>(shape);
+        return v;
+    };
+    if (n > 0) {
+        // Repeat the last vertex (twice when needed, so the new strip starts on
+        // an even vertex and keeps its winding), then the new first one.
+        const PELUvertex last = out[n - 1];
+        out[n++] = last;
+        if (n % 2 == 0) {
+            out[n++] = last;
+        }
+        out[n++] = source(0);
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        out[n++] = source(k);
+    }
+    batch->vertex_count = n;
+    s_pending = graphics;
+    return true;
+}
+
 // Frees what creation made so far and reports the failure.
 PELUgraphics* prv_fail(PELUgraphics* graphics, int32_t code, int32_t line) {
     if (graphics != nullptr) {
@@ -667,6 +970,12 @@ PELUgraphics* create_graphics(PELUglueContext* glue, int32_t width, int32_t heig
     if (prv_build_geometry(graphics) != 0) {
         return prv_fail(graphics, PELU_ERR_NO_MEMORY, __LINE__);
     }
+    // Without room for a batch every shape is drawn on its own.
+    graphics->batch = static_cast<PELUbatch*>(glueAllocMemory(glue, kAllocKindCanvas, sizeof(PELUbatch)));
+    if (graphics->batch != nullptr) {
+        memset(graphics->batch, 0, sizeof(PELUbatch));
+    }
+    Qx_ServiceSdl_SetDrawFlushHook(prv_flush_pending);
     // Every program is tried, so one report lists all that fail.
     int32_t failed = 0;
     for (int32_t i = 0; i < PELU_GRAPHICS_PROGRAMS; ++i) {
@@ -715,6 +1024,21 @@ int32_t delete_graphics(PELUgraphics* graphics) {
     PELUglueContext* glue = graphics->glue;
     delete_graphics_text_contexts(glue);
     const auto& gl = prv_gl();
+    if (s_pending == graphics) {
+        prv_flush_batch(graphics);
+    }
+    if (graphics->batch != nullptr) {
+        for (uint32_t program : graphics->batch->programs) {
+            if (program != 0) {
+                gl.glDeleteProgram(program);
+            }
+        }
+        if (graphics->batch->vertex_buffer != 0) {
+            gl.glDeleteBuffers(1, &graphics->batch->vertex_buffer);
+        }
+        glueFreeMemory(glue, graphics->batch);
+        graphics->batch = nullptr;
+    }
     gl.glBindFramebuffer(GL_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
     for (uint32_t program : graphics->programs) {
         if (program != 0) {
@@ -734,13 +1058,17 @@ int32_t delete_graphics(PELUgraphics* graphics) {
             gl.glDeleteProgram(variant.program);
         }
     }
-    auto delete_buffers = [&gl](PELUgeometry& geometry) {
+    auto delete_buffers = [&gl, glue](PELUgeometry& geometry) {
         if (geometry.vertex_buffer != 0) {
             gl.glDeleteBuffers(1, &geometry.vertex_buffer);
         }
         if (geometry.index_buffer != 0) {
             gl.glDeleteBuffers(1, &geometry.index_buffer);
         }
+        glueFreeMemory(glue, geometry.vertices);
+        glueFreeMemory(glue, geometry.indices);
+        geometry.vertices = nullptr;
+        geometry.indices = nullptr;
     };
     for (PELUgeometry& geometry : graphics->geometry) {
         delete_buffers(geometry);
@@ -777,6 +1105,8 @@ int32_t delete_graphics(PELUgraphics* graphics) {
 
 int32_t set_graphics_viewport(PELUgraphics* graphics, int32_t width, int32_t height, int32_t depth, int32_t dx,
                               int32_t dy) {
+    // Queued shapes keep the projection they were drawn under.
+    prv_flush_pending();
     graphics->width = static_cast<int16_t>(width);
     graphics->height = static_cast<int16_t>(height);
     graphics->depth = static_cast<int16_t>(depth);
@@ -816,13 +1146,15 @@ int32_t get_graphics_error(PELUgraphics* graphics) {
 }
 
 int32_t finish_graphics_frame(PELUgraphics* graphics) {
-    // The window shell presents frames; nothing is left to do here on this host.
+    // The window shell presents frames; only the batch is left to send.
     (void)graphics;
+    prv_flush_pending();
     return 0;
 }
 
 int32_t set_graphics_front_face(PELUgraphics* graphics, int32_t mode) {
     (void)graphics;
+    prv_flush_pending();
     prv_gl().glFrontFace(mode == 1 ? GL_CCW : GL_CW);
     return 0;
 }
@@ -924,12 +1256,31 @@ int32_t draw_geometry(PELUgraphics* graphics, int32_t shader_type, const PELUdra
                                geometry->index_count);
 }
 
+int32_t queue_geometry_range(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state,
+                             const float* modelview, const float* pretransform, const PELUgeometry* geometry,
+                             int32_t first, int32_t count) {
+    if (first < 0 || count < 0 || static_cast<int64_t>(first) + count > geometry->index_count) {
+        return 0;
+    }
+    if (geometry->indices != nullptr && prv_queue_strip(graphics, shader_type, state, modelview, pretransform,
+                                                        geometry->vertices, geometry->indices, first, count)) {
+        return 0;
+    }
+    return draw_geometry_range(graphics, shader_type, state, modelview, pretransform, geometry, first, count);
+}
+
+void flush_graphics_batch() {
+    prv_flush_pending();
+}
+
 int32_t draw_geometry_range(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state,
                             const float* modelview, const float* pretransform, const PELUgeometry* geometry,
                             int32_t first, int32_t count) {
     if (first < 0 || count < 0 || static_cast<int64_t>(first) + count > geometry->index_count) {
         return 0;
     }
+    // What was queued before lies under this draw.
+    prv_flush_pending();
     const auto& gl = prv_gl();
     gl.glBindBuffer(GL_ARRAY_BUFFER, geometry->vertex_buffer);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry->index_buffer);
@@ -945,28 +1296,19 @@ int32_t draw_graphics_strip(PELUgraphics* graphics, const PELUvertex* vertices, 
         return 0;
     }
     const auto& gl = prv_gl();
-    // Every strip's indices are 0, 1, ... n - 1: one buffer of them, filled on
-    // first use, serves every strip.
     constexpr int32_t kMaxPiece = kSequenceIndices;
-    if (graphics->sequence_indices == 0) {
-        auto* indices = static_cast<uint16_t*>(
-            glueAllocMemory(graphics->glue, kAllocKindTemporary, static_cast<size_t>(kMaxPiece) * sizeof(uint16_t)));
-        if (indices == nullptr) {
-            return PELU_ERR_NO_MEMORY;
-        }
-        for (int32_t i = 0; i < kMaxPiece; ++i) {
-            indices[i] = static_cast<uint16_t>(i);
-        }
-        gl.glGenBuffers(1, &graphics->sequence_indices);
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, graphics->sequence_indices);
-        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxPiece * sizeof(uint16_t)), indices,
-                        GL_STATIC_DRAW);
-        glueFreeMemory(graphics->glue, indices);
-    }
     PELUdrawState state;
     init_graphics_draw_state(&state, colour, brightness);
     float identity[16];
     load_identity_matrix(identity);
+    if (prv_queue_strip(graphics, SOLID_SHADER, &state, graphics_modelview(graphics), identity, vertices, nullptr, 0,
+                        count)) {
+        return 0;
+    }
+    flush_graphics_batch();
+    if (prv_sequence_indices(graphics) != 0) {
+        return PELU_ERR_NO_MEMORY;
+    }
     // Strips past the 16-bit index range go out in pieces; each piece starts on
     // an even vertex and repeats the last two, so the winding stays the same.
     for (int32_t start = 0; start + 2 < count; start += kMaxPiece - 2) {
@@ -978,7 +1320,7 @@ int32_t draw_graphics_strip(PELUgraphics* graphics, const PELUvertex* vertices, 
         gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(PELUvertex)), vertices + start,
                         GL_STATIC_DRAW);
         geometry->index_count = n;
-        const PELUgeometry piece = {geometry->vertex_buffer, graphics->sequence_indices, n};
+        const PELUgeometry piece = {geometry->vertex_buffer, graphics->sequence_indices, n, nullptr, nullptr};
         draw_geometry(graphics, SOLID_SHADER, &state, graphics_modelview(graphics), identity, &piece);
         if (n < kMaxPiece) {
             break;

@@ -25,6 +25,7 @@ int32_t clear_graphics(PELUgraphics* graphics, uint32_t colour) {
     if (alpha == 0) {
         return 0;
     }
+    flush_graphics_batch();
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     gl.glDisable(GL_MULTISAMPLE);
     const bool opaque = alpha == 0xFF;
@@ -50,6 +51,7 @@ int32_t apply_graphics_effects(PELUgraphics* graphics, int32_t surface, int32_t 
     if (graphics->selection_mode != 0 || count <= 0) {
         return 0;
     }
+    flush_graphics_batch();
     const int32_t scratch = new_graphics_surface(graphics, width, height);
     if (scratch == PELU_UNDEFINED) {
         return PELU_ERR_NO_MEMORY;

@@ -77,6 +77,8 @@ int32_t enable_graphics_filter(PELUgraphics* graphics, int32_t filter) {
     if (graphics->selection_mode != 0) {
         return 0;
     }
+    // Queued shapes are drawn with the masks and blending they were queued under.
+    flush_graphics_batch();
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     switch (filter) {
         case PELU_FILTER_DITHER:
@@ -107,6 +109,8 @@ int32_t disable_graphics_filter(PELUgraphics* graphics, int32_t filter) {
     if (graphics->selection_mode != 0) {
         return 0;
     }
+    // Queued shapes are drawn with the masks and blending they were queued under.
+    flush_graphics_batch();
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     switch (filter) {
         case PELU_FILTER_DITHER:

@@ -120,7 +120,7 @@ void prv_draw_ring(PELUgraphics* graphics, PELUdrawState* state, int32_t shader,
     const PELUgeometry* fine = &graphics->geometry[PELU_GEOMETRY_RING];
     const int32_t step = prv_ring_step(modelview, w, h);
     if (step == 1) {
-        draw_geometry_range(graphics, shader, state, modelview, placement, fine, 2 * s, 2 * span + 2);
+        queue_geometry_range(graphics, shader, state, modelview, placement, fine, 2 * s, 2 * span + 2);
         return;
     }
     // The coarse ring covers the whole steps inside the arc; the fine ring adds
@@ -129,11 +129,11 @@ void prv_draw_ring(PELUgraphics* graphics, PELUdrawState* state, int32_t shader,
     const int32_t a = (s + step - 1) / step * step;
     const int32_t b = e / step * step;
     if (a >= b) {
-        draw_geometry_range(graphics, shader, state, modelview, placement, fine, 2 * s, 2 * span + 2);
+        queue_geometry_range(graphics, shader, state, modelview, placement, fine, 2 * s, 2 * span + 2);
         return;
     }
     if (a > s) {
-        draw_geometry_range(graphics, shader, state, modelview, placement, fine, 2 * s, 2 * (a - s) + 2);
+        queue_geometry_range(graphics, shader, state, modelview, placement, fine, 2 * s, 2 * (a - s) + 2);
     }
     const PELUgeometry* coarse = nullptr;
     for (int32_t r = 0; r < PELU_GRAPHICS_COARSE_RINGS; ++r) {
@@ -141,10 +141,10 @@ void prv_draw_ring(PELUgraphics* graphics, PELUdrawState* state, int32_t shader,
             coarse = &graphics->coarse_rings[r];
         }
     }
-    draw_geometry_range(graphics, shader, state, modelview, placement, coarse, 2 * (a / step),
+    queue_geometry_range(graphics, shader, state, modelview, placement, coarse, 2 * (a / step),
                         2 * ((b - a) / step) + 2);
     if (e > b) {
-        draw_geometry_range(graphics, shader, state, modelview, placement, fine, 2 * (b % 360), 2 * (e - b) + 2);
+        queue_geometry_range(graphics, shader, state, modelview, placement, fine, 2 * (b % 360), 2 * (e - b) + 2);
     }
 }
 
@@ -200,8 +200,9 @@ int32_t draw_graphics_rect(PELUgraphics* graphics, int32_t x, int32_t y, int32_t
     graphics_box_placement(placement, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
                            static_cast<float>(h));
     if (rx == 0 && ry == 0) {
-        return draw_geometry(graphics, SOLID_SHADER, &state, graphics_modelview(graphics), placement,
-                             &graphics->geometry[PELU_GEOMETRY_QUAD]);
+        const PELUgeometry* quad = &graphics->geometry[PELU_GEOMETRY_QUAD];
+        return queue_geometry_range(graphics, SOLID_SHADER, &state, graphics_modelview(graphics), placement, quad, 0,
+                                    quad->index_count);
     }
     state.shaping_weight[0] = 2.0f * rx / w;
     state.shaping_weight[1] = 2.0f * ry / h;
@@ -216,7 +217,8 @@ int32_t draw_graphics_rect(PELUgraphics* graphics, int32_t x, int32_t y, int32_t
             break;
         }
     }
-    return draw_geometry(graphics, SOLID_SHAPING_SHADER, &state, modelview, placement, geometry);
+    return queue_geometry_range(graphics, SOLID_SHAPING_SHADER, &state, modelview, placement, geometry, 0,
+                                geometry->index_count);
 }
 
 int32_t draw_graphics_circle(PELUgraphics* graphics, int32_t cx, int32_t cy, int32_t r, uint32_t colour,
@@ -235,8 +237,9 @@ int32_t draw_graphics_circle(PELUgraphics* graphics, int32_t cx, int32_t cy, int
     load_identity_matrix(placement);
     translate_matrix(placement, static_cast<float>(cx), static_cast<float>(cy), 0.0f);
     scale_matrix(placement, 2.0f * r, 2.0f * r, 1.0f);
-    return draw_geometry(graphics, SOLID_SHADER, &state, graphics_modelview(graphics), placement,
-                         &graphics->geometry[PELU_GEOMETRY_CIRCLE]);
+    const PELUgeometry* circle = &graphics->geometry[PELU_GEOMETRY_CIRCLE];
+    return queue_geometry_range(graphics, SOLID_SHADER, &state, graphics_modelview(graphics), placement, circle, 0,
+                                circle->index_count);
 }
 
 int32_t draw_graphics_arc(PELUgraphics* graphics, int32_t x, int32_t y, int32_t w, int32_t h, int32_t thickness,

@@ -86,6 +86,7 @@ int32_t set_graphics_target(PELUgraphics* graphics, int32_t handle, int32_t clea
     if (graphics->selection_mode != 0) {
         return 0;
     }
+    flush_graphics_batch();
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     if (handle == -1) {
         // The display is the shell's frame buffer (the window's own one, or the

@@ -72,6 +72,10 @@ struct PELUgeometry {
     uint32_t vertex_buffer;
     uint32_t index_buffer;
     int32_t index_count;
+    // The fixed geometry keeps a copy of what it uploaded, so its shapes can
+    // join a batch; null for the buffers filled per draw.
+    PELUvertex* vertices;
+    uint16_t* indices;
 };
 
 // The per-draw uniform record every primitive builds on its stack.
@@ -138,6 +142,30 @@ inline constexpr int32_t PELU_COARSE_RING_STEPS[PELU_GRAPHICS_COARSE_RINGS] = {2
 constexpr int32_t PELU_GRAPHICS_COARSE_CORNERS = 3;
 inline constexpr int32_t PELU_COARSE_CORNER_STEPS[PELU_GRAPHICS_COARSE_CORNERS] = {2, 4, 8};
 
+// Solid shapes drawn one after another under the same transform and clipping
+// go out as one strip: each shape's vertices carry its number in the spare
+// field, and its placement, colour, brightness and shaping weight sit in a
+// uniform array. Consecutive strips are joined by repeated vertices, which make
+// only empty triangles.
+constexpr int32_t PELU_BATCH_VERTICES = 8192;
+constexpr int32_t PELU_BATCH_SHAPES = 128;
+constexpr int32_t PELU_BATCH_SHAPE_VECTORS = 6;  // placement (4 columns), colour, brightness and weight
+constexpr int32_t PELU_BATCH_LOCATIONS = 10;
+
+struct PELUbatch {
+    int32_t state;  // 0 not tried, 1 built, -1 failed: shapes are drawn one by one
+    uint32_t programs[2];  // unclipped, clipped
+    int32_t locations[2][PELU_BATCH_LOCATIONS];
+    uint32_t vertex_buffer;
+    int32_t vertex_count;
+    int32_t shape_count;
+    int32_t clipping;
+    float modelview[16];
+    float clip_planes[4][4];
+    float shapes[PELU_BATCH_SHAPES][4 * PELU_BATCH_SHAPE_VECTORS];
+    PELUvertex vertices[PELU_BATCH_VERTICES];
+};
+
 struct PELUgraphics {
     PELUglueContext* glue;  // owner; all memory comes from it
     int16_t width;          // logical display size in pixels (336 x 336 on this host)
@@ -184,6 +212,7 @@ struct PELUgraphics {
     PELUgeometry coarse_rings[PELU_GRAPHICS_COARSE_RINGS];
     PELUgeometry coarse_corners[PELU_GRAPHICS_COARSE_CORNERS];
     uint32_t sequence_indices;  // 0, 1, ... 65535, shared by every strip draw
+    PELUbatch* batch;           // null: every shape is drawn on its own
 };
 
 // Locations of the uniforms and attributes, in lookup order.
@@ -232,6 +261,16 @@ int32_t draw_geometry(PELUgraphics* graphics, int32_t shader_type, const PELUdra
 int32_t draw_geometry_range(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state,
                             const float* modelview, const float* pretransform, const PELUgeometry* geometry,
                             int32_t first, int32_t count);
+// Like draw_geometry_range, but a solid shape (SOLID_SHADER or
+// SOLID_SHAPING_SHADER without gradient) of geometry that keeps its vertices
+// joins the pending batch instead of being drawn at once.
+int32_t queue_geometry_range(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state,
+                             const float* modelview, const float* pretransform, const PELUgeometry* geometry,
+                             int32_t first, int32_t count);
+// Draws the shapes any renderer still holds in its batch. Every draw that does
+// not join a batch, every change of GL state a batch depends on, and the window
+// shell before anyone reads, clears or presents the frame, call it first.
+void flush_graphics_batch();
 int32_t bind_shader_program(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state,
                             const float* modelview, const float* pretransform);
 

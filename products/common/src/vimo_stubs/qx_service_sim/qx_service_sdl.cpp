@@ -156,6 +156,7 @@ tQxSdlGlProcLoader s_gl_loader = nullptr;
 std::atomic<tQxSdlRedisplayHook> s_redisplay_hook{nullptr};
 std::atomic<tQxSdlStreamingHook> s_streaming_hook{nullptr};
 std::atomic<tQxSdlFrameSinkHook> s_frame_sink_hook{nullptr};
+std::atomic<tQxSdlDrawFlushHook> s_draw_flush_hook{nullptr};
 tQxSdlFingerCountFn s_finger_count = nullptr;
 tQxSdlUsableBoundsFn s_usable_bounds = nullptr;
 tQxSdlScaleFunctions s_scale_gl = {};
@@ -272,6 +273,15 @@ const char* Qx_ServiceSdl_GlFunctionName(uint32_t index) {
 void Qx_ServiceSdl_SetGlProcLoader(tQxSdlGlProcLoader loader) { s_gl_loader = loader; }
 
 void Qx_ServiceSdl_SetRedisplayHook(tQxSdlRedisplayHook hook) { s_redisplay_hook = hook; }
+
+void Qx_ServiceSdl_SetDrawFlushHook(tQxSdlDrawFlushHook hook) { s_draw_flush_hook = hook; }
+
+static void prv_flush_draws() {
+    tQxSdlDrawFlushHook hook = s_draw_flush_hook.load();
+    if (hook != nullptr && s_shell.gl_context != nullptr && s_shell.gl_loaded) {
+        hook();
+    }
+}
 
 void Qx_ServiceSdl_SetFrameStream(tQxSdlStreamingHook streaming, tQxSdlFrameSinkHook sink) {
     s_frame_sink_hook = sink;
@@ -654,12 +664,19 @@ void Qx_ServiceSdl_GlContextAcquire() {
         if (Qx_ServiceSdl_DisplayFramebuffer() != 0) {
             Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
         }
+    } else if (s_shell.gl_depth > 1) {
+        // The holder takes it again to read, clear or present: what it drew
+        // so far must be in the frame first.
+        prv_flush_draws();
     }
 }
 
 void Qx_ServiceSdl_GlContextRelease() {
     // Only the outermost release gives the context up: an inner one (a present
     // made while drawing) must leave the holder able to go on drawing.
+    if (s_shell.gl_depth == 1) {
+        prv_flush_draws();
+    }
     if (s_shell.gl_depth > 0 && --s_shell.gl_depth == 0 && s_shell.gl_context != nullptr) {
         SDL_GL_MakeCurrent(s_shell.window, nullptr);
     }

@@ -104,6 +104,12 @@ typedef void* (*tQxSdlGlProcLoader)(const char* name);
 // can be imitated.
 void Qx_ServiceSdl_SetGlProcLoader(tQxSdlGlProcLoader loader);
 
+// Called under the GL lock whenever the context changes hands or is taken
+// again (nested), before anything reads, clears or presents the frame: the
+// renderer sends the drawing it still holds back. Null removes it.
+typedef void (*tQxSdlDrawFlushHook)(void);
+void Qx_ServiceSdl_SetDrawFlushHook(tQxSdlDrawFlushHook hook);
+
 // Makes the last presented frame the one GL reads and gives its buffer: the
 // frame buffer it was drawn into (read through GL_READ_FRAMEBUFFER, which the
 // caller binds back to the display's frame buffer when it is done) or, on a
