@@ -1163,5 +1163,28 @@ TEST_F(PkgInstallTest, RegistrationRefusalIsUndoneWithoutAssertions) {
     EXPECT_EQ(Install(Files(PkgSpec{}, {{"a.js", "x"}})), kqx_ok);
 }
 
+// The first start of a device wipes every index, used or not: a free index has
+// no identity to read, and its removal asserts nothing. Removing an installed
+// application that lost its identity still does.
+TEST_F(PkgInstallTest, WipingFreeIndicesAssertsNothingButALostIdentityDoes) {
+    QxTestPkgEnv_StopAppmgrAndForget();
+    std::string printed;
+    std::string records = StderrOnTerminal([&] { printed = QxTestPkgEnv_StartAppmgr(); });
+    EXPECT_NE(printed.find("_Appmgr_RemoveAllApps() is complete."), std::string::npos) << printed;
+    EXPECT_EQ(records.find("ASSERT_Log"), std::string::npos) << records;
+
+    ASSERT_EQ(Install(Files(PkgSpec{}, {{"a.js", "x"}})), kqx_ok);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+    ASSERT_NE(index, QXAPPID_INVALID);
+    records = StderrOnTerminal([&] {
+        testing::internal::CaptureStdout();
+        Qxsys_Appmgr_DeleteAppProperties(index);
+        Qxsys_Appmgr_RemoveApp(index);
+        testing::internal::GetCapturedStdout();
+    });
+    EXPECT_NE(records.find("Qxsys_Appmgr_GetAppUuidByIndex(index, uuid) == kqx_ok"), std::string::npos) << records;
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
+}
+
 }  // namespace
 
