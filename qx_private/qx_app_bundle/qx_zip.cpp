@@ -223,6 +223,11 @@ uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t of
     input->reader = nullptr;
     stream->next_out = static_cast<Bytef*>(buffer);
     stream->avail_out = length;
+    // When the buffer takes the rest of the entry, inflate is told so: it then
+    // writes straight into the buffer without keeping a copy of the output in
+    // its window.
+    const bool to_end = length >= entry->size - entry->produced;
+    const int flush = to_end ? Z_FINISH : Z_NO_FLUSH;
     bool failed = false;
     bool ended = false;
     for (;;) {
@@ -239,9 +244,12 @@ uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t of
             stream->avail_in = got;
         }
         const uint32_t before = stream->avail_in;
-        const int result = inflate(stream, Z_NO_FLUSH);
+        const int result = inflate(stream, flush);
         entry->consumed += before - stream->avail_in;
-        if (result == Z_OK) {
+        // Finishing, inflate also answers Z_BUF_ERROR when it only ran out of
+        // input: the next piece of input goes on with it.
+        const bool wants_input = to_end && result == Z_BUF_ERROR && stream->avail_in == 0 && stream->avail_out > 0;
+        if (result == Z_OK || wants_input) {
             // A full buffer is a finished call: asking for input again could find
             // none left while the last bytes are already out.
             if (stream->avail_out == 0) {
