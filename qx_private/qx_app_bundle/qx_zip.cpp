@@ -279,7 +279,9 @@ uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t of
         return 0;
     }
     const uint32_t produced = length - stream->avail_out;
-    entry->running_crc = static_cast<uint32_t>(crc32(entry->running_crc, static_cast<const Bytef*>(buffer), produced));
+    if (!entry->caller_checks_crc) {
+        entry->running_crc = Qx_Zip_Crc32(entry->running_crc, buffer, produced);
+    }
     entry->produced += produced;
     // A corrupted member must not pass as its file: the read that completes it
     // (or ends the stream) compares the whole output with the directory's CRC.
@@ -287,7 +289,7 @@ uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t of
         // The entry is done: give the decompressor back to the pool so other
         // bundles (the pool holds one) can inflate before this one closes.
         Qx_Zip_EndInflate(reader);
-        if (entry->produced != entry->size || entry->running_crc != entry->crc) {
+        if (entry->produced != entry->size || (!entry->caller_checks_crc && entry->running_crc != entry->crc)) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "zip: member %s fails its CRC or size check", entry->name);
             return 0;
         }
@@ -445,4 +447,8 @@ void Qx_Zip_EndInflate(tQxZipReader* reader) {
         inflateEnd(prv_stream(reader));
         reader->inflating = 0;
     }
+}
+
+uint32_t Qx_Zip_Crc32(uint32_t crc, const void* bytes, uint32_t length) {
+    return static_cast<uint32_t>(crc32(crc, static_cast<const Bytef*>(bytes), length));
 }

@@ -231,7 +231,7 @@ eQxStatus prv_install_file(tQxAppBundle* bundle, tQxAppBundleFileInfo* info, tPr
 // thread would. The writer stops at the first failing file and passes over
 // everything after it, so nothing past that file is made; the installing
 // thread sees the failure and ends the walk.
-constexpr uint32_t kPrvPieces = 3;
+constexpr uint32_t kPrvPieces = 8;
 // A piece holds most package files whole, so each is inflated in one call.
 constexpr uint32_t kPrvPieceSize = 64 * 1024;
 
@@ -246,6 +246,10 @@ struct tPrvPiece {
     uint32_t length;
     uint8_t flags;
     eQxStatus read_status;
+    // First piece: the writer compares the file's bytes with the CRC of the
+    // archive's directory, which the reader then leaves to it.
+    bool check_crc;
+    uint32_t crc;
     char name[QX_APP_BUNDLE_FILE_NAME_SIZE];
 };
 
@@ -263,6 +267,9 @@ void prv_pipe_writer(void* arg) {
     auto* pipe = static_cast<tPrvPipe*>(arg);
     tPrvOutFile file = {};
     bool open = false;
+    bool check_crc = false;
+    uint32_t expected_crc = 0;
+    uint32_t crc = 0;
     for (uint32_t next = 0;; next = (next + 1) % kPrvPieces) {
         Qx_Vos_SemaphoreTake(&pipe->full_pieces, QX_VOS_WAIT_FOREVER);
         tPrvPiece* piece = &pipe->pieces[next];
@@ -277,12 +284,23 @@ void prv_pipe_writer(void* arg) {
                     pipe->failed.store(status);
                 }
                 open = status == kqx_ok;
+                check_crc = piece->check_crc;
+                expected_crc = piece->crc;
+                crc = 0;
             }
             if (open) {
                 prv_write_piece(&file, piece->bytes, piece->length);
+                if (check_crc) {
+                    crc = Qx_Zip_Crc32(crc, piece->bytes, piece->length);
+                }
                 if ((flags & kPrvPieceEnds) != 0) {
                     if (file.status == kqx_ok) {
                         file.status = piece->read_status;
+                    }
+                    // A corrupted member must not pass as its file.
+                    if (file.status == kqx_ok && check_crc && crc != expected_crc) {
+                        Qx_DebugLog(kQxDebugLogLevel_Error, "zip: member %s fails its CRC or size check", piece->name);
+                        file.status = kqx_error;
                     }
                     open = false;
                     const eQxStatus status = prv_close_file(pipe->walk, piece->name, &file);
@@ -359,6 +377,8 @@ tPrvPiece* prv_pipe_take(tPrvPipe* pipe, uint32_t* next) {
     piece->length = 0;
     piece->flags = 0;
     piece->read_status = kqx_ok;
+    piece->check_crc = false;
+    piece->crc = 0;
     return piece;
 }
 
@@ -372,6 +392,14 @@ bool prv_pipe_file(tPrvPipe* pipe, uint32_t* next, tQxAppBundle* bundle, tQxAppB
             piece->flags |= kPrvPieceBegins;
             snprintf(piece->name, sizeof(piece->name), "%s", info->name);
             first = false;
+            // The writer's thread has time to spare for the CRC; this one has not.
+            tQxZipEntry* entry = info->entry;
+            if (bundle->type == kqx_app_bundle_type_zip && entry != nullptr &&
+                entry->method == QX_ZIP_METHOD_DEFLATED && entry->produced == 0) {
+                entry->caller_checks_crc = true;
+                piece->check_crc = true;
+                piece->crc = entry->crc;
+            }
         }
         const uint32_t rest = info->size - offset;
         piece->length = rest < kPrvPieceSize ? rest : kPrvPieceSize;
