@@ -231,7 +231,7 @@ eQxStatus prv_install_file(tQxAppBundle* bundle, tQxAppBundleFileInfo* info, tPr
 // thread would. The writer stops at the first failing file and passes over
 // everything after it, so nothing past that file is made; the installing
 // thread sees the failure and ends the walk.
-constexpr uint32_t kPrvPieces = 8;
+constexpr uint32_t kPrvPieces = 3;
 // A piece holds most package files whole, so each is inflated in one call.
 constexpr uint32_t kPrvPieceSize = 64 * 1024;
 
