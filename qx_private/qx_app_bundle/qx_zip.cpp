@@ -223,6 +223,11 @@ uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t of
     input->reader = nullptr;
     stream->next_out = static_cast<Bytef*>(buffer);
     stream->avail_out = length;
+    // When the buffer takes the rest of the entry, inflate is told so: it then
+    // writes straight into the buffer without keeping a copy of the output in
+    // its window.
+    const bool to_end = length >= entry->size - entry->produced;
+    const int flush = to_end ? Z_FINISH : Z_NO_FLUSH;
     bool failed = false;
     bool ended = false;
     for (;;) {
@@ -239,9 +244,12 @@ uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t of
             stream->avail_in = got;
         }
         const uint32_t before = stream->avail_in;
-        const int result = inflate(stream, Z_NO_FLUSH);
+        const int result = inflate(stream, flush);
         entry->consumed += before - stream->avail_in;
-        if (result == Z_OK) {
+        // Finishing, inflate also answers Z_BUF_ERROR when it only ran out of
+        // input: the next piece of input goes on with it.
+        const bool wants_input = to_end && result == Z_BUF_ERROR && stream->avail_in == 0 && stream->avail_out > 0;
+        if (result == Z_OK || wants_input) {
             // A full buffer is a finished call: asking for input again could find
             // none left while the last bytes are already out.
             if (stream->avail_out == 0) {
@@ -271,7 +279,9 @@ uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t of
         return 0;
     }
     const uint32_t produced = length - stream->avail_out;
-    entry->running_crc = static_cast<uint32_t>(crc32(entry->running_crc, static_cast<const Bytef*>(buffer), produced));
+    if (!entry->caller_checks_crc) {
+        entry->running_crc = Qx_Zip_Crc32(entry->running_crc, buffer, produced);
+    }
     entry->produced += produced;
     // A corrupted member must not pass as its file: the read that completes it
     // (or ends the stream) compares the whole output with the directory's CRC.
@@ -279,7 +289,7 @@ uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t of
         // The entry is done: give the decompressor back to the pool so other
         // bundles (the pool holds one) can inflate before this one closes.
         Qx_Zip_EndInflate(reader);
-        if (entry->produced != entry->size || entry->running_crc != entry->crc) {
+        if (entry->produced != entry->size || (!entry->caller_checks_crc && entry->running_crc != entry->crc)) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "zip: member %s fails its CRC or size check", entry->name);
             return 0;
         }
@@ -437,4 +447,8 @@ void Qx_Zip_EndInflate(tQxZipReader* reader) {
         inflateEnd(prv_stream(reader));
         reader->inflating = 0;
     }
+}
+
+uint32_t Qx_Zip_Crc32(uint32_t crc, const void* bytes, uint32_t length) {
+    return static_cast<uint32_t>(crc32(crc, static_cast<const Bytef*>(bytes), length));
 }

@@ -30,6 +30,9 @@ struct tQxZipEntry {
     uint32_t produced;  // uncompressed bytes given out so far
     uint32_t crc;       // from the central directory
     uint32_t running_crc;
+    // Set by a caller that compares the output with crc itself (on another
+    // thread, say): reads then check only the size of a deflated entry.
+    bool caller_checks_crc;
 };
 
 struct tQxZipReader {
@@ -56,3 +59,5 @@ void Qx_Zip_EndInflate(tQxZipReader* reader);
 // True for a name that stays inside the folder it is unpacked into: not empty,
 // not absolute, no ".." component, no backslash, no NUL among its length bytes.
 bool Qx_Zip_IsSafeName(const char* name, uint32_t length);
+// The ZIP CRC-32 of length more bytes, going on from crc (0 to start).
+uint32_t Qx_Zip_Crc32(uint32_t crc, const void* bytes, uint32_t length);

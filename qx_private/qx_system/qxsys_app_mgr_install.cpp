@@ -824,12 +824,14 @@ eQxStatus _Appmgr_StartAppRemoval(uint32_t index) {
     QX_CHECK_AT(prv_valid(index), kQxSource, 6);
     uint8_t uuid[QX_UUID_SIZE] = {};
     uint32_t type = 0;
-    // An index that is only incomplete may never have been registered (an
+    // Only an installed (or upgrading) index is sure to have an identity. A free
+    // index has none (the wipe of a fresh table removes every index, used or
+    // not), and one that is only incomplete may never have been registered (an
     // install refused at registration, or cut short before it): having no
-    // identity is what it is, not a broken record, and its undo asserts nothing.
+    // identity is what they are, not a broken record, and asserts nothing.
     tQxAppmanInfo listed;
     const bool registered = Qxsys_Appmgr_ReadInfo(&listed) != kqx_ok || prv_test(&listed.installed, index) ||
-                            prv_test(&listed.upgrading, index) || !prv_test(&listed.incomplete, index);
+                            prv_test(&listed.upgrading, index);
     if (Qxsys_Appmgr_GetAppUuidByIndex(index, uuid) != kqx_ok && registered) {
         prv_assert_log("_Appmgr_StartAppRemoval", "Qxsys_Appmgr_GetAppUuidByIndex(index, uuid) == kqx_ok", __LINE__);
     }

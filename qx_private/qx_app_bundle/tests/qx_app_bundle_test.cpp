@@ -542,6 +542,39 @@ TEST_F(AppBundleTest, CorruptedDeflatedMemberFailsItsRead) {
     }
 }
 
+// A caller that checks the CRC itself (the installer's writer thread) takes
+// over only that: the reader still refuses damaged compressed bytes, and the
+// CRC it hands out is the ZIP one.
+TEST_F(AppBundleTest, CallerCheckedCrcLeavesTheRestToTheReader) {
+    EXPECT_EQ(Qx_Zip_Crc32(0, "123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(Qx_Zip_Crc32(Qx_Zip_Crc32(0, "1234", 4), "56789", 5), 0xCBF43926u);
+    const std::string content(5000, 'q');
+    struct Case {
+        const char* what;
+        QxTestZipMember member;
+        bool read_ok;
+    };
+    const std::vector<Case> cases = {
+        {"wrong CRC in the directory", {"data.bin", content, true, 0, 0x10}, true},
+        {"damaged compressed bytes", {"data.bin", content + "tail of different bytes 12345", true, 0, 0, true}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tQxAppBundle* b = nullptr;
+        ASSERT_EQ(Open({c.member}, &b), kqx_ok);
+        tQxAppBundleFileInfo info;
+        Qx_AppBundle_RewindFiles(b);
+        ASSERT_TRUE(Qx_AppBundle_NextFile(b, &info));
+        info.entry->caller_checks_crc = true;
+        std::vector<char> out(info.size);
+        EXPECT_EQ(Qx_AppBundle_ReadFile(b, &info, 0, info.size, out.data()) == kqx_ok, c.read_ok);
+        if (c.read_ok) {
+            EXPECT_NE(Qx_Zip_Crc32(0, out.data(), info.size), info.entry->crc);
+        }
+        Qx_AppBundle_EndFiles(b);
+    }
+}
+
 TEST_F(AppBundleTest, FileWalkReadsStoredAndDeflatedFiles) {
     std::string big;
     for (int i = 0; i < 20000; ++i) {

@@ -247,6 +247,48 @@ TEST_F(PkgInstallTest, InstalledPackageIsListedWithFilesAndDigestsAndSurvivesRes
     EXPECT_EQ(AppCount(), 2u);  // start-up counts the installed set: the built-in application and this one
 }
 
+// Every file comes out whole with its digest, in archive order, however it is
+// written: a package of one file on the installing thread, others through the
+// writer thread, with files larger than one piece, empty files and stored ones.
+TEST_F(PkgInstallTest, FilesOfAnySizeAreInstalledWholeWithTheirDigests) {
+    std::string big(200000, '\0');
+    uint32_t x = 7;
+    for (char& c : big) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    struct Case {
+        const char* what;
+        std::vector<QxTestZipMember> files;
+    };
+    const Case cases[] = {
+        {"the manifest alone", {}},
+        {"a file of several pieces among small ones",
+         {{"a.js", "first"}, {"res/big.bin", big}, {"res/empty.txt", ""}, {"z.js", "last"}}},
+        {"stored and deflated files", {{"s.bin", big, false}, {"d.bin", big}, {"t.txt", "tail", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<QxTestZipMember> members = Files(PkgSpec{}, c.files);
+        ASSERT_EQ(Install(members), kqx_ok);
+        const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+        ASSERT_TRUE(Qx_AppId_IsApp(index));
+        const std::vector<ManifestRecord> records = ReadManifest(index);
+        ASSERT_EQ(records.size(), members.size());
+        for (size_t i = 0; i < members.size(); ++i) {
+            EXPECT_EQ(records[i].path, members[i].name);
+            // The digest of no bytes is the standard one; the helper refuses empty input.
+            static const std::string kEmptyDigest =
+                "\xe3\xb0\xc4\x42\x98\xfc\x1c\x14\x9a\xfb\xf4\xc8\x99\x6f\xb9\x24"
+                "\x27\xae\x41\xe4\x64\x9b\x93\x4c\xa4\x95\x99\x1b\x78\x52\xb8\x55";
+            const std::string want = members[i].data.empty() ? kEmptyDigest : Sha256(members[i].data);
+            EXPECT_EQ(records[i].digest, want) << members[i].name;
+            EXPECT_TRUE(ReadAll(Assets(index) + members[i].name) == members[i].data) << members[i].name;
+        }
+        QxTestPkgEnv_RemoveInstalled();
+    }
+}
+
 TEST_F(PkgInstallTest, RemovalLeavesNothingForAnIndexUsedAgain) {
     PkgSpec spec;
     spec.extra =
@@ -1161,6 +1203,29 @@ TEST_F(PkgInstallTest, RegistrationRefusalIsUndoneWithoutAssertions) {
     EXPECT_EQ(AppCount(), count);
     // Nothing of the refused install is left in the way of a good one.
     EXPECT_EQ(Install(Files(PkgSpec{}, {{"a.js", "x"}})), kqx_ok);
+}
+
+// The first start of a device wipes every index, used or not: a free index has
+// no identity to read, and its removal asserts nothing. Removing an installed
+// application that lost its identity still does.
+TEST_F(PkgInstallTest, WipingFreeIndicesAssertsNothingButALostIdentityDoes) {
+    QxTestPkgEnv_StopAppmgrAndForget();
+    std::string printed;
+    std::string records = StderrOnTerminal([&] { printed = QxTestPkgEnv_StartAppmgr(); });
+    EXPECT_NE(printed.find("_Appmgr_RemoveAllApps() is complete."), std::string::npos) << printed;
+    EXPECT_EQ(records.find("ASSERT_Log"), std::string::npos) << records;
+
+    ASSERT_EQ(Install(Files(PkgSpec{}, {{"a.js", "x"}})), kqx_ok);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+    ASSERT_NE(index, QXAPPID_INVALID);
+    records = StderrOnTerminal([&] {
+        testing::internal::CaptureStdout();
+        Qxsys_Appmgr_DeleteAppProperties(index);
+        Qxsys_Appmgr_RemoveApp(index);
+        testing::internal::GetCapturedStdout();
+    });
+    EXPECT_NE(records.find("Qxsys_Appmgr_GetAppUuidByIndex(index, uuid) == kqx_ok"), std::string::npos) << records;
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
 }
 
 }  // namespace
