@@ -826,6 +826,9 @@ void prv_fill_module_cache(PELUview* view, PELUelementHandle popup, tQxGoalsStat
         tModuleRecord& record = s_module_cache.modules[index];
         record.module = prv_offset_of(view, module);
         record.cache_bytes = s_stripe_cache_bytes;
+        // Only offsets are kept: the walk's stripe handles go back to the pool
+        // after each module, so sixteen full modules never run it dry.
+        const uint32_t marker = create_temporary_handle_stack(view->glue);
         uint32_t j = 0;
         for (PELUelementHandle rect = peluGetFirstChildElement(view, module, "*"); rect != 0 && j < kStripes;
              rect = peluGetNextSiblingElement(view, rect, "*")) {
@@ -836,11 +839,17 @@ void prv_fill_module_cache(PELUview* view, PELUelementHandle popup, tQxGoalsStat
             }
         }
         record.stripe_count = j;
+        if (marker != PELU_HANDLE_STACK_NONE) {
+            (void)delete_temporary_handle_stack(view->glue, marker);
+        }
     }
     s_module_cache.count = index;
     s->modules = reinterpret_cast<uintptr_t>(&s_module_cache);
     s->module_count = index;
 }
+
+bool prv_process_stripes(PELUview* view, const tModuleRecord& record, const tModuleDef& def, int32_t elapsed,
+                         int32_t previous);
 
 // One module's stripes: false when none of them moved.
 bool ProcessStripeAnimation(PELUview* view, const tModuleRecord& record, const tModuleDef& def, int32_t elapsed,
@@ -848,6 +857,17 @@ bool ProcessStripeAnimation(PELUview* view, const tModuleRecord& record, const t
     if (record.cache_bytes < kStripeCacheBytes) {
         QX_Assert_Fatal(kQxSource, __LINE__, "ProcessStripeAnimation", "handle cache");
     }
+    // A module's stripe handles live for this module's pass only.
+    const uint32_t marker = create_temporary_handle_stack(view->glue);
+    const bool moved = prv_process_stripes(view, record, def, elapsed, previous);
+    if (marker != PELU_HANDLE_STACK_NONE) {
+        (void)delete_temporary_handle_stack(view->glue, marker);
+    }
+    return moved;
+}
+
+bool prv_process_stripes(PELUview* view, const tModuleRecord& record, const tModuleDef& def, int32_t elapsed,
+                         int32_t previous) {
     bool moved = false;
     int32_t d = elapsed - def.start;
     int32_t before = previous - def.start;

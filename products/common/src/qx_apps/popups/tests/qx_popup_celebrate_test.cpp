@@ -208,6 +208,27 @@ TEST_F(CelebrationPopups, RainbowStripesTakeTheirTableColours) {
     EXPECT_EQ(16u, Goals()->module_count);
 }
 
+// The cache is filled again whenever it was forgotten, so a refill can come on
+// a step where eight modules sweep: the walk and the sweep together must stay
+// within the view's handle pool, and every sweeping module keeps its stripes.
+TEST_F(CelebrationPopups, ARefillWhileEightModulesSweepRunsOutOfNoHandles) {
+    Qxgui_PopupGoals_ForceView(2);
+    ShowGoals(1);
+    ASSERT_TRUE(Queued(kqx_popup_goals));
+    const int64_t start = Goals()->start;
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        Goals()->modules = 0;
+        testing::internal::CaptureStdout();
+        GoalsEvent(kpelu_ev_timer, 0, start + 1500 + 33 * step);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::string::npos, out.find("PELU error")) << out;
+        // The last module in walk order that sweeps at 1.5 s still got its turn.
+        EXPECT_EQ("inline", AttributeOf(kqx_popup_goals, "stripe-module-green", "display"));
+        EXPECT_EQ(0u, Goals()->finished_modules & (1u << 13)) << "rainbow module 13 was cut short";
+    }
+}
+
 // A module record whose stripe cache cannot hold its sixteen stripes is a
 // broken cache: the first step that uses it ends the process.
 TEST_F(CelebrationPopups, AShortStripeCacheEndsTheProcess) {
