@@ -124,7 +124,7 @@ int main() {
         printf("first prompt bench: ./sim did not reach the prompt\n");
         rc = 1;
     } else {
-        constexpr int kRuns = 7;
+        constexpr int kRuns = 9;
         std::vector<double> through_sim;
         std::vector<double> direct;
         for (int i = 0; i < kRuns && rc == 0; ++i) {
@@ -138,8 +138,13 @@ int main() {
             direct.push_back(b);
         }
         if (rc == 0) {
+            // The runs alternate, so each pair met the machine's load alike: the
+            // script's own share is the median of the pairs' differences.
+            std::vector<double> script_share;
+            for (size_t i = 0; i < through_sim.size(); ++i) script_share.push_back(through_sim[i] - direct[i]);
             prv_report("./sim --headless to the first console prompt", through_sim);
             prv_report("quorix-sim --headless to the first console prompt", direct);
+            prv_report("  ./sim's own share (each run less the binary's run beside it)", script_share);
         }
     }
     std::error_code ec;

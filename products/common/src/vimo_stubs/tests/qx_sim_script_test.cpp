@@ -1,0 +1,170 @@
+// The "./sim" script's run on a checkout of its own: a git repository holding
+// the script, a build folder whose "build" only rewrites one resource file, and
+// a binary that prints its arguments. Each step changes something and runs
+// ./sim, which must leave a laid-out resource tree as it was only when it still
+// holds the build's own files, whether the start built or not.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void prv_write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string prv_read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ino_t prv_inode(const fs::path& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Replaced as a build replaces an output: a new file renamed over the old one.
+void prv_replace(const fs::path& file, const std::string& text) {
+    prv_write(file.string() + ".new", text);
+    fs::rename(file.string() + ".new", file);
+}
+
+std::string prv_run(const std::string& command, int* status) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        *status = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) out.append(buf, n);
+    *status = pclose(pipe);
+    return out;
+}
+
+class SimScript : public ::testing::Test {
+public:
+    void SetUp() override {
+        root_ = fs::absolute("sim_script");
+        top_ = root_ / "top";
+        build_ = root_ / "build";
+        run_ = root_ / "run";
+        fs::create_directories(top_ / "tools");
+        fs::copy_file(QX_SIM_SCRIPT, top_ / "sim");
+        prv_write(top_ / "tools/packages.txt", "# none\n");
+        prv_write(top_ / "source.txt", "one\n");
+        int status = 0;
+        const std::string git = "cd '" + top_.string() + "' && git -c init.defaultBranch=main init -q && git add -A && " +
+                                "git -c user.name=t -c user.email=t@t commit -q -m start";
+        std::string said = prv_run(git, &status);
+        ASSERT_EQ(status, 0) << said;
+
+        // The packages were checked; the build graph's one real step gives the
+        // resource "a/built.txt" a new file, as a rebuild of it does.
+        fs::create_directories(build_);
+        fs::copy_file(top_ / "tools/packages.txt", build_ / ".packages-checked");
+        prv_write(build_ / "build.ninja",
+                  "rule regen\n"
+                  "  command = cat Resources/a/built.txt > Resources/a/built.txt.new && "
+                  "echo built >> Resources/a/built.txt.new && mv Resources/a/built.txt.new Resources/a/built.txt\n"
+                  "build always: regen\n"
+                  "build quorix-sim: phony\n"
+                  "build qx_run_resources: phony always\n");
+        prv_write(build_ / "quorix-sim", "#!/bin/sh\necho \"ran with $*\"\n");
+        fs::permissions(build_ / "quorix-sim", fs::perms::owner_all, fs::perm_options::add);
+        prv_write(build_ / "run_resources.txt", "# laid out\na\nb/c\n");
+        prv_write(build_ / "Resources/a/one.txt", "1\n");
+        prv_write(build_ / "Resources/a/built.txt", "first\n");
+        prv_write(build_ / "Resources/a/deep/two.txt", "2\n");
+        prv_write(build_ / "Resources/b/c/three.txt", "3\n");
+        prv_write(build_ / "Resources/b/not_listed.txt", "x\n");
+    }
+
+    // ./sim --headless; false when it failed or did not run the binary.
+    bool RunSim() {
+        int status = 0;
+        said_ = prv_run("cd '" + root_.string() + "' && env -u DISPLAY -u GIT_DIR -u GIT_WORK_TREE QX_BUILD_DIR='" + build_.string() +
+                            "' QX_RUN_DIR='" + run_.string() + "' QX_JOBS=1 '" + (top_ / "sim").string() +
+                            "' --headless </dev/null",
+                        &status);
+        return status == 0 && said_.find("ran with --headless") != std::string::npos;
+    }
+
+    fs::path Laid(const std::string& rel) const { return run_ / "Contents/Resources" / rel; }
+    fs::path Built(const std::string& rel) const { return build_ / "Resources" / rel; }
+
+    // Every file of the listed folders is the build's own file, and nothing else is there.
+    void ExpectLaidAsBuilt() const {
+        for (const char* folder : {"a", "b/c"}) {
+            std::vector<std::string> laid;
+            std::vector<std::string> built;
+            for (const auto& e : fs::recursive_directory_iterator(Laid(folder))) {
+                laid.push_back(fs::relative(e.path(), Laid(folder)).string());
+            }
+            for (const auto& e : fs::recursive_directory_iterator(Built(folder))) {
+                built.push_back(fs::relative(e.path(), Built(folder)).string());
+                if (e.is_regular_file()) {
+                    const std::string rel = std::string(folder) + "/" + fs::relative(e.path(), Built(folder)).string();
+                    EXPECT_EQ(prv_inode(Laid(rel)), prv_inode(Built(rel))) << rel << " is not the build's file";
+                }
+            }
+            std::sort(laid.begin(), laid.end());
+            std::sort(built.begin(), built.end());
+            EXPECT_EQ(laid, built) << folder;
+        }
+        EXPECT_FALSE(fs::exists(Laid("b/not_listed.txt")));
+    }
+
+    fs::path root_, top_, build_, run_;
+    std::string said_;
+};
+
+struct tSimStep {
+    const char* what;
+    std::function<void(SimScript*)> change;
+    bool builds;        // the start must build (the sources differ from the last build's)
+    bool laid_afresh;   // the start must lay the tree out again
+};
+
+TEST_F(SimScript, LaysTheTreeOutAgainOnlyWhenItNoLongerHoldsTheBuildsFiles) {
+    const auto nothing = [](SimScript*) {};
+    const tSimStep steps[] = {
+        {"first run", nothing, true, true},
+        {"nothing changed", nothing, false, false},
+        {"a laid-out file removed", [](SimScript* t) { fs::remove(t->Laid("a/deep/two.txt")); }, false, true},
+        {"a file added to the laid-out tree", [](SimScript* t) { prv_write(t->Laid("b/c/extra.txt"), "e\n"); }, false,
+         true},
+        {"a build file replaced", [](SimScript* t) { prv_replace(t->Built("a/one.txt"), "1 again\n"); }, false, true},
+        {"a file the build dropped", [](SimScript* t) { fs::remove(t->Built("b/c/three.txt")); }, false, true},
+        {"a laid-out folder removed", [](SimScript* t) { fs::remove_all(t->Laid("b")); }, false, true},
+        // The tree is checked while git runs, before the build: that answer
+        // ("as the build's") must not outlive the build that replaced a file.
+        {"a source changed", [](SimScript* t) { prv_write(t->top_ / "source.txt", "two\n"); }, true, true},
+        {"nothing changed after the build", nothing, false, false},
+    };
+    for (const tSimStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(this);
+        const std::string built_before = prv_read(Built("a/built.txt"));
+        const ino_t folder_before = prv_inode(Laid("a"));
+        ASSERT_TRUE(RunSim()) << said_;
+        EXPECT_EQ(prv_read(Built("a/built.txt")) != built_before, step.builds);
+        if (!step.laid_afresh) {
+            EXPECT_EQ(prv_inode(Laid("a")), folder_before) << "the untouched tree was laid out again";
+        }
+        ExpectLaidAsBuilt();
+    }
+}
+
+}  // namespace
