@@ -1,11 +1,8 @@
 // The renderer's context: its shader programs, the fixed geometry, the
 // projection and the one path through which every draw reaches OpenGL.
-#include <malloc.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
@@ -963,23 +960,6 @@ bool prv_queue_strip(PELUgraphics* graphics, int32_t shader_type, const PELUdraw
     return true;
 }
 
-// The software GL driver builds each frame's bins and state in memory it
-// takes as the frame goes and frees when the frame is done. With the C
-// library's default thresholds the freed top of the heap goes back to the
-// kernel at once and comes back as fresh pages in the next frame, faulted in
-// and zeroed one by one on the drawing thread: a fifth of a busy frame. The
-// heap keeps up to 64 MB of what was freed, and blocks up to 16 MB come from
-// it rather than from maps of their own.
-void prv_keep_freed_memory() {
-#ifdef __GLIBC__
-    static std::once_flag s_once;
-    std::call_once(s_once, [] {
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        mallopt(M_MMAP_THRESHOLD, 16 << 20);
-    });
-#endif
-}
-
 // Frees what creation made so far and reports the failure.
 PELUgraphics* prv_fail(PELUgraphics* graphics, int32_t code, int32_t line) {
     if (graphics != nullptr) {
@@ -1017,7 +997,6 @@ PELUgraphics* create_graphics(PELUglueContext* glue, int32_t width, int32_t heig
         return nullptr;
     }
     memset(graphics, 0, sizeof(*graphics));
-    prv_keep_freed_memory();
     graphics->glue = glue;
     graphics->width = static_cast<int16_t>(width);
     graphics->height = static_cast<int16_t>(height);
