@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_heap.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
@@ -297,6 +298,9 @@ void prv_draw(PELUgraphics* g, const tScene& scene) {
 }  // namespace
 
 int main() {
+    // Both programs run with the heap the simulator runs with: the driver's
+    // per-frame memory stays mapped from one frame to the next.
+    QxBench_SimulatorHeap();
     // Nothing may land in the checkout.
     std::string dir;
     if (!QxBench_EnterTempFolder("pelu_graphics_bench", &dir)) {
