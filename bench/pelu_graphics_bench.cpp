@@ -3,6 +3,7 @@
 // program drawing the same geometry from one buffer with two plain shaders
 // (arcs at 4-degree steps, the paths' own strips). Each frame ends with a
 // one-pixel read-back, so the time includes the driver finishing its work.
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/qx_bench_folder.h"
+#include "bench/qx_bench_heap.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
@@ -227,6 +229,15 @@ void prv_draw_baseline(const tBaseline& base) {
     gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
 }
 
+// CPU time of the calling thread: the driver runs the vertex stage, triangle
+// setup and binning here before its rasteriser threads take the frame, so
+// this part of a frame does not spread over the cores.
+double prv_thread_cpu_ms() {
+    timespec t = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double prv_median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -287,6 +298,9 @@ void prv_draw(PELUgraphics* g, const tScene& scene) {
 }  // namespace
 
 int main() {
+    // Both programs run with the heap the simulator runs with: the driver's
+    // per-frame memory stays mapped from one frame to the next.
+    QxBench_SimulatorHeap();
     // Nothing may land in the checkout.
     std::string dir;
     if (!QxBench_EnterTempFolder("pelu_graphics_bench", &dir)) {
@@ -314,9 +328,12 @@ int main() {
     const int frames = 60;
     std::vector<double> ms;
     s_draw_calls = 0;
+    std::vector<double> cpu;
     for (int i = 0; i < frames; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = prv_thread_cpu_ms();
         prv_draw(g, scene);
+        cpu.push_back(prv_thread_cpu_ms() - cpu_start);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     const long long draws = static_cast<long long>(s_draw_calls / frames);
@@ -340,9 +357,12 @@ int main() {
     gl.glDisable(GL_CULL_FACE);
     prv_draw_baseline(base);
     std::vector<double> base_ms;
+    std::vector<double> base_cpu;
     for (int i = 0; i < frames; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = prv_thread_cpu_ms();
         prv_draw_baseline(base);
+        base_cpu.push_back(prv_thread_cpu_ms() - cpu_start);
         base_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     gl.glEnable(GL_CULL_FACE);
@@ -355,6 +375,9 @@ int main() {
     printf("baseline (a minimal GL program, the same geometry in one buffer, arcs at 4-degree steps): %.2f ms/frame "
            "median, %.2f ms best\n",
            base_median, *std::min_element(base_ms.begin(), base_ms.end()));
+    printf("drawing thread's CPU time per frame (the driver's vertex, setup and binning work): renderer %.2f ms, "
+           "baseline %.2f ms (medians)\n",
+           prv_median(cpu), prv_median(base_cpu));
     printf("renderer scene / baseline: %.2f (goal <= 1.0)\n", base_median > 0 ? scene_median / base_median : 0.0);
     delete_graphics(g);
     Qx_ServiceSdl_GlContextRelease();

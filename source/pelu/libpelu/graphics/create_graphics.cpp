@@ -447,7 +447,7 @@ void prv_upload(PELUgraphics* graphics, PELUgeometry* geometry, const PELUvertex
 // vertex sits on a box corner and its normal leads it onto the corner's
 // quarter ellipse. The strip runs left-right across the shape from the bottom
 // edge to the top edge.
-void prv_build_rounded_rect(PELUgraphics* graphics, PELUgeometry* geometry, int32_t steps, PELUvertex* vertices, uint16_t* indices) {
+void prv_fill_rounded_rect(int32_t steps, PELUvertex* vertices) {
     const double half_pi = kPi / 2;
     const int32_t pairs = steps + 1;
     for (int i = 0; i <= steps; ++i) {
@@ -463,10 +463,80 @@ void prv_build_rounded_rect(PELUgraphics* graphics, PELUgeometry* geometry, int3
         prv_set_vertex(&top[1], -0.5f, 0.5f, 0, 0, static_cast<float>(0.5 * cos(kPi - t) + 0.5),
                        static_cast<float>(0.5 * sin(kPi - t) - 0.5));
     }
+}
+
+void prv_build_rounded_rect(PELUgraphics* graphics, PELUgeometry* geometry, int32_t steps, PELUvertex* vertices,
+                            uint16_t* indices) {
+    prv_fill_rounded_rect(steps, vertices);
+    const int32_t pairs = steps + 1;
     for (int i = 0; i < 4 * pairs; ++i) {
         indices[i] = static_cast<uint16_t>(i);
     }
     prv_upload(graphics, geometry, vertices, 4 * pairs, indices, 4 * pairs);
+}
+
+// Twice the signed area of a strip triangle of the rounded rectangle, its
+// vertices moved along their normals by half their reach.
+float prv_rounded_area(const PELUvertex* vertices, uint16_t a, uint16_t b, uint16_t c) {
+    auto x = [vertices](uint16_t i) { return vertices[i].x + 0.5f * vertices[i].nx; };
+    auto y = [vertices](uint16_t i) { return vertices[i].y + 0.5f * vertices[i].ny; };
+    return (x(b) - x(a)) * (y(c) - y(a)) - (x(c) - x(a)) * (y(b) - y(a));
+}
+
+// The same rounded rectangle (the same vertices, so the same outline and the
+// same pixels) cut another way: an octagon between the corners' ends and a
+// cap per corner between its chord and its arc, joined by repeated vertices
+// into one strip. The slabs of the left-right strip each cross the whole
+// width, so near the corners a software rasteriser shades every block of the
+// shape's rows several times over; here no triangle reaches outside its part.
+void prv_build_corner_pieces(PELUgraphics* graphics, PELUgeometry* geometry, int32_t steps, PELUvertex* vertices,
+                             uint16_t* indices) {
+    prv_fill_rounded_rect(steps, vertices);
+    const int32_t pairs = steps + 1;
+    auto bottom_right = [](int32_t i) { return static_cast<uint16_t>(2 * i); };
+    auto bottom_left = [](int32_t i) { return static_cast<uint16_t>(2 * i + 1); };
+    auto top_right = [pairs](int32_t i) { return static_cast<uint16_t>(2 * pairs + 2 * i); };
+    auto top_left = [pairs](int32_t i) { return static_cast<uint16_t>(2 * pairs + 2 * i + 1); };
+    // Winding of the left-right strip's first triangle, which every piece keeps.
+    const bool reference = prv_rounded_area(vertices, bottom_right(0), bottom_left(0), bottom_right(1)) > 0.0f;
+    uint16_t* out = indices;
+    int32_t n = 0;
+    auto add_piece = [&](const uint16_t* piece, int32_t count) {
+        // A piece starting on an even vertex keeps its own winding; one
+        // starting on an odd vertex is turned over.
+        const int32_t parity =
+            (prv_rounded_area(vertices, piece[0], piece[1], piece[2]) > 0.0f) == reference ? 0 : 1;
+        if (n > 0) {
+            // Repeat the last vertex, then the piece's first one.
+            const uint16_t last = out[n - 1];
+            out[n++] = last;
+            out[n++] = piece[0];
+        }
+        if (n % 2 != parity) {
+            out[n++] = piece[0];
+        }
+        for (int32_t k = 0; k < count; ++k) {
+            out[n++] = piece[k];
+        }
+    };
+    const uint16_t octagon[8] = {bottom_left(0), bottom_right(0), bottom_left(steps), bottom_right(steps),
+                                 top_left(0),    top_right(0),    top_left(steps),    top_right(steps)};
+    add_piece(octagon, 8);
+    for (int32_t corner = 0; corner < 4; ++corner) {
+        uint16_t cap[kRoundedRectVertices];
+        // Zigzag in from both ends of the arc.
+        for (int32_t k = 0; k <= steps; ++k) {
+            const int32_t i = k % 2 == 0 ? k / 2 : steps - k / 2;
+            switch (corner) {
+                case 0: cap[k] = bottom_right(i); break;
+                case 1: cap[k] = bottom_left(i); break;
+                case 2: cap[k] = top_right(i); break;
+                default: cap[k] = top_left(i); break;
+            }
+        }
+        add_piece(cap, steps + 1);
+    }
+    prv_upload(graphics, geometry, vertices, 4 * pairs, indices, n);
 }
 
 // Ring: an outer and an inner vertex per step; the inner one's normal leads it
@@ -514,7 +584,7 @@ int32_t prv_build_geometry(PELUgraphics* graphics) {
 
     prv_build_rounded_rect(graphics, &graphics->geometry[PELU_GEOMETRY_ROUNDED_RECT], 18, vertices, indices);
     for (int32_t r = 0; r < PELU_GRAPHICS_COARSE_CORNERS; ++r) {
-        prv_build_rounded_rect(graphics, &graphics->coarse_corners[r], PELU_COARSE_CORNER_STEPS[r], vertices, indices);
+        prv_build_corner_pieces(graphics, &graphics->coarse_corners[r], PELU_COARSE_CORNER_STEPS[r], vertices, indices);
     }
 
     for (int k = 0; k < kCircleVertices; ++k) {

@@ -1,6 +1,7 @@
 // Rectangles, circles, arcs, gradients and lines, drawn and selected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
@@ -209,5 +210,57 @@ TEST_F(GraphicsTest, RoundCapIsHitJustPastTheBody) {
         draw_graphics_line(g_, 20, 200, 120, 200, 10, PELU_CAP_ROUND, kRed, kOne);
         end_graphics_selection(g_);
         EXPECT_EQ(get_graphics_select(g_, 0, kDefault), c.expected) << c.x << "," << c.y;
+    }
+}
+
+// Translucent rounded rectangles of every corner step count (one, three and six
+// pixel radii take 4 and 8 steps, larger ones the 5-degree strip), elliptic ones
+// and ones whose corners meet: each pixel is blended once, so nothing inside is
+// darker than a plain rectangle of the colour (no piece overlaps another), the
+// inside away from the corners is exactly that colour (no piece is missing or
+// turned away) and the box's very corners stay background.
+TEST_F(GraphicsTest, RoundedRectanglesBlendEachPixelOnce) {
+    struct tCase {
+        int32_t w, h, rx, ry;
+    };
+    const tCase kCases[] = {
+        {40, 30, 1, 1}, {40, 30, 3, 3}, {40, 30, 6, 6}, {40, 30, 6, 3}, {40, 30, 10, 10}, {12, 30, 6, 6}, {40, 30, 20, 15},
+    };
+    constexpr uint32_t kTranslucentRed = 0x800000FFu;
+    ClearDisplay();
+    draw_graphics_rect(g_, 10, 200, 0, 0, 40, 30, kTranslucentRed, kOne);
+    int32_t x = 10;
+    for (const tCase& c : kCases) {
+        draw_graphics_rect(g_, x, 40, c.rx, c.ry, c.w, c.h, kTranslucentRed, kOne);
+        x += c.w + 6;
+    }
+    const tDisplayImage image = Snapshot();
+    const tRgb once = image.At(30, 215);
+    ASSERT_FALSE(once == kRgbBackground);
+    x = 10;
+    for (const tCase& c : kCases) {
+        for (int32_t py = 40; py < 40 + c.h; ++py) {
+            for (int32_t px = x; px < x + c.w; ++px) {
+                const tRgb pixel = image.At(px, py);
+                for (int i = 0; i < 3; ++i) {
+                    const int lo = std::min(once[i], kRgbBackground[i]), hi = std::max(once[i], kRgbBackground[i]);
+                    EXPECT_TRUE(pixel[i] >= lo && pixel[i] <= hi)
+                        << "radii " << c.rx << "x" << c.ry << " at (" << px - x << ", " << py - 40 << ")";
+                }
+                const bool inside = (px >= x + c.rx && px < x + c.w - c.rx) || (py >= 40 + c.ry && py < 40 + c.h - c.ry);
+                if (inside) {
+                    EXPECT_EQ(pixel, once) << "radii " << c.rx << "x" << c.ry << " at (" << px - x << ", " << py - 40
+                                           << ")";
+                }
+            }
+        }
+        // The corner pixel lies wholly outside the quarter ellipse when its
+        // inner corner does.
+        const double dx = (c.rx - 1.0) / c.rx, dy = (c.ry - 1.0) / c.ry;
+        if (dx * dx + dy * dy > 1.0) {
+            EXPECT_EQ(image.At(x, 40), kRgbBackground) << "radii " << c.rx << "x" << c.ry;
+            EXPECT_EQ(image.At(x + c.w - 1, 40 + c.h - 1), kRgbBackground) << "radii " << c.rx << "x" << c.ry;
+        }
+        x += c.w + 6;
     }
 }
