@@ -55,26 +55,44 @@ void BM_Install10MiB200DeflatedFiles(benchmark::State& state) {
         deflated.push_back(QxTestZip_Deflate(members[i].data));
     }
     QxTestQuietStdout quiet;
-    double install_seconds = 0;
+    // The machine's speed drifts from one second to the next (other work, the
+    // core the thread lands on), so each install is paired with a raw pass over
+    // the same bytes taken just before it, and the figures are medians over
+    // the pairs: a slow stretch slows both sides of its pair alike.
+    std::vector<unsigned char> raw_out(kBigFileSize);
+    std::vector<double> install_s;
+    std::vector<double> raw_s;
+    std::vector<double> ratios;
     for (auto _ : state) {
+        state.PauseTiming();
+        const double raw = QxBench_RawInflatePass(deflated, &raw_out);
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         if (QxTestPkgEnv_Install(path) != kqx_ok) {
             state.SkipWithError("install failed");
             break;
         }
-        install_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double install = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
+        install_s.push_back(install);
+        raw_s.push_back(raw);
+        ratios.push_back(raw / install);
         Qxsys_Appmgr_RemoveApp(QxTestPkgEnv_IndexOf(kUuid));
         state.ResumeTiming();
     }
+    if (install_s.empty()) {
+        return;
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
     const double bytes = static_cast<double>(kBigFiles) * kBigFileSize;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBigFiles * kBigFileSize);
     // The goal is a ratio to raw inflate of the same bytes, measured in the same run.
-    const double install_mbps = install_seconds > 0 ? bytes * static_cast<double>(state.iterations()) / install_seconds / 1e6 : 0;
-    const double raw_mbps = QxBench_RawInflateMBps(deflated, kBigFileSize);
-    state.counters["install_MBps"] = install_mbps;
-    state.counters["raw_inflate_MBps"] = raw_mbps;
-    state.counters["install_per_raw"] = raw_mbps > 0 ? install_mbps / raw_mbps : 0;
+    state.counters["install_MBps"] = bytes / median(install_s) / 1e6;
+    state.counters["raw_inflate_MBps"] = bytes / median(raw_s) / 1e6;
+    state.counters["install_per_raw"] = median(ratios);
 }
 BENCHMARK(BM_Install10MiB200DeflatedFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 

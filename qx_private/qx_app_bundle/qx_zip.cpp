@@ -105,18 +105,46 @@ bool prv_name_is_safe(const char* name, uint32_t length) {
     return prv_name_check_end(&check);
 }
 
+// Reads at an absolute offset: one pread on a file that has a descriptor, so
+// the stream's position (and its buffer) is left alone.
+uint32_t prv_read_at(FILE* file, uint64_t offset, uint8_t* into, uint32_t want) {
+    const int fd = fileno(file);
+    if (fd < 0) {
+        if (!prv_seek(file, offset)) {
+            return 0;
+        }
+        return static_cast<uint32_t>(fread(into, 1, want, file));
+    }
+    uint32_t got = 0;
+    while (got < want) {
+        const ssize_t n = pread(fd, into + got, want - got, static_cast<off_t>(offset + got));
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<uint32_t>(n);
+    }
+    return got;
+}
+
+// Takes the distance from the local header to the data out of the header's
+// bytes; false when they are not a local header.
+bool prv_parse_local_header(const uint8_t* header, tQxZipEntry* entry) {
+    if (prv_u32(header) != kLfhSignature) {
+        return false;
+    }
+    entry->data_distance = QX_ZIP_LFH_SIZE + prv_u16(header + 26) + prv_u16(header + 28);
+    return true;
+}
+
 // The distance from the local header to the data; false when the header is not one.
+// The header is read in place, so the stream stays where the directory walk left it.
 bool prv_data_distance(FILE* file, tQxZipEntry* entry) {
     if (entry->data_distance != 0) {
         return true;
     }
     uint8_t header[QX_ZIP_LFH_SIZE];
-    if (!prv_seek(file, entry->local_header_offset) || fread(header, 1, sizeof(header), file) != sizeof(header) ||
-        prv_u32(header) != kLfhSignature) {
-        return false;
-    }
-    entry->data_distance = QX_ZIP_LFH_SIZE + prv_u16(header + 26) + prv_u16(header + 28);
-    return true;
+    return prv_read_at(file, entry->local_header_offset, header, sizeof(header)) == sizeof(header) &&
+           prv_parse_local_header(header, entry);
 }
 
 bool prv_stored_crc_matches(FILE* file, tQxZipEntry* entry) {
@@ -172,27 +200,6 @@ struct tPrvInputHolder {
 };
 thread_local tPrvInputHolder t_input;
 
-// Reads at an absolute offset: one pread on a file that has a descriptor, so
-// the stream's position (and its buffer) is left alone.
-uint32_t prv_read_at(FILE* file, uint64_t offset, uint8_t* into, uint32_t want) {
-    const int fd = fileno(file);
-    if (fd < 0) {
-        if (!prv_seek(file, offset)) {
-            return 0;
-        }
-        return static_cast<uint32_t>(fread(into, 1, want, file));
-    }
-    uint32_t got = 0;
-    while (got < want) {
-        const ssize_t n = pread(fd, into + got, want - got, static_cast<off_t>(offset + got));
-        if (n <= 0) {
-            break;
-        }
-        got += static_cast<uint32_t>(n);
-    }
-    return got;
-}
-
 uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t offset, uint32_t length,
                            void* buffer) {
     prv_ensure_pool();
@@ -205,7 +212,7 @@ uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t of
         (void)inflateInit2(stream, kRawDeflateWindowBits);
         reader->inflating = 1;
     }
-    if (offset != entry->produced || !prv_data_distance(reader->file, entry)) {
+    if (offset != entry->produced) {
         return 0;
     }
     if (t_input.input == nullptr) {
@@ -215,12 +222,33 @@ uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t of
         }
     }
     tPrvInflateInput* input = t_input.input;
-    const uint64_t data = static_cast<uint64_t>(entry->local_header_offset) + entry->data_distance;
-    const bool resume = input->reader == reader && input->entry == entry->local_header_offset &&
-                        input->consumed == entry->consumed && input->avail > 0;
-    stream->next_in = resume ? const_cast<Bytef*>(input->next) : nullptr;
-    stream->avail_in = resume ? input->avail : 0;
+    stream->next_in = nullptr;
+    stream->avail_in = 0;
+    if (entry->data_distance == 0) {
+        // The entry's first read: one read takes its local header and the start
+        // of its data together. The header's own extra field can differ from the
+        // directory's, so what the guess leaves out is read by the loop below.
+        const uint32_t name_length = static_cast<uint32_t>(strnlen(entry->name, sizeof(entry->name)));
+        const uint64_t guess = static_cast<uint64_t>(QX_ZIP_LFH_SIZE) + name_length + entry->compressed_size;
+        const uint32_t want = guess < kInflateInput ? static_cast<uint32_t>(guess) : kInflateInput;
+        const uint32_t got = prv_read_at(reader->file, entry->local_header_offset, input->bytes, want);
+        if (got < QX_ZIP_LFH_SIZE || !prv_parse_local_header(input->bytes, entry)) {
+            entry->data_distance = 0;
+            input->reader = nullptr;
+            return 0;
+        }
+        if (got > entry->data_distance) {
+            const uint32_t avail = got - entry->data_distance;
+            stream->next_in = input->bytes + entry->data_distance;
+            stream->avail_in = avail < entry->compressed_size ? avail : entry->compressed_size;
+        }
+    } else if (input->reader == reader && input->entry == entry->local_header_offset &&
+               input->consumed == entry->consumed && input->avail > 0) {
+        stream->next_in = const_cast<Bytef*>(input->next);
+        stream->avail_in = input->avail;
+    }
     input->reader = nullptr;
+    const uint64_t data = static_cast<uint64_t>(entry->local_header_offset) + entry->data_distance;
     stream->next_out = static_cast<Bytef*>(buffer);
     stream->avail_out = length;
     // When the buffer takes the rest of the entry, inflate is told so: it then
@@ -337,13 +365,23 @@ eQxStatus Qx_Zip_Open(FILE* file, tQxZipReader* reader) {
     }
 }
 
-void Qx_Zip_Rewind(tQxZipReader* reader) { reader->cursor = reader->central_directory; }
+void Qx_Zip_Rewind(tQxZipReader* reader) {
+    reader->cursor = reader->central_directory;
+    // A walk reads the directory as the file holds it now, not as the stream
+    // buffered it on an earlier walk: what the stream kept is dropped.
+    if (reader->file != nullptr) {
+        fflush(reader->file);
+    }
+}
 
 eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
     FILE* file = reader->file;
     for (;;) {
         const uint64_t at = reader->cursor;
-        if (!prv_seek(file, at)) {
+        // The walk reads the directory in order, so the stream is usually where
+        // the next header starts: asking the stream costs nothing, while even a
+        // seek inside its buffer costs a system call.
+        if (ftello(file) != static_cast<off_t>(at) && !prv_seek(file, at)) {
             return kqx_invalid_param;
         }
         uint8_t header[QX_ZIP_CDH_SIZE];
@@ -420,6 +458,14 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
             }
         }
         reader->cursor = static_cast<uint32_t>(at + QX_ZIP_CDH_SIZE + name_length + extra_length + comment_length);
+        // A short extra field and comment are read past, so the stream stays at
+        // the next header (a stored file's check has moved it: that one seeks);
+        // a failure here shows on the next header's read.
+        const uint32_t skip = static_cast<uint32_t>(extra_length) + comment_length;
+        const bool after_name = method != QX_ZIP_METHOD_STORED || is_folder;
+        if (skip != 0 && skip <= sizeof(piece) && after_name) {
+            (void)fread(piece, 1, skip, file);
+        }
         if (!is_folder) {
             return kqx_ok;
         }

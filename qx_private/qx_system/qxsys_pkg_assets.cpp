@@ -270,6 +270,9 @@ void prv_pipe_writer(void* arg) {
     bool check_crc = false;
     uint32_t expected_crc = 0;
     uint32_t crc = 0;
+    // Only a file's first piece carries its name; the piece that ends the file
+    // is another slot of the ring, so the name is kept here.
+    char name[QX_APP_BUNDLE_FILE_NAME_SIZE] = {};
     for (uint32_t next = 0;; next = (next + 1) % kPrvPieces) {
         Qx_Vos_SemaphoreTake(&pipe->full_pieces, QX_VOS_WAIT_FOREVER);
         tPrvPiece* piece = &pipe->pieces[next];
@@ -279,7 +282,8 @@ void prv_pipe_writer(void* arg) {
         }
         if (pipe->failed.load() == kqx_ok) {
             if ((flags & kPrvPieceBegins) != 0) {
-                const eQxStatus status = prv_open_file(pipe->walk, piece->name, &file);
+                memcpy(name, piece->name, sizeof(name));
+                const eQxStatus status = prv_open_file(pipe->walk, name, &file);
                 if (status != kqx_ok) {
                     pipe->failed.store(status);
                 }
@@ -299,11 +303,11 @@ void prv_pipe_writer(void* arg) {
                     }
                     // A corrupted member must not pass as its file.
                     if (file.status == kqx_ok && check_crc && crc != expected_crc) {
-                        Qx_DebugLog(kQxDebugLogLevel_Error, "zip: member %s fails its CRC or size check", piece->name);
+                        Qx_DebugLog(kQxDebugLogLevel_Error, "zip: member %s fails its CRC or size check", name);
                         file.status = kqx_error;
                     }
                     open = false;
-                    const eQxStatus status = prv_close_file(pipe->walk, piece->name, &file);
+                    const eQxStatus status = prv_close_file(pipe->walk, name, &file);
                     if (status != kqx_ok) {
                         pipe->failed.store(status);
                     } else {

@@ -59,8 +59,9 @@ std::string QxTestZip_Build(const std::vector<QxTestZipMember>& members, const s
         prv_u32(&archive, static_cast<uint32_t>(body.size()));
         prv_u32(&archive, size);
         prv_u16(&archive, static_cast<uint32_t>(m.name.size()));
-        prv_u16(&archive, 0);
+        prv_u16(&archive, static_cast<uint32_t>(m.local_extra.size()));
         archive += m.name;
+        archive += m.local_extra;
         archive += body;
 
         prv_u32(&directory, 0x02014B50);
@@ -73,13 +74,15 @@ std::string QxTestZip_Build(const std::vector<QxTestZipMember>& members, const s
         prv_u32(&directory, static_cast<uint32_t>(body.size()));
         prv_u32(&directory, size);
         prv_u16(&directory, static_cast<uint32_t>(m.name.size()));
-        prv_u16(&directory, 0);  // extra
-        prv_u16(&directory, 0);  // comment
+        prv_u16(&directory, static_cast<uint32_t>(m.directory_extra.size()));
+        prv_u16(&directory, static_cast<uint32_t>(m.directory_comment.size()));
         prv_u16(&directory, 0);  // disk
         prv_u16(&directory, 0);  // internal attributes
         prv_u32(&directory, 0);  // external attributes
         prv_u32(&directory, offset);
         directory += m.name;
+        directory += m.directory_extra;
+        directory += m.directory_comment;
     }
     const uint32_t directory_offset = static_cast<uint32_t>(archive.size());
     archive += directory;

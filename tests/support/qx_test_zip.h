@@ -1,7 +1,7 @@
 #pragma once
 // Builds package archives for tests and benchmarks, member by member, with the
 // faults a reader must catch on request: wrong CRCs, damaged deflate data,
-// unsupported flags, archive comments and hostile names.
+// unsupported flags, archive comments, extra fields and hostile names.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +14,9 @@ struct QxTestZipMember {
     uint32_t crc_xor = 0;        // XORed into the CRC written
     bool damage_data = false;    // flips bits in the middle of the stored bytes
     int64_t declared_size = -1;  // uncompressed size written in both headers; -1: the real one
+    std::string local_extra{};        // extra field of the local header
+    std::string directory_extra{};    // extra field of the central directory header
+    std::string directory_comment{};  // file comment of the central directory header
 };
 
 // The whole archive.

@@ -653,6 +653,65 @@ TEST_F(AppBundleTest, DeflatedMemberReadInAnyPiecesComesOutWhole) {
     }
 }
 
+// Packing tools write extra fields and comments, and a local header's extra
+// field need not match the directory's: every file still comes out whole,
+// whatever their lengths (up to one that fills the most a header can hold).
+TEST_F(AppBundleTest, ExtraFieldsAndCommentsOfEitherHeaderAreReadPast) {
+    struct Case {
+        size_t local_extra;
+        size_t directory_extra;
+        size_t directory_comment;
+    };
+    const Case cases[] = {{0, 0, 0}, {9, 0, 0}, {0, 24, 0}, {0, 0, 40}, {28, 24, 40},
+                          {300, 12, 300}, {5000, 300, 0}, {65535, 65535, 65535}};
+    std::string big(120000, '\0');
+    uint32_t x = 99;
+    for (char& c : big) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>('a' + (x >> 16) % 26);
+    }
+    const std::map<std::string, std::string> want = {
+        {"manifest.json", R"({"name":"x"})"}, {"big.txt", big}, {"tiny.js", "1"}, {"raw.bin", "stored bytes"}};
+    for (const Case& c : cases) {
+        std::vector<QxTestZipMember> members = {{"manifest.json", want.at("manifest.json")},
+                                                {"dir/", ""},
+                                                {"big.txt", big},
+                                                {"tiny.js", "1"},
+                                                {"raw.bin", "stored bytes", false}};
+        for (QxTestZipMember& m : members) {
+            m.local_extra = std::string(c.local_extra, 'L');
+            m.directory_extra = std::string(c.directory_extra, 'D');
+            m.directory_comment = std::string(c.directory_comment, 'C');
+        }
+        for (const uint32_t piece : {1000u, 0xFFFFFFFFu}) {
+            const std::string what = std::to_string(c.local_extra) + "/" + std::to_string(c.directory_extra) + "/" +
+                                     std::to_string(c.directory_comment) + " in pieces of " + std::to_string(piece);
+            tQxAppBundle* b = nullptr;
+            ASSERT_EQ(Open(members, &b), kqx_ok) << what;
+            EXPECT_EQ(Qx_AppBundle_GetFileCount(b), 4u) << what;
+            std::map<std::string, std::string> read;
+            // Twice: a second walk finds the same files.
+            for (int walk = 0; walk < 2; ++walk) {
+                read.clear();
+                Qx_AppBundle_RewindFiles(b);
+                tQxAppBundleFileInfo info;
+                while (Qx_AppBundle_NextFile(b, &info)) {
+                    std::string out(info.size, '\0');
+                    for (uint32_t at = 0; at < info.size;) {
+                        const uint32_t n = std::min(piece, info.size - at);
+                        ASSERT_EQ(Qx_AppBundle_ReadFile(b, &info, at, n, &out[at]), kqx_ok) << what << " " << info.name;
+                        at += n;
+                    }
+                    read[info.name] = out;
+                }
+                Qx_AppBundle_EndFiles(b);
+                EXPECT_TRUE(read == want) << what << " walk " << walk;
+            }
+            EXPECT_EQ(Qx_AppBundle_Close(b), kqx_ok);
+        }
+    }
+}
+
 TEST_F(AppBundleTest, TotalSizeDoesNotWrap) {
     // Declared sizes are only numbers until read: their sum must reach the
     // installer's size check whole, not wrapped to something small.

@@ -266,6 +266,14 @@ TEST_F(PkgInstallTest, FilesOfAnySizeAreInstalledWholeWithTheirDigests) {
         {"a file of several pieces among small ones",
          {{"a.js", "first"}, {"res/big.bin", big}, {"res/empty.txt", ""}, {"z.js", "last"}}},
         {"stored and deflated files", {{"s.bin", big, false}, {"d.bin", big}, {"t.txt", "tail", false}}},
+        // Two and three pieces: a file's last piece lands where its first did
+        // only for some lengths, and the writer must not take the name from it.
+        {"files of every few pieces in a row",
+         {{"p1.bin", big.substr(0, 60000)},
+          {"p2.bin", big.substr(0, 100000)},
+          {"p3.bin", big.substr(0, 150000), false},
+          {"p4.bin", big},
+          {"p1b.bin", big.substr(1, 1000)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
