@@ -1,6 +1,7 @@
 // The control server as a test tool meets it: the real binary on port 0, a
 // client of this process's own transport sending "input.touch" and waiting for
-// each answer; the same simulator at rest once the display is turned off (its
+// each answer, back to back and then one at a time after a pause; the same
+// simulator at rest once the display is turned off (its
 // processor time, resident memory and threads); then the frame stream's
 // ceiling, 451584-byte binary messages from a server connection to a client
 // over loopback.
