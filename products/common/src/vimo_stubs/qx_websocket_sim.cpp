@@ -59,6 +59,9 @@ struct sQxWebSocket {
     uint64_t user_value;
     struct lws* wsi;
     tQxVosMutex mutex;  // "WSMtx"
+    // Taken, without the record's lock, to post a data event, and by a close
+    // with it: owner_gone is written under both, so no event follows a close.
+    pthread_mutex_t announce_lock;
     uint8_t* assembly;
     uint64_t assembly_length;
     tQxWsMessage* received;
@@ -208,6 +211,7 @@ static sQxWebSocket* prv_new_record(tQxVosMsgQueueHandle owner, uint32_t state, 
     ws->owner = owner;
     ws->max_message_size = max_size;
     Qx_Vos_MutexCreate(&ws->mutex, "WSMtx");
+    pthread_mutex_init(&ws->announce_lock, nullptr);
     return ws;
 }
 
@@ -232,6 +236,7 @@ static void prv_free_record(sQxWebSocket* ws) {
     }
     free(ws->assembly);
     Qx_Vos_MutexDelete(&ws->mutex);
+    pthread_mutex_destroy(&ws->announce_lock);
     free(ws->url);
     free(ws->text1);
     free(ws->text2);
@@ -356,7 +361,9 @@ void Qx_WebSocket_Close(sQxWebSocket* ws) {
         return;
     }
     prv_lock(&ws->mutex);
+    pthread_mutex_lock(&ws->announce_lock);
     ws->owner_gone = true;
+    pthread_mutex_unlock(&ws->announce_lock);
     if (ws->wsi != nullptr && ws->state != kWsClosed && ws->close_requested == 0) {
         ws->close_requested = 1;
         ws->want_write = true;
@@ -749,16 +756,22 @@ static bool prv_finish_message(sQxWebSocket* ws, bool* announce) {
     *tail = m;
     if (!ws->data_announced) {
         ws->data_announced = true;
-        *announce = !ws->owner_gone;
+        *announce = true;
     }
     return true;
 }
 
-// Outside the record's lock: the data event prv_finish_message asked for. A
-// read between the two finds the message itself; the event then finds none,
-// which owners take as the end of a burst.
+// Outside the record's lock: the data event prv_finish_message asked for,
+// unless the owner has closed the record. A read between the two finds the
+// message itself; the event then finds none, which owners take as the end of
+// a burst.
 static void prv_announce(sQxWebSocket* ws, tQxVosMsgQueueHandle owner) {
-    if (Qx_Vos_MsgQueueSend(owner, kqx_msg_websocket, kqx_ws_event_data, 0, nullptr, 0) == kqx_ok) {
+    pthread_mutex_lock(&ws->announce_lock);
+    const eQxStatus posted = ws->owner_gone ? kqx_ok
+                                            : Qx_Vos_MsgQueueSend(owner, kqx_msg_websocket, kqx_ws_event_data, 0,
+                                                                  nullptr, 0);
+    pthread_mutex_unlock(&ws->announce_lock);
+    if (posted == kqx_ok) {
         return;
     }
     // The message waits; the next one to arrive announces both.
