@@ -1,9 +1,11 @@
 // The control server as a test tool meets it: the real binary on port 0, a
 // client of this process's own transport sending "input.touch" and waiting for
-// each answer; the same simulator at rest once the display is turned off (its
+// each answer, back to back and then one at a time after a pause; the same
+// simulator at rest once the display is turned off (its
 // processor time, resident memory and threads); then the frame stream's
 // ceiling, 451584-byte binary messages from a server connection to a client
 // over loopback.
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +44,38 @@ bool WaitAnswer(tQxVosMsgQueueHandle q, sQxWebSocket* ws, const std::string& id,
         }
     }
     return false;
+}
+
+// Takes whatever the simulator has logged so far without waiting for more:
+// the timed rounds run back to back, with no pause of the reader's making.
+void TakeLogged(QxSimProcess* sim) {
+    char chunk[65536];
+    while (sim->output_fd >= 0) {
+        struct pollfd pfd = {sim->output_fd, POLLIN, 0};
+        if (poll(&pfd, 1, 0) <= 0) {
+            return;
+        }
+        const ssize_t n = read(sim->output_fd, chunk, sizeof(chunk));
+        if (n <= 0) {
+            return;
+        }
+        sim->output.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+// One "input.touch" request and its answer: the time in microseconds, or a
+// negative figure when no answer came.
+double TouchOnce(tQxVosMsgQueueHandle q, sQxWebSocket* client, int id_number, std::vector<char>* buf) {
+    const std::string id = std::to_string(id_number);
+    const std::string text = R"({"jsonrpc":"2.0","id":)" + id +
+                             R"(,"method":"input.touch","params":{"state":"move","location":{"x":10,"y":20}}})";
+    const auto t0 = Clock::now();
+    Qx_WebSocket_SendText(client, text.data(), static_cast<uint32_t>(text.size()));
+    if (!WaitAnswer(q, client, id, buf)) {
+        fprintf(stderr, "input.touch %s got no answer\n", id.c_str());
+        return -1.0;
+    }
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
 }
 
 // Processor time (user and system, in clock ticks) the process has used so far.
@@ -126,24 +160,35 @@ int TouchRoundTrip(tQxVosMsgQueueHandle q, std::vector<char>* buf) {
     std::vector<double> us;
     for (int i = 0; i < kRounds + kWarmUp; ++i) {
         if (i % 50 == 0) {
-            QxSim_Drain(&sim, 1);  // the simulator's log must not fill its pipe
+            TakeLogged(&sim);  // the simulator's log must not fill its pipe
         }
-        std::string id = std::to_string(i + 1);
-        std::string text = R"({"jsonrpc":"2.0","id":)" + id +
-                           R"(,"method":"input.touch","params":{"state":"move","location":{"x":10,"y":20}}})";
-        auto t0 = Clock::now();
-        Qx_WebSocket_SendText(client, text.data(), static_cast<uint32_t>(text.size()));
-        if (!WaitAnswer(q, client, id, buf)) {
-            fprintf(stderr, "input.touch %s got no answer\n", id.c_str());
+        const double t = TouchOnce(q, client, i + 1, buf);
+        if (t < 0) {
             return 1;
         }
         if (i >= kWarmUp) {
-            us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            us.push_back(t);
         }
     }
     std::sort(us.begin(), us.end());
     printf("control server input.touch round trip: p50 %.1f us, p99 %.1f us (%d rounds; aim p99 < 500 us)\n",
            us[us.size() / 2], us[us.size() * 99 / 100], kRounds);
+    // A tool that taps now and then finds every thread on the way asleep and
+    // the processors idle: each such touch on its own, after 20 ms of quiet.
+    const int kAfterPause = 100;
+    std::vector<double> paused;
+    for (int i = 0; i < kAfterPause; ++i) {
+        TakeLogged(&sim);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const double t = TouchOnce(q, client, kRounds + kWarmUp + i + 1, buf);
+        if (t < 0) {
+            return 1;
+        }
+        paused.push_back(t);
+    }
+    std::sort(paused.begin(), paused.end());
+    printf("control server input.touch after 20 ms of quiet: p50 %.1f us, p90 %.1f us (%d touches)\n",
+           paused[paused.size() / 2], paused[paused.size() * 9 / 10], kAfterPause);
     const int rc = AtRest(&sim, q, client, buf);
     Qx_WebSocket_Close(client);
     return rc;

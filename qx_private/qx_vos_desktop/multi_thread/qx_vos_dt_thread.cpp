@@ -1,6 +1,9 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 
 #include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -238,6 +241,39 @@ eQxStatus Qx_Vos_ThreadGetCurrentName(const char** text, int32_t* width) {
         *width = 0;
     }
     return kqx_ok;
+}
+
+// The host's scheduling record of a thread (its first version, 48 bytes).
+struct tQxVosSchedAttr {
+    uint32_t size;
+    uint32_t policy;
+    uint64_t flags;
+    int32_t nice;
+    uint32_t priority;
+    uint64_t runtime_ns;  // for the normal policy: the thread's time slice (0: the host's own)
+    uint64_t deadline_ns;
+    uint64_t period_ns;
+};
+static_assert(sizeof(tQxVosSchedAttr) == 48, "the scheduling record's first version is 48 bytes");
+static constexpr uint64_t QX_VOS_SCHED_RESET_ON_FORK = 0x01;
+
+eQxStatus Qx_Vos_ThreadAskPromptWakeups() {
+#if defined(SYS_sched_getattr) && defined(SYS_sched_setattr)
+    tQxVosSchedAttr attr;
+    memset(&attr, 0, sizeof(attr));
+    if (syscall(SYS_sched_getattr, 0, &attr, sizeof(attr), 0) != 0 || attr.policy != SCHED_OTHER) {
+        return kqx_error;
+    }
+    // The nice value read back goes in again: only the slice changes.
+    attr.size = sizeof(attr);
+    attr.flags &= QX_VOS_SCHED_RESET_ON_FORK;
+    attr.runtime_ns = static_cast<uint64_t>(QX_VOS_PROMPT_SLICE_US) * 1000u;
+    attr.deadline_ns = 0;
+    attr.period_ns = 0;
+    return syscall(SYS_sched_setattr, 0, &attr, 0) == 0 ? kqx_ok : kqx_error;
+#else
+    return kqx_error;
+#endif
 }
 
 void Qx_Vos_ThreadIdleHook() {}

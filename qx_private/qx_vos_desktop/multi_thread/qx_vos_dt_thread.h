@@ -56,6 +56,17 @@ eQxStatus Qx_Vos_ThreadGetCurrentName(const char** text, int32_t* width);
 void Qx_Vos_ThreadIdleHook();
 eQxStatus Qx_Vos_ThreadCheckIn();
 
+// For a thread that waits for events most of the time and does little with each
+// (a transport's service loop, a request server on the way of an answer): asks
+// the host scheduler for a short time slice (QX_VOS_PROMPT_SLICE_US), so that
+// on a busy machine the thread, once woken, runs ahead of processes that use
+// their whole slices, rather than waiting for one of them to end. Its share
+// of the processor stays the same (its weight and nice value are kept). For
+// the calling thread; kqx_error when the host has no such setting, which
+// changes nothing else.
+constexpr uint32_t QX_VOS_PROMPT_SLICE_US = 100;
+eQxStatus Qx_Vos_ThreadAskPromptWakeups();
+
 // Sleeps at least ms milliseconds (monotonic clock).
 eQxStatus Qx_Vos_Sleep(uint32_t ms);
 // Sleeps 1 ms.

@@ -1,6 +1,10 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -218,6 +222,40 @@ TEST(VosThread, AnEndedThreadStaysEndedWhileItsSuccessorRuns) {
         Qx_Vos_SemaphoreGive(&second.go);
         ASSERT_TRUE(prv_wait_until([&] { return prv_terminated(b); }));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The host's scheduling record as the kernel reads it back (first version).
+struct SchedRecord {
+    uint32_t size;
+    uint32_t policy;
+    uint64_t flags;
+    int32_t nice;
+    uint32_t priority;
+    uint64_t runtime_ns;
+    uint64_t deadline_ns;
+    uint64_t period_ns;
+};
+
+// Only the slice may change: a thread that was made nicer stays as nice (a
+// record written from scratch would set it back to 0) and keeps the normal
+// policy. Where the host reads slices back, it reads the one asked for.
+TEST(VosThread, PromptWakeupsChangeTheSliceOnly) {
+    std::thread([] {
+        const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+        ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(self), 5), 0);
+        const eQxStatus rc = Qx_Vos_ThreadAskPromptWakeups();
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(self)), 5);
+        EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+        SchedRecord record{};
+        if (rc == kqx_ok && syscall(SYS_sched_getattr, 0, &record, sizeof(record), 0) == 0 && record.runtime_ns != 0) {
+            EXPECT_EQ(record.runtime_ns, uint64_t{QX_VOS_PROMPT_SLICE_US} * 1000u);
+            EXPECT_EQ(record.nice, 5);
+        }
+    }).join();
 }
 
 }  // namespace

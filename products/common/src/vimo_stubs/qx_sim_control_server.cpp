@@ -278,6 +278,8 @@ static bool prv_receive(tQxVosMsgQueueHandle queue, const char* error_line, uint
 
 void Qx_SimControlServer_Thread(void* arg) {
     (void)arg;
+    // A test tool waits for each answer: a request should not wait for a processor.
+    (void)Qx_Vos_ThreadAskPromptWakeups();
     tQxVosMsgQueueHandle queue = prv_open_queue("SimControl", kqx_init_stage_sim_control, &s_request_queue);
     for (;;) {
         uint8_t payload[QX_SIMCTL_QUEUE_MSG_SIZE];

@@ -59,6 +59,9 @@ struct sQxWebSocket {
     uint64_t user_value;
     struct lws* wsi;
     tQxVosMutex mutex;  // "WSMtx"
+    // Taken, without the record's lock, to post a data event, and by a close
+    // with it: owner_gone is written under both, so no event follows a close.
+    pthread_mutex_t announce_lock;
     uint8_t* assembly;
     uint64_t assembly_length;
     tQxWsMessage* received;
@@ -208,6 +211,7 @@ static sQxWebSocket* prv_new_record(tQxVosMsgQueueHandle owner, uint32_t state, 
     ws->owner = owner;
     ws->max_message_size = max_size;
     Qx_Vos_MutexCreate(&ws->mutex, "WSMtx");
+    pthread_mutex_init(&ws->announce_lock, nullptr);
     return ws;
 }
 
@@ -232,6 +236,7 @@ static void prv_free_record(sQxWebSocket* ws) {
     }
     free(ws->assembly);
     Qx_Vos_MutexDelete(&ws->mutex);
+    pthread_mutex_destroy(&ws->announce_lock);
     free(ws->url);
     free(ws->text1);
     free(ws->text2);
@@ -356,7 +361,9 @@ void Qx_WebSocket_Close(sQxWebSocket* ws) {
         return;
     }
     prv_lock(&ws->mutex);
+    pthread_mutex_lock(&ws->announce_lock);
     ws->owner_gone = true;
+    pthread_mutex_unlock(&ws->announce_lock);
     if (ws->wsi != nullptr && ws->state != kWsClosed && ws->close_requested == 0) {
         ws->close_requested = 1;
         ws->want_write = true;
@@ -596,6 +603,9 @@ static void prv_free_closed() {
 
 void Qx_WebSocket_Thread(void* arg) {
     (void)arg;
+    // Every message in or out passes through here, often on its way to an
+    // answer someone waits for: woken, the loop should run at once.
+    (void)Qx_Vos_ThreadAskPromptWakeups();
     {
         tQxVosLock lock(&s_create_lock);
         while (s_context.load() == nullptr) {
@@ -724,10 +734,12 @@ static bool prv_append_fragment(sQxWebSocket* ws, const void* in, size_t len) {
 }
 
 // The message is complete: queue it and, unless a data event is already out,
-// tell the owner. The owner reads until no message is left, so a burst of
+// have the owner told. The owner reads until no message is left, so a burst of
 // messages costs one event and never fills the owner's queue. False when
-// memory ran out.
-static bool prv_finish_message(sQxWebSocket* ws) {
+// memory ran out. The event itself is posted by prv_announce once the record's
+// lock is released: the owner, woken by it, reads at once and would otherwise
+// find the lock still held and have to wait for this thread a second time.
+static bool prv_finish_message(sQxWebSocket* ws, bool* announce) {
     tQxWsMessage* m = static_cast<tQxWsMessage*>(calloc(1, sizeof(tQxWsMessage)));
     if (m == nullptr) {
         return false;
@@ -743,14 +755,30 @@ static bool prv_finish_message(sQxWebSocket* ws) {
     }
     *tail = m;
     if (!ws->data_announced) {
-        if (prv_post(ws, kqx_ws_event_data, nullptr, 0) == kqx_ok) {
-            ws->data_announced = true;
-        } else {
-            // The message waits; the next one to arrive announces both.
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket owner queue full: the message waits for the next");
-        }
+        ws->data_announced = true;
+        *announce = true;
     }
     return true;
+}
+
+// Outside the record's lock: the data event prv_finish_message asked for,
+// unless the owner has closed the record. A read between the two finds the
+// message itself; the event then finds none, which owners take as the end of
+// a burst.
+static void prv_announce(sQxWebSocket* ws, tQxVosMsgQueueHandle owner) {
+    pthread_mutex_lock(&ws->announce_lock);
+    const eQxStatus posted = ws->owner_gone ? kqx_ok
+                                            : Qx_Vos_MsgQueueSend(owner, kqx_msg_websocket, kqx_ws_event_data, 0,
+                                                                  nullptr, 0);
+    pthread_mutex_unlock(&ws->announce_lock);
+    if (posted == kqx_ok) {
+        return;
+    }
+    // The message waits; the next one to arrive announces both.
+    prv_lock(&ws->mutex);
+    ws->data_announced = false;
+    prv_unlock(&ws->mutex);
+    Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket owner queue full: the message waits for the next");
 }
 
 // Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF);
@@ -930,6 +958,7 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
     }
     prv_lock(&ws->mutex);
     int rc = 0;
+    bool announce = false;
     switch (reason) {
         case LWS_CALLBACK_CLIENT_APPEND_HANDSHAKE_HEADER:
             rc = prv_append_headers(wsi, in, len);
@@ -965,7 +994,7 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
                 if (!lws_frame_is_binary(wsi) && !prv_valid_utf8(ws->assembly, ws->assembly_length, ws->assembly_cut)) {
                     Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket text message that is not UTF-8: closing the connection");
                     rc = prv_drop(ws, wsi, LWS_CLOSE_STATUS_INVALID_PAYLOAD);
-                } else if (!prv_finish_message(ws)) {
+                } else if (!prv_finish_message(ws, &announce)) {
                     rc = prv_drop(ws, wsi, LWS_CLOSE_STATUS_GOINGAWAY);
                 }
             }
@@ -1005,6 +1034,11 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
         default:
             break;
     }
+    const tQxVosMsgQueueHandle owner = ws->owner;
     prv_unlock(&ws->mutex);
+    if (announce) {
+        // The record stays: only this thread frees records.
+        prv_announce(ws, owner);
+    }
     return rc;
 }
