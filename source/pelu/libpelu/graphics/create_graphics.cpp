@@ -642,34 +642,29 @@ struct tProgramSlot {
     PELUuniformCache* cache;
 };
 
-// Builds a variant without reports: on failure the general program serves.
-void prv_build_variant(PELUgraphics* graphics, int32_t index, int32_t shader_type, int32_t clipping,
-                       PELUprogramVariant* variant) {
+// Compiles the vertex and fragment stages, each as prefix then its source, and
+// links them: the program, or 0 when a stage does not compile or the link
+// fails. The stages are deleted either way; nothing is reported, the callers
+// fall back on programs of their own.
+GLuint prv_build_program(const char* prefix, const char* const sources[2]) {
     const auto& gl = prv_gl();
-    variant->state = -1;
-    char prefix[96];
-    snprintf(prefix, sizeof(prefix), "#define PELU_FIXED_TYPE %d\n#define PELU_FIXED_CLIPPING %d\n",
-             static_cast<int>(shader_type), static_cast<int>(clipping));
     GLuint shaders[2] = {0, 0};
     const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
     bool compiled = true;
-    for (int stage = 0; stage < 2 && compiled; ++stage) {
+    for (int32_t stage = 0; stage < 2 && compiled; ++stage) {
         shaders[stage] = gl.glCreateShader(kinds[stage]);
         if (shaders[stage] == 0) {
             compiled = false;
             break;
         }
-        const char* sources[2] = {prefix, kBuiltInSources[index][stage]};
-        gl.glShaderSource(shaders[stage], 2, sources, nullptr);
+        const char* parts[2] = {prefix, sources[stage]};
+        gl.glShaderSource(shaders[stage], 2, parts, nullptr);
         gl.glCompileShader(shaders[stage]);
         GLint ok = GL_FALSE;
         gl.glGetShaderiv(shaders[stage], GL_COMPILE_STATUS, &ok);
         compiled = ok == GL_TRUE;
     }
-    GLuint program = 0;
-    if (compiled) {
-        program = gl.glCreateProgram();
-    }
+    GLuint program = compiled ? gl.glCreateProgram() : 0;
     if (program != 0) {
         gl.glAttachShader(program, shaders[0]);
         gl.glAttachShader(program, shaders[1]);
@@ -688,6 +683,18 @@ void prv_build_variant(PELUgraphics* graphics, int32_t index, int32_t shader_typ
             gl.glDeleteShader(shader);
         }
     }
+    return program;
+}
+
+// Builds a variant without reports: on failure the general program serves.
+void prv_build_variant(PELUgraphics* graphics, int32_t index, int32_t shader_type, int32_t clipping,
+                       PELUprogramVariant* variant) {
+    const auto& gl = prv_gl();
+    variant->state = -1;
+    char prefix[96];
+    snprintf(prefix, sizeof(prefix), "#define PELU_FIXED_TYPE %d\n#define PELU_FIXED_CLIPPING %d\n",
+             static_cast<int>(shader_type), static_cast<int>(clipping));
+    const GLuint program = prv_build_program(prefix, kBuiltInSources[index]);
     if (program == 0) {
         return;
     }
@@ -770,45 +777,11 @@ bool prv_batch_ready(PELUgraphics* graphics) {
         return false;
     }
     const char* const sources[2] = {kBatchVertex, kBatchFragment};
-    const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
     for (int32_t clipping = 0; clipping < 2; ++clipping) {
         char prefix[96];
         snprintf(prefix, sizeof(prefix), "#define PELU_FIXED_CLIPPING %d\n#define PELU_BATCH_VECTORS %d\n",
                  static_cast<int>(clipping), static_cast<int>(PELU_BATCH_SHAPES * PELU_BATCH_SHAPE_VECTORS));
-        GLuint shaders[2] = {0, 0};
-        bool compiled = true;
-        for (int32_t stage = 0; stage < 2 && compiled; ++stage) {
-            shaders[stage] = gl.glCreateShader(kinds[stage]);
-            if (shaders[stage] == 0) {
-                compiled = false;
-                break;
-            }
-            const char* parts[2] = {prefix, sources[stage]};
-            gl.glShaderSource(shaders[stage], 2, parts, nullptr);
-            gl.glCompileShader(shaders[stage]);
-            GLint ok = GL_FALSE;
-            gl.glGetShaderiv(shaders[stage], GL_COMPILE_STATUS, &ok);
-            compiled = ok == GL_TRUE;
-        }
-        GLuint program = compiled ? gl.glCreateProgram() : 0;
-        if (program != 0) {
-            gl.glAttachShader(program, shaders[0]);
-            gl.glAttachShader(program, shaders[1]);
-            gl.glLinkProgram(program);
-            GLint linked = GL_FALSE;
-            gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-            gl.glDetachShader(program, shaders[0]);
-            gl.glDetachShader(program, shaders[1]);
-            if (linked != GL_TRUE) {
-                gl.glDeleteProgram(program);
-                program = 0;
-            }
-        }
-        for (GLuint shader : shaders) {
-            if (shader != 0) {
-                gl.glDeleteShader(shader);
-            }
-        }
+        const GLuint program = prv_build_program(prefix, sources);
         if (program == 0) {
             return false;
         }
