@@ -73,7 +73,11 @@ void WriteHost(const std::string& path, const std::string& bytes) {
     std::ofstream f(QxTestJsEnv_HostPath(path), std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
-void SetMtime(const std::string& path, time_t when) {
+// Makes path's modification time seconds later than other's, whatever the clock says.
+void SetNewerThan(const std::string& path, const std::string& other, time_t seconds) {
+    struct stat st {};
+    ASSERT_EQ(0, stat(QxTestJsEnv_HostPath(other).c_str(), &st)) << other;
+    const time_t when = st.st_mtime + seconds;
     struct utimbuf t = {when, when};
     ASSERT_EQ(0, utime(QxTestJsEnv_HostPath(path).c_str(), &t)) << path;
 }
@@ -163,7 +167,7 @@ TEST_F(JsRuntime, FirstLaunchCompilesTheSecondRunsTheSnapshotANewerSourceCompile
     Stop();
 
     QxTestJsEnv_WriteFile("/mnt/assets/index.js", "var ran = 40;");
-    SetMtime("/mnt/assets/index.js", time(nullptr) + 100);
+    SetNewerThan("/mnt/assets/index.js", "/mnt/cache/index.js.snapshot", 100);
     Launch("");
     EXPECT_TRUE(Saw("Snapshot outdated, creating new snapshot...\n"));
     EXPECT_EQ("40", Eval("ran"));
@@ -171,7 +175,7 @@ TEST_F(JsRuntime, FirstLaunchCompilesTheSecondRunsTheSnapshotANewerSourceCompile
 
     // Changed within the same second as its snapshot: not older, but other text.
     QxTestJsEnv_WriteFile("/mnt/assets/index.js", "var ran = 41;");
-    SetMtime("/mnt/cache/index.js.snapshot", time(nullptr) + 300);
+    SetNewerThan("/mnt/cache/index.js.snapshot", "/mnt/assets/index.js", 300);
     Launch("");
     EXPECT_TRUE(Saw("Snapshot outdated, creating new snapshot...\n"));
     EXPECT_EQ("41", Eval("ran"));
@@ -242,7 +246,7 @@ TEST_F(JsRuntime, DamagedOrForeignSnapshotsAreRegeneratedOnceAndRun) {
     };
     for (const auto& c : cases) {
         WriteHost("/mnt/cache/index.js.snapshot", c.bytes);
-        SetMtime("/mnt/cache/index.js.snapshot", time(nullptr) + 200);
+        SetNewerThan("/mnt/cache/index.js.snapshot", "/mnt/assets/index.js", 200);
         Launch("");
         if (c.line != nullptr) {
             EXPECT_TRUE(Saw(c.line)) << c.what;
@@ -381,7 +385,7 @@ TEST_F(JsRuntime, RequireRunsFilesRelativeToTheRequirerAndRestoresExports) {
     EXPECT_TRUE(Saw("Snapshot saved: /mnt/cache/.#.#lib#.#b.js.snapshot\n"));
     Stop();
     QxTestJsEnv_WriteFile("/mnt/assets/index.js", "var a = require('./lib/a.js');");
-    SetMtime("/mnt/assets/index.js", time(nullptr) + 100);
+    SetNewerThan("/mnt/assets/index.js", "/mnt/cache/index.js.snapshot", 100);
     Launch("");
     EXPECT_EQ("undefined", Eval("typeof exports"));
     EXPECT_EQ("false", Eval("'exports' in this"));
