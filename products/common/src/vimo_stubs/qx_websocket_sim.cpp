@@ -361,9 +361,10 @@ void Qx_WebSocket_Close(sQxWebSocket* ws) {
         return;
     }
     prv_lock(&ws->mutex);
-    pthread_mutex_lock(&ws->announce_lock);
-    ws->owner_gone = true;
-    pthread_mutex_unlock(&ws->announce_lock);
+    {
+        tQxVosLock announcing(&ws->announce_lock);
+        ws->owner_gone = true;
+    }
     if (ws->wsi != nullptr && ws->state != kWsClosed && ws->close_requested == 0) {
         ws->close_requested = 1;
         ws->want_write = true;
@@ -765,12 +766,12 @@ static bool prv_finish_message(sQxWebSocket* ws, bool* announce) {
 // unless the owner has closed the record. A read between the two finds the
 // message itself; the event then finds none, which owners take as the end of
 // a burst.
-static void prv_announce(sQxWebSocket* ws, tQxVosMsgQueueHandle owner) {
-    pthread_mutex_lock(&ws->announce_lock);
-    const eQxStatus posted = ws->owner_gone ? kqx_ok
-                                            : Qx_Vos_MsgQueueSend(owner, kqx_msg_websocket, kqx_ws_event_data, 0,
-                                                                  nullptr, 0);
-    pthread_mutex_unlock(&ws->announce_lock);
+static void prv_announce(sQxWebSocket* ws) {
+    eQxStatus posted = kqx_ok;
+    {
+        tQxVosLock announcing(&ws->announce_lock);
+        posted = prv_post(ws, kqx_ws_event_data, nullptr, 0);
+    }
     if (posted == kqx_ok) {
         return;
     }
@@ -1034,11 +1035,10 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
         default:
             break;
     }
-    const tQxVosMsgQueueHandle owner = ws->owner;
     prv_unlock(&ws->mutex);
     if (announce) {
         // The record stays: only this thread frees records.
-        prv_announce(ws, owner);
+        prv_announce(ws);
     }
     return rc;
 }
