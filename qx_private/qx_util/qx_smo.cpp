@@ -51,6 +51,24 @@ static void prv_free(tQxSmoAllocator* allocator, void* pointer)
     std::free(pointer);
 }
 
+// Lays out a node of kind in block, with room for capacity value bytes behind
+// it (plus a terminator for text).
+static tQxSmo* prv_node_init(void* block, tQxSmoAllocator* allocator, uint32_t kind, uint32_t capacity)
+{
+    tQxSmo* node = static_cast<tQxSmo*>(block);
+    std::memset(node, 0, sizeof(*node));
+    node->kind = kind;
+    node->allocator = allocator;
+    node->capacity = capacity;
+    if (kind == QX_SMO_TYPE_STRING) {
+        node->value.text = reinterpret_cast<char*>(node) + kQxSmoNodeSize;
+        node->value.text[0] = '\0';
+    } else if (kind == QX_SMO_TYPE_BYTES) {
+        node->value.bytes = capacity > 0 ? reinterpret_cast<uint8_t*>(node) + kQxSmoNodeSize : nullptr;
+    }
+    return node;
+}
+
 // A node of kind with room for capacity value bytes behind it (plus a terminator
 // for text).
 // name_room reserves bytes for a member name behind the value, so a decoded
@@ -63,21 +81,11 @@ static tQxSmo* prv_node_alloc(tQxSmoAllocator* allocator, uint32_t kind, uint32_
     } else if (kind == QX_SMO_TYPE_BYTES) {
         extra = capacity;
     }
-    tQxSmo* node = static_cast<tQxSmo*>(prv_alloc(allocator, kQxSmoNodeSize + extra + name_room));
-    if (node == nullptr) {
+    void* block = prv_alloc(allocator, kQxSmoNodeSize + extra + name_room);
+    if (block == nullptr) {
         return nullptr;
     }
-    std::memset(node, 0, sizeof(*node));
-    node->kind = kind;
-    node->allocator = allocator;
-    node->capacity = capacity;
-    if (kind == QX_SMO_TYPE_STRING) {
-        node->value.text = reinterpret_cast<char*>(node) + kQxSmoNodeSize;
-        node->value.text[0] = '\0';
-    } else if (kind == QX_SMO_TYPE_BYTES) {
-        node->value.bytes = capacity > 0 ? reinterpret_cast<uint8_t*>(node) + kQxSmoNodeSize : nullptr;
-    }
-    return node;
+    return prv_node_init(block, allocator, kind, capacity);
 }
 
 // ---------------------------------------------------------------------------
@@ -92,7 +100,9 @@ static tQxSmo* prv_node_alloc(tQxSmoAllocator* allocator, uint32_t kind, uint32_
 // thus keep at most one slab alive.
 namespace {
 constexpr size_t kQxSmoSlabBytes = 64 * 1024;
-constexpr size_t kQxSmoSlabAlign = 16;
+// Blocks are carved on a node's own alignment: a coarser step leaves part of
+// every small node unused and the tree spread over more memory.
+constexpr size_t kQxSmoSlabAlign = alignof(tQxSmo);
 constexpr size_t kQxSmoSlabLargest = kQxSmoSlabBytes / 8;
 
 struct tQxSmoSlab {
@@ -374,6 +384,54 @@ static void prv_unlink(tQxSmo* node)
     node->prev = nullptr;
 }
 
+namespace {
+// Blocks freed through one slab and not yet taken off its count.
+struct tQxSmoSlabReturns {
+    tQxSmoSlab* slab;
+    uint32_t blocks;
+};
+}  // namespace
+
+static void prv_slab_return(tQxSmoSlabReturns* returns)
+{
+    tQxSmoSlab* slab = returns->slab;
+    if (slab != nullptr && returns->blocks > 0 &&
+        slab->blocks.fetch_sub(returns->blocks, std::memory_order_acq_rel) == returns->blocks && slab->sealed) {
+        slab->~tQxSmoSlab();
+        std::free(slab);
+    }
+    returns->slab = nullptr;
+    returns->blocks = 0;
+}
+
+// Frees a node and its member name. A decoded tree's neighbours share a slab, so
+// its blocks are counted off the slab's count in one step per run of them rather
+// than one atomic step each; the count can only be higher than it should be while
+// the run lasts, so no slab goes while a node in it is still to be freed.
+static inline __attribute__((always_inline)) void prv_node_drop(tQxSmo* node, tQxSmoSlabReturns* returns)
+{
+    tQxSmoAllocator* allocator = node->allocator;
+    if (allocator == nullptr || allocator->free != prv_slab_free) {
+        prv_node_free(node);
+        return;
+    }
+    tQxSmoSlab* slab = reinterpret_cast<tQxSmoSlab*>(allocator);
+    if (slab != returns->slab) {
+        prv_slab_return(returns);
+        returns->slab = slab;
+    }
+    if (node->name != nullptr && !prv_inline_name(node)) {
+        if (!prv_in_slab(slab, node->name)) {
+            std::free(node->name);
+        }
+        ++returns->blocks;
+    }
+    if (!prv_in_slab(slab, node)) {
+        std::free(node);
+    }
+    ++returns->blocks;
+}
+
 eQxStatus Qx_Smo_Delete(tQxSmo* node)
 {
     if (node == nullptr) {
@@ -381,26 +439,30 @@ eQxStatus Qx_Smo_Delete(tQxSmo* node)
     }
     prv_unlink(node);
     // Trees decoded from peers may be nested as deep as the message is long, so
-    // the subtree is freed leaf by leaf without recursion.
+    // the subtree is freed children first without recursion. The walk only
+    // reads the links: a parent is reached again only once all its children are
+    // gone, and is then freed without going down again.
+    tQxSmoSlabReturns returns{};
     tQxSmo* current = node;
     for (;;) {
         while (current->first_child != nullptr) {
             current = current->first_child;
         }
-        if (current == node) {
-            prv_node_free(current);
-            return QX_SMO_SUCCESS;
+        for (;;) {
+            if (current == node) {
+                prv_node_drop(current, &returns);
+                prv_slab_return(&returns);
+                return QX_SMO_SUCCESS;
+            }
+            tQxSmo* parent = current->parent;
+            tQxSmo* next = current->next;
+            prv_node_drop(current, &returns);
+            if (next != nullptr) {
+                current = next;
+                break;
+            }
+            current = parent;
         }
-        tQxSmo* parent = current->parent;
-        tQxSmo* next = current->next;
-        parent->first_child = next;
-        if (next != nullptr) {
-            next->prev = nullptr;
-        } else {
-            parent->last_child = nullptr;
-        }
-        prv_node_free(current);
-        current = next != nullptr ? next : parent;
     }
 }
 
@@ -862,6 +924,84 @@ tQxSmo* Qx_Smo_Build(tQxSmoAllocator* allocator, const char* format, ...)
 // ---------------------------------------------------------------------------
 // CBOR item decoder
 
+namespace {
+// One item head: the major type, the additional information, the argument it
+// carries and the bytes it takes.
+struct tQxCborHead {
+    uint64_t argument;
+    uint32_t size;
+    uint8_t major;
+    uint8_t info;
+};
+}  // namespace
+
+// Reads the head at data, of which available (at least 1) bytes are there. Both
+// decoders read every head here, so they agree on each truncation and refusal.
+static inline eQxStatus prv_read_head(const uint8_t* data, size_t available, tQxCborHead* head)
+{
+    const uint8_t initial = data[0];
+    head->major = static_cast<uint8_t>(initial >> 5);
+    head->info = static_cast<uint8_t>(initial & 0x1Fu);
+    switch (head->info) {
+        case 24:
+            if (available < 2) {
+                return QX_SMO_END_OF_DATA;
+            }
+            head->argument = data[1];
+            head->size = 2;
+            return QX_SMO_SUCCESS;
+        case 25:
+            if (available < 3) {
+                return QX_SMO_END_OF_DATA;
+            }
+            head->argument = static_cast<uint64_t>(data[1]) << 8 | data[2];
+            head->size = 3;
+            return QX_SMO_SUCCESS;
+        case 26:
+            if (available < 5) {
+                return QX_SMO_END_OF_DATA;
+            }
+            head->argument = static_cast<uint64_t>(data[1]) << 24 | static_cast<uint64_t>(data[2]) << 16 |
+                             static_cast<uint64_t>(data[3]) << 8 | data[4];
+            head->size = 5;
+            return QX_SMO_SUCCESS;
+        case 27:
+            if (available < 9) {
+                return QX_SMO_END_OF_DATA;
+            }
+            head->argument = static_cast<uint64_t>(data[1]) << 56 | static_cast<uint64_t>(data[2]) << 48 |
+                             static_cast<uint64_t>(data[3]) << 40 | static_cast<uint64_t>(data[4]) << 32 |
+                             static_cast<uint64_t>(data[5]) << 24 | static_cast<uint64_t>(data[6]) << 16 |
+                             static_cast<uint64_t>(data[7]) << 8 | data[8];
+            head->size = 9;
+            return QX_SMO_SUCCESS;
+        case 28:
+        case 29:
+        case 30:
+        case 31:
+            return QX_SMO_UNSUPPORTED;
+        default:
+            head->argument = head->info;
+            head->size = 1;
+            return QX_SMO_SUCCESS;
+    }
+}
+
+static inline double prv_single(uint64_t argument)
+{
+    const uint32_t bits = static_cast<uint32_t>(argument);
+    float single;
+    std::memcpy(&single, &bits, sizeof(single));
+    return static_cast<double>(single);
+}
+
+static inline double prv_double(uint64_t argument)
+{
+    double number;
+    std::memcpy(&number, &argument, sizeof(number));
+    return number;
+}
+
 eQxStatus Qx_Smo_Parse_CBOR(tQxSmoCborCallbacks* callbacks, const uint8_t* data, uint32_t* remaining)
 {
     if (remaining == nullptr || callbacks == nullptr) {
@@ -871,34 +1011,22 @@ eQxStatus Qx_Smo_Parse_CBOR(tQxSmoCborCallbacks* callbacks, const uint8_t* data,
     if (available == 0 || data == nullptr) {
         return QX_SMO_END_OF_DATA;
     }
-    const uint8_t initial = data[0];
-    const uint8_t major = static_cast<uint8_t>(initial >> 5);
-    const uint8_t info = static_cast<uint8_t>(initial & 0x1Fu);
-    uint32_t used = 1;
-    uint64_t argument = 0;
-    if (info < 24) {
-        argument = info;
-    } else if (info <= 27) {
-        const uint32_t count = 1u << (info - 24);
-        if (available - used < count) {
-            return QX_SMO_END_OF_DATA;
-        }
-        for (uint32_t i = 0; i < count; ++i) {
-            argument = (argument << 8) | data[used + i];
-        }
-        used += count;
-    } else {
-        return QX_SMO_UNSUPPORTED;
+    tQxCborHead head;
+    const eQxStatus status = prv_read_head(data, available, &head);
+    if (status != QX_SMO_SUCCESS) {
+        return status;
     }
+    const uint64_t argument = head.argument;
+    const uint32_t used = head.size;
 
-    switch (major) {
+    switch (head.major) {
         case kQxCborMajorUnsigned:
         case kQxCborMajorNegative: {
             if (argument >= (1ull << 63)) {
                 return QX_SMO_OUT_OF_RANGE;
             }
-            const int64_t value =
-                major == kQxCborMajorUnsigned ? static_cast<int64_t>(argument) : -1 - static_cast<int64_t>(argument);
+            const int64_t value = head.major == kQxCborMajorUnsigned ? static_cast<int64_t>(argument)
+                                                                     : -1 - static_cast<int64_t>(argument);
             *remaining = available - used;
             return callbacks->on_integer != nullptr ? callbacks->on_integer(callbacks, value) : QX_SMO_SUCCESS;
         }
@@ -915,7 +1043,7 @@ eQxStatus Qx_Smo_Parse_CBOR(tQxSmoCborCallbacks* callbacks, const uint8_t* data,
             }
             const uint8_t* payload = data + used;
             *remaining = available - used - length;
-            if (major == kQxCborMajorText) {
+            if (head.major == kQxCborMajorText) {
                 const char* text = length > 0 ? reinterpret_cast<const char*>(payload) : nullptr;
                 return callbacks->on_text != nullptr ? callbacks->on_text(callbacks, text, length) : QX_SMO_SUCCESS;
             }
@@ -928,7 +1056,7 @@ eQxStatus Qx_Smo_Parse_CBOR(tQxSmoCborCallbacks* callbacks, const uint8_t* data,
             }
             *remaining = available - used;
             const uint32_t count = static_cast<uint32_t>(argument);
-            if (major == kQxCborMajorArray) {
+            if (head.major == kQxCborMajorArray) {
                 return callbacks->on_array_start != nullptr ? callbacks->on_array_start(callbacks, count)
                                                             : QX_SMO_SUCCESS;
             }
@@ -941,21 +1069,13 @@ eQxStatus Qx_Smo_Parse_CBOR(tQxSmoCborCallbacks* callbacks, const uint8_t* data,
             break;
     }
 
+    const uint8_t info = head.info;
     if (info >= 20 && info <= 23) {
         *remaining = available - used;
         return callbacks->on_simple != nullptr ? callbacks->on_simple(callbacks, info - 20u) : QX_SMO_SUCCESS;
     }
-    if (info == 26) {
-        const uint32_t bits = static_cast<uint32_t>(argument);
-        float single;
-        std::memcpy(&single, &bits, sizeof(single));
-        *remaining = available - used;
-        return callbacks->on_double != nullptr ? callbacks->on_double(callbacks, static_cast<double>(single))
-                                               : QX_SMO_SUCCESS;
-    }
-    if (info == 27) {
-        double number;
-        std::memcpy(&number, &argument, sizeof(number));
+    if (info == 26 || info == 27) {
+        const double number = info == 26 ? prv_single(argument) : prv_double(argument);
         *remaining = available - used;
         return callbacks->on_double != nullptr ? callbacks->on_double(callbacks, number) : QX_SMO_SUCCESS;
     }
@@ -965,6 +1085,12 @@ eQxStatus Qx_Smo_Parse_CBOR(tQxSmoCborCallbacks* callbacks, const uint8_t* data,
 // ---------------------------------------------------------------------------
 // CBOR tree decoder
 
+// The tree decoder takes the items in one loop of its own instead of through
+// the item decoder's callbacks: a message is mostly small items, and a call
+// through a table per item and a function per node step cost more than the
+// items themselves. It reads every head with prv_read_head and refuses what
+// Qx_Smo_Parse_CBOR refuses, in the same order.
+
 namespace {
 struct tQxSmoDecodeFrame {
     tQxSmo* container;
@@ -973,205 +1099,265 @@ struct tQxSmoDecodeFrame {
     const char* name;  // pending member name, pointing into the message
     uint32_t name_length;
     bool has_name;
+    bool map;  // the container is an object: its items alternate name and value
 };
 
 struct tQxSmoTreeDecoder {
-    tQxSmoCborCallbacks callbacks;  // first, so the callbacks' ctx is the decoder
     tQxSmoAllocator* tree_allocator;
     tQxSmoAllocator* scratch_allocator;
     tQxSmoSlab* slab;  // the slab being filled, when the caller gave no tree allocator
     tQxSmo* root;
     tQxSmoDecodeFrame* top;
     tQxSmoDecodeFrame* spare;  // frames done with, kept for the next container
-    bool complete;
 };
 }  // namespace
 
-static tQxSmoTreeDecoder* prv_decoder(tQxSmoCborCallbacks* ctx)
+// The current slab is full: a fresh one takes its place and the full one is
+// sealed. Null only when out of memory.
+static __attribute__((noinline)) tQxSmoSlab* prv_decode_next_slab(tQxSmoTreeDecoder* d)
 {
-    return reinterpret_cast<tQxSmoTreeDecoder*>(ctx);
-}
-
-// The allocator a decoded node of size bytes comes from: the caller's, or the
-// current slab, a fresh one when it is full. Null only when out of memory.
-static tQxSmoAllocator* prv_tree_allocator(tQxSmoTreeDecoder* d, size_t size)
-{
-    if (d->tree_allocator != nullptr || size > kQxSmoSlabLargest) {
-        return d->tree_allocator;
+    tQxSmoSlab* fresh = prv_slab_new();
+    if (fresh == nullptr) {
+        return nullptr;
     }
-    const size_t rounded = (size + kQxSmoSlabAlign - 1) & ~(kQxSmoSlabAlign - 1);
-    if (d->slab == nullptr || rounded > kQxSmoSlabBytes - d->slab->used) {
-        tQxSmoSlab* fresh = prv_slab_new();
-        if (fresh == nullptr) {
-            return nullptr;
-        }
-        prv_slab_seal(d->slab);
-        fresh->blocks.store(1, std::memory_order_relaxed);  // the decoder's own
-        d->slab = fresh;
-    }
-    return &d->slab->allocator;
+    prv_slab_seal(d->slab);
+    fresh->blocks.store(1, std::memory_order_relaxed);  // the decoder's own
+    d->slab = fresh;
+    return fresh;
 }
 
-// Map keys must be text: any other item where a key belongs is refused rather
-// than silently reshaping the map around it.
-static bool prv_expects_name(const tQxSmoTreeDecoder* d)
+// A block of size bytes for a decoded node and the allocator it is to name: the
+// caller's, or carved from the current slab in place (the slab's own alloc would
+// do the same through a call); a block too big for a slab comes from the heap.
+static inline void* prv_decode_block(tQxSmoTreeDecoder* d, size_t size, tQxSmoAllocator** owner)
 {
-    return d->top != nullptr && d->top->container->kind == QX_SMO_TYPE_OBJECT && !d->top->has_name;
-}
-
-// The bytes a value about to be placed needs for its member name, if any.
-static size_t prv_room(const tQxSmoTreeDecoder* d)
-{
-    return d->top != nullptr && d->top->has_name ? static_cast<size_t>(d->top->name_length) + 1u : 0u;
-}
-
-// Places a freshly made node (null: creation failed) and opens a frame for a
-// container that has items to come.
-static eQxStatus prv_place(tQxSmoTreeDecoder* d, tQxSmo* node, uint32_t items, bool with_room = false)
-{
-    if (node == nullptr) {
-        return QX_SMO_NO_MEMORY;
-    }
-    if (d->root == nullptr) {
-        d->root = node;
-    } else {
-        tQxSmoDecodeFrame* frame = d->top;
-        // A node made with room for its member name keeps the name in its own block.
-        const bool inline_name = frame->has_name && with_room;
-        const eQxStatus status = prv_add_child(frame->container, frame->name, frame->name_length,
-                                               frame->has_name && !inline_name, node);
-        if (status == QX_SMO_SUCCESS && inline_name) {
-            char* slot = prv_name_slot(node);
-            if (frame->name_length > 0) {
-                std::memcpy(slot, frame->name, frame->name_length);
+    if (d->tree_allocator == nullptr && size <= kQxSmoSlabLargest) {
+        const size_t rounded = (size + kQxSmoSlabAlign - 1) & ~(kQxSmoSlabAlign - 1);
+        tQxSmoSlab* slab = d->slab;
+        if (slab == nullptr || rounded > kQxSmoSlabBytes - slab->used) {
+            slab = prv_decode_next_slab(d);
+            if (slab == nullptr) {
+                return nullptr;
             }
-            slot[frame->name_length] = '\0';
-            node->name = slot;
         }
-        if (status != QX_SMO_SUCCESS) {
-            Qx_Smo_Delete(node);
-            return status;
-        }
+        void* block = slab->bytes + slab->used;
+        slab->used += rounded;
+        ++slab->carved;
+        *owner = &slab->allocator;
+        return block;
+    }
+    *owner = d->tree_allocator;
+    return prv_alloc(d->tree_allocator, size);
+}
+
+// Member names and most texts of a message are a few bytes long, where a call
+// to memcpy costs more than the copy: up to 16 bytes move as at most two
+// overlapping words each way, read only from inside the source.
+static inline void prv_copy_short(char* destination, const uint8_t* source, size_t length)
+{
+    if (length > 16) {
+        std::memcpy(destination, source, length);
+    } else if (length >= 8) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, source, 8);
+        std::memcpy(&tail, source + length - 8, 8);
+        std::memcpy(destination, &head, 8);
+        std::memcpy(destination + length - 8, &tail, 8);
+    } else if (length >= 4) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, source, 4);
+        std::memcpy(&tail, source + length - 4, 4);
+        std::memcpy(destination, &head, 4);
+        std::memcpy(destination + length - 4, &tail, 4);
+    } else if (length > 0) {
+        destination[0] = static_cast<char>(source[0]);
+        destination[length / 2] = static_cast<char>(source[length / 2]);
+        destination[length - 1] = static_cast<char>(source[length - 1]);
+    }
+}
+
+// Makes the node of a decoded item in one block: the node, its value (length
+// bytes of text, terminated, or of bytes) and the pending member name, and hangs
+// it last in the innermost open container, closing that container when this was
+// its last item. The first node made is the root. Null when out of memory.
+static inline __attribute__((always_inline)) tQxSmo* prv_decode_node(tQxSmoTreeDecoder* d, uint32_t kind,
+                                                                      const uint8_t* value, uint32_t length)
+{
+    tQxSmoDecodeFrame* const frame = d->top;
+    const size_t name_room = frame != nullptr && frame->has_name ? static_cast<size_t>(frame->name_length) + 1u : 0u;
+    const size_t extra = kind == QX_SMO_TYPE_STRING  ? static_cast<size_t>(length) + 1u
+                         : kind == QX_SMO_TYPE_BYTES ? static_cast<size_t>(length)
+                                                     : 0u;
+    tQxSmoAllocator* owner = nullptr;
+    void* block = prv_decode_block(d, kQxSmoNodeSize + extra + name_room, &owner);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    tQxSmo* node = prv_node_init(block, owner, kind, length);
+    prv_copy_short(reinterpret_cast<char*>(node) + kQxSmoNodeSize, value, length);
+    if (kind == QX_SMO_TYPE_STRING) {
+        node->value.text[length] = '\0';
+    }
+    node->length = length;
+    if (frame == nullptr) {
+        d->root = node;
+        return node;
+    }
+    if (name_room > 0) {
+        char* slot = reinterpret_cast<char*>(node) + kQxSmoNodeSize + extra;
+        prv_copy_short(slot, reinterpret_cast<const uint8_t*>(frame->name), frame->name_length);
+        slot[frame->name_length] = '\0';
+        node->name = slot;
         frame->has_name = false;
         frame->name = nullptr;
         frame->name_length = 0;
-        if (--frame->items_left == 0) {
-            d->top = frame->parent;
-            frame->parent = d->spare;
-            d->spare = frame;
-        }
     }
-    if ((node->kind == QX_SMO_TYPE_OBJECT || node->kind == QX_SMO_TYPE_ARRAY) && items > 0) {
-        tQxSmoDecodeFrame* frame = d->spare;
-        if (frame != nullptr) {
-            d->spare = frame->parent;
-        } else {
-            frame = static_cast<tQxSmoDecodeFrame*>(prv_alloc(d->scratch_allocator, sizeof(tQxSmoDecodeFrame)));
-        }
+    // A node just made has no parent and no name of its own, and the container
+    // is an object or an array: nothing for prv_add_child to refuse.
+    tQxSmo* container = frame->container;
+    node->parent = container;
+    node->prev = container->last_child;
+    if (container->last_child != nullptr) {
+        container->last_child->next = node;
+    } else {
+        container->first_child = node;
+    }
+    container->last_child = node;
+    if (--frame->items_left == 0) {
+        d->top = frame->parent;
+        frame->parent = d->spare;
+        d->spare = frame;
+    }
+    return node;
+}
+
+// Opens a frame for a container node with items to come.
+static eQxStatus prv_decode_open(tQxSmoTreeDecoder* d, tQxSmo* container, uint32_t items)
+{
+    tQxSmoDecodeFrame* frame = d->spare;
+    if (frame != nullptr) {
+        d->spare = frame->parent;
+    } else {
+        frame = static_cast<tQxSmoDecodeFrame*>(prv_alloc(d->scratch_allocator, sizeof(tQxSmoDecodeFrame)));
         if (frame == nullptr) {
             return QX_SMO_NO_MEMORY;
         }
-        std::memset(frame, 0, sizeof(*frame));
-        frame->container = node;
-        frame->items_left = items;
-        frame->parent = d->top;
-        d->top = frame;
     }
-    if (d->top == nullptr) {
-        d->complete = true;
-    }
+    std::memset(frame, 0, sizeof(*frame));
+    frame->container = container;
+    frame->items_left = items;
+    frame->map = container->kind == QX_SMO_TYPE_OBJECT;
+    frame->parent = d->top;
+    d->top = frame;
     return QX_SMO_SUCCESS;
 }
 
-// A node without value bytes, with room for its member name.
-static tQxSmo* prv_decoded_node(tQxSmoTreeDecoder* d, uint32_t kind)
+// Takes the item at *cursor: a node, or the pending member name of the open
+// object. On success *cursor moves past the item.
+static inline eQxStatus prv_decode_item(tQxSmoTreeDecoder* d, const uint8_t** cursor, const uint8_t* end)
 {
-    const size_t room = prv_room(d);
-    return prv_node_alloc(prv_tree_allocator(d, kQxSmoNodeSize + room), kind, 0, room);
-}
-
-static eQxStatus prv_tree_on_integer(tQxSmoCborCallbacks* ctx, int64_t value)
-{
-    tQxSmoTreeDecoder* d = prv_decoder(ctx);
-    if (prv_expects_name(d)) {
-        return QX_SMO_UNSUPPORTED;
+    const uint8_t* p = *cursor;
+    tQxCborHead head;
+    const eQxStatus status = prv_read_head(p, static_cast<size_t>(end - p), &head);
+    if (status != QX_SMO_SUCCESS) {
+        return status;
     }
-    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_INTEGER);
-    if (node != nullptr) {
-        node->value.integer = value;
+    p += head.size;
+    // Map keys must be text: any other item where a key belongs is refused rather
+    // than silently reshaping the map around it.
+    tQxSmoDecodeFrame* const frame = d->top;
+    const bool at_key = frame != nullptr && frame->map && !frame->has_name;
+    const uint64_t argument = head.argument;
+    tQxSmo* node = nullptr;
+    uint32_t items = 0;
+    switch (head.major) {
+        case kQxCborMajorUnsigned:
+        case kQxCborMajorNegative:
+            if (argument >= (1ull << 63)) {
+                return QX_SMO_OUT_OF_RANGE;
+            }
+            if (at_key) {
+                return QX_SMO_UNSUPPORTED;
+            }
+            node = prv_decode_node(d, QX_SMO_TYPE_INTEGER, nullptr, 0);
+            if (node != nullptr) {
+                node->value.integer = head.major == kQxCborMajorUnsigned ? static_cast<int64_t>(argument)
+                                                                         : -1 - static_cast<int64_t>(argument);
+            }
+            break;
+        case kQxCborMajorBytes:
+        case kQxCborMajorText: {
+            if (argument > UINT32_MAX) {
+                return QX_SMO_OUT_OF_RANGE;
+            }
+            const uint32_t length = static_cast<uint32_t>(argument);
+            if (length > static_cast<size_t>(end - p)) {
+                return QX_SMO_END_OF_DATA;
+            }
+            const uint8_t* payload = p;
+            p += length;
+            if (head.major == kQxCborMajorText) {
+                if (at_key) {
+                    // Empty names are kept too: has_name tells them from none.
+                    frame->name = length > 0 ? reinterpret_cast<const char*>(payload) : nullptr;
+                    frame->name_length = length;
+                    frame->has_name = true;
+                    *cursor = p;
+                    return QX_SMO_SUCCESS;
+                }
+                node = prv_decode_node(d, QX_SMO_TYPE_STRING, payload, length);
+            } else {
+                if (at_key) {
+                    return QX_SMO_UNSUPPORTED;
+                }
+                node = prv_decode_node(d, QX_SMO_TYPE_BYTES, payload, length);
+            }
+            break;
+        }
+        case kQxCborMajorArray:
+        case kQxCborMajorMap:
+            if (argument > UINT32_MAX) {
+                return QX_SMO_OUT_OF_RANGE;
+            }
+            if (at_key) {
+                return QX_SMO_UNSUPPORTED;
+            }
+            items = static_cast<uint32_t>(argument);
+            node = prv_decode_node(d, head.major == kQxCborMajorMap ? QX_SMO_TYPE_OBJECT : QX_SMO_TYPE_ARRAY, nullptr,
+                                   0);
+            break;
+        case kQxCborMajorSimple:
+            if (head.info >= 20 && head.info <= 23) {
+                if (at_key) {
+                    return QX_SMO_UNSUPPORTED;
+                }
+                node = prv_decode_node(d, QX_SMO_TYPE_SYMBOL, nullptr, 0);
+                if (node != nullptr) {
+                    node->value.symbol = head.info - 20u;
+                }
+            } else if (head.info == 26 || head.info == 27) {
+                if (at_key) {
+                    return QX_SMO_UNSUPPORTED;
+                }
+                node = prv_decode_node(d, QX_SMO_TYPE_DOUBLE, nullptr, 0);
+                if (node != nullptr) {
+                    node->value.number = head.info == 26 ? prv_single(argument) : prv_double(argument);
+                }
+            } else {
+                return QX_SMO_UNSUPPORTED;
+            }
+            break;
+        case kQxCborMajorTag:
+        default:
+            return QX_SMO_UNSUPPORTED;
     }
-    return prv_place(d, node, 0, true);
-}
-
-static eQxStatus prv_tree_on_double(tQxSmoCborCallbacks* ctx, double value)
-{
-    tQxSmoTreeDecoder* d = prv_decoder(ctx);
-    if (prv_expects_name(d)) {
-        return QX_SMO_UNSUPPORTED;
+    if (node == nullptr) {
+        return QX_SMO_NO_MEMORY;
     }
-    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_DOUBLE);
-    if (node != nullptr) {
-        node->value.number = value;
-    }
-    return prv_place(d, node, 0, true);
-}
-
-static eQxStatus prv_tree_on_simple(tQxSmoCborCallbacks* ctx, uint32_t symbol)
-{
-    tQxSmoTreeDecoder* d = prv_decoder(ctx);
-    if (prv_expects_name(d)) {
-        return QX_SMO_UNSUPPORTED;
-    }
-    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_SYMBOL);
-    if (node != nullptr) {
-        node->value.symbol = symbol;
-    }
-    return prv_place(d, node, 0, true);
-}
-
-static eQxStatus prv_tree_on_text(tQxSmoCborCallbacks* ctx, const char* text, uint32_t length)
-{
-    tQxSmoTreeDecoder* d = prv_decoder(ctx);
-    if (prv_expects_name(d)) {
-        d->top->name = text;
-        d->top->name_length = length;
-        d->top->has_name = true;
-        return QX_SMO_SUCCESS;
-    }
-    const size_t room = prv_room(d);
-    tQxSmoAllocator* allocator = prv_tree_allocator(d, kQxSmoNodeSize + length + 1u + room);
-    return prv_place(d, prv_create_string(allocator, text, length, room), 0, true);
-}
-
-static eQxStatus prv_tree_on_bytes(tQxSmoCborCallbacks* ctx, const uint8_t* data, uint32_t length)
-{
-    tQxSmoTreeDecoder* d = prv_decoder(ctx);
-    if (prv_expects_name(d)) {
-        return QX_SMO_UNSUPPORTED;
-    }
-    const size_t room = prv_room(d);
-    tQxSmoAllocator* allocator = prv_tree_allocator(d, kQxSmoNodeSize + length + room);
-    return prv_place(d, prv_create_bytes(allocator, data, length, room), 0, true);
-}
-
-static eQxStatus prv_tree_on_map(tQxSmoCborCallbacks* ctx, uint32_t pairs)
-{
-    tQxSmoTreeDecoder* d = prv_decoder(ctx);
-    if (prv_expects_name(d)) {
-        return QX_SMO_UNSUPPORTED;
-    }
-    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_OBJECT);
-    return prv_place(d, node, pairs, true);
-}
-
-static eQxStatus prv_tree_on_array(tQxSmoCborCallbacks* ctx, uint32_t count)
-{
-    tQxSmoTreeDecoder* d = prv_decoder(ctx);
-    if (prv_expects_name(d)) {
-        return QX_SMO_UNSUPPORTED;
-    }
-    tQxSmo* node = prv_decoded_node(d, QX_SMO_TYPE_ARRAY);
-    return prv_place(d, node, count, true);
+    *cursor = p;
+    return items > 0 ? prv_decode_open(d, node, items) : QX_SMO_SUCCESS;
 }
 
 eQxStatus Qx_Smo_Deserialize_CBOR(tQxSmoAllocator* tree_allocator, tQxSmoAllocator* scratch_allocator,
@@ -1185,30 +1371,21 @@ eQxStatus Qx_Smo_Deserialize_CBOR(tQxSmoAllocator* tree_allocator, tQxSmoAllocat
         return QX_SMO_END_OF_DATA;
     }
     tQxSmoTreeDecoder d{};
-    d.callbacks.on_integer = prv_tree_on_integer;
-    d.callbacks.on_double = prv_tree_on_double;
-    d.callbacks.on_simple = prv_tree_on_simple;
-    d.callbacks.on_text = prv_tree_on_text;
-    d.callbacks.on_bytes = prv_tree_on_bytes;
-    d.callbacks.on_map_start = prv_tree_on_map;
-    d.callbacks.on_array_start = prv_tree_on_array;
     d.tree_allocator = tree_allocator;
     d.scratch_allocator = scratch_allocator;
 
+    const uint8_t* cursor = data;
+    const uint8_t* const end = data + length;
     eQxStatus status = QX_SMO_SUCCESS;
-    uint32_t remaining = length;
-    while (!d.complete) {
-        if (remaining == 0) {
+    // Decoding ends when no frame is open after a node: bytes after the first
+    // complete item are not read.
+    do {
+        if (cursor == end) {
             status = QX_SMO_INCOMPLETE;
             break;
         }
-        const uint32_t before = remaining;
-        status = Qx_Smo_Parse_CBOR(&d.callbacks, data, &remaining);
-        if (status != QX_SMO_SUCCESS) {
-            break;
-        }
-        data += before - remaining;
-    }
+        status = prv_decode_item(&d, &cursor, end);
+    } while (status == QX_SMO_SUCCESS && d.top != nullptr);
 
     while (d.top != nullptr) {
         tQxSmoDecodeFrame* parent = d.top->parent;
@@ -1224,8 +1401,7 @@ eQxStatus Qx_Smo_Deserialize_CBOR(tQxSmoAllocator* tree_allocator, tQxSmoAllocat
         Qx_Smo_Delete(d.root);
         prv_slab_seal(d.slab);
         Qx_DebugLog(kQxDebugLogLevel_Debug, "Qx_Smo: CBOR refused at byte %u of %u: status %d",
-                    static_cast<unsigned>(length - remaining), static_cast<unsigned>(length),
-                    static_cast<int>(status));
+                    static_cast<unsigned>(cursor - data), static_cast<unsigned>(length), static_cast<int>(status));
         return status;
     }
     prv_slab_seal(d.slab);

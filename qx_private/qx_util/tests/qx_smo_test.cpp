@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -465,6 +467,395 @@ TEST(SmoCborDecode, DeepNestingNeedsNoRecursion)
               QX_SMO_SUCCESS);
     EXPECT_EQ(Serialize(root), data);
     EXPECT_EQ(Qx_Smo_Delete(root), QX_SMO_SUCCESS);
+}
+
+// Every head that carries its argument in 1, 2, 4 or 8 following bytes, of every
+// major type, cut after each of its bytes but the last: wherever it stands (top
+// level, array element, map key, map value) the data ends inside the head, which
+// is 4 even where the item would have been refused once read.
+TEST(SmoCborDecode, TruncatedHeadsAtEveryLengthEndTheData)
+{
+    struct Prefix {
+        const char* where;
+        Bytes bytes;
+    };
+    const Prefix prefixes[] = {
+        {"top", {}},
+        {"element", {0x81}},
+        {"key", {0xA1}},
+        {"value", {0xA1, 0x61, 'k'}},
+    };
+    for (const Prefix& prefix : prefixes) {
+        for (uint8_t major = 0; major < 8; ++major) {
+            for (uint8_t info = 24; info <= 27; ++info) {
+                const uint32_t head = 1u + (1u << (info - 24));
+                for (uint32_t cut = 1; cut < head; ++cut) {
+                    Bytes data = prefix.bytes;
+                    data.push_back(static_cast<uint8_t>(major << 5 | info));
+                    data.insert(data.end(), cut - 1, 0x01);
+                    const std::string what = std::string(prefix.where) + " major " + std::to_string(major) +
+                                             " info " + std::to_string(info) + " cut " + std::to_string(cut);
+                    Recorder r = MakeRecorder();
+                    uint32_t remaining = cut;
+                    EXPECT_EQ(Qx_Smo_Parse_CBOR(&r.cb, data.data() + prefix.bytes.size(), &remaining),
+                              QX_SMO_END_OF_DATA)
+                        << what;
+                    EXPECT_EQ(remaining, cut) << what;
+                    CountingAllocator tree = MakeCounting();
+                    tQxSmo* root = nullptr;
+                    EXPECT_EQ(Qx_Smo_Deserialize_CBOR(&tree.base, nullptr, data.data(),
+                                                      static_cast<uint32_t>(data.size()), &root),
+                              QX_SMO_END_OF_DATA)
+                        << what;
+                    EXPECT_EQ(root, nullptr) << what;
+                    EXPECT_EQ(tree.live, 0) << what;
+                }
+            }
+        }
+        if (!prefix.bytes.empty()) {
+            tQxSmo* root = nullptr;
+            EXPECT_EQ(Qx_Smo_Deserialize_CBOR(nullptr, nullptr, prefix.bytes.data(),
+                                              static_cast<uint32_t>(prefix.bytes.size()), &root),
+                      QX_SMO_INCOMPLETE)
+                << prefix.where;
+            EXPECT_EQ(root, nullptr);
+        }
+    }
+}
+
+// Text and byte strings of each head size whose last byte is the last byte of
+// the data decode whole; one byte less is 4 and no tree. A key that reaches the
+// end leaves its map waiting for the value: 8.
+TEST(SmoCborDecode, StringsReachingExactlyTheEndOfTheData)
+{
+    const uint32_t lengths[] = {0, 1, 23, 24, 255, 256, 65535, 65536};
+    for (const uint32_t length : lengths) {
+        for (const uint8_t major : {uint8_t{2}, uint8_t{3}}) {
+            Bytes item;
+            if (length < 24) {
+                item.push_back(static_cast<uint8_t>(major << 5 | length));
+            } else if (length <= 0xFF) {
+                item = {static_cast<uint8_t>(major << 5 | 24), static_cast<uint8_t>(length)};
+            } else if (length <= 0xFFFF) {
+                item = {static_cast<uint8_t>(major << 5 | 25), static_cast<uint8_t>(length >> 8),
+                        static_cast<uint8_t>(length)};
+            } else {
+                item = {static_cast<uint8_t>(major << 5 | 26), 0, static_cast<uint8_t>(length >> 16),
+                        static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+            }
+            for (uint32_t i = 0; i < length; ++i) {
+                item.push_back(static_cast<uint8_t>('a' + i % 26));
+            }
+            struct Place {
+                const char* where;
+                Bytes prefix;
+            };
+            const Place places[] = {
+                {"top", {}},
+                {"last element", {0x82, 0x01}},
+                {"last member", {0xA2, 0x61, 'a', 0xF5, 0x61, 'b'}},
+            };
+            for (const Place& place : places) {
+                const std::string what =
+                    std::string(place.where) + " major " + std::to_string(major) + " length " + std::to_string(length);
+                Bytes data = place.prefix;
+                data.insert(data.end(), item.begin(), item.end());
+                tQxSmo* root = nullptr;
+                ASSERT_EQ(Qx_Smo_Deserialize_CBOR(nullptr, nullptr, data.data(), static_cast<uint32_t>(data.size()),
+                                                  &root),
+                          QX_SMO_SUCCESS)
+                    << what;
+                const tQxSmo* node = root;
+                if (!place.prefix.empty()) {
+                    for (node = Qx_Smo_GetFirstChild(root); Qx_Smo_GetNext(node) != nullptr;) {
+                        node = Qx_Smo_GetNext(node);
+                    }
+                }
+                const uint8_t* payload = data.data() + data.size() - length;
+                if (major == 3) {
+                    ASSERT_NE(Qx_Smo_GetString(node), nullptr) << what;
+                    EXPECT_EQ(std::string(Qx_Smo_GetString(node)), std::string(payload, payload + length)) << what;
+                } else {
+                    uint32_t got = 0;
+                    const uint8_t* bytes = Qx_Smo_GetBytes(node, &got);
+                    ASSERT_EQ(got, length) << what;
+                    EXPECT_TRUE(length == 0 || std::memcmp(bytes, payload, length) == 0) << what;
+                }
+                if (place.prefix.size() > 2) {
+                    EXPECT_STREQ(Qx_Smo_GetName(node), "b") << what;
+                }
+                EXPECT_EQ(Serialize(root), data) << what;
+                Qx_Smo_Delete(root);
+
+                if (length > 0) {
+                    const Bytes short_data(data.begin(), data.end() - 1);
+                    CountingAllocator tree = MakeCounting();
+                    root = nullptr;
+                    EXPECT_EQ(Qx_Smo_Deserialize_CBOR(&tree.base, nullptr, short_data.data(),
+                                                      static_cast<uint32_t>(short_data.size()), &root),
+                              QX_SMO_END_OF_DATA)
+                        << what;
+                    EXPECT_EQ(root, nullptr) << what;
+                    EXPECT_EQ(tree.live, 0) << what;
+                }
+            }
+            if (major == 3) {
+                Bytes key = {0xA1};
+                key.insert(key.end(), item.begin(), item.end());
+                tQxSmo* root = nullptr;
+                EXPECT_EQ(Qx_Smo_Deserialize_CBOR(nullptr, nullptr, key.data(), static_cast<uint32_t>(key.size()),
+                                                  &root),
+                          QX_SMO_INCOMPLETE)
+                    << "key length " << length;
+                EXPECT_EQ(root, nullptr);
+            }
+        }
+    }
+}
+
+// Keys and values counted against the pairs of their map, containers closing
+// several levels at once, and items that cannot stand where a key belongs.
+TEST(SmoCborDecode, MapPairsAndNestingAreCountedAsTheHeadsSay)
+{
+    struct Case {
+        const char* what;
+        Bytes data;
+        eQxStatus status;
+        Bytes canonical;  // what the decoded tree writes; empty: the data itself
+    };
+    const Case cases[] = {
+        {"key without value", {0xA2, 0x61, 'a', 0x01, 0x61, 'b'}, QX_SMO_INCOMPLETE, {}},
+        {"array waits after a complete map", {0x82, 0xA1, 0x61, 'a', 0x01}, QX_SMO_INCOMPLETE, {}},
+        {"pair count reached", {0xA1, 0x61, 'a', 0x01, 0x61, 'b', 0x02}, QX_SMO_SUCCESS, {0xA1, 0x61, 'a', 0x01}},
+        {"integer key", {0xA1, 0x01, 0x02}, QX_SMO_UNSUPPORTED, {}},
+        {"byte string key", {0xA1, 0x41, 'k', 0x02}, QX_SMO_UNSUPPORTED, {}},
+        {"empty map key", {0xA1, 0xA0, 0x02}, QX_SMO_UNSUPPORTED, {}},
+        {"array key", {0xA1, 0x81, 0x61, 'k', 0x02}, QX_SMO_UNSUPPORTED, {}},
+        {"symbol key", {0xA1, 0xF6, 0x02}, QX_SMO_UNSUPPORTED, {}},
+        {"double key", {0xA1, 0xFB, 0, 0, 0, 0, 0, 0, 0, 0, 0x02}, QX_SMO_UNSUPPORTED, {}},
+        {"key of a second pair", {0xA2, 0x61, 'a', 0x01, 0x02, 0x03}, QX_SMO_UNSUPPORTED, {}},
+        {"tag as value", {0xA1, 0x61, 'a', 0xC1, 0x01}, QX_SMO_UNSUPPORTED, {}},
+        {"out of range value", {0xA1, 0x61, 'a', 0x3B, 0x80, 0, 0, 0, 0, 0, 0, 0}, QX_SMO_OUT_OF_RANGE, {}},
+        {"out of range key", {0xA1, 0x7B, 0, 0, 0, 1, 0, 0, 0, 0}, QX_SMO_OUT_OF_RANGE, {}},
+        {"empty containers complete at their head", {0x83, 0x80, 0xA0, 0x80}, QX_SMO_SUCCESS, {}},
+        {"four levels close at once", {0x82, 0x81, 0x81, 0x81, 0x01, 0x02}, QX_SMO_SUCCESS, {}},
+        {"levels close in a map",
+         {0xA2, 0x61, 'a', 0xA1, 0x61, 'b', 0x81, 0xA1, 0x61, 'c', 0x01, 0x61, 'd', 0xF4},
+         QX_SMO_SUCCESS,
+         {}},
+        {"last pair of an inner map", {0xA1, 0x61, 'a', 0xA2, 0x61, 'b', 0x01, 0x61, 'c'}, QX_SMO_INCOMPLETE, {}},
+        {"same names kept in order", {0xA2, 0x61, 'x', 0x01, 0x61, 'x', 0x02}, QX_SMO_SUCCESS, {}},
+        {"single widened to double",
+         {0x81, 0xFA, 0x3F, 0xC0, 0x00, 0x00},
+         QX_SMO_SUCCESS,
+         {0x81, 0xFB, 0x3F, 0xF8, 0, 0, 0, 0, 0, 0}},
+        {"long heads read big-endian",
+         {0x82, 0x1B, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x3A, 0x01, 0x02, 0x03, 0x04},
+         QX_SMO_SUCCESS,
+         {}},
+    };
+    for (const Case& c : cases) {
+        CountingAllocator tree = MakeCounting();
+        CountingAllocator scratch = MakeCounting();
+        for (tQxSmoAllocator* allocator : {static_cast<tQxSmoAllocator*>(nullptr), &tree.base}) {
+            tQxSmo* root = nullptr;
+            ASSERT_EQ(Qx_Smo_Deserialize_CBOR(allocator, &scratch.base, c.data.data(),
+                                              static_cast<uint32_t>(c.data.size()), &root),
+                      c.status)
+                << c.what;
+            EXPECT_EQ(scratch.live, 0) << c.what;
+            if (c.status != QX_SMO_SUCCESS) {
+                EXPECT_EQ(root, nullptr) << c.what;
+                EXPECT_EQ(tree.live, 0) << c.what;
+                continue;
+            }
+            EXPECT_EQ(Serialize(root), c.canonical.empty() ? c.data : c.canonical) << c.what;
+            Qx_Smo_Delete(root);
+            EXPECT_EQ(tree.live, 0) << c.what;
+        }
+    }
+}
+
+// A tree decoder of the test's own, walking the data with the item decoder and
+// writing back each item it takes: its status for any data, and on success the
+// bytes that the decoded tree must write.
+struct ItemWalk {
+    tQxSmoCborCallbacks cb;
+    struct Open {
+        bool map;
+        uint32_t left;
+        bool have_key;
+    };
+    std::vector<Open> open;
+    std::vector<char> out;
+
+    eQxStatus Write(const std::function<eQxStatus(char**, uint32_t*)>& fn)
+    {
+        char* none = nullptr;
+        uint32_t size = 0;
+        fn(&none, &size);
+        const size_t at = out.size();
+        out.resize(at + size);
+        char* cursor = out.data() + at;
+        return fn(&cursor, &size);
+    }
+    bool AtKey() const { return !open.empty() && open.back().map && !open.back().have_key; }
+    // One node: counted against its container, and opening its own when it has items.
+    void Place(bool container, bool map, uint32_t count)
+    {
+        if (!open.empty()) {
+            open.back().have_key = false;
+            if (--open.back().left == 0) {
+                open.pop_back();
+            }
+        }
+        if (container && count > 0) {
+            open.push_back({map, count, false});
+        }
+    }
+};
+
+ItemWalk* Walk(tQxSmoCborCallbacks* c)
+{
+    return reinterpret_cast<ItemWalk*>(c);
+}
+
+eQxStatus WalkDecode(const Bytes& data, Bytes* canonical)
+{
+    ItemWalk w;
+    w.cb.on_integer = [](tQxSmoCborCallbacks* c, int64_t v) {
+        if (Walk(c)->AtKey()) {
+            return QX_SMO_UNSUPPORTED;
+        }
+        Walk(c)->Place(false, false, 0);
+        return Walk(c)->Write([&](char** cur, uint32_t* av) { return Qx_Smo_Serialize_CBOR_Integer(cur, av, v); });
+    };
+    w.cb.on_double = [](tQxSmoCborCallbacks* c, double v) {
+        if (Walk(c)->AtKey()) {
+            return QX_SMO_UNSUPPORTED;
+        }
+        Walk(c)->Place(false, false, 0);
+        return Walk(c)->Write([&](char** cur, uint32_t* av) { return Qx_Smo_Serialize_CBOR_Double(cur, av, v); });
+    };
+    w.cb.on_simple = [](tQxSmoCborCallbacks* c, uint32_t v) {
+        if (Walk(c)->AtKey()) {
+            return QX_SMO_UNSUPPORTED;
+        }
+        Walk(c)->Place(false, false, 0);
+        return Walk(c)->Write([&](char** cur, uint32_t* av) { return Qx_Smo_Serialize_CBOR_Symbol(cur, av, v); });
+    };
+    w.cb.on_text = [](tQxSmoCborCallbacks* c, const char* t, uint32_t n) {
+        ItemWalk* walk = Walk(c);
+        if (walk->AtKey()) {
+            // A member name is a terminated text: it ends at its first NUL.
+            walk->open.back().have_key = true;
+            n = t != nullptr ? static_cast<uint32_t>(strnlen(t, n)) : 0;
+        } else {
+            walk->Place(false, false, 0);
+        }
+        return walk->Write([&](char** cur, uint32_t* av) {
+            char* room = nullptr;
+            const eQxStatus status = Qx_Smo_Serialize_CBOR_StringPrep(cur, av, n, &room);
+            if (room != nullptr && n > 0) {
+                std::memcpy(room, t, n);
+            }
+            return status;
+        });
+    };
+    w.cb.on_bytes = [](tQxSmoCborCallbacks* c, const uint8_t* d, uint32_t n) {
+        if (Walk(c)->AtKey()) {
+            return QX_SMO_UNSUPPORTED;
+        }
+        Walk(c)->Place(false, false, 0);
+        return Walk(c)->Write([&](char** cur, uint32_t* av) { return Qx_Smo_Serialize_CBOR_Bytes(cur, av, d, n); });
+    };
+    w.cb.on_map_start = [](tQxSmoCborCallbacks* c, uint32_t n) {
+        if (Walk(c)->AtKey()) {
+            return QX_SMO_UNSUPPORTED;
+        }
+        Walk(c)->Place(true, true, n);
+        return Walk(c)->Write([&](char** cur, uint32_t* av) { return Qx_Smo_Serialize_CBOR_Object(cur, av, n); });
+    };
+    w.cb.on_array_start = [](tQxSmoCborCallbacks* c, uint32_t n) {
+        if (Walk(c)->AtKey()) {
+            return QX_SMO_UNSUPPORTED;
+        }
+        Walk(c)->Place(true, false, n);
+        return Walk(c)->Write([&](char** cur, uint32_t* av) { return Qx_Smo_Serialize_CBOR_Array(cur, av, n); });
+    };
+    if (data.empty()) {
+        return QX_SMO_END_OF_DATA;
+    }
+    uint32_t remaining = static_cast<uint32_t>(data.size());
+    do {
+        if (remaining == 0) {
+            return QX_SMO_INCOMPLETE;
+        }
+        const eQxStatus status = Qx_Smo_Parse_CBOR(&w.cb, data.data() + data.size() - remaining, &remaining);
+        if (status != QX_SMO_SUCCESS) {
+            return status;
+        }
+    } while (!w.open.empty());
+    canonical->assign(w.out.begin(), w.out.end());
+    return QX_SMO_SUCCESS;
+}
+
+// The tree decoder against the item decoder walk above, on a message holding
+// every kind of item and head size, cut at every length and with every byte
+// replaced by bytes that start other items: the same status every time, the
+// same tree on success, and nothing left allocated on failure. Each input sits
+// in a block of its own size, so a read past its end shows under a memory checker.
+TEST(SmoCborDecode, AgreesWithTheItemDecoderOnEveryCutAndByteChange)
+{
+    const uint8_t blob[] = {0x00, 0xFF, 0x10, 0x7F};
+    const std::string long_text(300, 'q');
+    tQxSmo* built = Qx_Smo_Build(nullptr,
+                                 "{name=s n=i neg=I big=I pi=f list=[i[]{}sTFNU[[i]]] empty={} raw=b long=s "
+                                 "inner={a=[{b=i c=s}{}] d=N} last=i}",
+                                 "watch", 200, static_cast<int64_t>(-70000), static_cast<int64_t>(1) << 40, 3.25, 1,
+                                 "x", 5, blob, 4, long_text.c_str(), 9, "cv", 70000);
+    ASSERT_NE(built, nullptr);
+    const Bytes message = Serialize(built);
+    Qx_Smo_Delete(built);
+
+    const uint8_t replacements[] = {0x00, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x3B, 0x40, 0x5B, 0x60, 0x61,
+                                    0x78, 0x7A, 0x7B, 0x80, 0x81, 0x9B, 0xA0, 0xA1, 0xBA, 0xC1, 0xF4, 0xF7,
+                                    0xF8, 0xF9, 0xFA, 0xFB, 0xFF};
+    std::vector<Bytes> inputs;
+    for (size_t cut = 0; cut <= message.size(); ++cut) {
+        inputs.emplace_back(message.begin(), message.begin() + cut);
+    }
+    for (size_t at = 0; at < message.size(); ++at) {
+        for (const uint8_t byte : replacements) {
+            if (message[at] != byte) {
+                inputs.push_back(message);
+                inputs.back()[at] = byte;
+            }
+        }
+    }
+    for (const Bytes& input : inputs) {
+        Bytes expected;
+        const eQxStatus want = WalkDecode(input, &expected);
+        // A fresh block of exactly the input's size.
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[input.empty() ? 1 : input.size()]);
+        if (!input.empty()) {
+            std::memcpy(exact.get(), input.data(), input.size());
+        }
+        for (const bool own_allocator : {false, true}) {
+            CountingAllocator tree = MakeCounting();
+            tQxSmo* root = nullptr;
+            const eQxStatus got = Qx_Smo_Deserialize_CBOR(own_allocator ? &tree.base : nullptr, nullptr, exact.get(),
+                                                          static_cast<uint32_t>(input.size()), &root);
+            ASSERT_EQ(got, want) << "input of " << input.size() << " bytes, own allocator " << own_allocator;
+            if (got == QX_SMO_SUCCESS) {
+                ASSERT_EQ(Serialize(root), expected) << "input of " << input.size() << " bytes";
+                Qx_Smo_Delete(root);
+            } else {
+                EXPECT_EQ(root, nullptr);
+            }
+            EXPECT_EQ(tree.live, 0);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
