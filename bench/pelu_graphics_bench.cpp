@@ -337,6 +337,18 @@ int main() {
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     const long long draws = static_cast<long long>(s_draw_calls / frames);
+    // The last frame's pixels, for comparing two builds of the renderer byte for byte.
+    if (const char* out = getenv("PELU_BENCH_SCENE_OUT")) {
+        const int32_t side = kSide * PELU_DISPLAY_SCALE;
+        std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
+        s_real.glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        FILE* f = fopen(out, "wb");
+        if (f == nullptr || fwrite(pixels.data(), 1, pixels.size(), f) != pixels.size()) {
+            fprintf(stderr, "the scene could not be written to %s\n", out);
+            return 1;
+        }
+        fclose(f);
+    }
     // One more pass of the paths only, to catch the strips they upload.
     std::vector<std::vector<PELUvertex>> strips;
     s_captured = &strips;

@@ -277,6 +277,15 @@ const char* const kBatchLocationNames[PELU_BATCH_LOCATIONS] = {
 };
 constexpr int32_t kBatchAttributes = 3;
 
+// Vertices drawn since the driver was last told to start on what it holds. The
+// software driver only bins draws on the drawing thread and leaves them to its
+// rasteriser threads until a flush, so without one a frame's whole
+// rasterisation would wait behind its last draw; handed over in parts, the
+// rasterisers work on the first part while the rest is still being binned.
+// The driver rasterises what it is given in order, so no pixel changes. Kept
+// under the window shell's GL lock, as every draw is.
+int32_t s_vertices_held = 0;
+
 // The renderer whose batch holds shapes not drawn yet (every renderer draws
 // under the window shell's GL lock, which sends the batch out when it changes
 // hands).
@@ -294,6 +303,14 @@ constexpr int32_t kAttributeCount = 3;
 
 const tQxServiceSdlGlFunctions& prv_gl() {
     return Qx_ServiceSdl_GlFunctions;
+}
+
+void prv_hand_off(int32_t vertices) {
+    s_vertices_held += vertices;
+    if (s_vertices_held >= PELU_HAND_OFF_VERTICES) {
+        prv_gl().glFlush();
+        s_vertices_held = 0;
+    }
 }
 
 // Reports a compile or link info log, when there is one, as a document error.
@@ -855,6 +872,7 @@ void prv_flush_batch(PELUgraphics* graphics) {
     }
     gl.glUniform4fv(loc[kBatchShapes], batch->shape_count * PELU_BATCH_SHAPE_VECTORS, batch->shapes[0]);
     gl.glDrawElements(GL_TRIANGLE_STRIP, batch->vertex_count, GL_UNSIGNED_SHORT, nullptr);
+    prv_hand_off(batch->vertex_count);
     batch->vertex_count = 0;
     batch->shape_count = 0;
 }
@@ -1189,9 +1207,11 @@ int32_t get_graphics_error(PELUgraphics* graphics) {
 }
 
 int32_t finish_graphics_frame(PELUgraphics* graphics) {
-    // The window shell presents frames; only the batch is left to send.
+    // The window shell presents frames, which sends the driver everything;
+    // only the batch is left to send.
     (void)graphics;
     prv_flush_pending();
+    s_vertices_held = 0;
     return 0;
 }
 
@@ -1330,6 +1350,7 @@ int32_t draw_geometry_range(PELUgraphics* graphics, int32_t shader_type, const P
     bind_shader_program(graphics, shader_type, state, modelview, pretransform);
     gl.glDrawElements(GL_TRIANGLE_STRIP, count, GL_UNSIGNED_SHORT,
                       reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint16_t)));
+    prv_hand_off(count);
     return 0;
 }
 

@@ -152,6 +152,10 @@ constexpr int32_t PELU_BATCH_SHAPES = 128;
 constexpr int32_t PELU_BATCH_SHAPE_VECTORS = 6;  // placement (4 columns), colour, brightness and weight
 constexpr int32_t PELU_BATCH_LOCATIONS = 10;
 
+// Once this many vertices have been drawn since the last flush, the driver is
+// told to start rasterising them while later draws are still being submitted.
+constexpr int32_t PELU_HAND_OFF_VERTICES = 4096;
+
 struct PELUbatch {
     int32_t state;  // 0 not tried, 1 built, -1 failed: shapes are drawn one by one
     uint32_t programs[2];  // unclipped, clipped

@@ -1,12 +1,13 @@
 // Solid shapes drawn one after another share draws: what they look like, the
 // order they land in and the state each was drawn under must stay as if each
-// had been drawn on its own.
+// had been drawn on its own, also when the frame reaches the driver in parts.
 #include <gtest/gtest.h>
 
 #include "source/pelu/libpelu/graphics/graphics_effects.h"
 #include "source/pelu/libpelu/graphics/graphics_matrix.h"
 #include "source/pelu/libpelu/graphics/graphics_select.h"
 #include "source/pelu/libpelu/graphics/graphics_shapes.h"
+#include "source/pelu/libpelu/graphics/graphics_texture.h"
 #include "source/pelu/libpelu/graphics/tests/graphics_test_env.h"
 
 namespace {
@@ -144,4 +145,66 @@ TEST_F(GraphicsTest, SolidShapesShareDrawsUntilTheFrameEnds) {
     EXPECT_EQ(draws.count(), 1);
     const tDisplayImage image = Snapshot();
     EXPECT_EQ(image.At(300, 16), kRgbRed);
+}
+
+// A frame of little work reaches the driver whole at its end; a large one is
+// handed over in parts as it is drawn (so the driver's rasterisers start early),
+// but not after every batch.
+TEST_F(GraphicsTest, LargeFramesGoToTheDriverInPartsSmallOnesWhole) {
+    ClearDisplay();
+    EXPECT_EQ(finish_graphics_frame(g_), 0);
+    GlCallCounter flushes(GlCallCounter::kFlush);
+    for (int32_t i = 0; i < 20; ++i) {
+        draw_graphics_rect(g_, i * 10, 10, 0, 0, 8, 8, kRed, kOne);
+    }
+    EXPECT_EQ(finish_graphics_frame(g_), 0);
+    EXPECT_EQ(flushes.count(), 0);
+    // 3000 quads of 4 to 8 vertices each (with the repeated ones that join
+    // them), in batches of at most 128 shapes: a hand-off per batch would be
+    // far more than one per PELU_HAND_OFF_VERTICES.
+    constexpr int32_t kQuads = 3000;
+    for (int32_t i = 0; i < kQuads; ++i) {
+        draw_graphics_rect(g_, (i % 100) * 3, 40 + (i / 100) * 3, 0, 0, 2, 2, i == kQuads - 1 ? kGreen : kRed, kOne);
+    }
+    EXPECT_EQ(finish_graphics_frame(g_), 0);
+    EXPECT_GE(flushes.count(), kQuads * 4 / PELU_HAND_OFF_VERTICES - 1);
+    EXPECT_LE(flushes.count(), kQuads * 8 / PELU_HAND_OFF_VERTICES);
+    const tDisplayImage image = Snapshot();
+    EXPECT_EQ(image.At(0, 40), kRgbRed);
+    EXPECT_EQ(image.At(99 * 3, 40 + 29 * 3), kRgbGreen);
+}
+
+// Solid shapes queued around textured quads of two alternating textures, over
+// and over, so the frame is handed to the driver in parts somewhere inside the
+// run: each quad still lands with its own texture, over the shape before it and
+// under the one after it.
+TEST_F(GraphicsTest, AlternatingTexturesAndSolidShapesKeepTheirOrderAcrossHandOffs) {
+    ClearDisplay();
+    EXPECT_EQ(finish_graphics_frame(g_), 0);
+    constexpr uint32_t kFormatRgba = 0x00208888u;
+    constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    const uint8_t blue[16] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    const uint8_t green[16] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    constexpr int32_t kCells = 12;
+    constexpr int32_t kRounds = 60;
+    GlCallCounter flushes(GlCallCounter::kFlush);
+    for (int32_t round = 0; round < kRounds; ++round) {
+        for (int32_t i = 0; i < kCells; ++i) {
+            const int32_t x = 10 + 26 * i;
+            draw_graphics_rect(g_, x, 40, 0, 0, 24, 40, kRed, kOne);
+            const bool odd = i % 2 != 0;
+            draw_graphics_texture(g_, x + 12, 40, 12, 40, kWhite, kOne, odd ? 2 : 1, 1, kFormatRgba, 0, 0, 0, 0, 0,
+                                  2, 2, 16, odd ? green : blue);
+            draw_graphics_rect(g_, x + 12, 40, 0, 0, 12, 20, kWhite, kOne);
+        }
+    }
+    EXPECT_EQ(finish_graphics_frame(g_), 0);
+    EXPECT_GE(flushes.count(), 1) << "the run never crossed a hand-off";
+    const tDisplayImage image = Snapshot();
+    for (int32_t i = 0; i < kCells; ++i) {
+        const int32_t x = 10 + 26 * i;
+        EXPECT_EQ(image.At(x + 5, 70), kRgbRed) << "cell " << i;
+        EXPECT_EQ(image.At(x + 18, 70), i % 2 != 0 ? kRgbGreen : kRgbBlue) << "cell " << i;
+        EXPECT_EQ(image.At(x + 18, 45), (tRgb{255, 255, 255})) << "cell " << i;
+    }
 }

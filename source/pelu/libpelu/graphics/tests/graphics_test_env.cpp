@@ -58,7 +58,7 @@ tDisplayImage GraphicsTest::Snapshot() {
 
 namespace {
 
-int32_t s_counts[3] = {};
+int32_t s_counts[4] = {};
 tQxServiceSdlGlFunctions s_real = {};
 
 void APIENTRY prv_count_tex_sub_image(GLenum a, GLint b, GLint c, GLint d, GLsizei e, GLsizei f, GLenum g, GLenum h,
@@ -77,6 +77,11 @@ void APIENTRY prv_count_link_program(GLuint program) {
     s_real.glLinkProgram(program);
 }
 
+void APIENTRY prv_count_flush() {
+    ++s_counts[GlCallCounter::kFlush];
+    s_real.glFlush();
+}
+
 }  // namespace
 
 GlCallCounter::GlCallCounter(eWhich which) : which_(which) {
@@ -92,6 +97,9 @@ GlCallCounter::GlCallCounter(eWhich which) : which_(which) {
             break;
         case kLinkProgram:
             gl.glLinkProgram = prv_count_link_program;
+            break;
+        case kFlush:
+            gl.glFlush = prv_count_flush;
             break;
     }
 }

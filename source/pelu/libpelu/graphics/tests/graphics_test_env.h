@@ -58,7 +58,7 @@ class GraphicsTest : public CacheTestEnv {
 // Counts calls of one GL entry point while it lives, then puts the real one back.
 class GlCallCounter {
   public:
-    enum eWhich { kTexSubImage, kDrawElements, kLinkProgram };
+    enum eWhich { kTexSubImage, kDrawElements, kLinkProgram, kFlush };
     explicit GlCallCounter(eWhich which);
     ~GlCallCounter();
     int32_t count() const;
