@@ -664,6 +664,9 @@ static void prv_on_bridge_msg(uint16_t subtype, uint8_t* payload, uint32_t lengt
             if (initialized && s_endpoint != nullptr) {
                 Qx_DeveloperBridgeProtocol_SendLifecycle(s_endpoint, pair[0], pair[1]);
             }
+            if (pair[1] == kqx_devbridge_app_closed) {
+                Qx_DeveloperBridgeProtocol_AppClosed(&s_context, initialized ? s_endpoint : nullptr, pair[0]);
+            }
             break;
         }
         default:
