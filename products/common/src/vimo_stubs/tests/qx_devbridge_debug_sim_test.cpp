@@ -478,6 +478,36 @@ TEST_F(DevBridgeDebugSim, RequestsQueuedAtAnApplicationThatIsEndedAreAnsweredFor
     EXPECT_EQ("app.debug.heapSnapshot.finalize", Collect("app.debug.heapSnapshot", "6").end);
 }
 
+// Texts the bridge cuts (an evaluation's value at 127 bytes, a console line at
+// 255) end on a whole character: a split two-byte character would make the
+// text frame invalid UTF-8, and the host closes the connection on it (1007).
+TEST_F(DevBridgeDebugSim, TextsCutByTheBridgeStayWholeCharacters) {
+    Initialize(false);
+    StartApplication();
+    struct tCase {
+        const char* what;
+        std::string cmd;
+    };
+    const tCase kCases[] = {
+        {"an evaluation's value", "'\xc3\xa9'.repeat(127)"},
+        {"a console line", "console.log('\xc3\xa9'.repeat(200)), 'logged'"},
+    };
+    int id = 80;
+    for (const tCase& c : kCases) {
+        const std::string eval_id = std::to_string(id++);
+        const std::string answer =
+            Ask(R"({"jsonrpc":"2.0","method":"app.debug.evalToString","params":{"cmd":")" + c.cmd + R"("},"id":)" +
+                    eval_id + "}",
+                eval_id);
+        EXPECT_NE(std::string::npos, answer.find(R"("success":true)")) << c.what << ": " << answer;
+        const std::string ping_id = std::to_string(id++);
+        EXPECT_EQ(R"({"jsonrpc":"2.0","result":null,"id":)" + ping_id + "}",
+                  Ask(R"({"jsonrpc":"2.0","method":"ping","id":)" + ping_id + "}", ping_id))
+            << c.what << ": the connection stays open";
+    }
+    EXPECT_EQ("", relay_.WaitFor([](const std::string& l) { return QxWsRelay::Field(l, "ev") == "closed"; }, 100));
+}
+
 TEST_F(DevBridgeDebugSim, ConsoleJsCommandsReachTheApplicationInFront) {
     Initialize(false);
     StartApplication();
