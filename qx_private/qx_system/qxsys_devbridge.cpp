@@ -242,7 +242,9 @@ static char* prv_copy_text(const char* text) {
     }
     char* copy = static_cast<char*>(malloc(QX_DEVBRIDGE_TEXT_SIZE));
     if (copy != nullptr) {
-        Qxutil_String_Copy(copy, text, QX_DEVBRIDGE_TEXT_SIZE);
+        // A cut never splits a character: the host reads every message as UTF-8
+        // and closes a connection that sends it a broken sequence.
+        Qxutil_Utf8_CopyWhole(copy, text, QX_DEVBRIDGE_TEXT_SIZE);
     }
     return copy;
 }
@@ -339,7 +341,7 @@ eQxStatus Qxpub_DeveloperBridge_SendEvalResult(bool success, const char* value, 
     result->eval_token = eval_token;
     result->success = success ? 1 : 0;
     if (value != nullptr) {
-        Qxutil_String_Copy(result->value, value, 128);
+        Qxutil_Utf8_CopyWhole(result->value, value, 128);
     }
     eQxStatus rc = prv_post(kqx_devbridge_msg_eval_result, &result, sizeof(result));
     if (rc != kqx_ok) {
@@ -663,6 +665,9 @@ static void prv_on_bridge_msg(uint16_t subtype, uint8_t* payload, uint32_t lengt
             memcpy(pair, payload, length < sizeof(pair) ? length : sizeof(pair));
             if (initialized && s_endpoint != nullptr) {
                 Qx_DeveloperBridgeProtocol_SendLifecycle(s_endpoint, pair[0], pair[1]);
+            }
+            if (pair[1] == kqx_devbridge_app_closed) {
+                Qx_DeveloperBridgeProtocol_AppClosed(&s_context, initialized ? s_endpoint : nullptr, pair[0]);
             }
             break;
         }

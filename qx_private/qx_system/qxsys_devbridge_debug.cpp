@@ -51,6 +51,17 @@ static uint8_t s_file_read[QX_DEVBRIDGE_FILE_READ_SIZE];
 static bool s_eval_pending = false;
 static char* s_pending_token = nullptr;
 static char* s_tokens[kMaxTokens];
+// The application each token went to: one that closes never sends its token back.
+static uint32_t s_token_apps[kMaxTokens];
+// The capture handed to an application and not yet answered, so that the host
+// hears the stream's end when the application closes without answering.
+static struct {
+    bool outstanding;
+    tQxHandle handle;
+    uint32_t app_id;
+    uint32_t generation;
+    char stream_id[QX_DEVBRIDGE_STREAM_ID_SIZE];
+} s_snapshot_out;
 
 static tQxHandleTable s_snapshots;
 static tQxHandleEntry s_snapshot_entries[1];
@@ -516,6 +527,7 @@ static int32_t prv_eval(tQxJsonRpcCtx* ep, const char* id, const char* params, u
     s_eval_pending = true;
     s_pending_token = token;
     *slot = token;
+    s_token_apps[slot - s_tokens] = app_id;
     const uint64_t payload = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(token));
     eQxStatus rc = Qx_Vos_MsgQueueSend(queue, kqx_msg_js_eval, 0, Qx_Vos_GetTicksMs(), &payload, sizeof(payload));
     if (rc != kqx_ok) {
@@ -532,6 +544,22 @@ static int32_t prv_eval(tQxJsonRpcCtx* ep, const char* id, const char* params, u
     return 0;
 }
 
+// Answers the pending evaluation (when ep is there) and ends it.
+static void prv_answer_eval(tQxJsonRpcCtx* ep, const char* token, bool success, const char* value) {
+    if (ep != nullptr) {
+        char answer[kEvalResultSize] = {};
+        Qx_Json_OpenObject(answer, sizeof(answer), nullptr, false);
+        Qx_Json_WriteBool(answer, sizeof(answer), "success", success, false);
+        if (success) {
+            Qx_Json_WriteString(answer, sizeof(answer), "value", value, true);
+        }
+        Qx_Json_CloseObject(answer, sizeof(answer));
+        Qx_JsonRpc_SendResult(ep, token, answer);
+    }
+    s_pending_token = nullptr;
+    s_eval_pending = false;
+}
+
 void Qx_DeveloperBridgeProtocol_SendEvalResult(tQxJsonRpcCtx* ep, const tQxDevBridgeEvalResult* result) {
     char* token = reinterpret_cast<char*>(static_cast<uintptr_t>(result->eval_token));
     char** slot = nullptr;
@@ -539,21 +567,38 @@ void Qx_DeveloperBridgeProtocol_SendEvalResult(tQxJsonRpcCtx* ep, const tQxDevBr
         return;
     }
     if (token == s_pending_token) {
-        if (ep != nullptr) {
-            char answer[kEvalResultSize] = {};
-            Qx_Json_OpenObject(answer, sizeof(answer), nullptr, false);
-            Qx_Json_WriteBool(answer, sizeof(answer), "success", result->success != 0, false);
-            if (result->success != 0) {
-                Qx_Json_WriteString(answer, sizeof(answer), "value", result->value, true);
-            }
-            Qx_Json_CloseObject(answer, sizeof(answer));
-            Qx_JsonRpc_SendResult(ep, token, answer);
-        }
-        s_pending_token = nullptr;
-        s_eval_pending = false;
+        prv_answer_eval(ep, token, result->success != 0, result->value);
     }
     *slot = nullptr;
     free(token);
+}
+
+void Qx_DeveloperBridgeProtocol_AppClosed(tQxDevBridgeContext* context, tQxJsonRpcCtx* ep, uint32_t app_id) {
+    // The application has ended, so whatever still waited in its queue is gone
+    // with it: its evaluation fails and its tokens are no longer out.
+    for (uint32_t i = 0; i < kMaxTokens; ++i) {
+        char* token = s_tokens[i];
+        if (token == nullptr || s_token_apps[i] != app_id) {
+            continue;
+        }
+        if (token == s_pending_token) {
+            prv_answer_eval(ep, token, false, nullptr);
+        }
+        s_tokens[i] = nullptr;
+        s_token_apps[i] = 0;
+        free(token);
+    }
+    if (s_snapshot_out.outstanding && s_snapshot_out.app_id == app_id) {
+        s_snapshot_out.outstanding = false;
+        if (ep != nullptr && context != nullptr && context->generation == s_snapshot_out.generation) {
+            prv_send_end(ep, "app.debug.heapSnapshot.abort", s_snapshot_out.stream_id);
+        }
+        // The application's clean-up normally took its request already.
+        const uint32_t self = Qx_Vos_GetCurrentProcessId();
+        if (Qx_Handle_Get(&s_snapshots, s_snapshot_out.handle, self, QX_DEVBRIDGE_SNAPSHOT_HANDLE_TYPE) != nullptr) {
+            Qx_Handle_Delete(&s_snapshots, s_snapshot_out.handle, self);
+        }
+    }
 }
 
 void Qx_DeveloperBridgeProtocol_ForgetEval() {
@@ -624,6 +669,11 @@ static int32_t prv_snapshot(tQxJsonRpcCtx* ep, const char* id, const char* param
         Qx_Handle_Delete(&s_snapshots, handle, app_id);
         return 0;
     }
+    s_snapshot_out.outstanding = true;
+    s_snapshot_out.handle = handle;
+    s_snapshot_out.app_id = app_id;
+    s_snapshot_out.generation = ctx->generation;
+    snprintf(s_snapshot_out.stream_id, sizeof(s_snapshot_out.stream_id), "%s", stream_id);
     Qx_JsonRpc_SendResult(ep, id, nullptr);
     return 0;
 }
@@ -636,6 +686,9 @@ void Qx_DeveloperBridgeProtocol_SendHeapSnapshot(tQxDevBridgeContext* context, t
         Qx_Handle_Get(&s_snapshots, handle, self, QX_DEVBRIDGE_SNAPSHOT_HANDLE_TYPE));
     if (request == nullptr) {
         return;
+    }
+    if (s_snapshot_out.handle == handle) {
+        s_snapshot_out.outstanding = false;
     }
     if (ep != nullptr) {
         const char* end = "app.debug.heapSnapshot.abort";

@@ -63,6 +63,12 @@ void Qx_DeveloperBridgeProtocol_SendHeapSnapshot(tQxDevBridgeContext* context, t
                                                  tQxHandle request);
 // A connection ends: no evaluation is pending any more (a late result is only freed).
 void Qx_DeveloperBridgeProtocol_ForgetEval();
+// Bridge thread, kqx_msg_devbridge subtype 6 of kind appClosed, in every state:
+// the application's thread has ended, so the evaluation and the snapshot it was
+// asked for never come back. The pending evaluation is answered as failed and a
+// capture of this connection ends with its abort (when ep is not null); the
+// tokens it held are freed.
+void Qx_DeveloperBridgeProtocol_AppClosed(tQxDevBridgeContext* context, tQxJsonRpcCtx* ep, uint32_t app_id);
 
 // Application side: the snapshot asked for with handle is in the application's
 // cache folder (or failed). 15 when the bridge is not Initialized: the request

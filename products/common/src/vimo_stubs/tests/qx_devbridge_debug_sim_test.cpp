@@ -424,6 +424,90 @@ TEST_F(DevBridgeDebugSim, HeapSnapshotsAndRequestsWhileOneIsPending) {
     EXPECT_GT(again.data.size(), 1000u);
 }
 
+// An evaluation and a capture wait in the queue of an application busy in its
+// own timer; a launch of another application ends it as unresponsive. Neither
+// request comes back from it, so the bridge answers the evaluation as failed
+// and aborts the capture's stream, and the next application is served.
+TEST_F(DevBridgeDebugSim, RequestsQueuedAtAnApplicationThatIsEndedAreAnsweredForIt) {
+    Initialize(false);
+    StartApplication();
+    const char kOther[] = "0123abcd-0000-4000-8000-0000000e7a20";
+    const std::string manifest = std::string(R"({"uuid": ")") + kOther +
+                                 R"(", "name": "Second", "buildId": "0x7", "apiVersion": "8.2.0",)"
+                                 R"( "appType": "app", "main": "index.js",)"
+                                 R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs"})";
+    const std::string bytes = QxTestZip_Build({{"manifest.json", manifest},
+                                               {"index.js", "var second = 2;\n"},
+                                               {"resources/index.view", "<svg id=\"root\"></svg>"},
+                                               {"resources/widgets.defs", "<svg></svg>"}});
+    const std::string begun = Ask(R"({"jsonrpc":"2.0","method":"app.install.stream.begin",)"
+                                  R"("params":{"componentBundle":"app"},"id":50})",
+                                  "50");
+    const std::string stream = QxWsRelay::Field(QxWsRelay::Field(begun, "result"), "stream");
+    ASSERT_FALSE(stream.empty()) << begun;
+    Ask(R"({"jsonrpc":"2.0","method":"io.write","params":{"stream":)" + stream + R"(,"data":")" +
+            Base64Encode(bytes) + R"("},"id":51})",
+        "51");
+    const std::string installed =
+        Ask(R"({"jsonrpc":"2.0","method":"app.install.stream.finalize","params":{"stream":)" + stream + R"(},"id":52})",
+            "52");
+    ASSERT_NE(std::string::npos, installed.find("\"result\"")) << installed;
+
+    // The evaluation that starts the work is answered before the work runs.
+    EXPECT_EQ(R"({"jsonrpc":"2.0","result":{"success":true,"value":"later"},"id":60})",
+              Ask(R"({"jsonrpc":"2.0","method":"app.debug.evalToString",)"
+                  R"("params":{"cmd":"setTimeout(hold, 100), 'later'"},"id":60})",
+                  "60"));
+    ASSERT_FALSE(WaitForGate().empty()) << QxSim_WithoutLogRecords(sim_.output);
+    Send(R"({"jsonrpc":"2.0","method":"app.debug.evalToString","params":{"cmd":"1"},"id":61})");
+    EXPECT_EQ(R"({"jsonrpc":"2.0","result":null,"id":62})", Capture("5", "62"));
+
+    EXPECT_NE(std::string::npos,
+              Ask(std::string(R"({"jsonrpc":"2.0","method":"app.launchComponent","params":{"component":"app",)"
+                              R"("uuid":")") +
+                      kOther + R"("},"id":63})",
+                  "63")
+                  .find("\"result\""));
+    EXPECT_EQ(R"({"jsonrpc":"2.0","result":{"success":false},"id":61})", Answer("61"))
+        << QxSim_WithoutLogRecords(sim_.output);
+    EXPECT_EQ("app.debug.heapSnapshot.abort", Collect("app.debug.heapSnapshot", "5").end);
+
+    // The application now in front evaluates and is captured as if nothing had been lost.
+    EXPECT_EQ(R"({"jsonrpc":"2.0","result":{"success":true,"value":"2"},"id":64})", EvalWhenRunning("second", "64"));
+    EXPECT_EQ(R"({"jsonrpc":"2.0","result":null,"id":65})", Capture("6", "65"));
+    EXPECT_EQ("app.debug.heapSnapshot.finalize", Collect("app.debug.heapSnapshot", "6").end);
+}
+
+// Texts the bridge cuts (an evaluation's value at 127 bytes, a console line at
+// 255) end on a whole character: a split two-byte character would make the
+// text frame invalid UTF-8, and the host closes the connection on it (1007).
+TEST_F(DevBridgeDebugSim, TextsCutByTheBridgeStayWholeCharacters) {
+    Initialize(false);
+    StartApplication();
+    struct tCase {
+        const char* what;
+        std::string cmd;
+    };
+    const tCase kCases[] = {
+        {"an evaluation's value", "'\xc3\xa9'.repeat(127)"},
+        {"a console line", "console.log('\xc3\xa9'.repeat(200)), 'logged'"},
+    };
+    int id = 80;
+    for (const tCase& c : kCases) {
+        const std::string eval_id = std::to_string(id++);
+        const std::string answer =
+            Ask(R"({"jsonrpc":"2.0","method":"app.debug.evalToString","params":{"cmd":")" + c.cmd + R"("},"id":)" +
+                    eval_id + "}",
+                eval_id);
+        EXPECT_NE(std::string::npos, answer.find(R"("success":true)")) << c.what << ": " << answer;
+        const std::string ping_id = std::to_string(id++);
+        EXPECT_EQ(R"({"jsonrpc":"2.0","result":null,"id":)" + ping_id + "}",
+                  Ask(R"({"jsonrpc":"2.0","method":"ping","id":)" + ping_id + "}", ping_id))
+            << c.what << ": the connection stays open";
+    }
+    EXPECT_EQ("", relay_.WaitFor([](const std::string& l) { return QxWsRelay::Field(l, "ev") == "closed"; }, 100));
+}
+
 TEST_F(DevBridgeDebugSim, ConsoleJsCommandsReachTheApplicationInFront) {
     Initialize(false);
     StartApplication();
