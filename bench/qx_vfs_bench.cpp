@@ -59,6 +59,23 @@ static void BM_VfsResolveSystemPath(benchmark::State& state) {
 }
 BENCHMARK(BM_VfsResolveSystemPath);
 
+// A file that is there: the look-up finds every part, and the stat reads it.
+static void BM_VfsResolveExistingFile(benchmark::State& state) {
+    char root[kQxVfsPathMax];
+    Qx_Vfs_GetRootPath(root);
+    const std::string file = std::string(root) + "Resources/fonts/Present.ttf";
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (f == nullptr) {
+        state.SkipWithError("font file not made");
+        return;
+    }
+    std::fclose(f);
+    prv_resolve_against_stat(state, [](char* host) {
+        Qx_Vfs_ResolveHostPath("/mnt/sysassets/fonts/Present.ttf", host, nullptr);
+    });
+}
+BENCHMARK(BM_VfsResolveExistingFile);
+
 // An application's relative path: working folder, per-app row, own-folder check.
 static void BM_VfsResolveAppRelativePath(benchmark::State& state) {
     prv_resolve_against_stat(state,
