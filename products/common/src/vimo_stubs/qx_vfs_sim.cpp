@@ -1099,12 +1099,26 @@ static FILE* prv_rewrite_autotest_path(const char* path, const char* mode) {
 // ---------------------------------------------------------------------------
 // Unchecked operations.
 
-static std::string prv_host(const char* path) {
-    std::string host;
-    eQxVfsAccess acc;
+// A host path in a buffer of the caller's stack: no allocation per call.
+struct tQxVfsHostPath {
+    char text[kQxVfsHostPathMax];
+    const char* c_str() const { return text; }
+    bool empty() const { return text[0] == '\0'; }
+};
+
+// Resolves path (null: unmapped) into host and gives its row's access.
+static eQxVfsAccess prv_host_into(const char* path, tQxVfsHostPath& host) {
+    host.text[0] = '\0';
+    eQxVfsAccess acc = kqx_vfs_access_none;
     if (path != nullptr) {
-        prv_resolve_host(prv_current_process(), path, host, acc);
+        Qx_Vfs_ResolveHostPathAs(prv_current_process(), path, host.text, &acc);
     }
+    return acc;
+}
+
+static tQxVfsHostPath prv_host(const char* path) {
+    tQxVfsHostPath host;
+    prv_host_into(path, host);
     return host;
 }
 
@@ -1117,7 +1131,7 @@ FILE* Qx_Vfs_Fopen(const char* path, const char* mode) {
     if (file != nullptr) {
         return file;
     }
-    std::string host = prv_host(path);
+    const tQxVfsHostPath host = prv_host(path);
     if (!host.empty()) {
         file = fopen(host.c_str(), mode);
         if (file != nullptr) {
@@ -1188,25 +1202,23 @@ int Qx_Vfs_Stat(const char* path, struct stat* st) { return stat(prv_host(path).
 // ---------------------------------------------------------------------------
 // Checked operations.
 
-static eQxVfsAccess prv_access_of(const char* path) {
-    std::string host;
-    eQxVfsAccess acc = kqx_vfs_access_none;
-    if (path != nullptr) {
-        prv_resolve_host(prv_current_process(), path, host, acc);
-    }
-    return acc;
-}
-
 static bool prv_readable(eQxVfsAccess a) { return a == kqx_vfs_access_read_only || a == kqx_vfs_access_read_write; }
 static bool prv_writable(eQxVfsAccess a) { return a == kqx_vfs_access_write_only || a == kqx_vfs_access_read_write; }
 
-static bool prv_granted(const char* path, bool read, bool write) {
-    eQxVfsAccess a = prv_access_of(path);
+// One resolution serves both the check and the host call that follows it: host
+// is the path the unchecked twin would resolve.
+static bool prv_granted(const char* path, bool read, bool write, tQxVfsHostPath& host) {
+    eQxVfsAccess a = prv_host_into(path, host);
     bool ok = (!read || prv_readable(a)) && (!write || prv_writable(a));
     if (!ok) {
         errno = EACCES;
     }
     return ok;
+}
+
+static bool prv_granted(const char* path, bool read, bool write) {
+    tQxVfsHostPath host;
+    return prv_granted(path, read, write, host);
 }
 
 int Qx_Vfs_CheckAccess(const char* path, bool want_write) {
@@ -1240,54 +1252,76 @@ int Qx_Vfs_OpenChecked(const char* path, int flags, mode_t mode) {
     int acc = flags & O_ACCMODE;
     bool read = acc == O_RDONLY || acc == O_RDWR;
     bool write = acc == O_WRONLY || acc == O_RDWR;
-    if (!prv_granted(path, read, write)) {
+    tQxVfsHostPath host;
+    if (!prv_granted(path, read, write, host)) {
         return -1;
     }
-    return Qx_Vfs_Open(path, flags, mode);
+    return open(host.c_str(), flags, mode);
 }
 
 DIR* Qx_Vfs_OpendirChecked(const char* path) {
-    if (!prv_granted(path, true, false)) {
+    tQxVfsHostPath host;
+    if (!prv_granted(path, true, false, host)) {
         return nullptr;
     }
-    return Qx_Vfs_Opendir(path);
+    return opendir(host.c_str());
 }
 
 int Qx_Vfs_ExistsChecked(const char* path) {
-    if (!prv_granted(path, true, false)) {
+    tQxVfsHostPath host;
+    if (!prv_granted(path, true, false, host)) {
         return -1;
     }
-    return ::access(prv_host(path).c_str(), F_OK);
+    return ::access(host.c_str(), F_OK);
 }
 
 int Qx_Vfs_StatChecked(const char* path, struct stat* st) {
-    if (!prv_granted(path, true, false)) {
+    tQxVfsHostPath host;
+    if (!prv_granted(path, true, false, host)) {
         return -1;
     }
-    return Qx_Vfs_Stat(path, st);
+    return stat(host.c_str(), st);
 }
 
 int Qx_Vfs_RenameChecked(const char* from, const char* to) {
-    if (!prv_granted(from, false, true) || !prv_granted(to, false, true)) {
+    tQxVfsHostPath host_from;
+    tQxVfsHostPath host_to;
+    if (!prv_granted(from, false, true, host_from) || !prv_granted(to, false, true, host_to)) {
         return -1;
     }
-    return Qx_Vfs_Rename(from, to);
+    return rename(host_from.c_str(), host_to.c_str());
 }
 
 int Qx_Vfs_RemoveChecked(const char* path) {
-    return prv_granted(path, false, true) ? Qx_Vfs_Remove(path) : -1;
+    tQxVfsHostPath host;
+    if (!prv_granted(path, false, true, host)) {
+        return -1;
+    }
+    Qx_Vfs_RemoveXattrs(path);
+    return remove(host.c_str());
 }
 
 int Qx_Vfs_UnlinkChecked(const char* path) {
-    return prv_granted(path, false, true) ? Qx_Vfs_Unlink(path) : -1;
+    tQxVfsHostPath host;
+    if (!prv_granted(path, false, true, host)) {
+        return -1;
+    }
+    Qx_Vfs_RemoveXattrs(path);
+    return unlink(host.c_str());
 }
 
 int Qx_Vfs_MkdirChecked(const char* path, mode_t mode) {
-    return prv_granted(path, false, true) ? Qx_Vfs_Mkdir(path, mode) : -1;
+    tQxVfsHostPath host;
+    return prv_granted(path, false, true, host) ? mkdir(host.c_str(), mode) : -1;
 }
 
 int Qx_Vfs_RmdirChecked(const char* path) {
-    return prv_granted(path, false, true) ? Qx_Vfs_Rmdir(path) : -1;
+    tQxVfsHostPath host;
+    if (!prv_granted(path, false, true, host)) {
+        return -1;
+    }
+    Qx_Vfs_RemoveXattrs(path);
+    return rmdir(host.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -1367,7 +1401,7 @@ eQxStatus Qx_Vfs_MkdirRecursive(const char* path, mode_t mode) {
     if (path == nullptr) {
         return kqx_invalid_param;
     }
-    std::string host = prv_host(path);
+    std::string host = prv_host(path).c_str();
     if (host.empty()) {
         return kqx_ok;
     }
@@ -1419,7 +1453,7 @@ static int prv_rm_entry(const char* fpath, const struct stat* st, int type, stru
 }
 
 eQxStatus qx_vfs_rm_r(const char* path) {
-    std::string host = prv_host(path);
+    const tQxVfsHostPath host = prv_host(path);
     struct stat st;
     if (host.empty() || lstat(host.c_str(), &st) != 0) {
         return kqx_error;
@@ -1490,8 +1524,8 @@ eQxStatus Qx_Vfs_CopyHostFile(const char* src_host_path, const char* dst_host_pa
 }
 
 eQxStatus Qx_Vfs_CopyFile(const char* src, const char* dst) {
-    std::string from = prv_host(src);
-    std::string to = prv_host(dst);
+    const tQxVfsHostPath from = prv_host(src);
+    const tQxVfsHostPath to = prv_host(dst);
     if (from.empty()) {
         return kqx_file_copy_source_failed;
     }

@@ -616,3 +616,45 @@ TEST_F(VfsTest, ResolvingAPipeOpensNothing) {
     resolver.join();
     EXPECT_EQ(got, fs::canonical(pipe).string());
 }
+
+// A granted checked call acts on the host path its unchecked twin would use.
+TEST_F(VfsTest, CheckedCallsActOnTheResolvedHostPath) {
+    AsApp(5, 0, [] {});
+    const std::string data = Root() + "apps/5/private/data/";
+    AsApp(5, 0, [&] {
+        EXPECT_EQ(Qx_Vfs_MkdirChecked("/private/data/d", 0777), 0);
+        EXPECT_TRUE(fs::is_directory(data + "d"));
+        struct stat st;
+        EXPECT_EQ(Qx_Vfs_StatChecked("/private/data/d", &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        DIR* dir = Qx_Vfs_OpendirChecked("/private/data/d");
+        EXPECT_NE(dir, nullptr);
+        if (dir != nullptr) {
+            closedir(dir);
+        }
+
+        const int fd = Qx_Vfs_OpenChecked("/private/data/d/f.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(write(fd, "12345", 5), 5);
+        close(fd);
+        EXPECT_EQ(Qx_Vfs_StatChecked("/private/data/d/f.txt", &st), 0);
+        EXPECT_EQ(st.st_size, 5);
+        EXPECT_EQ(Qx_Vfs_ExistsChecked("/private/data/d/f.txt"), 0);
+
+        EXPECT_EQ(Qx_Vfs_RenameChecked("/private/data/d/f.txt", "/private/data/g.txt"), 0);
+        EXPECT_TRUE(fs::exists(data + "g.txt"));
+        EXPECT_FALSE(fs::exists(data + "d/f.txt"));
+        ASSERT_EQ(Qx_Vfs_SetVersionAttr(0, "/private/data/g.txt", 7), 0);
+        ASSERT_TRUE(fs::is_directory(data + "g.txt.xattr"));
+        EXPECT_EQ(Qx_Vfs_UnlinkChecked("/private/data/g.txt"), 0);
+        EXPECT_FALSE(fs::exists(data + "g.txt"));
+        EXPECT_FALSE(fs::exists(data + "g.txt.xattr"));
+        EXPECT_EQ(Qx_Vfs_ExistsChecked("/private/data/g.txt"), -1);
+
+        EXPECT_EQ(Qx_Vfs_RmdirChecked("/private/data/d"), 0);
+        EXPECT_FALSE(fs::exists(data + "d"));
+        errno = 0;
+        EXPECT_EQ(Qx_Vfs_StatChecked("/private/data/d", &st), -1);
+        EXPECT_EQ(errno, ENOENT);
+    });
+}
