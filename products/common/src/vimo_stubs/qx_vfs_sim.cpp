@@ -859,13 +859,13 @@ static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, 
             break;
         }
     }
-    if (strnlen(base, kQxVfsHostPathMax) > kQxVfsHostPathMax - 1) {
-        return;
-    }
     if (per_app && view.ctx.app_dir[0] == '\0') {
         // A process without an application folder asking for a per-app path
         // (a console line, a peer) is refused, not a reason to end the program.
-        Qx_DebugLog(kQxDebugLogLevel_Error, "No application folder for %s (process %u)", abs.c_str(), pid);
+        // A base too long for any host path is refused before that.
+        if (strnlen(base, kQxVfsHostPathMax) <= kQxVfsHostPathMax - 1) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "No application folder for %s (process %u)", abs.c_str(), pid);
+        }
         return;
     }
     const bool has_folder = row->host_folder != nullptr && row->host_folder[0] != '\0';
@@ -877,7 +877,17 @@ static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, 
         return;
     }
     const std::string& folder = *folder_ref;
-    std::string& out = scratch.out;
+    // Built where the result goes; any refusal from here on leaves it empty.
+    std::string& out = host;
+    struct tClearUnlessKept {
+        std::string& text;
+        bool kept;
+        ~tClearUnlessKept() {
+            if (!kept) {
+                text.clear();
+            }
+        }
+    } result{out, false};
     const size_t rest_len = strlen(rest);
     if (state == kqx_vfs_folder_normal && has_folder && (rest_len == 0 || rest[0] == '/')) {
         // The rest of a normal path that starts at a "/" is normal too, and so is
@@ -918,7 +928,10 @@ static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, 
     if (real.size() > kQxVfsHostPathMax - 1) {
         return;
     }
-    host.assign(real);
+    if (!plain) {
+        host.assign(real);
+    }
+    result.kept = true;
     access = static_cast<eQxVfsAccess>(row->access);
     if (found != nullptr) {
         *found = probe;
