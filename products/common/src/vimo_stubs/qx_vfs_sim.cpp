@@ -592,7 +592,7 @@ static std::string prv_resolve_below(const std::string& real_folder, const std::
 // without this kind of look-up.
 enum eQxVfsProbe : uint8_t {
     kqx_vfs_probe_linked = 0,   // not known to be free of links: resolve each part
-    kqx_vfs_probe_missing = 1,  // no link; the path ends before its last part
+    kqx_vfs_probe_missing = 1,  // no link; a part of the path does not exist, so nothing there reads
     kqx_vfs_probe_present = 2,  // no link; the path may name something that exists
 };
 
