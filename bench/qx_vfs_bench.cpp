@@ -59,6 +59,23 @@ static void BM_VfsResolveSystemPath(benchmark::State& state) {
 }
 BENCHMARK(BM_VfsResolveSystemPath);
 
+// A file that is there: the look-up finds every part, and the stat reads it.
+static void BM_VfsResolveExistingFile(benchmark::State& state) {
+    char root[kQxVfsPathMax];
+    Qx_Vfs_GetRootPath(root);
+    const std::string file = std::string(root) + "Resources/fonts/Present.ttf";
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (f == nullptr) {
+        state.SkipWithError("font file not made");
+        return;
+    }
+    std::fclose(f);
+    prv_resolve_against_stat(state, [](char* host) {
+        Qx_Vfs_ResolveHostPath("/mnt/sysassets/fonts/Present.ttf", host, nullptr);
+    });
+}
+BENCHMARK(BM_VfsResolveExistingFile);
+
 // An application's relative path: working folder, per-app row, own-folder check.
 static void BM_VfsResolveAppRelativePath(benchmark::State& state) {
     prv_resolve_against_stat(state,
@@ -67,6 +84,35 @@ static void BM_VfsResolveAppRelativePath(benchmark::State& state) {
 BENCHMARK(BM_VfsResolveAppRelativePath);
 
 // 1,000 keys of 64 bytes written then read back; the counters give µs per operation.
+// An application reading the system's resources: its own-folder check also
+// asks whether "apps" is what it seems.
+static void BM_VfsResolveAppSystemPath(benchmark::State& state) {
+    prv_resolve_against_stat(state, [](char* host) {
+        Qx_Vfs_ResolveHostPathAs(5, "/mnt/sysassets/fonts/Regular.ttf", host, nullptr);
+    });
+}
+BENCHMARK(BM_VfsResolveAppSystemPath);
+
+// With an overlay root, a file the root lacks is looked for under both; the
+// stat is of the overlay's path.
+static void BM_VfsResolveOverlayOnlyFile(benchmark::State& state) {
+    const std::string overlay = std::filesystem::current_path().string() + "/overlay";
+    std::error_code ec;
+    std::filesystem::create_directories(overlay + "/Resources/fonts", ec);
+    FILE* f = std::fopen((overlay + "/Resources/fonts/Overlay.ttf").c_str(), "wb");
+    if (f == nullptr) {
+        state.SkipWithError("overlay file not made");
+        return;
+    }
+    std::fclose(f);
+    Qx_Vfs_SetOverlayRoot(overlay.c_str());
+    prv_resolve_against_stat(state, [](char* host) {
+        Qx_Vfs_ResolveHostPath("/mnt/sysassets/fonts/Overlay.ttf", host, nullptr);
+    });
+    Qx_Vfs_SetOverlayRoot(nullptr);
+}
+BENCHMARK(BM_VfsResolveOverlayOnlyFile);
+
 static void BM_KvWriteRead1000Keys(benchmark::State& state) {
     tQxHandle h = 0;
     if (Qx_Kv_Open(30, &h) != kqx_ok) {

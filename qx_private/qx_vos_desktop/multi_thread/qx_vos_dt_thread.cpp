@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -39,6 +40,14 @@ static std::array<tQxVosThreadSlot, QX_VOS_MAX_THREADS> s_slots{};
 // Threads outside the table (the main thread, threads of the window system or
 // libraries) are the system's own.
 static std::atomic<uint32_t> s_default_process_id{QXAPPID_SYSTEM};
+// A thread of the table knows its own process id from its first step to its
+// last: the id is fixed when the thread is made, so asking for it (every file
+// access does) needs neither the table nor its lock. A thread once found
+// outside the table stays outside (only the table's own start puts a thread
+// in it) and reads the default id.
+static constexpr uint32_t kQxVosNoProcessId = UINT32_MAX;
+static thread_local uint32_t t_process_id = kQxVosNoProcessId;
+static thread_local bool t_outside_table = false;
 
 // Handles count up from 1 with every thread created (0 is no thread), so an
 // ended thread's handle never names the thread that took over its host id.
@@ -91,10 +100,12 @@ static void* prv_thread_trampoline(void* raw) {
     prv_table_lock();
     s_slots[slot].thread_id = pthread_self();
     s_slots[slot].has_thread = true;
+    t_process_id = s_slots[slot].process_id;
     prv_table_unlock();
 
     entry(arg);
 
+    t_process_id = kQxVosNoProcessId;
     prv_table_lock();
     s_slots[slot].in_use = 0;
     prv_table_unlock();
@@ -224,10 +235,17 @@ eQxStatus Qx_Vos_ThreadIsTerminated(tQxVosThreadHandle handle, bool* out) {
 }
 
 uint32_t Qx_Vos_GetCurrentProcessId() {
+    if (t_process_id != kQxVosNoProcessId) {
+        return t_process_id;
+    }
+    if (t_outside_table) {
+        return s_default_process_id.load();
+    }
     prv_table_lock();
     const tQxVosThreadSlot* slot = prv_find_current();
     const uint32_t process_id = slot != nullptr ? slot->process_id : s_default_process_id.load();
     prv_table_unlock();
+    t_outside_table = slot == nullptr;
     return process_id;
 }
 

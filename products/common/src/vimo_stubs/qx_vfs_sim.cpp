@@ -11,7 +11,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "products/common/src/vimo_stubs/qxutil_filesystem_sim.h"
@@ -71,6 +73,12 @@ static char s_root[kQxVfsPathMax];
 static char s_overlay_root[kQxVfsPathMax];
 static char s_autotest_dir[kQxVfsPathMax];
 static tQxVfsThreadCtx s_ctx[kQxVfsProcessCount];
+// Moves on, under the lock, with every change to the root, the overlay root or
+// a process record. A thread whose copy of them was taken at the count it reads
+// now has a copy that is still current, and skips the lock and the copy.
+static std::atomic<uint64_t> s_view_generation{1};
+
+static void prv_views_changed_locked() { s_view_generation.fetch_add(1, std::memory_order_release); }
 // The ".png" files being written, each holding one level of the GL context. More
 // than one may be open on a thread (the context is recursive); remembering only
 // the last would leave the context held for ever after the first one's close.
@@ -126,6 +134,24 @@ static bool prv_inside(const std::string& path, const std::string& folder) {
     return path.size() == folder.size() || path[folder.size()] == '/' || folder.back() == '/';
 }
 
+// What a view works out once for one base (the root or the overlay root) and
+// then reuses until it is copied again: each row's folder, and the
+// application's own folder.
+enum eQxVfsFolderState : uint8_t {
+    kqx_vfs_folder_unknown = 0,
+    kqx_vfs_folder_normal = 1,    // the joined text was already normal: folder is it
+    kqx_vfs_folder_joined = 2,    // joined holds the text before normalising
+    kqx_vfs_folder_too_long = 3,  // the joined text does not fit a host path
+};
+
+struct tQxVfsBaseTexts {
+    std::array<std::string, kQxVfsMountRowCount> joined;
+    std::array<std::string, kQxVfsMountRowCount> folder;
+    std::array<uint8_t, kQxVfsMountRowCount> state{};  // eQxVfsFolderState
+    std::string own;
+    bool own_known = false;
+};
+
 // Texts a thread reuses from one resolution to the next, so that a resolution
 // does not allocate. The block is reached through a plain thread-local pointer
 // and freed by a thread-specific key when its thread ends: a thread-local object
@@ -135,16 +161,30 @@ struct tQxVfsView {
     std::string root;
     std::string overlay;
     tQxVfsThreadCtx ctx;
+    uint32_t pid = kQxVfsProcessCount;  // whose record ctx is; none yet
+    uint64_t generation = 0;            // s_view_generation when it was copied
+    // Under root and under overlay, for a view kept from call to call; null:
+    // worked out afresh in each resolution.
+    tQxVfsBaseTexts* bases = nullptr;
+};
+
+// The texts of one resolution.
+struct tQxVfsTexts {
+    std::string abs;
+    std::string out;
+    std::string folder;
+    std::string own;
 };
 
 struct tQxVfsScratch {
     std::string norm;
-    std::string abs;
-    std::string out;
-    std::string folder;
+    std::string host;
+    tQxVfsTexts texts;
     tQxVfsView view;
+    tQxVfsBaseTexts bases[2];
     bool resolving = false;
     bool viewing = false;
+    bool hosting = false;
 };
 
 static pthread_key_t s_scratch_key;
@@ -267,10 +307,12 @@ static void prv_compute_root_locked() {
         QX_FATAL_AT(kQxSource, 221);
     }
     memcpy(s_root, root.c_str(), root.size() + 1);
+    prv_views_changed_locked();
 }
 
 eQxStatus Qx_Vfs_SetOverlayRoot(const char* path) {
     tQxVosLock lock(&s_vfs_mutex);
+    prv_views_changed_locked();
     if (path == nullptr || path[0] == '\0') {
         s_overlay_root[0] = '\0';
         return kqx_ok;
@@ -329,6 +371,21 @@ static void prv_view_into(uint32_t pid, tQxVfsView& view) {
     view.root.assign(s_root);
     view.overlay.assign(s_overlay_root);
     view.ctx = s_ctx[pid];
+    view.pid = pid;
+    view.generation = s_view_generation.load(std::memory_order_relaxed);
+    for (int i = 0; view.bases != nullptr && i < 2; ++i) {
+        view.bases[i].state.fill(kqx_vfs_folder_unknown);
+        view.bases[i].own_known = false;
+    }
+}
+
+// As prv_view_into, for a copy kept from one call to the next: nothing has
+// changed while the count stands where it stood when the copy was taken.
+static void prv_refresh_view(uint32_t pid, tQxVfsView& view) {
+    if (view.pid == pid && view.generation == s_view_generation.load(std::memory_order_acquire)) {
+        return;
+    }
+    prv_view_into(pid, view);
 }
 
 static tQxVfsView prv_view(uint32_t pid) {
@@ -530,33 +587,74 @@ static std::string prv_resolve_below(const std::string& real_folder, const std::
 // and the per-component resolution below is not needed. A path whose end does
 // not exist yet counts too: what exists of it has no link, and the rest is kept
 // as written, as the full resolution keeps it (which refuses a missing rest
-// longer than 256 characters, so long paths take the full resolution). False
-// for anything else: a link, a folder that cannot be searched, or a host
+// longer than 256 characters, so long paths take the full resolution). Not
+// plain for anything else: a link, a folder that cannot be searched, or a host
 // without this kind of look-up.
-static std::atomic<bool> s_no_link_free_lookup{false};
+enum eQxVfsProbe : uint8_t {
+    kqx_vfs_probe_linked = 0,   // not known to be free of links: resolve each part
+    kqx_vfs_probe_missing = 1,  // no link; a part of the path does not exist, so nothing there reads
+    kqx_vfs_probe_present = 2,  // no link; the path may name something that exists
+};
 
-static bool prv_has_no_links(const std::string& path) {
-    if (path.empty() || path[0] != '/' || s_no_link_free_lookup.load(std::memory_order_relaxed)) {
-        return false;
-    }
+static std::atomic<bool> s_no_link_free_lookup{false};
+// Cleared when the host refuses the combination of flags below, which then
+// costs a descriptor (and its close) for whatever exists.
+static std::atomic<bool> s_lookup_as_write{true};
+static constexpr size_t kQxVfsPlainMissingMax = 257;
+
+static long prv_lookup_no_links(const char* path, uint64_t flags) {
     struct open_how how;
     memset(&how, 0, sizeof(how));
-    how.flags = O_PATH | O_CLOEXEC;
+    how.flags = flags;
     how.resolve = RESOLVE_NO_SYMLINKS;
+    return syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof(how));
+}
+
+static eQxVfsProbe prv_probe_links(const std::string& path) {
+    if (path.empty() || path[0] != '/' || s_no_link_free_lookup.load(std::memory_order_relaxed)) {
+        return kqx_vfs_probe_linked;
+    }
     const int saved = errno;
-    const long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof(how));
+    // A write-only open of a folder: the host answers after the look-up, before
+    // anything is opened, with EISDIR for a folder and ENOTDIR for anything else,
+    // so the look-up costs no descriptor and no close.
+    long fd = -1;
+    int err = EINVAL;
+    if (s_lookup_as_write.load(std::memory_order_relaxed)) {
+        fd = prv_lookup_no_links(path.c_str(), O_WRONLY | O_DIRECTORY | O_CLOEXEC);
+        err = fd >= 0 ? 0 : errno;
+        if (err == EINVAL || err == EPERM) {
+            // Refused as a write, perhaps by a sandbox: the plain look-up still serves.
+            s_lookup_as_write.store(false, std::memory_order_relaxed);
+            err = EINVAL;
+        }
+    }
+    if (err == EINVAL || (err == ENOTDIR && path.size() > kQxVfsPlainMissingMax)) {
+        // ENOTDIR says a file ends the path or stands in its middle; only the
+        // second leaves a missing rest, which a long path may not have.
+        fd = prv_lookup_no_links(path.c_str(), O_PATH | O_CLOEXEC);
+        err = fd >= 0 ? 0 : errno;
+    }
+    errno = saved;
     if (fd >= 0) {
         close(static_cast<int>(fd));
-        return true;
+        return kqx_vfs_probe_present;
     }
-    const int err = errno;
-    errno = saved;
-    if (err == ENOSYS || err == EPERM) {
-        // An older kernel, or a sandbox that filters the call.
-        s_no_link_free_lookup.store(true, std::memory_order_relaxed);
-        return false;
+    switch (err) {
+        case EISDIR:
+            return kqx_vfs_probe_present;
+        case ENOTDIR:
+            return path.size() <= kQxVfsPlainMissingMax ? kqx_vfs_probe_present : kqx_vfs_probe_linked;
+        case ENOENT:
+            return path.size() <= kQxVfsPlainMissingMax ? kqx_vfs_probe_missing : kqx_vfs_probe_linked;
+        case ENOSYS:
+        case EPERM:
+            // An older kernel, or a sandbox that filters the call.
+            s_no_link_free_lookup.store(true, std::memory_order_relaxed);
+            return kqx_vfs_probe_linked;
+        default:
+            return kqx_vfs_probe_linked;
     }
-    return (err == ENOENT || err == ENOTDIR) && path.size() <= 257;
 }
 
 // Joins part onto out with exactly one "/" between; false when the whole would
@@ -580,19 +678,159 @@ static bool prv_join(std::string& out, const char* part) {
     return true;
 }
 
+// The rows a path may match, by the path's second character: every prefix
+// begins with "/", so only rows whose prefix has the same second character can
+// begin the path. A row of any other form is in every set. Bit i is row i, so
+// the sets are walked in table order and the first row that matches still wins.
+struct tQxVfsRowSets {
+    uint32_t by_second[256];
+};
+static_assert(kQxVfsMountRowCount <= 32, "a row set is one 32-bit word");
+
+static tQxVfsRowSets prv_make_row_sets() {
+    tQxVfsRowSets sets{};
+    for (uint32_t i = 0; i < kQxVfsMountRowCount; ++i) {
+        const char* prefix = qx_vfs_mount_table[i].prefix;
+        const bool usual = prefix[0] == '/' && prefix[1] != '\0';
+        for (uint32_t c = 0; c < 256; ++c) {
+            if (!usual || static_cast<unsigned char>(prefix[1]) == c) {
+                sets.by_second[c] |= 1u << i;
+            }
+        }
+    }
+    return sets;
+}
+
+// The first mount row whose prefix begins path, with its index; null for none.
+static const tQxVfsMountRow* prv_find_row(const char* path, uint32_t* index) {
+    static const tQxVfsRowSets s_row_sets = prv_make_row_sets();
+    uint32_t rows = path[0] == '/' ? s_row_sets.by_second[static_cast<unsigned char>(path[1])]
+                                   : (kQxVfsMountRowCount == 32 ? ~0u : (1u << kQxVfsMountRowCount) - 1);
+    while (rows != 0) {
+        const uint32_t i = static_cast<uint32_t>(__builtin_ctz(rows));
+        rows &= rows - 1;
+        if (prv_starts_with(path, qx_vfs_mount_table[i].prefix)) {
+            *index = i;
+            return &qx_vfs_mount_table[i];
+        }
+    }
+    return nullptr;
+}
+
+// The texts a view keeps for base, or null when it keeps none for it.
+static tQxVfsBaseTexts* prv_base_texts(const tQxVfsView& view, const char* base) {
+    if (view.bases == nullptr) {
+        return nullptr;
+    }
+    if (base == view.root.c_str()) {
+        return &view.bases[0];
+    }
+    if (base == view.overlay.c_str()) {
+        return &view.bases[1];
+    }
+    return nullptr;
+}
+
+// The application's own folder under base, normalised; empty without one.
+static const std::string& prv_own_folder(const tQxVfsView& view, const char* base, std::string& own) {
+    tQxVfsBaseTexts* kept = prv_base_texts(view, base);
+    if (kept != nullptr && kept->own_known) {
+        return kept->own;
+    }
+    std::string& text = kept != nullptr ? kept->own : own;
+    text.clear();
+    if (view.ctx.app_dir[0] != '\0') {
+        text.assign(base);
+        text.append(view.ctx.app_dir);
+        prv_normalize(text);
+    }
+    if (kept != nullptr) {
+        kept->own_known = true;
+    }
+    return text;
+}
+
+// An application reads its own application folder through /system/apps, never
+// another application's. own is a text of the caller's to build in.
+static bool prv_app_may_reach(const tQxVfsView& view, const char* base, const std::string& real, bool plain,
+                              std::string& own_text) {
+    const std::string& own = prv_own_folder(view, base, own_text);
+    // A path with no link that lies in the application's own folder as written
+    // lies there resolved too.
+    if (plain && !own.empty() && prv_inside(real, own)) {
+        return true;
+    }
+    std::string apps = std::string(base) + "apps";
+    prv_normalize(apps);
+    std::string real_apps;
+    if (plain && prv_probe_links(apps) != kqx_vfs_probe_linked) {
+        // "apps" has no link on its way either, so it is its own resolved form;
+        // a path outside it as written is outside it resolved.
+        if (!prv_inside(real, apps) || real == apps) {
+            return true;
+        }
+        real_apps.swap(apps);
+    } else {
+        real_apps = prv_resolve_folder(apps);
+    }
+    const std::string real_own = own.empty() ? std::string() : prv_resolve_folder(own);
+    return !(!real_apps.empty() && prv_inside(real, real_apps) && real != real_apps &&
+             (real_own.empty() || !prv_inside(real, real_own)));
+}
+
+// The folder of row (table index index) under base: base, the application
+// folder for a per-app row, and the row's host folder, joined. Worked out once
+// per view where the view keeps texts for base.
+static eQxVfsFolderState prv_row_folder(const tQxVfsView& view, const char* base, uint32_t index,
+                                        const tQxVfsMountRow* row, bool per_app, tQxVfsTexts& texts,
+                                        const std::string** joined, const std::string** folder) {
+    tQxVfsBaseTexts* kept = prv_base_texts(view, base);
+    std::string& joined_text = kept != nullptr ? kept->joined[index] : texts.out;
+    std::string& folder_text = kept != nullptr ? kept->folder[index] : texts.folder;
+    *joined = &joined_text;
+    *folder = &folder_text;
+    if (kept != nullptr && kept->state[index] != kqx_vfs_folder_unknown) {
+        return static_cast<eQxVfsFolderState>(kept->state[index]);
+    }
+    eQxVfsFolderState state = kqx_vfs_folder_joined;
+    joined_text.assign(base);
+    if (joined_text.size() > kQxVfsHostPathMax - 1 || (per_app && !prv_join(joined_text, view.ctx.app_dir)) ||
+        (row->host_folder != nullptr && !prv_join(joined_text, row->host_folder))) {
+        state = kqx_vfs_folder_too_long;
+    } else {
+        if (prv_is_normal(joined_text)) {
+            state = kqx_vfs_folder_normal;
+        }
+        folder_text.assign(joined_text);
+        prv_normalize(folder_text);
+    }
+    if (kept != nullptr) {
+        kept->state[index] = state;
+    }
+    return state;
+}
+
+// found, when given, tells what the look-up saw of the host path (linked when
+// the path is unmapped or was resolved part by part).
 static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, const char* path,
-                        std::string& host, eQxVfsAccess& access) {
+                        std::string& host, eQxVfsAccess& access, eQxVfsProbe* found = nullptr) {
     host.clear();
     access = kqx_vfs_access_none;
+    if (found != nullptr) {
+        *found = kqx_vfs_probe_linked;
+    }
     if (base == nullptr || path == nullptr || base[0] == '\0') {
         return;
     }
     // The texts of a resolution are the thread's own; one made inside another
     // (none is today) gets texts of its own.
     tQxVfsScratch* block = prv_scratch();
-    tQxVfsScratch nested;
+    std::unique_ptr<tQxVfsTexts> nested;
     const bool outer = !block->resolving;
-    tQxVfsScratch& scratch = outer ? *block : nested;
+    if (!outer) {
+        nested.reset(new tQxVfsTexts);
+    }
+    tQxVfsTexts& scratch = outer ? block->texts : *nested;
     struct tRelease {
         tQxVfsScratch* block;
         ~tRelease() {
@@ -607,14 +845,8 @@ static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, 
     if (abs.empty()) {
         return;
     }
-    const tQxVfsMountRow* row = nullptr;
     uint32_t index = 0;
-    for (; index < kQxVfsMountRowCount; ++index) {
-        if (prv_starts_with(abs.c_str(), qx_vfs_mount_table[index].prefix)) {
-            row = &qx_vfs_mount_table[index];
-            break;
-        }
-    }
+    const tQxVfsMountRow* row = prv_find_row(abs.c_str(), &index);
     if (row == nullptr) {
         return;
     }
@@ -627,43 +859,58 @@ static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, 
             break;
         }
     }
-    std::string& out = scratch.out;
-    out.assign(base);
-    if (out.size() > kQxVfsHostPathMax - 1) {
+    if (per_app && view.ctx.app_dir[0] == '\0') {
+        // A process without an application folder asking for a per-app path
+        // (a console line, a peer) is refused, not a reason to end the program.
+        // A base too long for any host path is refused before that.
+        if (strnlen(base, kQxVfsHostPathMax) <= kQxVfsHostPathMax - 1) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "No application folder for %s (process %u)", abs.c_str(), pid);
+        }
         return;
     }
-    if (per_app) {
-        if (view.ctx.app_dir[0] == '\0') {
-            // A process without an application folder asking for a per-app path
-            // (a console line, a peer) is refused, not a reason to end the program.
-            Qx_DebugLog(kQxDebugLogLevel_Error, "No application folder for %s (process %u)", abs.c_str(),
-                        pid);
-            return;
-        }
-        if (!prv_join(out, view.ctx.app_dir)) {
-            return;
-        }
+    const bool has_folder = row->host_folder != nullptr && row->host_folder[0] != '\0';
+    const char* rest = has_folder ? abs.c_str() + strlen(row->prefix) : abs.c_str();
+    const std::string* joined = nullptr;
+    const std::string* folder_ref = nullptr;
+    const eQxVfsFolderState state = prv_row_folder(view, base, index, row, per_app != 0, scratch, &joined, &folder_ref);
+    if (state == kqx_vfs_folder_too_long) {
+        return;
     }
-    const char* rest = abs.c_str() + strlen(row->prefix);
-    bool has_folder = row->host_folder != nullptr && row->host_folder[0] != '\0';
-    if (has_folder) {
-        if (!prv_join(out, row->host_folder)) {
+    const std::string& folder = *folder_ref;
+    // Built where the result goes; any refusal from here on leaves it empty.
+    std::string& out = host;
+    struct tClearUnlessKept {
+        std::string& text;
+        bool kept;
+        ~tClearUnlessKept() {
+            if (!kept) {
+                text.clear();
+            }
+        }
+    } result{out, false};
+    const size_t rest_len = strlen(rest);
+    if (state == kqx_vfs_folder_normal && has_folder && (rest_len == 0 || rest[0] == '/')) {
+        // The rest of a normal path that starts at a "/" is normal too, and so is
+        // a normal folder with it appended.
+        if (folder.size() + rest_len > kQxVfsHostPathMax - 1) {
             return;
         }
+        out.assign(folder);
+        out.append(rest, rest_len);
     } else {
-        rest = abs.c_str();
+        if (&out != joined) {
+            out.assign(*joined);
+        }
+        if (!prv_join(out, rest)) {
+            return;
+        }
+        prv_normalize(out);
     }
-    std::string& folder = scratch.folder;
-    folder.assign(out);
-    prv_normalize(folder);
-    if (!prv_join(out, rest)) {
-        return;
-    }
-    prv_normalize(out);
 
     // Without a link anywhere on the path, every folder on it is its own
     // resolved form; otherwise each part is resolved.
-    const bool plain = prv_has_no_links(out);
+    const eQxVfsProbe probe = prv_probe_links(out);
+    const bool plain = probe != kqx_vfs_probe_linked;
     std::string resolved_folder;
     std::string resolved;
     if (!plain) {
@@ -675,35 +922,20 @@ static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, 
     if (real.empty() || !prv_inside(real, real_folder)) {
         return;
     }
-    if (prv_is_app_process(pid)) {
-        // An application reads its own application folder through /system/apps,
-        // never another application's.
-        std::string own;
-        if (view.ctx.app_dir[0] != '\0') {
-            own = std::string(base) + view.ctx.app_dir;
-            prv_normalize(own);
-        }
-        // A path with no link that lies in the application's own folder as
-        // written lies there resolved too; any other path is checked against the
-        // resolved folders.
-        if (!plain || own.empty() || !prv_inside(real, own)) {
-            std::string apps = std::string(base) + "apps";
-            prv_normalize(apps);
-            std::string real_apps = prv_resolve_folder(apps);
-            if (!own.empty()) {
-                own = prv_resolve_folder(own);
-            }
-            if (!real_apps.empty() && prv_inside(real, real_apps) && real != real_apps &&
-                (own.empty() || !prv_inside(real, own))) {
-                return;
-            }
-        }
+    if (prv_is_app_process(pid) && !prv_app_may_reach(view, base, real, plain, scratch.own)) {
+        return;
     }
     if (real.size() > kQxVfsHostPathMax - 1) {
         return;
     }
-    host.assign(real);
+    if (!plain) {
+        host.assign(real);
+    }
+    result.kept = true;
     access = static_cast<eQxVfsAccess>(row->access);
+    if (found != nullptr) {
+        *found = probe;
+    }
 }
 
 static void prv_emit(const std::string& host, eQxVfsAccess access, char* host_out, eQxVfsAccess* access_out) {
@@ -726,15 +958,23 @@ eQxStatus Qx_Vfs_ResolvePath(const char* base, const char* path, char* host_out,
 }
 
 static void prv_resolve_host(uint32_t pid, const char* path, std::string& host, eQxVfsAccess& access) {
-    // The thread's own copy, refilled for each resolution without allocating.
+    // The thread's own copy, kept from one resolution to the next.
     tQxVfsScratch* block = prv_scratch();
-    tQxVfsView nested;
+    std::unique_ptr<tQxVfsView> nested;
     const bool outer = !block->viewing;
-    tQxVfsView& view = outer ? block->view : nested;
+    if (outer) {
+        block->view.bases = block->bases;
+    } else {
+        nested.reset(new tQxVfsView);
+    }
+    tQxVfsView& view = outer ? block->view : *nested;
     block->viewing = true;
-    prv_view_into(pid, view);
-    prv_resolve(view, pid, view.root.c_str(), path, host, access);
-    if (!view.overlay.empty() && (host.empty() || ::access(host.c_str(), R_OK) != 0)) {
+    prv_refresh_view(pid, view);
+    eQxVfsProbe found = kqx_vfs_probe_linked;
+    prv_resolve(view, pid, view.root.c_str(), path, host, access, &found);
+    // A path the look-up saw end early cannot be read: no need to ask the host.
+    if (!view.overlay.empty() &&
+        (host.empty() || found == kqx_vfs_probe_missing || ::access(host.c_str(), R_OK) != 0)) {
         int saved = errno;
         prv_resolve(view, pid, view.overlay.c_str(), path, host, access);
         errno = saved;
@@ -747,11 +987,18 @@ static void prv_resolve_host(uint32_t pid, const char* path, std::string& host, 
 eQxStatus Qx_Vfs_ResolveHostPathAs(uint32_t process_id, const char* path, char* host_out,
                                    eQxVfsAccess* access) {
     uint32_t pid = process_id < kQxVfsProcessCount ? process_id : QXAPPID_SYSTEM;
-    std::string host;
-    host.reserve(kQxVfsHostPathMax);
+    // The thread's own text keeps its room from one call to the next.
+    tQxVfsScratch* block = prv_scratch();
+    std::string nested;
+    const bool outer = !block->hosting;
+    std::string& host = outer ? block->host : nested;
+    block->hosting = true;
     eQxVfsAccess acc;
     prv_resolve_host(pid, path, host, acc);
     prv_emit(host, acc, host_out, access);
+    if (outer) {
+        block->hosting = false;
+    }
     return kqx_ok;
 }
 
@@ -865,12 +1112,26 @@ static FILE* prv_rewrite_autotest_path(const char* path, const char* mode) {
 // ---------------------------------------------------------------------------
 // Unchecked operations.
 
-static std::string prv_host(const char* path) {
-    std::string host;
-    eQxVfsAccess acc;
+// A host path in a buffer of the caller's stack: no allocation per call.
+struct tQxVfsHostPath {
+    char text[kQxVfsHostPathMax];
+    const char* c_str() const { return text; }
+    bool empty() const { return text[0] == '\0'; }
+};
+
+// Resolves path (null: unmapped) into host and gives its row's access.
+static eQxVfsAccess prv_host_into(const char* path, tQxVfsHostPath& host) {
+    host.text[0] = '\0';
+    eQxVfsAccess acc = kqx_vfs_access_none;
     if (path != nullptr) {
-        prv_resolve_host(prv_current_process(), path, host, acc);
+        Qx_Vfs_ResolveHostPathAs(prv_current_process(), path, host.text, &acc);
     }
+    return acc;
+}
+
+static tQxVfsHostPath prv_host(const char* path) {
+    tQxVfsHostPath host;
+    prv_host_into(path, host);
     return host;
 }
 
@@ -883,7 +1144,7 @@ FILE* Qx_Vfs_Fopen(const char* path, const char* mode) {
     if (file != nullptr) {
         return file;
     }
-    std::string host = prv_host(path);
+    const tQxVfsHostPath host = prv_host(path);
     if (!host.empty()) {
         file = fopen(host.c_str(), mode);
         if (file != nullptr) {
@@ -954,25 +1215,23 @@ int Qx_Vfs_Stat(const char* path, struct stat* st) { return stat(prv_host(path).
 // ---------------------------------------------------------------------------
 // Checked operations.
 
-static eQxVfsAccess prv_access_of(const char* path) {
-    std::string host;
-    eQxVfsAccess acc = kqx_vfs_access_none;
-    if (path != nullptr) {
-        prv_resolve_host(prv_current_process(), path, host, acc);
-    }
-    return acc;
-}
-
 static bool prv_readable(eQxVfsAccess a) { return a == kqx_vfs_access_read_only || a == kqx_vfs_access_read_write; }
 static bool prv_writable(eQxVfsAccess a) { return a == kqx_vfs_access_write_only || a == kqx_vfs_access_read_write; }
 
-static bool prv_granted(const char* path, bool read, bool write) {
-    eQxVfsAccess a = prv_access_of(path);
+// One resolution serves both the check and the host call that follows it: host
+// is the path the unchecked twin would resolve.
+static bool prv_granted(const char* path, bool read, bool write, tQxVfsHostPath& host) {
+    eQxVfsAccess a = prv_host_into(path, host);
     bool ok = (!read || prv_readable(a)) && (!write || prv_writable(a));
     if (!ok) {
         errno = EACCES;
     }
     return ok;
+}
+
+static bool prv_granted(const char* path, bool read, bool write) {
+    tQxVfsHostPath host;
+    return prv_granted(path, read, write, host);
 }
 
 int Qx_Vfs_CheckAccess(const char* path, bool want_write) {
@@ -1006,54 +1265,76 @@ int Qx_Vfs_OpenChecked(const char* path, int flags, mode_t mode) {
     int acc = flags & O_ACCMODE;
     bool read = acc == O_RDONLY || acc == O_RDWR;
     bool write = acc == O_WRONLY || acc == O_RDWR;
-    if (!prv_granted(path, read, write)) {
+    tQxVfsHostPath host;
+    if (!prv_granted(path, read, write, host)) {
         return -1;
     }
-    return Qx_Vfs_Open(path, flags, mode);
+    return open(host.c_str(), flags, mode);
 }
 
 DIR* Qx_Vfs_OpendirChecked(const char* path) {
-    if (!prv_granted(path, true, false)) {
+    tQxVfsHostPath host;
+    if (!prv_granted(path, true, false, host)) {
         return nullptr;
     }
-    return Qx_Vfs_Opendir(path);
+    return opendir(host.c_str());
 }
 
 int Qx_Vfs_ExistsChecked(const char* path) {
-    if (!prv_granted(path, true, false)) {
+    tQxVfsHostPath host;
+    if (!prv_granted(path, true, false, host)) {
         return -1;
     }
-    return ::access(prv_host(path).c_str(), F_OK);
+    return ::access(host.c_str(), F_OK);
 }
 
 int Qx_Vfs_StatChecked(const char* path, struct stat* st) {
-    if (!prv_granted(path, true, false)) {
+    tQxVfsHostPath host;
+    if (!prv_granted(path, true, false, host)) {
         return -1;
     }
-    return Qx_Vfs_Stat(path, st);
+    return stat(host.c_str(), st);
 }
 
 int Qx_Vfs_RenameChecked(const char* from, const char* to) {
-    if (!prv_granted(from, false, true) || !prv_granted(to, false, true)) {
+    tQxVfsHostPath host_from;
+    tQxVfsHostPath host_to;
+    if (!prv_granted(from, false, true, host_from) || !prv_granted(to, false, true, host_to)) {
         return -1;
     }
-    return Qx_Vfs_Rename(from, to);
+    return rename(host_from.c_str(), host_to.c_str());
 }
 
 int Qx_Vfs_RemoveChecked(const char* path) {
-    return prv_granted(path, false, true) ? Qx_Vfs_Remove(path) : -1;
+    tQxVfsHostPath host;
+    if (!prv_granted(path, false, true, host)) {
+        return -1;
+    }
+    Qx_Vfs_RemoveXattrs(path);
+    return remove(host.c_str());
 }
 
 int Qx_Vfs_UnlinkChecked(const char* path) {
-    return prv_granted(path, false, true) ? Qx_Vfs_Unlink(path) : -1;
+    tQxVfsHostPath host;
+    if (!prv_granted(path, false, true, host)) {
+        return -1;
+    }
+    Qx_Vfs_RemoveXattrs(path);
+    return unlink(host.c_str());
 }
 
 int Qx_Vfs_MkdirChecked(const char* path, mode_t mode) {
-    return prv_granted(path, false, true) ? Qx_Vfs_Mkdir(path, mode) : -1;
+    tQxVfsHostPath host;
+    return prv_granted(path, false, true, host) ? mkdir(host.c_str(), mode) : -1;
 }
 
 int Qx_Vfs_RmdirChecked(const char* path) {
-    return prv_granted(path, false, true) ? Qx_Vfs_Rmdir(path) : -1;
+    tQxVfsHostPath host;
+    if (!prv_granted(path, false, true, host)) {
+        return -1;
+    }
+    Qx_Vfs_RemoveXattrs(path);
+    return rmdir(host.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -1133,7 +1414,7 @@ eQxStatus Qx_Vfs_MkdirRecursive(const char* path, mode_t mode) {
     if (path == nullptr) {
         return kqx_invalid_param;
     }
-    std::string host = prv_host(path);
+    std::string host = prv_host(path).c_str();
     if (host.empty()) {
         return kqx_ok;
     }
@@ -1185,7 +1466,7 @@ static int prv_rm_entry(const char* fpath, const struct stat* st, int type, stru
 }
 
 eQxStatus qx_vfs_rm_r(const char* path) {
-    std::string host = prv_host(path);
+    const tQxVfsHostPath host = prv_host(path);
     struct stat st;
     if (host.empty() || lstat(host.c_str(), &st) != 0) {
         return kqx_error;
@@ -1256,8 +1537,8 @@ eQxStatus Qx_Vfs_CopyHostFile(const char* src_host_path, const char* dst_host_pa
 }
 
 eQxStatus Qx_Vfs_CopyFile(const char* src, const char* dst) {
-    std::string from = prv_host(src);
-    std::string to = prv_host(dst);
+    const tQxVfsHostPath from = prv_host(src);
+    const tQxVfsHostPath to = prv_host(dst);
     if (from.empty()) {
         return kqx_file_copy_source_failed;
     }
@@ -1356,6 +1637,7 @@ eQxStatus Qx_Vfs_Init(const char* app_dir, const char* cwd, const tQxVfsMountRow
         prv_copy_text(ctx.app_dir, sizeof(ctx.app_dir), app_dir);
         ctx.override_rows = override_rows;
         ctx.override_count = override_rows != nullptr ? override_count : 0;
+        prv_views_changed_locked();
     }
     const bool with_app = app_dir != nullptr && app_dir[0] != '\0';
     for (uint32_t i = 0; i < kQxVfsMountRowCount; ++i) {

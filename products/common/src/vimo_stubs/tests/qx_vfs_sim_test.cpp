@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -443,4 +449,212 @@ TEST_F(VfsTest, AutotestInputRemapsOnlyForSystemProcesses) {
     EXPECT_EQ(ReadVirtual(asked.c_str()), "remapped");
     AsApp(5, 0, [&] { EXPECT_EQ(ReadVirtual(asked.c_str()), "<none>"); });
     Qx_Vfs_SetAutotestInputDir(nullptr);
+}
+
+namespace {
+
+std::string ResolveAs(uint32_t process, const char* path) {
+    char host[kQxVfsHostPathMax];
+    Qx_Vfs_ResolveHostPathAs(process, path, host, nullptr);
+    return host;
+}
+
+}  // namespace
+
+// A thread keeps what it copied of the roots and of a process's record between
+// resolutions: a working folder, a resource generation or an overlay root set
+// since, on this thread or another, must be what the next resolution uses.
+TEST_F(VfsTest, SettingsChangedSinceTheLastResolutionAreUsedByTheNext) {
+    AsApp(7, 2, [] {});
+    const std::string overlay_a = QxTest_MakeTempDir("overlay_a");
+    const std::string overlay_b = QxTest_MakeTempDir("overlay_b");
+    WriteHostFile(overlay_a + "/Resources/only_here.txt", "a");
+    WriteHostFile(overlay_b + "/Resources/only_here.txt", "b");
+
+    EXPECT_EQ(ResolveAs(7, "notes.txt"), Expected("apps/7/private/data/notes.txt"));
+    EXPECT_EQ(ResolveAs(7, "/mnt/sysassets/a.png"), Expected("Resources/v2/a.png"));
+    // Process 7 starts again, elsewhere and of the other generation.
+    QxTest_RunAsProcess(7, [] { Qx_Vfs_Init("apps/7/", "/mnt/cache/", qx_vfs_resource_gen1_rows, 1); });
+    EXPECT_EQ(ResolveAs(7, "notes.txt"), Expected("apps/7/assets/cache/notes.txt"));
+    EXPECT_EQ(ResolveAs(7, "/mnt/sysassets/a.png"), Expected("Resources/v1/a.png"));
+
+    ASSERT_EQ(Qx_Vfs_SetOverlayRoot(overlay_a.c_str()), kqx_ok);
+    EXPECT_EQ(ReadVirtual("/mnt/sysassets/only_here.txt"), "a");
+    ASSERT_EQ(Qx_Vfs_SetOverlayRoot(overlay_b.c_str()), kqx_ok);
+    EXPECT_EQ(ReadVirtual("/mnt/sysassets/only_here.txt"), "b");
+    ASSERT_EQ(Qx_Vfs_SetOverlayRoot(nullptr), kqx_ok);
+    EXPECT_EQ(Resolve("/mnt/sysassets/only_here.txt"), Expected("Resources/only_here.txt"));
+}
+
+// Whether the root or the overlay root serves a path depends on what the root
+// holds at the moment of the call: a file made or removed under the root, or a
+// folder of the path removed, is seen by the very next resolution.
+TEST_F(VfsTest, FileMadeOrRemovedUnderTheRootIsSeenByTheNextResolution) {
+    const std::string overlay = QxTest_MakeTempDir("overlay");
+    ASSERT_EQ(Qx_Vfs_SetOverlayRoot(overlay.c_str()), kqx_ok);
+    const std::string in_overlay = fs::canonical(overlay).string() + "/Resources/sub/f.txt";
+    WriteHostFile(overlay + "/Resources/sub/f.txt", "overlay");
+    const char* path = "/mnt/sysassets/sub/f.txt";
+
+    EXPECT_EQ(Resolve(path), in_overlay);
+    WriteHostFile(Root() + "Resources/sub/f.txt", "root");
+    EXPECT_EQ(Resolve(path), Expected("Resources/sub/f.txt"));
+    EXPECT_EQ(ReadVirtual(path), "root");
+    fs::remove(Root() + "Resources/sub/f.txt");
+    EXPECT_EQ(Resolve(path), in_overlay);
+    WriteHostFile(Root() + "Resources/sub/f.txt", "root again");
+    EXPECT_EQ(ReadVirtual(path), "root again");
+    fs::remove_all(Root() + "Resources/sub");
+    EXPECT_EQ(ReadVirtual(path), "overlay");
+    // A file where the path needs a folder cannot be read through: the overlay serves.
+    WriteHostFile(Root() + "Resources/sub", "a file, not a folder");
+    EXPECT_EQ(Resolve(path), in_overlay);
+}
+
+// Dots are taken away from the text before any host look-up, and a prefix that
+// ends inside a name leaves a rest that normalises against the row's folder:
+// none of it may reach outside the row, whatever the host holds.
+TEST_F(VfsTest, DotsAndPartNamesStayInsideTheirRow) {
+    AsApp(5, 0, [] {});
+    const std::string data = Root() + "apps/5/private/data/";
+    fs::create_directories(data + "real");
+    fs::create_directory_symlink(QxTest_MakeTempDir("outside"), data + "away");
+    struct Case {
+        uint8_t process;
+        const char* path;
+        std::string host;
+    } cases[] = {
+        // "away" is a link out of the folder, but ".." takes it away from the text first.
+        {5, "/private/data/away/../real/f.txt", Expected("apps/5/private/data/real/f.txt")},
+        {5, "/private/data/real/./../f.txt", Expected("apps/5/private/data/f.txt")},
+        {5, "/private/data/real/../../data/f.txt", Expected("apps/5/private/data/f.txt")},
+        // Read as /private/data2/f.txt, which the prefix "/private/data" begins.
+        {5, "/private/data/../data2/f.txt", Expected("apps/5/private/data/2/f.txt")},
+        {5, "/private/data/../../f.txt", ""},
+        // The prefix "/system/cache" ends inside these names.
+        {112, "/system/cache..", ""},
+        {112, "/system/cache.", Expected("cache")},
+        {112, "/system/cache../x", ""},
+        {112, "/system/cache./x", Expected("cache/x")},
+    };
+    for (const Case& c : cases) {
+        std::string got;
+        auto body = [&] { got = Resolve(c.path); };
+        if (c.process == 112) {
+            body();
+        } else {
+            AsApp(c.process, 0, body);
+        }
+        EXPECT_EQ(got, c.host) << c.path;
+    }
+}
+
+// A link anywhere on the path is resolved, whatever it names and wherever it
+// sits: in the middle, at the end naming a file, or as the row's own folder,
+// and a folder swapped for one between two resolutions is seen on the second.
+TEST_F(VfsTest, LinksAnywhereOnThePathAreResolvedEachTime) {
+    AsApp(5, 0, [] {});
+    const std::string data = Root() + "apps/5/private/data/";
+    const std::string outside = QxTest_MakeTempDir("outside");
+    WriteHostFile(data + "real/target.txt", "target");
+    WriteHostFile(outside + "/secret.txt", "secret");
+    fs::create_symlink(data + "real/target.txt", data + "file_link");
+    fs::create_symlink(outside + "/secret.txt", data + "secret_link");
+    fs::create_directory_symlink(data + "real", data + "mid");
+    const std::string real_data = fs::canonical(data).string() + "/";
+    AsApp(5, 0, [&] {
+        EXPECT_EQ(Resolve("/private/data/file_link"), real_data + "real/target.txt");
+        EXPECT_EQ(Resolve("/private/data/secret_link"), "");
+        EXPECT_EQ(Resolve("/private/data/mid/target.txt"), real_data + "real/target.txt");
+        EXPECT_EQ(Resolve("/private/data/mid/new/deeper.txt"), real_data + "real/new/deeper.txt");
+    });
+
+    // A system row's folder swapped for a link out of the row, and back.
+    const std::string fonts = Root() + "Resources/fonts";
+    EXPECT_EQ(Resolve("/mnt/sysassets/fonts/x.ttf"), Expected("Resources/fonts/x.ttf"));
+    fs::rename(fonts, fonts + ".old");
+    fs::create_directory_symlink(outside, fonts);
+    EXPECT_EQ(Resolve("/mnt/sysassets/fonts/x.ttf"), "");
+    EXPECT_EQ(Resolve("/mnt/sysassets/fonts/secret.txt"), "");
+    fs::remove(fonts);
+    fs::rename(fonts + ".old", fonts);
+    EXPECT_EQ(Resolve("/mnt/sysassets/fonts/x.ttf"), Expected("Resources/fonts/x.ttf"));
+}
+
+// Looking a path up opens nothing: a pipe with no reader at the end of it would
+// hold any open for writing (or reading) for ever.
+TEST_F(VfsTest, ResolvingAPipeOpensNothing) {
+    AsApp(5, 0, [] {});
+    const std::string pipe = Root() + "apps/5/private/data/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string overlay = QxTest_MakeTempDir("overlay");
+    ASSERT_EQ(Qx_Vfs_SetOverlayRoot(overlay.c_str()), kqx_ok);
+    std::string got = "<still resolving>";
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread resolver([&] {
+        std::string host = ResolveAs(5, "/private/data/pipe");
+        std::lock_guard<std::mutex> lock(mutex);
+        got = host;
+        done = true;
+        cv.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+            // Give the stuck open its other end, so the thread can be joined.
+            lock.unlock();
+            int fd = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+            resolver.join();
+            if (fd >= 0) {
+                close(fd);
+            }
+            FAIL() << "resolving a pipe did not come back";
+        }
+    }
+    resolver.join();
+    EXPECT_EQ(got, fs::canonical(pipe).string());
+}
+
+// A granted checked call acts on the host path its unchecked twin would use.
+TEST_F(VfsTest, CheckedCallsActOnTheResolvedHostPath) {
+    AsApp(5, 0, [] {});
+    const std::string data = Root() + "apps/5/private/data/";
+    AsApp(5, 0, [&] {
+        EXPECT_EQ(Qx_Vfs_MkdirChecked("/private/data/d", 0777), 0);
+        EXPECT_TRUE(fs::is_directory(data + "d"));
+        struct stat st;
+        EXPECT_EQ(Qx_Vfs_StatChecked("/private/data/d", &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        DIR* dir = Qx_Vfs_OpendirChecked("/private/data/d");
+        EXPECT_NE(dir, nullptr);
+        if (dir != nullptr) {
+            closedir(dir);
+        }
+
+        const int fd = Qx_Vfs_OpenChecked("/private/data/d/f.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(write(fd, "12345", 5), 5);
+        close(fd);
+        EXPECT_EQ(Qx_Vfs_StatChecked("/private/data/d/f.txt", &st), 0);
+        EXPECT_EQ(st.st_size, 5);
+        EXPECT_EQ(Qx_Vfs_ExistsChecked("/private/data/d/f.txt"), 0);
+
+        EXPECT_EQ(Qx_Vfs_RenameChecked("/private/data/d/f.txt", "/private/data/g.txt"), 0);
+        EXPECT_TRUE(fs::exists(data + "g.txt"));
+        EXPECT_FALSE(fs::exists(data + "d/f.txt"));
+        ASSERT_EQ(Qx_Vfs_SetVersionAttr(0, "/private/data/g.txt", 7), 0);
+        ASSERT_TRUE(fs::is_directory(data + "g.txt.xattr"));
+        EXPECT_EQ(Qx_Vfs_UnlinkChecked("/private/data/g.txt"), 0);
+        EXPECT_FALSE(fs::exists(data + "g.txt"));
+        EXPECT_FALSE(fs::exists(data + "g.txt.xattr"));
+        EXPECT_EQ(Qx_Vfs_ExistsChecked("/private/data/g.txt"), -1);
+
+        EXPECT_EQ(Qx_Vfs_RmdirChecked("/private/data/d"), 0);
+        EXPECT_FALSE(fs::exists(data + "d"));
+        errno = 0;
+        EXPECT_EQ(Qx_Vfs_StatChecked("/private/data/d", &st), -1);
+        EXPECT_EQ(errno, ENOENT);
+    });
 }
