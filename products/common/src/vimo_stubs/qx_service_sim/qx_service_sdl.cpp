@@ -1155,10 +1155,19 @@ static void prv_pointer(int* x, int* y) {
     *y = prv_device(*y);
 }
 
+// The display pixel under a device position. While the mouse is captured a
+// drag goes on past the window's edges, and a wheel or trackpad offset can
+// carry the point beyond them: the finger stays on the panel's edge, since
+// a position off the panel would wrap in the record's unsigned fields.
+static uint16_t prv_display_pixel(int32_t device, int32_t display_size) {
+    const int32_t pixel = device / QX_SDL_DEVICE_SCALE;
+    return static_cast<uint16_t>(std::clamp(pixel, 0, std::max(display_size - 1, 0)));
+}
+
 static void prv_send_touch(uint16_t phase, int32_t device_x, int32_t device_y, uint32_t time_ms) {
     s_touch.flags = phase;
-    s_touch.x = static_cast<uint16_t>(device_x / QX_SDL_DEVICE_SCALE);
-    s_touch.y = static_cast<uint16_t>(device_y / QX_SDL_DEVICE_SCALE);
+    s_touch.x = prv_display_pixel(device_x, s_shell.width);
+    s_touch.y = prv_display_pixel(device_y, s_shell.height);
     if (s_shell.touch_cb == nullptr) {
         Qx_Print_Format("touch event cb not registered yet, ignore\n");
         return;
@@ -1168,8 +1177,8 @@ static void prv_send_touch(uint16_t phase, int32_t device_x, int32_t device_y, u
 
 static void prv_observe(uint32_t time_ms, int32_t device_x, int32_t device_y) {
     if (s_shell.touch_observer != nullptr) {
-        s_shell.touch_observer(time_ms, static_cast<uint16_t>(device_x / QX_SDL_DEVICE_SCALE),
-                               static_cast<uint16_t>(device_y / QX_SDL_DEVICE_SCALE));
+        s_shell.touch_observer(time_ms, prv_display_pixel(device_x, s_shell.width),
+                               prv_display_pixel(device_y, s_shell.height));
     }
 }
 

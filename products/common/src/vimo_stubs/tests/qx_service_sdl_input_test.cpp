@@ -184,6 +184,28 @@ TEST_F(WindowInput, MotionWithoutAButtonOnlyHovers) {
     EXPECT_EQ(Touches(), (std::vector<tTouch>{{kMove, 13, 35}}));
 }
 
+// A captured drag goes on outside the window: its positions stay on the
+// panel's edge instead of wrapping around in the record's unsigned fields.
+TEST_F(WindowInput, DragOutsideTheWindowStaysOnThePanelEdge) {
+    struct {
+        const char* name;
+        int x, y;  // window point the drag goes to and is released at
+        tTouch move, up;
+    } const cases[] = {
+        {"past the right and bottom edges", 1500, 1400, {kMove, 335, 335}, {kUp, 335, 335}},
+        {"past the left and top edges", -30, -5, {kMove, 0, 0}, {kUp, 0, 0}},
+        {"left of the window, level with the start", -200, 800, {kMove, 0, 200}, {kUp, 0, 200}},
+        {"just inside the last pixel", 1343, 1343, {kMove, 335, 335}, {kUp, 335, 335}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        Run({Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 400, 800), Motion(c.x, c.y, SDL_BUTTON_LMASK),
+             Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, c.x, c.y)});
+        EXPECT_EQ(Touches(), (std::vector<tTouch>{{kDown, 100, 200}, c.move, c.up}));
+    }
+}
+
 TEST_F(WindowInput, ClickWithoutTouchCallbackIsReportedTwice) {
     Qx_ServiceSdl_RegisterTouchCallback(nullptr);
     testing::internal::CaptureStdout();
