@@ -348,10 +348,10 @@ static GLuint prv_make_frame_texture(int32_t device_w, int32_t device_h, GLint f
     return texture;
 }
 
-// Copies the frame drawn into frame buffer into, w x h.
-static void prv_blit_drawn_into(GLuint into, int32_t w, int32_t h, GLenum filter) {
+// Copies the frame in frame buffer from into frame buffer into, w x h.
+static void prv_blit_frame_into(GLuint from, GLuint into, int32_t w, int32_t h, GLenum filter) {
     const auto& gl = Qx_ServiceSdl_GlFunctions;
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
     s_scale_gl.glBlitFramebuffer(0, 0, s_shell.width * QX_SDL_DEVICE_SCALE, s_shell.height * QX_SDL_DEVICE_SCALE, 0,
                                  0, w, h, GL_COLOR_BUFFER_BIT, filter);
@@ -918,13 +918,34 @@ static void prv_read_back(tQxSdlFrame* frame, uint32_t index) {
 // is scaled. A hidden window is never seen, so nothing is copied into it: the
 // frame is in the frame buffer, where read-back, screenshots and saved images
 // read it.
-static void prv_show_drawn() {
-    if (Qx_ServiceSdl_DisplayFramebuffer() == 0 || (SDL_GetWindowFlags(s_shell.window) & SDL_WINDOW_HIDDEN) != 0) {
+static void prv_show_frame(GLuint fbo) {
+    if (fbo == 0 || (SDL_GetWindowFlags(s_shell.window) & SDL_WINDOW_HIDDEN) != 0) {
         return;
     }
     const bool scaled = s_shell.window_scale < QX_SDL_DEVICE_SCALE;
-    prv_blit_drawn_into(0, s_shell.width * s_shell.window_scale, s_shell.height * s_shell.window_scale,
+    prv_blit_frame_into(fbo, 0, s_shell.width * s_shell.window_scale, s_shell.height * s_shell.window_scale,
                         scaled ? GL_LINEAR : GL_NEAREST);
+}
+
+static void prv_show_drawn() { prv_show_frame(Qx_ServiceSdl_DisplayFramebuffer()); }
+
+// The window system lost what the window showed (it was restored, uncovered,
+// or given back its size): the frame last presented is shown again. The
+// window manager draws only what changed, so a screen at rest would otherwise
+// stay as the window system left it until something on it moves. Without
+// frame buffers the window's own buffer is all there is: the redraw tick that
+// follows has to do.
+static void prv_show_presented() {
+    prv_lock(&s_shell.display_mutex, 1194);
+    Qx_ServiceSdl_GlContextAcquire();
+    if (!s_shell.failed && s_shell.window != nullptr && s_shell.gl_loaded && prv_presented_fbo() != 0 &&
+        (SDL_GetWindowFlags(s_shell.window) & SDL_WINDOW_HIDDEN) == 0) {
+        prv_show_frame(prv_presented_fbo());
+        SDL_GL_SwapWindow(s_shell.window);
+        Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
+    }
+    Qx_ServiceSdl_GlContextRelease();
+    prv_unlock(&s_shell.display_mutex, 1216);
 }
 
 void Qx_ServiceSdl_UpdateDisplay(void* unused) {
@@ -1349,6 +1370,7 @@ void HandleButtonEvent(const SDL_KeyboardEvent* event) {
 static void prv_window_event(const SDL_WindowEvent& ev) {
     switch (ev.event) {
         case SDL_WINDOWEVENT_EXPOSED:
+            prv_show_presented();
             prv_redraw();
             break;
         case SDL_WINDOWEVENT_CLOSE: {
