@@ -145,6 +145,9 @@ struct tQxSdlGesture {
     int32_t offset_y;
     SDL_TimerID wheel_timer;  // 0 when no wheel gesture is pending
     uintptr_t wheel_generation;  // names the timer whose end event may lift the gesture
+    // The mouse buttons whose press started or joined the touch under way
+    // (SDL button masks); 0 while the mouse has no finger on the panel.
+    uint32_t held_buttons;
     bool quit_seen;
 };
 
@@ -524,6 +527,7 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
     s_shell.height = height;
     s_shell.headless = headless;
     s_shell.gl_loaded = false;
+    s_gesture.held_buttons = 0;
     // PNG files written through the VFS hold this context's lock while they are open.
     Qx_Vfs_SetGlContextLock(Qx_ServiceSdl_GlContextAcquire, Qx_ServiceSdl_GlContextRelease);
     if (title != nullptr) {
@@ -1209,8 +1213,6 @@ static void prv_redraw() {
     }
 }
 
-static constexpr uint32_t kQxMouseButtons = SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK;
-
 static Uint32 prv_wheel_timer_fired(Uint32 interval, void* param) {
     (void)interval;
     SDL_Event end = {};
@@ -1221,13 +1223,47 @@ static Uint32 prv_wheel_timer_fired(Uint32 interval, void* param) {
     return 0;  // one shot
 }
 
+// The panel has one finger: the first button pressed puts it down and the
+// last one released lifts it, so a second button during a drag neither
+// restarts the touch nor ends it early (leaving the drag's moves with no
+// finger down). A release whose press the touch never had (a touch the
+// window already lifted, a press made outside it) is ignored.
 static void prv_mouse_button(const SDL_MouseButtonEvent& ev, uint32_t time_ms) {
     if (ev.button != SDL_BUTTON_LEFT && ev.button != SDL_BUTTON_MIDDLE && ev.button != SDL_BUTTON_RIGHT) {
         return;
     }
-    const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-    prv_send_touch(down ? QX_TOUCH_PHASE_DOWN : QX_TOUCH_PHASE_UP, prv_device(ev.x), prv_device(ev.y), time_ms);
-    SDL_CaptureMouse(down ? SDL_TRUE : SDL_FALSE);
+    const uint32_t button = SDL_BUTTON(ev.button);
+    const uint32_t before = s_gesture.held_buttons;
+    if (ev.type == SDL_MOUSEBUTTONDOWN) {
+        s_gesture.held_buttons |= button;
+        if (before != 0) {
+            return;
+        }
+        prv_send_touch(QX_TOUCH_PHASE_DOWN, prv_device(ev.x), prv_device(ev.y), time_ms);
+        SDL_CaptureMouse(SDL_TRUE);
+        return;
+    }
+    if ((before & button) == 0) {
+        return;
+    }
+    s_gesture.held_buttons &= ~button;
+    if (s_gesture.held_buttons != 0) {
+        return;
+    }
+    prv_send_touch(QX_TOUCH_PHASE_UP, prv_device(ev.x), prv_device(ev.y), time_ms);
+    SDL_CaptureMouse(SDL_FALSE);
+}
+
+// A window that is hidden or minimised mid-drag loses the pointer, and with it
+// the button's release: the finger is lifted where it last was, or the touch
+// would stay down and follow the bare pointer once the window is back.
+static void prv_lift_mouse_touch(uint32_t time_ms) {
+    if (s_gesture.held_buttons == 0) {
+        return;
+    }
+    s_gesture.held_buttons = 0;
+    prv_send_touch(QX_TOUCH_PHASE_UP, s_touch.x * QX_SDL_DEVICE_SCALE, s_touch.y * QX_SDL_DEVICE_SCALE, time_ms);
+    SDL_CaptureMouse(SDL_FALSE);
 }
 
 static void prv_mouse_wheel(const SDL_MouseWheelEvent& ev, uint32_t time_ms) {
@@ -1270,7 +1306,7 @@ static void prv_wheel_end(const SDL_UserEvent& ev, uint32_t time_ms) {
 }
 
 static void prv_finger(const SDL_TouchFingerEvent& ev, uint32_t time_ms) {
-    if (!s_gesture.finger_active && (SDL_GetMouseState(nullptr, nullptr) & kQxMouseButtons) != 0) {
+    if (!s_gesture.finger_active && s_gesture.held_buttons != 0) {
         return;
     }
     uint16_t phase = 0;
@@ -1367,8 +1403,12 @@ void HandleButtonEvent(const SDL_KeyboardEvent* event) {
     s_shell.key_cb(key_event, code, modifiers);
 }
 
-static void prv_window_event(const SDL_WindowEvent& ev) {
+static void prv_window_event(const SDL_WindowEvent& ev, uint32_t time_ms) {
     switch (ev.event) {
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            prv_lift_mouse_touch(time_ms);
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
             prv_show_presented();
             prv_redraw();
@@ -1404,7 +1444,7 @@ void Qx_ServiceSdl_HandleEvent(const SDL_Event* event, uint32_t time_ms) {
             s_gesture.quit_seen = true;
             break;
         case SDL_WINDOWEVENT:
-            prv_window_event(event->window);
+            prv_window_event(event->window, time_ms);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -1420,7 +1460,9 @@ void Qx_ServiceSdl_HandleEvent(const SDL_Event* event, uint32_t time_ms) {
             if (!s_gesture.finger_active) {
                 const int32_t x = prv_device(event->motion.x);
                 const int32_t y = prv_device(event->motion.y);
-                if ((event->motion.state & kQxMouseButtons) != 0) {
+                // SDL keeps a button it never saw released as held, so the
+                // touch under way decides, not the motion's button state.
+                if (s_gesture.held_buttons != 0) {
                     prv_send_touch(QX_TOUCH_PHASE_MOVE, x, y, time_ms);
                 } else {
                     prv_observe(time_ms, x, y);
