@@ -145,6 +145,9 @@ struct tQxSdlGesture {
     int32_t offset_y;
     SDL_TimerID wheel_timer;  // 0 when no wheel gesture is pending
     uintptr_t wheel_generation;  // names the timer whose end event may lift the gesture
+    // The mouse buttons whose press started or joined the touch under way
+    // (SDL button masks); 0 while the mouse has no finger on the panel.
+    uint32_t held_buttons;
     bool quit_seen;
 };
 
@@ -348,10 +351,10 @@ static GLuint prv_make_frame_texture(int32_t device_w, int32_t device_h, GLint f
     return texture;
 }
 
-// Copies the frame drawn into frame buffer into, w x h.
-static void prv_blit_drawn_into(GLuint into, int32_t w, int32_t h, GLenum filter) {
+// Copies the frame in frame buffer from into frame buffer into, w x h.
+static void prv_blit_frame_into(GLuint from, GLuint into, int32_t w, int32_t h, GLenum filter) {
     const auto& gl = Qx_ServiceSdl_GlFunctions;
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
     s_scale_gl.glBlitFramebuffer(0, 0, s_shell.width * QX_SDL_DEVICE_SCALE, s_shell.height * QX_SDL_DEVICE_SCALE, 0,
                                  0, w, h, GL_COLOR_BUFFER_BIT, filter);
@@ -524,6 +527,7 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
     s_shell.height = height;
     s_shell.headless = headless;
     s_shell.gl_loaded = false;
+    s_gesture.held_buttons = 0;
     // PNG files written through the VFS hold this context's lock while they are open.
     Qx_Vfs_SetGlContextLock(Qx_ServiceSdl_GlContextAcquire, Qx_ServiceSdl_GlContextRelease);
     if (title != nullptr) {
@@ -918,13 +922,34 @@ static void prv_read_back(tQxSdlFrame* frame, uint32_t index) {
 // is scaled. A hidden window is never seen, so nothing is copied into it: the
 // frame is in the frame buffer, where read-back, screenshots and saved images
 // read it.
-static void prv_show_drawn() {
-    if (Qx_ServiceSdl_DisplayFramebuffer() == 0 || (SDL_GetWindowFlags(s_shell.window) & SDL_WINDOW_HIDDEN) != 0) {
+static void prv_show_frame(GLuint fbo) {
+    if (fbo == 0 || (SDL_GetWindowFlags(s_shell.window) & SDL_WINDOW_HIDDEN) != 0) {
         return;
     }
     const bool scaled = s_shell.window_scale < QX_SDL_DEVICE_SCALE;
-    prv_blit_drawn_into(0, s_shell.width * s_shell.window_scale, s_shell.height * s_shell.window_scale,
+    prv_blit_frame_into(fbo, 0, s_shell.width * s_shell.window_scale, s_shell.height * s_shell.window_scale,
                         scaled ? GL_LINEAR : GL_NEAREST);
+}
+
+static void prv_show_drawn() { prv_show_frame(Qx_ServiceSdl_DisplayFramebuffer()); }
+
+// The window system lost what the window showed (it was restored, uncovered,
+// or given back its size): the frame last presented is shown again. The
+// window manager draws only what changed, so a screen at rest would otherwise
+// stay as the window system left it until something on it moves. Without
+// frame buffers the window's own buffer is all there is: the redraw tick that
+// follows has to do.
+static void prv_show_presented() {
+    prv_lock(&s_shell.display_mutex, 1194);
+    Qx_ServiceSdl_GlContextAcquire();
+    if (!s_shell.failed && s_shell.window != nullptr && s_shell.gl_loaded && prv_presented_fbo() != 0 &&
+        (SDL_GetWindowFlags(s_shell.window) & SDL_WINDOW_HIDDEN) == 0) {
+        prv_show_frame(prv_presented_fbo());
+        SDL_GL_SwapWindow(s_shell.window);
+        Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
+    }
+    Qx_ServiceSdl_GlContextRelease();
+    prv_unlock(&s_shell.display_mutex, 1216);
 }
 
 void Qx_ServiceSdl_UpdateDisplay(void* unused) {
@@ -1155,10 +1180,19 @@ static void prv_pointer(int* x, int* y) {
     *y = prv_device(*y);
 }
 
+// The display pixel under a device position. While the mouse is captured a
+// drag goes on past the window's edges, and a wheel or trackpad offset can
+// carry the point beyond them: the finger stays on the panel's edge, since
+// a position off the panel would wrap in the record's unsigned fields.
+static uint16_t prv_display_pixel(int32_t device, int32_t display_size) {
+    const int32_t pixel = device / QX_SDL_DEVICE_SCALE;
+    return static_cast<uint16_t>(std::clamp(pixel, 0, std::max(display_size - 1, 0)));
+}
+
 static void prv_send_touch(uint16_t phase, int32_t device_x, int32_t device_y, uint32_t time_ms) {
     s_touch.flags = phase;
-    s_touch.x = static_cast<uint16_t>(device_x / QX_SDL_DEVICE_SCALE);
-    s_touch.y = static_cast<uint16_t>(device_y / QX_SDL_DEVICE_SCALE);
+    s_touch.x = prv_display_pixel(device_x, s_shell.width);
+    s_touch.y = prv_display_pixel(device_y, s_shell.height);
     if (s_shell.touch_cb == nullptr) {
         Qx_Print_Format("touch event cb not registered yet, ignore\n");
         return;
@@ -1168,8 +1202,8 @@ static void prv_send_touch(uint16_t phase, int32_t device_x, int32_t device_y, u
 
 static void prv_observe(uint32_t time_ms, int32_t device_x, int32_t device_y) {
     if (s_shell.touch_observer != nullptr) {
-        s_shell.touch_observer(time_ms, static_cast<uint16_t>(device_x / QX_SDL_DEVICE_SCALE),
-                               static_cast<uint16_t>(device_y / QX_SDL_DEVICE_SCALE));
+        s_shell.touch_observer(time_ms, prv_display_pixel(device_x, s_shell.width),
+                               prv_display_pixel(device_y, s_shell.height));
     }
 }
 
@@ -1178,8 +1212,6 @@ static void prv_redraw() {
         s_shell.redraw_cb(1);
     }
 }
-
-static constexpr uint32_t kQxMouseButtons = SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK;
 
 static Uint32 prv_wheel_timer_fired(Uint32 interval, void* param) {
     (void)interval;
@@ -1191,13 +1223,47 @@ static Uint32 prv_wheel_timer_fired(Uint32 interval, void* param) {
     return 0;  // one shot
 }
 
+// The panel has one finger: the first button pressed puts it down and the
+// last one released lifts it, so a second button during a drag neither
+// restarts the touch nor ends it early (leaving the drag's moves with no
+// finger down). A release whose press the touch never had (a touch the
+// window already lifted, a press made outside it) is ignored.
 static void prv_mouse_button(const SDL_MouseButtonEvent& ev, uint32_t time_ms) {
     if (ev.button != SDL_BUTTON_LEFT && ev.button != SDL_BUTTON_MIDDLE && ev.button != SDL_BUTTON_RIGHT) {
         return;
     }
-    const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-    prv_send_touch(down ? QX_TOUCH_PHASE_DOWN : QX_TOUCH_PHASE_UP, prv_device(ev.x), prv_device(ev.y), time_ms);
-    SDL_CaptureMouse(down ? SDL_TRUE : SDL_FALSE);
+    const uint32_t button = SDL_BUTTON(ev.button);
+    const uint32_t before = s_gesture.held_buttons;
+    if (ev.type == SDL_MOUSEBUTTONDOWN) {
+        s_gesture.held_buttons |= button;
+        if (before != 0) {
+            return;
+        }
+        prv_send_touch(QX_TOUCH_PHASE_DOWN, prv_device(ev.x), prv_device(ev.y), time_ms);
+        SDL_CaptureMouse(SDL_TRUE);
+        return;
+    }
+    if ((before & button) == 0) {
+        return;
+    }
+    s_gesture.held_buttons &= ~button;
+    if (s_gesture.held_buttons != 0) {
+        return;
+    }
+    prv_send_touch(QX_TOUCH_PHASE_UP, prv_device(ev.x), prv_device(ev.y), time_ms);
+    SDL_CaptureMouse(SDL_FALSE);
+}
+
+// A window that is hidden or minimised mid-drag loses the pointer, and with it
+// the button's release: the finger is lifted where it last was, or the touch
+// would stay down and follow the bare pointer once the window is back.
+static void prv_lift_mouse_touch(uint32_t time_ms) {
+    if (s_gesture.held_buttons == 0) {
+        return;
+    }
+    s_gesture.held_buttons = 0;
+    prv_send_touch(QX_TOUCH_PHASE_UP, s_touch.x * QX_SDL_DEVICE_SCALE, s_touch.y * QX_SDL_DEVICE_SCALE, time_ms);
+    SDL_CaptureMouse(SDL_FALSE);
 }
 
 static void prv_mouse_wheel(const SDL_MouseWheelEvent& ev, uint32_t time_ms) {
@@ -1240,7 +1306,7 @@ static void prv_wheel_end(const SDL_UserEvent& ev, uint32_t time_ms) {
 }
 
 static void prv_finger(const SDL_TouchFingerEvent& ev, uint32_t time_ms) {
-    if (!s_gesture.finger_active && (SDL_GetMouseState(nullptr, nullptr) & kQxMouseButtons) != 0) {
+    if (!s_gesture.finger_active && s_gesture.held_buttons != 0) {
         return;
     }
     uint16_t phase = 0;
@@ -1337,9 +1403,14 @@ void HandleButtonEvent(const SDL_KeyboardEvent* event) {
     s_shell.key_cb(key_event, code, modifiers);
 }
 
-static void prv_window_event(const SDL_WindowEvent& ev) {
+static void prv_window_event(const SDL_WindowEvent& ev, uint32_t time_ms) {
     switch (ev.event) {
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            prv_lift_mouse_touch(time_ms);
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
+            prv_show_presented();
             prv_redraw();
             break;
         case SDL_WINDOWEVENT_CLOSE: {
@@ -1373,7 +1444,7 @@ void Qx_ServiceSdl_HandleEvent(const SDL_Event* event, uint32_t time_ms) {
             s_gesture.quit_seen = true;
             break;
         case SDL_WINDOWEVENT:
-            prv_window_event(event->window);
+            prv_window_event(event->window, time_ms);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -1389,7 +1460,9 @@ void Qx_ServiceSdl_HandleEvent(const SDL_Event* event, uint32_t time_ms) {
             if (!s_gesture.finger_active) {
                 const int32_t x = prv_device(event->motion.x);
                 const int32_t y = prv_device(event->motion.y);
-                if ((event->motion.state & kQxMouseButtons) != 0) {
+                // SDL keeps a button it never saw released as held, so the
+                // touch under way decides, not the motion's button state.
+                if (s_gesture.held_buttons != 0) {
                     prv_send_touch(QX_TOUCH_PHASE_MOVE, x, y, time_ms);
                 } else {
                     prv_observe(time_ms, x, y);

@@ -179,9 +179,65 @@ TEST_F(WindowInput, LeftClickTouchesDownThenUpInDisplayPixels) {
 }
 
 TEST_F(WindowInput, MotionWithoutAButtonOnlyHovers) {
-    Run({Motion(48, 136, 0), Motion(52, 140, SDL_BUTTON_RMASK)});
+    Run({Motion(48, 136, 0), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 50, 138), Motion(52, 140, SDL_BUTTON_RMASK),
+         Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 52, 140)});
     EXPECT_EQ(g_hovers, (std::vector<std::pair<uint16_t, uint16_t>>{{12, 34}}));
-    EXPECT_EQ(Touches(), (std::vector<tTouch>{{kMove, 13, 35}}));
+    EXPECT_EQ(Touches(), (std::vector<tTouch>{{kDown, 12, 34}, {kMove, 13, 35}, {kUp, 13, 35}}));
+}
+
+// The panel has one finger: a second button during a drag changes nothing,
+// and only the last release lifts the finger.
+TEST_F(WindowInput, SecondButtonDuringADragNeitherRestartsNorEndsTheTouch) {
+    Run({Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 400, 800), Motion(480, 800, SDL_BUTTON_LMASK),
+         Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 480, 800), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 480, 800),
+         Motion(800, 800, SDL_BUTTON_LMASK), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 800, 800),
+         Motion(820, 800, 0)});
+    EXPECT_EQ(Touches(), (std::vector<tTouch>{{kDown, 100, 200}, {kMove, 120, 200}, {kMove, 200, 200}, {kUp, 200, 200}}));
+    EXPECT_EQ(g_hovers, (std::vector<std::pair<uint16_t, uint16_t>>{{205, 200}}));
+}
+
+// A window hidden or minimised mid-drag never gets the button's release: the
+// finger lifts where it was, and once the window is back the pointer only
+// hovers, though SDL still reports the button held in its motion events.
+TEST_F(WindowInput, HidingTheWindowMidDragLiftsTheTouch) {
+    for (const SDL_WindowEventID lost : {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED}) {
+        SCOPED_TRACE(lost == SDL_WINDOWEVENT_HIDDEN ? "hidden" : "minimised");
+        Reset();
+        SDL_Event gone = {};
+        gone.type = SDL_WINDOWEVENT;
+        gone.window.windowID = Qx_ServiceSdl_GetWindowId();
+        gone.window.event = lost;
+        Run({Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 400, 800), Motion(600, 800, SDL_BUTTON_LMASK), gone,
+             Motion(880, 804, SDL_BUTTON_LMASK), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 880, 804)});
+        EXPECT_EQ(Touches(), (std::vector<tTouch>{{kDown, 100, 200}, {kMove, 150, 200}, {kUp, 150, 200}}));
+        EXPECT_EQ(g_hovers, (std::vector<std::pair<uint16_t, uint16_t>>{{220, 201}}));
+        // The next press is a touch of its own.
+        Reset();
+        Run({Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 40, 40), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 40, 40)});
+        EXPECT_EQ(Touches(), (std::vector<tTouch>{{kDown, 10, 10}, {kUp, 10, 10}}));
+    }
+}
+
+// A captured drag goes on outside the window: its positions stay on the
+// panel's edge instead of wrapping around in the record's unsigned fields.
+TEST_F(WindowInput, DragOutsideTheWindowStaysOnThePanelEdge) {
+    struct {
+        const char* name;
+        int x, y;  // window point the drag goes to and is released at
+        tTouch move, up;
+    } const cases[] = {
+        {"past the right and bottom edges", 1500, 1400, {kMove, 335, 335}, {kUp, 335, 335}},
+        {"past the left and top edges", -30, -5, {kMove, 0, 0}, {kUp, 0, 0}},
+        {"left of the window, level with the start", -200, 800, {kMove, 0, 200}, {kUp, 0, 200}},
+        {"just inside the last pixel", 1343, 1343, {kMove, 335, 335}, {kUp, 335, 335}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        Run({Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 400, 800), Motion(c.x, c.y, SDL_BUTTON_LMASK),
+             Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, c.x, c.y)});
+        EXPECT_EQ(Touches(), (std::vector<tTouch>{{kDown, 100, 200}, c.move, c.up}));
+    }
 }
 
 TEST_F(WindowInput, ClickWithoutTouchCallbackIsReportedTwice) {

@@ -322,6 +322,61 @@ TEST_F(ServiceSdl, DisplayOnOffActsOnDisplayOneOnly) {
     }
 }
 
+// The centre pixel of the window's own buffer, as the window system shows it.
+tRgb WindowCentre() {
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    Qx_ServiceSdl_GlContextAcquire();
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.glReadBuffer(GL_FRONT);
+    uint8_t p[4] = {};
+    gl.glReadPixels(kW * 2, kH * 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    gl.glReadBuffer(GL_BACK);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
+    Qx_ServiceSdl_GlContextRelease();
+    return {p[0], p[1], p[2]};
+}
+
+// A window the window system gives back (restored, uncovered, resized back)
+// has lost its pixels; a screen at rest draws no new frame, so the window
+// itself must show the frame last presented again.
+TEST_F(ServiceSdl, ExposedWindowShowsTheFrameLastPresentedAgain) {
+    SDL_Window* window = SDL_GetWindowFromID(Qx_ServiceSdl_GetWindowId());
+    SDL_ShowWindow(window);
+    ASSERT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN, 0u);
+    ASSERT_NE(Qx_ServiceSdl_DisplayFramebuffer(), 0u) << "frames are drawn into frame buffers";
+    Clear({200, 0, 0});
+    Qx_ServiceSdl_UpdateDisplay(nullptr);
+    // What the window system leaves in the window's buffer after an expose.
+    Qx_ServiceSdl_GlContextAcquire();
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+    Qx_ServiceSdl_GlContextRelease();
+    const tRgb lost = WindowCentre();
+    ASSERT_EQ(lost.b, 255) << "the window's buffer is what the window shows";
+    // The next frame is being drawn meanwhile; it is not shown before its present.
+    Clear({0, 90, 0});
+
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event exposed = {};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.windowID = Qx_ServiceSdl_GetWindowId();
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    Qx_ServiceSdl_RunEventLoop();
+
+    const tRgb shown = WindowCentre();
+    EXPECT_EQ(shown.r, 200);
+    EXPECT_EQ(shown.g, 0);
+    EXPECT_EQ(shown.b, 0);
+    SDL_HideWindow(window);
+}
+
 TEST_F(ServiceSdl, NestedGlAcquireKeepsTheContextCurrent) {
     Qx_ServiceSdl_GlContextAcquire();
     Qx_ServiceSdl_GlContextAcquire();
