@@ -100,6 +100,10 @@ struct tQxSdlShell {
     SDL_GLContext gl_context;
     bool gl_loaded;
     bool failed;
+    // The scissor is not among the shared entry points: it is looked up with
+    // them, for the context of this start (a later start may load the driver
+    // again, which leaves an earlier answer pointing at nothing).
+    void(APIENTRY* scissor)(GLint, GLint, GLsizei, GLsizei);
 
     void* gui_context;
     SDL_Cursor* cursors[kqx_sdl_cursor_count];
@@ -527,6 +531,7 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
     s_shell.height = height;
     s_shell.headless = headless;
     s_shell.gl_loaded = false;
+    s_shell.scissor = nullptr;
     s_gesture.held_buttons = 0;
     // PNG files written through the VFS hold this context's lock while they are open.
     Qx_Vfs_SetGlContextLock(Qx_ServiceSdl_GlContextAcquire, Qx_ServiceSdl_GlContextRelease);
@@ -625,6 +630,7 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
 
     Qx_ServiceSdl_GlContextAcquire();
     bool all_found = prv_load_gl_functions();
+    s_shell.scissor = reinterpret_cast<decltype(s_shell.scissor)>(prv_load_gl("glScissor"));
     if (!all_found) {
         Qx_Print_Format("Error on load!!\n");
         s_shell.failed = true;
@@ -1042,9 +1048,6 @@ void Qx_ServiceSdl_ClearFrame(float red, float green, float blue) {
 }
 
 void Qx_ServiceSdl_FillFrameRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rgba) {
-    // The scissor is not among the shared entry points: it is looked up once.
-    using tScissor = void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei);
-    static std::atomic<tScissor> scissor{nullptr};
     const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int32_t x1 = std::min(x + width, s_shell.width), y1 = std::min(y + height, s_shell.height);
     if (x1 <= x0 || y1 <= y0) {
@@ -1052,15 +1055,12 @@ void Qx_ServiceSdl_FillFrameRect(int32_t x, int32_t y, int32_t width, int32_t he
     }
     Qx_ServiceSdl_GlContextAcquire();
     if (s_shell.gl_loaded) {
-        if (scissor.load() == nullptr) {
-            scissor.store(reinterpret_cast<tScissor>(prv_load_gl("glScissor")));
-        }
         const tQxServiceSdlGlFunctions& gl = Qx_ServiceSdl_GlFunctions;
-        if (scissor.load() != nullptr) {
+        if (s_shell.scissor != nullptr) {
             // The frame holds QX_SDL_DEVICE_SCALE device pixels per display pixel.
             constexpr int32_t k = QX_SDL_DEVICE_SCALE;
             gl.glEnable(GL_SCISSOR_TEST);
-            scissor.load()(x0 * k, (s_shell.height - y1) * k, (x1 - x0) * k, (y1 - y0) * k);
+            s_shell.scissor(x0 * k, (s_shell.height - y1) * k, (x1 - x0) * k, (y1 - y0) * k);
             gl.glClearColor(static_cast<float>((rgba >> 24) & 0xFF) / 255.0f,
                             static_cast<float>((rgba >> 16) & 0xFF) / 255.0f,
                             static_cast<float>((rgba >> 8) & 0xFF) / 255.0f, static_cast<float>(rgba & 0xFF) / 255.0f);
