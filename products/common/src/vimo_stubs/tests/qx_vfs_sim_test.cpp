@@ -78,6 +78,17 @@ void AsApp(uint8_t id, uint32_t generation, const std::function<void()>& body) {
     });
 }
 
+// The host path of path as the main process (112) or as application process
+// sees it, with the view its process start gives it.
+std::string ResolveInProcess(uint8_t process, const char* path) {
+    if (process == 112) {
+        return Resolve(path);
+    }
+    std::string got;
+    AsApp(process, 0, [&] { got = Resolve(path); });
+    return got;
+}
+
 class VfsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -335,14 +346,7 @@ TEST_F(VfsTest, LinksThatStayInsideResolveToTheirTargets) {
         if (c.host.find(fs::canonical(overlay).string()) == 0) {
             ASSERT_EQ(Qx_Vfs_SetOverlayRoot(overlay_link.c_str()), kqx_ok);
         }
-        std::string got;
-        auto body = [&] { got = Resolve(c.path); };
-        if (c.process == 112) {
-            body();
-        } else {
-            AsApp(c.process, 0, body);
-        }
-        EXPECT_EQ(got, c.host) << c.path;
+        EXPECT_EQ(ResolveInProcess(c.process, c.path), c.host) << c.path;
     }
 }
 
@@ -538,14 +542,7 @@ TEST_F(VfsTest, DotsAndPartNamesStayInsideTheirRow) {
         {112, "/system/cache./x", Expected("cache/x")},
     };
     for (const Case& c : cases) {
-        std::string got;
-        auto body = [&] { got = Resolve(c.path); };
-        if (c.process == 112) {
-            body();
-        } else {
-            AsApp(c.process, 0, body);
-        }
-        EXPECT_EQ(got, c.host) << c.path;
+        EXPECT_EQ(ResolveInProcess(c.process, c.path), c.host) << c.path;
     }
 }
 
