@@ -689,6 +689,13 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
     // What the last context set for its budget does not hold for this one.
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, 0xFFFFFFFFu);
     JS_SetGCParameter(cx, JSGC_MALLOC_THRESHOLD_BASE, e->malloc_threshold_base);
+    // Objects count against the budget once they leave the young generation,
+    // so a young generation larger than the budget would let a script run that
+    // far past it unseen (the engine grows it to 16 MB for a script that makes
+    // much garbage): it grows no larger than the budget, or the engine's
+    // smallest young generation.
+    const uint32_t nursery_min = JS_GetGCParameter(cx, JSGC_MIN_NURSERY_BYTES);
+    JS_SetGCParameter(cx, JSGC_MAX_NURSERY_BYTES, budget_bytes > nursery_min ? budget_bytes : nursery_min);
     e->jobs.reset(new tJobQueue(cx));
     JS::SetJobQueue(cx, e->jobs.get());
     e->chunks.emplace_back(new tSlot[kChunk]());
@@ -781,9 +788,12 @@ void Qx_JsEngine_Destroy() {
     if (keep) {
         // With no root left, a full collection finalises every object of the
         // context (the native finalisers may still release handles) and
-        // removes its compartment and zone.
+        // removes its compartment and zone. A shrinking one also takes the
+        // young generation back to its starting size, which the next context
+        // would otherwise inherit from this one's scripts.
         JS_SetGCParameter(cx, JSGC_MAX_BYTES, 0xFFFFFFFFu);
-        JS_GC(cx);
+        JS::PrepareForFullGC(cx);
+        JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
     }
     // An object that outlived the collection would be finalised later, when
     // the port its free function uses is gone: such a runtime ends now.

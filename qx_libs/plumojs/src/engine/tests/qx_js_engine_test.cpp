@@ -342,9 +342,11 @@ TEST_F(JsEngine, TypedArraysAreFoundOnlyAsTheirOwnKind) {
     }
 }
 
-TEST_F(JsEngine, LimitTriggeredCollectionsKeepSteadyGarbageWithinTheBudget) {
+// Garbage made quickly through the engine's calls, with the collections the
+// budget starts, grows the engine's young generation, whose objects the budget
+// sees only once they leave it.
+void prv_make_garbage() {
     Qx_JsEngine_EnableLimitGc();
-    // Far more than the 128 KB budget in total, little of it alive at a time.
     for (int i = 0; i < 20000 && s_fatal_code == 0; ++i) {
         tQxJsValue o = Qx_JsEngine_Object();
         tQxJsValue a = Qx_JsEngine_TypedArray(kqx_js_typed_float32, 25);
@@ -352,6 +354,11 @@ TEST_F(JsEngine, LimitTriggeredCollectionsKeepSteadyGarbageWithinTheBudget) {
         Qx_JsEngine_Release(a);
         Qx_JsEngine_Release(o);
     }
+}
+
+TEST_F(JsEngine, LimitTriggeredCollectionsKeepSteadyGarbageWithinTheBudget) {
+    // Far more than the 128 KB budget in total, little of it alive at a time.
+    prv_make_garbage();
     EXPECT_EQ(0u, s_fatal_code.load());
     uint64_t major = 0, minor = 0;
     Qx_JsEngine_GetGcCounts(&major, &minor);
@@ -457,21 +464,36 @@ TEST_F(JsEngineNextContext, SeesNoneOfTheLastOnesGlobalsObjectsOrChangedBuiltIns
 }
 
 TEST_F(JsEngineNextContext, TakesItsOwnBudgetAndRunsOutOfItAsAFirstContextDoes) {
+    const char kSum[] = "var a = [1, 2, 3]; a.reduce(function (p, q) { return p + q; }, 0)";
+    const char kObjects[] = "var hog = []; for (;;) hog.push({a: hog.length});";
     struct Case {
         const char* name;
+        uint32_t last_budget;
+        const char* last_script;
+        const char* last_result;
         uint32_t budget;
         const char* script;
     } cases[] = {
-        {"objects in 256 KB", 256 * 1024, "var hog = []; for (;;) hog.push({a: hog.length});"},
-        {"objects in 64 KB", 64 * 1024, "var hog = []; for (;;) hog.push({a: hog.length});"},
-        {"buffers in 128 KB", 128 * 1024, "var hog = []; for (;;) hog.push(new Uint8Array(1 << 16));"},
-        {"strings in 128 KB", 128 * 1024, "var hog = [], s = 'x'.repeat(1 << 16); for (;;) hog.push(s + hog.length);"},
+        {"objects in 256 KB", 512 * 1024, kSum, "6", 256 * 1024, kObjects},
+        {"objects in 64 KB", 512 * 1024, kSum, "6", 64 * 1024, kObjects},
+        {"buffers in 128 KB", 512 * 1024, kSum, "6", 128 * 1024,
+         "var hog = []; for (;;) hog.push(new Uint8Array(1 << 16));"},
+        {"strings in 128 KB", 512 * 1024, kSum, "6", 128 * 1024,
+         "var hog = [], s = 'x'.repeat(1 << 16); for (;;) hog.push(s + hog.length);"},
+        // The last context made much garbage through the engine's calls (no
+        // script), which grows the young generation far past either budget.
+        {"objects in 256 KB after much garbage", 128 * 1024, nullptr, nullptr, 256 * 1024, kObjects},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // One context that ends normally leaves its runtime to the next one.
-        Start(512 * 1024);
-        EXPECT_EQ("6", Run("var a = [1, 2, 3]; a.reduce(function (p, q) { return p + q; }, 0)"));
+        Start(c.last_budget);
+        if (c.last_script != nullptr) {
+            EXPECT_EQ(c.last_result, Run(c.last_script));
+        } else {
+            prv_make_garbage();
+            EXPECT_EQ(0u, s_fatal_code.load());
+        }
         Qx_JsEngine_Destroy();
 
         Start(c.budget);
