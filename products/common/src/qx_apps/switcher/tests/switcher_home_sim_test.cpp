@@ -425,6 +425,51 @@ TEST(SwitcherHomeSim, ALaunchWhileTheDisplayIsOffEndsWithoutWaitingForTheDisplay
     QxSim_Kill(&watch.sim_);
 }
 
+// The grid is a page of its own: paging to it takes the clock face away from
+// the screen (the grid is drawn on black, not over the face), and the back
+// button or a swipe to the right brings the clock page back, with nothing of
+// the grid left on it.
+TEST(SwitcherHomeSim, TheGridPageTakesTheClockAwayAndBackOrASwipeRightReturnsToIt) {
+    const Rgb kBlack = {0, 0, 0};
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
+                             "settings set backlight_delay 96 234"}) {
+        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
+    }
+    ASSERT_TRUE(watch.Install("face", FacePackage())) << watch.sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    ASSERT_TRUE(watch.Install("app", AppPackage())) << watch.sim_.output;
+    watch.Tap(168, 168);
+    std::vector<uint8_t> shot = watch.ShotUntil("grid-clock", 168, 168, kFaceRed);
+    ASSERT_EQ(PixelAt(shot, 168, 168), kFaceRed);
+
+    struct WayBack {
+        const char* name;
+        const char* line;
+    };
+    const WayBack kWaysBack[] = {{"back-button", "tact bcm"}, {"swipe-right", "gfx sr m"}};
+    for (const WayBack& way : kWaysBack) {
+        SCOPED_TRACE(way.name);
+        watch.Console("gfx sl m");
+        // Below the grid's first tile, where no tile is drawn, the grid page
+        // shows black.
+        shot = watch.ShotUntil(std::string("grid-") + way.name, 90, 250, kBlack);
+        EXPECT_EQ(PixelAt(shot, 90, 250), kBlack);
+        EXPECT_EQ(PixelAt(shot, 300, 300), kBlack);
+        EXPECT_NE(PixelAt(shot, 90, 60), kFaceRed) << "no tile where the grid's first slot is";
+
+        watch.Console(way.line);
+        // The face is back where the tile was, and all over the screen.
+        shot = watch.ShotUntil(std::string("grid-left-") + way.name, 90, 60, kFaceRed);
+        EXPECT_EQ(PixelAt(shot, 90, 60), kFaceRed);
+        EXPECT_EQ(PixelAt(shot, 90, 250), kFaceRed);
+        EXPECT_EQ(watch.Attribute("switcher", "value"), "0");
+    }
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
 TEST(SwitcherHomeSim, ClockGridAppTrayQuickSettingsAndNotificationsEachComeAndGo) { RunJourney(false); }
 
 TEST(SwitcherHomeSim, TheSameJourneyWithTheControlServerHearsInstallsAndRemovals) { RunJourney(true); }
