@@ -470,6 +470,52 @@ TEST(SwitcherHomeSim, TheGridPageTakesTheClockAwayAndBackOrASwipeRightReturnsToI
     QxSim_Kill(&watch.sim_);
 }
 
+// With seven applications the grid has a second page holding three tiles. A swipe
+// to the right across that page, between where its tiles would be, moves the
+// view off it again (to the first page or the clock): the touch is not lost
+// for want of anything under it.
+TEST(SwitcherHomeSim, ASwipeRightOnTheGridsSecondPageLeavesIt) {
+    const Rgb kBlack = {0, 0, 0};
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
+                             "settings set backlight_delay 96 234"}) {
+        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
+    }
+    ASSERT_TRUE(watch.Install("face", FacePackage())) << watch.sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    for (int i = 0; i < 7; ++i) {
+        const std::string uuid = "0123abcd-0000-4000-8000-0000000a0e1" + std::to_string(i);
+        ASSERT_TRUE(watch.Install("app" + std::to_string(i),
+                                  Package(uuid, "App " + std::to_string(i), "app", "var app = 1;\n",
+                                          "<svg id=\"root\"><rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" "
+                                          "fill=\"#0000FF\"/></svg>")))
+            << watch.sim_.output;
+    }
+    watch.Tap(168, 168);
+    std::vector<uint8_t> shot = watch.ShotUntil("pages-clock", 168, 168, kFaceRed);
+    ASSERT_EQ(PixelAt(shot, 168, 168), kFaceRed);
+
+    // The first page is full; the second has no fourth tile, so where it
+    // would be the page shows black.
+    watch.Console("gfx sl m");
+    shot = watch.ShotUntil("pages-first", 246, 267, Rgb{32, 32, 32});
+    ASSERT_NE(PixelAt(shot, 246, 267), kBlack) << "the first page's fourth tile";
+    watch.Console("gfx sl m");
+    shot = watch.ShotUntil("pages-second", 246, 267, kBlack);
+    ASSERT_EQ(PixelAt(shot, 246, 267), kBlack);
+    ASSERT_NE(PixelAt(shot, 90, 60), kFaceRed);
+
+    watch.Console("gfx sr m");
+    shot = watch.ShotUntil("pages-back", 246, 267, kFaceRed);
+    if (PixelAt(shot, 246, 267) != kFaceRed) {
+        shot = watch.ShotUntil("pages-back", 246, 267, Rgb{32, 32, 32});
+    }
+    EXPECT_NE(PixelAt(shot, 246, 267), kBlack) << "still on the second page";
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
 TEST(SwitcherHomeSim, ClockGridAppTrayQuickSettingsAndNotificationsEachComeAndGo) { RunJourney(false); }
 
 TEST(SwitcherHomeSim, TheSameJourneyWithTheControlServerHearsInstallsAndRemovals) { RunJourney(true); }
