@@ -516,6 +516,47 @@ TEST(SwitcherHomeSim, ASwipeRightOnTheGridsSecondPageLeavesIt) {
     QxSim_Kill(&watch.sim_);
 }
 
+// A quick settings toggle shows whether its setting is on: do-not-disturb
+// turned on from its tile shows blue once the tray is back in front, and grey
+// again once it is turned off.
+TEST(SwitcherHomeSim, AQuickSettingsToggleShowsWhetherItIsOn) {
+    const Rgb kToggleGrey = {48, 48, 48};
+    const Rgb kToggleOn = {61, 123, 224};
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "settings dnd 0",
+                             "settings set backlight_delay 96 234"}) {
+        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
+    }
+    ASSERT_TRUE(watch.Install("face", FacePackage())) << watch.sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    watch.Tap(168, 168);
+    std::vector<uint8_t> shot = watch.ShotUntil("toggle-clock", 168, 168, kFaceRed);
+    ASSERT_EQ(PixelAt(shot, 168, 168), kFaceRed);
+
+    watch.Console("gfx sr m");
+    shot = watch.ShotUntil("toggle-off", 84, 84, kToggleGrey);
+    ASSERT_EQ(PixelAt(shot, 84, 84), kToggleGrey);
+
+    // The first use explains the setting; the back key puts the explanation away.
+    watch.Tap(84, 84);
+    ASSERT_TRUE(watch.DumpUntil("toggle-first-use", "quick-settings-first-time-view")
+                    .find("quick-settings-first-time-view") != std::string::npos);
+    watch.Console("tact bcm");
+    shot = watch.ShotUntil("toggle-on", 84, 84, kToggleOn);
+    EXPECT_EQ(PixelAt(shot, 84, 84), kToggleOn);
+    EXPECT_EQ(PixelAt(shot, 168, 84), kToggleGrey) << "sleep mode stays off";
+    EXPECT_NE(watch.Console("settings get dnd_enabled").find("@4:1 "), std::string::npos);
+
+    // The second use confirms for a second and leaves the toggle off.
+    watch.Tap(84, 84);
+    shot = watch.ShotUntil("toggle-off-again", 84, 84, kToggleGrey);
+    EXPECT_EQ(PixelAt(shot, 84, 84), kToggleGrey);
+    EXPECT_NE(watch.Console("settings get dnd_enabled").find("@4:0 "), std::string::npos);
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
 TEST(SwitcherHomeSim, ClockGridAppTrayQuickSettingsAndNotificationsEachComeAndGo) { RunJourney(false); }
 
 TEST(SwitcherHomeSim, TheSameJourneyWithTheControlServerHearsInstallsAndRemovals) { RunJourney(true); }
