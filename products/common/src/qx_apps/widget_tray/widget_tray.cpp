@@ -163,7 +163,9 @@ void prv_widget_tray_position_observer(PELUview*, int32_t, int32_t top, int32_t,
 }
 
 int32_t prv_tray_observer(PELUview* view, PELUelementHandle, PELUelementHandle, int64_t, uint32_t code, int64_t,
-                          int64_t data1, int64_t) {
+                          int64_t, int64_t data2) {
+    // The handle sends the phase as the value, the record's size first and the
+    // record itself second.
     if (code != kWgtEvPositionObserver) {
         return 0;
     }
@@ -173,7 +175,7 @@ int32_t prv_tray_observer(PELUview* view, PELUelementHandle, PELUelementHandle, 
         return 0;
     }
     int32_t p = 0, e = 0;
-    (void)peluGetPositionObserverData(view, reinterpret_cast<const void*>(static_cast<intptr_t>(data1)), &p, &e);
+    (void)peluGetPositionObserverData(view, reinterpret_cast<const void*>(static_cast<intptr_t>(data2)), &p, &e);
     if (g_tray_monitor_widget != 0) {
         int32_t w = 0, h = 0;
         (void)peluGetViewportSize(view, &w, &h);

@@ -425,6 +425,138 @@ TEST(SwitcherHomeSim, ALaunchWhileTheDisplayIsOffEndsWithoutWaitingForTheDisplay
     QxSim_Kill(&watch.sim_);
 }
 
+// The grid is a page of its own: paging to it takes the clock face away from
+// the screen (the grid is drawn on black, not over the face), and the back
+// button or a swipe to the right brings the clock page back, with nothing of
+// the grid left on it.
+TEST(SwitcherHomeSim, TheGridPageTakesTheClockAwayAndBackOrASwipeRightReturnsToIt) {
+    const Rgb kBlack = {0, 0, 0};
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
+                             "settings set backlight_delay 96 234"}) {
+        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
+    }
+    ASSERT_TRUE(watch.Install("face", FacePackage())) << watch.sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    ASSERT_TRUE(watch.Install("app", AppPackage())) << watch.sim_.output;
+    watch.Tap(168, 168);
+    std::vector<uint8_t> shot = watch.ShotUntil("grid-clock", 168, 168, kFaceRed);
+    ASSERT_EQ(PixelAt(shot, 168, 168), kFaceRed);
+
+    struct WayBack {
+        const char* name;
+        const char* line;
+    };
+    const WayBack kWaysBack[] = {{"back-button", "tact bcm"}, {"swipe-right", "gfx sr m"}};
+    for (const WayBack& way : kWaysBack) {
+        SCOPED_TRACE(way.name);
+        watch.Console("gfx sl m");
+        // Below the grid's first tile, where no tile is drawn, the grid page
+        // shows black.
+        shot = watch.ShotUntil(std::string("grid-") + way.name, 90, 250, kBlack);
+        EXPECT_EQ(PixelAt(shot, 90, 250), kBlack);
+        EXPECT_EQ(PixelAt(shot, 300, 300), kBlack);
+        EXPECT_NE(PixelAt(shot, 90, 60), kFaceRed) << "no tile where the grid's first slot is";
+
+        watch.Console(way.line);
+        // The face is back where the tile was, and all over the screen.
+        shot = watch.ShotUntil(std::string("grid-left-") + way.name, 90, 60, kFaceRed);
+        EXPECT_EQ(PixelAt(shot, 90, 60), kFaceRed);
+        EXPECT_EQ(PixelAt(shot, 90, 250), kFaceRed);
+        EXPECT_EQ(watch.Attribute("switcher", "value"), "0");
+    }
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
+// With seven applications the grid has a second page holding three tiles. A swipe
+// to the right across that page, between where its tiles would be, moves the
+// view off it again (to the first page or the clock): the touch is not lost
+// for want of anything under it.
+TEST(SwitcherHomeSim, ASwipeRightOnTheGridsSecondPageLeavesIt) {
+    const Rgb kBlack = {0, 0, 0};
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
+                             "settings set backlight_delay 96 234"}) {
+        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
+    }
+    ASSERT_TRUE(watch.Install("face", FacePackage())) << watch.sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    for (int i = 0; i < 7; ++i) {
+        const std::string uuid = "0123abcd-0000-4000-8000-0000000a0e1" + std::to_string(i);
+        ASSERT_TRUE(watch.Install("app" + std::to_string(i),
+                                  Package(uuid, "App " + std::to_string(i), "app", "var app = 1;\n",
+                                          "<svg id=\"root\"><rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" "
+                                          "fill=\"#0000FF\"/></svg>")))
+            << watch.sim_.output;
+    }
+    watch.Tap(168, 168);
+    std::vector<uint8_t> shot = watch.ShotUntil("pages-clock", 168, 168, kFaceRed);
+    ASSERT_EQ(PixelAt(shot, 168, 168), kFaceRed);
+
+    // The first page is full; the second has no fourth tile, so where it
+    // would be the page shows black.
+    watch.Console("gfx sl m");
+    shot = watch.ShotUntil("pages-first", 246, 267, Rgb{32, 32, 32});
+    ASSERT_NE(PixelAt(shot, 246, 267), kBlack) << "the first page's fourth tile";
+    watch.Console("gfx sl m");
+    shot = watch.ShotUntil("pages-second", 246, 267, kBlack);
+    ASSERT_EQ(PixelAt(shot, 246, 267), kBlack);
+    ASSERT_NE(PixelAt(shot, 90, 60), kFaceRed);
+
+    watch.Console("gfx sr m");
+    shot = watch.ShotUntil("pages-back", 246, 267, kFaceRed);
+    if (PixelAt(shot, 246, 267) != kFaceRed) {
+        shot = watch.ShotUntil("pages-back", 246, 267, Rgb{32, 32, 32});
+    }
+    EXPECT_NE(PixelAt(shot, 246, 267), kBlack) << "still on the second page";
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
+// A quick settings toggle shows whether its setting is on: do-not-disturb
+// turned on from its tile shows blue once the tray is back in front, and grey
+// again once it is turned off.
+TEST(SwitcherHomeSim, AQuickSettingsToggleShowsWhetherItIsOn) {
+    const Rgb kToggleGrey = {48, 48, 48};
+    const Rgb kToggleOn = {61, 123, 224};
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "settings dnd 0",
+                             "settings set backlight_delay 96 234"}) {
+        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
+    }
+    ASSERT_TRUE(watch.Install("face", FacePackage())) << watch.sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    watch.Tap(168, 168);
+    std::vector<uint8_t> shot = watch.ShotUntil("toggle-clock", 168, 168, kFaceRed);
+    ASSERT_EQ(PixelAt(shot, 168, 168), kFaceRed);
+
+    watch.Console("gfx sr m");
+    shot = watch.ShotUntil("toggle-off", 84, 84, kToggleGrey);
+    ASSERT_EQ(PixelAt(shot, 84, 84), kToggleGrey);
+
+    // The first use explains the setting; the back key puts the explanation away.
+    watch.Tap(84, 84);
+    ASSERT_TRUE(watch.DumpUntil("toggle-first-use", "quick-settings-first-time-view")
+                    .find("quick-settings-first-time-view") != std::string::npos);
+    watch.Console("tact bcm");
+    shot = watch.ShotUntil("toggle-on", 84, 84, kToggleOn);
+    EXPECT_EQ(PixelAt(shot, 84, 84), kToggleOn);
+    EXPECT_EQ(PixelAt(shot, 168, 84), kToggleGrey) << "sleep mode stays off";
+    EXPECT_NE(watch.Console("settings get dnd_enabled").find("@4:1 "), std::string::npos);
+
+    // The second use confirms for a second and leaves the toggle off.
+    watch.Tap(84, 84);
+    shot = watch.ShotUntil("toggle-off-again", 84, 84, kToggleGrey);
+    EXPECT_EQ(PixelAt(shot, 84, 84), kToggleGrey);
+    EXPECT_NE(watch.Console("settings get dnd_enabled").find("@4:0 "), std::string::npos);
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
 TEST(SwitcherHomeSim, ClockGridAppTrayQuickSettingsAndNotificationsEachComeAndGo) { RunJourney(false); }
 
 TEST(SwitcherHomeSim, TheSameJourneyWithTheControlServerHearsInstallsAndRemovals) { RunJourney(true); }

@@ -74,7 +74,7 @@ std::string Item(const std::string& id, const std::string& inner = "", const cha
 // and the core today header; outside it the footer and the widget templates.
 std::string TrayMarkup() {
     return "<svg id=\"widget-tray\" x=\"0\" y=\"0\" width=\"336\" height=\"336\" viewport-fill=\"#102030\" "
-           "opacity=\"1\"><g id=\"widget-tray-handle\"/>"
+           "opacity=\"1\"><g id=\"widget-tray-handle\"/><svg id=\"tray-observer-widget-tray\" type=\"tray-observer\"/>"
            "<svg id=\"widget-tray-page\" type=\"tile-list\" system-events=\"all\" pointer-events=\"all\" "
            "data-size=\"352\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">" +
            Item("page-clock") + Item("ftu-tile") + Item("empty-state", "", "none") + Item("today-core-header") +
@@ -274,6 +274,41 @@ TEST_F(WidgetTray, CancelKeyClosesTheTrayWithExitReasonOne) {
     EXPECT_EQ(usage[0].bytes[0], 1);
     EXPECT_EQ(data_.tray_view, nullptr);
     EXPECT_EQ(WidgetTray_GetLoadedView(), nullptr);
+}
+
+// The tray's handle tells the observer where the tray is with the library's
+// position-data words (the phase as the value, the record's size and then the
+// record), and the clock of the view below follows the tray: fully up (0) it is
+// a whole screen above, half way it is half a screen above.
+TEST_F(WidgetTray, TrayObserverMovesTheClockBelowWithTheTraysPosition) {
+    PELUview* below = Open("/mnt/assets/widget_tray/below.view",
+                           "<svg id=\"below\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+                           "<rect id=\"clock\" x=\"0\" y=\"0\" width=\"336\" height=\"336\"/></svg>");
+    ASSERT_NE(below, nullptr);
+    PELUview* v = OpenTray();
+    ASSERT_NE(v, nullptr);
+    struct Case {
+        int32_t position;
+        const char* clock_y;
+    } cases[] = {{168, "-168"}, {0, "-336"}, {336, "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        std::string y = "<none>";
+        InLoop([&] {
+            ASSERT_EQ(peluGetPreviousView(v), below);
+            const uint32_t observer = peluSearchElementById(v, "tray-observer-widget-tray", "*");
+            ASSERT_NE(observer, 0u);
+            const PELUpositionData record = {PELU_POSITION_DATA_TAG, c.position, 336};
+            WidgetTray_Callback(v, observer, &app_, Now(), kWgtEvPositionObserver, 3, sizeof(record),
+                                static_cast<int64_t>(reinterpret_cast<intptr_t>(&record)));
+            char buf[16] = {};
+            if (peluGetElementAttributeValue(below, peluSearchElementById(below, "clock", "*"), "y", buf,
+                                             sizeof(buf)) == 0) {
+                y = buf;
+            }
+        });
+        EXPECT_EQ(y, c.clock_y);
+    }
 }
 
 TEST_F(WidgetTray, EmptyStateShowsOnlyWhileNoWidgetIsEnabled) {
