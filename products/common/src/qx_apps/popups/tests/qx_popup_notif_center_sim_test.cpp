@@ -211,4 +211,39 @@ TEST_F(NotifCenterSim, NotificationWithoutTimeShowsNoDate) {
     EXPECT_EQ("", stamp) << shown;
 }
 
+// A notification that comes in while the centre is up slides in on the
+// centre's spare card, which then goes: the list's own tile shows it, and the
+// card no longer covers the "Clear all" button.
+TEST_F(NotifCenterSim, NewestCardGoesOnceItHasComeIn) {
+    std::string shown;
+    showIncomingCentre(&shown);
+    ASSERT_NE(std::string::npos, run("swb ancs install_notif com.test Train Chat Late Bob Reply 12").find("*dat,PASS"));
+    auto card = [](const std::string& xml) {
+        const size_t at = xml.find("<g id='notif-dummy'");
+        return at == std::string::npos ? std::string() : xml.substr(at);
+    };
+    // the card filled with the new notification, then gone while the
+    // centre is still up
+    bool filled = false;
+    bool gone = false;
+    std::string last_card;
+    for (int i = 0; i < kTries && !gone && !sim.exited; ++i) {
+        shown = QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "xml -sys", kCommandTimeoutMs));
+        const std::string c = card(shown);
+        if (c.find("text-buffer='Train'") != std::string::npos) {
+            filled = true;
+            last_card = c;
+            gone = c.find("display='none'") == 20;
+        } else if (filled) {
+            break;  // the centre itself has closed
+        }
+        if (!gone) QxSim_Drain(&sim, 100);
+    }
+    ASSERT_TRUE(filled) << "the card never took the new notification\n" << shown;
+    EXPECT_TRUE(gone) << "the card still covers the list\n" << last_card.substr(0, 200);
+    if (!gone) return;
+    // the new notification is in the list's own tiles
+    EXPECT_LT(shown.find("text-buffer='Train'"), shown.find("<g id='notif-dummy'")) << shown;
+}
+
 }  // namespace
