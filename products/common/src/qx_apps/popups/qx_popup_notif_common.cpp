@@ -711,6 +711,16 @@ eQxStatus PopupNotifCommon_GetNudgeReqInfo(uint32_t record_id, uint8_t* nudge, u
 }
 
 void PopupNotifCommon_RefreshTimestamp(PELUview* view, PELUelementHandle element, uint64_t timestamp) {
+    // A record made on the watch may carry no time of its own; its entry keeps
+    // 0 for it, which is not a moment to count an age from, so the text stays
+    // as empty as filling the notification left it.
+    if (timestamp == 0) {
+        PELUelementHandle e = peluGetElementById(view, element, "timestamp", "*");
+        if (e != 0) {
+            (void)peluSetWidgetText(view, e, nullptr, nullptr, "");
+        }
+        return;
+    }
     setTimestamp(view, element, timestamp);
 }
 

@@ -51,6 +51,38 @@ class NotifCenterSim : public ::testing::Test {
         return QxSim_WithoutLogRecords(QxSim_RunConsoleLine(&sim, line, kCommandTimeoutMs));
     }
 
+    // The centre a new notification brings up, with its "Clear all" button and
+    // its one tile filled in; the schedules of the host's hour are switched off.
+    void showIncomingCentre(std::string* shown) {
+        for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "settings dnd 0",
+                                 "swb ancs install_notif com.test Lunch Chat Soup Alice Reply 11"}) {
+            ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
+        }
+        for (int i = 0; i < kTries; ++i) {
+            *shown = QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "xml -sys", kCommandTimeoutMs));
+            if ((shown->find("text-buffer='Clear all'") != std::string::npos &&
+                 shown->find("text-buffer='Lunch'") != std::string::npos) ||
+                sim.exited) {
+                break;
+            }
+            QxSim_Drain(&sim, 100);
+        }
+        ASSERT_NE(std::string::npos, shown->find("text-buffer='Lunch'")) << *shown;
+        // the button's grey card on the page's darker ground: the centre is on
+        // the screen, its tiles laid out, where a tap on the button lands
+        const std::string path = sim.root + "/incoming_centre";
+        const std::vector<uint8_t> shot = QxSim_TakeScreenUntil(
+            &sim, path,
+            [](const std::vector<uint8_t>& p) {
+                const std::array<uint8_t, 3> card = QxSim_ScreenPixelAt(p, 90, 30);
+                const std::array<uint8_t, 3> ground = QxSim_ScreenPixelAt(p, 10, 50);
+                return card[0] > ground[0] + 16 && card[0] == card[1] && card[1] == card[2];
+            },
+            kTries, kCommandTimeoutMs);
+        ASSERT_FALSE(shot.empty());
+        *shown = QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "xml -sys", kCommandTimeoutMs));
+    }
+
     QxSimProcess sim;
 };
 
@@ -130,6 +162,88 @@ TEST_F(NotifCenterSim, EmptyCentreDrawsNoSpareTiles) {
         }
     }
     EXPECT_EQ(lit, 0) << "something is drawn above \"No notifications\"; see " << path << ".png";
+}
+
+// A tap on "Clear all" removes every notification and closes the centre.
+TEST_F(NotifCenterSim, ClearAllTakesATap) {
+    std::string shown;
+    showIncomingCentre(&shown);
+    ASSERT_NE(std::string::npos, run("swb notif show").find("notif_title|*dat,")) << "no notification stored";
+    ASSERT_NE(std::string::npos, run("gfx txy 168 50").find("*dat,PASS"));
+    std::string stored;
+    std::string queue;
+    for (int i = 0; i < kTries; ++i) {
+        stored = run("swb notif show");
+        queue = run("popup queue");
+        if ((stored.find("notif_title|*dat,") == std::string::npos &&
+             queue.find("Notif-Center") == std::string::npos) ||
+            sim.exited) {
+            break;
+        }
+        QxSim_Drain(&sim, 100);
+    }
+    EXPECT_EQ(std::string::npos, stored.find("notif_title|*dat,")) << "the tap on \"Clear all\" left\n" << stored;
+    EXPECT_EQ(std::string::npos, queue.find("Notif-Center")) << queue;
+}
+
+// A notification made on the watch carries no time of its own: its tile
+// shows no time, neither when it is filled nor when the list refreshes it a
+// moment after the centre is up, rather than a date at the start of the epoch.
+TEST_F(NotifCenterSim, NotificationWithoutTimeShowsNoDate) {
+    std::string shown;
+    showIncomingCentre(&shown);
+    // the tile's timestamp text, which comes before its subtitle "Lunch"
+    auto stamp_of = [](const std::string& xml) {
+        const size_t tile = xml.find("text-buffer='Lunch'");
+        const size_t stamp = tile == std::string::npos ? tile : xml.rfind("<text id='timestamp'", tile);
+        const size_t open = stamp == std::string::npos ? stamp : xml.find("text-buffer='", stamp);
+        const size_t close = open == std::string::npos ? open : xml.find('\'', open + 13);
+        return close == std::string::npos || close > tile ? std::string("?") : xml.substr(open + 13, close - open - 13);
+    };
+    // the refresh comes within about a second of the centre's first frame;
+    // three seconds of dumps see it on any machine
+    std::string stamp = stamp_of(shown);
+    for (int i = 0; i < 30 && stamp.empty() && !sim.exited; ++i) {
+        QxSim_Drain(&sim, 100);
+        shown = QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "xml -sys", kCommandTimeoutMs));
+        stamp = stamp_of(shown);
+    }
+    EXPECT_EQ("", stamp) << shown;
+}
+
+// A notification that comes in while the centre is up slides in on the
+// centre's spare card, which then goes: the list's own tile shows it, and the
+// card no longer covers the "Clear all" button.
+TEST_F(NotifCenterSim, NewestCardGoesOnceItHasComeIn) {
+    std::string shown;
+    showIncomingCentre(&shown);
+    ASSERT_NE(std::string::npos, run("swb ancs install_notif com.test Train Chat Late Bob Reply 12").find("*dat,PASS"));
+    auto card = [](const std::string& xml) {
+        const size_t at = xml.find("<g id='notif-dummy'");
+        return at == std::string::npos ? std::string() : xml.substr(at);
+    };
+    // the card filled with the new notification, then gone while the
+    // centre is still up
+    bool filled = false;
+    bool gone = false;
+    std::string last_card;
+    for (int i = 0; i < kTries && !gone && !sim.exited; ++i) {
+        shown = QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "xml -sys", kCommandTimeoutMs));
+        const std::string c = card(shown);
+        if (c.find("text-buffer='Train'") != std::string::npos) {
+            filled = true;
+            last_card = c;
+            gone = c.find("display='none'") == 20;
+        } else if (filled) {
+            break;  // the centre itself has closed
+        }
+        if (!gone) QxSim_Drain(&sim, 100);
+    }
+    ASSERT_TRUE(filled) << "the card never took the new notification\n" << shown;
+    EXPECT_TRUE(gone) << "the card still covers the list\n" << last_card.substr(0, 200);
+    if (!gone) return;
+    // the new notification is in the list's own tiles
+    EXPECT_LT(shown.find("text-buffer='Train'"), shown.find("<g id='notif-dummy'")) << shown;
 }
 
 }  // namespace
