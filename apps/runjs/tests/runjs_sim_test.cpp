@@ -417,6 +417,57 @@ TEST_F(RunJsSim, BackSwipePopsTheSecondViewThenEndsTheAppFromTheFirst) {
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
 }
 
+// The application reads who it is: its own UUID and its build id (0x2a in the
+// manifest) as sixteen hexadecimal digits.
+TEST_F(RunJsSim, AppReadsItsOwnUuidAndBuildId) {
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a0b", "Who",
+                         "var me = require('tovane').me;"
+                         " console.log('identity ' + me.applicationId + ' build ' + me.buildId); me.exit();"}));
+    Launch(1);
+    ASSERT_TRUE(WaitCount("identity ", 1)) << sim_.output;
+    EXPECT_NE(std::string::npos, sim_.output.find("identity 0123abcd-0000-4000-8000-0000000e7a0b build 000000000000002a"))
+        << sim_.output;
+}
+
+// A change of language relaunches the application in front, so that its
+// script starts again with the texts of the new language.
+TEST_F(RunJsSim, LanguageChangeRelaunchesTheAppInFront) {
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a0d", "Lang", "console.log('lang start');"}));
+    Launch(1);
+    ASSERT_TRUE(WaitCount("lang start", 1)) << sim_.output;
+    ASSERT_NE(std::string::npos, Console("apps locale fr_fr").find("*dat,PASS")) << sim_.output;
+    EXPECT_TRUE(WaitCount("lang start", 2)) << sim_.output;
+    EXPECT_EQ(std::string::npos, sim_.output.find("Failed to get app UUID for running app")) << sim_.output;
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
+// Each launch of an application makes a graphics context for its window
+// (surfaces of the screen's size, shader programs); its end gives them back,
+// so launching and ending an application over and over leaves the
+// simulator's memory where it was. The first launches are left out: they fill
+// the caches that every later launch reuses.
+TEST_F(RunJsSim, LaunchingAndEndingAnAppManyTimesGivesItsGraphicsBack) {
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a0c", "Again",
+                         "console.log('again up'); setTimeout(function () { require('tovane').me.exit(); }, 100);"}));
+    constexpr size_t kSettle = 3;
+    constexpr size_t kRuns = 15;
+    uint64_t settled_kb = 0;
+    for (size_t run = 1; run <= kRuns; ++run) {
+        Launch(1);
+        ASSERT_TRUE(WaitCount("again up", run)) << sim_.output;
+        // The end of the application reaches the service supervisor, which
+        // says that it was none of its own.
+        ASSERT_TRUE(WaitCount("proc_id 1 is not a JS service", run)) << sim_.output;
+        if (run == kSettle) {
+            settled_kb = StatusKb(sim_.pid, "VmRSS:");
+        }
+    }
+    const uint64_t end_kb = StatusKb(sim_.pid, "VmRSS:");
+    // An end that kept them held 6 MB for every launch.
+    EXPECT_LT(end_kb, settled_kb + (kRuns - kSettle) * 2 * 1024) << "from " << settled_kb << " kB";
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
 // The simulator with its control server, whose port the start-up line names.
 class RunJsSimControl : public RunJsSim {
   protected:

@@ -11,6 +11,7 @@
 #include "qx_private/qx_util/qx_random.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_public_api/qxpub_apps.h"
 #include "qx_private/qx_settings/qx_settings_mgr.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
@@ -258,20 +259,20 @@ char** Qx_Plumoport_App_GetLaunchArgs(int32_t* count) {
     return t_ctx->launch_argv;
 }
 
-// The application's identity comes with the application port of the host; the
-// runner knows only its id.
 bool Qx_Plumoport_App_GetUuidText(char* buffer) {
-    if (buffer != nullptr) {
-        buffer[0] = '\0';
+    if (buffer == nullptr) {
+        return false;
     }
-    return false;
+    buffer[0] = '\0';
+    return Qxpub_App_GetOwnUuidText(buffer) == kqx_ok;
 }
 
 bool Qx_Plumoport_App_GetBuildIdText(char* buffer) {
-    if (buffer != nullptr) {
-        buffer[0] = '\0';
+    if (buffer == nullptr) {
+        return false;
     }
-    return false;
+    buffer[0] = '\0';
+    return Qxpub_App_GetOwnBuildIdText(buffer) == kqx_ok;
 }
 
 bool Qx_Plumoport_App_IsTimeoutEnabled() {
