@@ -468,6 +468,47 @@ TEST_F(RunJsSim, LaunchingAndEndingAnAppManyTimesGivesItsGraphicsBack) {
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
 }
 
+// An application whose manifest gives no screen size runs in a 300 by 300
+// viewport scaled up to the display. A tap lands on the element that the
+// display shows under the finger, and the event carries the point in the
+// view's own units: the square at 150..250 in the view covers 168..280 on
+// the display.
+TEST_F(RunJsSim, TapInACompatibilityViewHitsTheElementDrawnUnderTheFinger) {
+    tApp app = {"0123abcd-0000-4000-8000-0000000e7a0e", "Scaled",
+                "require('document').getElementById('sq').onclick ="
+                " function (e) { console.log('square tapped at ' + e.screenX + ',' + e.screenY); };"
+                " console.log('scaled up');"};
+    app.view =
+        "<svg id=\"root\"><rect x=\"0\" y=\"0\" width=\"300\" height=\"300\" fill=\"#000000\"/>"
+        "<rect id=\"sq\" pointer-events=\"visible\" x=\"150\" y=\"150\" width=\"100\" height=\"100\""
+        " fill=\"#00FF00\"/></svg>";
+    ASSERT_TRUE(Install(app));
+    Launch(1);
+    ASSERT_TRUE(WaitCount("scaled up", 1)) << sim_.output;
+    const std::vector<uint8_t> shot = ShotUntil("scaled", 200, 200, kGreen);
+    ASSERT_FALSE(shot.empty());
+    ASSERT_EQ(kGreen, QxSim_ScreenPixelAt(shot, 200, 200));
+    // Just outside the drawn square on both sides, where the view's units
+    // (142 and 254) would also be read as inside a square left unscaled.
+    struct Tap {
+        int x, y;
+        const char* heard;  // the click line, or null for none
+    } taps[] = {{160, 160, nullptr}, {285, 285, nullptr}, {200, 200, "square tapped at 178,178"}};
+    for (const Tap& tap : taps) {
+        SCOPED_TRACE(std::to_string(tap.x) + "," + std::to_string(tap.y));
+        const Rgb drawn = tap.heard != nullptr ? kGreen : Rgb{0, 0, 0};
+        EXPECT_EQ(drawn, QxSim_ScreenPixelAt(shot, tap.x, tap.y));
+        const size_t mark = sim_.output.size();
+        Console("gfx td " + std::to_string(tap.x) + " " + std::to_string(tap.y));
+        Console("gfx tu " + std::to_string(tap.x) + " " + std::to_string(tap.y));
+        if (tap.heard != nullptr) {
+            EXPECT_NE(std::string::npos, After(mark, tap.heard).find(tap.heard)) << sim_.output.substr(mark);
+        }
+    }
+    // The square heard exactly the one tap on it.
+    EXPECT_EQ(1u, Count(sim_.output, "square tapped at")) << sim_.output;
+}
+
 // The simulator with its control server, whose port the start-up line names.
 class RunJsSimControl : public RunJsSim {
   protected:
