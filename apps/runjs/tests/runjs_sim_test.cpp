@@ -474,6 +474,8 @@ TEST_F(RunJsSim, LaunchingAndEndingAnAppManyTimesGivesItsGraphicsBack) {
 // view's own units: the square at 150..250 in the view covers 168..280 on
 // the display.
 TEST_F(RunJsSim, TapInACompatibilityViewHitsTheElementDrawnUnderTheFinger) {
+    // The backlight stays on: a touch that wakes a dark display goes no further.
+    ASSERT_NE(std::string::npos, Console("settings set backlight_delay 96 234").find("PASS"));
     tApp app = {"0123abcd-0000-4000-8000-0000000e7a0e", "Scaled",
                 "require('document').getElementById('sq').onclick ="
                 " function (e) { console.log('square tapped at ' + e.screenX + ',' + e.screenY); };"
