@@ -205,6 +205,22 @@ TEST_F(RunJsSim, ServiceThatRunsOutOfMemoryIsRestarted) {
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
 }
 
+// A service that ends itself asks its supervisor, which sends it the exit
+// request: the service unloads and ends with status 0, so it is not started
+// again.
+TEST_F(RunJsSim, ServiceThatExitsEndsCleanly) {
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a0f", "Leaver",
+                         "console.log('leaver up'); var me = require('tovane').me;"
+                         " me.onunload = function () { console.log('leaver unloads'); };"
+                         " setTimeout(function () { console.log('leaver leaves'); me.exit(); }, 100);",
+                         "service"}));
+    ASSERT_TRUE(WaitCount("leaver leaves", 1)) << sim_.output;
+    ASSERT_TRUE(WaitCount("exited with status 0", 1)) << sim_.output;
+    EXPECT_EQ(1u, Count(sim_.output, "leaver unloads")) << sim_.output;
+    EXPECT_EQ(1u, Count(sim_.output, "leaver up")) << sim_.output;
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
 TEST_F(RunJsSim, SystemFilesAreFoundAtLaunchAndEachViewGetsTheBackSwipeHandle) {
     // The script reports the view on screen and whether it holds the handle
     // whenever that changes.
