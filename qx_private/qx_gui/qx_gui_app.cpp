@@ -336,7 +336,12 @@ void Qx_Gui_App_DeinitContext(tQxGuiAppContext* context) {
     prv_free_default_definition(context);
     prv_hook(context, context->descriptor->exit);
     (void)glueSetApplicationContext(context->glue, nullptr);
+    // The UI library's end gives back the textures, programs and buffers of
+    // the context's graphics: GL forgets nothing that is deleted while its
+    // context is not current on this thread, so it is held across the end.
+    Qx_ServiceSdl_GlContextAcquire();
     (void)prv_ui_for(context->system)->terminate(context->glue, 0);
+    Qx_ServiceSdl_GlContextRelease();
     if (context->settings_h > 0) {
         (void)Qx_SettingsMgr_Close(context->settings_h);
     }

@@ -205,6 +205,22 @@ TEST_F(RunJsSim, ServiceThatRunsOutOfMemoryIsRestarted) {
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
 }
 
+// A service that ends itself asks its supervisor, which sends it the exit
+// request: the service unloads and ends with status 0, so it is not started
+// again.
+TEST_F(RunJsSim, ServiceThatExitsEndsCleanly) {
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a0f", "Leaver",
+                         "console.log('leaver up'); var me = require('tovane').me;"
+                         " me.onunload = function () { console.log('leaver unloads'); };"
+                         " setTimeout(function () { console.log('leaver leaves'); me.exit(); }, 100);",
+                         "service"}));
+    ASSERT_TRUE(WaitCount("leaver leaves", 1)) << sim_.output;
+    ASSERT_TRUE(WaitCount("exited with status 0", 1)) << sim_.output;
+    EXPECT_EQ(1u, Count(sim_.output, "leaver unloads")) << sim_.output;
+    EXPECT_EQ(1u, Count(sim_.output, "leaver up")) << sim_.output;
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
 TEST_F(RunJsSim, SystemFilesAreFoundAtLaunchAndEachViewGetsTheBackSwipeHandle) {
     // The script reports the view on screen and whether it holds the handle
     // whenever that changes.
@@ -415,6 +431,100 @@ TEST_F(RunJsSim, BackSwipePopsTheSecondViewThenEndsTheAppFromTheFirst) {
     EXPECT_NE(std::string::npos, front.find("id='switcher'")) << front;
     EXPECT_EQ(std::string::npos, front.find("text-buffer='first'")) << front;
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
+// The application reads who it is: its own UUID and its build id (0x2a in the
+// manifest) as sixteen hexadecimal digits.
+TEST_F(RunJsSim, AppReadsItsOwnUuidAndBuildId) {
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a0b", "Who",
+                         "var me = require('tovane').me;"
+                         " console.log('identity ' + me.applicationId + ' build ' + me.buildId); me.exit();"}));
+    Launch(1);
+    ASSERT_TRUE(WaitCount("identity ", 1)) << sim_.output;
+    EXPECT_NE(std::string::npos, sim_.output.find("identity 0123abcd-0000-4000-8000-0000000e7a0b build 000000000000002a"))
+        << sim_.output;
+}
+
+// A change of language relaunches the application in front, so that its
+// script starts again with the texts of the new language.
+TEST_F(RunJsSim, LanguageChangeRelaunchesTheAppInFront) {
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a0d", "Lang", "console.log('lang start');"}));
+    Launch(1);
+    ASSERT_TRUE(WaitCount("lang start", 1)) << sim_.output;
+    ASSERT_NE(std::string::npos, Console("apps locale fr_fr").find("*dat,PASS")) << sim_.output;
+    EXPECT_TRUE(WaitCount("lang start", 2)) << sim_.output;
+    EXPECT_EQ(std::string::npos, sim_.output.find("Failed to get app UUID for running app")) << sim_.output;
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
+// Each launch of an application makes a graphics context for its window
+// (surfaces of the screen's size, shader programs); its end gives them back,
+// so launching and ending an application over and over leaves the
+// simulator's memory where it was. The first launches are left out: they fill
+// the caches that every later launch reuses.
+TEST_F(RunJsSim, LaunchingAndEndingAnAppManyTimesGivesItsGraphicsBack) {
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a0c", "Again",
+                         "console.log('again up'); setTimeout(function () { require('tovane').me.exit(); }, 100);"}));
+    constexpr size_t kSettle = 3;
+    constexpr size_t kRuns = 15;
+    uint64_t settled_kb = 0;
+    for (size_t run = 1; run <= kRuns; ++run) {
+        Launch(1);
+        ASSERT_TRUE(WaitCount("again up", run)) << sim_.output;
+        // The end of the application reaches the service supervisor, which
+        // says that it was none of its own.
+        ASSERT_TRUE(WaitCount("proc_id 1 is not a JS service", run)) << sim_.output;
+        if (run == kSettle) {
+            settled_kb = StatusKb(sim_.pid, "VmRSS:");
+        }
+    }
+    const uint64_t end_kb = StatusKb(sim_.pid, "VmRSS:");
+    // An end that kept them held 6 MB for every launch.
+    EXPECT_LT(end_kb, settled_kb + (kRuns - kSettle) * 2 * 1024) << "from " << settled_kb << " kB";
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
+// An application whose manifest gives no screen size runs in a 300 by 300
+// viewport scaled up to the display. A tap lands on the element that the
+// display shows under the finger, and the event carries the point in the
+// view's own units: the square at 150..250 in the view covers 168..280 on
+// the display.
+TEST_F(RunJsSim, TapInACompatibilityViewHitsTheElementDrawnUnderTheFinger) {
+    // The backlight stays on: a touch that wakes a dark display goes no further.
+    ASSERT_NE(std::string::npos, Console("settings set backlight_delay 96 234").find("PASS"));
+    tApp app = {"0123abcd-0000-4000-8000-0000000e7a0e", "Scaled",
+                "require('document').getElementById('sq').onclick ="
+                " function (e) { console.log('square tapped at ' + e.screenX + ',' + e.screenY); };"
+                " console.log('scaled up');"};
+    app.view =
+        "<svg id=\"root\"><rect x=\"0\" y=\"0\" width=\"300\" height=\"300\" fill=\"#000000\"/>"
+        "<rect id=\"sq\" pointer-events=\"visible\" x=\"150\" y=\"150\" width=\"100\" height=\"100\""
+        " fill=\"#00FF00\"/></svg>";
+    ASSERT_TRUE(Install(app));
+    Launch(1);
+    ASSERT_TRUE(WaitCount("scaled up", 1)) << sim_.output;
+    const std::vector<uint8_t> shot = ShotUntil("scaled", 200, 200, kGreen);
+    ASSERT_FALSE(shot.empty());
+    ASSERT_EQ(kGreen, QxSim_ScreenPixelAt(shot, 200, 200));
+    // Just outside the drawn square on both sides, where the view's units
+    // (142 and 254) would also be read as inside a square left unscaled.
+    struct Tap {
+        int x, y;
+        const char* heard;  // the click line, or null for none
+    } taps[] = {{160, 160, nullptr}, {285, 285, nullptr}, {200, 200, "square tapped at 178,178"}};
+    for (const Tap& tap : taps) {
+        SCOPED_TRACE(std::to_string(tap.x) + "," + std::to_string(tap.y));
+        const Rgb drawn = tap.heard != nullptr ? kGreen : Rgb{0, 0, 0};
+        EXPECT_EQ(drawn, QxSim_ScreenPixelAt(shot, tap.x, tap.y));
+        const size_t mark = sim_.output.size();
+        Console("gfx td " + std::to_string(tap.x) + " " + std::to_string(tap.y));
+        Console("gfx tu " + std::to_string(tap.x) + " " + std::to_string(tap.y));
+        if (tap.heard != nullptr) {
+            EXPECT_NE(std::string::npos, After(mark, tap.heard).find(tap.heard)) << sim_.output.substr(mark);
+        }
+    }
+    // The square heard exactly the one tap on it.
+    EXPECT_EQ(1u, Count(sim_.output, "square tapped at")) << sim_.output;
 }
 
 // The simulator with its control server, whose port the start-up line names.

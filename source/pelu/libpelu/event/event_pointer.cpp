@@ -291,7 +291,14 @@ bool element_accepts_event(PELUview* view, int32_t element, uint32_t code) {
 
 int32_t pelu_hit_test(PELUview* view, int32_t x, int32_t y) {
     PELUcanvas* canvas = glueGetCanvasContext(view->glue);
-    if (canvas == nullptr || begin_canvas_pick(canvas, x, y) != 0) return k_undef;
+    if (canvas == nullptr) return k_undef;
+    // The renderer's selection pass draws the view as the display shows it,
+    // scaled from its viewport to its target size, and tests outlines on the
+    // screen: it is asked about the point where the display has it. The
+    // element boxes that stand in without a renderer are in the view's units.
+    int64_t px = x, py = y;
+    if (get_canvas_graphics(canvas) != nullptr) prv_unscale(view, &px, &py);
+    if (begin_canvas_pick(canvas, static_cast<int32_t>(px), static_cast<int32_t>(py)) != 0) return k_undef;
     draw_svgml_pick(view);
     end_canvas_pick(canvas);
     for (int32_t i = 0;; ++i) {

@@ -30,6 +30,8 @@
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_activity.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_sensor.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
+#include "qx_private/qx_public_api/qxpub_apps.h"
+#include "qx_private/qx_util/qx_uuid.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "source/pelu/libpelu/glue/glue_common.h"
@@ -296,12 +298,23 @@ void Qxapp_RunJs_OnExit(void*) {
     t_app_data.started = 0;
 }
 
-// Relaunching needs the application's own UUID, which the application port
-// cannot give yet: the failure is logged and the application keeps running.
+// A new language reaches the script's texts only through a new start: the
+// application relaunches itself (allowed to replace itself in front).
 void Qxapp_RunJs_OnLanguageChanged(void*) {
-    char uuid[40] = {};
-    if (!Qx_Plumoport_App_GetUuidText(uuid)) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to get app UUID for running app: %d", static_cast<int>(kqx_error));
+    char text[QXPUB_APP_UUID_TEXT_SIZE] = {};
+    eQxStatus rc = Qxpub_App_GetOwnUuidText(text);
+    if (rc != kqx_ok) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to get app UUID for running app: %d", static_cast<int>(rc));
+        return;
+    }
+    uint8_t uuid[QX_UUID_SIZE] = {};
+    if (!Qx_Uuid_FromString(text, uuid)) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to convert string to Uuid: %d", static_cast<int>(kqx_error));
+        return;
+    }
+    rc = Qx_Gui_Launcher_LaunchAppByUuid(uuid, nullptr, 1);
+    if (rc != kqx_ok) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to launch app: %d", static_cast<int>(rc));
     }
 }
 

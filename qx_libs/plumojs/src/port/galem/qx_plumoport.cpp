@@ -11,8 +11,10 @@
 #include "qx_private/qx_util/qx_random.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_public_api/qxpub_apps.h"
 #include "qx_private/qx_settings/qx_settings_mgr.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_system/qxsys_service_launcher.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
@@ -239,7 +241,12 @@ bool Qx_Plumoport_App_Exit(uint32_t reason) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Invalid termination reason received: %d", static_cast<int>(reason));
     }
     if (t_ctx != nullptr && t_ctx->process_type == kqx_plumoport_process_service) {
-        return true;  // the service launcher stops services (its supervisor comes later)
+        // A service is no launcher's: its supervisor sends it the exit request.
+        eQxStatus rc = Qxsys_ServiceLauncher_RequestStopSelf();
+        if (rc != kqx_ok) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to ask the service launcher to stop: %d", static_cast<int>(rc));
+        }
+        return true;
     }
     Qx_Gui_Launcher_RequestTerminateApp(Qx_Vos_GetCurrentProcessId(), launcher_reason);
     return true;
@@ -258,20 +265,20 @@ char** Qx_Plumoport_App_GetLaunchArgs(int32_t* count) {
     return t_ctx->launch_argv;
 }
 
-// The application's identity comes with the application port of the host; the
-// runner knows only its id.
 bool Qx_Plumoport_App_GetUuidText(char* buffer) {
-    if (buffer != nullptr) {
-        buffer[0] = '\0';
+    if (buffer == nullptr) {
+        return false;
     }
-    return false;
+    buffer[0] = '\0';
+    return Qxpub_App_GetOwnUuidText(buffer) == kqx_ok;
 }
 
 bool Qx_Plumoport_App_GetBuildIdText(char* buffer) {
-    if (buffer != nullptr) {
-        buffer[0] = '\0';
+    if (buffer == nullptr) {
+        return false;
     }
-    return false;
+    buffer[0] = '\0';
+    return Qxpub_App_GetOwnBuildIdText(buffer) == kqx_ok;
 }
 
 bool Qx_Plumoport_App_IsTimeoutEnabled() {
