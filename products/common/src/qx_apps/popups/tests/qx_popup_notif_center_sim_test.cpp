@@ -5,6 +5,7 @@
 
 #include <array>
 #include <csignal>
+#include <regex>
 
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ constexpr int kCommandTimeoutMs = 30000;
 constexpr int kTries = 300;
 // four lines of 14 to 22 pixel text in each of two tiles
 constexpr int kTwoTilesRows = 90;
+// the grey of a notification tile
+constexpr std::array<uint8_t, 3> kTileGrey = {0x30, 0x30, 0x30};
+// the queue's row of NotifSingle, displayed
+const std::regex kSingleDisplayed(",NotifSingle,1,[0-9]+,1,");
 
 // Rows of the screen that carry text: more than three pixels whose three
 // channels are all above 160 between the tiles' text margins.
@@ -81,6 +86,36 @@ class NotifCenterSim : public ::testing::Test {
             kTries, kCommandTimeoutMs);
         ASSERT_FALSE(shot.empty());
         *shown = QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "xml -sys", kCommandTimeoutMs));
+    }
+
+    // The centre opened by hand (as its shortcut does) over two stored
+    // notifications, Alice's "Lunch" and, newer, Bob's "Meeting": below the
+    // "Clear all" tile the list shows the older one whole, then the newer.
+    void showBrowseCentre(std::vector<uint8_t>* shot) {
+        // do not disturb keeps each notification's own popup away while they
+        // are stored
+        for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "settings dnd 1",
+                                 "swb ancs install_notif com.test Lunch Chat Soup Alice Reply 11",
+                                 "swb ancs install_notif com.test Meeting Chat Noon Bob Reply 12", "settings dnd 0",
+                                 "gfx wu", "popup show 3"}) {
+            ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
+        }
+        std::string shown;
+        for (int i = 0; i < kTries; ++i) {
+            shown = QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "xml -sys", kCommandTimeoutMs));
+            if ((shown.find("text-buffer='Lunch'") != std::string::npos &&
+                 shown.find("text-buffer='Meeting'") != std::string::npos) ||
+                sim.exited) {
+                break;
+            }
+            QxSim_Drain(&sim, 100);
+        }
+        ASSERT_NE(std::string::npos, shown.find("text-buffer='Meeting'")) << shown;
+        const std::string path = sim.root + "/browse_centre";
+        *shot = QxSim_TakeScreenUntil(
+            &sim, path, [](const std::vector<uint8_t>& p) { return TextRows(p) > kTwoTilesRows; }, kTries,
+            kCommandTimeoutMs);
+        ASSERT_GT(TextRows(*shot), kTwoTilesRows) << "see " << path << ".png";
     }
 
     QxSimProcess sim;
@@ -247,3 +282,61 @@ TEST_F(NotifCenterSim, NewestCardGoesOnceItHasComeIn) {
 }
 
 }  // namespace
+
+// A tap on a tile of the centre opens that notification: NotifSingle comes
+// up with the tapped notification, not the other one in the list.
+TEST_F(NotifCenterSim, TapOnTileOpensItsNotification) {
+    std::vector<uint8_t> centre;
+    showBrowseCentre(&centre);
+    // the older tile's grey card left of its text, where the tap lands
+    ASSERT_EQ(QxSim_ScreenPixelAt(centre, 20, 160), kTileGrey);
+
+    ASSERT_NE(std::string::npos, run("gfx txy 100 160 120").find("*dat,PASS"));
+    std::string queue;
+    for (int i = 0; i < kTries && !sim.exited; ++i) {
+        queue = run("popup queue");
+        if (std::regex_search(queue, kSingleDisplayed)) break;
+        QxSim_Drain(&sim, 100);
+    }
+    ASSERT_TRUE(std::regex_search(queue, kSingleDisplayed)) << "the tap opened nothing\n" << queue;
+    const std::string shown =
+        QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "xml -sys", kCommandTimeoutMs));
+    const size_t single = shown.find("<svg id='notif-single-view'");
+    ASSERT_NE(std::string::npos, single) << shown;
+    const std::string view = shown.substr(single);
+    EXPECT_NE(std::string::npos, view.find("text-buffer='Alice'")) << view;
+    EXPECT_NE(std::string::npos, view.find("text-buffer='Lunch'")) << view;
+    EXPECT_EQ(std::string::npos, view.find("text-buffer='Meeting'")) << view;
+    // on the screen: the popup's black page where the centre's grey tile was,
+    // and its lines of text
+    const std::string path = sim.root + "/opened_single";
+    const std::vector<uint8_t> opened = QxSim_TakeScreenUntil(
+        &sim, path,
+        [](const std::vector<uint8_t>& p) {
+            return QxSim_ScreenPixelAt(p, 20, 160) == std::array<uint8_t, 3>{0, 0, 0} && TextRows(p) > 40;
+        },
+        kTries, kCommandTimeoutMs);
+    EXPECT_EQ(QxSim_ScreenPixelAt(opened, 20, 160), (std::array<uint8_t, 3>{0, 0, 0})) << "see " << path << ".png";
+    EXPECT_GT(TextRows(opened), 40) << "see " << path << ".png";
+}
+
+// A drag that starts on a tile scrolls the list and opens nothing: the tiles
+// take taps without keeping the list from the finger.
+TEST_F(NotifCenterSim, DragOverTilesScrollsWithoutOpening) {
+    std::vector<uint8_t> centre;
+    showBrowseCentre(&centre);
+    // the two tiles are 4 pixels taller than the screen below "Clear all":
+    // dragged up as far as it goes, the button's card starts at row 14, not 18
+    ASSERT_NE(QxSim_ScreenPixelAt(centre, 90, 16), QxSim_ScreenPixelAt(centre, 90, 30));
+    ASSERT_NE(std::string::npos, run("gfx csu 168 300 100").find("*dat,PASS"));
+    const std::string path = sim.root + "/dragged_centre";
+    const std::vector<uint8_t> dragged = QxSim_TakeScreenUntil(
+        &sim, path,
+        [](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 90, 16) == QxSim_ScreenPixelAt(p, 90, 30); },
+        kTries, kCommandTimeoutMs);
+    EXPECT_EQ(QxSim_ScreenPixelAt(dragged, 90, 16), QxSim_ScreenPixelAt(dragged, 90, 30))
+        << "the list did not scroll; see " << path << ".png";
+    const std::string queue = run("popup queue");
+    EXPECT_FALSE(std::regex_search(queue, kSingleDisplayed)) << queue;
+    EXPECT_NE(std::string::npos, queue.find(",Notif-Center,1,")) << queue;
+}
