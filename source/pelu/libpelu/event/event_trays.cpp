@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
+#include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_widgets.h"
 #include "source/pelu/libpelu/event/pelu.h"
+#include "source/pelu/libpelu/event/pelu_internal.h"
 
 namespace {
 
@@ -134,9 +136,12 @@ void prv_notify(PELUview* view, uint32_t element, tTrayHandle& t, int64_t time, 
     PELUelementHandle parent = peluGetParentElement(view, element, "*");
     PELUelementHandle scope = parent != 0 ? parent : element;
     int32_t extent = prv_extent(view, t);
+    // A drag can start before anything read the position: the observers get
+    // the tray's place, never the "not read yet" mark.
+    int32_t position = prv_get_position(view, element, t);
     for (PELUelementHandle c = peluGetFirstChildElement(view, scope, "*"); c != 0;
          c = peluGetNextSiblingElement(view, c, "*")) {
-        if (prv_is_observer(view, c)) peluSendPositionObserverData(view, element, c, time, kind, t.current, extent);
+        if (prv_is_observer(view, c)) peluSendPositionObserverData(view, element, c, time, kind, position, extent);
     }
 }
 
@@ -161,6 +166,13 @@ uint8_t prv_close_action(const tTrayHandle& t) { return t.digit[1] == 1 ? 1 : 2;
 
 int32_t prv_axis(const tTrayHandle& t, int64_t x, int64_t y) {
     return static_cast<int32_t>(prv_vertical(t) ? y : x);
+}
+
+// An event that an element inside the handle passes on to it (a list telling
+// that it scrolled forward or backward) is that element's news, not a command
+// to the handle.
+bool prv_from_inside(PELUview* view, uint32_t source, uint32_t element) {
+    return pelu_elem_contains(view, pelu_api_offset(view, element), pelu_api_offset(view, source));
 }
 
 }  // namespace
@@ -327,12 +339,18 @@ int32_t tray_handle_event(PELUview* view, uint32_t source, uint32_t element, int
         return peluSetWidgetTimer(view, element, k_step_ms, 0);
     }
     case k_forward:
+        if (prv_from_inside(view, source, element)) {
+            return prv_default(view, source, element, time, code, value, first, second);
+        }
         if (t.digit[4] == 2 && t.flags == 0 && prv_topmost(view)) {
             prv_start_drag(view, element, t, time);
             prv_save(where, t);
         }
         return 0;
     case k_backward:
+        if (prv_from_inside(view, source, element)) {
+            return prv_default(view, source, element, time, code, value, first, second);
+        }
         prv_animate_to(view, element, t, time, prv_closed(view, t), 0, prv_close_action(t));
         prv_notify(view, element, t, time, 1);
         prv_save(where, t);

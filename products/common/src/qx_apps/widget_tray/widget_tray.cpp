@@ -148,7 +148,8 @@ int32_t prv_widget_long_press(PELUview* view, PELUelementHandle element, PELUele
     return row->ops->open_settings(view, 0);
 }
 
-void prv_widget_tray_position_observer(PELUview*, int32_t, int32_t top, int32_t, int32_t, int32_t*) {
+// The list calls it with the last pointer point and then the content's top.
+void prv_widget_tray_position_observer(PELUview*, int32_t, int32_t, int32_t, int32_t top, int32_t*) {
     PELUview* view = s_loaded_view;
     if ((s_last_top < 0) != (top < 0)) {
         Qx_Print_Format("%s: old %d new %d\n", "prv_widget_tray_position_observer", s_last_top, top);
@@ -524,7 +525,9 @@ int32_t WidgetTray_Callback(PELUview* view, uint32_t element, void* application,
             }
             return 0;
         case kWgtEvTimer:
-            prv_timer(view, static_cast<uint64_t>(value));
+            // A view timer's value comes in the second data word, as the
+            // library delivers every timer; the first word is not defined.
+            prv_timer(view, static_cast<uint64_t>(data2));
             return 0;
         case kWgtEvActivate: {
             const char* id = element != 0 ? peluGetElementId(view, element) : nullptr;

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int64_t U = PELU_WORD_UNDEFINED;
-constexpr uint32_t k_mousemove = 12, k_mousedown = 13, k_mouseup = 14;
+constexpr uint32_t k_mousemove = 12, k_mousedown = 13, k_mouseup = 14, k_forward = 42, k_backward = 43;
 
 class Trays : public EventTestEnv {
   protected:
@@ -122,6 +122,42 @@ TEST_F(Trays, HandleArmedOnPressDragsOnlyIntoTheOpeningDirection) {
     EXPECT_EQ(Of(kpelu_ev_setdata).size(), 1u);
     Drag(v, k_mousemove, 175, 100);
     EXPECT_EQ(TrayX(v), 50);
+}
+
+// A list inside the handle passes its own "forward" and "backward" (it
+// scrolled) on through the handle; only a command to the handle itself moves
+// the tray.
+TEST_F(Trays, ForwardAndBackwardPassedOnFromInsideTheHandleAreNoCommands) {
+    struct {
+        const char* name;
+        bool from_inside;
+        uint32_t code;
+        bool moves;
+    } rows[] = {{"backward from the list", true, k_backward, false},
+                {"forward from the list", true, k_forward, false},
+                {"backward to the handle", false, k_backward, true},
+                {"forward to the handle", false, k_forward, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        // Forward starts a drag (digit 5 is 2); closing unloads (digit 2 is 1).
+        PELUview* v = View("<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"20012\">"
+                           "<svg id=\"list\" system-events=\"all\"/></svg><svg id=\"obs\" type=\"tray-observer\"/>");
+        ASSERT_NE(v, nullptr);
+        event_records().clear();
+        InLoop([&] {
+            const PELUelementHandle source = r.from_inside ? H(v, "list") : PELU_HANDLE_APPLICATION;
+            tray_handle_event(v, source, H(v, "h"), Now(), r.code, 3, 6, 9);
+        });
+        Settle();
+        // A command tells the observers that the tray starts to move.
+        EXPECT_EQ(Of(kpelu_ev_setdata).empty(), !r.moves);
+        if (r.code == k_backward) {
+            EXPECT_EQ(Closing(v), r.moves);
+        }
+        if (!r.moves) {
+            EXPECT_EQ(TrayX(v), 0);
+        }
+    }
 }
 
 class Monitor : public Trays {

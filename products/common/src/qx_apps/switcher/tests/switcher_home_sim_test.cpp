@@ -557,6 +557,110 @@ TEST(SwitcherHomeSim, AQuickSettingsToggleShowsWhetherItIsOn) {
     QxSim_Kill(&watch.sim_);
 }
 
+// The text a dump gives the first element with this id below the element
+// with that id ("" when there is none).
+std::string TextBelow(const std::string& dump, const std::string& parent, const std::string& id) {
+    const size_t from = dump.find("id='" + parent + "'");
+    const size_t at = from == std::string::npos ? from : dump.find("id='" + id + "'", from);
+    const size_t text = at == std::string::npos ? at : dump.find("text-buffer='", at);
+    if (text == std::string::npos) {
+        return std::string();
+    }
+    const size_t begin = text + 13;
+    return dump.substr(begin, dump.find('\'', begin) - begin);
+}
+
+size_t CountColour(const std::vector<uint8_t>& pixels, const Rgb& colour) {
+    size_t n = 0;
+    for (size_t at = 0; at + 2 < pixels.size(); at += 3) {
+        n += pixels[at] == colour[0] && pixels[at + 1] == colour[1] && pixels[at + 2] == colour[2];
+    }
+    return n;
+}
+
+// The screen once it has stopped moving: two pictures in a row alike.
+std::vector<uint8_t> Settled(HomeJourney* watch, const std::string& step) {
+    std::vector<uint8_t> last = watch->Shot(step);
+    for (int i = 0; i < kTries; ++i) {
+        QxSim_Drain(&watch->sim_, 100);
+        std::vector<uint8_t> next = watch->Shot(step);
+        if (!next.empty() && next == last) {
+            break;
+        }
+        last = next;
+    }
+    return last;
+}
+
+// The widget tray as a finger uses it: a swipe up pulls it over the clock and
+// it shows its first-use tile first; a swipe up scrolls its widgets in, with
+// the today tiles' figures written; a swipe down scrolls back to the top, and
+// another swipe down there pushes the tray away, so the clock face is back
+// and takes the next swipe up, which brings the tray again (the back key puts
+// that one away).
+TEST(SwitcherHomeSim, TheWidgetTrayOpensScrollsAndClosesWithSwipes) {
+    const Rgb kFirstUseBlue = {61, 123, 224};
+    const Rgb kWhite = {255, 255, 255};
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
+                             "settings set backlight_delay 96 234"}) {
+        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
+    }
+    ASSERT_TRUE(watch.Install("face", FacePackage())) << watch.sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    watch.Tap(168, 168);
+    std::vector<uint8_t> shot = watch.ShotUntil("tray-clock", 168, 168, kFaceRed);
+    ASSERT_EQ(PixelAt(shot, 168, 168), kFaceRed);
+
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        const std::string n = std::to_string(opening);
+        // Up: the tray covers the face, its first-use tile at the top with
+        // its title and its blue button.
+        watch.Console("gfx su m");
+        shot = watch.ShotUntil("tray-open-" + n, 60, 124, kFirstUseBlue);
+        ASSERT_EQ(PixelAt(shot, 60, 124), kFirstUseBlue);
+        EXPECT_NE(PixelAt(shot, 168, 250), kFaceRed);
+        EXPECT_GT(CountColour(shot, kWhite), 50u) << "the first-use tile's title";
+        EXPECT_EQ(TopView(watch.Dump("tray-open-" + n)), "widget-tray");
+        if (opening == 2) {
+            watch.Console("tact bcm");
+            shot = watch.ShotUntil("tray-back-" + n, 168, 168, kFaceRed);
+            EXPECT_EQ(PixelAt(shot, 168, 168), kFaceRed);
+            break;
+        }
+
+        // Up again, slowly (no fling): the list scrolls the widgets in; the
+        // today tiles hold their figures.
+        watch.Console("gfx suc 1500 0 300 60 24");
+        shot = Settled(&watch, "tray-scrolled");
+        EXPECT_NE(PixelAt(shot, 60, 124), kFirstUseBlue) << "the list did not scroll";
+        EXPECT_GT(CountColour(shot, kWhite), 50u) << "the widgets' texts";
+        const std::string dump = watch.Dump("tray-scrolled");
+        EXPECT_EQ(TopView(dump), "widget-tray");
+        EXPECT_NE(TextBelow(dump, "steps-tile", "tile-value"), "") << dump;
+
+        // Down as slowly, past the top: the list is back at its top and the
+        // tray still open. Only at the very top does the handle watch the
+        // list's touches.
+        watch.Console("gfx sdc 1500 0 40 320 24");
+        shot = Settled(&watch, "tray-top");
+        EXPECT_EQ(watch.Attribute("widget-tray-handle", "pointer-events"), "monitor");
+        EXPECT_EQ(PixelAt(shot, 60, 124), kFirstUseBlue);
+        EXPECT_EQ(TopView(watch.Dump("tray-top")), "widget-tray");
+
+        // Down at the top: the tray goes and the face is back all over.
+        watch.Console("gfx sdc 300 0 40 300 10");
+        shot = watch.ShotUntil("tray-closed", 168, 168, kFaceRed);
+        EXPECT_EQ(PixelAt(shot, 168, 168), kFaceRed);
+        EXPECT_EQ(PixelAt(shot, 60, 124), kFaceRed);
+        EXPECT_EQ(TopView(watch.DumpUntil("tray-closed", "<svg id='svg-0'")), "svg-0");
+    }
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
 TEST(SwitcherHomeSim, ClockGridAppTrayQuickSettingsAndNotificationsEachComeAndGo) { RunJourney(false); }
 
 TEST(SwitcherHomeSim, TheSameJourneyWithTheControlServerHearsInstallsAndRemovals) { RunJourney(true); }

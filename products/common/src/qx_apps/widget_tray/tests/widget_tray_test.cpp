@@ -237,7 +237,8 @@ TEST_F(WidgetTray, SetUpWithoutWeatherDataAnnouncesTheCompanionsOneStepAt100Ms) 
     ASSERT_NE(v, nullptr);
     g_out.clear();
     // The set-up armed the announcements at 150 ms; each step re-arms at 100 ms.
-    for (int i = 0; i < 5; ++i) Call(v, nullptr, kWgtEvTimer, static_cast<int64_t>(WGT_TIMER_COMPANIONS));
+    // A view timer's value comes in the event's second data word.
+    for (int i = 0; i < 5; ++i) Call(v, nullptr, kWgtEvTimer, 0, static_cast<int64_t>(WGT_TIMER_COMPANIONS));
     ASSERT_EQ(g_out.size(), 4u);
     const uint32_t kinds[4] = {kWgtOutStarted, kWgtOutStopped, kWgtOutStarted, kWgtOutStopped};
     const uint8_t apps[4] = {0xFE, 0xFE, 0xEC, 0xEC};
@@ -255,7 +256,7 @@ TEST_F(WidgetTray, TimerValuesThatAreNoRowNorATrayValueDoNothing) {
     g_out.clear();
     const uint8_t before = Wgt_GetCompanionSlots()[0].state;
     for (int64_t value : {int64_t{6}, int64_t{0xA5A5A5A6}, int64_t{0xA5A5A5A8}, int64_t{-1}}) {
-        EXPECT_EQ(Call(v, nullptr, kWgtEvTimer, value), 0);
+        EXPECT_EQ(Call(v, nullptr, kWgtEvTimer, 0, value), 0);
     }
     EXPECT_TRUE(g_out.empty());
     EXPECT_EQ(Wgt_GetCompanionSlots()[0].state, before);
