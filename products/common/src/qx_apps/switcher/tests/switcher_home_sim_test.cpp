@@ -298,8 +298,12 @@ void RunJourney(bool control_server) {
     for (const char* widget : {"weather", "today-core-header", "edaStressWidget"}) {
         EXPECT_NE(dump.find(std::string("id='") + widget + "'"), std::string::npos) << widget;
     }
-    shot = watch.Shot("5-tray");
-    EXPECT_NE(PixelAt(shot, 168, 168), kFaceRed);
+    // The tray is pulled up over the face: once it is all the way up, its
+    // first-use tile's blue button is where the face was.
+    const Rgb kFirstUseBlue = {61, 123, 224};
+    shot = watch.ShotUntil("5-tray", 60, 124, kFirstUseBlue);
+    EXPECT_EQ(PixelAt(shot, 60, 124), kFirstUseBlue);
+    EXPECT_NE(PixelAt(shot, 168, 250), kFaceRed);
     watch.Console("tact bcm");
     dump = watch.DumpUntil("5-tray-closed", "<svg id='svg-0'");
     EXPECT_EQ(TopView(dump), "svg-0");
