@@ -115,6 +115,22 @@ class HomeJourney {
 
     std::string Console(const std::string& line) { return QxSim_RunConsoleLine(&sim_, line, kLimitMs); }
 
+    // Started with the hour's schedules off (a test runs the same at any hour)
+    // and the display on for a minute after each touch, with a clock face
+    // installed and in front.
+    bool StartWithAFace() {
+        if (!Start()) {
+            return false;
+        }
+        for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
+                                 "settings set backlight_delay 96 234"}) {
+            if (Console(line).find("PASS") == std::string::npos) {
+                return false;
+            }
+        }
+        return Install("face", FacePackage()) && QxSim_WaitForOutput(&sim_, " foregrounded", kLimitMs);
+    }
+
     // A finger down and up again at one point.
     void Tap(int x, int y) {
         Console("gfx td " + std::to_string(x) + " " + std::to_string(y));
@@ -436,13 +452,7 @@ TEST(SwitcherHomeSim, ALaunchWhileTheDisplayIsOffEndsWithoutWaitingForTheDisplay
 TEST(SwitcherHomeSim, TheGridPageTakesTheClockAwayAndBackOrASwipeRightReturnsToIt) {
     const Rgb kBlack = {0, 0, 0};
     HomeJourney watch(false);
-    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
-    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
-                             "settings set backlight_delay 96 234"}) {
-        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
-    }
-    ASSERT_TRUE(watch.Install("face", FacePackage())) << watch.sim_.output;
-    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
     ASSERT_TRUE(watch.Install("app", AppPackage())) << watch.sim_.output;
     watch.Tap(168, 168);
     std::vector<uint8_t> shot = watch.ShotUntil("grid-clock", 168, 168, kFaceRed);
@@ -481,13 +491,7 @@ TEST(SwitcherHomeSim, TheGridPageTakesTheClockAwayAndBackOrASwipeRightReturnsToI
 TEST(SwitcherHomeSim, ASwipeRightOnTheGridsSecondPageLeavesIt) {
     const Rgb kBlack = {0, 0, 0};
     HomeJourney watch(false);
-    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
-    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
-                             "settings set backlight_delay 96 234"}) {
-        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
-    }
-    ASSERT_TRUE(watch.Install("face", FacePackage())) << watch.sim_.output;
-    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
     for (int i = 0; i < 7; ++i) {
         const std::string uuid = "0123abcd-0000-4000-8000-0000000a0e1" + std::to_string(i);
         ASSERT_TRUE(watch.Install("app" + std::to_string(i),
@@ -527,13 +531,8 @@ TEST(SwitcherHomeSim, AQuickSettingsToggleShowsWhetherItIsOn) {
     const Rgb kToggleGrey = {48, 48, 48};
     const Rgb kToggleOn = {61, 123, 224};
     HomeJourney watch(false);
-    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
-    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "settings dnd 0",
-                             "settings set backlight_delay 96 234"}) {
-        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
-    }
-    ASSERT_TRUE(watch.Install("face", FacePackage())) << watch.sim_.output;
-    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    ASSERT_NE(watch.Console("settings dnd 0").find("PASS"), std::string::npos);
     watch.Tap(168, 168);
     std::vector<uint8_t> shot = watch.ShotUntil("toggle-clock", 168, 168, kFaceRed);
     ASSERT_EQ(PixelAt(shot, 168, 168), kFaceRed);
@@ -606,13 +605,7 @@ TEST(SwitcherHomeSim, TheWidgetTrayOpensScrollsAndClosesWithSwipes) {
     const Rgb kFirstUseBlue = {61, 123, 224};
     const Rgb kWhite = {255, 255, 255};
     HomeJourney watch(false);
-    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
-    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
-                             "settings set backlight_delay 96 234"}) {
-        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
-    }
-    ASSERT_TRUE(watch.Install("face", FacePackage())) << watch.sim_.output;
-    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
     watch.Tap(168, 168);
     std::vector<uint8_t> shot = watch.ShotUntil("tray-clock", 168, 168, kFaceRed);
     ASSERT_EQ(PixelAt(shot, 168, 168), kFaceRed);
