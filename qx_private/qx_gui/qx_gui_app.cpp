@@ -333,7 +333,6 @@ tQxGuiAppContext* OnCreate(const tQxGuiAppDescriptor* descriptor, uint8_t system
 void Qx_Gui_App_DeinitContext(tQxGuiAppContext* context) {
     QX_CHECK_AT(context != nullptr, kQxSource, 316);
     QX_CHECK_AT(Qx_ServiceKey_Unsubscribe(context->queue) == kqx_ok, kQxSource, 317);
-    prv_free_default_definition(context);
     prv_hook(context, context->descriptor->exit);
     (void)glueSetApplicationContext(context->glue, nullptr);
     // The UI library's end gives back the textures, programs and buffers of
@@ -342,6 +341,10 @@ void Qx_Gui_App_DeinitContext(tQxGuiAppContext* context) {
     Qx_ServiceSdl_GlContextAcquire();
     (void)prv_ui_for(context->system)->terminate(context->glue, 0);
     Qx_ServiceSdl_GlContextRelease();
+    // The end unloads the views still open, and their widgets' unload events
+    // look up the application's widget classes in the default definition: it
+    // goes only once the UI library is done with it.
+    prv_free_default_definition(context);
     if (context->settings_h > 0) {
         (void)Qx_SettingsMgr_Close(context->settings_h);
     }

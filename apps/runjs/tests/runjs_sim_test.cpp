@@ -463,6 +463,9 @@ TEST_F(RunJsSim, LanguageChangeRelaunchesTheAppInFront) {
 // simulator's memory where it was. The first launches are left out: they fill
 // the caches that every later launch reuses.
 TEST_F(RunJsSim, LaunchingAndEndingAnAppManyTimesGivesItsGraphicsBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address checker holds freed blocks back from reuse, so the resident size only grows";
+#endif
     ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a0c", "Again",
                          "console.log('again up'); setTimeout(function () { require('tovane').me.exit(); }, 100);"}));
     constexpr size_t kSettle = 3;
