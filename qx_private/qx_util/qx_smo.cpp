@@ -121,16 +121,29 @@ static bool prv_in_slab(const tQxSmoSlab* slab, const void* pointer)
     return p >= slab->bytes && p < slab->bytes + kQxSmoSlabBytes;
 }
 
+// The next block of size bytes of a slab still being filled, or null when it
+// has no room left. Only the decoding thread carves, so the count waits for
+// the seal.
+static inline void* prv_slab_carve(tQxSmoSlab* slab, size_t size)
+{
+    const size_t rounded = (size + kQxSmoSlabAlign - 1) & ~(kQxSmoSlabAlign - 1);
+    if (rounded > kQxSmoSlabBytes - slab->used) {
+        return nullptr;
+    }
+    void* block = slab->bytes + slab->used;
+    slab->used += rounded;
+    ++slab->carved;
+    return block;
+}
+
 static void* prv_slab_alloc(tQxSmoAllocator* allocator, size_t size)
 {
     tQxSmoSlab* slab = reinterpret_cast<tQxSmoSlab*>(allocator);
-    const size_t rounded = (size + kQxSmoSlabAlign - 1) & ~(kQxSmoSlabAlign - 1);
-    if (!slab->sealed && rounded <= kQxSmoSlabBytes - slab->used) {
-        // Only the decoding thread carves, so the count waits for the seal.
-        void* block = slab->bytes + slab->used;
-        slab->used += rounded;
-        ++slab->carved;
-        return block;
+    if (!slab->sealed) {
+        void* block = prv_slab_carve(slab, size);
+        if (block != nullptr) {
+            return block;
+        }
     }
     void* block = std::malloc(size);
     if (block != nullptr) {
@@ -139,9 +152,10 @@ static void* prv_slab_alloc(tQxSmoAllocator* allocator, size_t size)
     return block;
 }
 
-static void prv_slab_release(tQxSmoSlab* slab)
+// Takes count blocks off a slab's count; a sealed slab left with none goes.
+static void prv_slab_release(tQxSmoSlab* slab, uint32_t count = 1)
 {
-    if (slab->blocks.fetch_sub(1, std::memory_order_acq_rel) == 1 && slab->sealed) {
+    if (slab->blocks.fetch_sub(count, std::memory_order_acq_rel) == count && slab->sealed) {
         slab->~tQxSmoSlab();
         std::free(slab);
     }
@@ -310,6 +324,20 @@ tQxSmo* Qx_Smo_CreateSymbol(tQxSmoAllocator* allocator, uint32_t symbol)
     return node;
 }
 
+// Hangs child last below container.
+static inline void prv_link_last(tQxSmo* container, tQxSmo* child)
+{
+    child->parent = container;
+    child->prev = container->last_child;
+    child->next = nullptr;
+    if (container->last_child != nullptr) {
+        container->last_child->next = child;
+    } else {
+        container->first_child = child;
+    }
+    container->last_child = child;
+}
+
 // has_name distinguishes an empty member name (kept) from none; the decoder's
 // names point into the message and are not terminated. A node just made cannot
 // hold the container, so the decoder and the builder skip the cycle check, which
@@ -345,15 +373,7 @@ static eQxStatus prv_add_child(tQxSmo* container, const char* name, uint32_t nam
         copy[name_length] = '\0';
         child->name = copy;
     }
-    child->parent = container;
-    child->prev = container->last_child;
-    child->next = nullptr;
-    if (container->last_child != nullptr) {
-        container->last_child->next = child;
-    } else {
-        container->first_child = child;
-    }
-    container->last_child = child;
+    prv_link_last(container, child);
     return QX_SMO_SUCCESS;
 }
 
@@ -394,11 +414,8 @@ struct tQxSmoSlabReturns {
 
 static void prv_slab_return(tQxSmoSlabReturns* returns)
 {
-    tQxSmoSlab* slab = returns->slab;
-    if (slab != nullptr && returns->blocks > 0 &&
-        slab->blocks.fetch_sub(returns->blocks, std::memory_order_acq_rel) == returns->blocks && slab->sealed) {
-        slab->~tQxSmoSlab();
-        std::free(slab);
+    if (returns->slab != nullptr && returns->blocks > 0) {
+        prv_slab_release(returns->slab, returns->blocks);
     }
     returns->slab = nullptr;
     returns->blocks = 0;
@@ -1132,18 +1149,15 @@ static __attribute__((noinline)) tQxSmoSlab* prv_decode_next_slab(tQxSmoTreeDeco
 static inline void* prv_decode_block(tQxSmoTreeDecoder* d, size_t size, tQxSmoAllocator** owner)
 {
     if (d->tree_allocator == nullptr && size <= kQxSmoSlabLargest) {
-        const size_t rounded = (size + kQxSmoSlabAlign - 1) & ~(kQxSmoSlabAlign - 1);
-        tQxSmoSlab* slab = d->slab;
-        if (slab == nullptr || rounded > kQxSmoSlabBytes - slab->used) {
-            slab = prv_decode_next_slab(d);
-            if (slab == nullptr) {
+        void* block = d->slab != nullptr ? prv_slab_carve(d->slab, size) : nullptr;
+        if (block == nullptr) {
+            // A fresh slab always has room for a block of at most kQxSmoSlabLargest.
+            if (prv_decode_next_slab(d) == nullptr) {
                 return nullptr;
             }
+            block = prv_slab_carve(d->slab, size);
         }
-        void* block = slab->bytes + slab->used;
-        slab->used += rounded;
-        ++slab->carved;
-        *owner = &slab->allocator;
+        *owner = &d->slab->allocator;
         return block;
     }
     *owner = d->tree_allocator;
@@ -1216,15 +1230,7 @@ static inline __attribute__((always_inline)) tQxSmo* prv_decode_node(tQxSmoTreeD
     }
     // A node just made has no parent and no name of its own, and the container
     // is an object or an array: nothing for prv_add_child to refuse.
-    tQxSmo* container = frame->container;
-    node->parent = container;
-    node->prev = container->last_child;
-    if (container->last_child != nullptr) {
-        container->last_child->next = node;
-    } else {
-        container->first_child = node;
-    }
-    container->last_child = node;
+    prv_link_last(frame->container, node);
     if (--frame->items_left == 0) {
         d->top = frame->parent;
         frame->parent = d->spare;
