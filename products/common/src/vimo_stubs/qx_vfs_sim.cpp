@@ -1195,20 +1195,18 @@ int Qx_Vfs_Rename(const char* from, const char* to) {
     return rename(prv_host(from).c_str(), prv_host(to).c_str());
 }
 
-int Qx_Vfs_Remove(const char* path) {
+// A file's extended attributes go with it: they are dropped before host (the
+// host path of path) is removed by remover.
+static int prv_remove_host(const char* path, const char* host, int (*remover)(const char*)) {
     Qx_Vfs_RemoveXattrs(path);
-    return remove(prv_host(path).c_str());
+    return remover(host);
 }
 
-int Qx_Vfs_Unlink(const char* path) {
-    Qx_Vfs_RemoveXattrs(path);
-    return unlink(prv_host(path).c_str());
-}
+int Qx_Vfs_Remove(const char* path) { return prv_remove_host(path, prv_host(path).c_str(), remove); }
 
-int Qx_Vfs_Rmdir(const char* path) {
-    Qx_Vfs_RemoveXattrs(path);
-    return rmdir(prv_host(path).c_str());
-}
+int Qx_Vfs_Unlink(const char* path) { return prv_remove_host(path, prv_host(path).c_str(), unlink); }
+
+int Qx_Vfs_Rmdir(const char* path) { return prv_remove_host(path, prv_host(path).c_str(), rmdir); }
 
 int Qx_Vfs_Stat(const char* path, struct stat* st) { return stat(prv_host(path).c_str(), st); }
 
@@ -1307,20 +1305,12 @@ int Qx_Vfs_RenameChecked(const char* from, const char* to) {
 
 int Qx_Vfs_RemoveChecked(const char* path) {
     tQxVfsHostPath host;
-    if (!prv_granted(path, false, true, host)) {
-        return -1;
-    }
-    Qx_Vfs_RemoveXattrs(path);
-    return remove(host.c_str());
+    return prv_granted(path, false, true, host) ? prv_remove_host(path, host.c_str(), remove) : -1;
 }
 
 int Qx_Vfs_UnlinkChecked(const char* path) {
     tQxVfsHostPath host;
-    if (!prv_granted(path, false, true, host)) {
-        return -1;
-    }
-    Qx_Vfs_RemoveXattrs(path);
-    return unlink(host.c_str());
+    return prv_granted(path, false, true, host) ? prv_remove_host(path, host.c_str(), unlink) : -1;
 }
 
 int Qx_Vfs_MkdirChecked(const char* path, mode_t mode) {
@@ -1330,11 +1320,7 @@ int Qx_Vfs_MkdirChecked(const char* path, mode_t mode) {
 
 int Qx_Vfs_RmdirChecked(const char* path) {
     tQxVfsHostPath host;
-    if (!prv_granted(path, false, true, host)) {
-        return -1;
-    }
-    Qx_Vfs_RemoveXattrs(path);
-    return rmdir(host.c_str());
+    return prv_granted(path, false, true, host) ? prv_remove_host(path, host.c_str(), rmdir) : -1;
 }
 
 // ---------------------------------------------------------------------------
