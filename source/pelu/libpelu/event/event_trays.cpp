@@ -291,6 +291,9 @@ int32_t tray_handle_event(PELUview* view, uint32_t source, uint32_t element, int
     if (!prv_load(view, element, "tray-handle", &t, &where)) {
         return prv_default(view, source, element, time, code, value, first, second);
     }
+    if ((code == k_forward || code == k_backward) && prv_from_inside(view, source, element)) {
+        return prv_default(view, source, element, time, code, value, first, second);
+    }
     switch (code) {
     case k_load:
         if (second == 1) {
@@ -339,18 +342,12 @@ int32_t tray_handle_event(PELUview* view, uint32_t source, uint32_t element, int
         return peluSetWidgetTimer(view, element, k_step_ms, 0);
     }
     case k_forward:
-        if (prv_from_inside(view, source, element)) {
-            return prv_default(view, source, element, time, code, value, first, second);
-        }
         if (t.digit[4] == 2 && t.flags == 0 && prv_topmost(view)) {
             prv_start_drag(view, element, t, time);
             prv_save(where, t);
         }
         return 0;
     case k_backward:
-        if (prv_from_inside(view, source, element)) {
-            return prv_default(view, source, element, time, code, value, first, second);
-        }
         prv_animate_to(view, element, t, time, prv_closed(view, t), 0, prv_close_action(t));
         prv_notify(view, element, t, time, 1);
         prv_save(where, t);
