@@ -634,6 +634,13 @@ uint32_t prv_walk_frames(JSContext* cx, JS::HandleObject first, uint32_t index, 
 
 }  // namespace
 
+// A full collection that also compacts the heap and gives the young generation
+// back its starting size.
+static void prv_collect_shrinking(JSContext* cx) {
+    JS::PrepareForFullGC(cx);
+    JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
+}
+
 // Takes the thread's kept runtime, or starts one: the engine, its self-hosted
 // code and the pinned names. Null when the engine cannot start.
 static JSContext* prv_take_runtime(tEngine* e, bool* reused) {
@@ -792,8 +799,7 @@ void Qx_JsEngine_Destroy() {
         // young generation back to its starting size, which the next context
         // would otherwise inherit from this one's scripts.
         JS_SetGCParameter(cx, JSGC_MAX_BYTES, 0xFFFFFFFFu);
-        JS::PrepareForFullGC(cx);
-        JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
+        prv_collect_shrinking(cx);
     }
     // An object that outlived the collection would be finalised later, when
     // the port its free function uses is gone: such a runtime ends now.
@@ -1702,8 +1708,7 @@ void Qx_JsEngine_CollectGarbage() {
 
 void Qx_JsEngine_CollectGarbageCompacting() {
     if (t_engine != nullptr) {
-        JS::PrepareForFullGC(t_engine->cx);
-        JS::NonIncrementalGC(t_engine->cx, JS::GCOptions::Shrink, JS::GCReason::API);
+        prv_collect_shrinking(t_engine->cx);
     }
 }
 
