@@ -482,11 +482,13 @@ eQxStatus Qx_MfgCmd_apps_delete(int32_t count, char** words) {
     if (id < 1 || id > QX_MFG_APPS_LAST_USER_ID) {
         Qx_Print_String("App must be a valid local app id");
         Qx_Print_LineEnd();
+        Qx_Mftest_Fail(1);
         return kqx_invalid_param;
     }
     if (!prv_removable(id, nullptr)) {
         Qx_Print_Int("Cannot remove app id ", static_cast<int32_t>(id), true);
         Qx_Print_LineEnd();
+        Qx_Mftest_Fail(1);
         return kqx_invalid_param;
     }
     eQxStatus rc = Qxsys_Appmgr_RemoveApp(id);
@@ -494,6 +496,7 @@ eQxStatus Qx_MfgCmd_apps_delete(int32_t count, char** words) {
         // Saying it was deleted would send the engineer on with an application still there.
         Qx_Print_Int("Error while removing app: ", static_cast<int32_t>(rc), false);
         Qx_Print_LineEnd();
+        Qx_Mftest_Fail(static_cast<int32_t>(rc));
     } else {
         Qx_Print_String("Application ");
         Qx_Print_String(words[1]);
@@ -583,6 +586,8 @@ eQxStatus Qx_MfgCmd_apps_install(int32_t count, char** words) {
     if (rc != kqx_ok) {
         Qx_Print_String("Failed to install bundle.\r");
         Qx_Print_LineEnd();
+        // The record lets a script (and its abort-on-error run) see the failure.
+        Qx_Mftest_Fail(static_cast<int32_t>(rc));
         return rc;
     }
     Qx_Mftest_Pass();

@@ -110,10 +110,10 @@ TEST_F(MfgAppsTest, DeleteRefusesIdsItMayNotRemove) {
         const char* line;
         const char* output;
     } cases[] = {
-        {"apps delete 112", "App must be a valid local app id\r\n"},
-        {"apps delete 0", "App must be a valid local app id\r\n"},
-        {"apps delete one", "App must be a valid local app id\r\n"},
-        {"apps delete 5", "Cannot remove app id 5\r\n"},
+        {"apps delete 112", "App must be a valid local app id\r\n*hdr,result,error_code|*dat,FAIL,1\r\n"},
+        {"apps delete 0", "App must be a valid local app id\r\n*hdr,result,error_code|*dat,FAIL,1\r\n"},
+        {"apps delete one", "App must be a valid local app id\r\n*hdr,result,error_code|*dat,FAIL,1\r\n"},
+        {"apps delete 5", "Cannot remove app id 5\r\n*hdr,result,error_code|*dat,FAIL,1\r\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Quiet(c.line), c.output) << c.line;

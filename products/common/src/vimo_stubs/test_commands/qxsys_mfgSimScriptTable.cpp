@@ -1,6 +1,7 @@
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimScriptTable.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,7 @@ void Qx_MfgSim_ResetScriptState() {
     s_comments = true;
     s_abort_on_error = false;
     s_depth = 0;
+    Qx_Mftest_SetScriptRunning(false);
 }
 
 // ---- strings and paths ----
@@ -189,12 +191,16 @@ static void prv_pause_prompt() {
     char line[QX_MFTEST_LINE_BUFFER_SIZE] = {};
     printf(">> ");
     fflush(stdout);
+    // The lines typed here come from a person, who may open a menu's prompt.
+    const bool in_script = Qx_Mftest_IsScriptRunning();
+    Qx_Mftest_SetScriptRunning(false);
     for (;;) {
         Qx_Mftest_ReadLine(sizeof(line), line, nullptr, false);
         if (Qx_Mftest_Dispatch(Qx_Mftest_GetRootTable(), sizeof(line), line)) {
-            return;
+            break;
         }
     }
+    Qx_Mftest_SetScriptRunning(in_script);
 }
 
 static eQxStatus prv_run_script(const char* command, const char* name, FILE* file) {
@@ -271,8 +277,10 @@ eQxStatus Qx_MfgCmd_script(int32_t count, char** words) {
         return prv_script_fail(nullptr);
     }
     ++s_depth;
+    Qx_Mftest_SetScriptRunning(true);
     eQxStatus rc = prv_run_script(command, name, file);
     --s_depth;
+    Qx_Mftest_SetScriptRunning(s_depth > 0);
     return rc;
 }
 
@@ -287,8 +295,20 @@ eQxStatus Qx_MfgCmd_pause(int32_t count, char** words) {
 
 eQxStatus Qx_MfgCmd_sleep(int32_t count, char** words) {
     (void)count;
-    // A negative time would read as weeks once it reaches the OS layer's unsigned wait.
-    int ms = atoi(words[1]);
+    // A negative time would read as weeks once it reaches the OS layer's
+    // unsigned wait, and a huge one holds the console as long: both are refused.
+    errno = 0;
+    char* end = nullptr;
+    const long long ms = strtoll(words[1], &end, 10);
+    if (end == words[1]) {
+        return kqx_ok;
+    }
+    if (ms < 0 || ms > QX_MFGSIM_SLEEP_MAX_MS || errno == ERANGE) {
+        printf("%s: %s ms is outside 0 to %u\r\n", words[0], words[1], static_cast<unsigned>(QX_MFGSIM_SLEEP_MAX_MS));
+        fflush(stdout);
+        Qx_Mftest_Fail(1);
+        return kqx_invalid_param;
+    }
     if (ms > 0) {
         Qx_Vos_Sleep(static_cast<uint32_t>(ms));
     }
