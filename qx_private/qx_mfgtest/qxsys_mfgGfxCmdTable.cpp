@@ -487,6 +487,10 @@ eQxStatus Qx_MfgCmd_gfx_wmnew(int32_t, char** words) {
         return kqx_error;
     }
     (void)Qx_WM_SetWindowGlueContext(window, reinterpret_cast<void*>(static_cast<uintptr_t>(colour)));
+    // The system application's window is always on top of the desktop's
+    // children: a test window joins that group, at its top, to be seen.
+    Qx_WM_SetWindowAlwaysOnTop(window, 1);
+    WM_RaiseInGroup(window);
     (void)Qx_WM_SetWindowResumed(window, 1);
     return Qx_Mftest_Pass();
 }
