@@ -441,6 +441,11 @@ eQxStatus Qx_AppBundleZip_CheckManifest(tQxAppBundle* bundle) {
     for (const tPrvMemberForm& form : kMemberForms) {
         const char* value = nullptr;
         const eQxStatus found = prv_find_member(bundle->manifest, form.key, &value);
+        if (found == kqx_json_key_not_found && std::strcmp(form.key, "main") == 0) {
+            // The runtime starts every application, face and service from it.
+            Qx_DebugLog(kQxDebugLogLevel_Error, "manifest.json: \"main\" is missing: it names the script to start");
+            return kqx_bundle_malformed_value;
+        }
         if (found == kqx_json_key_not_found) {
             continue;
         }

@@ -438,7 +438,7 @@ protected:
             return;
         }
         const std::string manifest = std::string(R"({"uuid": ")") + kAppUuid +
-                                     R"(", "name": "Weather", "buildId": "0x2a", "apiVersion": "1.2.3", "appType": "app"})";
+                                     R"(", "name": "Weather", "buildId": "0x2a", "main": "a.js", "apiVersion": "1.2.3", "appType": "app"})";
         s_dir = new std::string(QxTest_MakeTempDir("simctl"));
         std::ofstream(*s_dir + "/weather.zip", std::ios::binary)
             << QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}});
