@@ -530,6 +530,12 @@ eQxStatus Qx_AppBundleZip_GetApiVersion(tQxAppBundle* bundle, tQxAppVersion* ver
     if (std::sscanf(text, "%d.%d.%d", &major, &minor, &patch) != 3) {
         return kqx_kv_invalid_length;
     }
+    // Each part is stored in 16 bits: a larger or negative one is refused, not cut.
+    for (const int part : {major, minor, patch}) {
+        if (part < 0 || part > UINT16_MAX) {
+            return kqx_kv_invalid_length;
+        }
+    }
     *version = {static_cast<uint16_t>(major), static_cast<uint16_t>(minor), static_cast<uint16_t>(patch)};
     return kqx_ok;
 }

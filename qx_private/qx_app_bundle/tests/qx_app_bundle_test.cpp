@@ -386,6 +386,23 @@ TEST_F(AppBundleTest, ManifestValues) {
              tQxAppVersion v;
              EXPECT_EQ(Qx_AppBundle_GetApiVersion(b, &v), kqx_kv_invalid_length);
          }},
+        {"apiVersion part past 16 bits", R"({"apiVersion":"70000.1.1"})",
+         [](tQxAppBundle* b) {
+             tQxAppVersion v;
+             EXPECT_EQ(Qx_AppBundle_GetApiVersion(b, &v), kqx_kv_invalid_length);
+         }},
+        {"apiVersion with a negative part", R"({"apiVersion":"1.-1.0"})",
+         [](tQxAppBundle* b) {
+             tQxAppVersion v;
+             EXPECT_EQ(Qx_AppBundle_GetApiVersion(b, &v), kqx_kv_invalid_length);
+         }},
+        {"apiVersion of the largest parts", R"({"apiVersion":"65535.0.65535"})",
+         [](tQxAppBundle* b) {
+             tQxAppVersion v;
+             EXPECT_EQ(Qx_AppBundle_GetApiVersion(b, &v), kqx_ok);
+             EXPECT_EQ(v.major, 65535);
+             EXPECT_EQ(v.patch, 65535);
+         }},
         {"apiVersion asterisk", R"({"apiVersion":"*"})",
          [](tQxAppBundle* b) {
              tQxAppVersion v = {9, 9, 9};

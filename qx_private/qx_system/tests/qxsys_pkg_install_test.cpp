@@ -1124,6 +1124,8 @@ TEST_F(PkgInstallTest, ManifestMembersOfTheWrongTypeAreRefused) {
         {"buildId with trailing text", R"("buildId": "12abc")", kqx_bundle_malformed_value},
         {"name as an object", R"("name": {"a": 1})", kqx_bundle_malformed_value},
         {"apiVersion as a number", R"("apiVersion": 7)", kqx_bundle_malformed_value},
+        {"apiVersion past 16 bits", R"("apiVersion": "70000.1.1")", kqx_error},
+        {"apiVersion with a negative part", R"("apiVersion": "1.-1.0")", kqx_error},
         {"main as a list", R"("main": ["a"])", kqx_bundle_malformed_value},
         {"main leaving the package", R"("main": "../x.js")", kqx_bundle_malformed_value},
         {"main naming a file not in the package", R"("main": "app.js")", kqx_bundle_malformed_value},
