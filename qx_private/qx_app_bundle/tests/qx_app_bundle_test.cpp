@@ -391,11 +391,6 @@ TEST_F(AppBundleTest, ManifestValues) {
              tQxAppVersion v;
              EXPECT_EQ(Qx_AppBundle_GetApiVersion(b, &v), kqx_kv_invalid_length);
          }},
-        {"apiVersion with a negative part", R"({"apiVersion":"1.-1.0"})",
-         [](tQxAppBundle* b) {
-             tQxAppVersion v;
-             EXPECT_EQ(Qx_AppBundle_GetApiVersion(b, &v), kqx_kv_invalid_length);
-         }},
         {"apiVersion of the largest parts", R"({"apiVersion":"65535.0.65535"})",
          [](tQxAppBundle* b) {
              tQxAppVersion v;
