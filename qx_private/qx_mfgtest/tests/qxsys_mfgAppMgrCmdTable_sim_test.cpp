@@ -127,17 +127,18 @@ TEST(MfgAppsSim, HostilePackagesAreRefusedAndNothingIsListed) {
         const char* what;
         std::vector<QxTestZipMember> members;
         const char* says;  // the line the refusal prints
+        const char* record;
     } cases[] = {
-        {"two manifests", with({{"manifest.json", other_manifest}}), "Failed to read bundle"},
-        {"a member twice", with({{"app/index.js", "evil();"}}), "Failed to read bundle"},
-        {"a link member", with({link}), "Failed to read bundle"},
-        {"a pipe member", with({pipe}), "Failed to read bundle"},
-        {"a control character in a name", with({{"app/a\x01.js", "x"}}), "Failed to read bundle"},
-        {"a line feed in a name", with({{"app/a\n.js", "x"}}), "Failed to read bundle"},
-        {"a name that is not UTF-8", with({{"app/\xff\xfe.js", "x"}}), "Failed to read bundle"},
-        {"an overlong UTF-8 slash", with({{"app/\xc0\xaf.js", "x"}}), "Failed to read bundle"},
-        {"a dot folder", with({{"app/./index.js", "x"}}), "Failed to read bundle"},
-        {"no main", no_main, "Failed to install bundle."},
+        {"two manifests", with({{"manifest.json", other_manifest}}), "Failed to read bundle", "*dat,FAIL,3\r\n"},
+        {"a member twice", with({{"app/index.js", "evil();"}}), "Failed to read bundle", "*dat,FAIL,3\r\n"},
+        {"a link member", with({link}), "Failed to read bundle", "*dat,FAIL,3\r\n"},
+        {"a pipe member", with({pipe}), "Failed to read bundle", "*dat,FAIL,3\r\n"},
+        {"a control character in a name", with({{"app/a\x01.js", "x"}}), "Failed to read bundle", "*dat,FAIL,3\r\n"},
+        {"a line feed in a name", with({{"app/a\n.js", "x"}}), "Failed to read bundle", "*dat,FAIL,3\r\n"},
+        {"a name that is not UTF-8", with({{"app/\xff\xfe.js", "x"}}), "Failed to read bundle", "*dat,FAIL,3\r\n"},
+        {"an overlong UTF-8 slash", with({{"app/\xc0\xaf.js", "x"}}), "Failed to read bundle", "*dat,FAIL,3\r\n"},
+        {"a dot folder", with({{"app/./index.js", "x"}}), "Failed to read bundle", "*dat,FAIL,3\r\n"},
+        {"no main", no_main, "Failed to install bundle.", "*dat,FAIL,3106\r\n"},
     };
     QxSimProcess sim;
     ASSERT_TRUE(StartConsole(&sim)) << sim.output;
@@ -147,7 +148,7 @@ TEST(MfgAppsSim, HostilePackagesAreRefusedAndNothingIsListed) {
         const std::string out = QxSim_RunConsoleLine(&sim, "apps install " + WritePackage("h.zip", c.members),
                                                      kCommandTimeoutMs);
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
-        EXPECT_NE(out.find("*dat,FAIL,"), std::string::npos) << out;
+        EXPECT_NE(out.find(c.record), std::string::npos) << out;
     }
     // A pipe in place of a package would hold the console until something wrote to it.
     const std::string fifo = QxTest_MakeTempDir("fifo") + "/p.zip";
@@ -188,8 +189,8 @@ TEST(MfgAppsSim, EditedAppKeepsItsDataAndIsRefusedUntilInstalledAgain) {
     second.root = first.root;
     ASSERT_TRUE(StartConsole(&second)) << second.output;
     QxSim_WaitForQuiet(&second, 1000, kStartTimeoutMs);
-    EXPECT_NE(second.output.find(
-                  "App 1 does not match its assets manifest (app/index.js); it will not start until it is installed again"),
+    EXPECT_NE(second.output.find("App 1 does not match its assets manifest (app/index.js); it will not start until "
+                                 "it is installed again"),
               std::string::npos)
         << second.output;
     out = QxSim_RunConsoleLine(&second, "apps list", kCommandTimeoutMs);
