@@ -46,7 +46,7 @@ voidpf prv_pool_alloc(voidpf opaque, uInt items, uInt size) {
     (void)opaque;
     const uint64_t bytes = static_cast<uint64_t>(items) * size;
     tQxVosLock lock(&s_pool_mutex);
-    return Qx_Vos_ByteAllocate(&s_pool, bytes);
+    return s_pool_created ? Qx_Vos_ByteAllocate(&s_pool, bytes) : Z_NULL;
 }
 
 void prv_pool_free(voidpf opaque, voidpf block) {
@@ -57,8 +57,9 @@ void prv_pool_free(voidpf opaque, voidpf block) {
 
 void prv_ensure_pool() {
     tQxVosLock lock(&s_pool_mutex);
-    if (!s_pool_created) {
-        Qx_Vos_BytePoolCreate(&s_pool, "zlib_pool", nullptr, QX_ZIP_POOL_SIZE);
+    // A pool that could not be made is tried again at the next inflate; until
+    // then the decompressor finds no memory and the read fails.
+    if (!s_pool_created && Qx_Vos_BytePoolCreate(&s_pool, "zlib_pool", nullptr, QX_ZIP_POOL_SIZE) == kqx_ok) {
         s_pool_created = true;
     }
 }
@@ -385,10 +386,10 @@ eQxStatus Qx_Zip_Open(FILE* file, tQxZipReader* reader) {
         return kqx_invalid_param;
     }
     if (fread(eocd, 1, sizeof(eocd), file) != sizeof(eocd)) {
-        return kqx_no_resources;
+        return kzip_read_failed;
     }
     if (prv_u32(eocd) != kEocdSignature) {
-        return kqx_wifi_connect_failed;
+        return kzip_not_a_zip;
     }
     const uint16_t disk = prv_u16(eocd + 4);
     const uint16_t directory_disk = prv_u16(eocd + 6);
@@ -397,7 +398,7 @@ eQxStatus Qx_Zip_Open(FILE* file, tQxZipReader* reader) {
     if (disk != 0 || directory_disk != 0 || disk_entries != total_entries) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Unsupported feature. Disk number %d, Dir Disk Number %d, Num Entries %d",
                     disk, directory_disk, disk_entries);
-        return kqx_pending;
+        return kzip_unsupported;
     }
     std::memset(reader, 0, sizeof(*reader));
     reader->file = file;
@@ -409,7 +410,7 @@ eQxStatus Qx_Zip_Open(FILE* file, tQxZipReader* reader) {
     std::unordered_set<std::string> names;
     for (;;) {
         const eQxStatus status = Qx_Zip_NextEntry(reader, &entry);
-        if (status == kqx_no_registered_queue) {
+        if (status == kzip_end_of_directory) {
             return kqx_ok;
         }
         if (status != kqx_ok) {
@@ -417,7 +418,7 @@ eQxStatus Qx_Zip_Open(FILE* file, tQxZipReader* reader) {
         }
         if (!names.insert(entry.name).second) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "zip: member \"%s\" is in the package twice", entry.name);
-            return kqx_busy;
+            return kzip_unsafe_member;
         }
         ++reader->file_count;
         reader->total_size += entry.size;
@@ -445,23 +446,23 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
         }
         uint8_t header[QX_ZIP_CDH_SIZE];
         if (fread(header, 1, 4, file) != 4) {
-            return kqx_no_resources;
+            return kzip_read_failed;
         }
         const uint32_t signature = prv_u32(header);
         if (signature == kEocdSignature) {
-            return kqx_no_registered_queue;
+            return kzip_end_of_directory;
         }
         if (signature != kCdhSignature) {
-            return kqx_msg_not_handled;
+            return kzip_bad_directory;
         }
         if (fread(header + 4, 1, QX_ZIP_CDH_SIZE - 4, file) != QX_ZIP_CDH_SIZE - 4) {
-            return kqx_no_resources;
+            return kzip_read_failed;
         }
         const uint16_t flags = prv_u16(header + 8);
         const uint16_t method = prv_u16(header + 10);
         // Encrypted, patched and data-descriptor members are not supported.
         if ((flags & ~kFlagUtf8Names) != 0 || (method != QX_ZIP_METHOD_STORED && method != QX_ZIP_METHOD_DEFLATED)) {
-            return kqx_pending;
+            return kzip_unsupported;
         }
         std::memset(entry, 0, sizeof(*entry));
         entry->method = method;
@@ -482,7 +483,7 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
         while (done < name_length) {
             const uint32_t want = name_length - done < sizeof(piece) ? name_length - done : sizeof(piece);
             if (fread(piece, 1, want, file) != want) {
-                return kqx_no_resources;
+                return kzip_read_failed;
             }
             for (uint32_t i = 0; i < want; ++i) {
                 prv_name_check_char(&check, piece[i]);
@@ -496,7 +497,7 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
         const uint32_t kept = name_length < QX_ZIP_ENTRY_NAME_SIZE - 1 ? name_length : QX_ZIP_ENTRY_NAME_SIZE - 1;
         if (!prv_name_check_end(&check) || !prv_name_is_safe(entry->name, kept)) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "zip: refusing member name \"%s\"", entry->name);
-            return kqx_busy;
+            return kzip_unsafe_member;
         }
         const bool is_folder = last == '/';
         // An archiver on a Unix host keeps the member's mode in the top half of
@@ -506,7 +507,7 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
         if (header[5] == kMadeByUnix && kind != 0 && kind != kUnixRegularFile && kind != kUnixFolder) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "zip: member \"%s\" is a link or special file (mode %o)", entry->name,
                         static_cast<unsigned>(kind));
-            return kqx_pending;
+            return kzip_unsupported;
         }
         // The record keeps 63 bytes: a longer file name would install under its
         // cut form, where two such names meet and the second replaces the first.
@@ -514,15 +515,15 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "zip: member name of %u bytes is too long (at most %u): \"%s...\"",
                         static_cast<unsigned>(name_length), static_cast<unsigned>(QX_ZIP_ENTRY_NAME_SIZE - 1),
                         entry->name);
-            return kqx_not_available;
+            return kzip_name_too_long;
         }
 
         if (method == QX_ZIP_METHOD_STORED && !is_folder && !prv_stored_crc_matches(file, entry)) {
-            return kqx_not_found;
+            return kzip_crc_mismatch;
         }
         if (method == QX_ZIP_METHOD_DEFLATED && reader->inflating) {
             if (inflateReset(prv_stream(reader)) != Z_OK) {
-                return kqx_wm_hidden;
+                return kzip_inflate_failed;
             }
         }
         reader->cursor = static_cast<uint32_t>(at + QX_ZIP_CDH_SIZE + name_length + extra_length + comment_length);
