@@ -265,7 +265,7 @@ static bool prv_read_time(const char* word, uint32_t* seconds) {
 }
 
 static bool prv_refuse_option(const char* word, const char* wanted) {
-    printf("alarms: \"%s\" is not %s\r\n", word, wanted);
+    Qx_Print_Format("alarms: \"%s\" is not %s\r\n", word, wanted);
     fflush(stdout);
     return false;
 }

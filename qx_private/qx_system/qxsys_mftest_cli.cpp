@@ -302,7 +302,7 @@ eQxStatus Qx_Mftest_RunSubMenu(const tQxMftestCmd* table, int32_t count, char** 
     if (count < 2 && s_script_running) {
         // The menu's prompt would read the console's input, which a script's
         // run does not give: the script would stop there, waiting for a person.
-        printf("%s: a menu name alone opens its prompt, which a script cannot answer; line skipped "
+        Qx_Print_Format("%s: a menu name alone opens its prompt, which a script cannot answer; line skipped "
                "(write \"%s <command>\")\r\n",
                words[0], words[0]);
         fflush(stdout);
@@ -365,7 +365,7 @@ void Qx_Mftest_PrintTable(const tQxMftestCmd* rows) {
         while (*help == ' ' || *help == '\t' || *help == '\r' || *help == '\n') {
             ++help;
         }
-        printf("%-*s\t%s\r\n", static_cast<int>(width), row->name, help);
+        Qx_Print_Format("%-*s\t%s\r\n", static_cast<int>(width), row->name, help);
     }
     fflush(stdout);
 }
@@ -400,7 +400,7 @@ eQxStatus Qx_MfgCmd_help(int32_t count, char** words) {
     (void)words;
     Qx_Print_String("\r\n");
     for (const tQxMftestCmd* row = Qx_Mftest_GetRootTable(); row->name != nullptr; ++row) {
-        printf("%s\t%s\r\n", row->name, row->help);
+        Qx_Print_Format("%s\t%s\r\n", row->name, row->help);
     }
     fflush(stdout);
     return kqx_ok;
