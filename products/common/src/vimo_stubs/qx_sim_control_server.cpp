@@ -78,8 +78,10 @@ static const tQxJsonRpcTemplate kQxSimCtlEndpoint = {
     Qx_SimControlProtocol_HandleResult, prv_ignore_error, prv_send_text, nullptr,
 };
 
-static void prv_lock() { Qx_Vos_MutexLock(&s_client_mutex, 0xFFFFFFFFu); }
-static void prv_unlock() { Qx_Vos_MutexUnlock(&s_client_mutex); }
+static void prv_lock() {
+    QX_CHECK_AT(Qx_Vos_MutexLock(&s_client_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
+}
+static void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_client_mutex) == kqx_ok, kQxSource, __LINE__); }
 
 eQxSimCtlChannelState Qx_SimControlServer_GetChannelState() {
     return static_cast<eQxSimCtlChannelState>(s_channel_state.load());

@@ -157,7 +157,7 @@ static const struct lws_protocols kProtocols[] = {
 };
 
 static void prv_lock(tQxVosMutex* m) { QX_CHECK_AT(Qx_Vos_MutexLock(m, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, 1); }
-static void prv_unlock(tQxVosMutex* m) { Qx_Vos_MutexUnlock(m); }
+static void prv_unlock(tQxVosMutex* m) { QX_CHECK_AT(Qx_Vos_MutexUnlock(m) == kqx_ok, kQxSource, __LINE__); }
 
 static char* prv_strdup(const char* text) {
     if (text == nullptr) {

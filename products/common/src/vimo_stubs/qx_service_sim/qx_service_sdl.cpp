@@ -218,7 +218,9 @@ static constexpr uint32_t kQxSdlExitGlWaitMs = 3000;
 // The process can end while other threads still draw (an application being
 // created compiles its shaders); the GL driver frees its own state when the
 // process ends, so the end takes the context first and keeps it: a thread
-// inside a GL call finishes it, and none starts another.
+// inside a GL call finishes it, and none starts another. The one lock taken
+// whose failure is not fatal: a thread still inside GL after the wait must not
+// stop the process from ending, which then goes on without the context.
 static void prv_hold_gl_at_exit() { (void)Qx_Vos_MutexLock(&s_shell.gl_mutex, kQxSdlExitGlWaitMs); }
 
 static tQxSdlFrame* prv_make_frame(int32_t width, int32_t height) {
