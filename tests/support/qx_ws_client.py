@@ -9,6 +9,9 @@ SHA-256 of its bytes), closed
   {"cmd": "send", "text": "..."}   a text message
   {"cmd": "flood", "text": "...", "count": 3000}   that many copies, back to back
   {"cmd": "sendrawtext", "hex": "ff"}   a text frame of exactly these bytes (UTF-8 or not)
+  {"cmd": "rawtextconnections", "hex": "ff", "count": 300}   that many further
+      connections to the URL, one after the other, each sending one such frame
+      and waiting for its end: a "rawclosed" event (code) for each
   {"cmd": "close"}                 close the connection
 """
 import asyncio
@@ -40,7 +43,19 @@ async def receive(ws):
     emit({"ev": "closed", "code": ws.close_code})
 
 
-async def commands(ws):
+async def connect(url, origin):
+    return await websockets.connect(url, origin=origin, max_size=2 ** 22, ping_interval=None)
+
+
+async def raw_text_connections(url, origin, data, count):
+    for _ in range(count):
+        other = await connect(url, origin)
+        await other.write_frame(True, websockets.frames.OP_TEXT, data)
+        await other.wait_closed()
+        emit({"ev": "rawclosed", "code": other.close_code})
+
+
+async def commands(ws, url, origin):
     loop = asyncio.get_running_loop()
     # Commands carry whole messages, up to the server's 512 KB and beyond.
     reader = asyncio.StreamReader(limit=2 ** 23)
@@ -58,6 +73,8 @@ async def commands(ws):
                     await ws.send(cmd["text"])
             elif cmd["cmd"] == "sendrawtext":
                 await ws.write_frame(True, websockets.frames.OP_TEXT, bytes.fromhex(cmd["hex"]))
+            elif cmd["cmd"] == "rawtextconnections":
+                await raw_text_connections(url, origin, bytes.fromhex(cmd["hex"]), cmd["count"])
             elif cmd["cmd"] == "close":
                 await ws.close()
             emit({"ev": "done", "cmd": cmd["cmd"]})
@@ -68,7 +85,7 @@ async def commands(ws):
 async def main():
     origin = sys.argv[2] if len(sys.argv) > 2 else None
     try:
-        ws = await websockets.connect(sys.argv[1], origin=origin, max_size=2 ** 22, ping_interval=None)
+        ws = await connect(sys.argv[1], origin)
     except websockets.InvalidStatusCode as e:
         emit({"ev": "refused", "status": e.status_code})
         return
@@ -76,7 +93,7 @@ async def main():
         emit({"ev": "refused", "status": 0, "what": str(e)})
         return
     emit({"ev": "open"})
-    await asyncio.gather(receive(ws), commands(ws))
+    await asyncio.gather(receive(ws), commands(ws, sys.argv[1], origin))
 
 
 asyncio.run(main())

@@ -393,7 +393,7 @@ TEST_F(RunJsSim, BackSwipePopsTheSecondViewThenEndsTheAppFromTheFirst) {
     ASSERT_FALSE(shot.empty());
     ASSERT_EQ(kGreen, QxSim_ScreenPixelAt(shot, 168, 40));
 
-    const std::string swipe = "gfx csr 5 168 300";
+    const std::string swipe = "gfx csr 0 168 300";
     Console(swipe);
     ASSERT_TRUE(WaitCount("unloading second", 1)) << sim_.output;
     EXPECT_EQ(1u, Count(sim_.output, "leaving second?"));

@@ -979,11 +979,19 @@ static void prv_discard_assembly(sQxWebSocket* ws) {
     ws->assembly_length = 0;
 }
 
-// Closing from a callback: mark it, tell the owner, let the library hang up.
+// Closing from a callback: the library sends the close frame with the status
+// and hangs up, so the record lets go of the connection before the owner hears
+// of the close. An owner that closes the record at once must not find the
+// connection still on it: freeing the record would kill it before the close
+// frame is out, and the peer would see the link just drop.
 static int prv_drop(sQxWebSocket* ws, struct lws* wsi, uint16_t status) {
     prv_discard_assembly(ws);
-    prv_post_closed(ws, QX_WS_REASON_CLOSED, 0, 0);
     lws_close_reason(wsi, static_cast<enum lws_close_status>(status), nullptr, 0);
+    lws_set_wsi_user(wsi, nullptr);
+    if (ws->wsi == wsi) {
+        ws->wsi = nullptr;
+    }
+    prv_post_closed(ws, QX_WS_REASON_CLOSED, 0, 0);
     return -1;
 }
 

@@ -122,7 +122,19 @@ bool prv_differ(FILE* a, FILE* b) {
     }
 }
 
-// Copies source over target when they differ: 1 when copied, 0 otherwise.
+// The name the copy of a changed file is written under beside its target
+// before it takes the target's place: hidden and with a "#", as an editor's
+// own files are, so no monitor takes it for a change.
+std::string prv_new_name(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const size_t at = slash == std::string::npos ? 0 : slash + 1;
+    return target.substr(0, at) + "." + target.substr(at) + "#new";
+}
+
+// Copies source over target when they differ: 1 when copied, 0 otherwise. The
+// copy is a new file renamed into the target's place, never the target opened
+// for writing: the target may be one name of a file that others share (a run
+// folder laid out as links to the build's files), and they keep their bytes.
 int32_t prv_update_file(const std::string& source, const std::string& target) {
     FILE* from = prv_open(source, "rb");
     if (from == nullptr) return 0;
@@ -132,18 +144,26 @@ int32_t prv_update_file(const std::string& source, const std::string& target) {
         return 0;
     }
     bool differ = prv_differ(from, old);
+    struct stat was = {};
+    const bool known = fstat(fileno(old), &was) == 0;
     std::fclose(old);
     int32_t copied = 0;
     if (differ) {
-        FILE* to = prv_open(target, "wb");
+        const std::string fresh = prv_new_name(target);
+        FILE* to = prv_open(fresh, "wb");
         if (to != nullptr) {
             std::rewind(from);
             unsigned char block[k_copy_block];
             size_t n;
             bool ok = true;
             while (ok && (n = std::fread(block, 1, sizeof(block), from)) > 0) ok = std::fwrite(block, 1, n, to) == n;
+            if (ok && known) ok = fchmod(fileno(to), was.st_mode & 07777) == 0;
             if (std::fclose(to) != 0) ok = false;
-            if (!ok) prv_invalid_path(errno, target.c_str());
+            if (ok) ok = std::rename(fresh.c_str(), target.c_str()) == 0;
+            if (!ok) {
+                prv_invalid_path(errno, target.c_str());
+                std::remove(fresh.c_str());
+            }
             copied = ok ? 1 : 0;
         }
     }

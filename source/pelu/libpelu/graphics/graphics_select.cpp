@@ -198,15 +198,21 @@ int32_t hit_test_polygon(PELUgraphics* graphics, int32_t count, PELUvertex* poin
         multiply_matrix(graphics->cached_mvp, graphics_modelview(graphics), graphics->projection);
         graphics->matrix_dirty = 0;
     }
+    // Every shape is drawn on the display's plane (a shape's brightness only
+    // scales its colour), so its outline is tested there: at the depth a point
+    // carries the perspective would pull it a pixel in fifty towards the
+    // centre, and touches on a full-screen view's outer pixels would miss.
     for (int32_t i = 0; i < count; ++i) {
         float wx = 0.0f, wy = 0.0f;
-        graphics_window_point(graphics, graphics->cached_mvp, points[i].x, points[i].y, points[i].z, &wx, &wy);
+        graphics_window_point(graphics, graphics->cached_mvp, points[i].x, points[i].y, 0.0f, &wx, &wy);
         points[i].x = wx;
         points[i].y = wy;
     }
-    // Even-odd rule.
-    const float px = graphics->selection_x;
-    const float py = graphics->selection_y;
+    // Even-odd rule, at the centre of the pixel touched: a touch on the
+    // display's first column or row would lie on the outline of a shape that
+    // starts there, a rounding error to either side of it.
+    const float px = graphics->selection_x + 0.5f;
+    const float py = graphics->selection_y + 0.5f;
     int32_t inside = 0;
     for (int32_t i = 0, j = count - 1; i < count; j = i++) {
         const float xi = points[i].x, yi = points[i].y, xj = points[j].x, yj = points[j].y;

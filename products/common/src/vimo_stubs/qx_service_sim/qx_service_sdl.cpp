@@ -700,6 +700,9 @@ void Qx_ServiceSdl_GlContextRelease() {
     }
     if (s_shell.gl_depth > 0 && --s_shell.gl_depth == 0 && s_shell.gl_context != nullptr) {
         SDL_GL_MakeCurrent(s_shell.window, nullptr);
+        // SDL frees a thread's own data (where it keeps the current context)
+        // only for the threads it started; the drawing threads are ours.
+        SDL_TLSCleanup();
     }
     prv_unlock(&s_shell.gl_mutex, 1353);
 }

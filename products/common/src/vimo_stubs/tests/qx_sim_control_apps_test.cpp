@@ -67,7 +67,16 @@ void OnStaged(uint32_t app_id, uint32_t file_id, const char* path, const char* f
 
 class SimControlApps : public testing::Test {
 protected:
+    // The package environment and the services on it start once per process
+    // (a second start is a fault their tables report); the installed
+    // application they hold stays for every later run of the suite
+    // (--gtest_repeat).
     static void SetUpTestSuite() {
+        static bool started = false;
+        if (started) {
+            return;
+        }
+        started = true;
         QxTestPkgEnv_Init();
         QxTestPkgEnv_StartAppmgr();
         ASSERT_EQ(kqx_ok, Qx_AppData_Init());

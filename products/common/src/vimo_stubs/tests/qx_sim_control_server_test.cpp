@@ -473,14 +473,31 @@ TEST_F(SimControlServer, BurstOfThreeThousandRequestsIsAnsweredWhole) {
     EXPECT_TRUE(client->WaitEvent("closed", 300).empty());
 }
 
+// A text message that is not UTF-8 ends the connection with a close frame of
+// status 1007, every time: the server's own teardown of the client it dropped
+// never takes the socket down before that frame is out (the peer would see
+// 1006, no close frame at all). Then the server is still there for the next.
 TEST_F(SimControlServer, TextThatIsNotUtf8ClosesTheClientWith1007) {
     auto client = Connect();
     client->Command(R"({"cmd":"sendrawtext","hex":"7b22ff227d"})");
-    // 1007 when the close frame reaches the client first; the server's own
-    // close of the dropped client may take the socket down before it (1006).
-    // Either way it is no longer parsed and answered.
-    const std::string code = QxWsRelay::Field(client->WaitEvent("closed"), "code");
-    EXPECT_TRUE(code == "1007" || code == "1006") << code;
+    EXPECT_EQ("1007", QxWsRelay::Field(client->WaitEvent("closed"), "code"));
+    constexpr int kRounds = 300;
+    auto rounds = Connect();
+    rounds->Command(std::string(R"({"cmd":"rawtextconnections","hex":"7b22ff227d","count":)") +
+                    std::to_string(kRounds) + "}");
+    int closed_1007 = 0;
+    std::string others;
+    for (int i = 0; i < kRounds; ++i) {
+        const std::string line = rounds->WaitEvent("rawclosed");
+        ASSERT_FALSE(line.empty()) << "connection " << i << " never ended";
+        const std::string code = QxWsRelay::Field(line, "code");
+        if (code == "1007") {
+            ++closed_1007;
+        } else {
+            others += " " + code;
+        }
+    }
+    EXPECT_EQ(kRounds, closed_1007) << "other close codes:" << others;
     auto next = Connect();
     Send(next.get(), R"({"jsonrpc":"2.0","id":50,"method":"apps.status"})");
     EXPECT_FALSE(WaitText(next.get(), "id", "50").empty());

@@ -2,7 +2,10 @@
 // the script, a build folder whose "build" only rewrites one resource file, and
 // a binary that prints its arguments. Each step changes something and runs
 // ./sim, which must leave a laid-out resource tree as it was only when it still
-// holds the build's own files, whether the start built or not.
+// holds the build's files, whether the start built or not. A run folder's
+// files are its own: what is written through one reaches neither the build's
+// files nor another run folder's, in the tree ./sim lays out and in the test
+// fixture's roots alike.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,6 +16,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/qx_sim_root.h"
 
 namespace fs = std::filesystem;
 
@@ -87,15 +92,17 @@ public:
         prv_write(build_ / "Resources/a/one.txt", "1\n");
         prv_write(build_ / "Resources/a/built.txt", "first\n");
         prv_write(build_ / "Resources/a/deep/two.txt", "2\n");
+        prv_write(build_ / "Resources/a/deep/face.ttf", "glyphs\n");
         prv_write(build_ / "Resources/b/c/three.txt", "3\n");
         prv_write(build_ / "Resources/b/not_listed.txt", "x\n");
     }
 
-    // ./sim --headless; false when it failed or did not run the binary.
-    bool RunSim() {
+    // ./sim --headless with run folder run (run_ unless named); false when it
+    // failed or did not run the binary.
+    bool RunSim(const fs::path& run = fs::path()) {
         int status = 0;
         said_ = prv_run("cd '" + root_.string() + "' && env -u DISPLAY -u GIT_DIR -u GIT_WORK_TREE QX_BUILD_DIR='" + build_.string() +
-                            "' QX_RUN_DIR='" + run_.string() + "' QX_JOBS=1 '" + (top_ / "sim").string() +
+                            "' QX_RUN_DIR='" + (run.empty() ? run_ : run).string() + "' QX_JOBS=1 '" + (top_ / "sim").string() +
                             "' --headless </dev/null",
                         &status);
         return status == 0 && said_.find("ran with --headless") != std::string::npos;
@@ -104,7 +111,9 @@ public:
     fs::path Laid(const std::string& rel) const { return run_ / "Contents/Resources" / rel; }
     fs::path Built(const std::string& rel) const { return build_ / "Resources" / rel; }
 
-    // Every file of the listed folders is the build's own file, and nothing else is there.
+    // Every file of the listed folders holds the build's bytes, a copy of its
+    // own but for the font faces, which are the build's own files; nothing
+    // else is there.
     void ExpectLaidAsBuilt() const {
         for (const char* folder : {"a", "b/c"}) {
             std::vector<std::string> laid;
@@ -116,7 +125,12 @@ public:
                 built.push_back(fs::relative(e.path(), Built(folder)).string());
                 if (e.is_regular_file()) {
                     const std::string rel = std::string(folder) + "/" + fs::relative(e.path(), Built(folder)).string();
-                    EXPECT_EQ(prv_inode(Laid(rel)), prv_inode(Built(rel))) << rel << " is not the build's file";
+                    EXPECT_EQ(prv_read(Laid(rel)), prv_read(Built(rel))) << rel;
+                    if (QxSim_LinkedResource(rel)) {
+                        EXPECT_EQ(prv_inode(Laid(rel)), prv_inode(Built(rel))) << rel << " is not the build's file";
+                    } else {
+                        EXPECT_NE(prv_inode(Laid(rel)), prv_inode(Built(rel))) << rel << " is the build's file";
+                    }
                 }
             }
             std::sort(laid.begin(), laid.end());
@@ -143,6 +157,8 @@ TEST_F(SimScript, LaysTheTreeOutAgainOnlyWhenItNoLongerHoldsTheBuildsFiles) {
         {"first run", nothing, true, true},
         {"nothing changed", nothing, false, false},
         {"a laid-out file removed", [](SimScript* t) { fs::remove(t->Laid("a/deep/two.txt")); }, false, true},
+        {"a laid-out file rewritten in place", [](SimScript* t) { prv_write(t->Laid("a/one.txt"), "edited\n"); },
+         false, true},
         {"a file added to the laid-out tree", [](SimScript* t) { prv_write(t->Laid("b/c/extra.txt"), "e\n"); }, false,
          true},
         {"a build file replaced", [](SimScript* t) { prv_replace(t->Built("a/one.txt"), "1 again\n"); }, false, true},
@@ -164,6 +180,42 @@ TEST_F(SimScript, LaysTheTreeOutAgainOnlyWhenItNoLongerHoldsTheBuildsFiles) {
             EXPECT_EQ(prv_inode(Laid("a")), folder_before) << "the untouched tree was laid out again";
         }
         ExpectLaidAsBuilt();
+    }
+}
+
+// A file rewritten in place through one run folder, as an editor saves it,
+// changes that folder only: the build's file and another run folder's keep
+// their bytes. The same for two roots of the test fixture, which lays out
+// what ./sim does.
+TEST_F(SimScript, AFileRewrittenThroughOneRunFolderLeavesTheBuildAndTheOthers) {
+    const fs::path other = root_ / "other";
+    ASSERT_TRUE(RunSim()) << said_;
+    ASSERT_TRUE(RunSim(other)) << said_;
+    const fs::path binary = build_ / "quorix-sim";
+    const fs::path root_a = root_ / "root_a", root_b = root_ / "root_b";
+    ASSERT_FALSE(QxSim_MakeRootIn(root_a.string(), binary.string()).empty());
+    ASSERT_FALSE(QxSim_MakeRootIn(root_b.string(), binary.string()).empty());
+    const struct {
+        const char* what;
+        fs::path written, untouched;
+    } cases[] = {
+        {"./sim's run folders", run_ / "Contents/Resources", other / "Contents/Resources"},
+        {"the fixture's roots", root_a / "Contents/Resources", root_b / "Contents/Resources"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* rel : {"a/one.txt", "a/deep/two.txt", "b/c/three.txt"}) {
+            const std::string before = prv_read(Built(rel));
+            ASSERT_EQ(prv_read(c.written / rel), before) << rel;
+            {
+                std::ofstream in_place(c.written / rel, std::ios::binary | std::ios::in | std::ios::out);
+                ASSERT_TRUE(in_place.good()) << rel;
+                in_place << "X";
+            }
+            EXPECT_NE(prv_read(c.written / rel), before) << rel << " was not written";
+            EXPECT_EQ(prv_read(Built(rel)), before) << rel << ": the build's file changed";
+            EXPECT_EQ(prv_read(c.untouched / rel), before) << rel << ": the other folder's file changed";
+        }
     }
 }
 

@@ -343,7 +343,10 @@ TEST_F(UserModules, ActivityMembersFollowTheApplicationsVersion) {
 
 TEST_F(UserModules, PrimaryGoalNamesFollowTheVersion) {
     Grant({kActivity});
-    ASSERT_EQ(kqx_ok, Qxsys_Goals_Init());
+    // The goals service starts once per process (a second start is a fault
+    // it reports); each case below sets the one goal it needs.
+    static const eQxStatus started = Qxsys_Goals_Init();
+    ASSERT_EQ(kqx_ok, started);
     struct Case {
         uint32_t goal;
         tQxJsApiVersion version;
@@ -357,9 +360,7 @@ TEST_F(UserModules, PrimaryGoalNamesFollowTheVersion) {
     };
     for (const Case& c : cases) {
         ASSERT_EQ(kqx_ok, Qxpub_Goals_Activate(c.goal));
-        if (Qxpub_Goals_GetPrimary() != c.goal) {
-            GTEST_SKIP() << "the goals service does not make goal " << c.goal << " primary";
-        }
+        ASSERT_EQ(c.goal, Qxpub_Goals_GetPrimary()) << "the goal activated is the primary one";
         Start(c.version);
         g_lines.clear();
         EXPECT_EQ(c.name, Eval("require('user-activity').primaryGoal")) << c.goal;

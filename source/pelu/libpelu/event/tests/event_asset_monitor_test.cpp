@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
@@ -154,6 +155,32 @@ TEST_F(AssetMonitor, CopiesOnlyChangedFilesTheTargetAlreadyHasAndSignalsOncePerB
         if (r.target_after != nullptr) EXPECT_EQ(Read(dst_ + "/" + r.name), r.target_after);
         else EXPECT_FALSE(fs::exists(dst_ + "/" + r.name));
     }
+}
+
+// A target that is one name of a file others share (a run folder laid out as
+// links to the build's files) takes the change as a file of its own: the
+// build's file and the other folder's name keep their bytes, the target keeps
+// its mode, and nothing of the copy is left beside it.
+TEST_F(AssetMonitor, ATargetSharedByLinksIsReplacedAndTheOthersKeepTheirBytes) {
+    const std::string built = root_ + "/build/a.view";
+    const std::string other = root_ + "/other/a.view";
+    Write(built, "built text");
+    fs::create_directories(root_ + "/other");
+    fs::create_hard_link(built, dst_ + "/a.view");
+    fs::create_hard_link(built, other);
+    fs::permissions(built, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    Write(src_ + "/a.view", "edited text");
+    PELUassetMonitor m = Monitor();
+    EXPECT_EQ(Changed(&m, src_), 1);
+    EXPECT_EQ(Reloads(), 1);
+    EXPECT_EQ(Read(dst_ + "/a.view"), "edited text");
+    EXPECT_EQ(Read(built), "built text");
+    EXPECT_EQ(Read(other), "built text");
+    EXPECT_EQ(fs::status(dst_ + "/a.view").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dst_)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"a.view"});
 }
 
 TEST_F(AssetMonitor, ALargeFileIsCopiedWholeAndSubfoldersMapToTheTargetsSubfolders) {

@@ -134,13 +134,20 @@ TEST_F(NotifCenterSim, ThreeNotificationsShowTheirTitles) {
         ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
     }
     const char* titles[] = {"Lunch", "Meeting", "Parcel"};
+    // one swipe down from the top edge, once the clock face is in front
     std::string shown;
+    for (int i = 0; i < kTries; ++i) {
+        shown = dump();
+        if (shown.find("<svg id='svg-0'") != std::string::npos || sim.exited) break;
+        QxSim_Drain(&sim, 100);
+    }
+    ASSERT_NE(std::string::npos, shown.find("<svg id='svg-0'")) << shown;
+    ASSERT_NE(std::string::npos, run("gfx csd 168 0 200").find("*dat,PASS"));
     for (int i = 0; i < kTries; ++i) {
         shown = dump();
         bool all = true;
         for (const char* t : titles) all = all && shown.find("text-buffer='" + std::string(t) + "'") != std::string::npos;
         if (all || sim.exited) break;
-        if (shown.find("<svg id='svg-0'") != std::string::npos) run("gfx csd 168 0 200");
         QxSim_Drain(&sim, 100);
     }
     for (const char* t : titles) {

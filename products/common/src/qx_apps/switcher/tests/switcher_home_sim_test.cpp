@@ -350,12 +350,12 @@ void RunJourney(bool control_server) {
               std::string::npos);
     ASSERT_NE(watch.Console("swb ancs install_notif com.test Meeting Chat Noon Bob Reply 12").find("PASS"),
               std::string::npos);
-    for (int i = 0; i < 5 && dump.find("text-buffer='Meeting'") == std::string::npos; ++i) {
-        if (TopView(watch.Dump("7-before")) == "svg-0") {
-            watch.Console("gfx csd 168 0 200");
-        }
-        dump = watch.DumpUntil("7-notifications", "text-buffer='Meeting'");
-    }
+    // One swipe, once the quick settings have slid away and the face is
+    // whole on the screen again.
+    shot = watch.ShotUntil("7-before", 168, 30, kFaceRed);
+    ASSERT_EQ(PixelAt(shot, 168, 30), kFaceRed);
+    watch.Console("gfx csd 168 0 200");
+    dump = watch.DumpUntil("7-notifications", "text-buffer='Meeting'");
     EXPECT_NE(dump.find("text-buffer='Lunch'"), std::string::npos) << dump;
     EXPECT_NE(dump.find("text-buffer='Meeting'"), std::string::npos) << dump;
     watch.Shot("7-notifications");
