@@ -334,10 +334,10 @@ void RunJourney(bool control_server) {
     for (const char* toggle : {"qs-dnd", "qs-sleepmode", "qs-aod", "qs-screenwake", "qs-brightness", "qs-volume"}) {
         EXPECT_NE(dump.find(std::string("id='") + toggle + "'"), std::string::npos) << toggle;
     }
-    // The do-not-disturb toggle's disc, in the quick settings' grey.
+    // The do-not-disturb toggle's disc, in the quick settings' grey, above its image.
     const Rgb kToggleGrey = {48, 48, 48};
-    shot = watch.ShotUntil("6-quick-settings", 84, 84, kToggleGrey);
-    EXPECT_EQ(PixelAt(shot, 84, 84), kToggleGrey);
+    shot = watch.ShotUntil("6-quick-settings", 84, 56, kToggleGrey);
+    EXPECT_EQ(PixelAt(shot, 84, 56), kToggleGrey);
     watch.Console("tact bcm");
     dump = watch.DumpUntil("6-quick-settings-closed", "<svg id='svg-0'");
     EXPECT_EQ(TopView(dump), "svg-0");
@@ -524,9 +524,21 @@ TEST(SwitcherHomeSim, ASwipeRightOnTheGridsSecondPageLeavesIt) {
     QxSim_Kill(&watch.sim_);
 }
 
+// Pixels of a box that are near white: an image's or a text's marks.
+size_t WhiteIn(const std::vector<uint8_t>& pixels, int x0, int y0, int w, int h) {
+    size_t n = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb p = PixelAt(pixels, x, y);
+            n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+    }
+    return n;
+}
+
 // A quick settings toggle shows whether its setting is on: do-not-disturb
 // turned on from its tile shows blue once the tray is back in front, and grey
-// again once it is turned off.
+// again once it is turned off; its image is drawn over the disc either way.
 TEST(SwitcherHomeSim, AQuickSettingsToggleShowsWhetherItIsOn) {
     const Rgb kToggleGrey = {48, 48, 48};
     const Rgb kToggleOn = {61, 123, 224};
@@ -537,24 +549,27 @@ TEST(SwitcherHomeSim, AQuickSettingsToggleShowsWhetherItIsOn) {
     std::vector<uint8_t> shot = watch.ShotUntil("toggle-clock", 168, 168, kFaceRed);
     ASSERT_EQ(PixelAt(shot, 168, 168), kFaceRed);
 
+    // The disc's colour is read above the image in its middle.
     watch.Console("gfx sr m");
-    shot = watch.ShotUntil("toggle-off", 84, 84, kToggleGrey);
-    ASSERT_EQ(PixelAt(shot, 84, 84), kToggleGrey);
+    shot = watch.ShotUntil("toggle-off", 84, 56, kToggleGrey);
+    ASSERT_EQ(PixelAt(shot, 84, 56), kToggleGrey);
+    EXPECT_GT(WhiteIn(shot, 64, 64, 40, 40), 100u) << "the do-not-disturb image, off";
 
     // The first use explains the setting; the back key puts the explanation away.
     watch.Tap(84, 84);
     ASSERT_TRUE(watch.DumpUntil("toggle-first-use", "quick-settings-first-time-view")
                     .find("quick-settings-first-time-view") != std::string::npos);
     watch.Console("tact bcm");
-    shot = watch.ShotUntil("toggle-on", 84, 84, kToggleOn);
-    EXPECT_EQ(PixelAt(shot, 84, 84), kToggleOn);
-    EXPECT_EQ(PixelAt(shot, 168, 84), kToggleGrey) << "sleep mode stays off";
+    shot = watch.ShotUntil("toggle-on", 84, 56, kToggleOn);
+    EXPECT_EQ(PixelAt(shot, 84, 56), kToggleOn);
+    EXPECT_GT(WhiteIn(shot, 64, 64, 40, 40), 100u) << "the do-not-disturb image, on";
+    EXPECT_EQ(PixelAt(shot, 168, 56), kToggleGrey) << "sleep mode stays off";
     EXPECT_NE(watch.Console("settings get dnd_enabled").find("@4:1 "), std::string::npos);
 
     // The second use confirms for a second and leaves the toggle off.
     watch.Tap(84, 84);
-    shot = watch.ShotUntil("toggle-off-again", 84, 84, kToggleGrey);
-    EXPECT_EQ(PixelAt(shot, 84, 84), kToggleGrey);
+    shot = watch.ShotUntil("toggle-off-again", 84, 56, kToggleGrey);
+    EXPECT_EQ(PixelAt(shot, 84, 56), kToggleGrey);
     EXPECT_NE(watch.Console("settings get dnd_enabled").find("@4:0 "), std::string::npos);
     EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
     QxSim_Kill(&watch.sim_);
