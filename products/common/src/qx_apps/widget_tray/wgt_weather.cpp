@@ -286,6 +286,8 @@ int32_t prv_update_tiles(PELUview* view, uint32_t, uint32_t, uint8_t) {
         const PELUelementHandle tile = prv_below(view, weather, rows[i].id);
         if (tile == 0) continue;
         (void)peluSetWidgetState(view, tile, rows[i].shown ? kWgtStateEnable : kWgtStateDisable, 0);
+        // A tile that is no widget takes no state: its display says whether it is drawn.
+        (void)Wgt_SetDisplay(view, tile, rows[i].shown);
         if (!rows[i].shown) continue;
         char text[64];
         switch (i) {
