@@ -19,8 +19,8 @@ namespace {
 constexpr int kStartTimeoutMs = 60000;
 constexpr int kCommandTimeoutMs = 30000;
 constexpr int kTries = 300;
-// four lines of 14 to 22 pixel text in each of two tiles
-constexpr int kTwoTilesRows = 90;
+// five lines of 14 to 20 pixel text in each of two tiles (one tile has about 44)
+constexpr int kTwoTilesRows = 80;
 // the grey of a notification tile
 constexpr std::array<uint8_t, 3> kTileGrey = {0x30, 0x30, 0x30};
 // the queue's row of NotifSingle, displayed
@@ -326,16 +326,23 @@ TEST_F(NotifCenterSim, DragOverTilesScrollsWithoutOpening) {
     std::vector<uint8_t> centre;
     showBrowseCentre(&centre);
     // the two tiles are 4 pixels taller than the screen below "Clear all":
-    // dragged up as far as it goes, the button's card starts at row 14, not 18
-    ASSERT_NE(QxSim_ScreenPixelAt(centre, 90, 16), QxSim_ScreenPixelAt(centre, 90, 30));
-    ASSERT_NE(std::string::npos, run("gfx csu 168 300 100").find("*dat,PASS"));
-    const std::string path = sim.root + "/dragged_centre";
-    const std::vector<uint8_t> dragged = QxSim_TakeScreenUntil(
-        &sim, path,
-        [](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 90, 16) == QxSim_ScreenPixelAt(p, 90, 30); },
-        kTries, kCommandTimeoutMs);
-    EXPECT_EQ(QxSim_ScreenPixelAt(dragged, 90, 16), QxSim_ScreenPixelAt(dragged, 90, 30))
-        << "the list did not scroll; see " << path << ".png";
+    // dragged down as far as it goes, the button's card starts at row 18;
+    // dragged up as far as it goes, at row 14
+    struct Drag {
+        const char* line;
+        bool at_top;
+    };
+    for (const Drag& d : {Drag{"gfx csd 168 100 300", true}, Drag{"gfx csu 168 300 100", false}}) {
+        ASSERT_NE(std::string::npos, run(d.line).find("*dat,PASS")) << d.line;
+        const std::string path = sim.root + "/dragged_centre";
+        const auto at_top = [](const std::vector<uint8_t>& p) {
+            return QxSim_ScreenPixelAt(p, 90, 16) != QxSim_ScreenPixelAt(p, 90, 30);
+        };
+        const std::vector<uint8_t> dragged = QxSim_TakeScreenUntil(
+            &sim, path, [&](const std::vector<uint8_t>& p) { return at_top(p) == d.at_top; }, kTries,
+            kCommandTimeoutMs);
+        EXPECT_EQ(at_top(dragged), d.at_top) << d.line << ": the list did not scroll; see " << path << ".png";
+    }
     const std::string queue = run("popup queue");
     EXPECT_FALSE(std::regex_search(queue, kSingleDisplayed)) << queue;
     EXPECT_NE(std::string::npos, queue.find(",Notif-Center,1,")) << queue;
