@@ -3,6 +3,7 @@
 // edge; their titles are in the view and drawn on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <regex>
@@ -39,6 +40,35 @@ int TextRows(const std::vector<uint8_t>& p) {
         rows += n > 3 ? 1 : 0;
     }
     return rows;
+}
+
+// The titles of the tiles the list shows (its pools keep the others hidden),
+// in list order.
+std::vector<std::string> ListedTitles(const std::string& xml) {
+    std::vector<std::string> titles;
+    for (size_t at = xml.find("<svg id='notif-tile-"); at != std::string::npos;
+         at = xml.find("<svg id='notif-tile-", at + 1)) {
+        const size_t end = xml.find('>', at);
+        if (xml.substr(at, end - at).find("display='none'") != std::string::npos) continue;
+        const size_t title = xml.find("<text id='title'", at);
+        const size_t open = title == std::string::npos ? title : xml.find("text-buffer='", title);
+        const size_t close = open == std::string::npos ? open : xml.find('\'', open + 13);
+        if (close != std::string::npos) titles.push_back(xml.substr(open + 13, close - open - 13));
+    }
+    return titles;
+}
+
+// Bright pixels (text) within 12 pixels of the screen's left or right edge,
+// where a line that does not wrap runs off the screen.
+int LitAtTheSides(const std::vector<uint8_t>& p) {
+    int n = 0;
+    for (int y = 0; y < 336; ++y) {
+        for (int x = 0; x < 336; ++x) {
+            const auto c = QxSim_ScreenPixelAt(p, x, y);
+            n += (x < 12 || x >= 324) && c[0] > 160 && c[1] > 160 && c[2] > 160 ? 1 : 0;
+        }
+    }
+    return n;
 }
 
 // A simulator of its own for each test, at its first prompt.
@@ -116,6 +146,22 @@ class NotifCenterSim : public ::testing::Test {
             &sim, path, [](const std::vector<uint8_t>& p) { return TextRows(p) > kTwoTilesRows; }, kTries,
             kCommandTimeoutMs);
         ASSERT_GT(TextRows(*shot), kTwoTilesRows) << "see " << path << ".png";
+    }
+
+    std::string dump() {
+        return QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "xml -sys", kCommandTimeoutMs));
+    }
+
+    // Dumps the view until done(xml) holds; the last dump.
+    template <typename Done>
+    std::string dumpUntil(Done done) {
+        std::string shown;
+        for (int i = 0; i < kTries && !sim.exited; ++i) {
+            shown = dump();
+            if (done(shown)) break;
+            QxSim_Drain(&sim, 100);
+        }
+        return shown;
     }
 
     QxSimProcess sim;
@@ -346,4 +392,153 @@ TEST_F(NotifCenterSim, DragOverTilesScrollsWithoutOpening) {
     const std::string queue = run("popup queue");
     EXPECT_FALSE(std::regex_search(queue, kSingleDisplayed)) << queue;
     EXPECT_NE(std::string::npos, queue.find(",Notif-Center,1,")) << queue;
+}
+
+// A tile flung to the left goes from the list and the centre stays up with
+// the other; a slow drag that is let go halfway slides the tile back home and
+// removes nothing. Both start on the older tile, which the screen's middle row
+// crosses.
+TEST_F(NotifCenterSim, FlungTileGoesAndOneLetGoSlidesBack) {
+    std::vector<uint8_t> centre;
+    showBrowseCentre(&centre);
+    const std::vector<std::string> both = {"Alice", "Bob"};
+    ASSERT_EQ(ListedTitles(dump()), both);
+
+    // 120 pixels in a second and a half, let go where it stopped
+    ASSERT_NE(std::string::npos, run("gfx shc 1500 0 300 180 30 40").find("*dat,PASS"));
+    // the older tile back home (at x 0) after the drag showed its red indicator
+    auto home_after_drag = [](const std::string& xml) {
+        const size_t title = xml.find("text-buffer='Alice'");
+        const size_t tile = title == std::string::npos ? title : xml.rfind("<svg id='notif-tile-", title);
+        const size_t common = tile == std::string::npos ? tile : xml.find("<svg id='common'", tile);
+        if (common == std::string::npos) return false;
+        return xml.substr(tile, common - tile).find("display='inline'") != std::string::npos &&
+               xml.substr(common, xml.find('>', common) - common).find("x='0'") != std::string::npos;
+    };
+    std::string shown = dumpUntil(home_after_drag);
+    ASSERT_TRUE(home_after_drag(shown)) << shown;
+    const std::string path = sim.root + "/slid_back";
+    const std::vector<uint8_t> back = QxSim_TakeScreenUntil(
+        &sim, path, [](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 20, 160) == kTileGrey; }, kTries,
+        kCommandTimeoutMs);
+    EXPECT_EQ(QxSim_ScreenPixelAt(back, 20, 160), kTileGrey) << "the tile did not come home; see " << path << ".png";
+    EXPECT_EQ(ListedTitles(dump()), both) << "a drag that slid back removed a tile";
+    EXPECT_FALSE(std::regex_search(run("popup queue"), kSingleDisplayed)) << "the drag opened the notification";
+
+    ASSERT_NE(std::string::npos, run("gfx csl 300 168 60").find("*dat,PASS"));
+    const std::vector<std::string> newer = {"Bob"};
+    shown = dumpUntil([&](const std::string& xml) { return ListedTitles(xml) == newer; });
+    EXPECT_EQ(ListedTitles(shown), newer) << "the flung tile is still listed";
+    const std::string queue = run("popup queue");
+    EXPECT_NE(std::string::npos, queue.find(",Notif-Center,1,")) << queue;
+    EXPECT_FALSE(std::regex_search(queue, kSingleDisplayed)) << "the fling opened the notification\n" << queue;
+}
+
+// "Clear all" takes a tap while a second notification comes in: the list has
+// grown past the screen and moved to the newest, so the button's tile is cut
+// by the top edge, and the tap clears rather than first scrolling it back.
+TEST_F(NotifCenterSim, ClearAllTakesATapWhileANotificationArrives) {
+    std::string shown;
+    showIncomingCentre(&shown);
+    ASSERT_NE(std::string::npos, run("swb ancs install_notif com.test Train Chat Late Bob Reply 12").find("*dat,PASS"));
+    shown = dumpUntil([](const std::string& xml) {
+        const std::vector<std::string> t = ListedTitles(xml);
+        return std::find(t.begin(), t.end(), "Bob") != t.end();
+    });
+    ASSERT_EQ(ListedTitles(shown), (std::vector<std::string>{"Alice", "Bob"})) << shown;
+    // the list moved to the newest: the button's card starts above row 16,
+    // cut by the screen's top edge, where a tap still lands on it
+    const std::string path = sim.root + "/arriving";
+    const std::vector<uint8_t> arriving = QxSim_TakeScreenUntil(
+        &sim, path,
+        [](const std::vector<uint8_t>& p) {
+            return QxSim_ScreenPixelAt(p, 90, 16) == kTileGrey && QxSim_ScreenPixelAt(p, 90, 30) == kTileGrey;
+        },
+        kTries, kCommandTimeoutMs);
+    ASSERT_EQ(QxSim_ScreenPixelAt(arriving, 90, 16), kTileGrey) << "see " << path << ".png";
+    ASSERT_NE(std::string::npos, run("gfx txy 168 50").find("*dat,PASS"));
+    std::string stored;
+    std::string queue;
+    for (int i = 0; i < kTries; ++i) {
+        stored = run("swb notif show");
+        queue = run("popup queue");
+        if ((stored.find("notif_title|*dat,") == std::string::npos &&
+             queue.find("Notif-Center") == std::string::npos) ||
+            sim.exited) {
+            break;
+        }
+        QxSim_Drain(&sim, 100);
+    }
+    EXPECT_EQ(std::string::npos, stored.find("notif_title|*dat,")) << "the tap on \"Clear all\" left\n" << stored;
+    EXPECT_EQ(std::string::npos, queue.find("Notif-Center")) << queue;
+}
+
+// A tile shows its application's icon (drawn in the icon's colour), stands
+// apart from the next by a darker line, keeps a subtitle that fits whole and
+// wraps a long message over its lines within the screen's sides; opened,
+// the whole message wraps within them too.
+TEST_F(NotifCenterSim, TilesShowIconsSeparatorsAndWrappedTexts) {
+    const std::string message = "Soup is on the menu today and there will be bread and cheese too";
+    for (const std::string line :
+         {std::string("settings sleep_s 0"), std::string("settings sleep 0"), std::string("settings aod_oh 0"),
+          std::string("settings dnd 1"),
+          "swb ancs install_notif com.test \"Lunch today\" Chat \"" + message + "\" Alice Reply 11 150",
+          std::string("swb ancs install_notif com.test Meeting Chat Noon Bob Reply 12 131"),
+          std::string("settings dnd 0"), std::string("gfx wu"), std::string("popup show 3")}) {
+        ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
+    }
+    std::string shown = dumpUntil([](const std::string& xml) { return ListedTitles(xml).size() == 2; });
+    ASSERT_EQ(ListedTitles(shown), (std::vector<std::string>{"Alice", "Bob"})) << shown;
+    EXPECT_NE(std::string::npos, shown.find("href='./Resources/shared/notification_app_icons/icon_0150.png'"));
+    EXPECT_NE(std::string::npos, shown.find("href='./Resources/shared/notification_app_icons/icon_0131.png'"));
+    EXPECT_NE(std::string::npos, shown.find("text-buffer='Lunch today'")) << "the subtitle was cut";
+    // the message is longer than a line of the tile; it is cut at the tile's
+    // two lines with an ellipsis, after more than one line's worth
+    const size_t content = shown.find("<textArea id='notif-content'");
+    ASSERT_NE(std::string::npos, content) << shown;
+    EXPECT_NE(std::string::npos, shown.find("text-buffer='Soup is on the menu today and there will be b", content));
+
+    // on the screen: the blue icon of 150 and the lime one of 131, the
+    // separator's dark line across the screen between the two grey cards, and
+    // no text at the screen's sides
+    const std::string path = sim.root + "/tiles";
+    auto count = [](const std::vector<uint8_t>& p, std::array<uint8_t, 3> want) {
+        int n = 0;
+        for (int y = 0; y < 336; ++y) {
+            for (int x = 30; x < 76; ++x) {
+                const auto c = QxSim_ScreenPixelAt(p, x, y);
+                n += std::abs(c[0] - want[0]) < 8 && std::abs(c[1] - want[1]) < 8 && std::abs(c[2] - want[2]) < 8;
+            }
+        }
+        return n;
+    };
+    const std::array<uint8_t, 3> blue = {0x1D, 0xA1, 0xF2};
+    const std::array<uint8_t, 3> lime = {0x72, 0xB3, 0x14};
+    const std::vector<uint8_t> tiles = QxSim_TakeScreenUntil(
+        &sim, path, [&](const std::vector<uint8_t>& p) { return count(p, blue) > 200 && count(p, lime) > 200; },
+        kTries, kCommandTimeoutMs);
+    EXPECT_GT(count(tiles, blue), 200) << "no icon of 150; see " << path << ".png";
+    EXPECT_GT(count(tiles, lime), 200) << "no icon of 131; see " << path << ".png";
+    int separators = 0;
+    for (int y = 1; y + 4 < 336; ++y) {
+        bool line = true;
+        for (int x = 40; x < 296 && line; ++x) line = QxSim_ScreenPixelAt(tiles, x, y)[0] == 0x10;
+        separators += line && QxSim_ScreenPixelAt(tiles, 168, y - 1) == kTileGrey &&
+                      QxSim_ScreenPixelAt(tiles, 168, y + 4) == kTileGrey;
+    }
+    EXPECT_EQ(separators, 1) << "see " << path << ".png";
+    EXPECT_EQ(LitAtTheSides(tiles), 0) << "see " << path << ".png";
+
+    // opened: the message whole, on lines within the screen's sides
+    ASSERT_NE(std::string::npos, run("gfx txy 100 160").find("*dat,PASS"));
+    shown = dumpUntil([](const std::string& xml) { return xml.find("<svg id='notif-single-view'") != std::string::npos; });
+    const size_t single = shown.find("<svg id='notif-single-view'");
+    ASSERT_NE(std::string::npos, single) << shown;
+    EXPECT_NE(std::string::npos, shown.find("text-buffer='" + message + "'", single)) << shown.substr(single);
+    const std::string opened_path = sim.root + "/opened";
+    const std::vector<uint8_t> opened = QxSim_TakeScreenUntil(
+        &sim, opened_path, [](const std::vector<uint8_t>& p) { return TextRows(p) > 100; }, kTries,
+        kCommandTimeoutMs);
+    EXPECT_GT(TextRows(opened), 100) << "see " << opened_path << ".png";
+    EXPECT_EQ(LitAtTheSides(opened), 0) << "see " << opened_path << ".png";
 }
