@@ -4,20 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <csignal>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "tests/support/qx_sim_runner.h"
+#include "products/common/src/qx_apps/popups/tests/qx_popups_sim_fixture.h"
 #include "tests/support/qx_sim_screen.h"
 
 namespace {
-
-// Upper bounds only: a loaded machine makes the run slower, never different.
-constexpr int kStartTimeoutMs = 60000;
-constexpr int kCommandTimeoutMs = 30000;
-constexpr int kTries = 300;
 
 using Rgb = std::array<uint8_t, 3>;
 
@@ -41,44 +34,15 @@ int RingsAbove(const std::vector<uint8_t>& p, const Rgb& colour) {
     return bands;
 }
 
-// A simulator of its own for each test, at its first prompt, awake, with no
-// schedule of the host's hour to dim it.
-class PowerAndMusicSim : public ::testing::Test {
+// Awake, with no schedule of the host's hour to dim the screen.
+class PowerAndMusicSim : public QxPopupsSim {
   protected:
     void SetUp() override {
-        signal(SIGPIPE, SIG_IGN);
-        ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
-        ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
-        QxSim_WaitForQuiet(&sim, 500, kStartTimeoutMs);
+        QxPopupsSim::SetUp();
         for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "gfx wu"}) {
             ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
         }
     }
-    void TearDown() override { QxSim_Kill(&sim); }
-
-    std::string run(const std::string& line) {
-        return QxSim_WithoutLogRecords(QxSim_RunConsoleLine(&sim, line, kCommandTimeoutMs));
-    }
-
-    // Waits until the popup queue's row of the named popup says displayed
-    // (or, with shown false, until the popup is gone); the last queue.
-    std::string waitQueue(const std::string& name, bool shown) {
-        // the row: index, name, view loaded, priority, displayed
-        const std::regex displayed("," + name + ",1,[0-9]+,1,");
-        std::string queue;
-        for (int i = 0; i < kTries && !sim.exited; ++i) {
-            queue = run("popup queue");
-            if (shown ? std::regex_search(queue, displayed) : queue.find("," + name + ",") == std::string::npos) break;
-            QxSim_Drain(&sim, 100);
-        }
-        return queue;
-    }
-
-    std::string dump() {
-        return QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "xml -sys", kCommandTimeoutMs));
-    }
-
-    QxSimProcess sim;
 };
 
 // Plugging the charger in at each level shows the rings of that level: one
@@ -101,15 +65,17 @@ TEST_F(PowerAndMusicSim, BatteryPopupDrawsTheRingsOfItsLevel) {
         ASSERT_NE(std::string::npos, run("charger set_bat_soc " + level).find("*dat,PASS"));
         ASSERT_NE(std::string::npos, run("charger set_charger_state 2").find("*dat,PASS"));
         const std::string queue = waitQueue("Battery", true);
-        ASSERT_TRUE(std::regex_search(queue, std::regex(",Battery,1,[0-9]+,1,"))) << queue;
+        ASSERT_TRUE(Displayed(queue, "Battery")) << queue;
         EXPECT_NE(std::string::npos, dump().find("text-buffer='" + level + "%'"));
         const std::string path = sim.root + "/battery_" + level;
         const std::vector<uint8_t> shot = QxSim_TakeScreenUntil(
-            &sim, path, [&](const std::vector<uint8_t>& p) { return RingsAbove(p, c.colour) == c.rings; }, kTries,
-            kCommandTimeoutMs);
+            &sim, path, [&](const std::vector<uint8_t>& p) { return RingsAbove(p, c.colour) == c.rings; }, kSimPolls,
+            kSimCommandMs);
         EXPECT_EQ(RingsAbove(shot, c.colour), c.rings) << "see " << path << ".png";
         for (const Rgb& other : {red, amber, green}) {
-            if (other != c.colour) EXPECT_EQ(RingsAbove(shot, other), 0) << "see " << path << ".png";
+            if (other != c.colour) {
+                EXPECT_EQ(RingsAbove(shot, other), 0) << "see " << path << ".png";
+            }
         }
     }
 }
@@ -120,13 +86,9 @@ TEST_F(PowerAndMusicSim, HotBatteryWhileChargingShowsTheHotScreen) {
     ASSERT_NE(std::string::npos, run("charger set_temperature_fault hot").find("*dat,PASS"));
     ASSERT_NE(std::string::npos, run("charger set_charger_state 2").find("*dat,PASS"));
     const std::string queue = waitQueue("Battery temperature", true);
-    ASSERT_TRUE(std::regex_search(queue, std::regex(",Battery temperature,1,[0-9]+,1,"))) << queue;
-    std::string shown;
-    for (int i = 0; i < kTries && !sim.exited; ++i) {
-        shown = dump();
-        if (shown.find("text-buffer='Battery too hot'") != std::string::npos) break;
-        QxSim_Drain(&sim, 100);
-    }
+    ASSERT_TRUE(Displayed(queue, "Battery temperature")) << queue;
+    const std::string shown = dumpUntil(
+        [](const std::string& xml) { return xml.find("text-buffer='Battery too hot'") != std::string::npos; });
     EXPECT_NE(std::string::npos, shown.find("text-buffer='Battery too hot'")) << shown;
     EXPECT_EQ(std::string::npos, shown.find("<svg id='battery'")) << "the charging screen is up";
 }
@@ -137,11 +99,11 @@ TEST_F(PowerAndMusicSim, HotBatteryWhileChargingShowsTheHotScreen) {
 TEST_F(PowerAndMusicSim, MusicMainScreenDrawsItsControls) {
     ASSERT_NE(std::string::npos, run("popup show 31").find("*dat,PASS"));
     const std::string queue = waitQueue("Music", true);
-    ASSERT_TRUE(std::regex_search(queue, std::regex(",Music,1,[0-9]+,1,"))) << queue;
+    ASSERT_TRUE(Displayed(queue, "Music")) << queue;
     const std::string splash = sim.root + "/music_splash";
     const std::vector<uint8_t> first = QxSim_TakeScreenUntil(
         &sim, splash, [](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 168, 260) == Rgb{255, 255, 255}; },
-        kTries, kCommandTimeoutMs);
+        kSimPolls, kSimCommandMs);
     ASSERT_EQ(QxSim_ScreenPixelAt(first, 168, 260), (Rgb{255, 255, 255})) << "no \"Got it\"; see " << splash << ".png";
     ASSERT_NE(std::string::npos, run("gfx txy 168 278").find("*dat,PASS"));
 
@@ -163,7 +125,7 @@ TEST_F(PowerAndMusicSim, MusicMainScreenDrawsItsControls) {
         return true;
     };
     const std::string path = sim.root + "/music_main";
-    const std::vector<uint8_t> shot = QxSim_TakeScreenUntil(&sim, path, drawn, kTries, kCommandTimeoutMs);
+    const std::vector<uint8_t> shot = QxSim_TakeScreenUntil(&sim, path, drawn, kSimPolls, kSimCommandMs);
     ASSERT_TRUE(drawn(shot)) << "see " << path << ".png";
     int mirrored = 0;
     int marks = 0;
