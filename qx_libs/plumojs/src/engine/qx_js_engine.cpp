@@ -280,14 +280,63 @@ tQxJsValue prv_take_exception() {
 
 size_t prv_malloc_size_of(const void* block) { return block != nullptr ? malloc_usable_size(const_cast<void*>(block)) : 0; }
 
-// Everything the context's runtime holds in the C heap, block by block. Only
-// outside a collection: it walks the heap.
+// A typed array made without a buffer of its own keeps its elements beside
+// the object (inline in it up to this size, else in the C heap), where the
+// engine's own measurement does not look; one with a buffer is measured
+// through that buffer.
+constexpr size_t kTypedArrayInlineBytes = 96;
+constexpr uint32_t kTypedArrayBufferSlot = 0;
+
+// Called for every object the measurement walks: a typed array's own
+// elements are reported as the object's private storage.
+class tTypedArrayVisitor : public JS::ObjectPrivateVisitor {
+ public:
+    tTypedArrayVisitor() : JS::ObjectPrivateVisitor(prv_own_storage) {}
+    size_t sizeOfIncludingThis(nsISupports* object) override {
+        return JS_GetArrayBufferViewByteLength(reinterpret_cast<JSObject*>(object));
+    }
+
+ private:
+    static bool prv_own_storage(JSObject* obj, nsISupports** object) {
+        if (js::IsProxy(obj) || !JS_IsTypedArrayObject(obj) ||
+            JS::GetReservedSlot(obj, kTypedArrayBufferSlot).isObject() ||
+            JS_GetArrayBufferViewByteLength(obj) <= kTypedArrayInlineBytes) {
+            return false;
+        }
+        *object = reinterpret_cast<nsISupports*>(obj);
+        return true;
+    }
+};
+
+class tHeapStats : public JS::RuntimeStats {
+ public:
+    tHeapStats() : JS::RuntimeStats(prv_malloc_size_of) {}
+    void initExtraRealmStats(JS::Realm*, JS::RealmStats*, const JS::AutoRequireNoGC&) override {}
+    void initExtraZoneStats(JS::Zone*, JS::ZoneStats*, const JS::AutoRequireNoGC&) override {}
+};
+
+// What the context's runtime holds in the C heap for the scripts, block by
+// block: their objects' storage, strings, buffers and compiled code, not the
+// compiler's own code and caches (the bytes of a faster engine, which the
+// scripts neither see nor choose). Only outside a collection: it walks the
+// heap.
 uint64_t prv_malloc_bytes(JSContext* cx) {
-    JS::ServoSizes sizes;
-    if (!JS::AddServoSizeOf(cx, prv_malloc_size_of, nullptr, &sizes)) {
+    tHeapStats stats;
+    tTypedArrayVisitor typed_arrays;
+    if (!JS::CollectRuntimeStats(cx, &stats, &typed_arrays, false)) {
         return 0;
     }
-    return sizes.mallocHeap;
+    // The zones' and realms' own, and the young generation's buffers (what
+    // the scripts made lately); the runtime's scratch space and tables grow
+    // and shrink with the engine's work, not with what the scripts hold.
+    JS::ServoSizes sizes;
+    sizes.mallocHeap = stats.runtime.gc.nurseryMallocedBuffers;
+    stats.zTotals.addToServoSizes(&sizes);
+    stats.realmTotals.addToServoSizes(&sizes);
+    const JS::RealmStats& r = stats.realmTotals;
+    const uint64_t jit = r.baselineData + r.baselineStubsFallback + r.ionData + r.jitScripts + r.jitRealm +
+                         stats.zTotals.jitZone + stats.zTotals.baselineStubsOptimized;
+    return sizes.mallocHeap > jit ? sizes.mallocHeap - jit : 0;
 }
 
 uint64_t prv_gc_used(tEngine* e) {
@@ -322,7 +371,12 @@ bool prv_check_budget(tEngine* e) {
     if (used > e->peak) {
         e->peak = used;
     }
-    return used > e->budget;
+    if (used > e->budget) {
+        // Whoever measured, the scripts are out: the outermost call reports it.
+        e->out_of_memory = true;
+        return true;
+    }
+    return false;
 }
 
 // The engine collects when its C heap grows past a threshold near what survived
@@ -357,9 +411,15 @@ void prv_after_entry() {
     if (e == nullptr) {
         return;
     }
-    if (e->depth == 0 && prv_check_budget(e)) {
-        // Native code (a file read, a sensor batch) took the scripts over.
-        e->out_of_memory = true;
+    if (e->depth == 0) {
+        // A large allocation asks for a collection, which the engine runs at
+        // the script's next check; a script that returns first (a timer's
+        // callback that takes buffers and keeps them) leaves it asked for:
+        // run it now, so that its measurement follows.
+        JS_MaybeGC(e->cx);
+        // Native code (a file read, a sensor batch) may have taken the
+        // scripts over as well.
+        prv_check_budget(e);
     }
     uint64_t bytes = JS_GetGCParameter(e->cx, JSGC_BYTES);
     uint64_t used = bytes > e->baseline ? bytes - e->baseline : 0;
@@ -390,10 +450,9 @@ bool prv_on_interrupt(JSContext* cx) {
     if (e == nullptr) {
         return true;
     }
-    if (prv_check_budget(e)) {
+    if (prv_check_budget(e) || e->out_of_memory) {
         // The allocation that crossed the budget fails as running out does.
         JS_ReportOutOfMemory(cx);
-        e->out_of_memory = true;
         return false;
     }
     if (e->stopped.load()) {
@@ -502,7 +561,14 @@ bool prv_invoke(JSContext* cx, tQxJsNativeHandler handler, JSObject* callee, JS:
     }
     Qx_JsEngine_Release(fn);
     bool ok = true;
-    if (prv_valid(r) && prv_slot(e, r).error) {
+    if (e->out_of_memory) {
+        // The native code found the scripts over their budget (or refused
+        // them room): the script ends here, uncatchably, as at any allocation
+        // past the budget.
+        JS_ClearPendingException(cx);
+        JS_ReportOutOfMemory(cx);
+        ok = false;
+    } else if (prv_valid(r) && prv_slot(e, r).error) {
         JS::RootedValue exc(cx, prv_get(r));
         JS_SetPendingException(cx, exc);
         ok = false;
@@ -1698,6 +1764,21 @@ void Qx_JsEngine_GetHeapStats(tQxJsHeapStats* stats) {
     }
     stats->peak = e->peak;
     stats->limit = JS_GetGCParameter(e->cx, JSGC_MAX_BYTES);
+}
+
+bool Qx_JsEngine_HasRoomFor(uint64_t bytes) {
+    tEngine* e = t_engine;
+    if (e == nullptr) {
+        return true;
+    }
+    if (!e->out_of_memory && bytes <= e->budget) {
+        e->measure_due = true;
+        prv_check_budget(e);
+    }
+    if (!e->out_of_memory && prv_used(e) + bytes > e->budget) {
+        e->out_of_memory = true;
+    }
+    return !e->out_of_memory;
 }
 
 void Qx_JsEngine_CollectGarbage() {
