@@ -451,8 +451,9 @@ bool prv_on_interrupt(JSContext* cx) {
         return true;
     }
     if (prv_check_budget(e) || e->out_of_memory) {
-        // The allocation that crossed the budget fails as running out does.
-        JS_ReportOutOfMemory(cx);
+        // The allocation that crossed the budget fails as running out does,
+        // and no catch block of the script runs after it.
+        JS_ClearPendingException(cx);
         return false;
     }
     if (e->stopped.load()) {
@@ -563,10 +564,9 @@ bool prv_invoke(JSContext* cx, tQxJsNativeHandler handler, JSObject* callee, JS:
     bool ok = true;
     if (e->out_of_memory) {
         // The native code found the scripts over their budget (or refused
-        // them room): the script ends here, uncatchably, as at any allocation
-        // past the budget.
+        // them room): the script ends here, uncatchably (no exception), as at
+        // any allocation past the budget.
         JS_ClearPendingException(cx);
-        JS_ReportOutOfMemory(cx);
         ok = false;
     } else if (prv_valid(r) && prv_slot(e, r).error) {
         JS::RootedValue exc(cx, prv_get(r));
