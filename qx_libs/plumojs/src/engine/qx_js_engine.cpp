@@ -21,6 +21,7 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
 #include <js/Date.h>
+#include <js/Debug.h>
 #include <js/Exception.h>
 #include <js/GCAPI.h>
 #include <js/Initialization.h>
@@ -2061,6 +2062,7 @@ struct tGraphWalk {
     const JS::AutoRequireNoGC* nogc;
     const tQxJsHeapSink* sink;
     JS::ubi::Node root;
+    const std::unordered_map<JSObject*, uint32_t>* columns;  // script functions' first columns, 1-based
     std::unordered_map<uint64_t, uint32_t> ids;       // items written, with their ids
     std::unordered_map<std::string, uint32_t> texts;  // names and resource names written as strings
     uint32_t next_id = 1;
@@ -2156,15 +2158,20 @@ struct tGraphWalk {
                     prv_string_text(cx, *nogc, name, &cut, 0);
                     n.repr = text;
                 }
-                // Script code makes it a closure, with its code's place.
+                // Script code makes it a closure, with its code's place; a
+                // bound function is a closure whose code is the engine's own.
+                const bool bound = JS_GetBoundFunctionTarget(JS_GetObjectFunction(object)) != nullptr;
+                if (bound) n.type = kqx_js_heap_node_closure;
                 js::UniquePtr<JS::ubi::EdgeRange> range = item.edges(cx, false);
-                for (; range && !range->empty(); range->popFront()) {
+                for (; !bound && range && !range->empty(); range->popFront()) {
                     const JS::ubi::Node& code = range->front().referent;
                     if (prv_is(code.typeName(), u"js::BaseScript")) {
                         n.type = kqx_js_heap_node_closure;
                         const char* file = code.scriptFilename();
                         if (file != nullptr) {
                             n.line = JS_GetScriptBaseLineNumber(cx, reinterpret_cast<JSScript*>(code.as<js::BaseScript>()));
+                            auto column = columns->find(object);
+                            n.column = column != columns->end() ? column->second : 0;
                             n.source_id = TextId(file);
                         }
                         break;
@@ -2193,9 +2200,74 @@ struct tGraphWalk {
             uint32_t to = Id(JS::ubi::Node(proto));
             Edge(id, to, kqx_js_heap_edge_prototype, 0);
         }
+        if (item.is<JSObject>() && JS_ObjectIsFunction(item.as<JSObject>())) {
+            Bound(item, id);
+        }
+    }
+    // The first edge of item named name (or of any name when null) to an
+    // object of class cls (any object when null); an empty node when none.
+    JS::ubi::Node Child(const JS::ubi::Node& item, const char* name, const char* cls) {
+        js::UniquePtr<JS::ubi::EdgeRange> range = item.edges(cx, true);
+        for (; range && !range->empty(); range->popFront()) {
+            const JS::ubi::Edge& edge = range->front();
+            if (!edge.referent.is<JSObject>()) continue;
+            if (name != nullptr && Utf8(edge.name.get()) != name) continue;
+            const char* c = edge.referent.jsObjectClassName();
+            if (cls == nullptr || (c != nullptr && strcmp(c, cls) == 0)) return edge.referent;
+        }
+        return JS::ubi::Node();
+    }
+    // A bound function's target, and the arguments bound with it or, when
+    // there are none, its bound this. The engine keeps this and the arguments
+    // in the environment of the function that calls the target.
+    void Bound(const JS::ubi::Node& item, uint32_t id) {
+        JSObject* target = JS_GetBoundFunctionTarget(JS_GetObjectFunction(item.as<JSObject>()));
+        if (target == nullptr) return;
+        Edge(id, Id(JS::ubi::Node(target)), kqx_js_heap_edge_bind, 0);
+        JS::ubi::Node env = Child(item, nullptr, "Call");
+        if (!env) return;
+        uint32_t bound = 0;
+        JS::ubi::Node args = Child(env, "boundArgs", "Array");
+        if (args) {
+            // A plain array's length is read without running any script.
+            JS::Rooted<JSObject*> array(cx, args.as<JSObject>());
+            if (!JS::GetArrayLength(cx, array, &bound)) bound = 0;
+            js::UniquePtr<JS::ubi::EdgeRange> range = args.edges(cx, true);
+            for (; range && !range->empty(); range->popFront()) {
+                const JS::ubi::Edge& edge = range->front();
+                if (edge.referent.is<JSObject>() && prv_starts(Utf8(edge.name.get()).c_str(), "objectElements")) {
+                    Edge(id, Id(edge.referent), kqx_js_heap_edge_bindargs, 0);
+                }
+            }
+        }
+        JS::ubi::Node self = bound == 0 ? Child(env, "thisArg", nullptr) : JS::ubi::Node();
+        if (self) Edge(id, Id(self), kqx_js_heap_edge_this, 0);
+    }
+    // A pending promise's reactions: its fulfil and reject handlers, from each
+    // reaction record (one alone, or a list of them).
+    void Reactions(const JS::ubi::Node& list, uint32_t promise) {
+        const char* cls = list.jsObjectClassName();
+        if (cls != nullptr && strcmp(cls, "Array") == 0) {
+            js::UniquePtr<JS::ubi::EdgeRange> range = list.edges(cx, true);
+            for (; range && !range->empty(); range->popFront()) {
+                const JS::ubi::Node& record = range->front().referent;
+                const char* c = record.is<JSObject>() ? record.jsObjectClassName() : nullptr;
+                if (c != nullptr && strcmp(c, "PromiseReactionRecord") == 0) Reactions(record, promise);
+            }
+            return;
+        }
+        static const struct {
+            const char* slot;
+            uint32_t type;
+        } kHandlers[] = {{"**UNKNOWN SLOT 1**", kqx_js_heap_edge_promisefulfill},
+                         {"**UNKNOWN SLOT 2**", kqx_js_heap_edge_promisereject}};
+        for (const auto& h : kHandlers) {
+            JS::ubi::Node handler = Child(list, h.slot, "Function");
+            if (handler) Edge(promise, Id(handler), h.type, 0);
+        }
     }
     // The kind of an edge, and whether its name is a property's.
-    uint32_t EdgeType(const JS::ubi::Node& origin, const JS::ubi::Edge& edge, std::string* name) {
+    uint32_t EdgeType(const JS::ubi::Node& origin, const JS::ubi::Edge& edge, std::string* name, bool* reactions) {
         const JS::ubi::Node& to = edge.referent;
         const std::string text = Utf8(edge.name.get());
         const char* n = text.c_str();
@@ -2217,8 +2289,14 @@ struct tGraphWalk {
             }
             if (prv_starts(n, "**UNKNOWN SLOT")) {
                 if (cls != nullptr && strcmp(cls, "Promise") == 0) {
-                    if (to_cls != nullptr && strcmp(to_cls, "PromiseReactionRecord") == 0) return kqx_js_heap_edge_promisefulfill;
-                    if (to_cls != nullptr && strcmp(to_cls, "PromiseDebugInfo") == 0) return kqx_js_heap_edge_hidden;
+                    // The slot of the reactions, which a settled promise
+                    // holds its result in; the others are the engine's.
+                    if (strcmp(n, "**UNKNOWN SLOT 1**") != 0) return kqx_js_heap_edge_hidden;
+                    JS::Rooted<JSObject*> promise(cx, origin.as<JSObject>());
+                    if (JS::GetPromiseState(promise) == JS::PromiseState::Pending) {
+                        *reactions = true;
+                        return kqx_js_heap_edge_hidden;
+                    }
                     return kqx_js_heap_edge_promiseresult;
                 }
                 if (prv_environment_class(to_cls) || (to_cls != nullptr && strcmp(to_cls, "global") == 0)) {
@@ -2249,13 +2327,120 @@ struct tGraphWalk {
             return true;  // a root: no parent
         }
         std::string name;
-        uint32_t type = EdgeType(origin, edge, &name);
+        bool reactions = false;
+        uint32_t type = EdgeType(origin, edge, &name, &reactions);
         uint32_t from = Id(origin);
         uint32_t name_id = name.empty() ? 0 : TextId(name);
         Edge(from, to, type, name_id);
+        if (reactions && edge.referent.is<JSObject>()) Reactions(edge.referent, from);
         return true;
     }
 };
+
+// Gathers the functions of script code that belong to one realm.
+struct tFunctionWalk {
+    using NodeData = int;
+    JSContext* cx;
+    JS::Realm* realm;
+    std::vector<JSObject*>* functions;
+    bool operator()(JS::ubi::BreadthFirst<tFunctionWalk>&, JS::ubi::Node, const JS::ubi::Edge& edge, NodeData*,
+                    bool first) {
+        if (!first || !edge.referent.is<JSObject>()) return true;
+        JSObject* o = edge.referent.as<JSObject>();
+        if (js::IsProxy(o) || !JS_ObjectIsFunction(o) || JS::GetObjectRealmOrNull(o) != realm) return true;
+        js::UniquePtr<JS::ubi::EdgeRange> range = edge.referent.edges(cx, false);
+        for (; range && !range->empty(); range->popFront()) {
+            if (prv_is(range->front().referent.typeName(), u"js::BaseScript")) {
+                functions->push_back(o);
+                break;
+            }
+        }
+        return true;
+    }
+};
+
+// Asks the engine's debugger, from a global of its own, for the first column
+// of each script function of the context: the engine records it with the
+// function's code, where nothing else reads it. The functions must be
+// rooted; lazily compiled ones are compiled on the way. Columns are 1-based,
+// 0 for a function the debugger cannot place.
+bool prv_function_columns(JSContext* cx, JS::HandleObject app, JS::HandleObjectVector functions,
+                          std::vector<uint32_t>* columns) {
+    static const char kAsk[] =
+        "(function (app, list) { var dbg = new Debugger(); var g = dbg.addDebuggee(app); var out = [];"
+        " var text = Function.prototype.toString;"
+        " for (var i = 0; i < list.length; i++) { var s = null, column = 0;"
+        "   try { s = g.makeDebuggeeValue(list[i]).script; } catch (e) {}"
+        "   if (s) { column = s.startColumn + 1;"
+        // The script starts at the parameters: the function starts with its
+        // keyword and name, which its text holds before them.
+        "     try { var t = text.call(list[i]); var before = t.length - s.sourceLength;"
+        "       if (before > 0 && before < column && t.lastIndexOf('\\n', before - 1) < 0) column -= before;"
+        "     } catch (e) {} }"
+        "   out.push(column); }"
+        " dbg.removeAllDebuggees(); return out; })";
+    JS::RealmOptions options;
+    options.creationOptions().setNewCompartmentAndZone().setInvisibleToDebugger(true);
+    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::DontFireOnNewGlobalHook, options));
+    if (!global) return false;
+    JSAutoRealm ar(cx, global);
+    JS::RootedObject list(cx, JS::NewArrayObject(cx, functions.length()));
+    JS::RootedObject target(cx, app);
+    if (!list || !JS_DefineDebuggerObject(cx, global) || !JS_WrapObject(cx, &target)) return false;
+    for (size_t i = 0; i < functions.length(); ++i) {
+        JS::RootedObject f(cx, functions[i]);
+        if (!JS_WrapObject(cx, &f) || !JS_SetElement(cx, list, static_cast<uint32_t>(i), f)) return false;
+    }
+    JS::CompileOptions opts(cx);
+    opts.setFileAndLine("", 1);
+    JS::SourceText<mozilla::Utf8Unit> src;
+    JS::RootedValue ask(cx);
+    if (!src.init(cx, kAsk, sizeof(kAsk) - 1, JS::SourceOwnership::Borrowed) || !JS::Evaluate(cx, opts, src, &ask)) {
+        return false;
+    }
+    JS::RootedValueArray<2> args(cx);
+    args[0].setObject(*target);
+    args[1].setObject(*list);
+    JS::RootedValue out(cx);
+    if (!JS::Call(cx, JS::UndefinedHandleValue, ask, args, &out) || !out.isObject()) return false;
+    JS::RootedObject found(cx, &out.toObject());
+    columns->assign(functions.length(), 0);
+    for (size_t i = 0; i < functions.length(); ++i) {
+        JS::RootedValue v(cx);
+        if (JS_GetElement(cx, found, static_cast<uint32_t>(i), &v) && v.isNumber()) {
+            (*columns)[i] = static_cast<uint32_t>(v.toNumber());
+        }
+    }
+    return true;
+}
+
+// The first columns of the context's script functions, by function.
+void prv_heap_columns(tEngine* e, std::unordered_map<JSObject*, uint32_t>* out) {
+    JSContext* cx = e->cx;
+    JS::RootedObjectVector functions(cx);
+    {
+        std::vector<JSObject*> found;
+        JS::ubi::RootList roots(cx, false);
+        auto [ok, nogc] = roots.init();
+        if (!ok) return;
+        tFunctionWalk gather{cx, JS::GetObjectRealmOrNull(*e->global), &found};
+        JS::ubi::BreadthFirst<tFunctionWalk> traversal(cx, gather, nogc);
+        if (!traversal.addStart(JS::ubi::Node(&roots)) || !traversal.traverse()) return;
+        // Rooted before anything can run a collection.
+        if (!functions.reserve(found.size())) return;
+        for (JSObject* f : found) functions.infallibleAppend(f);
+    }
+    std::vector<uint32_t> columns;
+    JS::RootedObject app(cx, *e->global);
+    if (!prv_function_columns(cx, app, functions, &columns)) {
+        JS_ClearPendingException(cx);
+        return;
+    }
+    // Where the functions are now: nothing moves them again before the walk.
+    for (size_t i = 0; i < functions.length(); ++i) {
+        out->emplace(functions[i], columns[i]);
+    }
+}
 
 }  // namespace
 
@@ -2265,12 +2450,14 @@ eQxStatus Qx_JsEngine_WalkHeapGraph(const tQxJsHeapSink* sink, uint32_t* node_co
     }
     tEntry in(t_engine);
     JSContext* cx = t_engine->cx;
+    std::unordered_map<JSObject*, uint32_t> columns;
+    prv_heap_columns(t_engine, &columns);
     JS::ubi::RootList roots(cx, false);
     auto [ok, nogc] = roots.init();
     if (!ok) {
         return kqx_no_resources;
     }
-    tGraphWalk walk{cx, &nogc, sink, JS::ubi::Node(&roots)};
+    tGraphWalk walk{cx, &nogc, sink, JS::ubi::Node(&roots), &columns};
     JS::ubi::BreadthFirst<tGraphWalk> traversal(cx, walk, nogc);
     traversal.wantNames = true;
     if (!traversal.addStart(JS::ubi::Node(&roots)) || !traversal.traverse()) {
