@@ -100,6 +100,7 @@ struct tEngine {
     bool measure_due = false;
     uint64_t peak = 0;
     bool limit_gc = false;
+    bool budget_paused = false;  // the engine's own work for a heap snapshot runs in the context
     bool budget_armed = false;  // the C heap trigger follows the scripts (see prv_arm_budget)
     uint64_t natives_pending = 0;  // objects whose native pointer waits for its free function
     uint64_t gc_trigger = 0;  // scripts' bytes that start a limit-triggered collection
@@ -352,7 +353,7 @@ uint64_t prv_used(tEngine* e) { return prv_gc_used(e) + e->malloc_used; }
 // Measures the C heap share when a collection asked for it; true when the
 // scripts are over their budget, which is then the engine's out-of-memory.
 bool prv_check_budget(tEngine* e) {
-    if (!e->measure_due) {
+    if (!e->measure_due || e->budget_paused) {
         return false;
     }
     e->measure_due = false;
@@ -2432,8 +2433,15 @@ void prv_heap_columns(tEngine* e, std::unordered_map<JSObject*, uint32_t>* out) 
     }
     std::vector<uint32_t> columns;
     JS::RootedObject app(cx, *e->global);
-    if (!prv_function_columns(cx, app, functions, &columns)) {
-        JS_ClearPendingException(cx);
+    // The debugger's global and its work are no part of the scripts' share.
+    e->budget_paused = true;
+    const bool asked = prv_function_columns(cx, app, functions, &columns);
+    JS_ClearPendingException(cx);
+    // Gone again before the walk: the debugger's global, and with it the
+    // garbage of its work.
+    JS_GC(cx);
+    e->budget_paused = false;
+    if (!asked) {
         return;
     }
     // Where the functions are now: nothing moves them again before the walk.
