@@ -601,50 +601,68 @@ class RunJsSimControl : public RunJsSim {
 };
 
 // An application that takes 5 MB in two buffers from a timer and then only
-// holds them is stopped out of memory at once (no more script of its own
-// runs), and the control client hears the reason.
+// holds them is stopped out of memory at once, whether it goes on to read its
+// memory figure or stays quiet from then on, and the control client hears the
+// reason.
 TEST_F(RunJsSimControl, BuffersTakenInATimerAndHeldEndTheAppWithItsReason) {
     QxWsRelay client;
     ASSERT_TRUE(client.StartClient("ws://127.0.0.1:" + std::to_string(port_) + "/"));
     ASSERT_FALSE(client.WaitEvent("open").empty());
-    const char* uuid = "0123abcd-0000-4000-8000-0000000e7a12";
-    // The buffers are taken once the test has made the file "go" beside the
-    // application's "ready", so that the memory is measured before.
-    const char* script =
-        "var fs = require('fs'); var held = null; fs.writeFileSync('/private/data/ready', 'x', 'ascii');"
-        " console.log('holder up');"
-        " var poll = setInterval(function () {"
-        "   if (held !== null) { console.log('holder still runs'); return; }"
-        "   if (!fs.existsSync('/private/data/go')) return;"
-        "   held = [new ArrayBuffer(1 << 20), new ArrayBuffer(4 << 20)];"
-        "   console.log('holder reads ' + require('system').memory.js.used); }, 20);";
-    ASSERT_TRUE(Install({uuid, "Holder", script}));
-    Launch(1);
-    ASSERT_TRUE(WaitCount("holder up", 1)) << sim_.output;
-    const std::string ready = FindRunFile(sim_.root, "ready");
-    ASSERT_FALSE(ready.empty()) << "no ready file under " << sim_.root;
-    const uint64_t before_kb = StatusKb(sim_.pid, "VmRSS:");
-    std::ofstream(std::filesystem::path(ready).parent_path() / "go") << "go";
-    std::string heard;
-    for (int tries = 0; tries < 600 && heard.empty(); ++tries) {
-        QxSim_Drain(&sim_, 10);
-        const std::string line = client.WaitFor(
-            [&](const std::string& l) {
-                const std::string text = QxWsRelay::Field(l, "text");
-                return QxWsRelay::Field(text, "method") == "app.status" && text.find(uuid) != std::string::npos &&
-                       QxWsRelay::Field(QxWsRelay::Field(text, "params"), "status") == "terminated_forcefully";
-            },
-            100);
-        heard = QxWsRelay::Field(line, "text");
+    const struct {
+        const char* what;
+        const char* uuid;
+        const char* name;  // of the files "<name>.ready" and "<name>.go"
+        const char* after;  // what the timer does once it holds the buffers
+    } cases[] = {
+        {"reads its figure", "0123abcd-0000-4000-8000-0000000e7a12", "reader",
+         "console.log('holder reads ' + require('system').memory.js.used);"},
+        {"stays quiet", "0123abcd-0000-4000-8000-0000000e7a13", "quiet", "clearInterval(poll);"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        // The buffers are taken once the test has made the file "go" beside
+        // the application's "ready", so that the memory is measured before.
+        const std::string script =
+            "var fs = require('fs'); var held = null; fs.writeFileSync('/private/data/" + name +
+            ".ready', 'x', 'ascii'); console.log('" + name + " up');"
+            " var poll = setInterval(function () {"
+            "   if (held !== null) { console.log('" + name + " still runs'); return; }"
+            "   if (!fs.existsSync('/private/data/" + name + ".go')) return;"
+            "   held = [new ArrayBuffer(1 << 20), new ArrayBuffer(4 << 20)]; " + c.after + " }, 20);";
+        ASSERT_TRUE(Install({c.uuid, name, script}));
     }
-    ASSERT_FALSE(heard.empty()) << sim_.output;
-    EXPECT_EQ("ERROR_JS_OUT_OF_MEMORY",
-              QxWsRelay::Field(QxWsRelay::Field(QxWsRelay::Field(heard, "params"), "details"), "reason"))
-        << heard;
-    EXPECT_TRUE(WaitCount(kOutOfMemory, 1)) << sim_.output;
-    EXPECT_EQ(std::string::npos, sim_.output.find("holder still runs")) << sim_.output;
-    EXPECT_EQ(std::string::npos, sim_.output.find("holder reads")) << "the reading is where it ends";
-    EXPECT_LT(StatusKb(sim_.pid, "VmHWM:"), before_kb + 16 * 1024) << "from " << before_kb << " kB";
+    int local_id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.name;
+        Launch(++local_id);
+        ASSERT_TRUE(WaitCount(name + " up", 1)) << sim_.output;
+        const std::string ready = FindRunFile(sim_.root, name + ".ready");
+        ASSERT_FALSE(ready.empty()) << "no ready file under " << sim_.root;
+        const uint64_t before_kb = StatusKb(sim_.pid, "VmRSS:");
+        std::ofstream(std::filesystem::path(ready).parent_path() / (name + ".go")) << "go";
+        std::string heard;
+        for (int tries = 0; tries < 600 && heard.empty(); ++tries) {
+            QxSim_Drain(&sim_, 10);
+            const std::string line = client.WaitFor(
+                [&](const std::string& l) {
+                    const std::string text = QxWsRelay::Field(l, "text");
+                    return QxWsRelay::Field(text, "method") == "app.status" &&
+                           text.find(c.uuid) != std::string::npos &&
+                           QxWsRelay::Field(QxWsRelay::Field(text, "params"), "status") == "terminated_forcefully";
+                },
+                100);
+            heard = QxWsRelay::Field(line, "text");
+        }
+        ASSERT_FALSE(heard.empty()) << sim_.output;
+        EXPECT_EQ("ERROR_JS_OUT_OF_MEMORY",
+                  QxWsRelay::Field(QxWsRelay::Field(QxWsRelay::Field(heard, "params"), "details"), "reason"))
+            << heard;
+        EXPECT_TRUE(WaitCount(kOutOfMemory, local_id)) << sim_.output;
+        EXPECT_EQ(std::string::npos, sim_.output.find(name + " still runs")) << sim_.output;
+        EXPECT_EQ(std::string::npos, sim_.output.find("holder reads")) << "the reading is where it ends";
+        EXPECT_LT(StatusKb(sim_.pid, "VmHWM:"), before_kb + 16 * 1024) << "from " << before_kb << " kB";
+    }
 }
 
 // A companion on the phone's side, with its own CBOR (Python's cbor2), sends

@@ -101,6 +101,7 @@ struct tEngine {
     uint64_t peak = 0;
     bool limit_gc = false;
     bool budget_paused = false;  // the engine's own work for a heap snapshot runs in the context
+    bool ran_script = false;     // the outermost call ran script code
     bool budget_armed = false;  // the C heap trigger follows the scripts (see prv_arm_budget)
     uint64_t natives_pending = 0;  // objects whose native pointer waits for its free function
     uint64_t gc_trigger = 0;  // scripts' bytes that start a limit-triggered collection
@@ -145,6 +146,31 @@ struct tKeptRuntime {
 thread_local tKeptRuntime t_kept;
 
 tSlot& prv_slot(tEngine* e, uint32_t index) { return e->chunks[index / kChunk][index % kChunk]; }
+
+// The handle and weak reference tables: chunks of kChunk items, the free ones
+// chained through next_free from a head (0 ends the chain). Takes the first
+// free item, or one past the last (in a new chunk when the last is full).
+template <typename tItem>
+uint32_t prv_take_slot(std::deque<std::unique_ptr<tItem[]>>* chunks, uint32_t* count, uint32_t* free_head) {
+    uint32_t index = *free_head;
+    if (index != 0) {
+        *free_head = (*chunks)[index / kChunk][index % kChunk].next_free;
+    } else {
+        if (*count % kChunk == 0) {
+            chunks->emplace_back(new tItem[kChunk]());
+        }
+        index = (*count)++;
+    }
+    (*chunks)[index / kChunk][index % kChunk].next_free = 0;
+    return index;
+}
+
+// Puts an item back at the head of its table's free chain.
+template <typename tItem>
+void prv_give_slot(std::deque<std::unique_ptr<tItem[]>>* chunks, uint32_t* free_head, uint32_t index) {
+    (*chunks)[index / kChunk][index % kChunk].next_free = *free_head;
+    *free_head = index;
+}
 
 bool prv_build_id(JS::BuildIdCharVector* id) {
     static const char kId[] = "quorix-js-mozjs102-1";
@@ -230,20 +256,11 @@ tQxJsValue prv_new(const JS::Value& v, bool error = false) {
         if (v.isNull()) return kNull;
         if (v.isBoolean()) return v.toBoolean() ? kTrue : kFalse;
     }
-    uint32_t index = e->free_head;
-    if (index != 0) {
-        e->free_head = prv_slot(e, index).next_free;
-    } else {
-        if (e->slot_count % kChunk == 0) {
-            e->chunks.emplace_back(new tSlot[kChunk]());
-        }
-        index = e->slot_count++;
-    }
+    const uint32_t index = prv_take_slot(&e->chunks, &e->slot_count, &e->free_head);
     tSlot& s = prv_slot(e, index);
     s.value = v;
     s.refs = 1;
     s.error = error;
-    s.next_free = 0;
     ++e->live;
     return index;
 }
@@ -400,6 +417,7 @@ void prv_on_gc(JSContext* cx, JSGCStatus status, JS::GCReason, void* data) {
 // kilobytes before the application has run a line, and they are counted at
 // the first measurement all the same.
 void prv_arm_budget(tEngine* e) {
+    e->ran_script = true;
     if (!e->budget_armed) {
         e->budget_armed = true;
         JS_SetGCParameter(e->cx, JSGC_MALLOC_THRESHOLD_BASE, 0);
@@ -415,10 +433,14 @@ void prv_after_entry() {
     }
     if (e->depth == 0) {
         // A large allocation asks for a collection, which the engine runs at
-        // the script's next check; a script that returns first (a timer's
-        // callback that takes buffers and keeps them) leaves it asked for:
-        // run it now, so that its measurement follows.
-        JS_MaybeGC(e->cx);
+        // the script's next check; a callback that returns first (a timer's
+        // that takes buffers and only keeps them) leaves it asked for: once
+        // the main script has run, it runs when the callback is back, so
+        // that its measurement follows.
+        if (e->ran_script && e->limit_gc) {
+            JS_MaybeGC(e->cx);
+        }
+        e->ran_script = false;
         // Native code (a file read, a sensor batch) may have taken the
         // scripts over as well.
         prv_check_budget(e);
@@ -909,8 +931,7 @@ void Qx_JsEngine_Release(tQxJsValue value) {
     }
     s.value = JS::UndefinedValue();
     s.error = false;
-    s.next_free = e->free_head;
-    e->free_head = value;
+    prv_give_slot(&e->chunks, &e->free_head, value);
     --e->live;
 }
 
@@ -1811,18 +1832,9 @@ tQxJsWeak Qx_JsEngine_WeakCreate(tQxJsValue object) {
     if (e == nullptr || o == nullptr) {
         return kQxJsNoWeak;
     }
-    uint32_t index = e->weak_free;
-    if (index != 0) {
-        e->weak_free = prv_weak_slot(e, index).next_free;
-    } else {
-        if (e->weak_count % kChunk == 0) {
-            e->weak_chunks.emplace_back(new tWeakSlot[kChunk]());
-        }
-        index = e->weak_count++;
-    }
+    const uint32_t index = prv_take_slot(&e->weak_chunks, &e->weak_count, &e->weak_free);
     tWeakSlot& w = prv_weak_slot(e, index);
     w.used = true;
-    w.next_free = 0;
     w.object = o;
     return index;
 }
@@ -1858,8 +1870,7 @@ void Qx_JsEngine_WeakRelease(tQxJsWeak weak) {
         w.object = nullptr;
     }
     w.used = false;
-    w.next_free = e->weak_free;
-    e->weak_free = weak;
+    prv_give_slot(&e->weak_chunks, &e->weak_free, weak);
 }
 
 tQxJsValue Qx_JsEngine_TypedArray(eQxJsTypedArrayKind kind, uint32_t count) {
