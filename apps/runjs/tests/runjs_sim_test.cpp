@@ -65,7 +65,13 @@ size_t Count(const std::string& text, const std::string& what) {
 class RunJsSim : public ::testing::Test {
   protected:
     void SetUp() override { Start(); }
-    void TearDown() override { QxSim_Kill(&sim_); }
+    void TearDown() override {
+        // The engine never destroys a lock that is held (its own report of
+        // that goes to the simulator's standard error).
+        QxSim_Drain(&sim_, 0);
+        EXPECT_EQ(std::string::npos, sim_.output.find("pthread_mutex_destroy failed")) << sim_.output;
+        QxSim_Kill(&sim_);
+    }
 
     void Start(const std::vector<std::string>& options = {}) {
         sim_.root = QxSim_MakeRoot();

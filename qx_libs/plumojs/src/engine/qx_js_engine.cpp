@@ -1,6 +1,7 @@
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -121,7 +122,46 @@ struct tEngine {
 
 thread_local tEngine* t_engine = nullptr;
 std::once_flag s_init_once;
-std::atomic<uint32_t> s_live_contexts{0};
+
+// The runtimes of all threads, counted from before a runtime starts (the
+// engine's start included) until it has ended, and whether the process has
+// ended the engine. The process's end tears the engine down, and then the
+// library's own locks go with the library: neither may happen under a thread
+// that is inside the engine, or it destroys locks that thread holds.
+std::mutex s_runtimes_lock;
+uint32_t s_runtimes = 0;
+bool s_engine_ended = false;
+
+// False once the process is ending: no runtime starts any more.
+bool prv_runtime_starting() {
+    std::lock_guard<std::mutex> lock(s_runtimes_lock);
+    if (s_engine_ended) {
+        return false;
+    }
+    ++s_runtimes;
+    return true;
+}
+
+void prv_runtime_ended() {
+    std::lock_guard<std::mutex> lock(s_runtimes_lock);
+    --s_runtimes;
+}
+
+// At the process's end (a return from main, an exit): with no runtime left,
+// the engine ends and releases its locks before the library unloads. With a
+// thread still in a runtime (an application starting, running or ending),
+// the process leaves at once, as the simulator's own ends do: its persistent
+// state is already on disk.
+void prv_process_end(int status, void*) {
+    s_runtimes_lock.lock();
+    s_engine_ended = true;
+    if (s_runtimes != 0) {
+        fflush(nullptr);
+        _exit(status);
+    }
+    s_runtimes_lock.unlock();
+    JS_ShutDown();
+}
 
 constexpr uint32_t kNameSlots = kPlumoMagicStringCount + 1 + kPlumoEngineNameCount;
 
@@ -139,7 +179,7 @@ struct tKeptRuntime {
     ~tKeptRuntime() {
         if (cx != nullptr) {
             JS_DestroyContext(cx);
-            --s_live_contexts;
+            prv_runtime_ended();
         }
     }
 };
@@ -211,13 +251,8 @@ void prv_process_init() {
         JS::SetProcessBuildIdOp(prv_build_id);
         JS_Init();
         JS::SetReduceMicrosecondTimePrecisionCallback(prv_date_now);
-        // The engine's own locks must be released before the library unloads, or
-        // its teardown stops the process at exit.
-        std::atexit([] {
-            if (s_live_contexts.load() == 0) {
-                JS_ShutDown();
-            }
-        });
+        // The exit status is wanted for a process that ends under a runtime.
+        on_exit(prv_process_end, nullptr);
     });
 }
 
@@ -731,8 +766,16 @@ static void prv_collect_shrinking(JSContext* cx) {
     JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
 }
 
+// Ends a runtime for good (one that failed to start a context, or one that
+// stopped in a way that leaves it unfit for another context).
+static void prv_end_runtime(JSContext* cx) {
+    JS_DestroyContext(cx);
+    prv_runtime_ended();
+}
+
 // Takes the thread's kept runtime, or starts one: the engine, its self-hosted
-// code and the pinned names. Null when the engine cannot start.
+// code and the pinned names. Null when the engine cannot start (or the
+// process is ending).
 static JSContext* prv_take_runtime(tEngine* e, bool* reused) {
     *reused = false;
     if (t_kept.cx != nullptr) {
@@ -747,32 +790,28 @@ static JSContext* prv_take_runtime(tEngine* e, bool* reused) {
         *reused = true;
         return cx;
     }
+    if (!prv_runtime_starting()) {
+        return nullptr;
+    }
+    prv_process_init();
     JSContext* cx = JS_NewContext(JS::DefaultHeapMaxBytes);
     if (cx == nullptr) {
+        prv_runtime_ended();
         return nullptr;
     }
     if (!prv_init_self_hosted(cx)) {
-        JS_DestroyContext(cx);
+        prv_end_runtime(cx);
         return nullptr;
     }
     e->malloc_threshold_base = JS_GetGCParameter(cx, JSGC_MALLOC_THRESHOLD_BASE);
     JS_AddInterruptCallback(cx, prv_on_interrupt);
-    ++s_live_contexts;
     return cx;
-}
-
-// Ends a runtime for good (one that failed to start a context, or one that
-// stopped in a way that leaves it unfit for another context).
-static void prv_end_runtime(JSContext* cx) {
-    JS_DestroyContext(cx);
-    --s_live_contexts;
 }
 
 eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hooks) {
     if (t_engine != nullptr) {
         return kqx_busy;
     }
-    prv_process_init();
     std::unique_ptr<tEngine> e(new tEngine());
     if (hooks != nullptr) {
         e->hooks = *hooks;

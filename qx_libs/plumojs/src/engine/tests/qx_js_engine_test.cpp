@@ -622,3 +622,38 @@ TEST_F(JsEngineNextContext, ThreadsKeepTheirOwnAndEndThemWithTheThread) {
     Start(128 * 1024);
     EXPECT_EQ("undefined undefined", Run("typeof mine + ' ' + typeof theirs"));
 }
+
+namespace {
+
+// The process may end while an application thread starts or ends its
+// context (the window closed as an application is relaunched): the engine's
+// process-wide teardown must not run under a thread that is inside the
+// engine, or it destroys locks that thread holds and the process dies on its
+// way out.
+TEST(JsEngineProcessEnd, EndingTheProcessWhileThreadsStartAndEndContextsExitsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> started{false};
+            std::thread([&started] {
+                for (;;) {
+                    // Each context on a thread of its own, as each launch of
+                    // an application is: the runtime it keeps ends with it.
+                    std::thread([] {
+                        if (Qx_JsEngine_Create(64 * 1024, nullptr) == kqx_ok) {
+                            Qx_JsEngine_Release(Qx_JsEngine_Eval("1", 1, "t.js"));
+                            Qx_JsEngine_Destroy();
+                        }
+                    }).join();
+                    started = true;
+                }
+            }).detach();
+            while (!started.load()) {
+                std::this_thread::yield();
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
