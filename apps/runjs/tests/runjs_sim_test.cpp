@@ -7,6 +7,7 @@
 // pops a view and ends the application from its first one; a companion on the
 // phone's side exchanges CBOR messages with an application.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -500,6 +501,36 @@ TEST_F(RunJsSim, LanguageChangeRelaunchesTheAppInFront) {
     EXPECT_TRUE(WaitCount("lang start", 2)) << sim_.output;
     EXPECT_EQ(std::string::npos, sim_.output.find("Failed to get app UUID for running app")) << sim_.output;
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
+// The window closed (SDL turns SIGTERM into the window's quit) while the
+// application in front is being relaunched, or once its new copy runs: the
+// simulator ends with status 0, whichever moment its end meets the
+// application's thread in, and no lock of the engine is destroyed under that
+// thread.
+TEST_F(RunJsSim, WindowClosedAsTheAppInFrontIsRelaunchedEndsTheSimulatorCleanly) {
+    const struct {
+        const char* what;
+        size_t copies_up;  // copies that have printed before the window closes
+    } cases[] = {{"as the relaunch starts", 1}, {"once the new copy runs", 2}};
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!first) {
+            sim_ = QxSimProcess();
+            Start();
+        }
+        first = false;
+        ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a14", "Again", "console.log('again up');"}));
+        Launch(1);
+        ASSERT_TRUE(WaitCount("again up", 1)) << sim_.output;
+        Type("apps launch 1");
+        ASSERT_TRUE(WaitCount("again up", c.copies_up)) << sim_.output;
+        ASSERT_EQ(0, kill(sim_.pid, SIGTERM));
+        ASSERT_TRUE(QxSim_WaitExit(&sim_, kWaitMs)) << sim_.output;
+        EXPECT_EQ(0, sim_.status) << sim_.output;
+        EXPECT_EQ(std::string::npos, sim_.output.find("pthread_mutex_destroy failed")) << sim_.output;
+    }
 }
 
 // Each launch of an application makes a graphics context for its window
