@@ -46,8 +46,8 @@ class PowerAndMusicSim : public QxPopupsSim {
 };
 
 // Plugging the charger in at each level shows the rings of that level: one
-// red ring when low, two amber ones at a medium level and three green ones
-// from half charge up, each with the level's text.
+// red ring below 30 %, two amber ones from 30 % and three green ones from half
+// charge up, each with the level's text.
 TEST_F(PowerAndMusicSim, BatteryPopupDrawsTheRingsOfItsLevel) {
     const Rgb red = {0xFF, 0x40, 0x40};
     const Rgb amber = {0xFF, 0xC0, 0x20};
@@ -56,7 +56,7 @@ TEST_F(PowerAndMusicSim, BatteryPopupDrawsTheRingsOfItsLevel) {
         int level;
         Rgb colour;
         int rings;
-    } cases[] = {{15, red, 1}, {49, amber, 2}, {50, green, 3}, {80, green, 3}};
+    } cases[] = {{15, red, 1}, {30, amber, 2}, {49, amber, 2}, {50, green, 3}, {80, green, 3}};
     for (const auto& c : cases) {
         const std::string level = std::to_string(c.level);
         SCOPED_TRACE(level);
