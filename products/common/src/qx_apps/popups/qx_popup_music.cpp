@@ -711,10 +711,24 @@ int32_t prv_empty_state(PELUview* view, PELUelementHandle element, tQxPopupConte
     return 0;
 }
 
+// Shows or hides a control: the markup's "enable" reaches every element of
+// the popup when it is first shown, so a control's own state cannot be what
+// draws it; the state is set and the control drawn or not with it.
+void prv_show_control(PELUview* view, PELUelementHandle element, bool shown) {
+    if (element != 0) {
+        (void)peluSetElementAttributeValue(view, element, "display", shown ? "inline" : "none");
+    }
+}
+
+void prv_set_control(PELUview* view, PELUelementHandle element, int32_t state) {
+    SetState(view, element, state);
+    prv_show_control(view, element, state != kStateDisable);
+}
+
 // Applies a button state on load, and on reload only when it changed.
 void prv_apply_button(PELUview* view, PELUelementHandle element, uint32_t code, int32_t state, int32_t* cache) {
     if (code == kqx_pelu_ev_load || state != *cache) {
-        SetState(view, element, state);
+        prv_set_control(view, element, state);
         *cache = state;
     }
 }
@@ -759,7 +773,7 @@ int32_t prv_pause(PELUview* view, PELUelementHandle element, tQxPopupContext* co
 int32_t prv_playpause(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
                       int64_t, int64_t second) {
     if (IsLoadPhase2(code, second)) {
-        SetState(view, element, prv_music_only(prv_state(context)) ? kStateEnable : kStateDisable);
+        prv_set_control(view, element, prv_music_only(prv_state(context)) ? kStateEnable : kStateDisable);
     } else if (code == kqx_pelu_ev_activate) {
         (void)Qxpub_Music_Play();
     }
@@ -779,6 +793,9 @@ int32_t prv_prev(PELUview* view, PELUelementHandle element, tQxPopupContext* con
     bool local = prv_is_local(s);
     uint32_t local_source = local ? s->source.local_source : 0;
     if (IsLoadPhase2(code, second)) {
+        // local sources 2 and 5 have no "previous"; the others show it with
+        // no state of their own
+        prv_show_control(view, element, local_source != 2 && local_source != 5);
         if (local_source == 2) {
             SetState(view, element, kStateDisable);
         }
@@ -814,7 +831,9 @@ int32_t prv_replay(PELUview* view, PELUelementHandle element, tQxPopupContext* c
                    int64_t, int64_t second) {
     tQxMusicPopupState* s = prv_state(context);
     if (IsLoadPhase2(code, second)) {
-        if (!(prv_is_local(s) && s->source.local_source == 2)) {
+        const bool replay = prv_is_local(s) && s->source.local_source == 2;
+        prv_show_control(view, element, replay);
+        if (!replay) {
             SetState(view, element, kStateDisable);
         }
     } else if (code == kqx_pelu_ev_activate) {
@@ -859,7 +878,7 @@ int32_t prv_volume(PELUview* view, PELUelementHandle element, tQxPopupContext* c
     if (code == kqx_pelu_ev_load || code == kqx_pelu_ev_reload) {
         bool on = (s->status & kqx_music_st_music) != 0 ||
                   ((s->status & kqx_music_st_no_output) == 0 && prv_is_local(s));
-        SetState(view, element, on ? kStateEnable : kStateDisable);
+        prv_set_control(view, element, on ? kStateEnable : kStateDisable);
     } else if (code == kqx_pelu_ev_activate) {
         (void)Qxgui_Popups_Show(context, kVolumeControlId, 0, 255, nullptr);
     }

@@ -46,8 +46,8 @@ class PowerAndMusicSim : public QxPopupsSim {
 };
 
 // Plugging the charger in at each level shows the rings of that level: one
-// red ring when low, two amber ones at a medium level and three green ones
-// from half charge up, each with the level's text.
+// red ring below 30 %, two amber ones from 30 % and three green ones from half
+// charge up, each with the level's text.
 TEST_F(PowerAndMusicSim, BatteryPopupDrawsTheRingsOfItsLevel) {
     const Rgb red = {0xFF, 0x40, 0x40};
     const Rgb amber = {0xFF, 0xC0, 0x20};
@@ -56,7 +56,7 @@ TEST_F(PowerAndMusicSim, BatteryPopupDrawsTheRingsOfItsLevel) {
         int level;
         Rgb colour;
         int rings;
-    } cases[] = {{15, red, 1}, {49, amber, 2}, {50, green, 3}, {80, green, 3}};
+    } cases[] = {{15, red, 1}, {30, amber, 2}, {49, amber, 2}, {50, green, 3}, {80, green, 3}};
     for (const auto& c : cases) {
         const std::string level = std::to_string(c.level);
         SCOPED_TRACE(level);
@@ -93,20 +93,12 @@ TEST_F(PowerAndMusicSim, HotBatteryWhileChargingShowsTheHotScreen) {
     EXPECT_EQ(std::string::npos, shown.find("<svg id='battery'")) << "the charging screen is up";
 }
 
-// Past its first-use screen, the music remote's main screen draws its
-// controls: previous, the middle key and next, each a grey key with a white
-// mark, previous the mirror of next.
+// The music remote's main screen draws one control in each place, past its
+// first-use screen and again when it is shown once more (when the whole popup
+// gets the markup's "enable" of a first showing, which must not bring up the
+// hidden controls): previous, play and next, each a grey key with a white
+// mark, previous the mirror of next; with no headphones the volume is hidden.
 TEST_F(PowerAndMusicSim, MusicMainScreenDrawsItsControls) {
-    ASSERT_NE(std::string::npos, run("popup show 31").find("*dat,PASS"));
-    const std::string queue = waitQueue("Music", true);
-    ASSERT_TRUE(Displayed(queue, "Music")) << queue;
-    const std::string splash = sim.root + "/music_splash";
-    const std::vector<uint8_t> first = QxSim_TakeScreenUntil(
-        &sim, splash, [](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 168, 260) == Rgb{255, 255, 255}; },
-        kSimPolls, kSimCommandMs);
-    ASSERT_EQ(QxSim_ScreenPixelAt(first, 168, 260), (Rgb{255, 255, 255})) << "no \"Got it\"; see " << splash << ".png";
-    ASSERT_NE(std::string::npos, run("gfx txy 168 278").find("*dat,PASS"));
-
     const Rgb key = {0x30, 0x30, 0x30};
     const Rgb white = {255, 255, 255};
     // the three places' left edges; each key is 60 pixels square from row 170
@@ -124,20 +116,52 @@ TEST_F(PowerAndMusicSim, MusicMainScreenDrawsItsControls) {
         }
         return true;
     };
-    const std::string path = sim.root + "/music_main";
-    const std::vector<uint8_t> shot = QxSim_TakeScreenUntil(&sim, path, drawn, kSimPolls, kSimCommandMs);
-    ASSERT_TRUE(drawn(shot)) << "see " << path << ".png";
-    int mirrored = 0;
-    int marks = 0;
-    for (int dy = 0; dy < 60; ++dy) {
-        for (int dx = 0; dx < 60; ++dx) {
-            if (!mark(shot, lefts[2], dx, dy)) continue;
-            ++marks;
-            mirrored += mark(shot, lefts[0], 59 - dx, dy) ? 1 : 0;
+    // bright pixels where the volume key stands
+    auto volume = [&](const std::vector<uint8_t>& p) {
+        int n = 0;
+        for (int y = 260; y < 308; ++y) {
+            for (int x = 144; x < 192; ++x) n += Near(QxSim_ScreenPixelAt(p, x, y), white) ? 1 : 0;
         }
+        return n;
+    };
+    for (const bool first_use : {true, false}) {
+        SCOPED_TRACE(first_use ? "past the first-use screen" : "shown again");
+        ASSERT_NE(std::string::npos, run("popup show 31").find("*dat,PASS"));
+        const std::string queue = waitQueue("Music", true);
+        ASSERT_TRUE(Displayed(queue, "Music")) << queue;
+        if (first_use) {
+            const std::string splash = sim.root + "/music_splash";
+            const std::vector<uint8_t> first = QxSim_TakeScreenUntil(
+                &sim, splash,
+                [](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 168, 260) == Rgb{255, 255, 255}; },
+                kSimPolls, kSimCommandMs);
+            ASSERT_EQ(QxSim_ScreenPixelAt(first, 168, 260), (Rgb{255, 255, 255}))
+                << "no \"Got it\"; see " << splash << ".png";
+            ASSERT_NE(std::string::npos, run("gfx txy 168 278").find("*dat,PASS"));
+        }
+        const std::string path = sim.root + (first_use ? "/music_main" : "/music_again");
+        const std::vector<uint8_t> shot = QxSim_TakeScreenUntil(&sim, path, drawn, kSimPolls, kSimCommandMs);
+        ASSERT_TRUE(drawn(shot)) << "see " << path << ".png";
+        // play's triangle crosses the middle key's centre, where pause has the
+        // gap between its bars
+        EXPECT_TRUE(mark(shot, lefts[1], 30, 30)) << "the middle key is not play; see " << path << ".png";
+        int mirrored = 0;
+        int marks = 0;
+        for (int dy = 0; dy < 60; ++dy) {
+            for (int dx = 0; dx < 60; ++dx) {
+                if (!mark(shot, lefts[2], dx, dy)) continue;
+                ++marks;
+                mirrored += mark(shot, lefts[0], 59 - dx, dy) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(mirrored, marks * 9 / 10) << "previous is not next's mirror; see " << path << ".png";
+        EXPECT_LT(mirrored, marks + 1);
+        EXPECT_EQ(volume(shot), 0) << "the volume shows without headphones; see " << path << ".png";
+        // the back key puts the remote away
+        ASSERT_NE(std::string::npos, run("tact bcm").find("*dat,PASS"));
+        const std::string gone = waitQueue("Music", false);
+        ASSERT_EQ(std::string::npos, gone.find(",Music,")) << gone;
     }
-    EXPECT_GT(mirrored, marks * 9 / 10) << "previous is not next's mirror; see " << path << ".png";
-    EXPECT_LT(mirrored, marks + 1);
 }
 
 }  // namespace
