@@ -190,6 +190,45 @@ TEST(SwitcherGridSim, TwentyApplicationsArePagedLaunchedReorderedAndKeepTheirOrd
     QxSim_Kill(&again.sim_);
 }
 
+// Light pixels (a name's strokes) in the columns [x0, x1) of the rows [y0, y1).
+size_t LightIn(const std::vector<uint8_t>& shot, int x0, int x1, int y0, int y1) {
+    size_t n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb p = PixelAt(shot, x, y);
+            n += p[0] > 96 && p[1] > 96 && p[2] > 96;
+        }
+    }
+    return n;
+}
+
+// A name too long for its tile stays inside it: nothing of it is drawn in the
+// gap between the two columns of tiles or beyond the tile's outer edge, and
+// its neighbour's name is whole.
+TEST(SwitcherGridSim, ALongNameStaysInsideItsTile) {
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    const char* const kNames[] = {"Breathing Coach Deluxe", "Calm"};
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_TRUE(watch.Install("named" + std::to_string(n),
+                                  Package(AppUuidOf(n + 1), kNames[n], "app", "var app = 1;\n",
+                                          "<svg id=\"root\"><rect x=\"0\" y=\"0\" width=\"336\" "
+                                          "height=\"336\" fill=\"#0000FF\"/></svg>")))
+            << watch.sim_.output;
+    }
+    watch.Tap(168, 168);
+    std::vector<uint8_t> shot = watch.ShotUntil("names-clock", 168, 168, kFaceRed);
+    ASSERT_EQ(PixelAt(shot, 168, 168), kFaceRed);
+    shot = SwipeTo(&watch, "sl", 1, "names-grid");
+    // The names' band, below the icons.
+    EXPECT_GT(LightIn(shot, 24, 156, 120, 156), 100u) << "the long name is drawn";
+    EXPECT_GT(LightIn(shot, 180, 312, 120, 156), 50u) << "the short name is drawn";
+    EXPECT_EQ(LightIn(shot, 0, 22, 120, 156), 0u) << "the long name runs off the screen's edge";
+    EXPECT_EQ(LightIn(shot, 158, 178, 120, 156), 0u) << "the long name runs into its neighbour";
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
 const char* const kBrokenSwitcher[] = {"PELU error = 12", "PELU error = 35", "Could not find required widgets"};
 constexpr int kMostApps = 38;  // with the clock face, the 39 applications the watch takes
 
