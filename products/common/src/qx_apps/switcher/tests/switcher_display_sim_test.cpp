@@ -1,6 +1,8 @@
 // The display's state in the window of the real build/quorix-sim --headless:
 // once the display times out the window is dark (or shows the always-on
 // screen when always-on is on), and a touch lights it again.
+#include <ctime>
+
 #include "products/common/src/qx_apps/switcher/tests/switcher_home_journey.h"
 
 namespace {
@@ -54,5 +56,36 @@ TEST_P(SwitcherDisplaySim, TheDisplayTimeoutChangesTheWindowAndATouchLightsItAga
 INSTANTIATE_TEST_SUITE_P(Cases, SwitcherDisplaySim,
                          testing::Values(TimeoutCase{"off", "0", true}, TimeoutCase{"aod", "1", false}),
                          [](const testing::TestParamInfo<TimeoutCase>& info) { return std::string(info.param.name); });
+
+// A ringing alarm keeps the display on while its screen is in front: past the
+// display's timeout the alarm is still lit, and the first tap on Snooze
+// snoozes it. The simulator's clock cannot be set, so the alarm is set a few
+// seconds ahead of whatever its clock says.
+TEST(SwitcherDisplayAlarmSim, ARingingAlarmStaysLitAndOneTapOnSnoozeSnoozesIt) {
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    ASSERT_NE(watch.Console("settings set backlight_delay 136 19").find("PASS"), std::string::npos);
+    ASSERT_NE(watch.Console("alarms create 07:00").find("*dat,PASS"), std::string::npos);
+    const long due = static_cast<long>(time(nullptr)) + 3;
+    ASSERT_NE(watch.Console("alarms set_unix_time 0 " + std::to_string(due)).find("*dat,PASS"), std::string::npos);
+    ASSERT_NE(watch.Console("alarms enable 0").find("*dat,PASS"), std::string::npos);
+    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, "Popup: \"Expired\"", kLimitMs)) << watch.sim_.output;
+    ASSERT_NE(watch.DumpUntil("alarm", "alarms-alert").find("alarms-alert"), std::string::npos);
+
+    // Longer than the five seconds after which the display would go off.
+    QxSim_Drain(&watch.sim_, 8000);
+    EXPECT_EQ(PopupState(&watch, "display_on"), 1) << "the display went off while the alarm rang";
+    const std::vector<uint8_t> shot = watch.Shot("alarm-ringing");
+    // Its Dismiss and Snooze buttons are drawn.
+    EXPECT_NE(PixelAt(shot, 100, 198), kBlack) << "the alarm's screen is dark";
+    EXPECT_NE(PixelAt(shot, 100, 264), kBlack) << "the alarm's screen is dark";
+
+    // One tap on Snooze.
+    const size_t snoozed = watch.Count(" snoozed.");
+    watch.Tap(168, 264);
+    EXPECT_TRUE(QxSim_WaitForCount(&watch.sim_, " snoozed.", snoozed + 1, kLimitMs)) << watch.sim_.output;
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
 
 }  // namespace
