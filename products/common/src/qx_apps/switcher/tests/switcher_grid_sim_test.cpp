@@ -28,11 +28,7 @@ std::string AppUuidOf(int n) {
 
 // Application n: "App nn", whose screen is all of one colour.
 bool InstallNumbered(HomeJourney* watch, int n, const char* colour = "#0000FF") {
-    return watch->Install("app" + std::to_string(n),
-                          Package(AppUuidOf(n), AppName(n), "app", "var app = 1;\n",
-                                  std::string("<svg id=\"root\"><rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" "
-                                              "fill=\"") +
-                                      colour + "\"/></svg>"));
+    return InstallPlainApp(watch, "app" + std::to_string(n), AppUuidOf(n), AppName(n), colour);
 }
 
 // The grid's page p (1 for the first) in a dump: the paged view has moved the
@@ -210,10 +206,7 @@ TEST(SwitcherGridSim, ALongNameStaysInsideItsTile) {
     ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
     const char* const kNames[] = {"Breathing Coach Deluxe", "Calm"};
     for (int n = 0; n < 2; ++n) {
-        ASSERT_TRUE(watch.Install("named" + std::to_string(n),
-                                  Package(AppUuidOf(n + 1), kNames[n], "app", "var app = 1;\n",
-                                          "<svg id=\"root\"><rect x=\"0\" y=\"0\" width=\"336\" "
-                                          "height=\"336\" fill=\"#0000FF\"/></svg>")))
+        ASSERT_TRUE(InstallPlainApp(&watch, "named" + std::to_string(n), AppUuidOf(n + 1), kNames[n]))
             << watch.sim_.output;
     }
     watch.Tap(168, 168);

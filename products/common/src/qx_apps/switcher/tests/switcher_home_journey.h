@@ -230,6 +230,14 @@ class HomeJourney {
     bool control_;
 };
 
+// Installs an application named so whose screen is all of one colour.
+bool InstallPlainApp(HomeJourney* watch, const std::string& file, const std::string& uuid, const std::string& name,
+                     const std::string& colour = "#0000FF") {
+    return watch->Install(file, Package(uuid, name, "app", "var app = 1;\n",
+                                        "<svg id=\"root\"><rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" "
+                                        "fill=\"" + colour + "\"/></svg>"));
+}
+
 // The topmost view of a dump: the id of its root element.
 std::string TopView(const std::string& dump) {
     const size_t at = dump.find("id='");

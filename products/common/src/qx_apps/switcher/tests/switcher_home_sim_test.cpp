@@ -234,10 +234,7 @@ TEST(SwitcherHomeSim, ASwipeRightOnTheGridsSecondPageLeavesIt) {
     ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
     for (int i = 0; i < 7; ++i) {
         const std::string uuid = "0123abcd-0000-4000-8000-0000000a0e1" + std::to_string(i);
-        ASSERT_TRUE(watch.Install("app" + std::to_string(i),
-                                  Package(uuid, "App " + std::to_string(i), "app", "var app = 1;\n",
-                                          "<svg id=\"root\"><rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" "
-                                          "fill=\"#0000FF\"/></svg>")))
+        ASSERT_TRUE(InstallPlainApp(&watch, "app" + std::to_string(i), uuid, "App " + std::to_string(i)))
             << watch.sim_.output;
     }
     watch.Tap(168, 168);
