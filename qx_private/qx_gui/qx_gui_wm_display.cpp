@@ -104,6 +104,9 @@ void WM_ProcessDisplayTransitions() {
     switch (request) {
         case kqx_wm_request_off:
             (void)Qx_ServiceSdl_DisplayOff(1);
+            // No frame is presented while the display is off: the panel goes
+            // dark rather than keep the last frame lit.
+            Qx_ServiceSdl_PresentDark();
             WM_BroadcastLocked(kqx_wm_msg_pause, 1);
             done |= kqx_wm_flag_display_off;
             break;

@@ -144,12 +144,19 @@ int32_t save_graphics_image(PELUgraphics* graphics, FILE* file) {
     gl.glGetIntegerv(GL_READ_BUFFER, &read_buffer);
     gl.glReadBuffer(Qx_ServiceSdl_PresentedBuffer());
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // A dark panel shows black: its last frame is not what a person sees.
+    const bool dark = Qx_ServiceSdl_IsPanelDark();
+    if (dark) {
+        memset(keep_row, 0, static_cast<size_t>(width) * 3);
+    }
     for (int32_t y = 0; y < height; ++y) {
-        // GL rows count from the bottom: logical row y covers device rows
-        // 4(height - y) - 4 .. 4(height - y) - 1, read here lowest first.
-        const int32_t first = kDeviceScale * (height - y) - kDeviceScale;
-        gl.glReadPixels(0, first, device_w, kDeviceScale, GL_RGB, GL_UNSIGNED_BYTE, keep_device_rows);
-        prv_average_row(keep_device_rows, device_row_bytes, width, keep_row);
+        if (!dark) {
+            // GL rows count from the bottom: logical row y covers device rows
+            // 4(height - y) - 4 .. 4(height - y) - 1, read here lowest first.
+            const int32_t first = kDeviceScale * (height - y) - kDeviceScale;
+            gl.glReadPixels(0, first, device_w, kDeviceScale, GL_RGB, GL_UNSIGNED_BYTE, keep_device_rows);
+            prv_average_row(keep_device_rows, device_row_bytes, width, keep_row);
+        }
         png_write_row(png, keep_row);
     }
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);

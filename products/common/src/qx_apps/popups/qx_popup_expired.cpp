@@ -933,6 +933,9 @@ int32_t prv_popup_expired_view_callback(PELUview* view, uint32_t element, void* 
                 [[fallthrough]];
             case kqx_popup_sig_first_shown:
                 s->view_shown = 1;
+                // A ringing alert keeps the display on while it is in front, so
+                // the tap that answers it is not taken for a wake-up.
+                (void)Qxpub_Display_OverrideTimeout(true);
                 prv_popup_expired_forground_current_items(s);
                 break;
             case kqx_popup_sig_hidden:
@@ -940,6 +943,7 @@ int32_t prv_popup_expired_view_callback(PELUview* view, uint32_t element, void* 
             case kqx_popup_sig_unloaded:
             case kqx_popup_sig_replaced: {
                 s->view_shown = 0;
+                (void)Qxpub_Display_OverrideTimeout(false);
                 PELUelementHandle button = prv_find(view, "secondary-button");
                 if (button != 0) {
                     (void)peluAnimateWidget(view, button, kAnimKeyup, 0);

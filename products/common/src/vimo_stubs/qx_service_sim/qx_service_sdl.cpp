@@ -91,6 +91,10 @@ struct tQxSdlShell {
     uint32_t gl_depth;  // levels the GL lock's holder has taken; written only by it
 
     bool display_on;
+    // The panel is dark (the display is off): the window shows black and a
+    // read-back gives black until the next frame is presented. Written under
+    // the display mutex.
+    std::atomic<bool> dark;
     int32_t width;
     int32_t height;
     bool headless;
@@ -953,6 +957,30 @@ static void prv_show_frame(GLuint fbo) {
 
 static void prv_show_drawn() { prv_show_frame(Qx_ServiceSdl_DisplayFramebuffer()); }
 
+// What a dark panel shows: black into the window, when it is seen at all.
+static void prv_show_dark() {
+    if ((SDL_GetWindowFlags(s_shell.window) & SDL_WINDOW_HIDDEN) != 0) {
+        return;
+    }
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(s_shell.window);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
+}
+
+// A read-back of a dark panel.
+static void prv_fill_dark(tQxSdlFrame* frame) {
+    auto* row = static_cast<uint8_t*>(frame->pixels);
+    for (int32_t y = 0; y < frame->h; ++y, row += frame->pitch) {
+        for (int32_t x = 0; x < frame->w; ++x) {
+            row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 0;
+            row[x * 4 + 3] = 255;
+        }
+    }
+}
+
 // The window system lost what the window showed (it was restored, uncovered,
 // or given back its size): the frame last presented is shown again. The
 // window manager draws only what changed, so a screen at rest would otherwise
@@ -962,8 +990,10 @@ static void prv_show_drawn() { prv_show_frame(Qx_ServiceSdl_DisplayFramebuffer()
 static void prv_show_presented() {
     prv_lock(&s_shell.display_mutex, 1194);
     Qx_ServiceSdl_GlContextAcquire();
-    if (!s_shell.failed && s_shell.window != nullptr && s_shell.gl_loaded && prv_presented_fbo() != 0 &&
-        (SDL_GetWindowFlags(s_shell.window) & SDL_WINDOW_HIDDEN) == 0) {
+    if (!s_shell.failed && s_shell.window != nullptr && s_shell.gl_loaded && s_shell.dark) {
+        prv_show_dark();
+    } else if (!s_shell.failed && s_shell.window != nullptr && s_shell.gl_loaded && prv_presented_fbo() != 0 &&
+               (SDL_GetWindowFlags(s_shell.window) & SDL_WINDOW_HIDDEN) == 0) {
         prv_show_frame(prv_presented_fbo());
         SDL_GL_SwapWindow(s_shell.window);
         Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_FRAMEBUFFER, Qx_ServiceSdl_DisplayFramebuffer());
@@ -976,6 +1006,8 @@ void Qx_ServiceSdl_UpdateDisplay(void* unused) {
     (void)unused;
     prv_lock(&s_shell.display_mutex, 1194);
     Qx_ServiceSdl_GlContextAcquire();
+    // A frame presented lights the panel again.
+    s_shell.dark = false;
     if (!s_shell.failed && s_shell.stream_frame != nullptr) {
         tQxSdlStreamingHook streaming = s_streaming_hook.load();
         tQxSdlFrameSinkHook sink = s_frame_sink_hook.load();
@@ -1036,9 +1068,13 @@ eQxStatus Qx_ServiceSdl_ReadPixels(uint8_t* buffer) {
         prv_lock(&s_shell.display_mutex, 1386);
         uint32_t taken = 0;
         if (Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_REQUESTED, &taken, 0, 1, 0) == kqx_ok) {
-            Qx_ServiceSdl_GlContextAcquire();
-            prv_read_back(s_shell.screenshot_frame, s_shell.drawn ^ 1u);
-            Qx_ServiceSdl_GlContextRelease();
+            if (s_shell.dark) {
+                prv_fill_dark(s_shell.screenshot_frame);
+            } else {
+                Qx_ServiceSdl_GlContextAcquire();
+                prv_read_back(s_shell.screenshot_frame, s_shell.drawn ^ 1u);
+                Qx_ServiceSdl_GlContextRelease();
+            }
         } else {
             // A present took the request meanwhile; it set "done" before it let go.
             QX_CHECK_AT(Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_DONE, &actual, 0, 1, 0) == kqx_ok,
@@ -1099,6 +1135,10 @@ eQxStatus Qx_ServiceSdl_GetFrameSize(int32_t* width, int32_t* height, int32_t* b
     return kqx_ok;
 }
 
+// Read without the display mutex: the PNG writer asks while it holds the GL
+// context, and the lock order is the display mutex first.
+bool Qx_ServiceSdl_IsPanelDark() { return s_shell.dark.load(); }
+
 GLenum Qx_ServiceSdl_PresentedBuffer() {
     if (prv_presented_fbo() != 0) {
         Qx_ServiceSdl_GlFunctions.glBindFramebuffer(GL_READ_FRAMEBUFFER, prv_presented_fbo());
@@ -1133,6 +1173,24 @@ eQxStatus Qx_ServiceSdl_DisplayOff(uint32_t display_id) {
         prv_unlock(&s_shell.display_mutex, 1249);
     }
     return kqx_ok;
+}
+
+void Qx_ServiceSdl_PresentDark() {
+    prv_lock(&s_shell.display_mutex, 1194);
+    Qx_ServiceSdl_GlContextAcquire();
+    s_shell.dark = true;
+    if (!s_shell.failed && s_shell.window != nullptr && s_shell.gl_loaded) {
+        prv_show_dark();
+        tQxSdlStreamingHook streaming = s_streaming_hook.load();
+        tQxSdlFrameSinkHook sink = s_frame_sink_hook.load();
+        if (s_shell.stream_frame != nullptr && streaming != nullptr && sink != nullptr && streaming()) {
+            prv_fill_dark(s_shell.stream_frame);
+            sink(static_cast<const uint8_t*>(s_shell.stream_frame->pixels),
+                 static_cast<uint64_t>(s_shell.stream_frame->pitch) * static_cast<uint64_t>(s_shell.stream_frame->h));
+        }
+    }
+    Qx_ServiceSdl_GlContextRelease();
+    prv_unlock(&s_shell.display_mutex, 1216);
 }
 
 bool Qx_ServiceSdl_IsDisplayOn() {

@@ -116,6 +116,9 @@ void Qx_ServiceSdl_SetDrawFlushHook(tQxSdlDrawFlushHook hook);
 // host without frame buffers, the front buffer, except for a hidden window on
 // a window system, whose front buffer is never drawn.
 GLenum Qx_ServiceSdl_PresentedBuffer();
+// True while the panel is dark (the display went off and no frame has been
+// presented since): what it shows is black, whatever the last frame was.
+bool Qx_ServiceSdl_IsPanelDark();
 
 // Handles one window-system event as the loop does; time_ms is the event's time.
 void Qx_ServiceSdl_HandleEvent(const SDL_Event* event, uint32_t time_ms);

@@ -106,6 +106,9 @@ eQxStatus Qx_ServiceSdl_SetGuiContext(void* glue_context);
 eQxStatus Qx_ServiceSdl_DisplayOn(uint32_t display_id);
 eQxStatus Qx_ServiceSdl_DisplayOff(uint32_t display_id);
 bool Qx_ServiceSdl_IsDisplayOn();
+// The display went off: the window shows black, and so do screenshots and the
+// streamed frame, until the next frame is presented.
+void Qx_ServiceSdl_PresentDark();
 bool Qx_ServiceSdl_IsDisplayReady();
 void Qx_ServiceSdl_DisplayInitHook();
 // Frames are drawn with GL: no frame buffer and no pixel format word.

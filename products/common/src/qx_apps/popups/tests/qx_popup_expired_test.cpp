@@ -14,6 +14,7 @@
 #include "qx_private/qx_system/qxsys_pkg_mgr.h"
 #include "qx_private/qx_system/qxsys_pkg_results.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
+#include "qx_private/qx_service/qx_service_display.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_util/qx_uuid.h"
 #include "tests/support/qx_test_companion_apps.h"
@@ -318,12 +319,14 @@ TEST_F(ExpiredPopup, HidingBackgroundsTheShownAlertsAndShowingAgainAlertsAndFore
         Signal(kqx_popup_sig_hidden);  // nothing left in front
     });
     EXPECT_EQ((Strings{"Started:r9", "EnteredForeground:r9", "EnteredBackground:r9"}), events);
+    EXPECT_FALSE(Qxpub_Display_IsStayOn()) << "the display times out again once the alert is hidden";
     EXPECT_EQ("Stretch", TextIn(kqx_popup_expired, "alert-item-0", "alert-content"));
     EXPECT_EQ(0u, Expired()->view_shown);
     Qxsys_Vibration_ResetRecord();
     events = EventsDuring([&] { Signal(kqx_popup_sig_shown_again); });
     EXPECT_EQ((Strings{"EnteredForeground:r9"}), events);
     EXPECT_EQ(1u, Expired()->view_shown);
+    EXPECT_TRUE(Qxpub_Display_IsStayOn()) << "a ringing alert in front keeps the display on";
     EXPECT_EQ(3u, Qxsys_Vibration_LastPattern());
 }
 
