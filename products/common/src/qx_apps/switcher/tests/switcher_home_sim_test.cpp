@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -689,6 +690,65 @@ std::string AttributeIn(const std::string& dump, const std::string& id, const st
     return dump.substr(begin, dump.find('\'', begin) - begin);
 }
 
+// A run of rows of one column that show a colour: a button the column crosses.
+struct ColourRun {
+    int first;
+    int last;
+};
+
+// The runs of the colour down column x, top to bottom.
+std::vector<ColourRun> RunsOf(const std::vector<uint8_t>& pixels, int x, const Rgb& colour) {
+    std::vector<ColourRun> runs;
+    for (int y = 0; y < 336; ++y) {
+        if (PixelAt(pixels, x, y) != colour) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().last == y - 1) {
+            runs.back().last = y;
+        } else {
+            runs.push_back(ColourRun{y, y});
+        }
+    }
+    return runs;
+}
+
+// The texts of a dump still written as a name ("_WGT_...") or a reference
+// ("~1f...") of the language files, not as their words ("" when none).
+std::string MissedTexts(const std::string& dump) {
+    std::string missed;
+    const std::string key = "text-buffer='";
+    for (size_t at = dump.find(key); at != std::string::npos; at = dump.find(key, at + 1)) {
+        const size_t begin = at + key.size();
+        const std::string text = dump.substr(begin, dump.find('\'', begin) - begin);
+        if (text.size() > 1 && (text[0] == '~' || (text[0] == '_' && isupper(static_cast<unsigned char>(text[1]))))) {
+            missed += text + " ";
+        }
+    }
+    return missed;
+}
+
+// The texts looked up and not found so far: the tray's own record of a text
+// its tiles lack, and the language tables' record of a name or id they do not
+// hold.
+size_t MissedLookups(const HomeJourney& watch) {
+    return watch.Count("Widget tray: no ") + watch.Count("func: prv_get_locale_table_entry");
+}
+
+// Dumps until the element's attribute has the value (a widget takes its value a
+// little after the press), or the last dump.
+std::string DumpUntilAttribute(HomeJourney* watch, const std::string& step, const std::string& id,
+                               const std::string& name, const std::string& value) {
+    std::string dump;
+    for (int i = 0; i < kTries; ++i) {
+        dump = watch->Dump(step);
+        if (AttributeIn(dump, id, name) == value) {
+            break;
+        }
+        QxSim_Drain(&watch->sim_, 100);
+    }
+    return dump;
+}
+
 // The widget tray scrolled by a finger from its top to its very end: every
 // tile on the way carries its name and its words from the language files (no
 // text is missing, none reads "NO TRANS"), the steps ring is drawn, the
@@ -702,6 +762,7 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
     watch.Tap(168, 168);
     ASSERT_EQ(PixelAt(watch.ShotUntil("words-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    const size_t missed_before = MissedLookups(watch);
     watch.Console("gfx su m");
     ASSERT_EQ(PixelAt(watch.ShotUntil("words-open", 60, 124, kButtonBlue), 60, 124), kButtonBlue);
 
@@ -740,6 +801,7 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
         dump = watch.Dump(name);
         EXPECT_EQ(TopView(dump), "widget-tray") << name;
         EXPECT_EQ(dump.find("NO TRANS"), std::string::npos) << dump;
+        EXPECT_EQ(MissedTexts(dump), "") << name;
         ring_seen = ring_seen || CountColour(shot, kStepsRing) > 300;
     }
     for (const Tile& t : tiles) {
@@ -753,41 +815,141 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     const std::string unit = TextBelow(dump, "distance-tile", "tile-value-label");
     EXPECT_TRUE(unit == "km" || unit == "mi") << unit;
     EXPECT_TRUE(ring_seen) << "the steps tile's ring";
-    EXPECT_EQ(watch.sim_.output.find("Widget tray: no "), std::string::npos) << watch.sim_.output;
+    EXPECT_EQ(MissedLookups(watch), missed_before) << watch.sim_.output;
     EXPECT_EQ(watch.sim_.output.find("Unable to get system strings"), std::string::npos);
 
     // At the end the whole button is on the screen, above the display's
     // bottom edge: a tap on its middle opens the edit view.
-    int top = -1, bottom = -1;
-    for (int y = 0; y < 336; ++y) {
-        if (PixelAt(shot, 168, y) == kButtonBlue) {
-            top = top < 0 ? y : top;
-            bottom = y;
+    const std::vector<ColourRun> blue = RunsOf(shot, 60, kButtonBlue);
+    ASSERT_FALSE(blue.empty()) << "no Manage widgets button at the end";
+    const ColourRun button = blue.back();
+    EXPECT_GE(button.last - button.first, 40) << "the button is cut off at " << button.first << ".." << button.last;
+    EXPECT_LT(button.last, 320);
+    EXPECT_EQ(TextBelow(dump, "page-footer", "manage-widgets-text"), "Manage widgets");
+    EXPECT_EQ(MissedTexts(dump), "") << "texts left as their names";
+    watch.Tap(168, (button.first + button.last) / 2);
+
+    // The edit view, drawn whole with its words: the widgets that are on, each
+    // a button to its settings, then under "Not active" those that are off,
+    // each a button that turns it on; and its words on the screen.
+    dump = watch.DumpUntil("edit", "<svg id='widget-edit-svg'");
+    ASSERT_EQ(TopView(dump), "widget-edit-svg") << dump;
+    struct Row {
+        const char* id;
+        const char* display;
+        const char* word;  // its button's word, or nullptr when it is hidden
+    };
+    const Row rows[] = {
+        {"weather", "inline", "Weather"},          {"todayCoreWidget", "inline", "Today"},
+        {"edaStressWidget", "inline", "Stress"},   {"relaxWidget", "none", nullptr},
+        {"todayAdvancedWidget", "none", nullptr},  {"todayLoggingWidget", "none", nullptr},
+        {"weather_footer", "none", nullptr},       {"todayCoreWidget_footer", "none", nullptr},
+        {"edaStressWidget_footer", "none", nullptr}, {"todayAdvancedWidget_footer", "inline", "Health"},
+        {"todayLoggingWidget_footer", "inline", "Log"}, {"relaxWidget_footer", "inline", "Relax"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(AttributeIn(dump, r.id, "display"), r.display) << r.id;
+        if (r.word != nullptr) {
+            EXPECT_EQ(TextBelow(dump, r.id, "widget-name"), r.word) << r.id;
         }
     }
-    ASSERT_GE(top, 0) << "no Manage widgets button at the end";
-    EXPECT_GE(bottom - top, 40) << "the button is cut off at " << top << ".." << bottom;
-    EXPECT_LT(bottom, 320);
-    EXPECT_EQ(TextBelow(dump, "page-footer", "manage-widgets-text"), "Manage widgets");
-    watch.Tap(168, (top + bottom) / 2);
-    EXPECT_EQ(TopView(watch.DumpUntil("words-edit", "<svg id='widget-edit-svg'")), "widget-edit-svg");
+    EXPECT_EQ(AttributeIn(dump, "non-active-title", "display"), "inline");
+    EXPECT_EQ(TextBelow(dump, "non-active-title", "non-active-text"), "Not active");
+    EXPECT_EQ(TextBelow(dump, "edit-title", "edit-title-text"), "Manage widgets");
+    EXPECT_EQ(TextBelow(dump, "edit-done", "button-done-text"), "Done");
+    EXPECT_EQ(MissedTexts(dump), "") << "texts left as their names";
+    const Rgb kRowGrey = {48, 48, 48};
+    shot = Settled(&watch, "edit");
+    EXPECT_GT(CountColour(shot, kRowGrey), 20000u) << "the widgets' buttons";
+    EXPECT_GT(BrightIn(shot, 24, 72, 288, 216), 400u) << "the buttons' words";
+
+    // Scrolled to its end: the widgets that are off, each with its plus, and
+    // "Done" whole on the screen. The lowest plus is Relax's: a tap turns relax
+    // on, and its row moves up among those that are on.
+    for (int step = 0; step < 4; ++step) {
+        watch.Console("gfx suc 1500 0 300 60 24");
+    }
+    shot = Settled(&watch, "edit-end");
+    const std::vector<ColourRun> pluses = RunsOf(shot, 278, kButtonBlue);
+    ASSERT_EQ(pluses.size(), 3u) << "the three widgets that are off";
+    std::vector<ColourRun> done = RunsOf(shot, 100, kButtonBlue);
+    ASSERT_FALSE(done.empty()) << "no Done button at the end";
+    EXPECT_GE(done.back().last - done.back().first, 40) << "Done is cut off";
+    EXPECT_LT(done.back().last, 320);
+    watch.Tap(168, (pluses.back().first + pluses.back().last) / 2);
+    dump = DumpUntilAttribute(&watch, "edit-relax-on", "relaxWidget", "display", "inline");
+    EXPECT_EQ(AttributeIn(dump, "relaxWidget", "display"), "inline");
+    EXPECT_EQ(AttributeIn(dump, "relaxWidget_footer", "display"), "none");
+    EXPECT_EQ(AttributeIn(dump, "todayLoggingWidget_footer", "display"), "inline");
+
+    // Done puts the edit view away: the tray is in front again and holds relax.
+    shot = Settled(&watch, "edit-relax-on");
+    done = RunsOf(shot, 100, kButtonBlue);
+    ASSERT_FALSE(done.empty()) << "no Done button after relax came on";
+    watch.Tap(168, (done.back().first + done.back().last) / 2);
+    dump = watch.DumpUntil("edit-done", "<svg id='widget-tray'");
+    EXPECT_EQ(TopView(dump), "widget-tray");
+    EXPECT_EQ(AttributeIn(dump, "relaxWidget", "display"), "inline");
+    EXPECT_EQ(MissedLookups(watch), missed_before) << watch.sim_.output;
     EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
     QxSim_Kill(&watch.sim_);
 }
 
-// Dumps until the element's attribute has the value (a widget takes its value a
-// little after the press), or the last dump.
-std::string DumpUntilAttribute(HomeJourney* watch, const std::string& step, const std::string& id,
-                               const std::string& name, const std::string& value) {
-    std::string dump;
-    for (int i = 0; i < kTries; ++i) {
-        dump = watch->Dump(step);
-        if (AttributeIn(dump, id, name) == value) {
-            break;
-        }
-        QxSim_Drain(&watch->sim_, 100);
+// The widget tray moved by a fast fling as by a slow drag: a fling down from
+// a little way in lands exactly on the top, where the handle watches the list
+// again; flings up, more than the list needs, end with "Manage widgets" whole on the screen, and from that end
+// the list moves down and up again.
+TEST(SwitcherHomeSim, AFlingCarriesTheWidgetTrayToEitherEndAndItMovesOnFromThere) {
+    const Rgb kButtonBlue = {61, 123, 224};
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    watch.Tap(168, 168);
+    ASSERT_EQ(PixelAt(watch.ShotUntil("fling-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    watch.Console("gfx su m");
+    ASSERT_EQ(PixelAt(watch.ShotUntil("fling-open", 60, 124, kButtonBlue), 60, 124), kButtonBlue);
+    const std::vector<uint8_t> top = Settled(&watch, "fling-open");
+
+    // A slow drag up takes the list in; a fling down brings it back to its top.
+    watch.Console("gfx suc 1500 0 300 60 24");
+    EXPECT_NE(PixelAt(Settled(&watch, "fling-in"), 60, 124), kButtonBlue) << "the drag did not scroll";
+    watch.Console("gfx sd f");
+    std::vector<uint8_t> shot = Settled(&watch, "fling-top");
+    EXPECT_EQ(RunsOf(shot, 60, kButtonBlue).size(), RunsOf(top, 60, kButtonBlue).size());
+    EXPECT_EQ(PixelAt(shot, 60, 124), kButtonBlue) << "the fling stopped short of the top";
+    EXPECT_EQ(watch.Attribute("widget-tray-handle", "pointer-events"), "monitor");
+
+    // The list is some 1,000 pixels longer than the screen and a fling up
+    // takes it at least the finger's 300: six find it at its end.
+    for (int fling = 0; fling < 6; ++fling) {
+        watch.Console("gfx su f");
     }
-    return dump;
+    shot = Settled(&watch, "fling-end");
+    std::vector<ColourRun> blue = RunsOf(shot, 60, kButtonBlue);
+    ASSERT_FALSE(blue.empty()) << "no Manage widgets button after the flings";
+    const ColourRun end = blue.back();
+    EXPECT_GE(end.last - end.first, 40) << "the list stopped short of its end";
+    EXPECT_LT(end.last, 320);
+    EXPECT_EQ(watch.Attribute("widget-tray-handle", "pointer-events"), "none");
+
+    // From the end a slow drag down moves the list, and a fling up carries it
+    // back to the same end.
+    watch.Console("gfx sdc 1500 0 60 300 24");
+    shot = Settled(&watch, "fling-back");
+    blue = RunsOf(shot, 60, kButtonBlue);
+    EXPECT_TRUE(blue.empty() || blue.back().first > end.first + 100) << "the list no longer moves down";
+    watch.Console("gfx su f");
+    shot = Settled(&watch, "fling-end-again");
+    blue = RunsOf(shot, 60, kButtonBlue);
+    ASSERT_FALSE(blue.empty()) << "the list no longer moves up";
+    EXPECT_EQ(blue.back().first, end.first);
+    EXPECT_EQ(blue.back().last, end.last);
+    EXPECT_EQ(TopView(watch.Dump("fling-end-again")), "widget-tray");
+
+    // The back key puts the tray away from there.
+    watch.Console("tact bcm");
+    ASSERT_EQ(PixelAt(watch.ShotUntil("fling-closed", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
 }
 
 // Bright pixels outside the circle of this radius round the display's middle:
@@ -802,6 +964,53 @@ size_t BrightOutside(const std::vector<uint8_t>& pixels, int radius) {
         }
     }
     return n;
+}
+
+// Each toggle as its setting stands: set on at the console, the quick
+// settings open with its disc blue and its image drawn over it; set off, grey
+// with its image.
+TEST(SwitcherHomeSim, EachQuickSettingsToggleDrawsItsImageOnAndOff) {
+    const Rgb kToggleGrey = {48, 48, 48};
+    const Rgb kToggleOn = {61, 123, 224};
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    watch.Tap(168, 168);
+    ASSERT_EQ(PixelAt(watch.ShotUntil("each-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    struct Toggle {
+        const char* setting;
+        int x, y;  // the middle of its image
+    };
+    const Toggle toggles[] = {{"dnd", 84, 84}, {"sleep", 168, 84}, {"aod", 252, 84}, {"screenwake", 84, 180}};
+    for (const Toggle& t : toggles) {
+        for (int on = 1; on >= 0; --on) {
+            const std::string step = std::string("each-") + t.setting + "-" + std::to_string(on);
+            SCOPED_TRACE(step);
+            ASSERT_NE(watch.Console(std::string("settings ") + t.setting + " " + std::to_string(on)).find("PASS"),
+                      std::string::npos);
+            watch.Console("gfx sr m");
+            const Rgb disc = on == 1 ? kToggleOn : kToggleGrey;
+            const std::vector<uint8_t> shot = watch.ShotUntil(step, t.x, t.y - 28, disc);
+            EXPECT_EQ(PixelAt(shot, t.x, t.y - 28), disc);
+            // The image's marks: pixels inside the disc not of its colour
+            // (screen wake's "off" image is grey, not white).
+            size_t marks = 0;
+            for (int y = t.y - 24; y < t.y + 24; ++y) {
+                for (int x = t.x - 24; x < t.x + 24; ++x) {
+                    marks += PixelAt(shot, x, y) != disc;
+                }
+            }
+            EXPECT_GT(marks, 100u) << "no image";
+            // The back key slides them away; the next swipe waits for the
+            // face to be all there again.
+            watch.Console("tact bcm");
+            EXPECT_EQ(TopView(watch.DumpUntil(step + "-closed", "<svg id='svg-0'")), "svg-0");
+            const std::vector<uint8_t> closed = Settled(&watch, step + "-closed");
+            ASSERT_EQ(PixelAt(closed, 168, 168), kFaceRed);
+            ASSERT_EQ(PixelAt(closed, 20, 168), kFaceRed);
+        }
+    }
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
 }
 
 // The quick settings as a finger uses them: every toggle and shortcut draws
