@@ -727,11 +727,51 @@ std::string MissedTexts(const std::string& dump) {
     return missed;
 }
 
-// The texts looked up and not found so far: the tray's own record of a text
-// its tiles lack, and the language tables' record of a name or id they do not
-// hold.
-size_t MissedLookups(const HomeJourney& watch) {
-    return watch.Count("Widget tray: no ") + watch.Count("func: prv_get_locale_table_entry");
+// The texts the tray's code looked up by id and did not find so far (its log
+// names each). A name in markup that no table holds stays in the view as it is
+// written, which MissedTexts finds.
+size_t MissedLookups(const HomeJourney& watch) { return watch.Count("Widget tray: no "); }
+
+// The tray's words follow the watch's language: a language with its own words
+// shows them, one without shows the English ones, never a stand-in or a name.
+TEST(SwitcherHomeSim, TheTraysWordsComeFromTheLanguageAndFromEnglishWhereItHasNone) {
+    const Rgb kButtonBlue = {61, 123, 224};
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    const size_t missed_before = MissedLookups(watch);
+    struct Language {
+        const char* name;
+        const char* bytes;  // the locale setting's four bytes
+        const char* button;
+        const char* steps;
+    };
+    const Language languages[] = {{"french", "114 102 114 102", "Commencer", "Pas"},
+                                  {"japanese", "112 106 97 106", "Get started", "Steps"},
+                                  {"english", "115 117 110 101", "Get started", "Steps"}};
+    const char kLoaded[] = "Switcher_UnlockDevice: Unlocking the device";
+    for (const Language& l : languages) {
+        SCOPED_TRACE(l.name);
+        const size_t loads = watch.Count(kLoaded);
+        ASSERT_NE(watch.Console(std::string("settings set locale ") + l.bytes).find("PASS"), std::string::npos);
+        ASSERT_TRUE(QxSim_WaitForCount(&watch.sim_, kLoaded, loads + 1, kLimitMs)) << "the switcher kept its words";
+        watch.Tap(168, 168);
+        ASSERT_EQ(PixelAt(watch.ShotUntil(std::string("lang-clock-") + l.name, 168, 168, kFaceRed), 168, 168),
+                  kFaceRed);
+        watch.Console("gfx su m");
+        const std::string step = std::string("lang-tray-") + l.name;
+        ASSERT_EQ(PixelAt(watch.ShotUntil(step, 60, 124, kButtonBlue), 60, 124), kButtonBlue);
+        const std::string dump = watch.DumpUntil(step, std::string("text-buffer='") + l.button + "'");
+        EXPECT_EQ(TextBelow(dump, "ftu-tile", "ftue-button-text"), l.button);
+        EXPECT_EQ(TextBelow(dump, "steps-tile", "tile-caption"), l.steps);
+        EXPECT_EQ(MissedTexts(dump), "");
+        EXPECT_EQ(dump.find("NO TRANS"), std::string::npos);
+        watch.Console("tact bcm");
+        EXPECT_EQ(TopView(watch.DumpUntil(step + "-closed", "<svg id='svg-0'")), "svg-0");
+        Settled(&watch, step + "-closed");
+    }
+    EXPECT_EQ(MissedLookups(watch), missed_before) << watch.sim_.output;
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
 }
 
 // Dumps until the element's attribute has the value (a widget takes its value a
@@ -901,48 +941,66 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
 // the list moves down and up again.
 TEST(SwitcherHomeSim, AFlingCarriesTheWidgetTrayToEitherEndAndItMovesOnFromThere) {
     const Rgb kButtonBlue = {61, 123, 224};
+    // At rest at the top the first-use tile's button spans these rows down
+    // column 60; at the end the footer's bottom meets the screen's and its
+    // button spans those. A list that stops short, by a pixel even, misses them.
+    const ColourRun kAtTop = {100, 147};
+    const ColourRun kAtEnd = {240, 287};
     HomeJourney watch(false);
+    auto lowest_button = [&](const std::vector<uint8_t>& p) {
+        const std::vector<ColourRun> runs = RunsOf(p, 60, kButtonBlue);
+        return runs.empty() ? ColourRun{-1, -1} : runs.back();
+    };
+    auto rests_at = [&](const std::string& step, const ColourRun& rows) {
+        const std::vector<uint8_t> shot = QxSim_TakeScreenUntil(
+            &watch.sim_, watch.sim_.root + "/" + step,
+            [&](const std::vector<uint8_t>& p) {
+                const ColourRun r = lowest_button(p);
+                return r.first == rows.first && r.last == rows.last;
+            },
+            kTries, kLimitMs);
+        return lowest_button(shot);
+    };
     ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
     watch.Tap(168, 168);
     ASSERT_EQ(PixelAt(watch.ShotUntil("fling-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
     watch.Console("gfx su m");
-    ASSERT_EQ(PixelAt(watch.ShotUntil("fling-open", 60, 124, kButtonBlue), 60, 124), kButtonBlue);
-    const std::vector<uint8_t> top = Settled(&watch, "fling-open");
+    ColourRun at = rests_at("fling-open", kAtTop);
+    ASSERT_EQ(at.first, kAtTop.first) << "the tray did not open at its top";
 
-    // A slow drag up takes the list in; a fling down brings it back to its top.
-    watch.Console("gfx suc 1500 0 300 60 24");
+    // A fling is a finger moved fast: the list follows the finger (less the
+    // first 20 pixels that tell a drag from a tap) and then runs on by the
+    // speed it measured, which a busy machine makes smaller. So every step
+    // below is reached by the finger's own stretch, the run only adds to it.
+    // A slow drag up takes the list some 76 pixels in; a fling down of 140
+    // brings it back to its top, where the handle watches the list again.
+    watch.Console("gfx suc 1500 0 260 150 24");
     EXPECT_NE(PixelAt(Settled(&watch, "fling-in"), 60, 124), kButtonBlue) << "the drag did not scroll";
-    watch.Console("gfx sd f");
-    std::vector<uint8_t> shot = Settled(&watch, "fling-top");
-    EXPECT_EQ(RunsOf(shot, 60, kButtonBlue).size(), RunsOf(top, 60, kButtonBlue).size());
-    EXPECT_EQ(PixelAt(shot, 60, 124), kButtonBlue) << "the fling stopped short of the top";
+    watch.Console("gfx sdc f 0 100 260 10");
+    at = rests_at("fling-top", kAtTop);
+    EXPECT_EQ(at.first, kAtTop.first) << "the fling stopped short of the top";
+    EXPECT_EQ(at.last, kAtTop.last);
     EXPECT_EQ(watch.Attribute("widget-tray-handle", "pointer-events"), "monitor");
 
-    // The list is some 1,000 pixels longer than the screen and a fling up
-    // takes it at least the finger's 300: six find it at its end.
+    // The list is some 1,050 pixels longer than the screen and a fling up
+    // takes it at least 270: six find it at its end, the last ones against it.
     for (int fling = 0; fling < 6; ++fling) {
-        watch.Console("gfx su f");
+        watch.Console("gfx suc f 0 330 5 10");
     }
-    shot = Settled(&watch, "fling-end");
-    std::vector<ColourRun> blue = RunsOf(shot, 60, kButtonBlue);
-    ASSERT_FALSE(blue.empty()) << "no Manage widgets button after the flings";
-    const ColourRun end = blue.back();
-    EXPECT_GE(end.last - end.first, 40) << "the list stopped short of its end";
-    EXPECT_LT(end.last, 320);
+    at = rests_at("fling-end", kAtEnd);
+    EXPECT_EQ(at.first, kAtEnd.first) << "the list stopped short of its end";
+    EXPECT_EQ(at.last, kAtEnd.last);
     EXPECT_EQ(watch.Attribute("widget-tray-handle", "pointer-events"), "none");
 
-    // From the end a slow drag down moves the list, and a fling up carries it
-    // back to the same end.
+    // From the end a slow drag down moves the list some 220 pixels back, and a
+    // fling up carries it to the same end again.
     watch.Console("gfx sdc 1500 0 60 300 24");
-    shot = Settled(&watch, "fling-back");
-    blue = RunsOf(shot, 60, kButtonBlue);
-    EXPECT_TRUE(blue.empty() || blue.back().first > end.first + 100) << "the list no longer moves down";
-    watch.Console("gfx su f");
-    shot = Settled(&watch, "fling-end-again");
-    blue = RunsOf(shot, 60, kButtonBlue);
-    ASSERT_FALSE(blue.empty()) << "the list no longer moves up";
-    EXPECT_EQ(blue.back().first, end.first);
-    EXPECT_EQ(blue.back().last, end.last);
+    at = lowest_button(Settled(&watch, "fling-back"));
+    EXPECT_TRUE(at.first < 0 || at.first > kAtEnd.first + 100) << "the list no longer moves down";
+    watch.Console("gfx suc f 0 330 5 10");
+    at = rests_at("fling-end-again", kAtEnd);
+    EXPECT_EQ(at.first, kAtEnd.first) << "the list no longer reaches its end";
+    EXPECT_EQ(at.last, kAtEnd.last);
     EXPECT_EQ(TopView(watch.Dump("fling-end-again")), "widget-tray");
 
     // The back key puts the tray away from there.
