@@ -126,10 +126,20 @@ void prv_release(TileListInfo* info, PELUview* view, int64_t time, int32_t x, in
         TileListReorderDrop(info, view, time);
         return;
     }
+    // The finger's last stretch, from its last move to where it lifts, counts
+    // as a move: the window manager merges a fast finger's moves into its
+    // lift, so a fling can reach the list with fewer moves than it made, or
+    // none, and the list would stop short of the finger or take it for a tap.
+    // A lift beyond the drag slop with no move seen takes the slop first.
+    if ((d->flags & QX_TL_PRESSED) != 0 && y != d->last_y) {
+        prv_move(info, view, time, x, y);
+        if ((d->flags & (QX_TL_TAP | QX_TL_CAPTURE)) == QX_TL_CAPTURE && y != d->last_y) {
+            prv_move(info, view, time, x, y);
+        }
+    }
     TileListReleaseCapture(info, view);
     TileListNotifyScrollIndicators(info, view, k_state_disable);
     d->spring_distance = d->spring_velocity = 0;
-    (void)x;
     if ((d->flags & QX_TL_TAP) != 0) {
         if ((d->flags & QX_TL_PEEK) != 0) {
             int32_t py = 0, position = QX_TL_NONE, delta = 0;

@@ -93,5 +93,6 @@ TRAY_NAMED = [
     ("_WGT_DISTANCE", "Distance"), ("_WGT_CALORIES", "Calories"), ("_WGT_HEART_RATE", "Heart rate"),
     ("_WGT_HOURLY", "Hourly activity"), ("_WGT_EXERCISE", "Exercise"), ("_WGT_FOOD", "Food"), ("_WGT_SLEEP", "Sleep"),
     ("_WGT_CYCLE", "Cycle"), ("_WGT_READINESS", "Readiness"), ("_WGT_WATER", "Water"), ("_WGT_WEIGHT", "Weight"),
+    ("_WGT_NOT_ACTIVE", "Not active"),
     ("_NO_CLOCK_TITLE", "No clock face"), ("_NO_CLOCK_TEXT", "is installed"),
 ]

@@ -5,6 +5,8 @@
 // a screenshot and the system application's markup dump after each step. The
 // same journey runs with the control server on, whose client hears every
 // install and removal as "app.status".
+#include <cctype>
+
 #include "products/common/src/qx_apps/switcher/tests/switcher_home_journey.h"
 
 namespace {
@@ -393,6 +395,105 @@ std::string AttributeIn(const std::string& dump, const std::string& id, const st
     return dump.substr(begin, dump.find('\'', begin) - begin);
 }
 
+// A run of rows of one column that show a colour: a button the column crosses.
+struct ColourRun {
+    int first;
+    int last;
+};
+
+// The runs of the colour down column x, top to bottom.
+std::vector<ColourRun> RunsOf(const std::vector<uint8_t>& pixels, int x, const Rgb& colour) {
+    std::vector<ColourRun> runs;
+    for (int y = 0; y < 336; ++y) {
+        if (PixelAt(pixels, x, y) != colour) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().last == y - 1) {
+            runs.back().last = y;
+        } else {
+            runs.push_back(ColourRun{y, y});
+        }
+    }
+    return runs;
+}
+
+// The texts of a dump still written as a name ("_WGT_...") or a reference
+// ("~1f...") of the language files, not as their words ("" when none).
+std::string MissedTexts(const std::string& dump) {
+    std::string missed;
+    const std::string key = "text-buffer='";
+    for (size_t at = dump.find(key); at != std::string::npos; at = dump.find(key, at + 1)) {
+        const size_t begin = at + key.size();
+        const std::string text = dump.substr(begin, dump.find('\'', begin) - begin);
+        if (text.size() > 1 && (text[0] == '~' || (text[0] == '_' && isupper(static_cast<unsigned char>(text[1]))))) {
+            missed += text + " ";
+        }
+    }
+    return missed;
+}
+
+// The texts the tray's code looked up by id and did not find so far (its log
+// names each). A name in markup that no table holds stays in the view as it is
+// written, which MissedTexts finds.
+size_t MissedLookups(const HomeJourney& watch) { return watch.Count("Widget tray: no "); }
+
+// The tray's words follow the watch's language: a language with its own words
+// shows them, one without shows the English ones, never a stand-in or a name.
+TEST(SwitcherHomeSim, TheTraysWordsComeFromTheLanguageAndFromEnglishWhereItHasNone) {
+    const Rgb kButtonBlue = {61, 123, 224};
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    const size_t missed_before = MissedLookups(watch);
+    struct Language {
+        const char* name;
+        const char* bytes;  // the locale setting's four bytes
+        const char* button;
+        const char* steps;
+    };
+    const Language languages[] = {{"french", "114 102 114 102", "Commencer", "Pas"},
+                                  {"japanese", "112 106 97 106", "Get started", "Steps"},
+                                  {"english", "115 117 110 101", "Get started", "Steps"}};
+    const char kLoaded[] = "Switcher_UnlockDevice: Unlocking the device";
+    for (const Language& l : languages) {
+        SCOPED_TRACE(l.name);
+        const size_t loads = watch.Count(kLoaded);
+        ASSERT_NE(watch.Console(std::string("settings set locale ") + l.bytes).find("PASS"), std::string::npos);
+        ASSERT_TRUE(QxSim_WaitForCount(&watch.sim_, kLoaded, loads + 1, kLimitMs)) << "the switcher kept its words";
+        watch.Tap(168, 168);
+        ASSERT_EQ(PixelAt(watch.ShotUntil(std::string("lang-clock-") + l.name, 168, 168, kFaceRed), 168, 168),
+                  kFaceRed);
+        watch.Console("gfx su m");
+        const std::string step = std::string("lang-tray-") + l.name;
+        ASSERT_EQ(PixelAt(watch.ShotUntil(step, 60, 124, kButtonBlue), 60, 124), kButtonBlue);
+        const std::string dump = watch.DumpUntil(step, std::string("text-buffer='") + l.button + "'");
+        EXPECT_EQ(TextBelow(dump, "ftu-tile", "ftue-button-text"), l.button);
+        EXPECT_EQ(TextBelow(dump, "steps-tile", "tile-caption"), l.steps);
+        EXPECT_EQ(MissedTexts(dump), "");
+        EXPECT_EQ(dump.find("NO TRANS"), std::string::npos);
+        watch.Console("tact bcm");
+        EXPECT_EQ(TopView(watch.DumpUntil(step + "-closed", "<svg id='svg-0'")), "svg-0");
+        Settled(&watch, step + "-closed");
+    }
+    EXPECT_EQ(MissedLookups(watch), missed_before) << watch.sim_.output;
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
+// Dumps until the element's attribute has the value (a widget takes its value a
+// little after the press), or the last dump.
+std::string DumpUntilAttribute(HomeJourney* watch, const std::string& step, const std::string& id,
+                               const std::string& name, const std::string& value) {
+    std::string dump;
+    for (int i = 0; i < kTries; ++i) {
+        dump = watch->Dump(step);
+        if (AttributeIn(dump, id, name) == value) {
+            break;
+        }
+        QxSim_Drain(&watch->sim_, 100);
+    }
+    return dump;
+}
+
 // The widget tray scrolled by a finger from its top to its very end: every
 // tile on the way carries its name and its words from the language files (no
 // text is missing, none reads "NO TRANS"), the steps ring is drawn, the
@@ -406,6 +507,7 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
     watch.Tap(168, 168);
     ASSERT_EQ(PixelAt(watch.ShotUntil("words-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    const size_t missed_before = MissedLookups(watch);
     watch.Console("gfx su m");
     ASSERT_EQ(PixelAt(watch.ShotUntil("words-open", 60, 124, kButtonBlue), 60, 124), kButtonBlue);
 
@@ -444,6 +546,7 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
         dump = watch.Dump(name);
         EXPECT_EQ(TopView(dump), "widget-tray") << name;
         EXPECT_EQ(dump.find("NO TRANS"), std::string::npos) << dump;
+        EXPECT_EQ(MissedTexts(dump), "") << name;
         ring_seen = ring_seen || CountColour(shot, kStepsRing) > 300;
     }
     for (const Tile& t : tiles) {
@@ -457,41 +560,159 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     const std::string unit = TextBelow(dump, "distance-tile", "tile-value-label");
     EXPECT_TRUE(unit == "km" || unit == "mi") << unit;
     EXPECT_TRUE(ring_seen) << "the steps tile's ring";
-    EXPECT_EQ(watch.sim_.output.find("Widget tray: no "), std::string::npos) << watch.sim_.output;
+    EXPECT_EQ(MissedLookups(watch), missed_before) << watch.sim_.output;
     EXPECT_EQ(watch.sim_.output.find("Unable to get system strings"), std::string::npos);
 
     // At the end the whole button is on the screen, above the display's
     // bottom edge: a tap on its middle opens the edit view.
-    int top = -1, bottom = -1;
-    for (int y = 0; y < 336; ++y) {
-        if (PixelAt(shot, 168, y) == kButtonBlue) {
-            top = top < 0 ? y : top;
-            bottom = y;
+    const std::vector<ColourRun> blue = RunsOf(shot, 60, kButtonBlue);
+    ASSERT_FALSE(blue.empty()) << "no Manage widgets button at the end";
+    const ColourRun button = blue.back();
+    EXPECT_GE(button.last - button.first, 40) << "the button is cut off at " << button.first << ".." << button.last;
+    EXPECT_LT(button.last, 320);
+    EXPECT_EQ(TextBelow(dump, "page-footer", "manage-widgets-text"), "Manage widgets");
+    EXPECT_EQ(MissedTexts(dump), "") << "texts left as their names";
+    watch.Tap(168, (button.first + button.last) / 2);
+
+    // The edit view, drawn whole with its words: the widgets that are on, each
+    // a button to its settings, then under "Not active" those that are off,
+    // each a button that turns it on; and its words on the screen.
+    dump = watch.DumpUntil("edit", "<svg id='widget-edit-svg'");
+    ASSERT_EQ(TopView(dump), "widget-edit-svg") << dump;
+    struct Row {
+        const char* id;
+        const char* display;
+        const char* word;  // its button's word, or nullptr when it is hidden
+    };
+    const Row rows[] = {
+        {"weather", "inline", "Weather"},          {"todayCoreWidget", "inline", "Today"},
+        {"edaStressWidget", "inline", "Stress"},   {"relaxWidget", "none", nullptr},
+        {"todayAdvancedWidget", "none", nullptr},  {"todayLoggingWidget", "none", nullptr},
+        {"weather_footer", "none", nullptr},       {"todayCoreWidget_footer", "none", nullptr},
+        {"edaStressWidget_footer", "none", nullptr}, {"todayAdvancedWidget_footer", "inline", "Health"},
+        {"todayLoggingWidget_footer", "inline", "Log"}, {"relaxWidget_footer", "inline", "Relax"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(AttributeIn(dump, r.id, "display"), r.display) << r.id;
+        if (r.word != nullptr) {
+            EXPECT_EQ(TextBelow(dump, r.id, "widget-name"), r.word) << r.id;
         }
     }
-    ASSERT_GE(top, 0) << "no Manage widgets button at the end";
-    EXPECT_GE(bottom - top, 40) << "the button is cut off at " << top << ".." << bottom;
-    EXPECT_LT(bottom, 320);
-    EXPECT_EQ(TextBelow(dump, "page-footer", "manage-widgets-text"), "Manage widgets");
-    watch.Tap(168, (top + bottom) / 2);
-    EXPECT_EQ(TopView(watch.DumpUntil("words-edit", "<svg id='widget-edit-svg'")), "widget-edit-svg");
+    EXPECT_EQ(AttributeIn(dump, "non-active-title", "display"), "inline");
+    EXPECT_EQ(TextBelow(dump, "non-active-title", "non-active-text"), "Not active");
+    EXPECT_EQ(TextBelow(dump, "edit-title", "edit-title-text"), "Manage widgets");
+    EXPECT_EQ(TextBelow(dump, "edit-done", "button-done-text"), "Done");
+    EXPECT_EQ(MissedTexts(dump), "") << "texts left as their names";
+    const Rgb kRowGrey = {48, 48, 48};
+    shot = Settled(&watch, "edit");
+    EXPECT_GT(CountColour(shot, kRowGrey), 20000u) << "the widgets' buttons";
+    EXPECT_GT(BrightIn(shot, 24, 72, 288, 216), 400u) << "the buttons' words";
+
+    // Scrolled to its end: the widgets that are off, each with its plus, and
+    // "Done" whole on the screen. The lowest plus is Relax's: a tap turns relax
+    // on, and its row moves up among those that are on.
+    for (int step = 0; step < 4; ++step) {
+        watch.Console("gfx suc 1500 0 300 60 24");
+    }
+    shot = Settled(&watch, "edit-end");
+    const std::vector<ColourRun> pluses = RunsOf(shot, 278, kButtonBlue);
+    ASSERT_EQ(pluses.size(), 3u) << "the three widgets that are off";
+    std::vector<ColourRun> done = RunsOf(shot, 100, kButtonBlue);
+    ASSERT_FALSE(done.empty()) << "no Done button at the end";
+    EXPECT_GE(done.back().last - done.back().first, 40) << "Done is cut off";
+    EXPECT_LT(done.back().last, 320);
+    watch.Tap(168, (pluses.back().first + pluses.back().last) / 2);
+    dump = DumpUntilAttribute(&watch, "edit-relax-on", "relaxWidget", "display", "inline");
+    EXPECT_EQ(AttributeIn(dump, "relaxWidget", "display"), "inline");
+    EXPECT_EQ(AttributeIn(dump, "relaxWidget_footer", "display"), "none");
+    EXPECT_EQ(AttributeIn(dump, "todayLoggingWidget_footer", "display"), "inline");
+
+    // Done puts the edit view away: the tray is in front again and holds relax.
+    shot = Settled(&watch, "edit-relax-on");
+    done = RunsOf(shot, 100, kButtonBlue);
+    ASSERT_FALSE(done.empty()) << "no Done button after relax came on";
+    watch.Tap(168, (done.back().first + done.back().last) / 2);
+    dump = watch.DumpUntil("edit-done", "<svg id='widget-tray'");
+    EXPECT_EQ(TopView(dump), "widget-tray");
+    EXPECT_EQ(AttributeIn(dump, "relaxWidget", "display"), "inline");
+    EXPECT_EQ(MissedLookups(watch), missed_before) << watch.sim_.output;
     EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
     QxSim_Kill(&watch.sim_);
 }
 
-// Dumps until the element's attribute has the value (a widget takes its value a
-// little after the press), or the last dump.
-std::string DumpUntilAttribute(HomeJourney* watch, const std::string& step, const std::string& id,
-                               const std::string& name, const std::string& value) {
-    std::string dump;
-    for (int i = 0; i < kTries; ++i) {
-        dump = watch->Dump(step);
-        if (AttributeIn(dump, id, name) == value) {
-            break;
-        }
-        QxSim_Drain(&watch->sim_, 100);
+// The widget tray moved by a fast fling as by a slow drag: a fling down from
+// a little way in lands exactly on the top, where the handle watches the list
+// again; flings up, more than the list needs, end with "Manage widgets" whole on the screen, and from that end
+// the list moves down and up again.
+TEST(SwitcherHomeSim, AFlingCarriesTheWidgetTrayToEitherEndAndItMovesOnFromThere) {
+    const Rgb kButtonBlue = {61, 123, 224};
+    // At rest at the top the first-use tile's button spans these rows down
+    // column 60; at the end the footer's bottom meets the screen's and its
+    // button spans those. A list that stops short, by a pixel even, misses them.
+    const ColourRun kAtTop = {100, 147};
+    const ColourRun kAtEnd = {240, 287};
+    HomeJourney watch(false);
+    auto lowest_button = [&](const std::vector<uint8_t>& p) {
+        const std::vector<ColourRun> runs = RunsOf(p, 60, kButtonBlue);
+        return runs.empty() ? ColourRun{-1, -1} : runs.back();
+    };
+    auto rests_at = [&](const std::string& step, const ColourRun& rows) {
+        const std::vector<uint8_t> shot = QxSim_TakeScreenUntil(
+            &watch.sim_, watch.sim_.root + "/" + step,
+            [&](const std::vector<uint8_t>& p) {
+                const ColourRun r = lowest_button(p);
+                return r.first == rows.first && r.last == rows.last;
+            },
+            kTries, kLimitMs);
+        return lowest_button(shot);
+    };
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    watch.Tap(168, 168);
+    ASSERT_EQ(PixelAt(watch.ShotUntil("fling-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    watch.Console("gfx su m");
+    ColourRun at = rests_at("fling-open", kAtTop);
+    ASSERT_EQ(at.first, kAtTop.first) << "the tray did not open at its top";
+
+    // A fling is a finger moved fast: the list follows the finger (less the
+    // first 20 pixels that tell a drag from a tap) and then runs on by the
+    // speed it measured, which a busy machine makes smaller. So every step
+    // below is reached by the finger's own stretch, the run only adds to it.
+    // A slow drag up takes the list some 76 pixels in; a fling down of 140
+    // brings it back to its top, where the handle watches the list again.
+    watch.Console("gfx suc 1500 0 260 150 24");
+    EXPECT_NE(PixelAt(Settled(&watch, "fling-in"), 60, 124), kButtonBlue) << "the drag did not scroll";
+    watch.Console("gfx sdc f 0 100 260 10");
+    at = rests_at("fling-top", kAtTop);
+    EXPECT_EQ(at.first, kAtTop.first) << "the fling stopped short of the top";
+    EXPECT_EQ(at.last, kAtTop.last);
+    EXPECT_EQ(watch.Attribute("widget-tray-handle", "pointer-events"), "monitor");
+
+    // The list is some 1,050 pixels longer than the screen and a fling up
+    // takes it at least 270: six find it at its end, the last ones against it.
+    for (int fling = 0; fling < 6; ++fling) {
+        watch.Console("gfx suc f 0 330 5 10");
     }
-    return dump;
+    at = rests_at("fling-end", kAtEnd);
+    EXPECT_EQ(at.first, kAtEnd.first) << "the list stopped short of its end";
+    EXPECT_EQ(at.last, kAtEnd.last);
+    EXPECT_EQ(watch.Attribute("widget-tray-handle", "pointer-events"), "none");
+
+    // From the end a slow drag down moves the list some 220 pixels back, and a
+    // fling up carries it to the same end again.
+    watch.Console("gfx sdc 1500 0 60 300 24");
+    at = lowest_button(Settled(&watch, "fling-back"));
+    EXPECT_TRUE(at.first < 0 || at.first > kAtEnd.first + 100) << "the list no longer moves down";
+    watch.Console("gfx suc f 0 330 5 10");
+    at = rests_at("fling-end-again", kAtEnd);
+    EXPECT_EQ(at.first, kAtEnd.first) << "the list no longer reaches its end";
+    EXPECT_EQ(at.last, kAtEnd.last);
+    EXPECT_EQ(TopView(watch.Dump("fling-end-again")), "widget-tray");
+
+    // The back key puts the tray away from there.
+    watch.Console("tact bcm");
+    ASSERT_EQ(PixelAt(watch.ShotUntil("fling-closed", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
 }
 
 // Bright pixels outside the circle of this radius round the display's middle:
@@ -506,6 +727,53 @@ size_t BrightOutside(const std::vector<uint8_t>& pixels, int radius) {
         }
     }
     return n;
+}
+
+// Each toggle as its setting stands: set on at the console, the quick
+// settings open with its disc blue and its image drawn over it; set off, grey
+// with its image.
+TEST(SwitcherHomeSim, EachQuickSettingsToggleDrawsItsImageOnAndOff) {
+    const Rgb kToggleGrey = {48, 48, 48};
+    const Rgb kToggleOn = {61, 123, 224};
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    watch.Tap(168, 168);
+    ASSERT_EQ(PixelAt(watch.ShotUntil("each-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    struct Toggle {
+        const char* setting;
+        int x, y;  // the middle of its image
+    };
+    const Toggle toggles[] = {{"dnd", 84, 84}, {"sleep", 168, 84}, {"aod", 252, 84}, {"screenwake", 84, 180}};
+    for (const Toggle& t : toggles) {
+        for (int on = 1; on >= 0; --on) {
+            const std::string step = std::string("each-") + t.setting + "-" + std::to_string(on);
+            SCOPED_TRACE(step);
+            ASSERT_NE(watch.Console(std::string("settings ") + t.setting + " " + std::to_string(on)).find("PASS"),
+                      std::string::npos);
+            watch.Console("gfx sr m");
+            const Rgb disc = on == 1 ? kToggleOn : kToggleGrey;
+            const std::vector<uint8_t> shot = watch.ShotUntil(step, t.x, t.y - 28, disc);
+            EXPECT_EQ(PixelAt(shot, t.x, t.y - 28), disc);
+            // The image's marks: pixels inside the disc not of its colour
+            // (screen wake's "off" image is grey, not white).
+            size_t marks = 0;
+            for (int y = t.y - 24; y < t.y + 24; ++y) {
+                for (int x = t.x - 24; x < t.x + 24; ++x) {
+                    marks += PixelAt(shot, x, y) != disc;
+                }
+            }
+            EXPECT_GT(marks, 100u) << "no image";
+            // The back key slides them away; the next swipe waits for the
+            // face to be all there again.
+            watch.Console("tact bcm");
+            EXPECT_EQ(TopView(watch.DumpUntil(step + "-closed", "<svg id='svg-0'")), "svg-0");
+            const std::vector<uint8_t> closed = Settled(&watch, step + "-closed");
+            ASSERT_EQ(PixelAt(closed, 168, 168), kFaceRed);
+            ASSERT_EQ(PixelAt(closed, 20, 168), kFaceRed);
+        }
+    }
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
 }
 
 // The quick settings as a finger uses them: every toggle and shortcut draws

@@ -56,6 +56,34 @@ TEST_F(TileListTouchTest, ShortMoveIsATapAndADragTakesTheSlopFirst) {
     EXPECT_EQ(Data(v)->flags & (QX_TL_CAPTURE | QX_TL_PRESSED | QX_TL_TAP), 0u);
 }
 
+// The window manager merges a fast finger's moves into its lift: the list
+// follows the finger to where it lifts, and a lift past the slop with no move
+// seen is a drag (less the slop), not a tap.
+TEST_F(TileListTouchTest, TheFingersLastStretchBeforeItLiftsMovesTheList) {
+    struct Case {
+        const char* name;
+        int32_t move;  // the one move seen, or 0 for none
+        int32_t lift;
+        int32_t top;  // entry 0's y afterwards
+    };
+    const Case cases[] = {
+        {"moves merged into the lift", 170, 120, -60},
+        {"no move seen", 0, 120, -60},
+        {"a lift inside the slop is a tap", 0, 190, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PELUview* v = LongList();
+        ASSERT_NE(v, nullptr);
+        int32_t list = Elem(v, "list");
+        Pointer(v, list, QX_EV_MOUSEDOWN, 100, 200);
+        if (c.move != 0) Pointer(v, list, QX_EV_MOUSEMOVE, 100, c.move);
+        Pointer(v, list, QX_EV_MOUSEUP, 100, c.lift, PELU_WORD_UNDEFINED);
+        EXPECT_EQ(Y(v, "i0"), c.top);
+        EXPECT_EQ(Data(v)->flags & (QX_TL_CAPTURE | QX_TL_PRESSED | QX_TL_TAP), 0u);
+    }
+}
+
 TEST_F(TileListTouchTest, FlingMovesTheTargetByTheVelocityTimesPointFourSeven) {
     struct {
         int32_t max_velocity;
