@@ -141,7 +141,9 @@ static uint32_t s_server_op_count = 0;
 static std::atomic<bool> s_writes_held{false};
 static std::atomic<uint64_t> s_next_serial{1};
 static pthread_mutex_t s_lookup_lock = PTHREAD_MUTEX_INITIALIZER;  // s_lookups
-static std::vector<tQxWsLookupResult> s_lookups;
+// Made once and never destroyed: the service thread and a lookup's thread can
+// still reach it while the process's static objects are torn down at its end.
+static std::vector<tQxWsLookupResult>& s_lookups = *new std::vector<tQxWsLookupResult>;
 static std::atomic<bool> s_service_running{false};
 // The library's service call sleeps until its next event, whatever the time
 // asked: while a close waits for room in its owner's queue, this timer wakes
