@@ -136,8 +136,10 @@ std::string Base64(const std::string& in) {
 // The bridge's next answer to a request of the host.
 std::string Ask(QxWsRelay* relay, const std::string& text) { return relay->Ask(text, kReplyMs); }
 
-// Installs the list application over the developer bridge and brings it to the front.
-void InstallAndLaunchList(QxSimProcess* sim, QxWsRelay* relay, const std::string& view = ListView()) {
+// Installs the list application over the developer bridge and brings it to the
+// front; unless full_screen, it runs in the compatibility mode of 300 by 300.
+void InstallAndLaunchList(QxSimProcess* sim, QxWsRelay* relay, const std::string& view = ListView(),
+                          bool full_screen = false) {
     ASSERT_TRUE(relay->Start());
     Console(sim, "js bridge connect " + relay->Url("/x"));
     ASSERT_FALSE(relay->WaitEvent("open", kReplyMs).empty()) << sim->output;
@@ -149,7 +151,8 @@ void InstallAndLaunchList(QxSimProcess* sim, QxWsRelay* relay, const std::string
     const std::string manifest =
         R"({"uuid": "0123abcd-0000-4000-8000-0000000011a7", "name": "Rows", "buildId": "0x2a",)"
         R"( "apiVersion": "8.2.0", "appType": "app", "main": "index.js",)"
-        R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs"})";
+        R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs")" +
+        std::string(full_screen ? R"(, "supports": {"screenSize": {"w": 336, "h": 336}})" : "") + "}";
     const std::string bytes = QxTestZip_Build({{"manifest.json", manifest},
                                                {"index.js", "var rows = 1;\n"},
                                                {"resources/index.view", view},
@@ -526,6 +529,58 @@ TEST(SimResources, RunRootHoldsEveryShippedView) {
             EXPECT_TRUE(std::filesystem::is_regular_file(there)) << there;
         }
         EXPECT_GT(views, 0u) << from;
+    }
+}
+
+// The first column of white pixels in the screen's rows [top, bottom); -1 when none.
+int FirstWhiteColumn(const std::vector<uint8_t>& pixels, int top, int bottom) {
+    for (int x = 0; x < 336; ++x) {
+        for (int y = top; y < bottom; ++y) {
+            const std::array<uint8_t, 3> c = QxSim_ScreenPixelAt(pixels, x, y);
+            if (c[0] > 128 && c[1] > 128 && c[2] > 128) {
+                return x;
+            }
+        }
+    }
+    return -1;
+}
+
+// A line of text starts at its x, with a text buffer of its own ("text-length")
+// or without: x is in view pixels, which on the screen of an application in
+// the compatibility mode (300 by 300) are 336/300 display pixels each.
+TEST(SimAppText, ALineStartsAtItsXWithOrWithoutATextLengthScaledInCompatibilityMode) {
+    const std::string view =
+        "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+        "<svg id=\"list\" type=\"baseview\" data-size=\"192\" mode=\"1\" x=\"0\" y=\"0\" width=\"10\" height=\"10\">"
+        "<svg id=\"item0\" type=\"baseview-item\" data-size=\"12\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></svg>"
+        "<text x=\"118\" y=\"60\" font-size=\"30\" fill=\"#FFFFFF\">Hello box</text>"
+        "<text x=\"118\" y=\"160\" font-size=\"30\" fill=\"#FFFFFF\" text-length=\"32\">Hello box</text></svg>";
+    for (const bool full_screen : {true, false}) {
+        SCOPED_TRACE(full_screen ? "336 by 336" : "compatibility mode");
+        QxSimProcess sim;
+        QxWsRelay relay;
+        ASSERT_NO_FATAL_FAILURE(StartWatch(&sim));
+        ASSERT_NO_FATAL_FAILURE(InstallAndLaunchList(&sim, &relay, view, full_screen));
+        // Shot until both lines are drawn.
+        std::vector<uint8_t> pixels;
+        for (int tries = 0; tries < 100; ++tries) {
+            if (ShootSystem(&sim, "text")) {
+                pixels = QxSim_ReadScreenPng(sim.root + "/text.png");
+                if (!pixels.empty() && FirstWhiteColumn(pixels, 0, 100) >= 0 && FirstWhiteColumn(pixels, 110, 200) >= 0) {
+                    break;
+                }
+            }
+            ASSERT_FALSE(sim.exited) << sim.output;
+            QxSim_Drain(&sim, 100);
+        }
+        ASSERT_FALSE(pixels.empty());
+        const int plain = FirstWhiteColumn(pixels, 0, 100);
+        const int buffered = FirstWhiteColumn(pixels, 110, 200);
+        const int x = full_screen ? 118 : 118 * 336 / 300;
+        // The "H" has a left bearing of a few pixels.
+        EXPECT_GE(plain, x);
+        EXPECT_LE(plain, x + 5);
+        EXPECT_EQ(buffered, plain) << "the text-length moved the line";
     }
 }
 
