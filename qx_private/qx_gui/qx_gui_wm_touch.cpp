@@ -180,7 +180,21 @@ tQxWmWindow* prv_next_candidate(tQxWmWindow* c) {
     return c->snap.parent;
 }
 
+// Queue slots a move leaves free in the receiving window's queue.
+constexpr uint32_t kMoveReserve = 4;
+
 void prv_post_touch(tQxWmWindow* w, const tQxWmMsg* msg) {
+    // A burst of moves faster than the window's thread takes them must not
+    // fill its queue: the release after them would be lost, and the window
+    // would take the finger as still down. A move finding the queue nearly
+    // full is left out; the next move or the release carries the position.
+    uint32_t subtype = 0;
+    memcpy(&subtype, msg->data + 4, sizeof(subtype));
+    uint32_t free_slots = 0;
+    if (subtype == kqx_wm_touch_move && Qx_Vos_MsgQueueGetCounts(w->owner_queue, nullptr, &free_slots) == kqx_ok &&
+        free_slots <= kMoveReserve) {
+        return;
+    }
     tQxWmMsg copy = *msg;
     copy.target = w->handle;
     (void)WM_SendMessage(w, nullptr, &copy);

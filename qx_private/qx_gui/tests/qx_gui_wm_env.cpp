@@ -126,6 +126,7 @@ QxWmFakeOwner::QxWmFakeOwner(bool auto_answer) : auto_answer_(auto_answer) {
 }
 
 QxWmFakeOwner::~QxWmFakeOwner() {
+    Hold(false);
     Qx_Vos_MsgQueueSend(queue_, kStopType, 0, 0, nullptr, 0);
     thread_.join();
     // Gone with its thread: what the window manager still sends it fails at
@@ -144,6 +145,10 @@ tQxWmHandle QxWmFakeOwner::Create(const tQxWmRect& rect, tQxWmHandle parent, boo
 
 void QxWmFakeOwner::Run() {
     for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            held_cv_.wait(lock, [this] { return !held_; });
+        }
         uint8_t payload[32] = {};
         uint16_t type = 0;
         uint16_t subtype = 0;
@@ -226,6 +231,14 @@ void QxWmFakeOwner::Answer() {
     for (const tQxWmMsg& msg : pending) {
         Qx_WM_ReturnUnhandledMessage(&msg);
     }
+}
+
+void QxWmFakeOwner::Hold(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = held;
+    }
+    held_cv_.notify_all();
 }
 
 void QxWmFakeOwner::OnTick(std::function<void(tQxWmHandle)> hook) {

@@ -70,6 +70,9 @@ class QxWmFakeOwner {
     // count of ticks so far), holding "WM" across the answer and the hook: the
     // GUI thread goes on with its frame only once the hook has returned.
     void AfterTickAnswer(std::function<void(tQxWmHandle, uint32_t)> hook);
+    // Held, the owner's thread is busy elsewhere: it takes at most one more
+    // message and then none until released.
+    void Hold(bool held);
 
    private:
     void Run();
@@ -77,6 +80,8 @@ class QxWmFakeOwner {
     std::atomic<bool> auto_answer_;
     std::atomic<uint32_t> verdict_{0};
     std::atomic<bool> stop_{false};
+    bool held_ = false;
+    std::condition_variable held_cv_;
     std::mutex mutex_;
     std::vector<QxWmTestMsg> received_;
     std::vector<tQxWmMsg> unanswered_;

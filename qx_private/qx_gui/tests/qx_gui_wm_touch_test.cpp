@@ -3,6 +3,7 @@
 // animation. The test thread is the GUI thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -124,22 +125,59 @@ TEST_F(WmTouch, CaptureKeepsDeliveringToTheWindowThatTookTheDown) {
     EXPECT_EQ(WM_GetTouchCaptureWindow(), 0) << "the up ends the capture";
 }
 
-TEST_F(WmTouch, WatchingWindowReceivesTheMovesBesideTheCapture) {
+// Two full-screen windows: the lower one takes the touches, the upper one
+// watches them.
+struct tCaptureAndWatcher {
     QxWmFakeOwner lower;
     QxWmFakeOwner upper;
-    lower.SetVerdict(1);
-    upper.SetVerdict(2);
-    tQxWmHandle low = lower.Create(QxWmTest_Rect(0, 0, 336, 336));
-    tQxWmHandle up = upper.Create(QxWmTest_Rect(0, 0, 336, 336));
+    tQxWmHandle low = 0;
+    tQxWmHandle up = 0;
+    tCaptureAndWatcher() {
+        lower.SetVerdict(1);
+        upper.SetVerdict(2);
+        low = lower.Create(QxWmTest_Rect(0, 0, 336, 336));
+        up = upper.Create(QxWmTest_Rect(0, 0, 336, 336));
+    }
+};
+
+TEST_F(WmTouch, WatchingWindowReceivesTheMovesBesideTheCapture) {
+    tCaptureAndWatcher w;
     Touch(1, 150, 150);
-    EXPECT_EQ(WM_GetTouchCaptureWindow(), low);
-    EXPECT_EQ(WM_GetTouchMonitorWindow(), up);
+    EXPECT_EQ(WM_GetTouchCaptureWindow(), w.low);
+    EXPECT_EQ(WM_GetTouchMonitorWindow(), w.up);
     Touch(4, 160, 160);
     Touch(2, 160, 160);
-    EXPECT_TRUE(upper.WaitCount(kqx_wm_msg_touch, 3));
-    EXPECT_TRUE(lower.WaitCount(kqx_wm_msg_touch, 3));
-    EXPECT_EQ(TouchKinds(upper), (std::vector<uint32_t>{1, 4, 2}));
-    EXPECT_EQ(TouchKinds(lower), (std::vector<uint32_t>{1, 4, 2}));
+    EXPECT_TRUE(w.upper.WaitCount(kqx_wm_msg_touch, 3));
+    EXPECT_TRUE(w.lower.WaitCount(kqx_wm_msg_touch, 3));
+    EXPECT_EQ(TouchKinds(w.upper), (std::vector<uint32_t>{1, 4, 2}));
+    EXPECT_EQ(TouchKinds(w.lower), (std::vector<uint32_t>{1, 4, 2}));
+}
+
+// A window whose thread is busy while the finger sweeps on: the moves that
+// would fill its queue are left out, so the release still reaches it (lost,
+// the window would take the finger as still down) and so does the next touch.
+TEST_F(WmTouch, ABurstOfMovesLeavesRoomInABusyWindowsQueueForTheRelease) {
+    tCaptureAndWatcher w;
+    for (QxWmFakeOwner* busy : {&w.lower, &w.upper}) {
+        const size_t before = TouchKinds(*busy).size();
+        Touch(1, 150, 300);
+        ASSERT_TRUE(busy->WaitCount(kqx_wm_msg_touch, before + 1));
+        busy->Hold(true);
+        for (int16_t y = 299; y > 60; --y) {
+            Touch(4, 150, y);
+        }
+        Touch(2, 150, 60);
+        busy->Hold(false);
+        ASSERT_TRUE(QxTest_WaitUntil([&] {
+            const std::vector<uint32_t> kinds = TouchKinds(*busy);
+            return kinds.size() > before && kinds.back() == 2;
+        })) << (busy == &w.lower ? "the capture" : "the watcher") << " never got the release";
+        const std::vector<uint32_t> kinds = TouchKinds(*busy);
+        EXPECT_EQ(kinds[before], 1u);
+        EXPECT_EQ(std::count(kinds.begin() + before, kinds.end(), 4u) + 2, kinds.size() - before)
+            << "moves between the down and the release";
+        EXPECT_GT(std::count(kinds.begin() + before, kinds.end(), 4u), 20) << "the moves that fitted came";
+    }
 }
 
 TEST_F(WmTouch, DownOutsideAWindowGoesToTheWindowsUnderThePoint) {

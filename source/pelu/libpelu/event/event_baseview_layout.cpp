@@ -884,6 +884,32 @@ void baseview_detect_drag(tBaseview* bv, int32_t x, int32_t y) {
     st.pointer_current[1] = st.pointer_start[1];
 }
 
+namespace {
+
+// A press at (x, y): undecided while the list is still, else the pointer is
+// taken at once and the running animation stops where it shows.
+void prv_begin_press(tBaseview* bv, int64_t time, int32_t x, int32_t y) {
+    PELUbaseviewState& st = bv->st;
+    if (!(st.flags & PELU_BV_ANIMATING)) {
+        st.flags |= PELU_BV_UNDECIDED;
+    } else if (!(st.flags & PELU_BV_DRAGGING)) {
+        baseview_take_pointer(bv);
+        st.flags |= PELU_BV_DRAGGING;
+    }
+    st.pointer_start[0] = st.pointer_current[0] = x;
+    st.pointer_start[1] = st.pointer_current[1] = y;
+    if (st.window != nullptr) {
+        st.window->direction = 0;
+        st.window->last_coordinate = prv_along(*bv, x, y);
+    }
+    baseview_layout(bv, time, 0x262, 0);
+    int32_t lx = 0, ly = 0, lw = 0, lh = 0;
+    get_elem_position_and_size(bv->view, static_cast<PELUelementOffset>(bv->list), &lx, &ly, &lw, &lh);
+    find_pointed_item(bv, x - lx, y - ly, 0);
+}
+
+}  // namespace
+
 int32_t baseview_pointer_event(tBaseview* bv, int64_t time, uint32_t code, int64_t w1, int64_t w2, int64_t w3) {
     PELUbaseviewState& st = bv->st;
     if (st.flags & PELU_BV_FROZEN) return 0;
@@ -914,22 +940,7 @@ int32_t baseview_pointer_event(tBaseview* bv, int64_t time, uint32_t code, int64
             st.flags |= PELU_BV_PAGING;
             st.page_step = st.page_remainder = 0;
         }
-        if (!(st.flags & PELU_BV_ANIMATING)) {
-            st.flags |= PELU_BV_UNDECIDED;
-        } else if (!(st.flags & PELU_BV_DRAGGING)) {
-            baseview_take_pointer(bv);
-            st.flags |= PELU_BV_DRAGGING;
-        }
-        st.pointer_start[0] = st.pointer_current[0] = x;
-        st.pointer_start[1] = st.pointer_current[1] = y;
-        if (st.window != nullptr) {
-            st.window->direction = 0;
-            st.window->last_coordinate = prv_along(*bv, x, y);
-        }
-        baseview_layout(bv, time, 0x262, 0);
-        int32_t lx = 0, ly = 0, lw = 0, lh = 0;
-        get_elem_position_and_size(bv->view, static_cast<PELUelementOffset>(bv->list), &lx, &ly, &lw, &lh);
-        find_pointed_item(bv, x - lx, y - ly, 0);
+        prv_begin_press(bv, time, x, y);
     }
     bool up = code == kpelu_ev_mouseup;
     int32_t mx = x, my = y;
@@ -966,6 +977,16 @@ int32_t baseview_pointer_event(tBaseview* bv, int64_t time, uint32_t code, int64
     }
     if ((up || code == kpelu_ev_longtap || code == kpelu_ev_contextmenu) && (st.flags & PELU_BV_POINTER_DOWN)) {
         status = baseview_release(bv, time, mx, my);
+        // A long tap stops the list where it is, but the finger is still down
+        // there: the gesture goes on as from a new press, so the list follows
+        // the finger when it moves on. Whether a move made just past the
+        // long-tap time reaches the list before the long tap does is up to the
+        // threads (and on a busy machine the moves may reach it only merged
+        // into the release), so a drag that paused first must not be lost.
+        if (code == kpelu_ev_longtap && status == 0) {
+            st.flags |= PELU_BV_POINTER_DOWN;
+            prv_begin_press(bv, time, x, y);
+        }
     } else if (((code == kpelu_ev_contextmenu && !press) || code == kpelu_ev_wheelend) &&
                (st.flags & PELU_BV_PAGING) && !(st.flags & PELU_BV_POINTER_DOWN)) {
         if (code == kpelu_ev_wheelend) {

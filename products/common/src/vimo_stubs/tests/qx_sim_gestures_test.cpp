@@ -11,9 +11,11 @@
 #include <ostream>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/qx_sim_runner.h"
@@ -63,10 +65,12 @@ bool ShootSystem(QxSimProcess* sim, const std::string& name) {
 }
 
 // Started, with the system application's screen up (its screenshot works).
-void StartWatch(QxSimProcess* sim) {
+void StartWatch(QxSimProcess* sim, const std::vector<std::string>& more = {}) {
     // A simulator that crashed must fail the test, not end it on a write to its input.
     signal(SIGPIPE, SIG_IGN);
-    ASSERT_TRUE(QxSim_Start(sim, {"--headless"}, QxSimStdin::kPipe));
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), more.begin(), more.end());
+    ASSERT_TRUE(QxSim_Start(sim, args, QxSimStdin::kPipe));
     ASSERT_TRUE(QxSim_WaitForOutput(sim, kPrompt, kStartMs)) << sim->output;
     // The same at any hour (the daily schedules off), and the display stays on
     // for a minute after each touch, so no touch only wakes it.
@@ -132,8 +136,10 @@ std::string Base64(const std::string& in) {
 // The bridge's next answer to a request of the host.
 std::string Ask(QxWsRelay* relay, const std::string& text) { return relay->Ask(text, kReplyMs); }
 
-// Installs the list application over the developer bridge and brings it to the front.
-void InstallAndLaunchList(QxSimProcess* sim, QxWsRelay* relay) {
+// Installs the list application over the developer bridge and brings it to the
+// front; unless full_screen, it runs in the compatibility mode of 300 by 300.
+void InstallAndLaunchList(QxSimProcess* sim, QxWsRelay* relay, const std::string& view = ListView(),
+                          bool full_screen = false) {
     ASSERT_TRUE(relay->Start());
     Console(sim, "js bridge connect " + relay->Url("/x"));
     ASSERT_FALSE(relay->WaitEvent("open", kReplyMs).empty()) << sim->output;
@@ -145,10 +151,11 @@ void InstallAndLaunchList(QxSimProcess* sim, QxWsRelay* relay) {
     const std::string manifest =
         R"({"uuid": "0123abcd-0000-4000-8000-0000000011a7", "name": "Rows", "buildId": "0x2a",)"
         R"( "apiVersion": "8.2.0", "appType": "app", "main": "index.js",)"
-        R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs"})";
+        R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs")" +
+        std::string(full_screen ? R"(, "supports": {"screenSize": {"w": 336, "h": 336}})" : "") + "}";
     const std::string bytes = QxTestZip_Build({{"manifest.json", manifest},
                                                {"index.js", "var rows = 1;\n"},
-                                               {"resources/index.view", ListView()},
+                                               {"resources/index.view", view},
                                                {"resources/widgets.defs", "<svg></svg>"}});
     Ask(relay, R"({"jsonrpc":"2.0","method":"io.write","params":{"stream":0,"encoding":"base64","data":")" +
                    Base64(bytes) + R"("},"id":3})");
@@ -314,6 +321,148 @@ TEST(SimListDrag, DraggingTheListUpAndDownThreeTimesMovesItsValue) {
     EXPECT_TRUE(QxSim_WaitForOutput(&sim, "[width,height]=[336,336]", kReplyMs)) << sim.output;
 }
 
+// An application whose view is one list of six 100-pixel items, every mode
+// digit at its default; its spring is stiff, so a thrown list comes to rest
+// within a fraction of a second.
+std::string SixItemList() {
+    std::string items;
+    for (int i = 0; i < 6; ++i) {
+        items += "<svg id=\"item" + std::to_string(i) +
+                 "\" type=\"baseview-item\" data-size=\"12\" x=\"0\" y=\"0\" width=\"336\" height=\"100\">"
+                 "<rect x=\"0\" y=\"0\" width=\"336\" height=\"100\" fill=\"#" +
+                 std::string(i % 2 == 0 ? "FF0000" : "0000FF") + "\"/></svg>";
+    }
+    return "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+           "<svg id=\"list\" type=\"baseview\" data-size=\"192\" mode=\"1\" system-events=\"all\" pointer-events=\"all\" "
+           "x=\"0\" y=\"0\" width=\"336\" height=\"336\"><var id=\"damping\" value=\"35\"/>" +
+           items + "</svg></svg>";
+}
+
+// Keeps some of the machine's cores busy while it lives (half of them, two to
+// four), as CI's parallel runs do.
+class MachineLoad {
+public:
+    MachineLoad() {
+        const unsigned n = std::min(4u, std::max(2u, std::thread::hardware_concurrency() / 2));
+        for (unsigned i = 0; i < n; ++i) {
+            threads_.emplace_back([this] {
+                volatile uint64_t spin = 0;
+                while (!stop_.load(std::memory_order_relaxed)) {
+                    spin = spin + 1;
+                }
+            });
+        }
+    }
+    ~MachineLoad() {
+        stop_.store(true);
+        for (std::thread& t : threads_) {
+            t.join();
+        }
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// A drag up the list or back down: console lines, or touches sent to the
+// control server (down, moves of `step` pixels, up), which take the window
+// manager's way in from the touch sample on, as the window's mouse does.
+struct tListDrag {
+    std::string line;  // console; empty: control server
+    int step;
+};
+
+std::vector<tListDrag> ListDrags(bool up) {
+    const char* from = up ? "300" : "60";
+    const char* to = up ? "60" : "300";
+    std::vector<tListDrag> drags;
+    // Fixed swipes of 28-pixel steps from the centre; pixel by pixel.
+    for (const char* speed : {"s", "m", "f"}) {
+        drags.push_back({std::string(up ? "gfx su " : "gfx sd ") + speed, 0});
+    }
+    drags.push_back({std::string(up ? "gfx csu 168 " : "gfx csd 168 ") + from + " " + to, 0});
+    for (const char* speed : {"s", "m", "f"}) {
+        for (const char* moves : {"0", "1", "2", "3", "5", "10", "20", "60"}) {
+            drags.push_back({std::string(up ? "gfx suc " : "gfx sdc ") + speed + " 0 " + from + " " + to + " " + moves, 0});
+        }
+    }
+    // Held for the long-tap time before it moves, as a drag-and-drop.
+    for (const char* moves : {"0", "2", "10"}) {
+        drags.push_back({std::string("gfx dnd s 0 168 ") + from + " - 168 " + to + " " + moves, 0});
+    }
+    for (const int step : {1, 3, 7, 10, 11, 21, 24, 60, 120, 240}) {
+        drags.push_back({"", step});
+    }
+    return drags;
+}
+
+// Every drag of a person moves the list, whatever the size of the steps its
+// moves arrive in and however busy the machine is. A fast drag of many small
+// steps used to fill the application's queue, so its release was lost and the
+// list stayed under a finger it took as still down; a drag held first for the
+// long-tap time was lost whenever the long tap reached the list before the
+// first move.
+TEST(SimListDrag, EveryDragOfEveryStepSizeMovesTheListOnALoadedMachine) {
+    QxSimProcess sim;
+    QxWsRelay relay;
+    ASSERT_NO_FATAL_FAILURE(StartWatch(&sim, {"--simulator-control-port", "0"}));
+    const char kControl[] = "Simulator control server starting on 127.0.0.1:";
+    const size_t at = sim.output.find(kControl);
+    ASSERT_NE(at, std::string::npos) << sim.output;
+    const int port = std::atoi(sim.output.c_str() + at + sizeof(kControl) - 1);
+    ASSERT_NO_FATAL_FAILURE(InstallAndLaunchList(&sim, &relay, SixItemList()));
+    // The launch's transition eats touches until it ends.
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Launch complete", kReplyMs)) << sim.output;
+    QxWsRelay control;
+    ASSERT_TRUE(control.StartClient("ws://127.0.0.1:" + std::to_string(port) + "/"));
+    ASSERT_FALSE(control.WaitEvent("open", kReplyMs).empty());
+    int id = 0;
+    auto touch = [&](const char* state, int y) {
+        const std::string answer =
+            control.Ask(std::string(R"({"jsonrpc":"2.0","id":)") + std::to_string(++id) +
+                            R"(,"method":"input.touch","params":{"state":")" + state + R"(","location":{"x":168,"y":)" +
+                            std::to_string(y) + "}}}",
+                        kReplyMs);
+        EXPECT_NE(answer.find("\"result\""), std::string::npos) << answer;
+    };
+    const std::vector<tListDrag> ups = ListDrags(true);
+    const std::vector<tListDrag> downs = ListDrags(false);
+    MachineLoad load;
+    int value = ListValue(&sim, "list");
+    ASSERT_EQ(value, 0);
+    size_t made[2] = {0, 0};  // up, down
+    for (int i = 0; i < 200; ++i) {
+        // Up from the first item, else back down: either way the list can move.
+        const bool up = value == 0;
+        const std::vector<tListDrag>& kinds = up ? ups : downs;
+        const tListDrag& drag = kinds[made[up ? 0 : 1]++ % kinds.size()];
+        const std::string what = drag.line.empty() ? "touches of " + std::to_string(drag.step) + " px" : drag.line;
+        SCOPED_TRACE(std::to_string(i) + (up ? " up: " : " down: ") + what);
+        const size_t mark = sim.output.size();
+        if (drag.line.empty()) {
+            const int from = up ? 300 : 60;
+            const int to = up ? 60 : 300;
+            touch("down", from);
+            for (int y = from + (up ? -drag.step : drag.step); up ? y > to : y < to; y += up ? -drag.step : drag.step) {
+                touch("move", y);
+            }
+            touch("up", to);
+        } else {
+            Console(&sim, drag.line);
+        }
+        // The item at the top follows the drag's direction.
+        int now = value;
+        for (int tries = 0; tries < 600 && (up ? now <= value : now >= value); ++tries) {
+            ASSERT_FALSE(sim.exited) << sim.output;
+            QxSim_Drain(&sim, 20);
+            now = ListValue(&sim, "list");
+        }
+        ASSERT_TRUE(up ? now > value : now < value) << "the list stayed at " << value << "\n" << sim.output.substr(mark);
+        value = now;
+    }
+}
+
 // A root without the laid-out resources is named once at start, with what is
 // missing and how to get it; a root "./sim" laid out says nothing of the kind.
 TEST(SimResources, MissingResourceFoldersAreNamedOnceWithTheWayToLayThemOut) {
@@ -380,6 +529,58 @@ TEST(SimResources, RunRootHoldsEveryShippedView) {
             EXPECT_TRUE(std::filesystem::is_regular_file(there)) << there;
         }
         EXPECT_GT(views, 0u) << from;
+    }
+}
+
+// The first column of white pixels in the screen's rows [top, bottom); -1 when none.
+int FirstWhiteColumn(const std::vector<uint8_t>& pixels, int top, int bottom) {
+    for (int x = 0; x < 336; ++x) {
+        for (int y = top; y < bottom; ++y) {
+            const std::array<uint8_t, 3> c = QxSim_ScreenPixelAt(pixels, x, y);
+            if (c[0] > 128 && c[1] > 128 && c[2] > 128) {
+                return x;
+            }
+        }
+    }
+    return -1;
+}
+
+// A line of text starts at its x, with a text buffer of its own ("text-length")
+// or without: x is in view pixels, which on the screen of an application in
+// the compatibility mode (300 by 300) are 336/300 display pixels each.
+TEST(SimAppText, ALineStartsAtItsXWithOrWithoutATextLengthScaledInCompatibilityMode) {
+    const std::string view =
+        "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+        "<svg id=\"list\" type=\"baseview\" data-size=\"192\" mode=\"1\" x=\"0\" y=\"0\" width=\"10\" height=\"10\">"
+        "<svg id=\"item0\" type=\"baseview-item\" data-size=\"12\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></svg>"
+        "<text x=\"118\" y=\"60\" font-size=\"30\" fill=\"#FFFFFF\">Hello box</text>"
+        "<text x=\"118\" y=\"160\" font-size=\"30\" fill=\"#FFFFFF\" text-length=\"32\">Hello box</text></svg>";
+    for (const bool full_screen : {true, false}) {
+        SCOPED_TRACE(full_screen ? "336 by 336" : "compatibility mode");
+        QxSimProcess sim;
+        QxWsRelay relay;
+        ASSERT_NO_FATAL_FAILURE(StartWatch(&sim));
+        ASSERT_NO_FATAL_FAILURE(InstallAndLaunchList(&sim, &relay, view, full_screen));
+        // Shot until both lines are drawn.
+        std::vector<uint8_t> pixels;
+        for (int tries = 0; tries < 100; ++tries) {
+            if (ShootSystem(&sim, "text")) {
+                pixels = QxSim_ReadScreenPng(sim.root + "/text.png");
+                if (!pixels.empty() && FirstWhiteColumn(pixels, 0, 100) >= 0 && FirstWhiteColumn(pixels, 110, 200) >= 0) {
+                    break;
+                }
+            }
+            ASSERT_FALSE(sim.exited) << sim.output;
+            QxSim_Drain(&sim, 100);
+        }
+        ASSERT_FALSE(pixels.empty());
+        const int plain = FirstWhiteColumn(pixels, 0, 100);
+        const int buffered = FirstWhiteColumn(pixels, 110, 200);
+        const int x = full_screen ? 118 : 118 * 336 / 300;
+        // The "H" has a left bearing of a few pixels.
+        EXPECT_GE(plain, x);
+        EXPECT_LE(plain, x + 5);
+        EXPECT_EQ(buffered, plain) << "the text-length moved the line";
     }
 }
 

@@ -274,6 +274,61 @@ TEST_F(BaseviewList, TapLeavesAStillListWhereItIs) {
     EXPECT_EQ(Pos(v, "i1"), 0);
 }
 
+// A finger held still, then moved: whether its first move reaches the list
+// just before the long tap or just after is the threads' affair, and either
+// way the list follows the finger from there; on a busy machine the moves may
+// even arrive merged into the release.
+TEST_F(BaseviewList, APressHeldPastTheLongTapStillDragsTheListWhenTheFingerMoves) {
+    const struct {
+        const char* what;
+        int64_t held;   // before the first move
+        bool long_tap;  // the long tap reached the list first
+        bool moves;     // false: the release comes at once, far off
+    } cases[] = {
+        {"moved before the long tap", 400, false, true},
+        {"long tap just before the move", 505, true, true},
+        {"held a second", 1000, true, true},
+        {"long tap, then only the release", 505, true, false},
+    };
+    for (const auto& c : cases) {
+        PELUview* v = List("", Items(6, 100));
+        ASSERT_NE(v, nullptr);
+        glue_mouse(ctx_, static_cast<uint32_t>(Now()), 0, 0, 100, 280);
+        RunTimersAfter(c.held);
+        EXPECT_EQ(ec_->longtap_due == 0, c.long_tap) << c.what;
+        if (c.moves) {
+            for (int32_t y = 256; y >= 40; y -= 24) {
+                Advance(5);
+                glue_motion(ctx_, static_cast<uint32_t>(Now()), 100, y);
+            }
+            EXPECT_LT(Pos(v, "i0"), -150) << c.what << ": the list follows the finger";
+            Advance(300);  // held still before the release: no fling
+            glue_motion(ctx_, static_cast<uint32_t>(Now()), 100, 40);
+        }
+        glue_mouse(ctx_, static_cast<uint32_t>(Now()), 0, 1, 100, 40);
+        Settle(v);
+        EXPECT_LT(Offset(v), -150) << c.what;
+        EXPECT_EQ(ec_->capture_depth, 0) << c.what;
+        EXPECT_EQ(ec_->captures[0].internal_callback, nullptr) << c.what;
+    }
+}
+
+// A long tap with the finger lifted where it rested leaves the list still.
+TEST_F(BaseviewList, ALongTapReleasedInPlaceLeavesTheListWhereItIs) {
+    PELUview* v = List("", Items(6, 100));
+    ASSERT_NE(v, nullptr);
+    Send(v, kpelu_ev_setvalue, U, 2, 1);  // at rest at -100
+    ASSERT_EQ(Offset(v), -100);
+    glue_mouse(ctx_, static_cast<uint32_t>(Now()), 0, 0, 100, 150);
+    RunTimersAfter(600);
+    ASSERT_EQ(ec_->longtap_due, 0);
+    glue_motion(ctx_, static_cast<uint32_t>(Now()), 100, 155);
+    glue_mouse(ctx_, static_cast<uint32_t>(Now()), 0, 1, 100, 155);
+    Settle(v);
+    EXPECT_EQ(Offset(v), -100);
+    EXPECT_EQ(ec_->captures[0].internal_callback, nullptr);
+}
+
 TEST_F(BaseviewList, PointerThroughTheMonitorDragsAndReleasesTheCapture) {
     PELUview* v = List("", Items(6, 100));
     ASSERT_NE(v, nullptr);

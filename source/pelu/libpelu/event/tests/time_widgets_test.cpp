@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -459,6 +460,17 @@ TEST_F(GraphWidget, AnExternalBufferTooSmallIsRefusedAndNeverWrittenPast) {
     SendGraph(v, kpelu_ev_paint, U, U, U);
     EXPECT_EQ(std::count(memory.begin(), memory.end(), 0xAB), static_cast<std::ptrdiff_t>(memory.size()))
         << "a refused buffer is neither cleared nor drawn into, nor what follows it";
+    // A buffer allocated at exactly its given size: under AddressSanitizer any
+    // read or write past it, by the data, a clearing or a paint, stops the test.
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[kGiven]);
+    std::fill(exact.get(), exact.get() + kGiven, 0xAB);
+    EXPECT_EQ(SendGraph(v, kpelu_ev_setdata, 102, static_cast<int64_t>(kGiven),
+                        static_cast<int64_t>(reinterpret_cast<intptr_t>(exact.get()))),
+              84);
+    ASSERT_EQ(SetPoints(v, {0.0f, 0.0f, 1.0f, 1.0f}), 0);
+    SendGraph(v, kpelu_ev_paint, U, U, U);
+    EXPECT_EQ(SendGraph(v, kpelu_ev_setdata, 101, 0, 0), 0);
+    EXPECT_EQ(std::count(exact.get(), exact.get() + kGiven, 0xAB), static_cast<std::ptrdiff_t>(kGiven));
     // a buffer of the full size is taken and drawn into
     std::vector<uint8_t> enough(5000, 0xAB);
     ASSERT_EQ(SendGraph(v, kpelu_ev_setdata, 102, static_cast<int64_t>(enough.size()),
