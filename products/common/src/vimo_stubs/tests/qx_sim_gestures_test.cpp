@@ -279,6 +279,8 @@ TEST(SimListDrag, DraggingTheListUpAndDownThreeTimesMovesItsValue) {
     QxWsRelay relay;
     ASSERT_NO_FATAL_FAILURE(StartWatch(&sim));
     ASSERT_NO_FATAL_FAILURE(InstallAndLaunchList(&sim, &relay));
+    // The launch's transition eats touches until it ends: each drag is made once.
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Launch complete", kReplyMs)) << sim.output;
     int value = ListValue(&sim, "list");
     ASSERT_EQ(value, 0) << sim.output;
     EXPECT_EQ(TopRowColourOnScreen(&sim, 0, "list-launched"), RowColour(0)) << sim.output;
@@ -286,25 +288,17 @@ TEST(SimListDrag, DraggingTheListUpAndDownThreeTimesMovesItsValue) {
         for (const bool up : {true, false}) {
             const std::string step = std::to_string(round) + (up ? "-up" : "-down");
             SCOPED_TRACE(step);
-            // The system eats the touches of a drag while the launch's
-            // transition is still open: such a drag is made again.
+            Console(&sim, up ? "gfx su s" : "gfx sd s");
+            // The list springs to a row after the release; wait until it rests.
             int now = value;
-            for (int drags = 0; drags < 5 && now == value; ++drags) {
-                const size_t mark = sim.output.size();
-                Console(&sim, up ? "gfx su s" : "gfx sd s");
-                // The list springs to a row after the release; wait until it rests.
-                for (int tries = 0; tries < 1200; ++tries) {
-                    now = ListValue(&sim, "list");
-                    if (now != value || sim.output.find("Eat touch evt", mark) != std::string::npos) {
-                        break;
-                    }
-                    ASSERT_FALSE(sim.exited) << sim.output;
+            for (int tries = 0; tries < 1200 && now == value; ++tries) {
+                now = ListValue(&sim, "list");
+                ASSERT_FALSE(sim.exited) << sim.output;
+                if (now == value) {
                     QxSim_Drain(&sim, 50);
                 }
-                if (sim.output.find("Eat touch evt", mark) == std::string::npos) {
-                    break;
-                }
             }
+            EXPECT_EQ(sim.output.find("Eat touch evt"), std::string::npos) << "a drag was eaten";
             ASSERT_TRUE(up ? now > value : now < value) << value << " -> " << now << "\n" << sim.output;
             ASSERT_GE(now, 0);
             ASSERT_LT(now, kRows);
