@@ -186,6 +186,7 @@ TEST_F(PopupBackSwipeSim, FlickFromTheEdgeEndsEachPopupThroughItsCallback) {
          "notif-single-view",
          "Notif-Center",
          "notif-list-background"},
+        {"incoming_call", {"swb ancs install_call Bob 1"}, "Call", "call-alert", "", ""},
         {"voice_assistant", {"va open"}, "VoiceAssistant", "voice-assistant-widget", "", ""},
         {"assistant_error",
          {"hv open", "hv error 1"},
