@@ -20,6 +20,7 @@
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "source/pelu/libpelu/event/event_api.h"
+#include "source/pelu/libpelu/event/pelu.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_loop.h"
 #include "source/pelu/libpelu/event/event_pointer.h"
@@ -784,6 +785,28 @@ int32_t Qxgui_PopupMgr_ConvertEvent(PELUview* view, uint32_t element, uint32_t c
     return 0;
 }
 
+// The requests that take a popup's view off the screen.
+static constexpr uint32_t kViewLeavesRequests =
+    kqx_popup_req_discard | kqx_popup_req_replace_over | kqx_popup_req_replace_under | kqx_popup_req_resort_reload;
+
+// The back swipe pushes the popup's view out to the right before its handle
+// activates; a popup that stays with the same view in front (one that cannot
+// be dismissed, or whose back step keeps its screen) slides back into place.
+static void prv_back_swipe_kept(PELUview* view, uint32_t element, const tQxPopupContext* c, uint32_t code) {
+    if (map_pelu_event_to_xml_event(code) != kpelu_ev_activate || c->descriptor == nullptr || c->active_view != view ||
+        (c->word & kViewLeavesRequests) != 0) {
+        return;
+    }
+    const char* id = element > 2 ? peluGetElementId(view, element) : nullptr;
+    if (id == nullptr || std::strcmp(id, "swipe-back-handle") != 0) {
+        return;
+    }
+    PELUelementHandle top = peluGetTopmostElement(view);
+    if (top != 0 && peluSetElementAttributeValue(view, top, "x", "0") == 0) {
+        (void)peluPostRedisplay(view);
+    }
+}
+
 int32_t PopupCallback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code, int64_t value,
                       int64_t first, int64_t second) {
     auto* c = static_cast<tQxPopupContext*>(owner);
@@ -812,6 +835,7 @@ int32_t PopupCallback(PELUview* view, uint32_t element, void* owner, int64_t tim
     // A handler may have discarded its popup, which clears the context.
     if (c->descriptor != nullptr) {
         c->word &= ~kqx_popup_st_in_callback;
+        prv_back_swipe_kept(view, element, c, code);
     }
     return rc;
 }
