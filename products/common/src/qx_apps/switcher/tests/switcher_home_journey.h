@@ -128,6 +128,16 @@ class HomeJourney {
         return Install("face", FacePackage()) && QxSim_WaitForOutput(&sim_, " foregrounded", kLimitMs);
     }
 
+    // Started with a face and touched once (the face's install progress goes
+    // with the first touch), with the clock in front.
+    bool StartAtTheClock(const std::string& step) {
+        if (!StartWithAFace()) {
+            return false;
+        }
+        Tap(168, 168);
+        return PixelAt(ShotUntil(step, 168, 168, kFaceRed), 168, 168) == kFaceRed;
+    }
+
     // A finger down and up again at one point.
     void Tap(int x, int y) {
         Console("gfx td " + std::to_string(x) + " " + std::to_string(y));

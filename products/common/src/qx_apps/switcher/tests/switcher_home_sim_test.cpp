@@ -326,10 +326,8 @@ TEST(SwitcherHomeSim, TheWidgetTrayOpensScrollsAndClosesWithSwipes) {
     const Rgb kFirstUseBlue = {61, 123, 224};
     const Rgb kWhite = {255, 255, 255};
     HomeJourney watch(false);
-    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
-    watch.Tap(168, 168);
-    std::vector<uint8_t> shot = watch.ShotUntil("tray-clock", 168, 168, kFaceRed);
-    ASSERT_EQ(PixelAt(shot, 168, 168), kFaceRed);
+    ASSERT_TRUE(watch.StartAtTheClock("tray-clock")) << watch.sim_.output;
+    std::vector<uint8_t> shot;
 
     for (int opening = 1; opening <= 2; ++opening) {
         SCOPED_TRACE(opening);
@@ -504,9 +502,7 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     const Rgb kButtonBlue = {61, 123, 224};
     const Rgb kStepsRing = {0, 160, 224};
     HomeJourney watch(false);
-    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
-    watch.Tap(168, 168);
-    ASSERT_EQ(PixelAt(watch.ShotUntil("words-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    ASSERT_TRUE(watch.StartAtTheClock("words-clock")) << watch.sim_.output;
     const size_t missed_before = MissedLookups(watch);
     watch.Console("gfx su m");
     ASSERT_EQ(PixelAt(watch.ShotUntil("words-open", 60, 124, kButtonBlue), 60, 124), kButtonBlue);
@@ -627,14 +623,86 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     EXPECT_EQ(AttributeIn(dump, "relaxWidget_footer", "display"), "none");
     EXPECT_EQ(AttributeIn(dump, "todayLoggingWidget_footer", "display"), "inline");
 
-    // Done puts the edit view away: the tray is in front again and holds relax.
-    shot = Settled(&watch, "edit-relax-on");
+    // Log and Health on as well, each by the lowest plus left.
+    struct Added {
+        const char* id;
+    };
+    for (const Added& a : {Added{"todayLoggingWidget"}, Added{"todayAdvancedWidget"}}) {
+        shot = Settled(&watch, std::string("edit-") + a.id);
+        const std::vector<ColourRun> left = RunsOf(shot, 278, kButtonBlue);
+        ASSERT_FALSE(left.empty()) << a.id;
+        watch.Tap(168, (left.back().first + left.back().last) / 2);
+        dump = DumpUntilAttribute(&watch, std::string("edit-") + a.id, a.id, "display", "inline");
+        EXPECT_EQ(AttributeIn(dump, a.id, "display"), "inline") << a.id;
+    }
+    EXPECT_EQ(AttributeIn(dump, "non-active-title", "display"), "none") << "every widget is on";
+
+    // Done puts the edit view away: the tray is in front again with every
+    // widget and section on.
+    shot = Settled(&watch, "edit-all-on");
     done = RunsOf(shot, 100, kButtonBlue);
-    ASSERT_FALSE(done.empty()) << "no Done button after relax came on";
+    ASSERT_FALSE(done.empty()) << "no Done button with every widget on";
     watch.Tap(168, (done.back().first + done.back().last) / 2);
     dump = watch.DumpUntil("edit-done", "<svg id='widget-tray'");
-    EXPECT_EQ(TopView(dump), "widget-tray");
-    EXPECT_EQ(AttributeIn(dump, "relaxWidget", "display"), "inline");
+    ASSERT_EQ(TopView(dump), "widget-tray");
+    for (const char* on : {"relaxWidget", "today-advanced-header", "heart-rate-tile", "today-logging-header",
+                           "water-tile", "weight-tile"}) {
+        EXPECT_EQ(AttributeIn(dump, on, "display"), "inline") << on;
+    }
+
+    // Pulled again from the top and scrolled to its end, the whole tray has
+    // every tile with its name and no text missing.
+    watch.Console("tact bcm");
+    EXPECT_EQ(TopView(watch.DumpUntil("all-closed", "<svg id='svg-0'")), "svg-0");
+    Settled(&watch, "all-closed");
+    // Manage widgets counted as the first use: the first-use tile is gone.
+    watch.Console("gfx su m");
+    dump = watch.DumpUntil("all-open", "<svg id='widget-tray'");
+    ASSERT_EQ(TopView(dump), "widget-tray");
+    EXPECT_EQ(AttributeIn(dump, "ftu-tile", "display"), "none");
+    EXPECT_NE(PixelAt(Settled(&watch, "all-open"), 168, 168), kFaceRed) << "the tray did not come up";
+    for (int step = 0; step < 14; ++step) {
+        const std::string name = "all-" + std::to_string(step);
+        watch.Console("gfx suc 1500 0 300 60 24");
+        Settled(&watch, name);
+        dump = watch.Dump(name);
+        EXPECT_EQ(TopView(dump), "widget-tray") << name;
+        EXPECT_EQ(dump.find("NO TRANS"), std::string::npos) << name;
+        EXPECT_EQ(MissedTexts(dump), "") << name;
+    }
+    // Every tile names itself; those that are shown and have a footer say
+    // how the day stands there (cycle tracking and the readiness feature are
+    // off in the data model, so their tiles stay out).
+    struct Shown {
+        Tile tile;
+        const char* display;
+        bool footer;
+    };
+    const Shown all[] = {{{"steps-tile", "Steps"}, "inline", true},
+                         {{"floors-tile", "Floors"}, "inline", true},
+                         {{"distance-tile", "Distance"}, "inline", true},
+                         {{"calories-tile", "Calories"}, "inline", true},
+                         {{"azm-tile", "Active zone minutes"}, "inline", false},
+                         {{"heart-rate-tile", "Heart rate"}, "inline", true},
+                         {{"hourly-activity-tile", "Hourly activity"}, "inline", true},
+                         {{"exercise-tile", "Exercise"}, "inline", true},
+                         {{"food-tile", "Food"}, "inline", true},
+                         {{"sleep-tile", "Sleep"}, "inline", true},
+                         {{"vantrel-tile", "Cycle"}, "none", false},
+                         {{"readiness-tile", "Readiness"}, "none", false},
+                         {{"water-tile", "Water"}, "inline", true},
+                         {{"weight-tile", "Weight"}, "inline", true}};
+    for (const Shown& t : all) {
+        EXPECT_EQ(TextBelow(dump, t.tile.id, "tile-caption"), t.tile.caption) << t.tile.id;
+        EXPECT_EQ(AttributeIn(dump, t.tile.id, "display"), t.display) << t.tile.id;
+        if (t.footer) {
+            EXPECT_NE(TextBelow(dump, t.tile.id, "tile-footer"), "") << t.tile.id;
+        }
+    }
+    shot = Settled(&watch, "all-end");
+    const std::vector<ColourRun> manage = RunsOf(shot, 60, kButtonBlue);
+    ASSERT_FALSE(manage.empty()) << "the whole tray's end";
+    EXPECT_GE(manage.back().last - manage.back().first, 40);
     EXPECT_EQ(MissedLookups(watch), missed_before) << watch.sim_.output;
     EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
     QxSim_Kill(&watch.sim_);
@@ -666,9 +734,7 @@ TEST(SwitcherHomeSim, AFlingCarriesTheWidgetTrayToEitherEndAndItMovesOnFromThere
             kTries, kLimitMs);
         return lowest_button(shot);
     };
-    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
-    watch.Tap(168, 168);
-    ASSERT_EQ(PixelAt(watch.ShotUntil("fling-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    ASSERT_TRUE(watch.StartAtTheClock("fling-clock")) << watch.sim_.output;
     watch.Console("gfx su m");
     ColourRun at = rests_at("fling-open", kAtTop);
     ASSERT_EQ(at.first, kAtTop.first) << "the tray did not open at its top";
@@ -736,9 +802,7 @@ TEST(SwitcherHomeSim, EachQuickSettingsToggleDrawsItsImageOnAndOff) {
     const Rgb kToggleGrey = {48, 48, 48};
     const Rgb kToggleOn = {61, 123, 224};
     HomeJourney watch(false);
-    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
-    watch.Tap(168, 168);
-    ASSERT_EQ(PixelAt(watch.ShotUntil("each-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    ASSERT_TRUE(watch.StartAtTheClock("each-clock")) << watch.sim_.output;
     struct Toggle {
         const char* setting;
         int x, y;  // the middle of its image
@@ -783,10 +847,8 @@ TEST(SwitcherHomeSim, EachQuickSettingsToggleDrawsItsImageOnAndOff) {
 TEST(SwitcherHomeSim, TheQuickSettingsDrawTheirImagesAndLevels) {
     const Rgb kToggleGrey = {48, 48, 48};
     HomeJourney watch(false);
-    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    ASSERT_TRUE(watch.StartAtTheClock("qs-clock")) << watch.sim_.output;
     ASSERT_NE(watch.Console("settings dnd 0").find("PASS"), std::string::npos);
-    watch.Tap(168, 168);
-    ASSERT_EQ(PixelAt(watch.ShotUntil("qs-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
     watch.Console("gfx sr m");
     std::vector<uint8_t> shot = watch.ShotUntil("qs-open", 84, 56, kToggleGrey);
     ASSERT_EQ(PixelAt(shot, 84, 56), kToggleGrey);
