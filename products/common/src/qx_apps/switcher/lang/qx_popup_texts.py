@@ -9,12 +9,13 @@ spaces on the pieces.
 
 POPUP_SWITCHER = [
     # Goals and the AZM nudge
-    (0x07E78429, "Steps goal"), (0x1BE78829, "Distance goal"), (0x11E78629, "Calories goal"),
-    (0x2BBDD48E, ""), (0x20A2D085, " of "), (0x0A328B57, " done"), (0x29BC0CC0, "1"),
-    (0x2BB4D48D, ""), (0x21B88501, " min of "), (0x21B98502, " min, "), (0x01328A57, " min to go"),
+    (0x07E78429, "Get in the zone"), (0x1BE78829, "Keep it up"), (0x11E78629, "Almost there"),
+    (0x2BBDD48E, ""), (0x20A2D085, " of "), (0x0A328B57, " zone minutes"), (0x29BC0CC0, "1"),
+    (0x2BB4D48D, ""), (0x21B88501, " of "), (0x21B98502, " zone minutes, "), (0x01328A57, " to go"),
     # Goal celebration units
     (0x08DD2952, "steps"), (0x384F8B14, "calories"), (0x3AAF2EB4, "floors"), (0x1A0C323C, "active minutes"),
-    # Hourly activity
+    # Hourly activity: the titles of the reminder and of the goal met, then the reminder's words
+    (0x2E4A7B19, "Time to move"), (0x13C6F2A8, "Hourly goal met"), (0x0D81B5E3, "Perfect day"),
     (0x017F6C66, "Only "), (0x015B6C63, "Only "), (0x091B62EF, " step to go"), (0x251B5FEF, " steps to go"),
     # Run detection
     (0x37140389, "Looks like you're running. Track it?"), (0x27D14446, "Run detected. Track it?"),
@@ -28,6 +29,16 @@ POPUP_SWITCHER = [
     # Halvon Assistant and its error screen
     (0x0F19AD27, "Assistant not set up"), (0x1430B004, "Open the "), (0x22990133, " app on your phone to set it up."),
     (0x147ACBC4, "Timer"), (0x3EDBCA25, "Alarms"), (0x3F9C3197, "Exercise"),
+    (0x1B7E4C21, "OK"), (0x0C3D9A51, "Something went wrong"), (0x1E62B0D3, "Try again in a moment."),
+    (0x25A1C7E4, "Phone not connected"), (0x3148D2A6, "Keep your phone nearby with Bluetooth on."),
+    (0x0A97E3B8, "Reconnecting to your phone. Try again in a moment."),
+    (0x12F6A4C9, "Open the assistant app on your phone to reconnect."),
+    (0x2C0B5D1A, "Open the assistant app on your phone."), (0x3A6E91F2, "Open app"),
+    (0x07D4B2E6, "No internet"), (0x19C5A3F7, "Your phone isn't connected to the internet."),
+    (0x0E8A6D13, "Couldn't do that"), (0x2F1B7C84, "Something went wrong with your request."),
+    (0x33D8E5A2, "Too many timers"), (0x046C9B17, "Delete a timer in the Timer app and try again."),
+    (0x1D2F8A63, "Open Timer"), (0x28B3F1C5, "Too many alarms"),
+    (0x3E7A4D29, "Delete an alarm in the Alarms app and try again."), (0x0B5C6E94, "Open Alarms"),
     (0x26C2C7C0, "How can I help?"), (0x30B0D2CC, "Ask me something"),
     (0x0673B825, "Set a timer"), (0x109A9576, "What's the weather?"), (0x39B4AB3E, "Start a run"),
     (0x33C9A849, "How did I sleep?"), (0x135918A9, "Set an alarm"), (0x2F9C29C3, "How many steps today?"),
@@ -53,12 +64,12 @@ POPUP_SWITCHER = [
     # Notification timestamps
     (180922675, ""), (25767980, " min ago"), (1044465345, ""), (987413961, " h ago"),
     (465593369, "%b %d %H:%M"), (133615742, "%b %d %I:%M %p"),
-    # Bat Signal
-    (0x03B1B09A, "Your "), (0x222991DD, " is at "), (0x222A91DE, "% "), (0x01A39733, "since "),
-    (0x1552189D, ""), (0x155718A2, ""),
-    (0x17578577, "Your "), (0x29336EB2, " is charged to "), (0x29346EB3, "% "), (0x08AD7408, "at "),
-    (0x3F87F571, ""), (0x3F8CF576, ""),
-    (0x12E8015B, "Low battery"), (0x3F67EF1E, "Charged"), (0x265BF933, "Open on phone"),
+    # Bat Signal, the heart-rate alert: its sentence is the rate, then the window's start and end
+    (0x03B1B09A, "Your heart rate stayed above "), (0x222991DD, " bpm from "), (0x222A91DE, " to "),
+    (0x01A39733, "."), (0x1552189D, "1"), (0x155718A2, "2"),
+    (0x17578577, "Your heart rate stayed below "), (0x29336EB2, " bpm from "), (0x29346EB3, " to "),
+    (0x08AD7408, "."), (0x3F87F571, "1"), (0x3F8CF576, "2"),
+    (0x12E8015B, "High heart rate"), (0x3F67EF1E, "Low heart rate"), (0x265BF933, "Open on phone"),
     (0x0E1B7EAA, "Continue in the phone app."),
     # Payment and iPass
     (209976470, "Hold near reader"), (629266888, "Payment failed"), (770667542, "Add a card in the phone app."),
@@ -78,6 +89,8 @@ POPUP_SWITCHER = [
     # VoiceAssistant
     (599078386, "Try \"What's the weather?\""), (599209460, "Try \"Set a timer\""),
     (896983615, "Tap to keep talking"), (625519548, "More"),
+    (0x1C4E83A7, "Ask me anything"), (0x0F5A29D6, "Try: set a timer"), (0x2A71C3E8, "Show card"),
+    (0x36D0B5F4, "Orla is answering out loud."),
     (738635275, "Set up Orla"), (447979174, "Finish setup in the phone app."),
     (989248669, "Orla is busy"), (58876234, "Try again in a moment."),
     (307504345, "No connection"), (849660293, "Connect your phone to use Orla."),
@@ -102,6 +115,9 @@ POPUP_SYSTEM = [
     # Goal names of the celebration
     (0x2EF20500, "Steps"), (0x391D66C2, "Calories"), (0x33DA6AB7, "Distance"), (0x3CA50863, "Floors"),
     (0x10FE8795, "Active minutes"),
+    # The distance units after a goal's distance: none, one, more (kilometres, then miles)
+    (793493559, " km"), (105625911, " km"), (424326711, " km"), (795589689, " mi"), (107656505, " mi"),
+    (426422841, " mi"),
     (0x01E8539C, "Unknown"), (0x04468DA2, "Connecting..."),
     (0x22BE6B42, "Couldn't reach your phone"), (0x1854786E, "Call control unavailable"),
     (0x075341A9, "Call with "), (0x015EA5C4, " ended"),
