@@ -44,7 +44,9 @@ std::string Attr(const std::string& attrs, const std::string& name) {
 // An attribute's text as shown: the dump writes markup characters as entities.
 std::string Unescape(std::string text) {
     const std::pair<const char*, const char*> entities[] = {
-        {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+        {"&apos;", "'"},     {"&quot;", "\""},    {"&lt;", "<"},       {"&gt;", ">"},      {"&auml;", "\u00e4"},
+        {"&ouml;", "\u00f6"}, {"&uuml;", "\u00fc"}, {"&Auml;", "\u00c4"}, {"&Ouml;", "\u00d6"}, {"&Uuml;", "\u00dc"},
+        {"&szlig;", "\u00df"}, {"&amp;", "&"}};
     for (const auto& e : entities) {
         for (size_t at = text.find(e.first); at != std::string::npos; at = text.find(e.first, at + 1)) {
             text.replace(at, std::strlen(e.first), e.second);
@@ -445,6 +447,37 @@ TEST_F(PopupGallerySim, EachPopupShowsItsTextsImagesAndButtons) {
         {48, "Keypad", {}, "", {}},
     };
     CheckGallery(cases);
+}
+
+// In German the popups read their words from the German bundle, English where
+// it has no translation of an id, never a placeholder: each screen's own words
+// (the texts its code sets by string id) and no English one of them left.
+TEST_F(PopupGallerySim, PopupsSpeakTheLanguageChosen) {
+    ASSERT_NE(std::string::npos, Run("apps locale 16").find("*dat,PASS"));
+    EXPECT_NE(std::string::npos, Run("apps get_locale").find("*dat,de_de"));
+    const struct {
+        GalleryCase popup;
+        std::vector<std::string> german;   // shown
+        std::vector<std::string> english;  // not shown
+    } cases[] = {
+        {{37, "Halvon Assistant", {}, "", {}}, {"Wie kann ich helfen?"}, {"How can I help?"}},
+        {{38, "Halvon Assistant Error", {}, "", {}}, {"Etwas ist schiefgelaufen", "OK"}, {"Something went wrong"}},
+        {{44, "AzmNudge", {}, "", {}}, {"Ab in die Zone"}, {"Get in the zone"}},
+        {{2, "RTM", {"popup set_off_wrist 0"}, "popup msg 14", {}}, {"Zeit für Bewegung", "Nur noch "}, {"Time to move"}},
+        {{15, "Run Detect", {}, "", {}}, {"Aufzeichnen?"}, {"running"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.popup.name);
+        std::string before, dump;
+        if (!Open(c.popup, &before, &dump)) continue;
+        for (const std::string& f : TextFaults(dump)) ADD_FAILURE() << f;
+        for (const std::string& t : c.german) {
+            EXPECT_NE(std::string::npos, Unescape(dump).find(t)) << "no \"" << t << "\"\n" << dump;
+        }
+        for (const std::string& t : c.english) {
+            EXPECT_EQ(std::string::npos, Unescape(dump).find(t)) << "still \"" << t << "\"\n" << dump;
+        }
+    }
 }
 
 // The notification, music and power popups, checked as the others. Their

@@ -19,7 +19,7 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from qx_popup_texts import NOT_TEXTS, POPUP_SWITCHER, POPUP_SYSTEM  # noqa: E402
+from qx_popup_texts import NOT_TEXTS, POPUP_SWITCHER, POPUP_SYSTEM, TRANSLATIONS  # noqa: E402
 
 LOCALES = ["fr_fr", "fi_fi", "it_it", "no_no", "nl_nl", "en_us", "ro_ro", "id_id", "ja_jp", "es_es", "ru_ru",
            "zh_tw", "pt_br", "da_dk", "ko_kr", "cs_cz", "de_de", "zh_cn", "sv_se", "pl_pl", "nb_no"]
@@ -193,7 +193,9 @@ def bundle_files(folder, count, buffer_size, numbered, named):
     calendars = {l: calendar_texts(l) for l in LOCALES} if any(t == CALENDAR for _, t in fixed) else {}
 
     def fixed_of(locale_name):
-        return {k: (calendars[locale_name][k] if t == CALENDAR else t).encode() for k, t in fixed}
+        # A locale's own translation of an id, else its English text.
+        own = TRANSLATIONS.get(locale_name, {})
+        return {k: (calendars[locale_name][k] if t == CALENDAR else own.get(k, t)).encode() for k, t in fixed}
 
     fixed_texts = {l: fixed_of(l) for l in LOCALES}
     overhead = 4 + 8 * count + 2
@@ -230,6 +232,19 @@ def bundle_files(folder, count, buffer_size, numbered, named):
 ID_LITERAL = re.compile(r"(?<![\w.])(0x[0-9A-Fa-f]{7,8}|[1-9][0-9]{6,9})(?![\w.])")
 
 
+def check_translations():
+    """Stops the build on a translation of an id that has no English text or
+    of a locale that is not shipped."""
+    english = {k for _, _, _, numbered, _ in BUNDLES for k, _ in numbered}
+    for locale_name, texts in TRANSLATIONS.items():
+        if locale_name not in LOCALES:
+            sys.exit(f"qx_make_lang.py: translations of {locale_name}, which is not shipped")
+        stray = sorted(k for k in texts if k not in english)
+        if stray:
+            sys.exit(f"qx_make_lang.py: {locale_name}: ids without an English text: "
+                     + ", ".join(hex(k) for k in stray))
+
+
 def check_sources(paths):
     """Names every id literal of the sources that no bundle holds."""
     known = {k for _, _, _, numbered, _ in BUNDLES for k, _ in numbered} | set(NOT_TEXTS)
@@ -250,6 +265,7 @@ def main():
     out_dir, rows_inc = sys.argv[1], sys.argv[2]
     if len(sys.argv) > 3 and sys.argv[3] == "--check":
         check_sources(sys.argv[4:])
+    check_translations()
     lines = ["// Written by qx_make_lang.py: the language files and their sizes.\n"]
     for folder, count, buffer_size, numbered, named in BUNDLES:
         files = bundle_files(folder, count, buffer_size, numbered, named)

@@ -138,3 +138,95 @@ NOT_TEXTS = [
     # the notification centre's list states, durations in milliseconds and seconds
     0x9100000, 0x9100003, 59999000, 3600000, 2592000,
 ]
+
+# The popups' own translations, by locale and string id: an id a locale does
+# not list shows its English text above.
+TRANSLATIONS = {
+    "de_de": {
+        # Goals and the AZM nudge
+        0x07E78429: "Ab in die Zone", 0x1BE78829: "Weiter so", 0x11E78629: "Fast geschafft",
+        0x20A2D085: " von ", 0x0A328B57: " Zonenminuten", 0x21B88501: " von ", 0x21B98502: " Zonenmin., ",
+        0x01328A57: " fehlen",
+        0x08DD2952: "Schritte", 0x384F8B14: "Kalorien", 0x3AAF2EB4: "Etagen", 0x1A0C323C: "aktive Minuten",
+        # Hourly activity
+        0x2E4A7B19: "Zeit für Bewegung", 0x13C6F2A8: "Stundenziel erreicht", 0x0D81B5E3: "Perfekter Tag",
+        0x017F6C66: "Nur noch ", 0x015B6C63: "Nur noch ", 0x091B62EF: " Schritt", 0x251B5FEF: " Schritte",
+        # Run detection
+        0x37140389: "Läufst du? Aufzeichnen?", 0x27D14446: "Lauf erkannt. Aufzeichnen?",
+        # Confirmation rows, closing an application
+        0x36379FD9: "Gekoppelt", 0x2D2E3A7B: "Fertig", 0x2B8DA2CF: "Gespeichert",
+        0x0755DEF5: "", 0x3C39DAEC: " schließen und ", 0x2119F261: " öffnen?",
+        0x339B80E9: "Nicht gespeicherte Änderungen gehen verloren.", 0x1509918C: "", 0x16D88914: " neu starten?",
+        0x2B2BAE4F: "Wecker",
+        # Halvon Assistant and its error screen
+        0x0F19AD27: "Assistent nicht eingerichtet", 0x1430B004: "Öffne die App ",
+        0x22990133: " auf deinem Telefon, um ihn einzurichten.",
+        0x147ACBC4: "Timer", 0x3EDBCA25: "Wecker", 0x3F9C3197: "Training",
+        0x1B7E4C21: "OK", 0x0C3D9A51: "Etwas ist schiefgelaufen", 0x1E62B0D3: "Versuche es gleich noch einmal.",
+        0x25A1C7E4: "Telefon nicht verbunden", 0x3148D2A6: "Halte dein Telefon mit Bluetooth in der Nähe.",
+        0x0A97E3B8: "Verbindung zum Telefon wird hergestellt. Versuche es gleich noch einmal.",
+        0x12F6A4C9: "Öffne die Assistenten-App auf deinem Telefon, um die Verbindung herzustellen.",
+        0x2C0B5D1A: "Öffne die Assistenten-App auf deinem Telefon.", 0x3A6E91F2: "App öffnen",
+        0x07D4B2E6: "Kein Internet", 0x19C5A3F7: "Dein Telefon ist nicht mit dem Internet verbunden.",
+        0x0E8A6D13: "Das hat nicht geklappt", 0x2F1B7C84: "Bei deiner Anfrage ist etwas schiefgelaufen.",
+        0x33D8E5A2: "Zu viele Timer", 0x046C9B17: "Lösche einen Timer in der Timer-App und versuche es erneut.",
+        0x1D2F8A63: "Timer öffnen", 0x28B3F1C5: "Zu viele Wecker",
+        0x3E7A4D29: "Lösche einen Wecker in der Wecker-App und versuche es erneut.", 0x0B5C6E94: "Wecker öffnen",
+        0x26C2C7C0: "Wie kann ich helfen?", 0x30B0D2CC: "Frag mich etwas",
+        0x0673B825: "Stell einen Timer", 0x109A9576: "Wie wird das Wetter?", 0x39B4AB3E: "Starte einen Lauf",
+        0x33C9A849: "Wie habe ich geschlafen?", 0x135918A9: "Stell einen Wecker",
+        0x2F9C29C3: "Wie viele Schritte heute?",
+        # Mode-hold choice
+        0x2ECD0710: "Training", 0x194D3CA3: "Auswählen", 0x05DD0488: "Training", 0x3574BFC2: "Nicht festgelegt",
+        0x02FACF42: "Laufen", 0x1EC9027B: "Radfahren", 0x09041384: "Schwimmen", 0x3B721C42: "Laufband",
+        0x0E42AB0E: "Gewichte", 0x3B481C3C: "Gehen", 0x3B60677B: "Intervall", 0x12B42C4B: "Wandern",
+        0x0BD21E4F: "Spinning", 0x18509EB5: "Yoga", 0x0004AE03: "Crosstrainer", 0x3BDD0311: "Tennis",
+        0x32DEB2FD: "Golf", 0x18926286: "Pilates", 0x0D7C94BA: "Kampfsport", 0x23DCC9F9: "Kickboxen",
+        0x24722342: "Bootcamp", 0x29E11A52: "Zirkeltraining", 0x37B4324B: "Tanzen", 0x3CB4BC1D: "Workout",
+        # Bat Signal, the heart-rate alert
+        0x03B1B09A: "Deine Herzfrequenz lag über ", 0x222991DD: " bpm von ", 0x222A91DE: " bis ",
+        0x17578577: "Deine Herzfrequenz lag unter ", 0x29336EB2: " bpm von ", 0x29346EB3: " bis ",
+        0x12E8015B: "Hohe Herzfrequenz", 0x3F67EF1E: "Niedrige Herzfrequenz", 0x265BF933: "Am Telefon öffnen",
+        0x0E1B7EAA: "Weiter in der App auf dem Telefon.",
+        # VoiceAssistant
+        599078386: "Sag \"Wie wird das Wetter?\"", 599209460: "Sag \"Stell einen Timer\"",
+        896983615: "Tippe, um weiterzusprechen", 625519548: "Mehr",
+        0x1C4E83A7: "Frag mich etwas", 0x0F5A29D6: "Sag: Stell einen Timer", 0x2A71C3E8: "Karte zeigen",
+        0x36D0B5F4: "Orla antwortet laut.",
+        738635275: "Orla einrichten", 447979174: "Schließe die Einrichtung in der App auf dem Telefon ab.",
+        989248669: "Orla ist beschäftigt", 58876234: "Versuche es gleich noch einmal.",
+        307504345: "Keine Verbindung", 849660293: "Verbinde dein Telefon, um Orla zu nutzen.",
+        697156728: "Mikrofon aus", 708733221: "Schalte das Mikrofon in den Einstellungen ein.",
+        569231038: "Orla nicht verfügbar", 542600043: "Versuche es später noch einmal.",
+        458485834: "Anmelden", 808555767: "Melde dich in der App auf dem Telefon bei Orla an.",
+        845055718: "Etwas ist schiefgelaufen", 815803283: "Versuche es noch einmal.",
+        847494582: "Timer gestellt auf ",
+        545844132: "Keine Wecker", 284047332: "Bitte Orla, einen zu stellen.", 627391958: "Wecker",
+        854157622: "Öffne Wecker, um alle zu sehen.",
+        748439953: "Keine Erinnerungen", 795812930: "Bitte Orla, dich zu erinnern.",
+        825112889: "Alle auf dem Telefon ansehen.",
+        802544584: "Keine Timer", 972905428: "Bitte Orla, einen zu stellen.", 495019478: "Öffne Timer, um alle zu sehen.",
+        780952803: "Täglich", 71040363: "Werktags", 562620792: "Am Wochenende", 845103540: "Jeden %s",
+        956793478: "Morgen", 353932554: "Heute", 1058448859: "Schlummert bis ", 24839445: "Nächster: %a %d. %b",
+        733418078: "Du hast eine neue Nachricht von Orla.", 549048574: "Erinnerung",
+        1069760998: "Sieh in der Orla-App nach.", 71865080: "Richte deinen Sprachassistenten fertig ein",
+        # Dictation
+        901625504: "Etwas ist schiefgelaufen", 966990044: "Versuche es noch einmal.",
+        604360790: "Keine Verbindung", 416773379: "Verbinde dein Telefon und versuche es erneut.",
+        107901782: "Prüfe die Internetverbindung deines Telefons.",
+        300980311: "Nicht verstanden", 932073225: "Sprich nach dem Ton.",
+        228668886: "Englisch", 148530992: "Französisch", 228927962: "Italienisch", 599225128: "Deutsch",
+        398932446: "Spanisch", 416495330: "Schwedisch", 484556920: "Niederländisch", 801470250: "Koreanisch",
+        704640116: "Japanisch", 213758058: "Chinesisch (vereinfacht)", 46376295: "Chinesisch (traditionell)",
+        793307023: "Rumänisch", 80250920: "Polnisch", 650167656: "Tschechisch", 292714749: "Portugiesisch",
+        520040949: "Russisch", 191121666: "Indonesisch", 842307413: "Norwegisch",
+        # Goal names and the call screen (system strings)
+        0x2EF20500: "Schritte", 0x391D66C2: "Kalorien", 0x33DA6AB7: "Distanz", 0x3CA50863: "Etagen",
+        0x10FE8795: "Aktive Minuten", 0x01E8539C: "Unbekannt", 0x04468DA2: "Verbindung wird hergestellt...",
+        0x22BE6B42: "Telefon nicht erreichbar", 0x1854786E: "Anrufsteuerung nicht verfügbar",
+        0x075341A9: "Anruf mit ", 0x015EA5C4: " beendet",
+        0x265596AD: "Akku schwach. ", 0x0CF1A9EC: "Der Anruf endet womöglich bald.",
+        0x2F18A8B9: "Nutze dein Telefon für diesen Anruf", 0x018B0883: "Am Telefon annehmen",
+        0x0C2F3E1C: "Wird zur Uhr verschoben...", 0x011BBD2C: "Gehalten",
+    },
+}
