@@ -247,9 +247,9 @@ QX_VA_HANDLER(prv_popup_va_skill_item_event) {
     QX_VA_UNUSED();
     (void)second;
     if (code != kqx_pelu_ev_load) return 0;
-    if (!prv_skill_item_shown()) {
-        prv_animate(view, element, kHide);
-    }
+    // Each view's load decides afresh: a view loaded in another language
+    // before may have hidden it.
+    prv_animate(view, element, prv_skill_item_shown() ? kShow : kHide);
     return 0;
 }
 
