@@ -306,6 +306,29 @@ TEST_F(VaViewsSim, HalvonAssistantWalksFromInvocationToItsAnswerAndErrors) {
     EXPECT_GT(Bright(shot, 48, 56, 288, 136), 200) << "the answer is not drawn";
     EXPECT_GT(Bright(shot, 68, 150, 268, 176), 30) << "no chip under the answer";
 
+    // The answer's device action: a timer created from the answer starts the
+    // first free countdown and hands over to the timer application, and the
+    // assistant closes.
+    Run("popup clear");
+    Run("hv suggestion_chip 0");
+    ASSERT_NE(std::string::npos, Run("hv open").find("*dat,PASS"));
+    SendUntil("", shown("invocation-container"));
+    Run("hv next_state");
+    SendUntil("hv next_state", widget("2"));
+    SendUntil("hv next_state", widget("3"));
+    Run("hv next_state");
+    Run("hv action timer 1");
+    Run("hv respond");
+    bool closed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStateTimeoutMs);
+    while (!closed && std::chrono::steady_clock::now() < deadline && !sim_->exited) {
+        closed = Run("popup queue").find("Halvon Assistant") == std::string::npos;
+        if (!closed) QxSim_Drain(sim_.get(), 200);
+    }
+    EXPECT_TRUE(closed) << "the assistant stays after handing over to the timer";
+    EXPECT_NE(std::string::npos, sim_->output.find("Launching Timer app with params: 'cd-0'")) << sim_->output;
+    Run("hv action timer 0");
+
     const struct {
         const char* error;   // the hv error index
         const char* header;  // the error screen's words
