@@ -103,16 +103,24 @@ class VaViewsSim : public ::testing::Test {
         return dump;
     }
 
+    // A check that the element with the id is shown.
+    static std::function<bool(const std::string&)> On(const std::string& id) {
+        return [id](const std::string& dump) { return Display(dump, id) == "inline"; };
+    }
+
+    // The wrist raised, the assistant opened and ready to listen.
+    void OpenListening() {
+        EXPECT_NE(std::string::npos, Run("gfx wu").find("*dat,PASS"));
+        EXPECT_NE(std::string::npos, Run("va open").find("*dat,PASS"));
+        SendUntil("", [](const std::string& dump) { return dump.find("id='voice-assistant-widget'") != std::string::npos; });
+        SendUntil("va state 1", On("orla-start-listening"));
+    }
+
     // Opens the assistant and plays a query up to the response: listening,
     // hearing speech, thinking, then the response.
     std::string Query(const std::string& respond, const std::string& shown) {
-        EXPECT_NE(std::string::npos, Run("gfx wu").find("*dat,PASS"));
-        EXPECT_NE(std::string::npos, Run("va open").find("*dat,PASS"));
-        auto on = [](const std::string& id) {
-            return [id](const std::string& dump) { return Display(dump, id) == "inline"; };
-        };
-        SendUntil("", [](const std::string& dump) { return dump.find("id='voice-assistant-widget'") != std::string::npos; });
-        SendUntil("va state 1", on("orla-start-listening"));
+        auto on = On;
+        OpenListening();
         SendUntil("va state 3", on("orla-active-listening"));
         SendUntil("va state 4", on("orla-thinking"));
         Run(respond);
@@ -230,14 +238,8 @@ TEST_F(VaViewsSim, AQueryWalksFromListeningToEachAnswer) {
 // Ten seconds of listening without speech end in the idle screen, whose
 // instruction and skill hint are both drawn (the popup's first idle screens).
 TEST_F(VaViewsSim, IdleScreenShowsItsInstructionAndSkillHint) {
-    ASSERT_NE(std::string::npos, Run("gfx wu").find("*dat,PASS"));
-    ASSERT_NE(std::string::npos, Run("va open").find("*dat,PASS"));
-    auto on = [](const std::string& id) {
-        return [id](const std::string& dump) { return Display(dump, id) == "inline"; };
-    };
-    SendUntil("", [](const std::string& dump) { return dump.find("id='voice-assistant-widget'") != std::string::npos; });
-    SendUntil("va state 1", on("orla-start-listening"));
-    const std::string dump = SendUntil("va state 2", on("orla-idle"));
+    OpenListening();
+    const std::string dump = SendUntil("va state 2", On("orla-idle"));
     EXPECT_EQ("inline", Display(dump, "idle-instruction-text")) << dump;
     EXPECT_EQ("Ask me anything", TextOf(dump, "idle-instruction-text")) << dump;
     EXPECT_EQ("inline", Display(dump, "idle-list-skill-item")) << dump;

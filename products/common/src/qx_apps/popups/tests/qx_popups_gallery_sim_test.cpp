@@ -83,80 +83,6 @@ int LinesNeeded(const std::string& text, double width, double size) {
     return lines;
 }
 
-// What is wrong with the shown texts of a view dump: an empty text, one that
-// reads "NO TRANS", a bundle's filler ("[de_de] This text stands in...") or
-// still holds a format ("%I:%M"), a text area too low for its lines (unless it
-// ends them with an ellipsis), or a box that leaves the round screen. The box
-// of a line of text is estimated from its anchor, font size and length; a text
-// area gives its own. Templates under <defs> are not shown.
-std::vector<std::string> TextFaults(const std::string& dump) {
-    struct Level {
-        std::string tag;
-        double x, y;
-        bool hidden;
-    };
-    std::vector<Level> stack{{"", 0, 0, false}};
-    std::vector<std::string> faults;
-    const std::regex tag("<(/?)([A-Za-z][\\w-]*)((?:[^>'\"]|'[^']*'|\"[^\"]*\")*?)(/?)>");
-    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), tag); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        if (m[1].length() > 0) {
-            if (stack.size() > 1) stack.pop_back();
-            continue;
-        }
-        const std::string name = m[2].str();
-        const std::string attrs = m[3].str();
-        const Level& up = stack.back();
-        Level here{name, up.x, up.y, up.hidden || Attr(attrs, "display") == "none" || name == "defs"};
-        if ((name == "svg" || name == "use") && stack.size() > 1) {
-            here.x += Number(attrs, "x", 0);
-            here.y += Number(attrs, "y", 0);
-        }
-        if ((name == "text" || name == "textArea" || name == "textarea") && !here.hidden) {
-            const std::string id = Attr(attrs, "id");
-            const std::string text = Unescape(Attr(attrs, "text-buffer"));
-            if (text.find_first_not_of(' ') == std::string::npos) {
-                faults.push_back(id + ": empty");
-            } else if (text.find("NO TRANS") != std::string::npos ||
-                       std::regex_search(text, std::regex("\\[[a-z]{2}_[a-z]{2}\\]|stands in for a message"))) {
-                faults.push_back(id + ": " + text);
-            } else if (std::regex_search(text, std::regex("%[A-Za-z]"))) {
-                faults.push_back(id + ": \"" + text + "\" is a format, not its result");
-            }
-            const double size = Number(attrs, "font-size", 16);
-            const double x = here.x + Number(attrs, "x", 0);
-            const double y = here.y + Number(attrs, "y", 0);
-            double box[4];
-            if (name == "text") {
-                const double width = 0.55 * size * static_cast<double>(text.size());
-                const std::string anchor = Attr(attrs, "text-anchor");
-                const double left = anchor == "middle" ? x - width / 2 : anchor == "end" ? x - width : x;
-                box[0] = left, box[1] = y - 0.8 * size, box[2] = left + width, box[3] = y + 0.2 * size;
-            } else {
-                box[0] = x, box[1] = y, box[2] = x + Number(attrs, "width", 0), box[3] = y + Number(attrs, "height", 0);
-                const int lines = LinesNeeded(text, box[2] - box[0], size);
-                if (Attr(attrs, "text-overflow") != "ellipsis" && lines * 1.2 * size > box[3] - box[1] + 2) {
-                    faults.push_back(id + ": \"" + text + "\" needs " + std::to_string(lines) + " lines, its box is " +
-                                     std::to_string(static_cast<int>(box[3] - box[1])) + " px high");
-                }
-            }
-            // Content scrolled wholly off the screen (a page below, a list's
-            // spare rows) is not seen and has no place to leave.
-            const bool unseen = box[2] <= 0 || box[0] >= 336 || box[3] <= 0 || box[1] >= 336;
-            for (int corner = 0; corner < 4 && !unseen; ++corner) {
-                const double cx = box[corner & 1 ? 2 : 0];
-                const double cy = box[corner & 2 ? 3 : 1];
-                if (std::hypot(cx - 168, cy - 168) > 168.5) {
-                    faults.push_back(id + ": \"" + text + "\" leaves the screen");
-                    break;
-                }
-            }
-        }
-        if (m[4].length() == 0) stack.push_back(here);
-    }
-    return faults;
-}
-
 // An element of a view dump with its box on the screen: its own x, y, width
 // and height moved by those of the svg and use elements around it.
 struct Shown {
@@ -194,6 +120,61 @@ std::vector<Shown> ShownElements(const std::string& dump) {
         if (m[4].length() == 0) stack.push_back(here);
     }
     return out;
+}
+
+// What is wrong with the shown texts of a view dump: an empty text, one that
+// reads "NO TRANS", a bundle's filler ("[de_de] This text stands in...") or
+// still holds a format ("%I:%M"), a text area too low for its lines (unless it
+// ends them with an ellipsis), or a box that leaves the round screen. The box
+// of a line of text is estimated from its anchor, font size and length; a text
+// area gives its own. Templates under <defs> are not shown.
+std::vector<std::string> TextFaults(const std::string& dump) {
+    std::vector<std::string> faults;
+    for (const Shown& e : ShownElements(dump)) {
+        const std::string& name = e.tag;
+        const std::string& attrs = e.attrs;
+        if ((name == "text" || name == "textArea" || name == "textarea") && !e.hidden) {
+            const std::string& id = e.id;
+            const std::string text = Unescape(Attr(attrs, "text-buffer"));
+            if (text.find_first_not_of(' ') == std::string::npos) {
+                faults.push_back(id + ": empty");
+            } else if (text.find("NO TRANS") != std::string::npos ||
+                       std::regex_search(text, std::regex("\\[[a-z]{2}_[a-z]{2}\\]|stands in for a message"))) {
+                faults.push_back(id + ": " + text);
+            } else if (std::regex_search(text, std::regex("%[A-Za-z]"))) {
+                faults.push_back(id + ": \"" + text + "\" is a format, not its result");
+            }
+            const double size = Number(attrs, "font-size", 16);
+            const double x = e.box[0];
+            const double y = e.box[1];
+            double box[4];
+            if (name == "text") {
+                const double width = 0.55 * size * static_cast<double>(text.size());
+                const std::string anchor = Attr(attrs, "text-anchor");
+                const double left = anchor == "middle" ? x - width / 2 : anchor == "end" ? x - width : x;
+                box[0] = left, box[1] = y - 0.8 * size, box[2] = left + width, box[3] = y + 0.2 * size;
+            } else {
+                box[0] = x, box[1] = y, box[2] = x + Number(attrs, "width", 0), box[3] = y + Number(attrs, "height", 0);
+                const int lines = LinesNeeded(text, box[2] - box[0], size);
+                if (Attr(attrs, "text-overflow") != "ellipsis" && lines * 1.2 * size > box[3] - box[1] + 2) {
+                    faults.push_back(id + ": \"" + text + "\" needs " + std::to_string(lines) + " lines, its box is " +
+                                     std::to_string(static_cast<int>(box[3] - box[1])) + " px high");
+                }
+            }
+            // Content scrolled wholly off the screen (a page below, a list's
+            // spare rows) is not seen and has no place to leave.
+            const bool unseen = box[2] <= 0 || box[0] >= 336 || box[3] <= 0 || box[1] >= 336;
+            for (int corner = 0; corner < 4 && !unseen; ++corner) {
+                const double cx = box[corner & 1 ? 2 : 0];
+                const double cy = box[corner & 2 ? 3 : 1];
+                if (std::hypot(cx - 168, cy - 168) > 168.5) {
+                    faults.push_back(id + ": \"" + text + "\" leaves the screen");
+                    break;
+                }
+            }
+        }
+    }
+    return faults;
 }
 
 // What is wrong with the shown images of a dump: a file the view names that
