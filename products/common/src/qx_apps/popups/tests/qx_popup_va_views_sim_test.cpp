@@ -220,6 +220,13 @@ TEST_F(VaViewsSim, AQueryWalksFromListeningToEachAnswer) {
         {"va respond 4 2", "expand-button", "label", "Show card", 112, 140},
         {"va respond 11", "caption-item-0", "caption-text-widget", "Orla is answering out loud.", 70, 100},
         {"va respond 8", "orla-error", "header", "Orla unavailable", 100, 135},
+        {"va respond 9", "orla-error", "header", "Sign in", 100, 135},
+        // a missing response puts the assistant back to its idle screen
+        {"va respond 10", "orla-idle", "idle-instruction-text", "Ask me anything", 130, 156},
+        {"va respond 7", "orla-response", "caption-text-widget", "All your alerts have been deleted", 70, 100},
+        {"va respond 6", "orla-response", "caption-text-widget", "Your timer with the label", 70, 100},
+        // last: the timer it sets runs out ten seconds later
+        {"va respond 5", "orla-response", "caption-text-widget", "A timer has been set for 10 seconds", 70, 100},
     };
     bool first = true;
     for (const Step& step : steps) {
