@@ -160,6 +160,12 @@ void prv_schedule_tick(PELUglueContext* ctx, PELUeventContext* ec, int64_t now) 
     if (earliest == 0) return;
     if (ec->last_tick == 0) ec->last_tick = now;
     int64_t due = pelu_next_animation_tick(ec->last_tick, now, earliest);
+    // A glue timer cannot be taken back: one armed far ahead (an animation
+    // that begins a day after its event) would hold its slot until then each
+    // time an earlier tick is armed over it, and the slots run out. Ticks are
+    // armed at most a horizon ahead; one that finds nothing due arms the next.
+    constexpr int64_t k_tick_horizon_ms = 10000;
+    if (due > now + k_tick_horizon_ms) due = now + k_tick_horizon_ms;
     if (ec->tick_due != 0 && due >= ec->tick_due) return;
     int64_t delay = due > now ? due - now : 0;
     if (glueTimerFunc(ctx, static_cast<uint32_t>(delay), animation_tick_callback, static_cast<uint32_t>(due)) == 0) {

@@ -289,6 +289,11 @@ void prv_setup_perfect_day_arcs(PELUview* view, uint32_t n) {
     (void)peluAnimateWidget(view, arcs, kqx_pelu_ev_custom, 0);
 }
 
+// The heading above each hourly view's words.
+constexpr int32_t kTextTitleAlert = 0x2E4A7B19;
+constexpr int32_t kTextTitleGoalMet = 0x13C6F2A8;
+constexpr int32_t kTextTitlePerfectDay = 0x0D81B5E3;
+
 void PopupEvent(PELUview* view, tQxPopupContext* context) {
     uint32_t goal = Qxsys_HourlyActivity_GetHourlyStepGoal();
     uint32_t steps = Qxsys_HourlyActivity_GetStepsThisHour();
@@ -297,13 +302,16 @@ void PopupEvent(PELUview* view, tQxPopupContext* context) {
     char a[7] = "";
     char b[7] = "";
     char text[128] = "";
+    int32_t title = 0;
     if (id != nullptr && std::strcmp(id, "rtm-goal-met") == 0) {
+        title = kTextTitleGoalMet;
         (void)Qxapps_Lib_LocaleFormatInt(a, sizeof(a), static_cast<int32_t>(goal), 0);
         std::snprintf(text, sizeof(text), "%s/%s", a, a);
         prv_set_dial(view, popup, 100);
         prv_animate(view, "rtm-logo-anim");
         prv_animate(view, "rtm-particle-anim");
     } else if (id != nullptr && std::strcmp(id, "rtm-perfect-day") == 0) {
+        title = kTextTitlePerfectDay;
         prv_animate(view, "rtm-logo-anim");
         prv_animate(view, "rtm-particle-anim");
         uint32_t n = Qxsys_HourlyActivity_GetHoursMet();
@@ -311,6 +319,7 @@ void PopupEvent(PELUview* view, tQxPopupContext* context) {
         (void)Qxapps_Lib_LocaleFormatInt(a, sizeof(a), static_cast<int32_t>(n), 0);
         std::snprintf(text, sizeof(text), "%s/%s", a, a);
     } else if (id != nullptr && std::strcmp(id, "rtm-alert") == 0) {
+        title = kTextTitleAlert;
         prv_set_dial(view, popup, goal != 0 ? static_cast<int32_t>(steps * 100 / goal) : 0);
         prv_animate(view, "rtm-logo-anim");
         int32_t remaining = static_cast<int32_t>(goal) - static_cast<int32_t>(steps);
@@ -326,6 +335,10 @@ void PopupEvent(PELUview* view, tQxPopupContext* context) {
     PELUelementHandle copy = popup != 0 ? peluGetElementById(view, popup, "copy", "*") : 0;
     if (copy != 0) {
         (void)peluSetElementAttributeValue(view, copy, "text-buffer", text);
+    }
+    PELUelementHandle heading = popup != 0 ? peluGetElementById(view, popup, "title", "*") : 0;
+    if (heading != 0) {
+        (void)peluSetElementAttributeValue(view, heading, "text-buffer", QxPopup_String(view, title));
     }
 }
 

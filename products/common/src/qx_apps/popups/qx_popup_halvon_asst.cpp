@@ -938,10 +938,12 @@ void Qxgui_PopupHalvon_AnimateContainer(tQxHvAsstPopupState* state, uint32_t con
 void Qxgui_PopupHalvon_ShowContainer(tQxPopupContext* context, uint32_t container) {
     tQxHvAsstPopupState* s = prv_state(context);
     tQxHvAsstContainerSlot& slot = s->containers[container];
+    // The container's "enable" starts every "enable" below it (each chip, the timer button), so
+    // it runs first and the hook then shows and hides the parts one by one.
+    Qxgui_PopupHalvon_AnimateContainer(s, container, "enable", 1);
     if (slot.hook != nullptr) {
         (void)slot.hook(&slot.handle);
     }
-    Qxgui_PopupHalvon_AnimateContainer(s, container, "enable", 1);
 }
 
 void Qxgui_PopupHalvon_StartTts(tQxPopupContext* context) {

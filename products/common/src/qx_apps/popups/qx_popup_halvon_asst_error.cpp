@@ -32,6 +32,24 @@ constexpr uint32_t kAlarmsAppId = 0x13F1;
 constexpr uint32_t kDeepLinkAssistant = 1;
 constexpr const char* kClassNames[] = {"le", "reconnect", "android", "ios", "internet", "request", "timer", "alarm"};
 
+// The texts each content class shows: header, copy and the button's label.
+struct tContent {
+    const char* cls;  // null: the default content (general errors and the no-voice timeout)
+    int32_t header, copy, button;
+};
+constexpr int32_t kTextOk = 0x1B7E4C21;
+constexpr tContent kContents[] = {
+    {nullptr, 0x0C3D9A51, 0x1E62B0D3, kTextOk},
+    {"le", 0x25A1C7E4, 0x3148D2A6, kTextOk},
+    {"reconnect", 0x25A1C7E4, 0x0A97E3B8, kTextOk},
+    {"android", 0x25A1C7E4, 0x12F6A4C9, kTextOk},
+    {"ios", 0x25A1C7E4, 0x2C0B5D1A, 0x3A6E91F2},
+    {"internet", 0x07D4B2E6, 0x19C5A3F7, kTextOk},
+    {"request", 0x0E8A6D13, 0x2F1B7C84, kTextOk},
+    {"timer", 0x33D8E5A2, 0x046C9B17, 0x1D2F8A63},
+    {"alarm", 0x28B3F1C5, 0x3E7A4D29, 0x0B5C6E94},
+};
+
 tQxPopupContext* s_context = nullptr;
 
 tQxHvAsstErrorRequest* prv_state(tQxPopupContext* context) {
@@ -81,20 +99,34 @@ const char* prv_set_error_str_data(tQxHvAsstErrorRequest* request) {
     return nullptr;
 }
 
+// The text of the "text" element under the holder id.
+void prv_set_holder_text(PELUview* view, const char* holder_id, const char* text) {
+    PELUelementHandle holder = peluGetElementById(view, 0, holder_id, "*");
+    PELUelementHandle element = holder != 0 ? peluGetElementById(view, holder, "text", "*") : 0;
+    if (element != 0) {
+        (void)peluSetElementAttributeValue(view, element, "text-buffer", text);
+    }
+}
+
 void prv_set_texts(PELUview* view, const tQxHvAsstErrorRequest* request) {
     const char* header = prv_text(view, kTextHeaderNotInstalled);
     char copy[512] = "";
     std::snprintf(copy, sizeof(copy), "%s%s%s", prv_text(view, kTextCopyBefore),
                   prv_text(view, prv_app_name_id(request->detail)), prv_text(view, kTextCopyAfter));
     Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: header: %s, copy: %s", "prv_set_texts", header, copy);
-    for (const char* id : {"header", "copy"}) {
-        PELUelementHandle holder = peluGetElementById(view, 0, id, "*");
-        PELUelementHandle text = holder != 0 ? peluGetElementById(view, holder, "text", "*") : 0;
-        if (text != 0) {
-            (void)peluSetElementAttributeValue(view, text, "text-buffer",
-                                               std::strcmp(id, "header") == 0 ? header : copy);
-        }
+    prv_set_holder_text(view, "header", header);
+    prv_set_holder_text(view, "copy", copy);
+}
+
+// The words of a content class, in the current language.
+void prv_set_content_texts(PELUview* view, const char* cls) {
+    const tContent* content = &kContents[0];
+    for (const tContent& c : kContents) {
+        if (cls != nullptr && c.cls != nullptr && std::strcmp(cls, c.cls) == 0) content = &c;
     }
+    prv_set_holder_text(view, "header", prv_text(view, content->header));
+    prv_set_holder_text(view, "copy", prv_text(view, content->copy));
+    prv_set_holder_text(view, "button", prv_text(view, content->button));
 }
 
 void prv_preload(PELUview* view, PELUelementHandle root, tQxPopupContext* context) {
@@ -102,6 +134,7 @@ void prv_preload(PELUview* view, PELUelementHandle root, tQxPopupContext* contex
     (void)Qxgui_PopupMgr_RequestFocus(context, 10000, 4, 1);
     (void)Qxgui_PopupMgr_SetTimeout(context, QX_HV_AUTO_DISMISS_MS);
     const char* cls = nullptr;
+    prv_set_content_texts(view, nullptr);
     switch (request->kind) {
         case kqx_hv_err_phone_connection: cls = prv_set_error_str_data(request); break;
         case kqx_hv_err_no_internet: cls = "internet"; break;
@@ -121,6 +154,7 @@ void prv_preload(PELUview* view, PELUelementHandle root, tQxPopupContext* contex
     }
     if (cls != nullptr) {
         (void)Qxgui_PopupUtils_StripAndSetClass(view, root, cls, kClassNames, 8);
+        prv_set_content_texts(view, cls);
     }
 }
 

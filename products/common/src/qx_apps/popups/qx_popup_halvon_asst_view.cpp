@@ -104,6 +104,8 @@ int32_t prv_ui_conv_start_container_on_show(PELUelementHandle* slot) {
     PELUview* view = s->view;
     prv_disable(s, kqx_hv_container_invocation);
     prv_disable(s, kqx_hv_container_query);
+    // The starters take the whole screen: an answer still up (a timeout after it) goes.
+    prv_disable(s, kqx_hv_container_response);
     Qxgui_PopupHalvon_SetWidgetState(s, kQxHalvonAsstWidget_None);
     (void)peluSetWidgetValue(view, *slot, 0, 0);
     int32_t ids[kStarterCount];

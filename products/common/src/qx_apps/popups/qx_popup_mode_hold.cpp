@@ -242,14 +242,14 @@ void prv_radio_event(PELUview* view, PELUelementHandle radio, tQxPopupContext* c
         uint32_t halvon[2];
         prv_read_words(kqx_system_setting_va_status, va);
         prv_read_words(kqx_system_setting_halvon_asst_status, halvon);
-        if (active != 0 || (va[1] != 1 && halvon[1] != 1 && (va[0] == 1 || halvon[0] == 1))) {
-            int32_t name = active == 2 ? 0x3D5D78DE : active == 1 ? 0x26A916B2 : 0x3574BFC2;
-            PELUelementHandle value = peluGetElementById(view, radio, "value", "*");
-            if (value != 0) {
-                (void)peluSetWidgetText(view, value, "text", "*", QxPopup_String(view, name));
-                (void)peluDeleteElementHandle(view, value);
-            }
-        } else {
+        // The assistant's name, or "not set" under a choice that cannot be made.
+        int32_t name = active == 2 ? 0x3D5D78DE : active == 1 ? 0x26A916B2 : 0x3574BFC2;
+        PELUelementHandle value = peluGetElementById(view, radio, "value", "*");
+        if (value != 0) {
+            (void)peluSetWidgetText(view, value, "text", "*", QxPopup_String(view, name));
+            (void)peluDeleteElementHandle(view, value);
+        }
+        if (active == 0 && (va[1] == 1 || halvon[1] == 1 || (va[0] != 1 && halvon[0] != 1))) {
             prv_disable(view, radio, 1);
             prv_disable(view, peluGetNextSiblingElement(view, radio, "*"), 0);
         }

@@ -61,6 +61,12 @@ constexpr int32_t kStrPromptA = 599078386;
 constexpr int32_t kStrPromptB = 599209460;
 constexpr int32_t kStrContinuation = 896983615;
 constexpr int32_t kStrMoreCaptions = 625519548;
+// The idle screen's instruction and its skill hint, the label of a card's expand button, and
+// the words of a spoken answer that carries no caption.
+constexpr int32_t kStrIdleInstruction = 0x1C4E83A7;
+constexpr int32_t kStrSkillHint = 0x0F5A29D6;
+constexpr int32_t kStrExpandLabel = 0x2A71C3E8;
+constexpr int32_t kStrSpokenAnswer = 0x36D0B5F4;
 
 tQxPopupContext* s_context = nullptr;
 bool s_more_indication = false;
@@ -181,6 +187,12 @@ QX_VA_HANDLER(prv_popup_va_widget_event) {
     return 0;
 }
 
+// The skill hint speaks of skills of the languages that have them.
+bool prv_skill_item_shown() {
+    uint32_t locale = Qx_Vos_I18n_GetLocale();
+    return locale == Qxpub_Dictation_Locale("enus") || locale == Qxpub_Dictation_Locale("dede");
+}
+
 QX_VA_HANDLER(prv_popup_va_idle_event) {
     QX_VA_UNUSED();
     tQxVaPopupState* s = prv_state();
@@ -201,15 +213,28 @@ QX_VA_HANDLER(prv_popup_va_idle_event) {
     if (!prv_populate(code, second)) return 0;
     if (s->previous_state != kqx_va_listening && s->previous_state == s->state) return 0;
     if (s->state == kqx_va_idle && s->ui_ready != 0) {
+        // Showing the group shows everything in it: the instruction and the skill hint are
+        // then set one by one.
         prv_animate(view, element, kShow);
         uint8_t count = 0;
         if (SwitcherStore_Get(kswitcher_store_va_idle_text_shows, &count, sizeof(count)) != kqx_ok) {
             count = 0;
         }
+        PELUelementHandle instruction = prv_child(view, element, "idle-instruction-text");
         if (count <= 9) {
-            prv_animate(view, prv_child(view, element, "idle-instruction-text"), kShow);
+            (void)peluSetWidgetText(view, instruction, nullptr, nullptr, QxPopup_String(view, kStrIdleInstruction));
+            prv_animate(view, instruction, kShow);
             ++count;
             (void)SwitcherStore_Set(kswitcher_store_va_idle_text_shows, &count, sizeof(count));
+        } else {
+            prv_animate(view, instruction, kHide);
+        }
+        PELUelementHandle skill = prv_child(view, element, "idle-list-skill-item");
+        if (prv_skill_item_shown()) {
+            (void)peluSetWidgetText(view, prv_child(view, skill, "skill-text"), nullptr, nullptr,
+                                    QxPopup_String(view, kStrSkillHint));
+        } else {
+            prv_animate(view, skill, kHide);
         }
         return 0;
     }
@@ -222,10 +247,9 @@ QX_VA_HANDLER(prv_popup_va_skill_item_event) {
     QX_VA_UNUSED();
     (void)second;
     if (code != kqx_pelu_ev_load) return 0;
-    uint32_t locale = Qx_Vos_I18n_GetLocale();
-    if (locale != Qxpub_Dictation_Locale("enus") && locale != Qxpub_Dictation_Locale("dede")) {
-        prv_animate(view, element, kHide);
-    }
+    // Each view's load decides afresh: a view loaded in another language
+    // before may have hidden it.
+    prv_animate(view, element, prv_skill_item_shown() ? kShow : kHide);
     return 0;
 }
 
@@ -718,6 +742,10 @@ QX_VA_HANDLER(prv_popup_va_caption_response_event) {
     if (expand == 0) {
         prv_lookup_failed("prv_popup_va_caption_response_event", "expand-button");
     } else {
+        PELUelementHandle label = prv_child(view, expand, "label");
+        if (label != 0) {
+            (void)peluSetWidgetText(view, label, nullptr, nullptr, QxPopup_String(view, kStrExpandLabel));
+        }
         prv_animate(view, expand, instruction ? kHide : kShow);
     }
     return 0;
@@ -772,6 +800,16 @@ void prv_popup_va_populate_multiple_caption_response(PELUview* view, tQxVaPopupS
                 static_cast<int32_t>(y.pixels + height.pixels) > kOverflowBottom) {
                 overflow = true;
             }
+        }
+    }
+    if (used == 0 && code == kqx_pelu_ev_load && s->state == kqx_va_responding &&
+        (s->response_flags & QX_VA_FLAG_SPEECH) != 0) {
+        // An answer that is only spoken still says on the screen that it is answering.
+        PELUelementHandle item = prv_find(view, "caption-item-0");
+        PELUelementHandle widget = item != 0 ? prv_child(view, item, "caption-text-widget") : 0;
+        if (widget != 0) {
+            (void)peluSetWidgetText(view, widget, nullptr, nullptr, QxPopup_String(view, kStrSpokenAnswer));
+            prv_animate(view, item, kShow);
         }
     }
     if (prv_continuation(s)) {

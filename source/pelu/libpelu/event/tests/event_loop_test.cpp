@@ -40,6 +40,24 @@ TEST_F(EventLoop, AnimationDueArmsOneTickAndAnEarlierDueReplacesIt) {
     EXPECT_EQ(v->data->next_animation, 0);
 }
 
+// An animation a day ahead holds no timer until then: its tick comes at most
+// ten seconds ahead, so the ticks armed earlier over it never pile up.
+TEST_F(EventLoop, AFarAnimationArmsItsTickWithinTenSeconds) {
+    PELUview* v = Open("/mnt/assets/loop/far.view", one_button_markup());
+    ASSERT_NE(v, nullptr);
+    int64_t now = Now();
+    ec_->last_tick = now;
+    v->data->next_animation = now + 86400000;
+    InLoop([] {});
+    EXPECT_EQ(ArmedTimers(animation_tick_callback), 1);
+    EXPECT_EQ(ec_->tick_due, now + 10000);
+    v->data->next_animation = now + 20;
+    InLoop([] {});
+    EXPECT_EQ(ArmedTimers(animation_tick_callback), 2);
+    RunTimersAfter(10000);
+    EXPECT_EQ(ArmedTimers(animation_tick_callback), 0) << "a tick still waits beyond ten seconds";
+}
+
 TEST_F(EventLoop, InitialViewIsReadAndItsWidgetsGetBothLoadPasses) {
     PELUview* v = Open("/mnt/assets/loop/one.view", one_button_markup());
     ASSERT_NE(v, nullptr);

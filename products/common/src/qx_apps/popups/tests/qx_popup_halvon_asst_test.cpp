@@ -358,11 +358,11 @@ TEST_F(HalvonPopups, ServiceCourseFromListeningToAnAnswerWithChips) {
     Service(kqx_hv_active_listening);
     ASSERT_EQ(kqx_hv_popup_listening, S()->current->id);
     EXPECT_EQ(kQxHalvonAsstWidget_Listening, S()->widget_state);
-    EXPECT_EQ("", Text(kAsst, "text", El(kAsst, "query-textarea")));
+    EXPECT_EQ("", Text(kAsst, "query-textarea"));
     for (const char* said : {"Tell me", "Tell me a fact", "Tell me a fact about pandas"}) {
         Qx_HalvonAsstOverride_NotifyEnd();
         Pump();
-        EXPECT_EQ(said, Text(kAsst, "text", El(kAsst, "query-textarea")));
+        EXPECT_EQ(said, Text(kAsst, "query-textarea"));
         EXPECT_EQ("0", Attr(kAsst, "query-container", "y"));
     }
     // A tall transcription moves the container up by half the excess.
@@ -397,8 +397,8 @@ TEST_F(HalvonPopups, ServiceCourseFromListeningToAnAnswerWithChips) {
 TEST_F(HalvonPopups, AShortAnswerIsCentredAndALongOneStartsAtTheTop) {
     ToResponding();
     Respond();
-    // 100 px of text, a 40 px volume container: (336 - 100) / 2 - 40 + 20.
-    EXPECT_EQ("98", Attr(kAsst, "response-textarea", "y"));
+    // A 124 px text box, a 40 px volume container: (336 - 124) / 2 - 40 + 20.
+    EXPECT_EQ("86", Attr(kAsst, "response-textarea", "y"));
     EXPECT_EQ(0, S()->chip_count);
     for (const std::string& chip : ChipTexts(kAsst, "first-suggestion-chip")) {
         EXPECT_EQ("", chip);

@@ -20,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from qx_popup_texts import NOT_TEXTS, POPUP_SWITCHER, POPUP_SYSTEM  # noqa: E402
+from qx_popup_texts import TRANSLATIONS as POPUP_TRANSLATIONS  # noqa: E402
 from qx_translations import TRANSLATIONS  # noqa: E402
 from qx_tray_texts import TRAY_NAMED, TRAY_SWITCHER, TRAY_SYSTEM  # noqa: E402
 
@@ -189,6 +190,10 @@ def bundle_files(folder, buffer_size, numbered, named):
             key = key_of(name) if isinstance(name, str) else name
             if key in keys:
                 own[key] = text
+        # The popups' own translations, by id.
+        for key, text in POPUP_TRANSLATIONS.get(locale_name, {}).items():
+            if key in keys:
+                own[key] = text
         return {k: (calendars[locale_name][k] if t == CALENDAR else own.get(k, t)).encode() for k, t in fixed}
 
     texts = {l: texts_of(l) for l in LOCALES}
@@ -212,9 +217,11 @@ def check_translations():
     known = {k for _, _, numbered, named in BUNDLES for k in [k for k, _ in numbered] + [key_of(n) for n, _ in named]}
     stray = [f"{l}: {n}" for l, table in TRANSLATIONS.items() for n in table
              if (key_of(n) if isinstance(n, str) else n) not in known]
-    if stray or set(TRANSLATIONS) - set(LOCALES):
+    stray += [f"{l}: {hex(k)}" for l, table in POPUP_TRANSLATIONS.items() for k in table if k not in known]
+    locales = set(TRANSLATIONS) | set(POPUP_TRANSLATIONS)
+    if stray or locales - set(LOCALES):
         sys.exit("qx_make_lang.py: translations of no text or locale:\n  " +
-                 "\n  ".join(stray + sorted(set(TRANSLATIONS) - set(LOCALES))))
+                 "\n  ".join(stray + sorted(locales - set(LOCALES))))
 
 
 ID_LITERAL = re.compile(r"(?<![\w.])(0x[0-9A-Fa-f]{7,8}|[1-9][0-9]{6,9})(?![\w.])")
