@@ -172,6 +172,7 @@ TEST_F(PopupBackSwipeSim, FlickFromTheEdgeEndsEachPopupThroughItsCallback) {
         {"battery", {"popup show 12"}, "Battery", "battery", "", ""},
         {"music", {"popup show 31"}, "Music", "playback-container", "", ""},
         {"charger_fault", {"popup show 13"}, "Charger fault", "charger-fault", "", ""},
+        {"aod_off_hours", {"popup show 30"}, "AOD Off Hours", "aod-off-hours", "", ""},
         {"exercise_chooser", {"popup show 46"}, "ExerciseShortcutSelect", "popup-exercise-shortcut-select", "", ""},
         {"shortcut_chooser",
          {"popup show 45"},
@@ -214,6 +215,7 @@ TEST_F(PopupBackSwipeSim, SlowDragsEndThePopupOnlyPastHalfTheScreen) {
     const BackSwipeCase cases[] = {
         {"music", {"popup show 31"}, "Music", "playback-container", "", ""},
         {"charger_fault", {"popup show 13"}, "Charger fault", "charger-fault", "", ""},
+        {"aod_off_hours", {"popup show 30"}, "AOD Off Hours", "aod-off-hours", "", ""},
     };
     for (const BackSwipeCase& c : cases) {
         SCOPED_TRACE(c.label);

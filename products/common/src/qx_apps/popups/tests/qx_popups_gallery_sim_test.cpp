@@ -412,7 +412,8 @@ TEST_F(PopupGallerySim, EachPopupShowsItsTextsImagesAndButtons) {
          {{"va-volume-button", Answer::kOpens, "VolumeControl"}}},
         {26, "VoiceAssistant", {"settings set va_status 0 0 0 0 0 0 0 0"}, "", {}},  // the setup screen
         {27, "VAAlertError", {}, "", {}},
-        {30, "AOD Off Hours", {}, "", {{"swipe-back-handle", Answer::kCloses, nullptr}}},
+        // Put away by the back swipe from the screen's edge (the back swipe's own test).
+        {30, "AOD Off Hours", {}, "", {}},
         {32, "Payment", {}, "", {}},
         {33, "AppCloseConfirm", {}, "", {{"primary-button", Answer::kCloses, nullptr}}},
         {35, "Corner Keys", {}, "", {}},
