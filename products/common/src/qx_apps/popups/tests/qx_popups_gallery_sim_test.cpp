@@ -462,10 +462,8 @@ TEST_F(PopupGallerySim, PopupsSpeakTheLanguageChosen) {
     }
 }
 
-// The notification, music and power popups, checked as the others. Their
-// screens are being mended elsewhere: the rows are kept apart so that they
-// are switched on as one when that work lands.
-TEST_F(PopupGallerySim, DISABLED_NotificationMusicAndPowerPopupsShowTheirTextsImagesAndButtons) {
+// The notification, music and power popups, checked as the others.
+TEST_F(PopupGallerySim, NotificationMusicAndPowerPopupsShowTheirTextsImagesAndButtons) {
     const std::vector<GalleryCase> cases = {
         {12, "Battery", {}, "", {}},
         {13, "Charger fault", {}, "", {}},
