@@ -11,32 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "products/common/src/vimo_stubs/tests/qx_x11_find.h"
+
 using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
 using FakeButton = int (*)(Display*, unsigned int, Bool, unsigned long);
-
-static Window prv_find(Display* display, Window window, const char* title) {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-        const bool match = strcmp(name, title) == 0;
-        XFree(name);
-        if (match) {
-            return window;
-        }
-    }
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
-        for (unsigned int i = 0; i < count && found == 0; ++i) {
-            found = prv_find(display, children[i], title);
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
-    }
-    return found;
-}
 
 int main(int argc, char** argv) {
     if (argc < 6) {
@@ -55,7 +33,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "no display\n");
         return 2;
     }
-    const Window window = prv_find(display, DefaultRootWindow(display), argv[1]);
+    const Window window = QxX11_FindWindow(display, DefaultRootWindow(display), argv[1]);
     if (window == 0) {
         fprintf(stderr, "no window titled %s\n", argv[1]);
         return 1;
