@@ -1,5 +1,7 @@
 #include "qx_private/qx_app_bundle/qx_app_bundle.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstring>
 
@@ -52,6 +54,18 @@ void prv_close_cleared(tQxAppBundle* bundle) {
     std::memset(bundle, 0, sizeof(*bundle));
 }
 
+// Only a regular file is a package: opening a pipe would wait for a writer,
+// and a device may be read without end, either holding the installing thread.
+// The name is looked at before the open (which is where a pipe waits), as the
+// open resolves it: through the file system first, then as a host path.
+bool prv_names_regular_file(const char* path) {
+    struct stat st;
+    if (Qx_Vfs_Stat(path, &st) == 0 || stat(path, &st) == 0) {
+        return S_ISREG(st.st_mode);
+    }
+    return true;  // nothing there: the open says so
+}
+
 bool prv_is_zip(const tQxAppBundle* bundle) { return bundle != nullptr && bundle->type == kqx_app_bundle_type_zip; }
 
 }  // namespace
@@ -65,8 +79,18 @@ eQxStatus Qx_AppBundle_OpenFile(const char* path, uint32_t offset, uint32_t max_
         return kqx_invalid_param;
     }
     QX_CHECK_AT(bundle->file == nullptr, kQxSource, 1);
+    if (!prv_names_regular_file(path)) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "%s is not a regular file; a package is one", path);
+        return kqx_error;
+    }
     FILE* file = Qx_Vfs_Fopen(path, "rb");
     if (file == nullptr) {
+        return kqx_error;
+    }
+    struct stat opened;
+    const int fd = fileno(file);
+    if (fd >= 0 && (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))) {
+        Qx_Vfs_Fclose(file);
         return kqx_error;
     }
     uint64_t size = 0;

@@ -441,6 +441,11 @@ eQxStatus Qx_AppBundleZip_CheckManifest(tQxAppBundle* bundle) {
     for (const tPrvMemberForm& form : kMemberForms) {
         const char* value = nullptr;
         const eQxStatus found = prv_find_member(bundle->manifest, form.key, &value);
+        if (found == kqx_json_key_not_found && std::strcmp(form.key, "main") == 0) {
+            // The runtime starts every application, face and service from it.
+            Qx_DebugLog(kQxDebugLogLevel_Error, "manifest.json: \"main\" is missing: it names the script to start");
+            return kqx_bundle_malformed_value;
+        }
         if (found == kqx_json_key_not_found) {
             continue;
         }
@@ -524,6 +529,12 @@ eQxStatus Qx_AppBundleZip_GetApiVersion(tQxAppBundle* bundle, tQxAppVersion* ver
     int patch = 0;
     if (std::sscanf(text, "%d.%d.%d", &major, &minor, &patch) != 3) {
         return kqx_kv_invalid_length;
+    }
+    // Each part is stored in 16 bits: a larger or negative one is refused, not cut.
+    for (const int part : {major, minor, patch}) {
+        if (part < 0 || part > UINT16_MAX) {
+            return kqx_kv_invalid_length;
+        }
     }
     *version = {static_cast<uint16_t>(major), static_cast<uint16_t>(minor), static_cast<uint16_t>(patch)};
     return kqx_ok;

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
@@ -19,6 +21,10 @@ constexpr uint32_t kEocdSignature = 0x06054B50u;
 constexpr uint32_t kCdhSignature = 0x02014B50u;
 constexpr uint32_t kLfhSignature = 0x04034B50u;
 constexpr uint16_t kFlagUtf8Names = 0x0800;
+constexpr uint8_t kMadeByUnix = 3;  // high byte of "version made by"
+constexpr uint32_t kUnixKindMask = 0170000;
+constexpr uint32_t kUnixRegularFile = 0100000;
+constexpr uint32_t kUnixFolder = 0040000;
 constexpr int kRawDeflateWindowBits = -15;
 
 // One pool for every reader of the process, so decompression never touches the
@@ -40,7 +46,7 @@ voidpf prv_pool_alloc(voidpf opaque, uInt items, uInt size) {
     (void)opaque;
     const uint64_t bytes = static_cast<uint64_t>(items) * size;
     tQxVosLock lock(&s_pool_mutex);
-    return Qx_Vos_ByteAllocate(&s_pool, bytes);
+    return s_pool_created ? Qx_Vos_ByteAllocate(&s_pool, bytes) : Z_NULL;
 }
 
 void prv_pool_free(voidpf opaque, voidpf block) {
@@ -51,8 +57,9 @@ void prv_pool_free(voidpf opaque, voidpf block) {
 
 void prv_ensure_pool() {
     tQxVosLock lock(&s_pool_mutex);
-    if (!s_pool_created) {
-        Qx_Vos_BytePoolCreate(&s_pool, "zlib_pool", nullptr, QX_ZIP_POOL_SIZE);
+    // A pool that could not be made is tried again at the next inflate; until
+    // then the decompressor finds no memory and the read fails.
+    if (!s_pool_created && Qx_Vos_BytePoolCreate(&s_pool, "zlib_pool", nullptr, QX_ZIP_POOL_SIZE) == kqx_ok) {
         s_pool_created = true;
     }
 }
@@ -62,23 +69,68 @@ bool prv_seek(FILE* file, uint64_t offset) { return fseeko(file, static_cast<off
 // Walks a member name one character at a time: refuses what could leave the
 // package's folder once the name becomes a path (an absolute name, a ".."
 // component, a backslash that some hosts treat as a separator, an embedded NUL,
-// an empty name).
+// an empty name), what would name one file two ways (a "." or empty component),
+// and what is no text (bytes that are not UTF-8, control characters), which
+// would otherwise become host file names as they stand.
 struct tPrvNameCheck {
     uint32_t seen;
     uint32_t component_length;
     uint32_t component_dots;
+    uint8_t utf8_left;  // continuation bytes still due
+    uint8_t utf8_low;   // range of the next continuation byte
+    uint8_t utf8_high;
     bool unsafe;
 };
 
+// One byte of a UTF-8 sequence; false when the name stops being UTF-8 (an
+// overlong form, a surrogate or a value past U+10FFFF included).
+bool prv_utf8_step(tPrvNameCheck* check, uint8_t b) {
+    if (check->utf8_left > 0) {
+        if (b < check->utf8_low || b > check->utf8_high) {
+            return false;
+        }
+        --check->utf8_left;
+        check->utf8_low = 0x80;
+        check->utf8_high = 0xBF;
+        return true;
+    }
+    check->utf8_low = 0x80;
+    check->utf8_high = 0xBF;
+    if (b < 0x80) {
+        return true;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
+        check->utf8_left = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        check->utf8_left = 2;
+        check->utf8_low = b == 0xE0 ? 0xA0 : 0x80;
+        check->utf8_high = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        check->utf8_left = 3;
+        check->utf8_low = b == 0xF0 ? 0x90 : 0x80;
+        check->utf8_high = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A component that ends at a slash or at the end of the name.
+bool prv_component_bad(const tPrvNameCheck* check) {
+    const bool dots_only = check->component_dots == check->component_length;
+    return dots_only && (check->component_length == 1 || check->component_length == 2);
+}
+
 void prv_name_check_char(tPrvNameCheck* check, char c) {
+    const uint8_t b = static_cast<uint8_t>(c);
     if (check->seen == 0 && c == '/') {
         check->unsafe = true;
     }
-    if (c == '\\' || c == '\0') {
+    if (c == '\\' || b < 0x20 || b == 0x7F || !prv_utf8_step(check, b)) {
         check->unsafe = true;
     }
     if (c == '/') {
-        if (check->component_length == 2 && check->component_dots == 2) {
+        if (check->component_length == 0 || prv_component_bad(check)) {
             check->unsafe = true;
         }
         check->component_length = 0;
@@ -93,8 +145,9 @@ void prv_name_check_char(tPrvNameCheck* check, char c) {
 }
 
 bool prv_name_check_end(const tPrvNameCheck* check) {
-    const bool dot_dot = check->component_length == 2 && check->component_dots == 2;
-    return check->seen > 0 && !check->unsafe && !dot_dot;
+    // A folder's name ends in a slash, so its last component is empty.
+    const bool last_bad = check->component_length > 0 && prv_component_bad(check);
+    return check->seen > 0 && !check->unsafe && !last_bad && check->utf8_left == 0;
 }
 
 bool prv_name_is_safe(const char* name, uint32_t length) {
@@ -333,10 +386,10 @@ eQxStatus Qx_Zip_Open(FILE* file, tQxZipReader* reader) {
         return kqx_invalid_param;
     }
     if (fread(eocd, 1, sizeof(eocd), file) != sizeof(eocd)) {
-        return kqx_no_resources;
+        return kzip_read_failed;
     }
     if (prv_u32(eocd) != kEocdSignature) {
-        return kqx_wifi_connect_failed;
+        return kzip_not_a_zip;
     }
     const uint16_t disk = prv_u16(eocd + 4);
     const uint16_t directory_disk = prv_u16(eocd + 6);
@@ -345,20 +398,27 @@ eQxStatus Qx_Zip_Open(FILE* file, tQxZipReader* reader) {
     if (disk != 0 || directory_disk != 0 || disk_entries != total_entries) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Unsupported feature. Disk number %d, Dir Disk Number %d, Num Entries %d",
                     disk, directory_disk, disk_entries);
-        return kqx_pending;
+        return kzip_unsupported;
     }
     std::memset(reader, 0, sizeof(*reader));
     reader->file = file;
     reader->central_directory = prv_u32(eocd + 16);
     reader->cursor = reader->central_directory;
     tQxZipEntry entry;
+    // Two members of one name would install as one file (the last copy) while
+    // the first is the one read as the manifest: a package says each once.
+    std::unordered_set<std::string> names;
     for (;;) {
         const eQxStatus status = Qx_Zip_NextEntry(reader, &entry);
-        if (status == kqx_no_registered_queue) {
+        if (status == kzip_end_of_directory) {
             return kqx_ok;
         }
         if (status != kqx_ok) {
             return status;
+        }
+        if (!names.insert(entry.name).second) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "zip: member \"%s\" is in the package twice", entry.name);
+            return kzip_unsafe_member;
         }
         ++reader->file_count;
         reader->total_size += entry.size;
@@ -386,23 +446,23 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
         }
         uint8_t header[QX_ZIP_CDH_SIZE];
         if (fread(header, 1, 4, file) != 4) {
-            return kqx_no_resources;
+            return kzip_read_failed;
         }
         const uint32_t signature = prv_u32(header);
         if (signature == kEocdSignature) {
-            return kqx_no_registered_queue;
+            return kzip_end_of_directory;
         }
         if (signature != kCdhSignature) {
-            return kqx_msg_not_handled;
+            return kzip_bad_directory;
         }
         if (fread(header + 4, 1, QX_ZIP_CDH_SIZE - 4, file) != QX_ZIP_CDH_SIZE - 4) {
-            return kqx_no_resources;
+            return kzip_read_failed;
         }
         const uint16_t flags = prv_u16(header + 8);
         const uint16_t method = prv_u16(header + 10);
         // Encrypted, patched and data-descriptor members are not supported.
         if ((flags & ~kFlagUtf8Names) != 0 || (method != QX_ZIP_METHOD_STORED && method != QX_ZIP_METHOD_DEFLATED)) {
-            return kqx_pending;
+            return kzip_unsupported;
         }
         std::memset(entry, 0, sizeof(*entry));
         entry->method = method;
@@ -423,7 +483,7 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
         while (done < name_length) {
             const uint32_t want = name_length - done < sizeof(piece) ? name_length - done : sizeof(piece);
             if (fread(piece, 1, want, file) != want) {
-                return kqx_no_resources;
+                return kzip_read_failed;
             }
             for (uint32_t i = 0; i < want; ++i) {
                 prv_name_check_char(&check, piece[i]);
@@ -437,24 +497,33 @@ eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry) {
         const uint32_t kept = name_length < QX_ZIP_ENTRY_NAME_SIZE - 1 ? name_length : QX_ZIP_ENTRY_NAME_SIZE - 1;
         if (!prv_name_check_end(&check) || !prv_name_is_safe(entry->name, kept)) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "zip: refusing member name \"%s\"", entry->name);
-            return kqx_busy;
+            return kzip_unsafe_member;
         }
         const bool is_folder = last == '/';
+        // An archiver on a Unix host keeps the member's mode in the top half of
+        // the external attributes: a link (or a pipe, a device) would install as
+        // a plain file holding its target's name.
+        const uint32_t kind = (prv_u32(header + 38) >> 16) & kUnixKindMask;
+        if (header[5] == kMadeByUnix && kind != 0 && kind != kUnixRegularFile && kind != kUnixFolder) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "zip: member \"%s\" is a link or special file (mode %o)", entry->name,
+                        static_cast<unsigned>(kind));
+            return kzip_unsupported;
+        }
         // The record keeps 63 bytes: a longer file name would install under its
         // cut form, where two such names meet and the second replaces the first.
         if (!is_folder && name_length > QX_ZIP_ENTRY_NAME_SIZE - 1) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "zip: member name of %u bytes is too long (at most %u): \"%s...\"",
                         static_cast<unsigned>(name_length), static_cast<unsigned>(QX_ZIP_ENTRY_NAME_SIZE - 1),
                         entry->name);
-            return kqx_not_available;
+            return kzip_name_too_long;
         }
 
         if (method == QX_ZIP_METHOD_STORED && !is_folder && !prv_stored_crc_matches(file, entry)) {
-            return kqx_not_found;
+            return kzip_crc_mismatch;
         }
         if (method == QX_ZIP_METHOD_DEFLATED && reader->inflating) {
             if (inflateReset(prv_stream(reader)) != Z_OK) {
-                return kqx_wm_hidden;
+                return kzip_inflate_failed;
             }
         }
         reader->cursor = static_cast<uint32_t>(at + QX_ZIP_CDH_SIZE + name_length + extra_length + comment_length);

@@ -45,11 +45,24 @@ struct tQxZipReader {
     alignas(8) uint8_t stream[QX_ZIP_STREAM_STORAGE];  // zlib's stream record, kept opaque here
 };
 
+// The reader's statuses, named for what they mean here; the values are the
+// system's status numbers that the installer and the console report.
+constexpr eQxStatus kzip_read_failed = kqx_no_resources;          // a read came up short, or no memory
+constexpr eQxStatus kzip_not_a_zip = kqx_wifi_connect_failed;     // no end record where it belongs
+constexpr eQxStatus kzip_unsupported = kqx_pending;               // spanned, encrypted, a link or special member
+constexpr eQxStatus kzip_bad_directory = kqx_msg_not_handled;     // a directory header without its signature
+constexpr eQxStatus kzip_crc_mismatch = kqx_not_found;            // a stored member's bytes are not its CRC's
+constexpr eQxStatus kzip_inflate_failed = kqx_wm_hidden;          // the decompressor could not be reset
+constexpr eQxStatus kzip_end_of_directory = kqx_no_registered_queue;
+constexpr eQxStatus kzip_unsafe_member = kqx_busy;                // a name given twice, or one that is no safe path
+constexpr eQxStatus kzip_name_too_long = kqx_not_available;       // a file name past what the record keeps
+
 // Reads the end record and walks the directory counting files and sizes; 0 or a
 // reader status (the first error of the walk).
 eQxStatus Qx_Zip_Open(FILE* file, tQxZipReader* reader);
 void Qx_Zip_Rewind(tQxZipReader* reader);
-// The next entry that is not a folder; 0, 16 at the end, or a reader status.
+// The next entry that is not a folder; 0, kzip_end_of_directory at the end, or a
+// reader status.
 eQxStatus Qx_Zip_NextEntry(tQxZipReader* reader, tQxZipEntry* entry);
 // Bytes read into buffer: 0 on any failure. Deflated entries are read strictly
 // in order from offset 0, and the read that completes one checks its CRC.

@@ -15,6 +15,7 @@
 #include "qx_private/qx_system/qxsys_service_launcher.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_app_mgr_install.h"
 #include "qx_private/qx_util/qxutil_bitset.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
@@ -369,6 +370,8 @@ eQxStatus prv_create_process(uint32_t app_id, char** argv) {
 eQxStatus prv_launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t launch_time, uint32_t animation,
                      char** argv);
 
+constexpr uint32_t QX_LAUNCHER_DAMAGED_NAME_SIZE = 127;  // an asset path and its terminator
+
 eQxStatus prv_queue_pending(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t launch_time,
                             uint32_t animation, char** argv) {
     tQxLauncherPending& pending = s_launcher.pending;
@@ -397,6 +400,15 @@ eQxStatus prv_launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t l
     }
     if (s_launcher.stopped) {
         return kqx_not_available;
+    }
+    // Files changed by hand since the install would run as some other program;
+    // the application stays (with its data) until an install writes them anew.
+    char damaged[QX_LAUNCHER_DAMAGED_NAME_SIZE];
+    if (Qxsys_Appmgr_GetDamagedFile(app_id, damaged, sizeof(damaged))) {
+        Qx_DebugLog(kQxDebugLogLevel_Error,
+                    "App %u will not start: its file %s is not the one installed; install the application again",
+                    app_id, damaged);
+        return kqx_error;
     }
     tQxLauncherSlot& slot = s_launcher.running;
     if (slot.active != 0 && (slot.app_id != app_id || slot.state == kqx_app_state_terminating)) {

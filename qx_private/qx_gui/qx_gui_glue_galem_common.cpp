@@ -650,6 +650,13 @@ int32_t glueVibrate(PELUglueContext* ctx, const char* href) {
                              PELU_ERR_INVALID);
 }
 
+int32_t glueStopVibration(PELUglueContext* ctx) {
+    if (!glueCheckContext(ctx, "glueStopVibration", __LINE__)) {
+        return PELU_ERR_INVALID;
+    }
+    return static_cast<int32_t>(Qxsys_Vibration_Stop());
+}
+
 // ---- errors ----
 
 int32_t glueReportError(int32_t code, const char* name, int32_t line) {

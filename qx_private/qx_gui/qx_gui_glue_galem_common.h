@@ -211,6 +211,8 @@ uint32_t glueGetModifiers(PELUglueContext* ctx);
 
 // Plays the pattern that "vibe-<name>" names; 22 (reported) for a missing or unknown one.
 int32_t glueVibrate(PELUglueContext* ctx, const char* href);
+// Stops the pattern playing, if any.
+int32_t glueStopVibration(PELUglueContext* ctx);
 // Prints "[name:line] PELU error = code" and returns printf's result.
 int32_t glueReportError(int32_t code, const char* name, int32_t line);
 

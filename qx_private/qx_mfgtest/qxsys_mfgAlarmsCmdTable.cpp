@@ -1,5 +1,7 @@
 #include "qx_private/qx_mfgtest/qxsys_mfgAlarmsCmdTable.h"
 
+#include <cerrno>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -234,16 +236,51 @@ static bool prv_is_weekday(const char* word, uint32_t* day) {
     return false;
 }
 
-void Qx_MfgAlarms_ParseOptions(int32_t count, char** words, tQxAlarmInfo* info) {
+// A whole decimal number of at most max; false for anything else, so that a
+// value the alarm's field cannot hold is refused rather than cut to its low bits.
+static bool prv_read_number(const char* word, uint32_t max, uint32_t* value) {
+    if (word[0] < '0' || word[0] > '9') {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long n = strtoull(word, &end, 10);
+    if (errno != 0 || *end != '\0' || n > max) {
+        return false;
+    }
+    *value = static_cast<uint32_t>(n);
+    return true;
+}
+
+// "HH:MM" with HH 0 to 23 and MM 0 to 59, as seconds into the day.
+static bool prv_read_time(const char* word, uint32_t* seconds) {
+    char hours[3] = {word[0], word[1], '\0'};
+    uint32_t h = 0;
+    uint32_t m = 0;
+    if (strlen(word) != 5 || word[2] != ':' || !prv_read_number(hours, 23, &h) || !prv_read_number(word + 3, 59, &m)) {
+        return false;
+    }
+    *seconds = h * 3600 + m * 60;
+    return true;
+}
+
+static bool prv_refuse_option(const char* word, const char* wanted) {
+    Qx_Print_Format("alarms: \"%s\" is not %s\r\n", word, wanted);
+    fflush(stdout);
+    return false;
+}
+
+bool Qx_MfgAlarms_ParseOptions(int32_t count, char** words, tQxAlarmInfo* info) {
     bool snooze_seconds_given = false;
     for (int32_t i = 0; i < count; ++i) {
         const char* word = words[i];
         uint32_t day = 0;
+        uint32_t value = 0;
         if (strlen(word) >= 3 && word[2] == ':') {
-            const int hours = atoi(word);
-            const int minutes = atoi(word + 3);
-            info->time = static_cast<uint32_t>((minutes >= 0 && minutes < 60 ? minutes * 60 : 0) +
-                                               (hours >= 0 && hours <= 23 ? hours * 3600 : 0));
+            if (!prv_read_time(word, &value)) {
+                return prv_refuse_option(word, "a time HH:MM of 00:00 to 23:59");
+            }
+            info->time = value;
         } else if (strcmp(word, "norep") == 0) {
             info->day_flags = static_cast<uint16_t>(info->day_flags & ~QX_MFG_ALARMS_REPEAT_BIT);
         } else if (strcmp(word, "rep") == 0) {
@@ -257,10 +294,16 @@ void Qx_MfgAlarms_ParseOptions(int32_t count, char** words, tQxAlarmInfo* info) 
         } else if (prv_is_weekday(word, &day)) {
             info->day_flags = static_cast<uint16_t>(info->day_flags | (1u << day));
         } else if (!snooze_seconds_given) {
-            info->snooze_sec = static_cast<uint16_t>(atoi(word));
+            if (!prv_read_number(word, UINT16_MAX, &value)) {
+                return prv_refuse_option(word, "a snooze time of 0 to 65535 seconds");
+            }
+            info->snooze_sec = static_cast<uint16_t>(value);
             snooze_seconds_given = true;
         } else {
-            info->snooze_num = static_cast<uint8_t>(atoi(word));
+            if (!prv_read_number(word, UINT8_MAX, &value)) {
+                return prv_refuse_option(word, "a snooze count of 0 to 255");
+            }
+            info->snooze_num = static_cast<uint8_t>(value);
         }
     }
     if ((info->day_flags & QX_MFG_ALARMS_DAY_BITS) == 0) {
@@ -270,6 +313,7 @@ void Qx_MfgAlarms_ParseOptions(int32_t count, char** words, tQxAlarmInfo* info) 
         Qx_Vos_GetLocalDateTime(&year, &month, &today, nullptr, nullptr, nullptr);
         info->day_flags = static_cast<uint16_t>(info->day_flags | (1u << Qx_Vos_DayOfWeek(year, month, today)));
     }
+    return true;
 }
 
 eQxStatus Qx_MfgCmd_alarms_list(int32_t count, char** words) {
@@ -328,7 +372,9 @@ eQxStatus Qx_MfgCmd_alarms_create(int32_t count, char** words) {
     info.snooze_sec = QX_MFG_ALARMS_DEFAULT_SNOOZE_SEC;
     info.snooze_num = QX_MFG_ALARMS_DEFAULT_SNOOZE_NUM;
     info.alert_type = classic_alarm;
-    Qx_MfgAlarms_ParseOptions(count - 1, words + 1, &info);
+    if (!Qx_MfgAlarms_ParseOptions(count - 1, words + 1, &info)) {
+        return Qx_Mftest_Fail(1);
+    }
     return dumpAlarmMgrAlarms(Qxpub_AlarmMgr_SetAlarm(&info));
 }
 
@@ -342,7 +388,9 @@ eQxStatus Qx_MfgCmd_alarms_update(int32_t count, char** words) {
     tQxAlarmInfo info = {};
     eQxStatus rc = prv_read_referenced(words, &info);
     if (rc == kqx_ok) {
-        Qx_MfgAlarms_ParseOptions(count - 2, words + 2, &info);
+        if (!Qx_MfgAlarms_ParseOptions(count - 2, words + 2, &info)) {
+            return Qx_Mftest_Fail(1);
+        }
         rc = Qxpub_AlarmMgr_SetAlarm(&info);
     }
     return dumpAlarmMgrAlarms(rc);

@@ -58,7 +58,8 @@ eQxStatus dumpAlarmMgrAlarms(eQxStatus status);
 // The timer listing ending in a result for status.
 eQxStatus Qx_MfgTimers_Report(eQxStatus status);
 // Applies the option words of "create" and "update" to info.
-void Qx_MfgAlarms_ParseOptions(int32_t count, char** words, tQxAlarmInfo* info);
+// False (with the reason printed) for a time, snooze time or count out of range.
+bool Qx_MfgAlarms_ParseOptions(int32_t count, char** words, tQxAlarmInfo* info);
 // The alarm's token and message, heap copies (empty texts when none); free both.
 void Qx_MfgAlarms_GetAlertTexts(uint64_t id, char** token, char** message);
 void Qx_MfgAlarms_LogAlarm(uint8_t index, const tQxAlarmInfo* info, const char* token, const char* message);

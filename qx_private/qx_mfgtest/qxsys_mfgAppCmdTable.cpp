@@ -38,7 +38,7 @@ const char* s_ancestor = "";
 tQxVosMsgQueueHandle prv_app_queue(uint32_t app_id) {
     tQxVosMsgQueueHandle queue = 0;
     if (Qx_Gui_Launcher_GetAppQueue(app_id, &queue) != kqx_ok || queue < 1) {
-        printf("Could not get application q(%d) - is it running?\r\n", static_cast<int>(app_id));
+        Qx_Print_Format("Could not get application q(%d) - is it running?\r\n", static_cast<int>(app_id));
         Qx_Mftest_Fail(2);
         return 0;
     }
@@ -58,7 +58,7 @@ eQxStatus Qx_MfgCmd_app_msg(int32_t, char** words) {
         return kqx_error;
     }
     if (Qx_Vos_MsgQueueSend(queue, type, subtype, Qx_Vos_GetTimeMs(), &payload, sizeof(payload)) != kqx_ok) {
-        printf("Could not send to appQ - is it full?\r\n");
+        Qx_Print_Format("Could not send to appQ - is it full?\r\n");
         Qx_Mftest_Fail(3);
         return kqx_error;
     }

@@ -221,16 +221,16 @@ eQxStatus Qx_MfgApps_PrintApp(const tQxAppListEntry* entry, void* context) {
     bool perms = context != nullptr && *static_cast<const bool*>(context);
     char uuid[QX_UUID_STRING_SIZE] = {};
     Qx_Uuid_ToString(entry->uuid, uuid);
-    printf("App: %s Display Name: %s Local ID: %d Ver %d.%d.%d Build Id: %" PRIx64 " Size: %d Global ID: %s App Type: %d",
+    Qx_Print_Format("App: %s Display Name: %s Local ID: %d Ver %d.%d.%d Build Id: %" PRIx64 " Size: %d Global ID: %s App Type: %d",
            entry->name, entry->localized_name, static_cast<int>(entry->index), entry->api_version.major,
            entry->api_version.minor, entry->api_version.patch, entry->build_id, 0, uuid,
            static_cast<int>(entry->app_type));
     if (entry->sideloaded != 0) {
-        printf(" (Sideloaded)");
+        Qx_Print_Format(" (Sideloaded)");
     } else if (entry->preinstalled != 0) {
-        printf(" (Builtin App)");
+        Qx_Print_Format(" (Builtin App)");
     } else {
-        printf(" (Module) ");
+        Qx_Print_Format(" (Module) ");
         // The interface list is the application's component list: id, then
         // major, minor and patch as 16-bit values.
         for (uint32_t slot = 0; slot < QX_MFG_APPS_API_ENTRIES; ++slot) {
@@ -240,11 +240,11 @@ eQxStatus Qx_MfgApps_PrintApp(const tQxAppListEntry* entry, void* context) {
             }
             uint16_t v[3] = {};
             memcpy(v, component.data, sizeof(v));
-            printf(" API: id[%d] %d.%d.%d", component.id, v[0], v[1], v[2]);
+            Qx_Print_Format(" API: id[%d] %d.%d.%d", component.id, v[0], v[1], v[2]);
         }
     }
     if (perms && entry->granted.version != 0) {
-        printf(" Permissions: version[%d], mask: ", static_cast<int>(entry->granted.version));
+        Qx_Print_Format(" Permissions: version[%d], mask: ", static_cast<int>(entry->granted.version));
         prv_flush();
         Qx_Print_HexBytes(entry->granted.bits, sizeof(entry->granted.bits));
     }
@@ -259,7 +259,7 @@ static void prv_print_results(const char* title, const tQxInstallResult* rows, u
     for (uint32_t i = 0; i < count; ++i) {
         char uuid[QX_UUID_STRING_SIZE] = {};
         Qx_Uuid_ToString(rows[i].uuid, uuid);
-        printf("  Global ID: %s BuildId: %llx\r\n", uuid, static_cast<unsigned long long>(rows[i].build_id));
+        Qx_Print_Format("  Global ID: %s BuildId: %llx\r\n", uuid, static_cast<unsigned long long>(rows[i].build_id));
         prv_flush();
         Qx_Print_LineEnd();
     }
@@ -357,14 +357,14 @@ eQxStatus Qx_MfgCmd_apps_launch(int32_t count, char** words) {
         app_id = id;
     }
     if (rc != kqx_ok) {
-        printf("Failed to lookup local id, error=%d\r\n", static_cast<int>(rc));
+        Qx_Print_Format("Failed to lookup local id, error=%d\r\n", static_cast<int>(rc));
         prv_flush();
         Qx_Mftest_Result(rc);
         return rc;
     }
     char uuid_text[QX_UUID_STRING_SIZE] = {};
     Qx_Uuid_ToString(uuid, uuid_text);
-    printf("Launching app with local id %d [%s]\r\n", static_cast<int>(app_id), uuid_text);
+    Qx_Print_Format("Launching app with local id %d [%s]\r\n", static_cast<int>(app_id), uuid_text);
     prv_flush();
     char* params[QX_MFG_APPS_MAX_LAUNCH_ARGS + 1] = {};
     char** argv = nullptr;
@@ -382,7 +382,7 @@ eQxStatus Qx_MfgCmd_apps_launch(int32_t count, char** words) {
         }
     }
     if (rc != kqx_ok) {
-        printf("Failed to launch app, error=%d\r\n", static_cast<int>(rc));
+        Qx_Print_Format("Failed to launch app, error=%d\r\n", static_cast<int>(rc));
         prv_flush();
     }
     Qx_Mftest_Result(rc);
@@ -405,7 +405,7 @@ static eQxStatus prv_set_sideload(char** words, uint16_t bit, const char* expect
     } else if (strcasecmp(words[1], "disable") == 0) {
         flags = static_cast<uint16_t>(flags & ~bit);
     } else {
-        printf("%s", expected);
+        Qx_Print_Format("%s", expected);
         prv_flush();
         Qx_Mftest_Fail(1);
         return kqx_invalid_param;
@@ -482,11 +482,13 @@ eQxStatus Qx_MfgCmd_apps_delete(int32_t count, char** words) {
     if (id < 1 || id > QX_MFG_APPS_LAST_USER_ID) {
         Qx_Print_String("App must be a valid local app id");
         Qx_Print_LineEnd();
+        Qx_Mftest_Fail(1);
         return kqx_invalid_param;
     }
     if (!prv_removable(id, nullptr)) {
         Qx_Print_Int("Cannot remove app id ", static_cast<int32_t>(id), true);
         Qx_Print_LineEnd();
+        Qx_Mftest_Fail(1);
         return kqx_invalid_param;
     }
     eQxStatus rc = Qxsys_Appmgr_RemoveApp(id);
@@ -494,6 +496,7 @@ eQxStatus Qx_MfgCmd_apps_delete(int32_t count, char** words) {
         // Saying it was deleted would send the engineer on with an application still there.
         Qx_Print_Int("Error while removing app: ", static_cast<int32_t>(rc), false);
         Qx_Print_LineEnd();
+        Qx_Mftest_Fail(static_cast<int32_t>(rc));
     } else {
         Qx_Print_String("Application ");
         Qx_Print_String(words[1]);
@@ -545,7 +548,7 @@ eQxStatus Qx_MfgCmd_apps_deleteall(int32_t count, char** words) {
             ++removed;
         }
     }
-    printf("Done! Removed %u apps.\r\n", removed);
+    Qx_Print_Format("Done! Removed %u apps.\r\n", removed);
     prv_flush();
     Qxsys_Appmgr_BroadcastAppsChanged();
     Qx_Mftest_Result(last_failure);
@@ -558,7 +561,7 @@ eQxStatus Qx_MfgCmd_apps_perms(int32_t count, char** words) {
     int permission = atoi(words[2]);
     bool granted = app_id >= 0 && permission >= 0 &&
                    Qxsys_Appmgr_AppHasPermission(static_cast<uint32_t>(app_id), static_cast<uint32_t>(permission));
-    printf("Appid %d use of permission_id %d is %s\r\n", app_id, permission, granted ? "granted" : "not granted");
+    Qx_Print_Format("Appid %d use of permission_id %d is %s\r\n", app_id, permission, granted ? "granted" : "not granted");
     prv_flush();
     Qx_Mftest_Pass();
     return kqx_ok;
@@ -569,7 +572,7 @@ eQxStatus Qx_MfgCmd_apps_install(int32_t count, char** words) {
     tQxAppBundle bundle = {};
     eQxStatus rc = Qx_AppBundle_Open(words[1], &bundle);
     if (rc != kqx_ok) {
-        printf("Failed to read bundle <%s>.\r\n", words[1]);
+        Qx_Print_Format("Failed to read bundle <%s>.\r\n", words[1]);
         prv_flush();
         Qx_Mftest_Result(rc);
         return rc;
@@ -583,6 +586,8 @@ eQxStatus Qx_MfgCmd_apps_install(int32_t count, char** words) {
     if (rc != kqx_ok) {
         Qx_Print_String("Failed to install bundle.\r");
         Qx_Print_LineEnd();
+        // The record lets a script (and its abort-on-error run) see the failure.
+        Qx_Mftest_Fail(static_cast<int32_t>(rc));
         return rc;
     }
     Qx_Mftest_Pass();

@@ -99,7 +99,7 @@ eQxStatus Qx_MfgCmd_gfx_txy(int32_t count, char** words) {
 }
 
 eQxStatus Qx_MfgCmd_gfx_tsize(int32_t, char**) {
-    printf("[width,height]=[%d,%d]\r\n", QX_MFG_GFX_SCREEN_MAX + 1, QX_MFG_GFX_SCREEN_MAX + 1);
+    Qx_Print_Format("[width,height]=[%d,%d]\r\n", QX_MFG_GFX_SCREEN_MAX + 1, QX_MFG_GFX_SCREEN_MAX + 1);
     return Qx_Mftest_Pass();
 }
 
@@ -140,7 +140,7 @@ eQxStatus Qx_MfgCmd_gfx_ccs(int32_t, char** words) {
 // The on-screen complaint and FAIL 1, for a value read wider than 32 bits.
 void prv_off_screen(long value) {
     const long shown = value < INT32_MIN ? INT32_MIN : (value > INT32_MAX ? INT32_MAX : value);
-    printf("coordinate %d must be on-screen [%d,%d]\r\n", static_cast<int32_t>(shown), 0, QX_MFG_GFX_SCREEN_MAX);
+    Qx_Print_Format("coordinate %d must be on-screen [%d,%d]\r\n", static_cast<int32_t>(shown), 0, QX_MFG_GFX_SCREEN_MAX);
     Qx_Mftest_Fail(1);
 }
 
@@ -231,18 +231,18 @@ eQxStatus prv_vertical_custom(int32_t count, char** words, bool up) {
             return kqx_error;
         }
         if (up && end >= start) {
-            printf("last coordindate must be above first one (last > first)\r\n");
+            Qx_Print_Format("last coordindate must be above first one (last > first)\r\n");
             return Qx_Mftest_Fail(1);
         }
         if (!up && start >= end) {
-            printf("last coordindate must be above first one (first < last)\r\n");
+            Qx_Print_Format("last coordindate must be above first one (first < last)\r\n");
             return Qx_Mftest_Fail(1);
         }
     }
     const int32_t moves = prv_word_or(count, words, 5, 0);
     const uint32_t sleep_ms = prv_sleep_word(count, words, 6);
     if (traces == 1) {
-        printf("DOWN: [x=%d, y=%d]\r\n", kCentre, start);
+        Qx_Print_Format("DOWN: [x=%d, y=%d]\r\n", kCentre, start);
     }
     prv_touch(kDown, kCentre, start);
     return Qx_MfgGfx_Drag(kCentre, start, kCentre, end, duration, moves, sleep_ms, traces);
@@ -267,7 +267,7 @@ eQxStatus Qx_MfgCmd_gfx_shc(int32_t count, char** words) {
     const int32_t moves = prv_word_or(count, words, 5, 0);
     const uint32_t sleep_ms = prv_sleep_word(count, words, 6);
     if (traces == 1) {
-        printf("DOWN: [x=%d, y=%d]\r\n", start, kCentre);
+        Qx_Print_Format("DOWN: [x=%d, y=%d]\r\n", start, kCentre);
     }
     prv_touch(kDown, start, kCentre);
     return Qx_MfgGfx_Drag(start, kCentre, end, kCentre, duration, moves, sleep_ms, traces);
@@ -279,7 +279,7 @@ eQxStatus Qx_MfgCmd_gfx_dnd(int32_t count, char** words) {
         return Qx_Mftest_Pass();
     }
     if (count < 8) {
-        printf("arguments missing\r\n");
+        Qx_Print_Format("arguments missing\r\n");
         return Qx_Mftest_Fail(1);
     }
     int32_t duration = 0;
@@ -296,7 +296,7 @@ eQxStatus Qx_MfgCmd_gfx_dnd(int32_t count, char** words) {
         return kqx_error;
     }
     if (longpress < QX_MFG_GFX_LONGTAP_MS) {
-        printf("Longpress duration is less than GUI longtap threshold time (%dms)\r\n", QX_MFG_GFX_LONGTAP_MS);
+        Qx_Print_Format("Longpress duration is less than GUI longtap threshold time (%dms)\r\n", QX_MFG_GFX_LONGTAP_MS);
         return Qx_Mftest_Fail(1);
     }
     if (!Qx_MfgGfx_ParseCoordinate(words[6], 'x', &x1) || !Qx_MfgGfx_ParseCoordinate(words[7], 'y', &y1)) {
@@ -309,7 +309,7 @@ eQxStatus Qx_MfgCmd_gfx_dnd(int32_t count, char** words) {
     }
     const uint32_t sleep_ms = prv_sleep_word(count, words, 9);
     if (traces == 1) {
-        printf("DOWN: [x=%d, y=%d, time=%d]\r\n", x0, y0, longpress);
+        Qx_Print_Format("DOWN: [x=%d, y=%d, time=%d]\r\n", x0, y0, longpress);
     }
     prv_touch(kDown, x0, y0);
     prv_pause(static_cast<uint32_t>(longpress));
@@ -398,10 +398,10 @@ eQxStatus Qx_MfgCmd_gfx_wmstate(int32_t, char**) {
 
 eQxStatus Qx_MfgCmd_gfx_mde(int32_t count, char**) {
     if (count == 3) {
-        printf("MUST build with QX_GUI_DEBUG_MEMORY for this functionality.\r\n");
+        Qx_Print_Format("MUST build with QX_GUI_DEBUG_MEMORY for this functionality.\r\n");
         return Qx_Mftest_Fail(2);
     }
-    printf("USAGE: gfxShow [0/1]=[enable/disable] owner\r\n");
+    Qx_Print_Format("USAGE: gfxShow [0/1]=[enable/disable] owner\r\n");
     return Qx_Mftest_Fail(1);
 }
 
@@ -487,6 +487,10 @@ eQxStatus Qx_MfgCmd_gfx_wmnew(int32_t, char** words) {
         return kqx_error;
     }
     (void)Qx_WM_SetWindowGlueContext(window, reinterpret_cast<void*>(static_cast<uintptr_t>(colour)));
+    // The system application's window is always on top of the desktop's
+    // children: a test window joins that group, at its top, to be seen.
+    Qx_WM_SetWindowAlwaysOnTop(window, 1);
+    WM_RaiseInGroup(window);
     (void)Qx_WM_SetWindowResumed(window, 1);
     return Qx_Mftest_Pass();
 }
@@ -518,11 +522,11 @@ void Qx_MfgGfx_FileTest(tQxWmWindow* window) {
     }
     char buffer[17] = {};
     const size_t got = glueFileRead(ctx, buffer, 1, 16, file);
-    printf("FTELL: %ld\r\n", glueFileTell(ctx, file));
+    Qx_Print_Format("FTELL: %ld\r\n", glueFileTell(ctx, file));
     (void)glueFileSeek(ctx, file, 8, SEEK_SET);
-    printf("FTELL: %ld\r\n", glueFileTell(ctx, file));
+    Qx_Print_Format("FTELL: %ld\r\n", glueFileTell(ctx, file));
     (void)glueFileClose(ctx, file);
-    printf("READ %llu BYTES: %s\r\n", static_cast<unsigned long long>(got), buffer);
+    Qx_Print_Format("READ %llu BYTES: %s\r\n", static_cast<unsigned long long>(got), buffer);
     Qx_Mftest_Pass();
 }
 
@@ -554,12 +558,12 @@ uint32_t prv_u32_at(const uint8_t* bytes, size_t offset) {
 eQxStatus Qx_MfgCmd_gfx_show(int32_t, char** words) {
     const int fd = Qx_Vfs_Open(words[1], O_RDONLY, 0);
     if (fd < 0) {
-        printf("Failed to open file\r\n");
+        Qx_Print_Format("Failed to open file\r\n");
         return Qx_Mftest_Fail(2);
     }
     uint8_t header[kTxiHeaderSize] = {};
     if (Qxpub_File_read(fd, header, kTxiHeaderSize) != static_cast<int32_t>(kTxiHeaderSize)) {
-        printf("Failed to read file\r\n");
+        Qx_Print_Format("Failed to read file\r\n");
         (void)Qxpub_File_close(fd);
         return Qx_Mftest_Fail(3);
     }
@@ -571,12 +575,12 @@ eQxStatus Qx_MfgCmd_gfx_show(int32_t, char** words) {
         }
     }
     if (found == nullptr) {
-        printf("  Unsupported source format %d\r\n", static_cast<int>(format));
+        Qx_Print_Format("  Unsupported source format %d\r\n", static_cast<int>(format));
         (void)Qxpub_File_close(fd);
         return Qx_Mftest_Fail(4);
     }
     // This host's drawing driver makes no surfaces from files.
-    printf("Unable to read surface\r\n");
+    Qx_Print_Format("Unable to read surface\r\n");
     (void)Qxpub_File_close(fd);
     return Qx_Mftest_Fail(5);
 }
@@ -596,14 +600,14 @@ void Qx_MfgGfx_SetOps(const tQxMfgGfxOps* ops) {
 void Qx_MfgGfx_SetSystemAppOps(const tQxMfgGfxSystemAppOps* ops) { s_system_app.store(ops); }
 
 void Qx_MfgGfx_PrintSymbols() {
-    printf("Enable traces to learn how the command works.\r\n");
-    printf("List of symbolic coordinates:\r\n");
+    Qx_Print_Format("Enable traces to learn how the command works.\r\n");
+    Qx_Print_Format("List of symbolic coordinates:\r\n");
     for (const tSymbol& symbol : qx_mfg_gfx_coords) {
-        printf("%s\t= %c:%d\r\n", symbol.name, symbol.axis, symbol.value);
+        Qx_Print_Format("%s\t= %c:%d\r\n", symbol.name, symbol.axis, symbol.value);
     }
-    printf("List of symbolic speed values:\r\n");
+    Qx_Print_Format("List of symbolic speed values:\r\n");
     for (const tSpeed& speed : qx_mfg_gfx_speeds) {
-        printf("%s\t= %d\r\n", speed.name, speed.ms);
+        Qx_Print_Format("%s\t= %d\r\n", speed.name, speed.ms);
     }
 }
 
@@ -620,7 +624,7 @@ bool Qx_MfgGfx_ParseSpeed(const char* word, int32_t* out) {
         *out = static_cast<int32_t>(value);
         return true;
     }
-    printf("Invalid speed parameter \"%s\"\r\n", word);
+    Qx_Print_Format("Invalid speed parameter \"%s\"\r\n", word);
     Qx_MfgGfx_PrintSymbols();
     Qx_Mftest_Fail(1);
     return false;
@@ -640,7 +644,7 @@ bool Qx_MfgGfx_ParseCoordinate(const char* word, char axis, int32_t* out) {
             }
         }
         if (found == nullptr) {
-            printf("coordinate '%s' is not a valid expression\r\n", word);
+            Qx_Print_Format("coordinate '%s' is not a valid expression\r\n", word);
             Qx_Mftest_Fail(1);
             return false;
         }
@@ -653,7 +657,7 @@ bool Qx_MfgGfx_ParseCoordinate(const char* word, char axis, int32_t* out) {
                                     ? strtol(rest + 1, &end, 10)
                                     : 0;
             if (end == nullptr || *end != '\0') {
-                printf("coordinate '%s' is not a valid expression\r\n", rest);
+                Qx_Print_Format("coordinate '%s' is not a valid expression\r\n", rest);
                 Qx_Mftest_Fail(1);
                 return false;
             }
@@ -675,7 +679,7 @@ bool Qx_MfgGfx_ParseCoordinate(const char* word, char axis, int32_t* out) {
 eQxStatus Qx_MfgGfx_Drag(int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y, int32_t duration,
                          int32_t moves, uint32_t sleep_ms, int32_t traces) {
     if (moves < 0) {
-        printf("number of moves cannot be negative\r\n");
+        Qx_Print_Format("number of moves cannot be negative\r\n");
         return Qx_Mftest_Fail(1);
     }
     const int32_t dx = to_x - from_x;
@@ -692,14 +696,14 @@ eQxStatus Qx_MfgGfx_Drag(int32_t from_x, int32_t from_y, int32_t to_x, int32_t t
     const int32_t step_y = dy / (moves + 1);
     const uint32_t pause = static_cast<uint32_t>(duration / (moves + 1));
     if (traces == 1) {
-        printf("MOVE TO [x=%d, y=%d] by [dx= %d, dy=%d] within %dms and %d intermediary move(s)\r\n", to_x, to_y,
+        Qx_Print_Format("MOVE TO [x=%d, y=%d] by [dx= %d, dy=%d] within %dms and %d intermediary move(s)\r\n", to_x, to_y,
                step_x, step_y, duration, moves);
     }
     int32_t x = from_x + step_x;
     int32_t y = from_y + step_y;
     for (int32_t i = 0; i < moves; ++i) {
         if (traces == 1) {
-            printf("MOVE: [x=%d, y=%d]\r\n", x, y);
+            Qx_Print_Format("MOVE: [x=%d, y=%d]\r\n", x, y);
         }
         prv_pause(pause);
         prv_touch(kMove, x, y);
@@ -707,12 +711,12 @@ eQxStatus Qx_MfgGfx_Drag(int32_t from_x, int32_t from_y, int32_t to_x, int32_t t
         y += step_y;
     }
     if (traces == 1) {
-        printf("UP: [x=%d, y=%d]\r\n", to_x, to_y);
+        Qx_Print_Format("UP: [x=%d, y=%d]\r\n", to_x, to_y);
     }
     prv_pause(pause);
     prv_touch(kUp, to_x, to_y);
     if (sleep_ms != 0 && s_ops.sleep(sleep_ms) != kqx_ok) {
-        printf("Sleep time \"%u\" is not valid and had no effect\r\n", sleep_ms);
+        Qx_Print_Format("Sleep time \"%u\" is not valid and had no effect\r\n", sleep_ms);
         return Qx_Mftest_Fail(1);
     }
     return Qx_Mftest_Pass();

@@ -125,15 +125,15 @@ eQxStatus Qx_MfgSettings_PrintSetting(uint32_t id, bool hex) {
     const char* name = id < QX_MFG_SETTINGS_NAME_COUNT && qx_mfg_setting_names[id] != nullptr
                            ? qx_mfg_setting_names[id]
                            : "<unknown>";
-    printf("%20.20s @%x:", name, static_cast<unsigned>(length));
+    Qx_Print_Format("%20.20s @%x:", name, static_cast<unsigned>(length));
     if (rc != kqx_ok) {
-        printf("*********");
+        Qx_Print_Format("*********");
     } else {
         for (uint32_t i = 0; i < size; ++i) {
-            printf(hex ? "%x " : "%d ", static_cast<unsigned>(value[i]));
+            Qx_Print_Format(hex ? "%x " : "%d ", static_cast<unsigned>(value[i]));
         }
     }
-    printf("\r\n");
+    Qx_Print_Format("\r\n");
     prv_flush();
     return rc;
 }
@@ -150,7 +150,7 @@ eQxStatus Qx_MfgCmd_settings_list(int32_t count, char** words) {
 eQxStatus Qx_MfgCmd_settings_set(int32_t count, char** words) {
     const int32_t id = prv_find_name(words[1]);
     if (id < 0) {
-        printf("Unknown setting.\r\n");
+        Qx_Print_Format("Unknown setting.\r\n");
         prv_flush();
         Qx_Mftest_Fail(1);
         return kqx_invalid_param;
@@ -160,14 +160,14 @@ eQxStatus Qx_MfgCmd_settings_set(int32_t count, char** words) {
     uint8_t value[QX_MFG_SETTINGS_MAX_VALUE] = {};
     if (id == kqx_system_setting_user_selected_clockface || id == kqx_system_setting_active_clockface) {
         if (count < 3 || !Qx_Uuid_FromString(words[2], value)) {
-            printf("Not enough data.\r\n");
+            Qx_Print_Format("Not enough data.\r\n");
             prv_flush();
             Qx_Mftest_Fail(1);
             return kqx_invalid_param;
         }
     } else {
         if (static_cast<uint32_t>(count - 2) < size) {
-            printf("Not enough data.\r\n");
+            Qx_Print_Format("Not enough data.\r\n");
             prv_flush();
             Qx_Mftest_Fail(1);
             return kqx_invalid_param;
@@ -192,14 +192,14 @@ eQxStatus Qx_MfgCmd_settings_get(int32_t count, char** words) {
         }
         id = prv_find_name(words[i]);
         if (id < 0) {
-            printf("Error can't find %s", words[i]);
+            Qx_Print_Format("Error can't find %s", words[i]);
             prv_flush();
             Qx_Mftest_Fail(-1);
             return kqx_invalid_param;
         }
     }
     if (id < 0) {
-        printf("Error no setting specified");
+        Qx_Print_Format("Error no setting specified");
         prv_flush();
         Qx_Mftest_Fail(-1);
         return kqx_invalid_param;
@@ -224,7 +224,7 @@ static eQxStatus prv_switch(const tQxMfgSettingsSwitch& sw, int32_t count, char*
     prv_read(sw.setting, record, &size);
     uint32_t value = prv_u32_at(record, 0);
     if (count < 2) {
-        printf("%s: %s\r\n", sw.label, value == 1 ? "ON" : "OFF");
+        Qx_Print_Format("%s: %s\r\n", sw.label, value == 1 ? "ON" : "OFF");
         prv_flush();
     } else {
         value = strtol(words[1], nullptr, 0) != 0 ? 1 : 0;
@@ -242,8 +242,8 @@ eQxStatus Qx_MfgCmd_settings_sleep(int32_t count, char** words) { return prv_swi
 
 eQxStatus Qx_MfgCmd_settings_aod_clock(int32_t count, char** words) {
     if (count < 2) {
-        printf("Digital:\t%d..%d\r\n", QX_MFG_SETTINGS_DIGITAL, QX_MFG_SETTINGS_DIGITAL);
-        printf("Analog:\t%d..%d\r\n", QX_MFG_SETTINGS_ANALOG, QX_MFG_SETTINGS_ANALOG);
+        Qx_Print_Format("Digital:\t%d..%d\r\n", QX_MFG_SETTINGS_DIGITAL, QX_MFG_SETTINGS_DIGITAL);
+        Qx_Print_Format("Analog:\t%d..%d\r\n", QX_MFG_SETTINGS_ANALOG, QX_MFG_SETTINGS_ANALOG);
         prv_flush();
     } else {
         long kind = 0;
@@ -266,14 +266,14 @@ eQxStatus Qx_MfgCmd_settings_aod_clock(int32_t count, char** words) {
 eQxStatus Qx_MfgCmd_settings_brightness(int32_t count, char** words) {
     uint32_t level = QxSystemSettings_Get_Primitive(kqx_system_setting_backlight);
     if (count < 2) {
-        printf("Brightness: %s\r\n", level <= QX_MFG_SETTINGS_BRIGHTNESS_MAX ? kBrightnessNames[level] : "ERROR");
+        Qx_Print_Format("Brightness: %s\r\n", level <= QX_MFG_SETTINGS_BRIGHTNESS_MAX ? kBrightnessNames[level] : "ERROR");
         prv_flush();
     } else {
         char* end = nullptr;
         const unsigned long wanted = strtoul(words[1], &end, 0);
         // A minus sign wraps strtoul's answer far above the range, so it is refused too.
         if (end == words[1] || *end != '\0' || wanted > QX_MFG_SETTINGS_BRIGHTNESS_MAX) {
-            printf("Valid arguments are 0..%d\r\n", QX_MFG_SETTINGS_BRIGHTNESS_MAX);
+            Qx_Print_Format("Valid arguments are 0..%d\r\n", QX_MFG_SETTINGS_BRIGHTNESS_MAX);
             prv_flush();
             Qx_Mftest_Fail(1);
             return kqx_invalid_param;
@@ -287,7 +287,7 @@ eQxStatus Qx_MfgCmd_settings_brightness(int32_t count, char** words) {
 
 // A line that ends in a carriage return, and the line feed after it.
 static void prv_line(const char* text) {
-    printf("%s\r\n", text);
+    Qx_Print_Format("%s\r\n", text);
     prv_flush();
 }
 
@@ -299,8 +299,8 @@ static eQxStatus prv_schedule(const tQxMfgSettingsSchedule& schedule, int32_t co
     uint32_t start = prv_u32_at(record, schedule.start_at);
     uint32_t end = prv_u32_at(record, schedule.end_at);
     if (count < 2) {
-        printf("Enabled:\t%s\r\n", enabled == 1 ? "YES" : "NO");
-        printf("Time:\t\t%02u:%02u - %02u:%02u\r\n", start / 3600, start % 3600 / 60, end / 3600, end % 3600 / 60);
+        Qx_Print_Format("Enabled:\t%s\r\n", enabled == 1 ? "YES" : "NO");
+        Qx_Print_Format("Time:\t\t%02u:%02u - %02u:%02u\r\n", start / 3600, start % 3600 / 60, end / 3600, end % 3600 / 60);
         prv_flush();
     } else {
         if (strcmp(words[1], "0") != 0 && strcmp(words[1], "1") != 0) {

@@ -113,7 +113,7 @@ eQxStatus Qx_MfgCmd_tact_set_double_click_time(int32_t, char** words) {
 
 eQxStatus Qx_MfgCmd_tact_count(int32_t count, char** words) {
     if (count != 2) {
-        printf("  Error: Invalid subcommand. Usage: count <start|stop|print>\r\n");
+        Qx_Print_Format("  Error: Invalid subcommand. Usage: count <start|stop|print>\r\n");
         Qx_Mftest_Fail(0);
         return kqx_error;
     }
@@ -128,7 +128,7 @@ eQxStatus Qx_MfgCmd_tact_count(int32_t count, char** words) {
             }
         }
         prv_lock();
-        printf(s_state == kCounting ? "  Tact Counts reset.\r\n" : "  Tact Counter started.\r\n");
+        Qx_Print_Format(s_state == kCounting ? "  Tact Counts reset.\r\n" : "  Tact Counter started.\r\n");
         s_state = kCounting;
         s_count_a = 0;
         s_count_b = 0;
@@ -142,10 +142,10 @@ eQxStatus Qx_MfgCmd_tact_count(int32_t count, char** words) {
             prv_lock();
             s_state = kStopped;
             prv_unlock();
-            printf("  Tact Counter stopped. Results:\r\n");
+            Qx_Print_Format("  Tact Counter stopped. Results:\r\n");
             Qx_MfgTact_PrintCounts();
         } else {
-            printf("  Tact Counter was not running!\r\n");
+            Qx_Print_Format("  Tact Counter was not running!\r\n");
         }
         Qx_Mftest_Pass();
         return kqx_ok;
@@ -155,7 +155,7 @@ eQxStatus Qx_MfgCmd_tact_count(int32_t count, char** words) {
         Qx_Mftest_Pass();
         return kqx_ok;
     }
-    printf("  Error: Invalid subcommand. Usage: count <start|stop|print>\r\n");
+    Qx_Print_Format("  Error: Invalid subcommand. Usage: count <start|stop|print>\r\n");
     Qx_Mftest_Fail(0);
     return kqx_error;
 }
@@ -174,7 +174,7 @@ void Qx_MfgTact_SetOps(const tQxMfgTactOps* ops) {
 
 void Qx_MfgTact_PrintCounts() {
     if (s_state == kNeverStarted) {
-        printf("  Tact Counter uninitalized!\r\n");
+        Qx_Print_Format("  Tact Counter uninitalized!\r\n");
         return;
     }
     prv_lock();
@@ -194,13 +194,13 @@ eQxStatus Qx_MfgTact_OnButton(uint32_t event) {
     if (s_state == kCounting) {
         if (event == (kButtonA | kPress)) {
             ++s_count_a;
-            printf("  A button pressed\r\n");
+            Qx_Print_Format("  A button pressed\r\n");
         } else if (event == (kButtonB | kPress)) {
             ++s_count_b;
-            printf("  B button pressed\r\n");
+            Qx_Print_Format("  B button pressed\r\n");
         } else if (event == (kButtonMode | kPress)) {
             ++s_count_mode;
-            printf("  Mode button pressed\r\n");
+            Qx_Print_Format("  Mode button pressed\r\n");
         }
     }
     prv_unlock();

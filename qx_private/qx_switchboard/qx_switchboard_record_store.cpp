@@ -28,6 +28,9 @@ namespace {
 struct tRefEntry {
     uint32_t id;  // 0 = free
     int32_t count;
+    // Deleted while a snooze kept its sections out of the section cache; the
+    // clean-up that removes it then has nothing of it to drop from the cache.
+    bool out_of_cache;
 };
 
 tQxVosLazyMutex s_lock = {{}, {}, "switchboard_data"};
@@ -218,6 +221,8 @@ eQxStatus prv_validate_record(uint32_t id, uint32_t* out_sections) {
     return kqx_ok;
 }
 
+void prv_announce(uint32_t change_type, uint32_t record_id, bool cache_has_record);
+
 eQxStatus prv_cleanup_recordstore() {
     tQxSwbStoreLock lock;
     Qx_Switchboard_Ttl_ExpireRecords();
@@ -236,10 +241,41 @@ eQxStatus prv_cleanup_recordstore() {
         if (count != 0) {
             continue;
         }
+        const tRefEntry* ref = prv_find_ref(id);
+        const bool in_cache = ref == nullptr || !ref->out_of_cache;
         prv_remove_record(id, kqx_swb_client_recordstore);
-        Qx_Switchboard_NotifyRecordStoreChange(kqx_swb_change_removed, id);
+        prv_announce(kqx_swb_change_removed, id, in_cache);
     }
     return kqx_ok;
+}
+
+// Tells the section cache (unless it holds nothing of the record), the
+// scheduler and the router about a change, in that order; each failure is
+// logged and the others still run.
+void prv_announce(uint32_t change_type, uint32_t record_id, bool cache_has_record) {
+    tQxSwbStoreLock lock;
+    eQxStatus rc = kqx_ok;
+    if (cache_has_record) {
+        rc = Qx_Switchboard_DataAccess_HandleRecordStoreChange(change_type, record_id);
+        if (rc != kqx_ok) {
+            Qx_DebugLog(kQxDebugLogLevel_Warning, "DataAccess reported error while handling change event, err=%d", rc);
+        }
+    }
+    if (change_type == kqx_swb_change_rescan) {
+        rc = prv_cleanup_recordstore();
+        if (rc != kqx_ok) {
+            Qx_DebugLog(kQxDebugLogLevel_Warning, "Unable to prv_cleanup_recordstore(), change_type: %d, status: %d",
+                        change_type, rc);
+        }
+    }
+    rc = Qx_Switchboard_Scheduler_HandleRecordStoreChange(change_type, record_id);
+    if (rc != kqx_ok) {
+        Qx_DebugLog(kQxDebugLogLevel_Warning, "Scheduler reported error while handling change event, err=%d", rc);
+    }
+    rc = Qx_Switchboard_Router_HandleRecordStoreChange(change_type, record_id);
+    if (rc != kqx_ok) {
+        Qx_DebugLog(kQxDebugLogLevel_Warning, "Router reported error while handling change event, err=%d", rc);
+    }
 }
 
 void prv_startup_scan() {
@@ -320,7 +356,7 @@ eQxStatus Qx_Switchboard_RecordStore_Init() {
     Qxutil_FileSystem_EnsureDir(QX_SWB_RECORD_FOLDER);
     Qxutil_FileSystem_EnsureDir(QX_SWB_DELETE_PENDING_FOLDER);
     for (tRefEntry& e : s_refs) {
-        e = {0, 0};
+        e = {0, 0, false};
     }
     return prv_post_service(QX_SWB_MSG_STARTUP_SCAN);
 }
@@ -504,6 +540,7 @@ eQxStatus Qx_Switchboard_RecordStore_DeleteRecords(const uint32_t* ids, uint32_t
     tQxSwbStoreLock lock;
     uint32_t removed = 0;
     uint32_t removed_id = 0;
+    bool removed_hidden = false;
     eQxStatus marker_result = kqx_ok;
     eQxStatus stop_result = kqx_ok;
     for (uint32_t i = 0; i < count; ++i) {
@@ -516,8 +553,12 @@ eQxStatus Qx_Switchboard_RecordStore_DeleteRecords(const uint32_t* ids, uint32_t
             break;
         }
         prv_log_event(id, holder, kqx_swb_record_delete_requested);
+        const bool hidden = Qx_Switchboard_EndpointSnooze_IsRecordHidden(id);
         Qx_Switchboard_EndpointSnooze_RemoveRecord(id);
         if (refs != 0) {
+            if (hidden) {
+                prv_find_ref(id)->out_of_cache = true;
+            }
             char marker[QX_SWB_PATH_SIZE];
             prv_marker_path(id, marker);
             FILE* f = Qx_Vfs_Fopen(marker, "wb");
@@ -528,11 +569,16 @@ eQxStatus Qx_Switchboard_RecordStore_DeleteRecords(const uint32_t* ids, uint32_t
         } else {
             prv_remove_record(id, holder);
             removed_id = id;
+            removed_hidden = hidden;
             ++removed;
         }
     }
-    if (removed > 0) {
-        Qx_Switchboard_NotifyRecordStoreChange(kqx_swb_change_removed, removed == 1 ? removed_id : 0);
+    if (removed == 1) {
+        // A snoozed record's sections already left the section cache when it
+        // was hidden: only the scheduler and the router have it to forget.
+        prv_announce(kqx_swb_change_removed, removed_id, !removed_hidden);
+    } else if (removed > 1) {
+        Qx_Switchboard_NotifyRecordStoreChange(kqx_swb_change_removed, 0);
     }
     if (stop_result != kqx_ok) {
         return stop_result;
@@ -606,7 +652,7 @@ eQxStatus RefCount_Create(uint32_t id) {
     }
     for (tRefEntry& e : s_refs) {
         if (e.id == 0) {
-            e = {id, 0};
+            e = {id, 0, false};
             prv_log_event(id, kqx_swb_client_recordstore, kqx_swb_refcount_created);
             return kqx_ok;
         }
@@ -624,7 +670,7 @@ static eQxStatus prv_with_ref(uint32_t id, Fn fn) {
 
 eQxStatus RefCount_Delete(uint32_t id, uint32_t holder) {
     return prv_with_ref(id, [&](tRefEntry* e) {
-        *e = {0, 0};
+        *e = {0, 0, false};
         prv_log_event(id, holder, kqx_swb_refcount_deleted);
         return kqx_ok;
     });
@@ -677,25 +723,6 @@ void Qx_Switchboard_RecordStore_DumpRefCounts() {
 }
 
 eQxStatus Qx_Switchboard_NotifyRecordStoreChange(uint32_t change_type, uint32_t record_id) {
-    tQxSwbStoreLock lock;
-    eQxStatus rc = Qx_Switchboard_DataAccess_HandleRecordStoreChange(change_type, record_id);
-    if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Warning, "DataAccess reported error while handling change event, err=%d", rc);
-    }
-    if (change_type == kqx_swb_change_rescan) {
-        rc = prv_cleanup_recordstore();
-        if (rc != kqx_ok) {
-            Qx_DebugLog(kQxDebugLogLevel_Warning, "Unable to prv_cleanup_recordstore(), change_type: %d, status: %d",
-                        change_type, rc);
-        }
-    }
-    rc = Qx_Switchboard_Scheduler_HandleRecordStoreChange(change_type, record_id);
-    if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Warning, "Scheduler reported error while handling change event, err=%d", rc);
-    }
-    rc = Qx_Switchboard_Router_HandleRecordStoreChange(change_type, record_id);
-    if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Warning, "Router reported error while handling change event, err=%d", rc);
-    }
+    prv_announce(change_type, record_id, true);
     return kqx_ok;
 }

@@ -323,6 +323,19 @@ void Qx_Switchboard_EndpointSnooze_RemoveRecord(uint32_t record_id) {
     }
 }
 
+bool Qx_Switchboard_EndpointSnooze_IsRecordHidden(uint32_t record_id) {
+    if (record_id == 0) {
+        return false;
+    }
+    tQxSwbStoreLock lock;
+    for (const tQxSwbSnoozeSlot& slot : s_slots) {
+        if (slot.record_id == record_id && slot.trigger_time_ms != kIdle64) {
+            return true;
+        }
+    }
+    return false;
+}
+
 const tQxSwbSnoozeSlot* Qx_Switchboard_EndpointSnooze_GetFirst() {
     tQxSwbStoreLock lock;
     tQxutilListNode* first = nullptr;

@@ -32,6 +32,8 @@ eQxStatus Qx_Switchboard_EndpointSnooze_Handle(const tQxSwbEndpointMsg* msg);
 // The snooze timer (type 13, subtype 117).
 eQxStatus Qx_Switchboard_EndpointSnooze_HandleTimer(uint16_t type, uint16_t subtype, uint32_t time, uint64_t payload);
 void Qx_Switchboard_EndpointSnooze_RemoveRecord(uint32_t record_id);
+// Whether a snooze of the record is running: its sections are out of the section cache.
+bool Qx_Switchboard_EndpointSnooze_IsRecordHidden(uint32_t record_id);
 const tQxSwbSnoozeSlot* Qx_Switchboard_EndpointSnooze_GetFirst();
 void Qx_Switchboard_EndpointSnooze_ClearAll();
 tQxVosTimerHandle Qx_Switchboard_EndpointSnooze_GetTimer();

@@ -85,16 +85,17 @@ static void prv_write_text(const char* text, size_t size) {
     // this thread (depth 1) takes it; a nested call (the OS layer logging a failure
     // of its own while the line is written) already holds it.
     bool take_serial = s_serial_on.load() && s_line_depth == 1;
-    if (take_serial) {
-        Qx_Vos_MutexLock(&s_serial_mutex, QX_VOS_WAIT_FOREVER);
+    // As everywhere, a lock that cannot be taken ends the process.
+    if (take_serial && Qx_Vos_MutexLock(&s_serial_mutex, QX_VOS_WAIT_FOREVER) != kqx_ok) {
+        QX_Assert_Fatal(kQxSource, __LINE__);
     }
     {
         tQxVosLock guard(&s_line_lock);
         std::fwrite(text, 1, size, stdout);
         std::fflush(stdout);
     }
-    if (take_serial) {
-        Qx_Vos_MutexUnlock(&s_serial_mutex);
+    if (take_serial && Qx_Vos_MutexUnlock(&s_serial_mutex) != kqx_ok) {
+        QX_Assert_Fatal(kQxSource, __LINE__);
     }
 }
 
@@ -170,16 +171,17 @@ eQxStatus Qx_DebugLog_InitSerialMutex() {
 
 void Qx_DebugLog_Puts(uint8_t level, const char* text) {
     if (text == nullptr) {
-        std::fputs("[NULL]\r\n", stdout);
-        std::fflush(stdout);
+        Qx_Print_String("[NULL]\r\n");
         return;
     }
     Qx_DebugLog(level, "%s", text);
 }
 
 void Qx_Print_String(const char* text) {
-    std::fputs(text != nullptr ? text : "[NULL]", stdout);
-    std::fflush(stdout);
+    const char* shown = text != nullptr ? text : "[NULL]";
+    s_line_depth++;
+    prv_write_text(shown, std::strlen(shown));
+    s_line_depth--;
 }
 
 void Qx_Print_Format(const char* format, ...) {
@@ -270,22 +272,27 @@ void Qx_Print_HexDump(uint64_t address_shown, const uint8_t* bytes, uint64_t cou
     if (bytes == nullptr) {
         return;
     }
+    // Each row is put together first and written whole, as every console line is.
     for (uint64_t row = 0; row < count; row += 16) {
-        std::printf("%08lX ", static_cast<unsigned long>(address_shown + row));
+        char line[96];
+        size_t used = static_cast<size_t>(
+            std::snprintf(line, sizeof line, "%08lX ", static_cast<unsigned long>(address_shown + row)));
         for (uint64_t i = row; i < row + 16; i++) {
             if (i < count) {
-                std::printf("%02X ", bytes[i]);
+                used += static_cast<size_t>(std::snprintf(line + used, sizeof line - used, "%02X ", bytes[i]));
             } else {
-                std::fputs("   ", stdout);
+                used += static_cast<size_t>(std::snprintf(line + used, sizeof line - used, "   "));
             }
         }
-        std::fputc('\t', stdout);
+        line[used++] = '\t';
         for (uint64_t i = row; i < row + 16 && i < count; i++) {
-            std::fputc(bytes[i] >= 32 && bytes[i] <= 126 ? bytes[i] : '.', stdout);
+            line[used++] = static_cast<char>(bytes[i] >= 32 && bytes[i] <= 126 ? bytes[i] : '.');
         }
-        std::fputs("\r\n", stdout);
+        line[used++] = '\r';
+        line[used++] = '\n';
+        line[used] = '\0';
+        Qx_Print_String(line);
     }
-    std::fflush(stdout);
 }
 
 static std::atomic<tQxAssertSink> s_assert_sink{nullptr};
@@ -388,7 +395,6 @@ void ASSERT_Print(const char* file, uint32_t line, const char* func, const char*
 }
 
 void Qx_Voice_Dep_AssertFatal(const char* file, int32_t line) {
-    std::printf("\xF0\x9F\x92\xA3 ASSERT %s:%d\n", file, static_cast<int>(line));
-    std::fflush(stdout);
+    Qx_Print_Format("\xF0\x9F\x92\xA3 ASSERT %s:%d\n", file, static_cast<int>(line));
     __assert_fail("0", "qx_libs/fw-voice/tests/fakes/fake_qx_voice_dep_assert", 14, "Qx_Voice_Dep_AssertFatal");
 }

@@ -27,10 +27,10 @@ uint32_t Qx_DebugLog_GetLevel();
 eQxStatus Qx_DebugLog_InitSerialMutex();
 void Qx_DebugLog_Puts(uint8_t level, const char* text);
 
+// The console's print path: the text (or the formatted text) to standard output
+// as it stands (no prefix, no line end added), written whole under the log's own
+// lock so that no log line of another thread splits it.
 void Qx_Print_String(const char* text);
-// The formatted text to standard output as it stands (no prefix, no line end
-// added), written whole under the log's own lock so that no log line of another
-// thread splits it: for the lines whose exact bytes their readers depend on.
 void Qx_Print_Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Qx_Print_Int(const char* label, int32_t value, bool is_unsigned);
 void Qx_Print_Hex(const char* label, uint32_t value, uint8_t width);

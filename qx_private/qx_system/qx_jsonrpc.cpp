@@ -7,6 +7,9 @@
 #include "qx_private/qx_util/qx_json.h"
 
 static constexpr char kNullId[] = "null";
+// An id longer than this could not be echoed in an answer that also carries a
+// result: such a request is refused as invalid, answered with a null id.
+static constexpr int32_t QX_JSONRPC_MAX_ID_LENGTH = 1024;
 
 const char* Qx_JsonRpc_ErrorMessage(int32_t status) {
     switch (status) {
@@ -424,7 +427,8 @@ static int32_t prv_json_refusal(const tQxRpcShape& shape, char** id_out) {
     }
     if (shape.id.start != nullptr) {
         const char c = *shape.id.start;
-        if (!(c == '"' || c == '-' || (c >= '0' && c <= '9') || prv_member_is(shape.id, kNullId))) {
+        if (!(c == '"' || c == '-' || (c >= '0' && c <= '9') || prv_member_is(shape.id, kNullId)) ||
+            shape.id.length > QX_JSONRPC_MAX_ID_LENGTH) {
             return QX_JSONRPC_INVALID_REQUEST;
         }
     }
@@ -467,6 +471,11 @@ static void prv_dispatch_method(tQxJsonRpcCtx* ep, const char* msg, uint32_t len
     if (top_id != nullptr) {
         id = top_id->start != nullptr ? prv_dup(top_id->start, top_id->length) : nullptr;
     } else if (prv_read(ep, msg, length, "id", 0, &id_length) == kqx_ok) {
+        if (id_length > QX_JSONRPC_MAX_ID_LENGTH) {
+            Qx_JsonRpc_SendError(ep, kNullId, QX_JSONRPC_INVALID_REQUEST,
+                                 Qx_JsonRpc_ErrorMessage(QX_JSONRPC_INVALID_REQUEST), nullptr);
+            return;
+        }
         id = prv_json_id(ep, msg, id_length);
     }
     int32_t status = QX_JSONRPC_METHOD_NOT_FOUND;

@@ -43,6 +43,9 @@ struct tIdleState {
     uint8_t system_up = 0;
     uint8_t aod_dimmed = 0;
     uint8_t fwup_active = 0;
+    // The dim timer's last arming has not been answered yet. An expiry already
+    // queued when the timer is disarmed or armed again no longer applies.
+    uint8_t dim_due = 0;
 };
 
 tIdleState s_idle;
@@ -73,9 +76,29 @@ uint32_t prv_effective_timeout() {
 
 void prv_arm(tQxVosTimerHandle timer, uint32_t ms) {
     QX_CHECK_AT(Qx_Vos_TimerEnableRelNow(timer, ms) == kqx_ok, kQxSource, __LINE__);
+    if (timer == s_idle.dim_timer) {
+        s_idle.dim_due = 1;
+    }
 }
 
-void prv_disarm(tQxVosTimerHandle timer) { QX_CHECK_AT(Qx_Vos_TimerDisable(timer) == kqx_ok, kQxSource, __LINE__); }
+void prv_disarm(tQxVosTimerHandle timer) {
+    QX_CHECK_AT(Qx_Vos_TimerDisable(timer) == kqx_ok, kQxSource, __LINE__);
+    if (timer == s_idle.dim_timer) {
+        s_idle.dim_due = 0;
+    }
+}
+
+// The expiry being handled answers the dim timer's last arming: the timer has
+// not been armed again since it fired, nor disarmed. A touch that wakes the
+// always-on display as its 1500 ms dim timer fires leaves such a stale expiry
+// behind, which must not take the display back into always-on mode.
+bool prv_take_dim_expiry() {
+    if (s_idle.dim_due == 0 || Qx_Vos_TimerIsEnabled(s_idle.dim_timer)) {
+        return false;
+    }
+    s_idle.dim_due = 0;
+    return true;
+}
 
 void prv_arm_both(uint32_t timeout) {
     prv_arm(s_idle.dim_timer, timeout);
@@ -126,6 +149,9 @@ void prv_wake_panel() {
         return;
     }
     prv_leave_dimmed();
+    // The always-on dimming no longer applies once the display is awake; the
+    // timer restart that follows arms the inactivity timeout where it applies.
+    prv_disarm(s_idle.dim_timer);
     const eQxStatus rc = Qx_ServiceWm_DisplayOn();
     if (rc != kqx_wm_hidden && rc != kqx_not_available) {
         Qx_DisplayDriver_SetPower(1);
@@ -221,7 +247,9 @@ void prv_update_display_state(uint32_t event) {
             timers = false;
             break;
         case kqx_app_idle_event_dim_timer:
-            if (prv_aod_allowed() && Qx_ServiceWm_IsAodActive()) {
+            if (!prv_take_dim_expiry()) {
+                timers = false;
+            } else if (prv_aod_allowed() && Qx_ServiceWm_IsAodActive()) {
                 if (!Qxpub_Display_IsOn()) {
                     Qxsys_AppIdle_EnterAodAndWait();
                 }
@@ -321,6 +349,7 @@ void Qxsys_AppIdle_ResetForTest() {
     s_idle.system_up = 0;
     s_idle.aod_dimmed = 0;
     s_idle.fwup_active = 0;
+    s_idle.dim_due = 0;
     s_system_up_reported.store(0);
 }
 

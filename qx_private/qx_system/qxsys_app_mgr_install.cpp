@@ -1,5 +1,6 @@
 #include "qx_private/qx_system/qxsys_app_mgr_install.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "qx_private/qx_system/qxsys_pkg_mgr.h"
 #include "qx_private/qx_util/qx_uuid.h"
 #include "qx_private/qx_util/qxutil_bitset.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 
 namespace {
 
@@ -53,6 +55,18 @@ struct tPrvSnapshot {
     std::vector<tQxAppStageKey> keys;
 };
 tPrvSnapshot s_snapshot;
+
+// Applications whose files start-up found changed since they were installed:
+// the first file that differs, empty for a sound one. They stay installed with
+// their data and are refused at launch until an install writes them anew. Set
+// on the main thread, read by the launcher's callers.
+tQxVosLazyMutex s_damaged_mutex = {{}, {}, "AppDamaged"};
+std::array<std::array<char, QXSYS_ASSET_MANIFEST_PATH_SIZE>, kIndexCount> s_damaged = {};
+
+void prv_set_damaged(uint32_t index, const char* file) {
+    tQxVosLock lock(&s_damaged_mutex);
+    snprintf(s_damaged[index].data(), s_damaged[index].size(), "%s", file);
+}
 
 bool prv_valid(uint32_t index) { return index >= 1 && index < QXAPPID_INVALID; }
 
@@ -281,8 +295,9 @@ void prv_recover_upgrades() {
 }
 
 // An installed application whose files are not those its assets manifest
-// lists cannot be trusted to run: it is removed, with a line saying why.
-void prv_remove_damaged_apps() {
+// lists cannot be trusted to run, but its folder also holds the user's data:
+// it is kept, marked so that it is refused at launch, with a line saying why.
+void prv_mark_damaged_apps() {
     tQxAppmanInfo info;
     if (Qxsys_Appmgr_ReadInfo(&info) != kqx_ok) {
         return;
@@ -295,11 +310,21 @@ void prv_remove_damaged_apps() {
         if (Qxsys_AppAssetManifest_Verify(index, bad) != kqx_error) {
             continue;
         }
-        Qx_DebugLog(kQxDebugLogLevel_Always, "App %d does not match its assets manifest (%s); removing it",
+        Qx_DebugLog(kQxDebugLogLevel_Always,
+                    "App %d does not match its assets manifest (%s); it will not start until it is installed again",
                     static_cast<int>(index), bad);
-        const uint8_t one = static_cast<uint8_t>(index);
-        Qxsys_Appmgr_MarkIncomplete(&one, 1);
+        prv_set_damaged(index, bad);
     }
+}
+
+// A full install writes every file anew; a partial one only some, so the
+// mark goes only when the files now match.
+void prv_recheck_damaged(uint32_t index) {
+    if (!Qxsys_Appmgr_GetDamagedFile(index, nullptr, 0)) {
+        return;
+    }
+    char bad[QXSYS_ASSET_MANIFEST_PATH_SIZE] = {};
+    prv_set_damaged(index, Qxsys_AppAssetManifest_Verify(index, bad) == kqx_error ? bad : "");
 }
 
 bool prv_builtin_matches(const tQxBuiltinApp& row, uint32_t index, const tQxAppIdentity& identity) {
@@ -335,8 +360,11 @@ eQxStatus Qxsys_Appmgr_IsInstalled(tQxAppBundle* bundle, bool* installed) {
     }
     // Only the same build is "already installed": a different build is an upgrade
     // whatever the sideload flags say, so a new build is never dropped as a success.
+    // An application whose files start-up found changed is installed again
+    // over itself, whatever its build: that is how its files are repaired.
     if (status == kqx_ok) {
-        *installed = bundle_build == stored_build && Qxsys_Appmgr_IsInstalledAndIdle(index);
+        *installed = bundle_build == stored_build && Qxsys_Appmgr_IsInstalledAndIdle(index) &&
+                     !Qxsys_Appmgr_GetDamagedFile(index, nullptr, 0);
     }
     Qxsys_Appmgr_Unlock();
     return status;
@@ -706,6 +734,7 @@ eQxStatus Qxsys_Appmgr_FinishInstall(tQxAppBundle* bundle, uint32_t index) {
     if (s_snapshot.index == index) {
         prv_drop_snapshot();
     }
+    prv_recheck_damaged(index);
     uint8_t uuid[QX_UUID_SIZE];
     uint32_t type = 0;
     prv_identity(bundle, index, uuid, &type);
@@ -859,10 +888,25 @@ eQxStatus _Appmgr_StartAppRemoval(uint32_t index) {
     return kqx_ok;
 }
 
+bool Qxsys_Appmgr_GetDamagedFile(uint32_t index, char* file, uint32_t size) {
+    if (index >= kIndexCount) {
+        return false;
+    }
+    tQxVosLock lock(&s_damaged_mutex);
+    const char* bad = s_damaged[index].data();
+    if (file != nullptr && size > 0) {
+        snprintf(file, size, "%s", bad);
+    }
+    return bad[0] != '\0';
+}
+
 eQxStatus Qxsys_Appmgr_RemoveApp(uint32_t index) {
     eQxStatus status = _Appmgr_StartAppRemoval(index);
     if (status != kqx_ok) {
         return status;
+    }
+    if (index < kIndexCount) {
+        prv_set_damaged(index, "");
     }
     Qxsys_Appmgr_Lock();
     QX_CHECK_AT(prv_valid(index), kQxSource, 7);
@@ -1058,7 +1102,7 @@ eQxStatus Qxsys_Appmgr_Startup() {
     }
     QX_CHECK_AT(Qx_Vfs_MkdirRecursive("/system/apps/", 0777) == kqx_ok, kQxSource, 10);
     prv_recover_upgrades();
-    prv_remove_damaged_apps();
+    prv_mark_damaged_apps();
     Qxsys_Appmgr_CleanIncomplete();
     Qxsys_Appmgr_SyncBuiltinApps();
     Qxsys_Appmgr_CheckPermissionVersions();

@@ -53,6 +53,9 @@ eQxStatus Qxsys_Appmgr_MmmDeleteKvStoreCb(uint32_t index, uint32_t store_type, u
 // start-up, then the reset of a missing or unknown table with its banner, the
 // cleaning of interrupted installs and removals and the built-in applications.
 eQxStatus Qxsys_Appmgr_Startup();
+// True when start-up found the application's files changed since its install
+// (it is refused at launch until installed again); file gets the first that differs.
+bool Qxsys_Appmgr_GetDamagedFile(uint32_t index, char* file, uint32_t size);
 eQxStatus Qxsys_Appmgr_SyncBuiltinApps();
 eQxStatus Qxsys_Appmgr_PurgeUnsupportedApps();
 eQxStatus Qxsys_Appmgr_FindBuiltinExtra(uint32_t index, const void** extra);

@@ -75,7 +75,7 @@ static void prv_lock() {
     QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, 1);
 }
 
-static void prv_unlock() { Qx_Vos_MutexUnlock(&s_mutex); }
+static void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_mutex) == kqx_ok, kQxSource, __LINE__); }
 
 const char* Qx_DeveloperBridge_StateName(int32_t state) {
     if (state < QX_DEVBRIDGE_STATE_MIN || state > QX_DEVBRIDGE_STATE_MAX) {

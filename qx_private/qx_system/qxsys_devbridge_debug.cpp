@@ -497,7 +497,15 @@ static int32_t prv_eval(tQxJsonRpcCtx* ep, const char* id, const char* params, u
         return prv_refuse(ep, id, kTextConcurrentEval);
     }
     char cmd[kCmdSize] = {};
-    if (prv_read(ctx, params, length, "cmd", cmd, sizeof(cmd)) != kqx_ok) {
+    const eQxStatus read = prv_read(ctx, params, length, "cmd", cmd, sizeof(cmd));
+    if (read == kqx_json_no_room) {
+        // The application takes at most 127 characters: a longer expression
+        // is refused whole, never evaluated as an empty one.
+        static const char kTextTooLong[] = "Expressions longer than 127 characters are not supported.";
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Eval request failed: %s", kTextTooLong);
+        return prv_refuse(ep, id, kTextTooLong);
+    }
+    if (read != kqx_ok) {
         cmd[0] = '\0';
     }
     int32_t status = 0;

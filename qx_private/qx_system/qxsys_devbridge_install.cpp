@@ -378,7 +378,7 @@ void Qx_DeveloperBridgeProtocol_RunInstallJob(void* user, void* user_again, uint
                 }
                 break;
             }
-            case 8:
+            case kqx_pkg_already_installed:
                 job->installed = 1;
                 break;
             case 6:

@@ -271,7 +271,7 @@ static void prv_startup_line(const char* format, const char* text, int32_t numbe
         snprintf(s_line, sizeof(s_line), format, number);
     }
     if (announce) {
-        printf("%s: executing %s\n", "Qx_Mftest_RunRxThread", s_line);
+        Qx_Print_Format("%s: executing %s\n", "Qx_Mftest_RunRxThread", s_line);
         fflush(stdout);
     }
     Qx_Mftest_Dispatch(Qx_Mftest_GetRootTable(), sizeof(s_line), s_line);
@@ -288,7 +288,7 @@ void Qx_Mftest_SetStartup(const tQxMftestStartup* startup) {
 void Qx_Mftest_RunStartupCommands(const tQxMftestStartup* startup) {
     if (startup->locale != nullptr) {
         snprintf(s_line, sizeof(s_line), "apps locale %s", startup->locale);
-        printf("%s: setting locale using \"%s\"\n", "Qx_Mftest_RunRxThread", s_line);
+        Qx_Print_Format("%s: setting locale using \"%s\"\n", "Qx_Mftest_RunRxThread", s_line);
         fflush(stdout);
         Qx_Mftest_Dispatch(Qx_Mftest_GetRootTable(), sizeof(s_line), s_line);
     }

@@ -26,10 +26,13 @@ static uint16_t s_browse = 0;
 static std::array<char*, QX_MFTEST_WORD_SLOTS> s_words = {};
 static uint8_t s_last_result = 0;
 static bool s_recording = true;
+static bool s_script_running = false;
 
 void Qx_Mftest_SetLastResult(uint8_t failed) { s_last_result = failed != 0 ? 1 : 0; }
 uint8_t Qx_Mftest_GetLastResult() { return s_last_result; }
 void Qx_Mftest_SetRecording(bool on) { s_recording = on; }
+void Qx_Mftest_SetScriptRunning(bool on) { s_script_running = on; }
+bool Qx_Mftest_IsScriptRunning() { return s_script_running; }
 
 void Qx_Mftest_ResetEditor() {
     s_escape = 0;
@@ -296,6 +299,15 @@ void Qx_Mftest_NotFound(const tQxMftestCmd* table, const char* word) {
 }
 
 eQxStatus Qx_Mftest_RunSubMenu(const tQxMftestCmd* table, int32_t count, char** words) {
+    if (count < 2 && s_script_running) {
+        // The menu's prompt would read the console's input, which a script's
+        // run does not give: the script would stop there, waiting for a person.
+        Qx_Print_Format("%s: a menu name alone opens its prompt, which a script cannot answer; line skipped "
+               "(write \"%s <command>\")\r\n",
+               words[0], words[0]);
+        fflush(stdout);
+        return kqx_ok;
+    }
     if (count < 2) {
         const char* word = words[0];
         size_t n = strlen(word);
@@ -353,7 +365,7 @@ void Qx_Mftest_PrintTable(const tQxMftestCmd* rows) {
         while (*help == ' ' || *help == '\t' || *help == '\r' || *help == '\n') {
             ++help;
         }
-        printf("%-*s\t%s\r\n", static_cast<int>(width), row->name, help);
+        Qx_Print_Format("%-*s\t%s\r\n", static_cast<int>(width), row->name, help);
     }
     fflush(stdout);
 }
@@ -388,7 +400,7 @@ eQxStatus Qx_MfgCmd_help(int32_t count, char** words) {
     (void)words;
     Qx_Print_String("\r\n");
     for (const tQxMftestCmd* row = Qx_Mftest_GetRootTable(); row->name != nullptr; ++row) {
-        printf("%s\t%s\r\n", row->name, row->help);
+        Qx_Print_Format("%s\t%s\r\n", row->name, row->help);
     }
     fflush(stdout);
     return kqx_ok;

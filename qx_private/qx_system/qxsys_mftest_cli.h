@@ -71,6 +71,10 @@ eQxStatus Qx_MfgCmd_help(int32_t count, char** words);
 void Qx_Mftest_SetLastResult(uint8_t failed);
 uint8_t Qx_Mftest_GetLastResult();
 void Qx_Mftest_SetRecording(bool on);
+// While a script runs, a menu word alone (which would wait for a person at the
+// menu's prompt) is refused with its reason instead.
+void Qx_Mftest_SetScriptRunning(bool on);
+bool Qx_Mftest_IsScriptRunning();
 
 // Forgets the history and the escape state (tests start from a fresh editor).
 void Qx_Mftest_ResetEditor();

@@ -574,6 +574,8 @@ eQxStatus Qxsys_Notif_Delete(uint32_t handle) {
 }
 
 void Qxsys_Notif_CheckTimeout() {
+    // The one try-lock of the store: the expiry is periodic, so a round that
+    // finds the store busy is skipped and the next one does its work.
     if (Qx_Vos_MutexLock(&s_lock, 0) != kqx_ok) {
         return;
     }

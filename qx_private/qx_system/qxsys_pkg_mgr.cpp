@@ -269,7 +269,7 @@ eQxStatus Qxsys_PkgMgr_RunInstallSteps(tQxAppBundle* bundle, const tQxBundleInst
         Qxsys_PkgMgr_RecordEvent(kqx_pkg_event_version, payload, sizeof(payload));
     }
     if (installed && s_reinstall_allowed == 0) {
-        return kqx_msg_handled;
+        return kqx_pkg_already_installed;
     }
     if (steps->install_or_removal_pending != nullptr) {
         bool pending = false;

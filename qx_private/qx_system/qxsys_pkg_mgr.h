@@ -104,6 +104,10 @@ eQxStatus Qxsys_PkgMgr_Init();
 void Qxsys_PkgMgr_Lock();
 void Qxsys_PkgMgr_Unlock();
 
+// The install found the same build installed already and did nothing (the
+// system's status 8, which callers report as it stands).
+constexpr eQxStatus kqx_pkg_already_installed = kqx_msg_handled;
+
 // Validation at level 2, then the install steps; the first nonzero status.
 eQxStatus Qxsys_PkgMgr_InstallBundle(tQxAppBundle* bundle, const tQxBundleInstallSteps* steps, uint8_t client);
 eQxStatus Qxsys_PkgMgr_ValidateBundle(tQxAppBundle* bundle, const tQxBundleInstallSteps* steps, uint8_t client,

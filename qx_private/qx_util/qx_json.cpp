@@ -18,29 +18,21 @@ constexpr uint32_t kQxJsonPrintMaxIndent = 32;
 // ---------------------------------------------------------------------------
 // Scanning helpers. Every one stops at the terminator.
 
-static bool prv_is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+static bool prv_is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-static const char* prv_skip_space(const char* p)
-{
+static const char* prv_skip_space(const char* p) {
     while (prv_is_space(*p)) {
         ++p;
     }
     return p;
 }
 
-static bool prv_is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+static bool prv_is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // p at an opening quote: the position after the closing quote, or null when the
 // text ends first. A backslash escapes the next character, so an escaped
 // backslash does not escape the quote after it.
-static const char* prv_skip_string(const char* p)
-{
+static const char* prv_skip_string(const char* p) {
     ++p;
     for (;;) {
         const char c = *p;
@@ -63,8 +55,7 @@ static const char* prv_skip_string(const char* p)
 
 // p at "[" or "{": the position after its matching bracket of the same kind,
 // or null when the text ends first. Brackets inside strings do not count.
-static const char* prv_skip_container(const char* p)
-{
+static const char* prv_skip_container(const char* p) {
     const char open = *p;
     const char close = open == '[' ? ']' : '}';
     uint32_t depth = 0;
@@ -94,8 +85,7 @@ static const char* prv_skip_container(const char* p)
 // ---------------------------------------------------------------------------
 // Reader
 
-eQxStatus Qx_Json_FindKey(const char* text, const char* key, int32_t index, const char** value_start)
-{
+eQxStatus Qx_Json_FindKey(const char* text, const char* key, int32_t index, const char** value_start) {
     if (value_start == nullptr) {
         return kqx_json_no_room;
     }
@@ -184,8 +174,7 @@ eQxStatus Qx_Json_FindKey(const char* text, const char* key, int32_t index, cons
     }
 }
 
-eQxStatus Qx_Json_UnescapeUnicode(const char* hex, uint32_t* value)
-{
+eQxStatus Qx_Json_UnescapeUnicode(const char* hex, uint32_t* value) {
     if (hex == nullptr || value == nullptr) {
         return kqx_json_malformed;
     }
@@ -209,8 +198,7 @@ eQxStatus Qx_Json_UnescapeUnicode(const char* hex, uint32_t* value)
     return kqx_ok;
 }
 
-int32_t Qx_Json_Unescape(const char* text, bool escaped, uint32_t* code_point)
-{
+int32_t Qx_Json_Unescape(const char* text, bool escaped, uint32_t* code_point) {
     if (text == nullptr || code_point == nullptr || *text == '\0') {
         return kqx_json_malformed;
     }
@@ -220,21 +208,11 @@ int32_t Qx_Json_Unescape(const char* text, bool escaped, uint32_t* code_point)
         return 1;
     }
     switch (c) {
-        case 'b':
-            *code_point = 8;
-            return 1;
-        case 'f':
-            *code_point = 12;
-            return 1;
-        case 'n':
-            *code_point = 10;
-            return 1;
-        case 'r':
-            *code_point = 13;
-            return 1;
-        case 't':
-            *code_point = 9;
-            return 1;
+        case 'b': *code_point = 8; return 1;
+        case 'f': *code_point = 12; return 1;
+        case 'n': *code_point = 10; return 1;
+        case 'r': *code_point = 13; return 1;
+        case 't': *code_point = 9; return 1;
         case 'u': {
             uint32_t high = 0;
             if (Qx_Json_UnescapeUnicode(text + 1, &high) != kqx_ok) {
@@ -261,16 +239,14 @@ int32_t Qx_Json_Unescape(const char* text, bool escaped, uint32_t* code_point)
     }
 }
 
-static void prv_terminate(char* dst, int32_t dst_size, int32_t at)
-{
+static void prv_terminate(char* dst, int32_t dst_size, int32_t at) {
     if (dst != nullptr && dst_size > 0) {
         dst[at < dst_size ? at : dst_size - 1] = '\0';
     }
 }
 
 static eQxStatus prv_extract_string(const char* p, int32_t* text_length, char* dst, int32_t dst_size,
-                                    int32_t* written)
-{
+                                    int32_t* written) {
     const char* q = p + 1;
     int32_t out = 0;
     for (;;) {
@@ -327,8 +303,7 @@ static eQxStatus prv_extract_string(const char* p, int32_t* text_length, char* d
 }
 
 static eQxStatus prv_copy_span(const char* p, int32_t length, int32_t* text_length, char* dst, int32_t dst_size,
-                               int32_t* written)
-{
+                               int32_t* written) {
     if (dst != nullptr) {
         if (length >= dst_size) {
             prv_terminate(dst, dst_size, 0);
@@ -347,8 +322,7 @@ static eQxStatus prv_copy_span(const char* p, int32_t length, int32_t* text_leng
 }
 
 eQxStatus Qx_Json_ExtractValue(const char* value_start, int32_t* text_length, char* dst, int32_t dst_size,
-                               int32_t* written)
-{
+                               int32_t* written) {
     if (written != nullptr) {
         *written = 0;
     }
@@ -400,8 +374,7 @@ eQxStatus Qx_Json_ExtractValue(const char* value_start, int32_t* text_length, ch
 }
 
 eQxStatus Qx_Json_GetValueSpan(const char* text, const char* key, int32_t index, const char** value_start,
-                               int32_t* text_length)
-{
+                               int32_t* text_length) {
     const char* start = nullptr;
     const eQxStatus status = Qx_Json_FindKey(text, key, index, &start);
     if (status != kqx_ok) {
@@ -413,8 +386,7 @@ eQxStatus Qx_Json_GetValueSpan(const char* text, const char* key, int32_t index,
     return Qx_Json_ExtractValue(start, text_length, nullptr, 0, nullptr);
 }
 
-eQxStatus Qx_Json_GetValue(const char* text, const char* key, int32_t index, char* dst, int32_t size)
-{
+eQxStatus Qx_Json_GetValue(const char* text, const char* key, int32_t index, char* dst, int32_t size) {
     const char* start = nullptr;
     const eQxStatus status = Qx_Json_FindKey(text, key, index, &start);
     if (status != kqx_ok) {
@@ -426,8 +398,7 @@ eQxStatus Qx_Json_GetValue(const char* text, const char* key, int32_t index, cha
     return Qx_Json_ExtractValue(start, nullptr, dst, size, nullptr);
 }
 
-eQxStatus Qx_Json_GetKeyAt(const char* text, int32_t n, char* dst, int32_t dst_size)
-{
+eQxStatus Qx_Json_GetKeyAt(const char* text, int32_t n, char* dst, int32_t dst_size) {
     if (text == nullptr) {
         return kqx_json_malformed;
     }
@@ -488,9 +459,9 @@ eQxStatus Qx_Json_GetKeyAt(const char* text, int32_t n, char* dst, int32_t dst_s
 
 eQxStatus Qx_Json_ForEachElement(char* buf, int32_t size, int32_t filled, char* element, int32_t element_size,
                                  int32_t start, tQxJsonReadFn read, void* user, tQxJsonElementFn on_element,
-                                 void* ctx)
-{
-    if (buf == nullptr || size < 2 || filled < 0 || filled > size || start < 0 || element == nullptr || element_size <= 0 || on_element == nullptr) {
+                                 void* ctx) {
+    if (buf == nullptr || size < 2 || filled < 0 || filled > size || start < 0 || element == nullptr ||
+        element_size <= 0 || on_element == nullptr) {
         return kqx_json_no_room;
     }
     const int32_t window = size & ~1;
@@ -521,8 +492,8 @@ eQxStatus Qx_Json_ForEachElement(char* buf, int32_t size, int32_t filled, char* 
             const char first = buf[pos];
             // A literal that runs to the end of the window may continue in the
             // data not read yet, so it is not taken until its end is seen.
-            const bool open_ended = status == kqx_ok && pos + length >= filled && first != '"' && first != '[' &&
-                                    first != '{';
+            const bool open_ended =
+                status == kqx_ok && pos + length >= filled && first != '"' && first != '[' && first != '{';
             if (status == kqx_ok && !open_ended) {
                 if (written > 0 && !on_element(element, ctx)) {
                     return kqx_ok;
@@ -550,8 +521,7 @@ eQxStatus Qx_Json_ForEachElement(char* buf, int32_t size, int32_t filled, char* 
     }
 }
 
-void Qx_Json_PrintLong(const char* text)
-{
+void Qx_Json_PrintLong(const char* text) {
     if (text == nullptr) {
         return;
     }
@@ -608,8 +578,7 @@ struct tQxJsonOut {
 };
 }  // namespace
 
-static tQxJsonOut prv_out_begin(char* buf, uint32_t size)
-{
+static tQxJsonOut prv_out_begin(char* buf, uint32_t size) {
     tQxJsonOut out{};
     out.buf = buf;
     out.size = size;
@@ -628,8 +597,7 @@ static tQxJsonOut prv_out_begin(char* buf, uint32_t size)
     return out;
 }
 
-static void prv_put(tQxJsonOut* out, const char* text, uint32_t length)
-{
+static void prv_put(tQxJsonOut* out, const char* text, uint32_t length) {
     if (out->measuring) {
         out->pos += length;
         return;
@@ -645,38 +613,21 @@ static void prv_put(tQxJsonOut* out, const char* text, uint32_t length)
     out->pos += length;
 }
 
-static void prv_put_text(tQxJsonOut* out, const char* text)
-{
+static void prv_put_text(tQxJsonOut* out, const char* text) {
     prv_put(out, text, static_cast<uint32_t>(std::strlen(text)));
 }
 
 // The escaped form of one byte: 1, 2 or 6 characters.
-static uint32_t prv_escape_byte(uint8_t c, char piece[8])
-{
+static uint32_t prv_escape_byte(uint8_t c, char piece[8]) {
     switch (c) {
-        case 8:
-            std::memcpy(piece, "\\b", 2);
-            return 2;
-        case 9:
-            std::memcpy(piece, "\\t", 2);
-            return 2;
-        case 10:
-            std::memcpy(piece, "\\n", 2);
-            return 2;
-        case 12:
-            std::memcpy(piece, "\\f", 2);
-            return 2;
-        case 13:
-            std::memcpy(piece, "\\r", 2);
-            return 2;
-        case '"':
-            std::memcpy(piece, "\\\"", 2);
-            return 2;
-        case '\\':
-            std::memcpy(piece, "\\\\", 2);
-            return 2;
-        default:
-            break;
+        case 8: std::memcpy(piece, "\\b", 2); return 2;
+        case 9: std::memcpy(piece, "\\t", 2); return 2;
+        case 10: std::memcpy(piece, "\\n", 2); return 2;
+        case 12: std::memcpy(piece, "\\f", 2); return 2;
+        case 13: std::memcpy(piece, "\\r", 2); return 2;
+        case '"': std::memcpy(piece, "\\\"", 2); return 2;
+        case '\\': std::memcpy(piece, "\\\\", 2); return 2;
+        default: break;
     }
     if (c < 32) {
         std::snprintf(piece, 8, "\\u%04x", c);
@@ -686,8 +637,7 @@ static uint32_t prv_escape_byte(uint8_t c, char piece[8])
     return 1;
 }
 
-static void prv_put_escaped(tQxJsonOut* out, const char* text)
-{
+static void prv_put_escaped(tQxJsonOut* out, const char* text) {
     if (text == nullptr) {
         return;
     }
@@ -697,8 +647,7 @@ static void prv_put_escaped(tQxJsonOut* out, const char* text)
     }
 }
 
-static void prv_put_key(tQxJsonOut* out, const char* key, bool comma)
-{
+static void prv_put_key(tQxJsonOut* out, const char* key, bool comma) {
     if (comma) {
         prv_put(out, ",", 1);
     }
@@ -707,8 +656,7 @@ static void prv_put_key(tQxJsonOut* out, const char* key, bool comma)
     prv_put(out, "\":", 2);
 }
 
-static uint32_t prv_out_end(tQxJsonOut* out)
-{
+static uint32_t prv_out_end(tQxJsonOut* out) {
     if (out->measuring) {
         return out->pos;
     }
@@ -722,30 +670,26 @@ static uint32_t prv_out_end(tQxJsonOut* out)
     return out->pos - out->start;
 }
 
-uint32_t Qx_Json_WriteRaw(char* buf, uint32_t size, const char* key, const char* text, bool comma)
-{
+uint32_t Qx_Json_WriteRaw(char* buf, uint32_t size, const char* key, const char* text, bool comma) {
     tQxJsonOut out = prv_out_begin(buf, size);
     prv_put_key(&out, key, comma);
     prv_put_text(&out, text != nullptr ? text : "null");
     return prv_out_end(&out);
 }
 
-uint32_t Qx_Json_WriteInt(char* buf, uint32_t size, const char* key, int32_t value, bool comma)
-{
+uint32_t Qx_Json_WriteInt(char* buf, uint32_t size, const char* key, int32_t value, bool comma) {
     char number[16];
     std::snprintf(number, sizeof(number), "%d", value);
     return Qx_Json_WriteRaw(buf, size, key, number, comma);
 }
 
-uint32_t Qx_Json_WriteUint(char* buf, uint32_t size, const char* key, uint32_t value, bool comma)
-{
+uint32_t Qx_Json_WriteUint(char* buf, uint32_t size, const char* key, uint32_t value, bool comma) {
     char number[16];
     std::snprintf(number, sizeof(number), "%u", value);
     return Qx_Json_WriteRaw(buf, size, key, number, comma);
 }
 
-uint32_t Qx_Json_WriteDouble(char* buf, uint32_t size, const char* key, bool comma, double value)
-{
+uint32_t Qx_Json_WriteDouble(char* buf, uint32_t size, const char* key, bool comma, double value) {
     // "nan" or "inf" would make the whole message unreadable to a JSON peer.
     if (!std::isfinite(value)) {
         return Qx_Json_WriteRaw(buf, size, key, "null", comma);
@@ -755,13 +699,11 @@ uint32_t Qx_Json_WriteDouble(char* buf, uint32_t size, const char* key, bool com
     return Qx_Json_WriteRaw(buf, size, key, number, comma);
 }
 
-uint32_t Qx_Json_WriteBool(char* buf, uint32_t size, const char* key, bool value, bool comma)
-{
+uint32_t Qx_Json_WriteBool(char* buf, uint32_t size, const char* key, bool value, bool comma) {
     return Qx_Json_WriteRaw(buf, size, key, value ? "true" : "false", comma);
 }
 
-uint32_t Qx_Json_WriteString(char* buf, uint32_t size, const char* key, const char* text, bool comma)
-{
+uint32_t Qx_Json_WriteString(char* buf, uint32_t size, const char* key, const char* text, bool comma) {
     tQxJsonOut out = prv_out_begin(buf, size);
     prv_put_key(&out, key, comma);
     prv_put(&out, "\"", 1);
@@ -770,8 +712,7 @@ uint32_t Qx_Json_WriteString(char* buf, uint32_t size, const char* key, const ch
     return prv_out_end(&out);
 }
 
-uint32_t Qx_Json_WriteArrayString(char* buf, uint32_t size, const char* text, bool comma)
-{
+uint32_t Qx_Json_WriteArrayString(char* buf, uint32_t size, const char* text, bool comma) {
     tQxJsonOut out = prv_out_begin(buf, size);
     if (comma) {
         prv_put(&out, ",", 1);
@@ -783,8 +724,7 @@ uint32_t Qx_Json_WriteArrayString(char* buf, uint32_t size, const char* text, bo
 }
 
 // Bytes of the UTF-8 sequence starting at p when it is whole, else 1.
-static uint32_t prv_utf8_unit(const char* p)
-{
+static uint32_t prv_utf8_unit(const char* p) {
     const uint8_t lead = static_cast<uint8_t>(*p);
     uint32_t length = 1;
     if (lead >= 0xC0 && lead <= 0xDF) {
@@ -802,8 +742,7 @@ static uint32_t prv_utf8_unit(const char* p)
     return length;
 }
 
-uint32_t Qx_Json_WriteArrayStringCut(char* buf, uint32_t size, const char* text, bool comma)
-{
+uint32_t Qx_Json_WriteArrayStringCut(char* buf, uint32_t size, const char* text, bool comma) {
     const uint32_t whole = Qx_Json_WriteArrayString(buf, size, text, comma);
     if (whole > 0 || buf == nullptr) {
         return whole;
@@ -848,15 +787,13 @@ uint32_t Qx_Json_WriteArrayStringCut(char* buf, uint32_t size, const char* text,
     return pos;
 }
 
-uint32_t Qx_Json_WriteEscaped(char* buf, uint32_t size, const char* text)
-{
+uint32_t Qx_Json_WriteEscaped(char* buf, uint32_t size, const char* text) {
     tQxJsonOut out = prv_out_begin(buf, size);
     prv_put_escaped(&out, text);
     return prv_out_end(&out);
 }
 
-static uint32_t prv_open(char* buf, uint32_t size, const char* key, bool comma, const char* bracket)
-{
+static uint32_t prv_open(char* buf, uint32_t size, const char* key, bool comma, const char* bracket) {
     tQxJsonOut out = prv_out_begin(buf, size);
     if (key != nullptr) {
         prv_put_key(&out, key, comma);
@@ -867,32 +804,27 @@ static uint32_t prv_open(char* buf, uint32_t size, const char* key, bool comma, 
     return prv_out_end(&out);
 }
 
-uint32_t Qx_Json_OpenObject(char* buf, uint32_t size, const char* key, bool comma)
-{
+uint32_t Qx_Json_OpenObject(char* buf, uint32_t size, const char* key, bool comma) {
     return prv_open(buf, size, key, comma, "{");
 }
 
-uint32_t Qx_Json_CloseObject(char* buf, uint32_t size)
-{
+uint32_t Qx_Json_CloseObject(char* buf, uint32_t size) {
     tQxJsonOut out = prv_out_begin(buf, size);
     prv_put(&out, "}", 1);
     return prv_out_end(&out);
 }
 
-uint32_t Qx_Json_OpenArray(char* buf, uint32_t size, const char* key, bool comma)
-{
+uint32_t Qx_Json_OpenArray(char* buf, uint32_t size, const char* key, bool comma) {
     return prv_open(buf, size, key, comma, "[");
 }
 
-uint32_t Qx_Json_CloseArray(char* buf, uint32_t size)
-{
+uint32_t Qx_Json_CloseArray(char* buf, uint32_t size) {
     tQxJsonOut out = prv_out_begin(buf, size);
     prv_put(&out, "]", 1);
     return prv_out_end(&out);
 }
 
-uint32_t Qxutil_Json_WriteTimestamp(char* buf, uint32_t size, const char* key, uint64_t ms, bool utc, bool comma)
-{
+uint32_t Qxutil_Json_WriteTimestamp(char* buf, uint32_t size, const char* key, uint64_t ms, bool utc, bool comma) {
     char time[48];
     const int32_t length = Qxutil_FormatIso8601(time, sizeof(time), ms, utc);
     if (length < 0) {
@@ -908,8 +840,7 @@ uint32_t Qxutil_Json_WriteTimestamp(char* buf, uint32_t size, const char* key, u
     return prv_out_end(&out);
 }
 
-uint32_t Qx_Json_EscapeString(char* out, uint32_t size, const char* text, bool quoted)
-{
+uint32_t Qx_Json_EscapeString(char* out, uint32_t size, const char* text, bool quoted) {
     const char* p = text != nullptr ? text : "";
     char piece[8];
     if (out == nullptr) {

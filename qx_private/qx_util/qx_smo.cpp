@@ -31,16 +31,14 @@ constexpr uint8_t kQxCborMajorSimple = 7;
 // ---------------------------------------------------------------------------
 // Allocation
 
-static void* prv_alloc(tQxSmoAllocator* allocator, size_t size)
-{
+static void* prv_alloc(tQxSmoAllocator* allocator, size_t size) {
     if (allocator != nullptr && allocator->alloc != nullptr) {
         return allocator->alloc(allocator, size);
     }
     return std::malloc(size);
 }
 
-static void prv_free(tQxSmoAllocator* allocator, void* pointer)
-{
+static void prv_free(tQxSmoAllocator* allocator, void* pointer) {
     if (pointer == nullptr) {
         return;
     }
@@ -53,8 +51,7 @@ static void prv_free(tQxSmoAllocator* allocator, void* pointer)
 
 // Lays out a node of kind in block, with room for capacity value bytes behind
 // it (plus a terminator for text).
-static tQxSmo* prv_node_init(void* block, tQxSmoAllocator* allocator, uint32_t kind, uint32_t capacity)
-{
+static tQxSmo* prv_node_init(void* block, tQxSmoAllocator* allocator, uint32_t kind, uint32_t capacity) {
     tQxSmo* node = static_cast<tQxSmo*>(block);
     std::memset(node, 0, sizeof(*node));
     node->kind = kind;
@@ -73,8 +70,7 @@ static tQxSmo* prv_node_init(void* block, tQxSmoAllocator* allocator, uint32_t k
 // for text).
 // name_room reserves bytes for a member name behind the value, so a decoded
 // member costs one allocation instead of two (prv_inline_name).
-static tQxSmo* prv_node_alloc(tQxSmoAllocator* allocator, uint32_t kind, uint32_t capacity, size_t name_room = 0)
-{
+static tQxSmo* prv_node_alloc(tQxSmoAllocator* allocator, uint32_t kind, uint32_t capacity, size_t name_room = 0) {
     size_t extra = 0;
     if (kind == QX_SMO_TYPE_STRING) {
         extra = static_cast<size_t>(capacity) + 1u;
@@ -115,8 +111,7 @@ struct tQxSmoSlab {
 };
 }  // namespace
 
-static bool prv_in_slab(const tQxSmoSlab* slab, const void* pointer)
-{
+static bool prv_in_slab(const tQxSmoSlab* slab, const void* pointer) {
     const unsigned char* p = static_cast<const unsigned char*>(pointer);
     return p >= slab->bytes && p < slab->bytes + kQxSmoSlabBytes;
 }
@@ -124,8 +119,7 @@ static bool prv_in_slab(const tQxSmoSlab* slab, const void* pointer)
 // The next block of size bytes of a slab still being filled, or null when it
 // has no room left. Only the decoding thread carves, so the count waits for
 // the seal.
-static inline void* prv_slab_carve(tQxSmoSlab* slab, size_t size)
-{
+static inline void* prv_slab_carve(tQxSmoSlab* slab, size_t size) {
     const size_t rounded = (size + kQxSmoSlabAlign - 1) & ~(kQxSmoSlabAlign - 1);
     if (rounded > kQxSmoSlabBytes - slab->used) {
         return nullptr;
@@ -136,8 +130,7 @@ static inline void* prv_slab_carve(tQxSmoSlab* slab, size_t size)
     return block;
 }
 
-static void* prv_slab_alloc(tQxSmoAllocator* allocator, size_t size)
-{
+static void* prv_slab_alloc(tQxSmoAllocator* allocator, size_t size) {
     tQxSmoSlab* slab = reinterpret_cast<tQxSmoSlab*>(allocator);
     if (!slab->sealed) {
         void* block = prv_slab_carve(slab, size);
@@ -153,16 +146,14 @@ static void* prv_slab_alloc(tQxSmoAllocator* allocator, size_t size)
 }
 
 // Takes count blocks off a slab's count; a sealed slab left with none goes.
-static void prv_slab_release(tQxSmoSlab* slab, uint32_t count = 1)
-{
+static void prv_slab_release(tQxSmoSlab* slab, uint32_t count = 1) {
     if (slab->blocks.fetch_sub(count, std::memory_order_acq_rel) == count && slab->sealed) {
         slab->~tQxSmoSlab();
         std::free(slab);
     }
 }
 
-static void prv_slab_free(tQxSmoAllocator* allocator, void* pointer)
-{
+static void prv_slab_free(tQxSmoAllocator* allocator, void* pointer) {
     tQxSmoSlab* slab = reinterpret_cast<tQxSmoSlab*>(allocator);
     if (!prv_in_slab(slab, pointer)) {
         std::free(pointer);
@@ -170,8 +161,7 @@ static void prv_slab_free(tQxSmoAllocator* allocator, void* pointer)
     prv_slab_release(slab);
 }
 
-static tQxSmoSlab* prv_slab_new()
-{
+static tQxSmoSlab* prv_slab_new() {
     void* memory = std::malloc(sizeof(tQxSmoSlab));
     if (memory == nullptr) {
         return nullptr;
@@ -187,8 +177,7 @@ static tQxSmoSlab* prv_slab_new()
 }
 
 // Seals a slab: one holding no block any more (or none at all) goes at once.
-static void prv_slab_seal(tQxSmoSlab* slab)
-{
+static void prv_slab_seal(tQxSmoSlab* slab) {
     if (slab == nullptr) {
         return;
     }
@@ -202,8 +191,7 @@ static void prv_slab_seal(tQxSmoSlab* slab)
 }
 
 // Where a name reserved with the node sits: right behind the value bytes.
-static char* prv_name_slot(tQxSmo* node)
-{
+static char* prv_name_slot(tQxSmo* node) {
     size_t extra = 0;
     if (node->kind == QX_SMO_TYPE_STRING) {
         extra = static_cast<size_t>(node->capacity) + 1u;
@@ -215,19 +203,14 @@ static char* prv_name_slot(tQxSmo* node)
 
 // A name inside the node's own block (a separate allocation never is). The
 // value area ends at most capacity + 1 bytes in, whatever the kind became.
-static bool prv_inline_name(const tQxSmo* node)
-{
+static bool prv_inline_name(const tQxSmo* node) {
     const char* base = reinterpret_cast<const char*>(node) + kQxSmoNodeSize;
     return node->name != nullptr && node->name >= base && node->name <= base + node->capacity + 1u;
 }
 
-static size_t prv_name_room(const tQxSmo* node)
-{
-    return prv_inline_name(node) ? std::strlen(node->name) + 1u : 0u;
-}
+static size_t prv_name_room(const tQxSmo* node) { return prv_inline_name(node) ? std::strlen(node->name) + 1u : 0u; }
 
-static void prv_node_free(tQxSmo* node)
-{
+static void prv_node_free(tQxSmo* node) {
     tQxSmoAllocator* allocator = node->allocator;
     if (!prv_inline_name(node)) {
         prv_free(allocator, node->name);
@@ -235,9 +218,7 @@ static void prv_node_free(tQxSmo* node)
     prv_free(allocator, node);
 }
 
-static tQxSmo* prv_create_string(tQxSmoAllocator* allocator, const char* text, uint32_t length,
-                                 size_t name_room = 0)
-{
+static tQxSmo* prv_create_string(tQxSmoAllocator* allocator, const char* text, uint32_t length, size_t name_room = 0) {
     tQxSmo* node = prv_node_alloc(allocator, QX_SMO_TYPE_STRING, length, name_room);
     if (node == nullptr) {
         return nullptr;
@@ -250,8 +231,7 @@ static tQxSmo* prv_create_string(tQxSmoAllocator* allocator, const char* text, u
     return node;
 }
 
-static uint32_t prv_text_length(const char* text, uint32_t length)
-{
+static uint32_t prv_text_length(const char* text, uint32_t length) {
     if (text == nullptr) {
         return 0;
     }
@@ -261,23 +241,15 @@ static uint32_t prv_text_length(const char* text, uint32_t length)
 // ---------------------------------------------------------------------------
 // Nodes
 
-tQxSmo* Qx_Smo_CreateObject(tQxSmoAllocator* allocator)
-{
-    return prv_node_alloc(allocator, QX_SMO_TYPE_OBJECT, 0);
-}
+tQxSmo* Qx_Smo_CreateObject(tQxSmoAllocator* allocator) { return prv_node_alloc(allocator, QX_SMO_TYPE_OBJECT, 0); }
 
-tQxSmo* Qx_Smo_CreateArray(tQxSmoAllocator* allocator)
-{
-    return prv_node_alloc(allocator, QX_SMO_TYPE_ARRAY, 0);
-}
+tQxSmo* Qx_Smo_CreateArray(tQxSmoAllocator* allocator) { return prv_node_alloc(allocator, QX_SMO_TYPE_ARRAY, 0); }
 
-tQxSmo* Qx_Smo_CreateString(tQxSmoAllocator* allocator, const char* text, uint32_t length)
-{
+tQxSmo* Qx_Smo_CreateString(tQxSmoAllocator* allocator, const char* text, uint32_t length) {
     return prv_create_string(allocator, text, prv_text_length(text, length));
 }
 
-static tQxSmo* prv_create_bytes(tQxSmoAllocator* allocator, const void* data, uint32_t length, size_t name_room)
-{
+static tQxSmo* prv_create_bytes(tQxSmoAllocator* allocator, const void* data, uint32_t length, size_t name_room) {
     if (data == nullptr) {
         length = 0;
     }
@@ -292,13 +264,11 @@ static tQxSmo* prv_create_bytes(tQxSmoAllocator* allocator, const void* data, ui
     return node;
 }
 
-tQxSmo* Qx_Smo_CreateBytes(tQxSmoAllocator* allocator, const void* data, uint32_t length)
-{
+tQxSmo* Qx_Smo_CreateBytes(tQxSmoAllocator* allocator, const void* data, uint32_t length) {
     return prv_create_bytes(allocator, data, length, 0);
 }
 
-tQxSmo* Qx_Smo_CreateInteger(tQxSmoAllocator* allocator, int64_t value)
-{
+tQxSmo* Qx_Smo_CreateInteger(tQxSmoAllocator* allocator, int64_t value) {
     tQxSmo* node = prv_node_alloc(allocator, QX_SMO_TYPE_INTEGER, 0);
     if (node != nullptr) {
         node->value.integer = value;
@@ -306,8 +276,7 @@ tQxSmo* Qx_Smo_CreateInteger(tQxSmoAllocator* allocator, int64_t value)
     return node;
 }
 
-tQxSmo* Qx_Smo_CreateDouble(tQxSmoAllocator* allocator, double value)
-{
+tQxSmo* Qx_Smo_CreateDouble(tQxSmoAllocator* allocator, double value) {
     tQxSmo* node = prv_node_alloc(allocator, QX_SMO_TYPE_DOUBLE, 0);
     if (node != nullptr) {
         node->value.number = value;
@@ -315,8 +284,7 @@ tQxSmo* Qx_Smo_CreateDouble(tQxSmoAllocator* allocator, double value)
     return node;
 }
 
-tQxSmo* Qx_Smo_CreateSymbol(tQxSmoAllocator* allocator, uint32_t symbol)
-{
+tQxSmo* Qx_Smo_CreateSymbol(tQxSmoAllocator* allocator, uint32_t symbol) {
     tQxSmo* node = prv_node_alloc(allocator, QX_SMO_TYPE_SYMBOL, 0);
     if (node != nullptr) {
         node->value.symbol = symbol;
@@ -325,8 +293,7 @@ tQxSmo* Qx_Smo_CreateSymbol(tQxSmoAllocator* allocator, uint32_t symbol)
 }
 
 // Hangs child last below container.
-static inline void prv_link_last(tQxSmo* container, tQxSmo* child)
-{
+static inline void prv_link_last(tQxSmo* container, tQxSmo* child) {
     child->parent = container;
     child->prev = container->last_child;
     child->next = nullptr;
@@ -342,9 +309,8 @@ static inline void prv_link_last(tQxSmo* container, tQxSmo* child)
 // names point into the message and are not terminated. A node just made cannot
 // hold the container, so the decoder and the builder skip the cycle check, which
 // walks up the whole depth.
-static eQxStatus prv_add_child(tQxSmo* container, const char* name, uint32_t name_length, bool has_name,
-                               tQxSmo* child, bool check_cycle = false)
-{
+static eQxStatus prv_add_child(tQxSmo* container, const char* name, uint32_t name_length, bool has_name, tQxSmo* child,
+                               bool check_cycle = false) {
     if (container == nullptr || child == nullptr || child->parent != nullptr || child->name != nullptr) {
         return QX_SMO_NOT_ALLOWED;
     }
@@ -377,14 +343,12 @@ static eQxStatus prv_add_child(tQxSmo* container, const char* name, uint32_t nam
     return QX_SMO_SUCCESS;
 }
 
-eQxStatus Qx_Smo_AddChild(tQxSmo* container, const char* name, uint32_t name_length, tQxSmo* child)
-{
+eQxStatus Qx_Smo_AddChild(tQxSmo* container, const char* name, uint32_t name_length, tQxSmo* child) {
     const bool has_name = name != nullptr;
     return prv_add_child(container, name, prv_text_length(name, name_length), has_name, child, true);
 }
 
-static void prv_unlink(tQxSmo* node)
-{
+static void prv_unlink(tQxSmo* node) {
     tQxSmo* parent = node->parent;
     if (parent == nullptr) {
         return;
@@ -412,8 +376,7 @@ struct tQxSmoSlabReturns {
 };
 }  // namespace
 
-static void prv_slab_return(tQxSmoSlabReturns* returns)
-{
+static void prv_slab_return(tQxSmoSlabReturns* returns) {
     if (returns->slab != nullptr && returns->blocks > 0) {
         prv_slab_release(returns->slab, returns->blocks);
     }
@@ -425,8 +388,7 @@ static void prv_slab_return(tQxSmoSlabReturns* returns)
 // its blocks are counted off the slab's count in one step per run of them rather
 // than one atomic step each; the count can only be higher than it should be while
 // the run lasts, so no slab goes while a node in it is still to be freed.
-static inline __attribute__((always_inline)) void prv_node_drop(tQxSmo* node, tQxSmoSlabReturns* returns)
-{
+static inline __attribute__((always_inline)) void prv_node_drop(tQxSmo* node, tQxSmoSlabReturns* returns) {
     tQxSmoAllocator* allocator = node->allocator;
     if (allocator == nullptr || allocator->free != prv_slab_free) {
         prv_node_free(node);
@@ -449,8 +411,7 @@ static inline __attribute__((always_inline)) void prv_node_drop(tQxSmo* node, tQ
     ++returns->blocks;
 }
 
-eQxStatus Qx_Smo_Delete(tQxSmo* node)
-{
+eQxStatus Qx_Smo_Delete(tQxSmo* node) {
     if (node == nullptr) {
         return QX_SMO_SUCCESS;
     }
@@ -483,8 +444,7 @@ eQxStatus Qx_Smo_Delete(tQxSmo* node)
     }
 }
 
-uint32_t Qx_Smo_GetChildCount(const tQxSmo* node)
-{
+uint32_t Qx_Smo_GetChildCount(const tQxSmo* node) {
     uint32_t count = 0;
     for (const tQxSmo* c = node != nullptr ? node->first_child : nullptr; c != nullptr; c = c->next) {
         ++count;
@@ -492,33 +452,17 @@ uint32_t Qx_Smo_GetChildCount(const tQxSmo* node)
     return count;
 }
 
-tQxSmo* Qx_Smo_GetFirstChild(const tQxSmo* node)
-{
-    return node != nullptr ? node->first_child : nullptr;
-}
+tQxSmo* Qx_Smo_GetFirstChild(const tQxSmo* node) { return node != nullptr ? node->first_child : nullptr; }
 
-tQxSmo* Qx_Smo_GetNext(const tQxSmo* node)
-{
-    return node != nullptr ? node->next : nullptr;
-}
+tQxSmo* Qx_Smo_GetNext(const tQxSmo* node) { return node != nullptr ? node->next : nullptr; }
 
-tQxSmo* Qx_Smo_GetParent(const tQxSmo* node)
-{
-    return node != nullptr ? node->parent : nullptr;
-}
+tQxSmo* Qx_Smo_GetParent(const tQxSmo* node) { return node != nullptr ? node->parent : nullptr; }
 
-uint32_t Qx_Smo_GetType(const tQxSmo* node)
-{
-    return node != nullptr ? node->kind : UINT32_MAX;
-}
+uint32_t Qx_Smo_GetType(const tQxSmo* node) { return node != nullptr ? node->kind : UINT32_MAX; }
 
-const char* Qx_Smo_GetName(const tQxSmo* node)
-{
-    return node != nullptr ? node->name : nullptr;
-}
+const char* Qx_Smo_GetName(const tQxSmo* node) { return node != nullptr ? node->name : nullptr; }
 
-static tQxSmo* prv_child_by_name(const tQxSmo* object, const char* name, size_t length)
-{
+static tQxSmo* prv_child_by_name(const tQxSmo* object, const char* name, size_t length) {
     if (object == nullptr || name == nullptr) {
         return nullptr;
     }
@@ -530,19 +474,16 @@ static tQxSmo* prv_child_by_name(const tQxSmo* object, const char* name, size_t 
     return nullptr;
 }
 
-tQxSmo* Qx_Smo_GetChildByName(const tQxSmo* object, const char* name)
-{
+tQxSmo* Qx_Smo_GetChildByName(const tQxSmo* object, const char* name) {
     return name != nullptr ? prv_child_by_name(object, name, std::strlen(name)) : nullptr;
 }
 
-tQxSmo* Qx_Smo_FindChild(const tQxSmo* object, const char* name)
-{
+tQxSmo* Qx_Smo_FindChild(const tQxSmo* object, const char* name) {
     tQxSmo* member = Qx_Smo_GetChildByName(object, name);
     return member != nullptr ? member->first_child : nullptr;
 }
 
-tQxSmo* Qx_Smo_Find(const tQxSmo* root, const char* path)
-{
+tQxSmo* Qx_Smo_Find(const tQxSmo* root, const char* path) {
     if (root == nullptr || path == nullptr || root->first_child == nullptr) {
         return nullptr;
     }
@@ -596,13 +537,11 @@ tQxSmo* Qx_Smo_Find(const tQxSmo* root, const char* path)
     }
 }
 
-const char* Qx_Smo_GetString(const tQxSmo* node)
-{
+const char* Qx_Smo_GetString(const tQxSmo* node) {
     return node != nullptr && node->kind == QX_SMO_TYPE_STRING ? node->value.text : nullptr;
 }
 
-const uint8_t* Qx_Smo_GetBytes(const tQxSmo* node, uint32_t* length)
-{
+const uint8_t* Qx_Smo_GetBytes(const tQxSmo* node, uint32_t* length) {
     if (node == nullptr || node->kind != QX_SMO_TYPE_BYTES) {
         if (length != nullptr) {
             *length = 0;
@@ -615,8 +554,7 @@ const uint8_t* Qx_Smo_GetBytes(const tQxSmo* node, uint32_t* length)
     return node->value.bytes;
 }
 
-int64_t Qx_Smo_GetInteger(const tQxSmo* node)
-{
+int64_t Qx_Smo_GetInteger(const tQxSmo* node) {
     if (node == nullptr) {
         return 0;
     }
@@ -641,8 +579,7 @@ int64_t Qx_Smo_GetInteger(const tQxSmo* node)
     return 0;
 }
 
-double Qx_Smo_GetDouble(const tQxSmo* node)
-{
+double Qx_Smo_GetDouble(const tQxSmo* node) {
     if (node == nullptr) {
         return 0.0;
     }
@@ -655,15 +592,13 @@ double Qx_Smo_GetDouble(const tQxSmo* node)
     return 0.0;
 }
 
-uint32_t Qx_Smo_GetSymbol(const tQxSmo* node)
-{
+uint32_t Qx_Smo_GetSymbol(const tQxSmo* node) {
     return node != nullptr && node->kind == QX_SMO_TYPE_SYMBOL ? node->value.symbol : QX_SMO_SYMBOL_NULL;
 }
 
 // Puts replacement where node stands (name, parent, siblings, children) and frees node.
 // A name kept inside node's block goes into the room the replacement was made with.
-static void prv_replace(tQxSmo* node, tQxSmo* replacement)
-{
+static void prv_replace(tQxSmo* node, tQxSmo* replacement) {
     if (prv_inline_name(node)) {
         char* slot = prv_name_slot(replacement);
         std::memcpy(slot, node->name, std::strlen(node->name) + 1u);
@@ -692,8 +627,7 @@ static void prv_replace(tQxSmo* node, tQxSmo* replacement)
     prv_free(node->allocator, node);
 }
 
-tQxSmo* Qx_Smo_SetString(tQxSmo* node, const char* text, uint32_t length)
-{
+tQxSmo* Qx_Smo_SetString(tQxSmo* node, const char* text, uint32_t length) {
     if (node == nullptr || node->kind != QX_SMO_TYPE_STRING) {
         return node;
     }
@@ -714,8 +648,7 @@ tQxSmo* Qx_Smo_SetString(tQxSmo* node, const char* text, uint32_t length)
     return replacement;
 }
 
-tQxSmo* Qx_Smo_SetBytes(tQxSmo* node, const void* data, uint32_t length)
-{
+tQxSmo* Qx_Smo_SetBytes(tQxSmo* node, const void* data, uint32_t length) {
     if (node == nullptr || node->kind != QX_SMO_TYPE_BYTES) {
         return node;
     }
@@ -737,8 +670,7 @@ tQxSmo* Qx_Smo_SetBytes(tQxSmo* node, const void* data, uint32_t length)
     return replacement;
 }
 
-eQxStatus Qx_Smo_SetInteger(tQxSmo* node, int64_t value)
-{
+eQxStatus Qx_Smo_SetInteger(tQxSmo* node, int64_t value) {
     if (node == nullptr || node->kind != QX_SMO_TYPE_INTEGER) {
         return QX_SMO_NOT_ALLOWED;
     }
@@ -746,8 +678,7 @@ eQxStatus Qx_Smo_SetInteger(tQxSmo* node, int64_t value)
     return QX_SMO_SUCCESS;
 }
 
-eQxStatus Qx_Smo_SetDouble(tQxSmo* node, double value)
-{
+eQxStatus Qx_Smo_SetDouble(tQxSmo* node, double value) {
     if (node == nullptr || node->kind != QX_SMO_TYPE_DOUBLE) {
         return QX_SMO_NOT_ALLOWED;
     }
@@ -755,8 +686,7 @@ eQxStatus Qx_Smo_SetDouble(tQxSmo* node, double value)
     return QX_SMO_SUCCESS;
 }
 
-eQxStatus Qx_Smo_SetSymbol(tQxSmo* node, uint32_t symbol)
-{
+eQxStatus Qx_Smo_SetSymbol(tQxSmo* node, uint32_t symbol) {
     if (node == nullptr || node->kind != QX_SMO_TYPE_SYMBOL) {
         return QX_SMO_NOT_ALLOWED;
     }
@@ -774,13 +704,9 @@ struct tQxSmoBuildFrame {
 };
 }  // namespace
 
-static bool prv_is_member_gap(char c)
-{
-    return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r';
-}
+static bool prv_is_member_gap(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r'; }
 
-static tQxSmo* prv_build(tQxSmoAllocator* allocator, const char* format, va_list args)
-{
+static tQxSmo* prv_build(tQxSmoAllocator* allocator, const char* format, va_list args) {
     if (format == nullptr || *format == '\0') {
         return nullptr;
     }
@@ -859,38 +785,21 @@ static tQxSmo* prv_build(tQxSmoAllocator* allocator, const char* format, va_list
                 }
                 continue;
             }
-            case 's':
-                node = Qx_Smo_CreateString(allocator, va_arg(args, const char*), 0);
-                break;
-            case 'i':
-                node = Qx_Smo_CreateInteger(allocator, va_arg(args, int));
-                break;
-            case 'I':
-                node = Qx_Smo_CreateInteger(allocator, va_arg(args, int64_t));
-                break;
-            case 'f':
-                node = Qx_Smo_CreateDouble(allocator, va_arg(args, double));
-                break;
+            case 's': node = Qx_Smo_CreateString(allocator, va_arg(args, const char*), 0); break;
+            case 'i': node = Qx_Smo_CreateInteger(allocator, va_arg(args, int)); break;
+            case 'I': node = Qx_Smo_CreateInteger(allocator, va_arg(args, int64_t)); break;
+            case 'f': node = Qx_Smo_CreateDouble(allocator, va_arg(args, double)); break;
             case 'b': {
                 const void* data = va_arg(args, const void*);
                 const int length = va_arg(args, int);
                 node = Qx_Smo_CreateBytes(allocator, data, length > 0 ? static_cast<uint32_t>(length) : 0u);
                 break;
             }
-            case 'F':
-                node = Qx_Smo_CreateSymbol(allocator, QX_SMO_SYMBOL_FALSE);
-                break;
-            case 'T':
-                node = Qx_Smo_CreateSymbol(allocator, QX_SMO_SYMBOL_TRUE);
-                break;
-            case 'N':
-                node = Qx_Smo_CreateSymbol(allocator, QX_SMO_SYMBOL_NULL);
-                break;
-            case 'U':
-                node = Qx_Smo_CreateSymbol(allocator, QX_SMO_SYMBOL_UNDEFINED);
-                break;
-            default:
-                continue;
+            case 'F': node = Qx_Smo_CreateSymbol(allocator, QX_SMO_SYMBOL_FALSE); break;
+            case 'T': node = Qx_Smo_CreateSymbol(allocator, QX_SMO_SYMBOL_TRUE); break;
+            case 'N': node = Qx_Smo_CreateSymbol(allocator, QX_SMO_SYMBOL_NULL); break;
+            case 'U': node = Qx_Smo_CreateSymbol(allocator, QX_SMO_SYMBOL_UNDEFINED); break;
+            default: continue;
         }
 
         if (depth == 0) {
@@ -929,8 +838,7 @@ static tQxSmo* prv_build(tQxSmoAllocator* allocator, const char* format, va_list
     return root;
 }
 
-tQxSmo* Qx_Smo_Build(tQxSmoAllocator* allocator, const char* format, ...)
-{
+tQxSmo* Qx_Smo_Build(tQxSmoAllocator* allocator, const char* format, ...) {
     va_list args;
     va_start(args, format);
     tQxSmo* root = prv_build(allocator, format, args);
@@ -954,8 +862,7 @@ struct tQxCborHead {
 
 // Reads the head at data, of which available (at least 1) bytes are there. Both
 // decoders read every head here, so they agree on each truncation and refusal.
-static inline eQxStatus prv_read_head(const uint8_t* data, size_t available, tQxCborHead* head)
-{
+static inline eQxStatus prv_read_head(const uint8_t* data, size_t available, tQxCborHead* head) {
     const uint8_t initial = data[0];
     head->major = static_cast<uint8_t>(initial >> 5);
     head->info = static_cast<uint8_t>(initial & 0x1Fu);
@@ -995,8 +902,7 @@ static inline eQxStatus prv_read_head(const uint8_t* data, size_t available, tQx
         case 28:
         case 29:
         case 30:
-        case 31:
-            return QX_SMO_UNSUPPORTED;
+        case 31: return QX_SMO_UNSUPPORTED;
         default:
             head->argument = head->info;
             head->size = 1;
@@ -1004,23 +910,20 @@ static inline eQxStatus prv_read_head(const uint8_t* data, size_t available, tQx
     }
 }
 
-static inline double prv_single(uint64_t argument)
-{
+static inline double prv_single(uint64_t argument) {
     const uint32_t bits = static_cast<uint32_t>(argument);
     float single;
     std::memcpy(&single, &bits, sizeof(single));
     return static_cast<double>(single);
 }
 
-static inline double prv_double(uint64_t argument)
-{
+static inline double prv_double(uint64_t argument) {
     double number;
     std::memcpy(&number, &argument, sizeof(number));
     return number;
 }
 
-eQxStatus Qx_Smo_Parse_CBOR(tQxSmoCborCallbacks* callbacks, const uint8_t* data, uint32_t* remaining)
-{
+eQxStatus Qx_Smo_Parse_CBOR(tQxSmoCborCallbacks* callbacks, const uint8_t* data, uint32_t* remaining) {
     if (remaining == nullptr || callbacks == nullptr) {
         return QX_SMO_INVALID;
     }
@@ -1079,11 +982,9 @@ eQxStatus Qx_Smo_Parse_CBOR(tQxSmoCborCallbacks* callbacks, const uint8_t* data,
             }
             return callbacks->on_map_start != nullptr ? callbacks->on_map_start(callbacks, count) : QX_SMO_SUCCESS;
         }
-        case kQxCborMajorTag:
-            return QX_SMO_UNSUPPORTED;
+        case kQxCborMajorTag: return QX_SMO_UNSUPPORTED;
         case kQxCborMajorSimple:
-        default:
-            break;
+        default: break;
     }
 
     const uint8_t info = head.info;
@@ -1131,8 +1032,7 @@ struct tQxSmoTreeDecoder {
 
 // The current slab is full: a fresh one takes its place and the full one is
 // sealed. Null only when out of memory.
-static __attribute__((noinline)) tQxSmoSlab* prv_decode_next_slab(tQxSmoTreeDecoder* d)
-{
+static __attribute__((noinline)) tQxSmoSlab* prv_decode_next_slab(tQxSmoTreeDecoder* d) {
     tQxSmoSlab* fresh = prv_slab_new();
     if (fresh == nullptr) {
         return nullptr;
@@ -1146,8 +1046,7 @@ static __attribute__((noinline)) tQxSmoSlab* prv_decode_next_slab(tQxSmoTreeDeco
 // A block of size bytes for a decoded node and the allocator it is to name: the
 // caller's, or carved from the current slab in place (the slab's own alloc would
 // do the same through a call); a block too big for a slab comes from the heap.
-static inline void* prv_decode_block(tQxSmoTreeDecoder* d, size_t size, tQxSmoAllocator** owner)
-{
+static inline void* prv_decode_block(tQxSmoTreeDecoder* d, size_t size, tQxSmoAllocator** owner) {
     if (d->tree_allocator == nullptr && size <= kQxSmoSlabLargest) {
         void* block = d->slab != nullptr ? prv_slab_carve(d->slab, size) : nullptr;
         if (block == nullptr) {
@@ -1167,8 +1066,7 @@ static inline void* prv_decode_block(tQxSmoTreeDecoder* d, size_t size, tQxSmoAl
 // Member names and most texts of a message are a few bytes long, where a call
 // to memcpy costs more than the copy: up to 16 bytes move as at most two
 // overlapping words each way, read only from inside the source.
-static inline void prv_copy_short(char* destination, const uint8_t* source, size_t length)
-{
+static inline void prv_copy_short(char* destination, const uint8_t* source, size_t length) {
     if (length > 16) {
         std::memcpy(destination, source, length);
     } else if (length >= 8) {
@@ -1197,8 +1095,7 @@ static inline void prv_copy_short(char* destination, const uint8_t* source, size
 // it last in the innermost open container, closing that container when this was
 // its last item. The first node made is the root. Null when out of memory.
 static inline __attribute__((always_inline)) tQxSmo* prv_decode_node(tQxSmoTreeDecoder* d, uint32_t kind,
-                                                                      const uint8_t* value, uint32_t length)
-{
+                                                                     const uint8_t* value, uint32_t length) {
     tQxSmoDecodeFrame* const frame = d->top;
     const size_t name_room = frame != nullptr && frame->has_name ? static_cast<size_t>(frame->name_length) + 1u : 0u;
     const size_t extra = kind == QX_SMO_TYPE_STRING  ? static_cast<size_t>(length) + 1u
@@ -1240,8 +1137,7 @@ static inline __attribute__((always_inline)) tQxSmo* prv_decode_node(tQxSmoTreeD
 }
 
 // Opens a frame for a container node with items to come.
-static eQxStatus prv_decode_open(tQxSmoTreeDecoder* d, tQxSmo* container, uint32_t items)
-{
+static eQxStatus prv_decode_open(tQxSmoTreeDecoder* d, tQxSmo* container, uint32_t items) {
     tQxSmoDecodeFrame* frame = d->spare;
     if (frame != nullptr) {
         d->spare = frame->parent;
@@ -1262,8 +1158,7 @@ static eQxStatus prv_decode_open(tQxSmoTreeDecoder* d, tQxSmo* container, uint32
 
 // Takes the item at *cursor: a node, or the pending member name of the open
 // object. On success *cursor moves past the item.
-static inline eQxStatus prv_decode_item(tQxSmoTreeDecoder* d, const uint8_t** cursor, const uint8_t* end)
-{
+static inline eQxStatus prv_decode_item(tQxSmoTreeDecoder* d, const uint8_t** cursor, const uint8_t* end) {
     const uint8_t* p = *cursor;
     tQxCborHead head;
     const eQxStatus status = prv_read_head(p, static_cast<size_t>(end - p), &head);
@@ -1331,8 +1226,8 @@ static inline eQxStatus prv_decode_item(tQxSmoTreeDecoder* d, const uint8_t** cu
                 return QX_SMO_UNSUPPORTED;
             }
             items = static_cast<uint32_t>(argument);
-            node = prv_decode_node(d, head.major == kQxCborMajorMap ? QX_SMO_TYPE_OBJECT : QX_SMO_TYPE_ARRAY, nullptr,
-                                   0);
+            node =
+                prv_decode_node(d, head.major == kQxCborMajorMap ? QX_SMO_TYPE_OBJECT : QX_SMO_TYPE_ARRAY, nullptr, 0);
             break;
         case kQxCborMajorSimple:
             if (head.info >= 20 && head.info <= 23) {
@@ -1356,8 +1251,7 @@ static inline eQxStatus prv_decode_item(tQxSmoTreeDecoder* d, const uint8_t** cu
             }
             break;
         case kQxCborMajorTag:
-        default:
-            return QX_SMO_UNSUPPORTED;
+        default: return QX_SMO_UNSUPPORTED;
     }
     if (node == nullptr) {
         return QX_SMO_NO_MEMORY;
@@ -1367,8 +1261,7 @@ static inline eQxStatus prv_decode_item(tQxSmoTreeDecoder* d, const uint8_t** cu
 }
 
 eQxStatus Qx_Smo_Deserialize_CBOR(tQxSmoAllocator* tree_allocator, tQxSmoAllocator* scratch_allocator,
-                                  const uint8_t* data, uint32_t length, tQxSmo** root)
-{
+                                  const uint8_t* data, uint32_t length, tQxSmo** root) {
     if (root == nullptr) {
         return QX_SMO_INVALID;
     }
@@ -1418,14 +1311,10 @@ eQxStatus Qx_Smo_Deserialize_CBOR(tQxSmoAllocator* tree_allocator, tQxSmoAllocat
 // ---------------------------------------------------------------------------
 // CBOR writers
 
-static bool prv_measuring(char** cursor)
-{
-    return cursor == nullptr || *cursor == nullptr;
-}
+static bool prv_measuring(char** cursor) { return cursor == nullptr || *cursor == nullptr; }
 
 // While measuring, available is a running count that must not wrap.
-static eQxStatus prv_count(uint32_t* available, uint64_t bytes)
-{
+static eQxStatus prv_count(uint32_t* available, uint64_t bytes) {
     if (bytes > UINT32_MAX - *available) {
         return QX_SMO_NO_SPACE;
     }
@@ -1433,8 +1322,7 @@ static eQxStatus prv_count(uint32_t* available, uint64_t bytes)
     return QX_SMO_SUCCESS;
 }
 
-static uint32_t prv_head_size(uint64_t argument)
-{
+static uint32_t prv_head_size(uint64_t argument) {
     if (argument <= 23u) {
         return 1;
     }
@@ -1451,8 +1339,7 @@ static uint32_t prv_head_size(uint64_t argument)
 }
 
 // The caller has checked the room.
-static void prv_put_head(char** cursor, uint32_t* available, uint8_t major, uint64_t argument)
-{
+static void prv_put_head(char** cursor, uint32_t* available, uint8_t major, uint64_t argument) {
     uint8_t* out = reinterpret_cast<uint8_t*>(*cursor);
     const uint32_t size = prv_head_size(argument);
     const uint8_t top = static_cast<uint8_t>(major << 5);
@@ -1469,8 +1356,7 @@ static void prv_put_head(char** cursor, uint32_t* available, uint8_t major, uint
     *available -= size;
 }
 
-static eQxStatus prv_write_head(char** cursor, uint32_t* available, uint8_t major, uint64_t argument)
-{
+static eQxStatus prv_write_head(char** cursor, uint32_t* available, uint8_t major, uint64_t argument) {
     if (available == nullptr) {
         return QX_SMO_INVALID;
     }
@@ -1486,9 +1372,8 @@ static eQxStatus prv_write_head(char** cursor, uint32_t* available, uint8_t majo
 }
 
 // A head and length payload bytes (data null: the room is left for the caller).
-static eQxStatus prv_write_payload(char** cursor, uint32_t* available, uint8_t major, const void* data,
-                                   uint32_t length, char** payload_position)
-{
+static eQxStatus prv_write_payload(char** cursor, uint32_t* available, uint8_t major, const void* data, uint32_t length,
+                                   char** payload_position) {
     if (available == nullptr) {
         return QX_SMO_INVALID;
     }
@@ -1514,26 +1399,22 @@ static eQxStatus prv_write_payload(char** cursor, uint32_t* available, uint8_t m
     return QX_SMO_SUCCESS;
 }
 
-eQxStatus Qx_Smo_Serialize_CBOR_Object(char** cursor, uint32_t* available, uint32_t pair_count)
-{
+eQxStatus Qx_Smo_Serialize_CBOR_Object(char** cursor, uint32_t* available, uint32_t pair_count) {
     return prv_write_head(cursor, available, kQxCborMajorMap, pair_count);
 }
 
-eQxStatus Qx_Smo_Serialize_CBOR_Array(char** cursor, uint32_t* available, uint32_t count)
-{
+eQxStatus Qx_Smo_Serialize_CBOR_Array(char** cursor, uint32_t* available, uint32_t count) {
     return prv_write_head(cursor, available, kQxCborMajorArray, count);
 }
 
-eQxStatus Qx_Smo_Serialize_CBOR_String(char** cursor, uint32_t* available, const char* text, uint32_t length)
-{
+eQxStatus Qx_Smo_Serialize_CBOR_String(char** cursor, uint32_t* available, const char* text, uint32_t length) {
     if (text != nullptr && length == 0) {
         length = static_cast<uint32_t>(std::strlen(text));
     }
     return prv_write_payload(cursor, available, kQxCborMajorText, text, length, nullptr);
 }
 
-eQxStatus Qx_Smo_Serialize_CBOR_StringPrep(char** cursor, uint32_t* available, uint32_t length, char** text)
-{
+eQxStatus Qx_Smo_Serialize_CBOR_StringPrep(char** cursor, uint32_t* available, uint32_t length, char** text) {
     char* position = nullptr;
     const eQxStatus status = prv_write_payload(cursor, available, kQxCborMajorText, nullptr, length, &position);
     if (text != nullptr) {
@@ -1542,21 +1423,18 @@ eQxStatus Qx_Smo_Serialize_CBOR_StringPrep(char** cursor, uint32_t* available, u
     return status;
 }
 
-eQxStatus Qx_Smo_Serialize_CBOR_Bytes(char** cursor, uint32_t* available, const void* data, uint32_t length)
-{
+eQxStatus Qx_Smo_Serialize_CBOR_Bytes(char** cursor, uint32_t* available, const void* data, uint32_t length) {
     return prv_write_payload(cursor, available, kQxCborMajorBytes, data, length, nullptr);
 }
 
-eQxStatus Qx_Smo_Serialize_CBOR_Integer(char** cursor, uint32_t* available, int64_t value)
-{
+eQxStatus Qx_Smo_Serialize_CBOR_Integer(char** cursor, uint32_t* available, int64_t value) {
     if (value < 0) {
         return prv_write_head(cursor, available, kQxCborMajorNegative, ~static_cast<uint64_t>(value));
     }
     return prv_write_head(cursor, available, kQxCborMajorUnsigned, static_cast<uint64_t>(value));
 }
 
-eQxStatus Qx_Smo_Serialize_CBOR_Double(char** cursor, uint32_t* available, double value)
-{
+eQxStatus Qx_Smo_Serialize_CBOR_Double(char** cursor, uint32_t* available, double value) {
     if (available == nullptr) {
         return QX_SMO_INVALID;
     }
@@ -1578,8 +1456,7 @@ eQxStatus Qx_Smo_Serialize_CBOR_Double(char** cursor, uint32_t* available, doubl
     return QX_SMO_SUCCESS;
 }
 
-eQxStatus Qx_Smo_Serialize_CBOR_Symbol(char** cursor, uint32_t* available, uint32_t symbol)
-{
+eQxStatus Qx_Smo_Serialize_CBOR_Symbol(char** cursor, uint32_t* available, uint32_t symbol) {
     if (available == nullptr || symbol > QX_SMO_SYMBOL_UNDEFINED) {
         return QX_SMO_INVALID;
     }
@@ -1595,38 +1472,30 @@ eQxStatus Qx_Smo_Serialize_CBOR_Symbol(char** cursor, uint32_t* available, uint3
     return QX_SMO_SUCCESS;
 }
 
-static eQxStatus prv_write_node(const tQxSmo* node, bool is_root, char** cursor, uint32_t* available)
-{
+static eQxStatus prv_write_node(const tQxSmo* node, bool is_root, char** cursor, uint32_t* available) {
     if (!is_root && node->name != nullptr) {
-        const eQxStatus status = Qx_Smo_Serialize_CBOR_String(cursor, available, node->name,
-                                                              static_cast<uint32_t>(std::strlen(node->name)));
+        const eQxStatus status =
+            Qx_Smo_Serialize_CBOR_String(cursor, available, node->name, static_cast<uint32_t>(std::strlen(node->name)));
         if (status != QX_SMO_SUCCESS) {
             return status;
         }
     }
     switch (node->kind) {
-        case QX_SMO_TYPE_OBJECT:
-            return Qx_Smo_Serialize_CBOR_Object(cursor, available, Qx_Smo_GetChildCount(node));
-        case QX_SMO_TYPE_ARRAY:
-            return Qx_Smo_Serialize_CBOR_Array(cursor, available, Qx_Smo_GetChildCount(node));
+        case QX_SMO_TYPE_OBJECT: return Qx_Smo_Serialize_CBOR_Object(cursor, available, Qx_Smo_GetChildCount(node));
+        case QX_SMO_TYPE_ARRAY: return Qx_Smo_Serialize_CBOR_Array(cursor, available, Qx_Smo_GetChildCount(node));
         case QX_SMO_TYPE_STRING:
             return prv_write_payload(cursor, available, kQxCborMajorText, node->value.text, node->length, nullptr);
         case QX_SMO_TYPE_BYTES:
             return prv_write_payload(cursor, available, kQxCborMajorBytes, node->value.bytes, node->length, nullptr);
-        case QX_SMO_TYPE_INTEGER:
-            return Qx_Smo_Serialize_CBOR_Integer(cursor, available, node->value.integer);
-        case QX_SMO_TYPE_DOUBLE:
-            return Qx_Smo_Serialize_CBOR_Double(cursor, available, node->value.number);
-        case QX_SMO_TYPE_SYMBOL:
-            return Qx_Smo_Serialize_CBOR_Symbol(cursor, available, node->value.symbol);
-        default:
-            return QX_SMO_INVALID;
+        case QX_SMO_TYPE_INTEGER: return Qx_Smo_Serialize_CBOR_Integer(cursor, available, node->value.integer);
+        case QX_SMO_TYPE_DOUBLE: return Qx_Smo_Serialize_CBOR_Double(cursor, available, node->value.number);
+        case QX_SMO_TYPE_SYMBOL: return Qx_Smo_Serialize_CBOR_Symbol(cursor, available, node->value.symbol);
+        default: return QX_SMO_INVALID;
     }
 }
 
 // Depth first in child order, without recursion: decoded trees can be deep.
-static eQxStatus prv_write_tree(const tQxSmo* root, char** cursor, uint32_t* available)
-{
+static eQxStatus prv_write_tree(const tQxSmo* root, char** cursor, uint32_t* available) {
     const tQxSmo* current = root;
     for (;;) {
         const eQxStatus status = prv_write_node(current, current == root, cursor, available);
@@ -1648,8 +1517,7 @@ static eQxStatus prv_write_tree(const tQxSmo* root, char** cursor, uint32_t* ava
     }
 }
 
-eQxStatus Qx_Smo_Serialize_CBOR(const tQxSmo* root, char* buffer, uint32_t* size)
-{
+eQxStatus Qx_Smo_Serialize_CBOR(const tQxSmo* root, char* buffer, uint32_t* size) {
     if (size == nullptr) {
         return QX_SMO_INVALID;
     }
@@ -1670,8 +1538,7 @@ eQxStatus Qx_Smo_Serialize_CBOR(const tQxSmo* root, char* buffer, uint32_t* size
     return status;
 }
 
-eQxStatus Qx_Smo_Serialize(const tQxSmo* root, uint32_t format, char* buffer, uint32_t* size)
-{
+eQxStatus Qx_Smo_Serialize(const tQxSmo* root, uint32_t format, char* buffer, uint32_t* size) {
     if (format != QX_SMO_FORMAT_CBOR) {
         if (size != nullptr) {
             *size = 0;
@@ -1682,8 +1549,7 @@ eQxStatus Qx_Smo_Serialize(const tQxSmo* root, uint32_t format, char* buffer, ui
 }
 
 eQxStatus Qx_Smo_Deserialize(tQxSmoAllocator* tree_allocator, tQxSmoAllocator* scratch_allocator, uint32_t format,
-                             const uint8_t* data, uint32_t length, tQxSmo** root)
-{
+                             const uint8_t* data, uint32_t length, tQxSmo** root) {
     if (format != QX_SMO_FORMAT_CBOR) {
         if (root != nullptr) {
             *root = nullptr;

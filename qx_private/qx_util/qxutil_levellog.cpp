@@ -28,17 +28,18 @@ void Qxutil_LevelLog(uint32_t level, const char* format, ...) {
         return;
     }
     const char* name = prv_level_name(level);
-    if (level == kLevelLogMax) {
-        printf("[%-8s] ", name);
-    } else {
-        printf("[%c]:  ", name != nullptr ? name[0] : 'U');
-    }
+    char message[512];
     va_list args;
     va_start(args, format);
-    vprintf(format, args);
+    std::vsnprintf(message, sizeof message, format != nullptr ? format : "", args);
     va_end(args);
-    printf("\n");
-    fflush(stdout);
+    // One write per line, through the console's print path, so no other thread's
+    // line lands inside it.
+    if (level == kLevelLogMax) {
+        Qx_Print_Format("[%-8s] %s\n", name, message);
+    } else {
+        Qx_Print_Format("[%c]:  %s\n", name != nullptr ? name[0] : 'U', message);
+    }
 }
 
 void Qx_Voice_Dep_AssertShim(const char* file, int32_t line, uint32_t value) {
@@ -53,20 +54,20 @@ void Qxutil_DebugTrap() { raise(SIGTRAP); }
 void Qxutil_HexDump(const uint8_t* bytes, size_t length) {
     constexpr size_t kPerLine = 8;
     for (size_t offset = 0; offset < length; offset += kPerLine) {
-        printf("0x%06zx: ", offset);
+        char line[64];
+        size_t used = static_cast<size_t>(std::snprintf(line, sizeof line, "0x%06zx: ", offset));
         size_t n = length - offset < kPerLine ? length - offset : kPerLine;
         for (size_t i = 0; i < kPerLine; ++i) {
-            if (i < n) {
-                printf("%02x ", bytes[offset + i]);
-            } else {
-                printf("   ");
-            }
+            used += static_cast<size_t>(
+                i < n ? std::snprintf(line + used, sizeof line - used, "%02x ", bytes[offset + i])
+                      : std::snprintf(line + used, sizeof line - used, "   "));
         }
         for (size_t i = 0; i < n; ++i) {
             uint8_t c = bytes[offset + i];
-            putchar(c >= 32 && c < 127 ? c : '.');
+            line[used++] = static_cast<char>(c >= 32 && c < 127 ? c : '.');
         }
-        putchar('\n');
+        line[used++] = '\n';
+        line[used] = '\0';
+        Qx_Print_String(line);
     }
-    fflush(stdout);
 }

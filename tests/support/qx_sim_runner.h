@@ -49,7 +49,9 @@ void QxSim_Drain(QxSimProcess* sim, int ms);
 // that the start-up lines of other threads are out before a test types.
 void QxSim_WaitForQuiet(QxSimProcess* sim, int quiet_ms, int timeout_ms);
 // The console's own text: output with the log records of other threads taken
-// out, which go to the terminal on their own and may land inside a console line.
+// out. Console text and log records are each written whole under one lock, so
+// a record never lands inside a console line, but records of other threads do
+// come between the lines a test compares.
 std::string QxSim_WithoutLogRecords(const std::string& output);
 // Types one console line and reads until its result record ("*hdr,result…")
 // is whole and the prompt after it is out, timeout_ms passes or the process

@@ -65,7 +65,9 @@ std::string QxTestZip_Build(const std::vector<QxTestZipMember>& members, const s
         archive += body;
 
         prv_u32(&directory, 0x02014B50);
-        prv_u16(&directory, 20);
+        // A Unix mode is kept in the external attributes' top half, by an
+        // archiver that says it ran on a Unix host (the high byte, 3).
+        prv_u16(&directory, m.unix_mode != 0 ? (3u << 8) | 20u : 20u);
         prv_u16(&directory, 20);
         prv_u16(&directory, m.flags);
         prv_u16(&directory, method);
@@ -78,7 +80,7 @@ std::string QxTestZip_Build(const std::vector<QxTestZipMember>& members, const s
         prv_u16(&directory, static_cast<uint32_t>(m.directory_comment.size()));
         prv_u16(&directory, 0);  // disk
         prv_u16(&directory, 0);  // internal attributes
-        prv_u32(&directory, 0);  // external attributes
+        prv_u32(&directory, m.unix_mode << 16);  // external attributes
         prv_u32(&directory, offset);
         directory += m.name;
         directory += m.directory_extra;

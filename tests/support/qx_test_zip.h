@@ -17,6 +17,7 @@ struct QxTestZipMember {
     std::string local_extra{};        // extra field of the local header
     std::string directory_extra{};    // extra field of the central directory header
     std::string directory_comment{};  // file comment of the central directory header
+    uint32_t unix_mode = 0;           // a Unix mode (0120777 a link); 0: none recorded
 };
 
 // The whole archive.

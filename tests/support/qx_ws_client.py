@@ -3,7 +3,8 @@
 
 Arguments: the URL, and optionally an Origin to send. Events, one JSON line
 each: open, refused (status), msg (text; binary as len, the first 16 bytes as
-"head" in hex and "uniform" when every pixel word equals the first), closed
+"head" in hex, "uniform" when every pixel word equals the first and "sha", the
+SHA-256 of its bytes), closed
 (code). Commands, one JSON line each on standard input:
   {"cmd": "send", "text": "..."}   a text message
   {"cmd": "flood", "text": "...", "count": 3000}   that many copies, back to back
@@ -14,6 +15,7 @@ each: open, refused (status), msg (text; binary as len, the first 16 bytes as
   {"cmd": "close"}                 close the connection
 """
 import asyncio
+import hashlib
 import json
 import sys
 
@@ -32,7 +34,8 @@ async def receive(ws):
             if isinstance(message, bytes):
                 first = message[:4]
                 emit({"ev": "msg", "len": len(message), "head": message[:16].hex(),
-                      "uniform": message == first * (len(message) // 4)})
+                      "uniform": message == first * (len(message) // 4),
+                      "sha": hashlib.sha256(message).hexdigest()})
             else:
                 emit({"ev": "msg", "text": message, "len": len(message)})
     except websockets.ConnectionClosed:

@@ -9,6 +9,7 @@ command:
   {"cmd": "sendfrags", "parts": ["a", "b"]}  one text message in fragments
   {"cmd": "sendsize", "size": 9000}          a text message of that many bytes
   {"cmd": "sendrawtext", "hex": "c3a9"}      a text frame of exactly these bytes (UTF-8 or not)
+  {"cmd": "sendraw", "hex": "817f..."}       these bytes on the connection as they are (a forged frame)
   {"cmd": "flood", "text": "...", "count": 3000}  that many copies, back to back
   {"cmd": "reject", "status": 401, "retry_after": "30"}  refuse handshakes
   {"cmd": "accept"}                          take handshakes again
@@ -95,6 +96,8 @@ async def commands():
                 await conn.send(iter(cmd["parts"]))
             elif kind == "sendrawtext":
                 await conn.write_frame(True, websockets.frames.OP_TEXT, bytes.fromhex(cmd["hex"]))
+            elif kind == "sendraw":
+                conn.transport.write(bytes.fromhex(cmd["hex"]))
             elif kind == "sendsize":
                 await conn.send("".join(chr(97 + (i % 26)) for i in range(cmd["size"])))
             elif kind == "flood":

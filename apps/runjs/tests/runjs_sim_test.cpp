@@ -25,6 +25,7 @@
 #include "tests/support/qx_sim_screen.h"
 #include "tests/support/qx_test_dirs.h"
 #include "tests/support/qx_test_zip.h"
+#include "tests/support/qx_ws_relay.h"
 
 namespace {
 
@@ -66,7 +67,13 @@ size_t Count(const std::string& text, const std::string& what) {
 class RunJsSim : public ::testing::Test {
   protected:
     void SetUp() override { Start(); }
-    void TearDown() override { QxSim_Kill(&sim_); }
+    void TearDown() override {
+        // The engine never destroys a lock that is held (its own report of
+        // that goes to the simulator's standard error).
+        QxSim_Drain(&sim_, 0);
+        EXPECT_EQ(std::string::npos, sim_.output.find("pthread_mutex_destroy failed")) << sim_.output;
+        QxSim_Kill(&sim_);
+    }
 
     // Headless unless a display is given (env "DISPLAY=...").
     void Start(const std::vector<std::string>& options = {}, const std::vector<std::string>& env = {}) {
@@ -196,6 +203,44 @@ TEST_F(RunJsSim, MemoryBeyondTheBudgetEndsTheAppWhileTheSimulatorStaysSmall) {
         EXPECT_TRUE(WaitCount("fine runs", 1)) << sim_.output;
         EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
     }
+}
+
+// The host file behind an application's data file, found by name under the
+// run folder once the application has made it; empty when there is none.
+std::string FindRunFile(const std::string& root, const std::string& name) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file() && it->path().filename() == name) return it->path().string();
+    }
+    return "";
+}
+
+// A whole-file read is refused before it reads anything when the file would
+// take the application past its budget: the application ends out of memory,
+// the bytes never reach the simulator's memory.
+TEST_F(RunJsSim, WholeFileReadLargerThanTheBudgetEndsTheAppBeforeReadingIt) {
+    const char* script =
+        "var fs = require('fs'); fs.writeFileSync('/private/data/huge.bin', 'x', 'ascii'); console.log('huge made');"
+        " var poll = setInterval(function () {"
+        "   if (fs.statSync('/private/data/huge.bin').size < 2) return;"
+        "   clearInterval(poll); console.log('reading huge');"
+        "   try { var b = fs.readFileSync('/private/data/huge.bin'); console.log('huge read ' + b.byteLength); }"
+        "   catch (e) { console.log('huge refused ' + e); } }, 20);";
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a11", "Reader", script}));
+    Launch(1);
+    ASSERT_TRUE(WaitCount("huge made", 1)) << sim_.output;
+    const std::string host = FindRunFile(sim_.root, "huge.bin");
+    ASSERT_FALSE(host.empty()) << "no huge.bin under " << sim_.root;
+    const uint64_t before_kb = StatusKb(sim_.pid, "VmRSS:");
+    // 100 MB of holes: nothing on the disk, all of it on a read.
+    std::filesystem::resize_file(host, 100u << 20);
+    ASSERT_TRUE(WaitCount(kOutOfMemory, 1)) << sim_.output;
+    EXPECT_EQ(1u, Count(sim_.output, "reading huge")) << sim_.output;
+    EXPECT_EQ(std::string::npos, sim_.output.find("huge read")) << sim_.output;
+    EXPECT_EQ(std::string::npos, sim_.output.find("huge refused")) << "running out is not an exception to catch";
+    EXPECT_LT(StatusKb(sim_.pid, "VmHWM:"), before_kb + 16 * 1024) << "from " << before_kb << " kB";
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
 }
 
 TEST_F(RunJsSim, ServiceThatRunsOutOfMemoryIsRestarted) {
@@ -633,6 +678,71 @@ class RunJsSimControl : public RunJsSim {
 
     int port_ = 0;
 };
+
+// An application that takes 5 MB in two buffers from a timer and then only
+// holds them is stopped out of memory at once, whether it goes on to read its
+// memory figure or stays quiet from then on, and the control client hears the
+// reason.
+TEST_F(RunJsSimControl, BuffersTakenInATimerAndHeldEndTheAppWithItsReason) {
+    QxWsRelay client;
+    ASSERT_TRUE(client.StartClient("ws://127.0.0.1:" + std::to_string(port_) + "/"));
+    ASSERT_FALSE(client.WaitEvent("open").empty());
+    const struct {
+        const char* what;
+        const char* uuid;
+        const char* name;  // of the files "<name>.ready" and "<name>.go"
+        const char* after;  // what the timer does once it holds the buffers
+    } cases[] = {
+        {"reads its figure", "0123abcd-0000-4000-8000-0000000e7a12", "reader",
+         "console.log('holder reads ' + require('system').memory.js.used);"},
+        {"stays quiet", "0123abcd-0000-4000-8000-0000000e7a13", "quiet", "clearInterval(poll);"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        // The buffers are taken once the test has made the file "go" beside
+        // the application's "ready", so that the memory is measured before.
+        const std::string script =
+            "var fs = require('fs'); var held = null; fs.writeFileSync('/private/data/" + name +
+            ".ready', 'x', 'ascii'); console.log('" + name + " up');"
+            " var poll = setInterval(function () {"
+            "   if (held !== null) { console.log('" + name + " still runs'); return; }"
+            "   if (!fs.existsSync('/private/data/" + name + ".go')) return;"
+            "   held = [new ArrayBuffer(1 << 20), new ArrayBuffer(4 << 20)]; " + c.after + " }, 20);";
+        ASSERT_TRUE(Install({c.uuid, name, script}));
+    }
+    int local_id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.name;
+        Launch(++local_id);
+        ASSERT_TRUE(WaitCount(name + " up", 1)) << sim_.output;
+        const std::string ready = FindRunFile(sim_.root, name + ".ready");
+        ASSERT_FALSE(ready.empty()) << "no ready file under " << sim_.root;
+        const uint64_t before_kb = StatusKb(sim_.pid, "VmRSS:");
+        std::ofstream(std::filesystem::path(ready).parent_path() / (name + ".go")) << "go";
+        std::string heard;
+        for (int tries = 0; tries < 600 && heard.empty(); ++tries) {
+            QxSim_Drain(&sim_, 10);
+            const std::string line = client.WaitFor(
+                [&](const std::string& l) {
+                    const std::string text = QxWsRelay::Field(l, "text");
+                    return QxWsRelay::Field(text, "method") == "app.status" &&
+                           text.find(c.uuid) != std::string::npos &&
+                           QxWsRelay::Field(QxWsRelay::Field(text, "params"), "status") == "terminated_forcefully";
+                },
+                100);
+            heard = QxWsRelay::Field(line, "text");
+        }
+        ASSERT_FALSE(heard.empty()) << sim_.output;
+        EXPECT_EQ("ERROR_JS_OUT_OF_MEMORY",
+                  QxWsRelay::Field(QxWsRelay::Field(QxWsRelay::Field(heard, "params"), "details"), "reason"))
+            << heard;
+        EXPECT_TRUE(WaitCount(kOutOfMemory, local_id)) << sim_.output;
+        EXPECT_EQ(std::string::npos, sim_.output.find(name + " still runs")) << sim_.output;
+        EXPECT_EQ(std::string::npos, sim_.output.find("holder reads")) << "the reading is where it ends";
+        EXPECT_LT(StatusKb(sim_.pid, "VmHWM:"), before_kb + 16 * 1024) << "from " << before_kb << " kB";
+    }
+}
 
 // A companion on the phone's side, with its own CBOR (Python's cbor2), sends
 // the application messages over the control server's messaging: one with an

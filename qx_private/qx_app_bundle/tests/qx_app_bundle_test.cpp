@@ -234,8 +234,36 @@ TEST_F(AppBundleTest, OpenRefusesWhatThePackageFormatDoesNotAllow) {
         {"parent hidden past the kept 63 bytes", {{"manifest.json", m}, {std::string(70, 'a') + "/../../x", "x"}}, "",
          kqx_error},
         {"dots that are not a parent", {{"manifest.json", m}, {"a/..b/...", "x"}, {"..c", "y"}}, "", kqx_ok},
+        {"a dot component", {{"manifest.json", m}, {"./a.js", "x"}}, "", kqx_error},
+        {"a dot component at the end", {{"manifest.json", m}, {"a/.", "x"}}, "", kqx_error},
+        {"an empty component", {{"manifest.json", m}, {"a//b.js", "x"}}, "", kqx_error},
+        {"a folder entry and a file in it", {{"manifest.json", m}, {"res/", ""}, {"res/a.js", "x"}}, "", kqx_ok},
+        {"names in UTF-8 of two, three and four bytes",
+         {{"manifest.json", m}, {"res/caf\xc3\xa9.js", "x"}, {"\xe6\x97\xa5.txt", "y"}, {"\xf0\x9f\x98\x80", "z"}},
+         "",
+         kqx_ok},
+        {"a control character", {{"manifest.json", m}, {"a\x1b.js", "x"}}, "", kqx_error},
+        {"a DEL character", {{"manifest.json", m}, {"a\x7f.js", "x"}}, "", kqx_error},
+        {"a byte that starts no UTF-8 sequence", {{"manifest.json", m}, {"a\xff.js", "x"}}, "", kqx_error},
+        {"an overlong slash", {{"manifest.json", m}, {"a\xc0\xaf.js", "x"}}, "", kqx_error},
+        {"a surrogate", {{"manifest.json", m}, {"a\xed\xa0\x80.js", "x"}}, "", kqx_error},
+        {"past U+10FFFF", {{"manifest.json", m}, {"a\xf4\x90\x80\x80.js", "x"}}, "", kqx_error},
+        {"a sequence cut short", {{"manifest.json", m}, {"a\xc3", "x"}}, "", kqx_error},
+        {"two manifests", {{"manifest.json", m}, {"manifest.json", R"({"name":"y"})"}}, "", kqx_error},
+        {"a file twice", {{"manifest.json", m}, {"a.js", "1"}, {"b.js", "2"}, {"a.js", "3"}}, "", kqx_error},
     };
-    for (const Case& c : cases) {
+    // What an archiver on a Unix host records as the member's kind.
+    std::vector<Case> kinds;
+    for (const auto& kind : {std::pair<const char*, uint32_t>{"a link", 0120777}, {"a pipe", 0010644},
+                             {"a device", 0020644}, {"a plain file", 0100644}, {"no kind given", 0644}}) {
+        QxTestZipMember member{"res/a.js", "/etc/passwd"};
+        member.unix_mode = kind.second;
+        const bool plain = (kind.second & 0170000) == 0100000 || (kind.second & 0170000) == 0;
+        kinds.push_back({kind.first, {{"manifest.json", m}, member}, "", plain ? kqx_ok : kqx_error});
+    }
+    std::vector<Case> all = cases;
+    all.insert(all.end(), kinds.begin(), kinds.end());
+    for (const Case& c : all) {
         tQxAppBundle* b = nullptr;
         EXPECT_EQ(Open(c.members, &b, c.comment), c.expected) << c.what;
         if (c.expected != kqx_ok) {
@@ -385,6 +413,18 @@ TEST_F(AppBundleTest, ManifestValues) {
          [](tQxAppBundle* b) {
              tQxAppVersion v;
              EXPECT_EQ(Qx_AppBundle_GetApiVersion(b, &v), kqx_kv_invalid_length);
+         }},
+        {"apiVersion part past 16 bits", R"({"apiVersion":"70000.1.1"})",
+         [](tQxAppBundle* b) {
+             tQxAppVersion v;
+             EXPECT_EQ(Qx_AppBundle_GetApiVersion(b, &v), kqx_kv_invalid_length);
+         }},
+        {"apiVersion of the largest parts", R"({"apiVersion":"65535.0.65535"})",
+         [](tQxAppBundle* b) {
+             tQxAppVersion v;
+             EXPECT_EQ(Qx_AppBundle_GetApiVersion(b, &v), kqx_ok);
+             EXPECT_EQ(v.major, 65535);
+             EXPECT_EQ(v.patch, 65535);
          }},
         {"apiVersion asterisk", R"({"apiVersion":"*"})",
          [](tQxAppBundle* b) {

@@ -232,6 +232,7 @@ TEST_F(GlueHost, WrongMagicIsReportedAs22ByEveryContextCall) {
          }, 22},
         {"glueGetLanguageCode", [&] { return glueGetLanguageCode(b); }, 0x656E7573},
         {"glueVibrate", [&] { return glueVibrate(b, "vibe-alert"); }, 22},
+        {"glueStopVibration", [&] { return glueStopVibration(b); }, 22},
         {"glueIsWidgetEnabled", [&] { return glueIsWidgetEnabled(b, "list"); }, 1},
         {"glueGetDisabledWidgets", [&] { return glueGetDisabledWidgets(b, nullptr) == nullptr ? 0 : 1; }, 0},
         {"glueClearDisabledWidgets", [&] { return glueClearDisabledWidgets(b); }, 22},

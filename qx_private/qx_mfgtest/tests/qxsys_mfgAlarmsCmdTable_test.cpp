@@ -106,10 +106,9 @@ TEST_F(MfgAlarms, OptionWordsMakeTheAlarm) {
         const char* snooze_num;
     } cases[] = {
         {"create 07:30 rep mon fri", "27000", "145", "128", "30", "4"},
-        {"create 25:70", "0", "4", "0", "30", "4"},
         {"create 06:45 600 2 norep sun", "24300", "64", "0", "600", "2"},
         {"create 23:59 rep norep +tue", "86340", "2", "0", "30", "4"},
-        {"create 12:99 -wed", "43200", "4", "0", "30", "4"},
+        {"create 12:09 65535 255 -wed", "43740", "4", "0", "65535", "255"},
         {"create 540 1 3 sat", "0", "32", "0", "540", "3"},
     };
     for (const auto& c : cases) {
@@ -127,6 +126,38 @@ TEST_F(MfgAlarms, OptionWordsMakeTheAlarm) {
         EXPECT_EQ("0", alarms[0].at("enabled"));
         EXPECT_EQ("classic_alarm", alarms[0].at("alert_type"));
     }
+}
+
+// A value the alarm cannot hold is refused with its reason, and no alarm is
+// made or changed: not 00:00 for 25:99, not 4464 s for a snooze of 70000 s.
+TEST_F(MfgAlarms, OptionValuesOutOfRangeAreRefusedNotCut) {
+    const struct {
+        const char* options;
+        const char* reason;
+    } cases[] = {
+        {"25:99", "\"25:99\" is not a time HH:MM of 00:00 to 23:59"},
+        {"24:00", "\"24:00\" is not a time HH:MM of 00:00 to 23:59"},
+        {"12:60", "\"12:60\" is not a time HH:MM of 00:00 to 23:59"},
+        {"07:3x", "\"07:3x\" is not a time HH:MM of 00:00 to 23:59"},
+        {"07:30 70000", "\"70000\" is not a snooze time of 0 to 65535 seconds"},
+        {"07:30 -5", "\"-5\" is not a snooze time of 0 to 65535 seconds"},
+        {"07:30 soon", "\"soon\" is not a snooze time of 0 to 65535 seconds"},
+        {"07:30 60 256", "\"256\" is not a snooze count of 0 to 255"},
+    };
+    Console("alarms clear");
+    Console("alarms create 07:00 mon");
+    for (const auto& c : cases) {
+        for (const std::string verb : {"create ", "update 0 "}) {
+            const std::string line = "alarms " + verb + c.options;
+            SCOPED_TRACE(line);
+            const std::string out = Console(line);
+            EXPECT_EQ(std::string("alarms: ") + c.reason + "\r\n*hdr,result,error_code|*dat,FAIL,1\r\n", out);
+        }
+    }
+    const auto alarms = Alarms("alarms list");
+    ASSERT_EQ(1u, alarms.size());
+    EXPECT_EQ("25200", alarms[0].at("time"));
+    EXPECT_EQ("30", alarms[0].at("snooze_sec"));
 }
 
 // Taking away the only weekday leaves today's.

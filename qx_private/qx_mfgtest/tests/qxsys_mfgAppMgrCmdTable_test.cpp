@@ -47,7 +47,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 // A package written to a host file, as an engineer would hand it to "apps install".
 std::string HostPackage(const std::string& uuid, const std::string& name, const std::string& build) {
     std::string manifest = "{\"uuid\": \"" + uuid + "\", \"name\": \"" + name + "\", \"buildId\": \"" + build +
-                           "\", \"apiVersion\": \"1.2.3\", \"appType\": \"app\"}";
+                           "\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\", \"appType\": \"app\"}";
     std::string path = QxTest_MakeTempDir("pkg") + "/" + name + ".zip";
     std::ofstream out(path, std::ios::binary);
     out << QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}});
@@ -110,10 +110,10 @@ TEST_F(MfgAppsTest, DeleteRefusesIdsItMayNotRemove) {
         const char* line;
         const char* output;
     } cases[] = {
-        {"apps delete 112", "App must be a valid local app id\r\n"},
-        {"apps delete 0", "App must be a valid local app id\r\n"},
-        {"apps delete one", "App must be a valid local app id\r\n"},
-        {"apps delete 5", "Cannot remove app id 5\r\n"},
+        {"apps delete 112", "App must be a valid local app id\r\n*hdr,result,error_code|*dat,FAIL,1\r\n"},
+        {"apps delete 0", "App must be a valid local app id\r\n*hdr,result,error_code|*dat,FAIL,1\r\n"},
+        {"apps delete one", "App must be a valid local app id\r\n*hdr,result,error_code|*dat,FAIL,1\r\n"},
+        {"apps delete 5", "Cannot remove app id 5\r\n*hdr,result,error_code|*dat,FAIL,1\r\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Quiet(c.line), c.output) << c.line;
@@ -280,7 +280,7 @@ TEST_F(MfgAppsTest, DeleteRefusesIdsBeyondTheTableInsteadOfWrapping) {
     std::string path = HostPackage(kUuid, "Weather", "0x1f");
     ASSERT_TRUE(EndsWith(Console("apps install " + path), kPass));
     for (const char* line : {"apps delete 257", "apps delete 256", "apps delete 4294967297", "apps delete -1"}) {
-        EXPECT_EQ(Quiet(line), "App must be a valid local app id\r\n") << line;
+        EXPECT_EQ(Quiet(line), "App must be a valid local app id\r\n*hdr,result,error_code|*dat,FAIL,1\r\n") << line;
     }
     EXPECT_TRUE(Contains(Quiet("apps list"), "App: Weather Display Name: Weather Local ID: 1 "));
 }

@@ -37,7 +37,7 @@ protected:
 
     uint8_t Install(const char* uuid, bool with_cluster) {
         std::string manifest = std::string("{\"uuid\": \"") + uuid +
-                               "\", \"name\": \"app\", \"buildId\": \"1\", \"apiVersion\": \"1.2.3\", \"appType\": \"app\"";
+                               "\", \"name\": \"app\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\", \"appType\": \"app\"";
         if (with_cluster) {
             manifest += ", \"developerProfileId\": \"0badc0de-1111-4222-8333-444455556666\", \"appClusters\": [\"shared\"]";
         }

@@ -4,11 +4,16 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_sim_screen.h"
+#include "tests/support/qx_test_dirs.h"
 
 namespace {
 
@@ -58,8 +63,9 @@ TEST(MfgMenusSim, EachMenuAnswersFromItsOwnTable) {
     QxSim_Kill(&sim);
 }
 
-// Test windows are window-manager windows: listed with their kept name, and a
-// window the full window table refuses is a failed command, not the end.
+// Test windows are window-manager windows: listed with their kept name, drawn
+// in front of the system application's screen, and a window the full window
+// table refuses is a failed command, not the end.
 TEST(MfgMenusSim, TestWindowsAndViewsOnTheRunningSimulator) {
     QxSimProcess sim;
     ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
@@ -69,6 +75,20 @@ TEST(MfgMenusSim, TestWindowsAndViewsOnTheRunningSimulator) {
     ASSERT_NE(std::string::npos, out.find("*dat,PASS")) << out;
     out = RunLine(&sim, "gfx wmls", "*dat,PASS");
     EXPECT_NE(std::string::npos, out.find(",Test Wind,0,0,100,100,")) << out;
+    // The red square covers the top left corner; the clock's screen stays beside it.
+    using tRgb = std::array<uint8_t, 3>;
+    const tRgb red = {255, 0, 0};
+    const std::string shots = QxTest_MakeTempDir("wmshot");
+    const std::vector<uint8_t> screen = QxSim_TakeScreenUntil(
+        &sim, shots + "/shot", [&](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 50, 50) == red; },
+        20, kCommandTimeoutMs);
+    ASSERT_FALSE(screen.empty());
+    for (const auto& xy : {std::pair<int, int>{0, 0}, {50, 50}, {99, 99}}) {
+        EXPECT_EQ(QxSim_ScreenPixelAt(screen, xy.first, xy.second), red) << xy.first << "," << xy.second;
+    }
+    for (const auto& xy : {std::pair<int, int>{100, 100}, {200, 50}, {50, 200}}) {
+        EXPECT_NE(QxSim_ScreenPixelAt(screen, xy.first, xy.second), red) << xy.first << "," << xy.second;
+    }
     bool refused = false;
     for (int i = 0; i < 8 && !refused; ++i) {
         out = RunLine(&sim, "gfx wmnew 10 10 20 20 255", "*dat,");

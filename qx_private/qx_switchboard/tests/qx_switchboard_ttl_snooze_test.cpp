@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <string>
+#include <vector>
 #include <pb_decode.h>
 
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "qx_private/qx_switchboard/qx_switchboard_data_access.h"
+#include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_switchboard/qx_switchboard_endpoints.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_switchboard/qx_switchboard_router.h"
@@ -176,6 +179,54 @@ TEST_F(SwbEndpoints, SnoozeRewritesHidesAndRestores) {
     EXPECT_TRUE(InCache(Z));
     PopupMessages();
     EXPECT_EQ(0, RefCount(R));
+}
+
+std::vector<std::string> g_asserts;
+void KeepAssert(const char* line) {
+    std::lock_guard<std::mutex> lock(g_sends_lock);
+    g_asserts.emplace_back(line);
+}
+
+// A snoozed record's sections are already out of the section cache: deleting
+// it then is no inconsistency of the cache, and it never comes back, removed
+// at once, or (deleting all, which holds a reference on each record while it
+// visits it) by the clean-up that follows.
+TEST_F(SwbEndpoints, DeletingASnoozedRecordIsCleanAndItDoesNotReturn) {
+    const struct {
+        const char* what;
+        eQxStatus (*remove)(uint32_t id);
+    } cases[] = {
+        {"delete one",
+         [](uint32_t id) { return Qx_Switchboard_RecordStore_DeleteRecord(id, kqx_swb_client_endpoint_record_delete); }},
+        {"delete all", [](uint32_t) { return Qx_Switchboard_RecordStore_DeleteAllRecords(kqx_swb_client_endpoint_record_delete); }},
+    };
+    const uint32_t R = kPhone | 100;
+    const uint32_t Z = R + 2;
+    for (const auto& c : cases) {
+        ASSERT_EQ(kqx_ok, Store(R, Record(R, {Section(R + 1, 32, Scheduler(0, {Event(48, R + 3)}))},
+                                          {Section(Z, 40, VarintField(1, 9) + VarintField(2, 300) + VarintField(3, 3)),
+                                           Section(R + 3, 34, "")})));
+        Pump();
+        PopupMessages();
+        ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_SendEvent(R, 58, Z));
+        Pump();
+        ASSERT_FALSE(InCache(Z)) << c.what;
+        PopupMessages();
+        g_asserts.clear();
+        Qx_DebugLog_SetAssertSink(KeepAssert);
+        EXPECT_EQ(kqx_ok, c.remove(R)) << c.what;
+        Pump();
+        Qx_DebugLog_SetAssertSink(nullptr);
+        EXPECT_TRUE(g_asserts.empty()) << c.what << ": " << g_asserts.front();
+        EXPECT_EQ("<missing>", ReadFile(RecordPath(R))) << c.what << ": the record file is gone";
+        EXPECT_EQ(nullptr, Qx_Switchboard_EndpointSnooze_GetFirst()) << c.what;
+        PopupMessages();  // the router's word of the removal
+        FakeClock_AdvanceMs(300000);
+        Qx_Switchboard_EndpointSnooze_HandleTimer(13, 117, 0, 0);
+        Pump();
+        EXPECT_FALSE(InCache(Z)) << c.what;
+        EXPECT_TRUE(PopupMessages().empty()) << c.what << ": no popup of a deleted record";
+    }
 }
 
 TEST_F(SwbEndpoints, SnoozeWithoutACountCannotBeSnoozed) {

@@ -88,14 +88,20 @@ protected:
     uint32_t Now() const { return Qx_Vos_GetTicksMs() - start_; }
     // Fires every timer due up to at_ms after the start, as "VOSTimers" would.
     void RunTo(uint32_t at_ms) {
-        QxTest_RunTimersTo(kStartS, start_, at_ms, [this] { Pump(); }, [this](tQxVosTimerHandle id) {
-            const uint16_t subtype = id == dim_   ? QX_APP_IDLE_DIM_TIMER_SUBTYPE
-                                     : id == off_ ? QX_APP_IDLE_OFF_TIMER_SUBTYPE
-                                                  : QX_DISPLAY_TIMER_SUBTYPE;
-            const tQxVosMsgQueueHandle owner = id == sampling_ ? Qx_ServiceDisplay_GetQueue() : service_;
-            Qx_Vos_MsgQueueSend(owner, kqx_msg_timer, subtype, 0, &id, 4);
-        });
+        QxTest_RunTimersTo(kStartS, start_, at_ms, [this] { Pump(); }, [this](tQxVosTimerHandle id) { Fire(id); });
         Pump();
+    }
+    // As RunTo while the service thread is busy elsewhere: the expiries wait in
+    // the queues with whatever else arrives meanwhile.
+    void StallTo(uint32_t at_ms) {
+        QxTest_RunTimersTo(kStartS, start_, at_ms, [] {}, [this](tQxVosTimerHandle id) { Fire(id); });
+    }
+    void Fire(tQxVosTimerHandle id) {
+        const uint16_t subtype = id == dim_   ? QX_APP_IDLE_DIM_TIMER_SUBTYPE
+                                 : id == off_ ? QX_APP_IDLE_OFF_TIMER_SUBTYPE
+                                              : QX_DISPLAY_TIMER_SUBTYPE;
+        const tQxVosMsgQueueHandle owner = id == sampling_ ? Qx_ServiceDisplay_GetQueue() : service_;
+        Qx_Vos_MsgQueueSend(owner, kqx_msg_timer, subtype, 0, &id, 4);
     }
     // Milliseconds from now until a timer is due; -1 when it is not armed.
     int64_t DueIn(tQxVosTimerHandle id) const {
@@ -234,6 +240,51 @@ TEST_F(IdlePolicy, ATouchOrAButtonLeavesAlwaysOnMode) {
         EXPECT_EQ(FakeWm_Calls().display_on, woken + 1) << c.what;
         EXPECT_TRUE(Qxpub_Display_IsOn()) << c.what;
     }
+}
+
+// Always-on mode dims itself 1500 ms after it begins. A touch around that
+// moment may reach the service thread with the dim expiry still queued, before
+// or after it: the touch wakes the display and the expiry, which no longer
+// applies, must not take it back into always-on mode.
+TEST_F(IdlePolicy, ATouchAtAnyMomentOfAlwaysOnWakesTheDisplayAndItStaysAwake) {
+    EnableAodSetting();
+    for (const uint32_t lag : {0u, 20u, 60u}) {
+        for (uint32_t offset = 1000; offset <= 2000; offset += 50) {
+            ASSERT_EQ(Qxsys_AppIdle_WristDown(), kqx_ok);
+            Pump();
+            ASSERT_TRUE(FakeWm_IsAod());
+            const uint32_t begun = Now();
+            ASSERT_EQ(DueIn(dim_), 1500);
+            RunTo(begun + offset - lag);
+            StallTo(begun + offset);
+            ASSERT_EQ(Qxsys_AppIdle_TouchEvent(), kqx_ok);
+            StallTo(begun + offset + lag);
+            Pump();
+            RunTo(begun + offset + 200);
+            EXPECT_FALSE(FakeWm_IsAod()) << "touch " << offset << " ms into always-on, handled " << lag
+                                         << " ms late";
+            EXPECT_TRUE(Qxpub_Display_IsOn()) << offset << " ms, " << lag << " ms late";
+            EXPECT_EQ(DueIn(dim_), 8000 - 200 + lag) << "the inactivity timeout runs from the touch's handling";
+        }
+    }
+}
+
+// Kept on by an application, the display still enters always-on mode when it
+// is asked off; once a touch wakes it, nothing dims it or takes it back.
+TEST_F(IdlePolicy, ATouchOutOfAlwaysOnWhileKeptOnStaysAwake) {
+    EnableAodSetting();
+    ASSERT_EQ(Qxpub_Display_OverrideTimeout(true), kqx_ok);
+    Pump();
+    ASSERT_EQ(Qxsys_AppIdle_EnableDisplay(false), kqx_ok);
+    Pump();
+    ASSERT_TRUE(FakeWm_IsAod());
+    RunTo(Now() + 1000);
+    ASSERT_EQ(Qxsys_AppIdle_TouchEvent(), kqx_ok);
+    Pump();
+    RunTo(Now() + 60000);
+    EXPECT_FALSE(FakeWm_IsAod());
+    EXPECT_TRUE(Qxpub_Display_IsOn());
+    EXPECT_EQ(DueIn(dim_), -1);
 }
 
 TEST_F(IdlePolicy, TheAlwaysOnSettingCountsOnlyOnceTheSystemIsUp) {

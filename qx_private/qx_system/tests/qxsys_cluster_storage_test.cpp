@@ -59,7 +59,7 @@ protected:
     // Installs an application of the developer naming the cluster; its index.
     uint8_t Install(const char* uuid, const char* cluster, const char* developer = kDeveloper) {
         std::string manifest = std::string("{\"uuid\": \"") + uuid + "\", \"name\": \"app" +
-                               std::to_string(count_) + "\", \"buildId\": \"1\", \"apiVersion\": \"1.2.3\"," +
+                               std::to_string(count_) + "\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\"," +
                                " \"appType\": \"app\"";
         if (cluster != nullptr) {
             manifest += std::string(", \"developerProfileId\": \"") + developer + "\", \"appClusters\": [\"" +

@@ -96,7 +96,7 @@ TEST_F(DevBridgeInstallRelayTest, UploadFinalizeAnswersAndDisconnectRestartsStre
     ASSERT_EQ(begun, R"({"jsonrpc":"2.0","result":{"stream":0},"id":2})");
     const std::string manifest =
         R"({"uuid": "0123abcd-0000-4000-8000-00000000beef", "name": "Weather", "buildId": "0x2a",)"
-        R"( "apiVersion": "1.2.3", "appType": "app"})";
+        R"( "main": "a.js", "apiVersion": "1.2.3", "appType": "app"})";
     std::string bytes = QxTestZip_Build(
         {{"manifest.json", manifest}, {"a.js", "x"}, {"big.bin", std::string(30000, '\x11'), false}});
     ASSERT_EQ(Upload(0, bytes), "");
@@ -139,7 +139,7 @@ TEST_F(DevBridgeInstallRelayTest, UiDocumentErrorsOfASideloadedAppReachTheHost) 
     ASSERT_TRUE(routed_) << "the bridge's dispatch does not reach the install streams: " << begun;
     const char* uuid = "0123abcd-0000-4000-8000-00000000cafe";
     const std::string manifest = std::string(R"({"uuid": ")") + uuid +
-                                 R"(", "name": "Views", "buildId": "0x2b", "apiVersion": "1.2.3", "appType": "app"})";
+                                 R"(", "name": "Views", "buildId": "0x2b", "main": "a.js", "apiVersion": "1.2.3", "appType": "app"})";
     ASSERT_EQ(Upload(0, QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}})), "");
     Ask(R"({"jsonrpc":"2.0","method":"app.install.stream.finalize","params":{"stream":0},"id":4})");
     uint8_t index = QxTestPkgEnv_IndexOf(uuid);

@@ -43,7 +43,7 @@ int32_t Dispatch(tQxJsonRpcCtx* ep, const char* id, const char* method, const ch
 std::string Package(const std::string& build, const std::string& type = "app",
                     std::vector<QxTestZipMember> files = {{"a.js", "console.log('hello');"}}) {
     std::string manifest = "{\"uuid\": \"" + std::string(kUuid) + "\", \"name\": \"Weather\", \"buildId\": \"" + build +
-                           "\", \"apiVersion\": \"1.2.3\", \"appType\": \"" + type + "\"}";
+                           "\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\", \"appType\": \"" + type + "\"}";
     files.insert(files.begin(), QxTestZipMember{"manifest.json", manifest});
     return QxTestZip_Build(files);
 }
@@ -262,7 +262,7 @@ TEST_F(DevBridgeInstallTest, FullApplicationTableIsReportedWithItsText) {
         char uuid[QX_UUID_STRING_SIZE];
         snprintf(uuid, sizeof(uuid), "0123abcd-0000-4000-8000-0000000%05d", i);
         std::string manifest = std::string("{\"uuid\": \"") + uuid +
-                               "\", \"name\": \"Filler\", \"buildId\": \"1\", \"apiVersion\": \"1.2.3\", "
+                               "\", \"name\": \"Filler\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\", "
                                "\"appType\": \"app\"}";
         ASSERT_TRUE(QxTestZip_WriteVirtual("/system/cache/filler.zip",
                                            QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}})));

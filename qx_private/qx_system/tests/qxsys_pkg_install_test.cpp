@@ -53,11 +53,12 @@ struct PkgSpec {
     std::string type = "app";
     std::string name = "Weather";
     std::string extra;  // more manifest members, each with a leading comma
+    std::string main = "manifest.json";  // the script it starts from: a file every package holds
 };
 
 std::string Manifest(const PkgSpec& spec) {
     std::string text = "{\"uuid\": \"" + spec.uuid + "\", \"name\": \"" + spec.name + "\", \"buildId\": \"" +
-                       spec.build + "\", \"apiVersion\": \"1.2.3\"";
+                       spec.build + "\", \"main\": \"" + spec.main + "\", \"apiVersion\": \"1.2.3\"";
     if (!spec.type.empty()) {
         text += ", \"appType\": \"" + spec.type + "\"";
     }
@@ -868,7 +869,7 @@ eQxStatus FillDiskAtBigMember(char*, const char* path, uint32_t) {
 TEST_F(PkgInstallTest, BrokenUpgradesKeepTheOldVersionItsFilesAndItsData) {
     PkgSpec v1;
     v1.build = "0x500";
-    v1.extra = ", \"main\": \"index.js\"";
+    v1.main = "index.js";
     ASSERT_EQ(Install(Files(v1, TwentyFiles("v1"))), kqx_ok);
     const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
     ASSERT_TRUE(QxTestZip_WriteVirtual(PrivateDataPath(index), "saved game"));
@@ -878,8 +879,9 @@ TEST_F(PkgInstallTest, BrokenUpgradesKeepTheOldVersionItsFilesAndItsData) {
     v2.build = "0x501";
     std::vector<QxTestZipMember> bad_crc = Files(v2, TwentyFiles("v2"));
     bad_crc[10].crc_xor = 1;
+    // A member inside a folder whose name another member already holds as a file.
     std::vector<QxTestZipMember> dot_member = Files(v2, TwentyFiles("v2"));
-    dot_member.insert(dot_member.begin() + 10, QxTestZipMember{".", "x"});
+    dot_member.insert(dot_member.begin() + 10, QxTestZipMember{"index.js/x", "x"});
     std::vector<QxTestZipMember> no_main = Files(v2, TwentyFiles("v2"));
     no_main.erase(no_main.begin() + 1);
     PkgSpec v2_view = v2;
@@ -888,7 +890,7 @@ TEST_F(PkgInstallTest, BrokenUpgradesKeepTheOldVersionItsFilesAndItsData) {
     big.insert(big.begin() + 10, QxTestZipMember{"big.bin", std::string(3 << 20, 'z')});
     const BrokenUpgrade cases[] = {
         {"a member in the middle fails its CRC", bad_crc, false, kqx_error, "fails its CRC"},
-        {"a member named \".\" cannot be created", dot_member, false, kqx_file_create_failed,
+        {"a member below a file cannot be created", dot_member, false, kqx_file_create_failed,
          "Installer error 2854"},
         {"main names a file the package lacks", no_main, false, kqx_bundle_malformed_value,
          "\"main\" names index.js"},
@@ -939,12 +941,12 @@ TEST_F(PkgInstallTest, PartialUpgradeIsStagedOnACopyAndSwappedInWhole) {
     const std::map<std::string, std::string> before = AppFiles(index);
     PkgSpec v2;
     v2.build = "2";
-    v2.extra = ", \"main\": \"gone.js\"";
+    v2.main = "gone.js";
     // Refused after staging: the main script is in neither the package nor what it keeps.
     EXPECT_EQ(Install(Files(v2, {{"a.js", "new"}, {".partial.json", R"({"delete": ["res/b.png"]})"}})),
               kqx_bundle_malformed_value);
     EXPECT_EQ(AppFiles(index), before);
-    v2.extra = ", \"main\": \"keep.txt\"";
+    v2.main = "keep.txt";
     ASSERT_EQ(Install(Files(v2, {{"a.js", "new"}, {".partial.json", R"({"delete": ["res/b.png"]})"}})), kqx_ok);
     EXPECT_EQ(ReadAll(Assets(index) + "a.js"), "new");
     EXPECT_EQ(ReadAll(Assets(index) + "keep.txt"), "kept");
@@ -976,7 +978,7 @@ TEST_F(PkgInstallTest, RestartAfterAnInterruptedUpgradeFindsOneVersionWhole) {
     for (const Interrupted& c : cases) {
         SCOPED_TRACE(c.what);
         PkgSpec v1;
-        v1.extra = ", \"main\": \"a.js\"";
+        v1.main = "a.js";
         ASSERT_EQ(Install(Files(v1, {{"a.js", "v1"}, {"res/b.png", "png"}})), kqx_ok);
         const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
         ASSERT_TRUE(QxTestZip_WriteVirtual(PrivateDataPath(index), "saved game"));
@@ -1053,18 +1055,22 @@ TEST_F(PkgInstallTest, RestartAfterAnInterruptedUpgradeFindsOneVersionWhole) {
     }
 }
 
-// What start-up cannot put back goes, with a line that says why, and is never
-// listed as installed: files that no longer match their manifest, or an open
-// upgrade whose old record is lost.
-TEST_F(PkgInstallTest, StartupRemovesWhatItCannotRepairAndSaysWhy) {
+// Start-up says why about what it finds wrong. An open upgrade whose old record
+// is lost goes; an application whose files no longer match their manifest stays
+// (its folder holds the user's data), marked with the file, until an install of
+// the same build writes its files anew.
+TEST_F(PkgInstallTest, StartupKeepsEditedAppsMarkedAndRemovesLostUpgrades) {
     PkgSpec damaged;
-    ASSERT_EQ(Install(Files(damaged, {{"a.js", "1"}, {"b.js", "2"}})), kqx_ok);
+    damaged.main = "a.js";
+    const std::vector<QxTestZipMember> package = Files(damaged, {{"a.js", "1"}, {"b.js", "2"}});
+    ASSERT_EQ(Install(package), kqx_ok);
     const uint8_t first = QxTestPkgEnv_IndexOf(kUuid);
     PkgSpec lost;
     lost.uuid = kOtherUuid;
     ASSERT_EQ(Install(Files(lost, {{"a.js", "1"}})), kqx_ok);
     const uint8_t second = QxTestPkgEnv_IndexOf(kOtherUuid);
     ASSERT_TRUE(QxTestZip_WriteVirtual(Assets(first) + "b.js", "changed"));
+    ASSERT_TRUE(QxTestZip_WriteVirtual("/system/approot/" + std::to_string(first) + "/private/data/keep", "mine"));
     tQxAppmanInfo info = {};
     ASSERT_EQ(Qxsys_Appmgr_ReadInfo(&info), kqx_ok);
     Qxutil_Bitset128_Set(&info.upgrading, second);
@@ -1072,18 +1078,30 @@ TEST_F(PkgInstallTest, StartupRemovesWhatItCannotRepairAndSaysWhy) {
 
     Restart();
     EXPECT_NE(startup_output_.find("App " + std::to_string(first) +
-                                   " does not match its assets manifest (b.js); removing it"),
+                                   " does not match its assets manifest (b.js); it will not start until it is "
+                                   "installed again"),
               std::string::npos)
         << startup_output_;
     EXPECT_NE(startup_output_.find("Upgrade of app " + std::to_string(second) +
                                    " was interrupted and its old record is lost; removing it"),
               std::string::npos)
         << startup_output_;
-    for (uint8_t index : {first, second}) {
-        EXPECT_FALSE(Listed(index));
-        EXPECT_FALSE(Exists("/system/apps/" + std::to_string(index)));
-    }
-    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), QXAPPID_INVALID);
+    EXPECT_FALSE(Listed(second));
+    EXPECT_FALSE(Exists("/system/apps/" + std::to_string(second)));
+    EXPECT_TRUE(Listed(first));
+    EXPECT_TRUE(Exists("/system/approot/" + std::to_string(first) + "/private/data/keep"));
+    char file[QXSYS_ASSET_MANIFEST_PATH_SIZE] = {};
+    EXPECT_TRUE(Qxsys_Appmgr_GetDamagedFile(first, file, sizeof(file)));
+    EXPECT_STREQ(file, "b.js");
+
+    // The same build again is no "already installed": it repairs the files.
+    ASSERT_EQ(Install(package), kqx_ok);
+    EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), first);
+    EXPECT_FALSE(Qxsys_Appmgr_GetDamagedFile(first, nullptr, 0));
+    EXPECT_EQ(Qxsys_AppAssetManifest_Verify(first, nullptr), kqx_ok);
+    EXPECT_TRUE(Exists("/system/approot/" + std::to_string(first) + "/private/data/keep"));
+    Restart();
+    EXPECT_EQ(startup_output_.find("does not match its assets manifest"), std::string::npos) << startup_output_;
 }
 
 struct WrongType {
@@ -1106,6 +1124,8 @@ TEST_F(PkgInstallTest, ManifestMembersOfTheWrongTypeAreRefused) {
         {"buildId with trailing text", R"("buildId": "12abc")", kqx_bundle_malformed_value},
         {"name as an object", R"("name": {"a": 1})", kqx_bundle_malformed_value},
         {"apiVersion as a number", R"("apiVersion": 7)", kqx_bundle_malformed_value},
+        {"apiVersion past 16 bits", R"("apiVersion": "70000.1.1")", kqx_error},
+        {"apiVersion with a negative part", R"("apiVersion": "1.-1.0")", kqx_error},
         {"main as a list", R"("main": ["a"])", kqx_bundle_malformed_value},
         {"main leaving the package", R"("main": "../x.js")", kqx_bundle_malformed_value},
         {"main naming a file not in the package", R"("main": "app.js")", kqx_bundle_malformed_value},
@@ -1125,7 +1145,8 @@ TEST_F(PkgInstallTest, ManifestMembersOfTheWrongTypeAreRefused) {
         SCOPED_TRACE(c.what);
         std::map<std::string, std::string> members = {
             {"\"uuid\"", uuid}, {"\"name\"", R"("name": "Weather")"}, {"\"buildId\"", R"("buildId": "0x501")"},
-            {"\"apiVersion\"", R"("apiVersion": "1.2.3")"}, {"\"appType\"", R"("appType": "app")"}};
+            {"\"apiVersion\"", R"("apiVersion": "1.2.3")"}, {"\"appType\"", R"("appType": "app")"},
+            {"\"main\"", R"("main": "index.js")"}};
         members[c.member.substr(0, c.member.find(':'))] = c.member;
         std::string manifest = "{";
         for (const auto& m : members) {
@@ -1198,7 +1219,7 @@ std::string StderrOnTerminal(const std::function<void()>& body) {
 // made, and asserts nothing about the identity of an index never registered.
 TEST_F(PkgInstallTest, RegistrationRefusalIsUndoneWithoutAssertions) {
     const std::string manifest = std::string("{\"uuid\": \"") + kUuid +
-                                 "\", \"name\": \"Weather\", \"buildId\": \"1\", \"apiVersion\": \"1.0\", "
+                                 "\", \"name\": \"Weather\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"1.0\", "
                                  "\"appType\": \"app\"}";
     const uint16_t count = AppCount();
     eQxStatus status = kqx_ok;

@@ -98,7 +98,7 @@ uint32_t Qx_Vos_MutexUnlockAll(tQxVosMutex* mutex) {
     mutex->depth++;
     const uint32_t held = mutex->depth - 1;
     for (uint32_t i = 0; i <= held; i++) {
-        Qx_Vos_MutexUnlock(mutex);
+        QX_CHECK_AT(Qx_Vos_MutexUnlock(mutex) == kqx_ok, kQxSource, __LINE__);
     }
     return held;
 }
@@ -212,7 +212,7 @@ void tQxVosLock::Unlock() {
     held = false;
     switch (kind) {
         case kqx_vos_lock_mutex:
-            Qx_Vos_MutexUnlock(static_cast<tQxVosMutex*>(target));
+            QX_CHECK_AT(Qx_Vos_MutexUnlock(static_cast<tQxVosMutex*>(target)) == kqx_ok, kQxSource, __LINE__);
             break;
         case kqx_vos_lock_lazy:
             Qx_Vos_LazyMutexUnlock(static_cast<tQxVosLazyMutex*>(target));

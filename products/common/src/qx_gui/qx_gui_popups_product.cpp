@@ -933,8 +933,10 @@ eQxStatus Qxgui_Popups_SetChargerState(uint8_t state, uint8_t force) {
     bool low = state == 3;
     bool conn_changed = connected != Qxgui_PopupMgr_IsChargerConnected();
     bool low_changed = low != Qxgui_PopupMgr_IsChargerVoltageLow();
+    // The battery's temperature matters whenever a charger is on, charging
+    // (2) as much as merely connected (1).
     uint32_t fault = 0;
-    if (state == 1 && Qxpub_Charger_GetTemperatureFault(&fault) != kqx_ok) {
+    if (connected && Qxpub_Charger_GetTemperatureFault(&fault) != kqx_ok) {
         fault = 0;
     }
     bool hot_changed = (fault == 1) != Qxgui_PopupMgr_IsBatteryHot();

@@ -386,20 +386,27 @@ void Qx_Platform_OffHoldHook(uint32_t hold) { (void)hold; }
 namespace {
 std::atomic<uint32_t> s_vibration_last{0};
 std::atomic<uint32_t> s_vibration_count{0};
+std::atomic<bool> s_vibration_on{false};
 }  // namespace
 
 eQxStatus Qxsys_Vibration_Play(uint32_t pattern) {
     s_vibration_last.store(pattern);
     s_vibration_count.fetch_add(1);
+    s_vibration_on.store(true);
     return kqx_ok;
 }
 uint32_t Qxsys_Vibration_LastPattern() { return s_vibration_last.load(); }
 uint32_t Qxsys_Vibration_PlayCount() { return s_vibration_count.load(); }
+bool Qxsys_Vibration_IsOn() { return s_vibration_on.load(); }
 void Qxsys_Vibration_ResetRecord() {
     s_vibration_last.store(0);
     s_vibration_count.store(0);
+    s_vibration_on.store(false);
 }
-eQxStatus Qxsys_Vibration_Stop() { return kqx_ok; }
+eQxStatus Qxsys_Vibration_Stop() {
+    s_vibration_on.store(false);
+    return kqx_ok;
+}
 
 int32_t Qxpub_Ecg_Register(tQxVosMsgQueueHandle, uint32_t) { return 0; }
 eQxStatus Qxpub_Ecg_SetConfig(int32_t, uint32_t, uint32_t) { return kqx_not_available; }

@@ -153,11 +153,13 @@ eQxStatus Qx_ProcessMgr_RegisterAppExitCallback(void (*callback)(void* context),
 // The panel's hold-off signal does nothing.
 void Qx_Platform_OffHoldHook(uint32_t hold);
 
-// Vibration and haptics do nothing; the last pattern played and the number of
-// plays are kept for tests to read.
+// Vibration and haptics do nothing; the last pattern played, the number of
+// plays and whether a pattern was played and not stopped since are kept for
+// tests to read.
 eQxStatus Qxsys_Vibration_Play(uint32_t pattern);
 uint32_t Qxsys_Vibration_LastPattern();  // 0 before any play
 uint32_t Qxsys_Vibration_PlayCount();
+bool Qxsys_Vibration_IsOn();
 void Qxsys_Vibration_ResetRecord();
 eQxStatus Qxsys_Vibration_Stop();
 

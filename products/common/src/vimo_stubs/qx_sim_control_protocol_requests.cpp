@@ -89,7 +89,8 @@ bool Qx_SimControlProtocol_ParseNumberFields(tQxJsonRpcCtx* ep, const char* id, 
     }
     char* end = nullptr;
     *number = strtod(value, &end);
-    if (end == value || *end != '\0') {
+    // strtod also reads "nan" and "inf", which no member can hold.
+    if (end == value || *end != '\0' || !std::isfinite(*number)) {
         snprintf(message, sizeof(message), "%s field not a valid number", name);
         prv_invalid(ep, id, message);
         return false;
@@ -345,49 +346,75 @@ static int32_t prv_apps_status(tQxJsonRpcCtx* ep, const char* id, const char* pa
     return 0;
 }
 
+// A number member, scaled, within [low, high] (the range of what stores it):
+// true and the scaled value, or false after answering -32602. A value outside
+// the range would wrap, or be undefined, when converted.
+static bool prv_scaled_number(tQxJsonRpcCtx* ep, const char* id, const char* text, const char* name, int32_t index,
+                              double scale, double low, double high, double* scaled) {
+    double value = 0;
+    if (!Qx_SimControlProtocol_ParseNumberFields(ep, id, text, name, index, &value)) {
+        return false;
+    }
+    *scaled = value * scale;
+    if (!(*scaled > low - 1 && *scaled < high + 1)) {
+        char message[96];
+        snprintf(message, sizeof(message), "%s field out of range", name);
+        prv_invalid(ep, id, message);
+        return false;
+    }
+    return true;
+}
+
 // Numbers of one member object, each scaled and handed to its setter.
 struct tQxSimCtlNumberField {
     const char* name;
     double scale;
+    double low;
+    double high;
     eQxStatus (*set)(double value);
 };
+
+static constexpr double kU8 = UINT8_MAX;
+static constexpr double kU16 = UINT16_MAX;
+static constexpr double kU32 = UINT32_MAX;
 
 static bool prv_apply_numbers(tQxJsonRpcCtx* ep, const char* id, const char* text, const tQxSimCtlNumberField* fields,
                               size_t count) {
     for (size_t i = 0; i < count; ++i) {
         double value = 0;
-        if (!Qx_SimControlProtocol_ParseNumberFields(ep, id, text, fields[i].name, -1, &value)) {
+        if (!prv_scaled_number(ep, id, text, fields[i].name, -1, fields[i].scale, fields[i].low, fields[i].high,
+                               &value)) {
             return false;
         }
-        fields[i].set(value * fields[i].scale);
+        fields[i].set(value);
     }
     return true;
 }
 
 static const tQxSimCtlNumberField kQxSimCtlLocal[] = {
-    {"distance", 1000, [](double v) { return Qxsys_ActivitySim_SetDistance(static_cast<uint32_t>(v)); }},
-    {"calories", 1,
+    {"distance", 1000, 0, kU32, [](double v) { return Qxsys_ActivitySim_SetDistance(static_cast<uint32_t>(v)); }},
+    {"calories", 1, INT16_MIN, INT16_MAX,
      [](double v) { return Qxsys_ActivitySim_SetCalories(static_cast<uint16_t>(static_cast<int16_t>(v))); }},
-    {"steps", 1, [](double v) { return Qxsys_ActivitySim_SetSteps(static_cast<uint32_t>(v)); }},
-    {"elevationGain", 10, [](double v) { return Qxsys_ActivitySim_SetElevation(static_cast<uint16_t>(v)); }},
-    {"activeZoneMinutes.fatburn", 1,
+    {"steps", 1, 0, kU32, [](double v) { return Qxsys_ActivitySim_SetSteps(static_cast<uint32_t>(v)); }},
+    {"elevationGain", 10, 0, kU16, [](double v) { return Qxsys_ActivitySim_SetElevation(static_cast<uint16_t>(v)); }},
+    {"activeZoneMinutes.fatburn", 1, 0, kU16,
      [](double v) { return Qxsys_ActivitySim_SetAzmMinutes(0, static_cast<uint16_t>(v)); }},
-    {"activeZoneMinutes.cardio", 1,
+    {"activeZoneMinutes.cardio", 1, 0, kU16,
      [](double v) { return Qxsys_ActivitySim_SetAzmMinutes(1, static_cast<uint16_t>(v)); }},
-    {"activeZoneMinutes.peak", 1,
+    {"activeZoneMinutes.peak", 1, 0, kU16,
      [](double v) { return Qxsys_ActivitySim_SetAzmMinutes(2, static_cast<uint16_t>(v)); }},
 };
 
 static const tQxSimCtlNumberField kQxSimCtlAdjusted[] = {
-    {"distance", 1000, [](double v) { return Qxsys_ActivitySim_SetDistanceAdjusted(static_cast<uint32_t>(v)); }},
-    {"calories", 1,
+    {"distance", 1000, 0, kU32, [](double v) { return Qxsys_ActivitySim_SetDistanceAdjusted(static_cast<uint32_t>(v)); }},
+    {"calories", 1, INT16_MIN, INT16_MAX,
      [](double v) {
          return Qxsys_ActivitySim_SetCaloriesAdjusted(static_cast<uint16_t>(static_cast<int16_t>(v)));
      }},
-    {"steps", 1, [](double v) { return Qxsys_ActivitySim_SetStepsAdjusted(static_cast<uint32_t>(v)); }},
-    {"elevationGain", 10,
+    {"steps", 1, 0, kU32, [](double v) { return Qxsys_ActivitySim_SetStepsAdjusted(static_cast<uint32_t>(v)); }},
+    {"elevationGain", 10, 0, kU16,
      [](double v) { return Qxsys_ActivitySim_SetElevationAdjusted(static_cast<uint16_t>(v)); }},
-    {"activeZoneMinutes.total", 1,
+    {"activeZoneMinutes.total", 1, 0, kU16,
      [](double v) { return Qxsys_ActivitySim_SetAzmAdjustedTotal(3, static_cast<uint16_t>(v)); }},
 };
 
@@ -419,19 +446,19 @@ static int32_t prv_useractivity(tQxJsonRpcCtx* ep, const char* id, const char* p
                         {"activeZoneMinutes", kqx_goal_activeZoneMinDaily}};
     tQxGoalsRecord record = {};
     for (const auto& g : kGoals) {
-        double value = 0;
-        if (!Qx_SimControlProtocol_ParseNumberFields(ep, id, goals, g.name, -1, &value)) {
-            return 0;
-        }
-        double threshold = value;
+        double scale = 1;
         if (g.goal == kqx_goal_distance) {
-            threshold = value * 1000;
+            scale = 1000;
         } else if (g.goal == kqx_goal_calorie) {
             // A BMR of 0 divides nothing: the goal is then taken as given.
             uint16_t bmr = Qxpub_UserProfile_GetBmr();
-            threshold = bmr != 0 ? value * 100000.0 / bmr : value;
+            scale = bmr != 0 ? 100000.0 / bmr : 1;
         } else if (g.goal == kqx_goal_altitude) {
-            threshold = value * 10;
+            scale = 10;
+        }
+        double threshold = 0;
+        if (!prv_scaled_number(ep, id, goals, g.name, -1, scale, 0, kU32, &threshold)) {
+            return 0;
         }
         record.goals[g.goal].threshold = static_cast<uint32_t>(threshold);
         record.goals[g.goal].active = 1;
@@ -466,15 +493,15 @@ static int32_t prv_primarygoal(tQxJsonRpcCtx* ep, const char* id, const char* pa
 static int32_t prv_userprofile(tQxJsonRpcCtx* ep, const char* id, const char* params) {
     uint16_t old_bmr = Qxpub_UserProfile_GetBmr();
     static const tQxSimCtlNumberField kProfile[] = {
-        {"age", 1, [](double v) { Qxpub_UserProfile_SetAge(static_cast<uint8_t>(v)); return kqx_ok; }},
-        {"height", 1000, [](double v) { Qxpub_UserProfile_SetHeight(static_cast<uint16_t>(v)); return kqx_ok; }},
-        {"weight", 10, [](double v) { Qxpub_UserProfile_SetWeight(static_cast<uint16_t>(v)); return kqx_ok; }},
-        {"restingHeartRate", 1,
+        {"age", 1, 0, kU8, [](double v) { Qxpub_UserProfile_SetAge(static_cast<uint8_t>(v)); return kqx_ok; }},
+        {"height", 1000, 0, kU16, [](double v) { Qxpub_UserProfile_SetHeight(static_cast<uint16_t>(v)); return kqx_ok; }},
+        {"weight", 10, 0, kU16, [](double v) { Qxpub_UserProfile_SetWeight(static_cast<uint16_t>(v)); return kqx_ok; }},
+        {"restingHeartRate", 1, 0, kU8,
          [](double v) { Qxpub_UserProfile_SetRestingHeartRate(static_cast<uint8_t>(v)); return kqx_ok; }},
-        {"bmr", 10000.0 / 24 / 60,
+        {"bmr", 10000.0 / 24 / 60, 0, kU16,
          [](double v) { Qxpub_UserProfile_SetBmr(static_cast<uint16_t>(v)); return kqx_ok; }},
-        {"walk", 1000, [](double v) { Qxpub_UserProfile_SetWalkStride(static_cast<uint16_t>(v)); return kqx_ok; }},
-        {"run", 1000, [](double v) { Qxpub_UserProfile_SetRunStride(static_cast<uint16_t>(v)); return kqx_ok; }},
+        {"walk", 1000, 0, kU16, [](double v) { Qxpub_UserProfile_SetWalkStride(static_cast<uint16_t>(v)); return kqx_ok; }},
+        {"run", 1000, 0, kU16, [](double v) { Qxpub_UserProfile_SetRunStride(static_cast<uint16_t>(v)); return kqx_ok; }},
     };
     if (!prv_apply_numbers(ep, id, params, kProfile, sizeof(kProfile) / sizeof(kProfile[0]))) {
         return 0;
@@ -506,8 +533,7 @@ static int32_t prv_userprofile(tQxJsonRpcCtx* ep, const char* id, const char* pa
     size_t count = standard ? 3 : 2;
     for (size_t i = 0; i < count; ++i) {
         double limit = 0;
-        if (!Qx_SimControlProtocol_ParseNumberFields(ep, id, params, standard ? kStandard[i] : kCustom[i], -1,
-                                                     &limit)) {
+        if (!prv_scaled_number(ep, id, params, standard ? kStandard[i] : kCustom[i], -1, 1, 0, kU8, &limit)) {
             return 0;
         }
         zones[i] = static_cast<uint8_t>(limit);
@@ -750,7 +776,12 @@ static int32_t prv_messaging_message(tQxJsonRpcCtx* ep, const char* id, const ch
     if (!prv_get(params, "payload", payload.data(), static_cast<int32_t>(payload.size()))) {
         return prv_invalid(ep, id, "Payload field missing");
     }
-    size_t bytes = Qxutil_Base64_DecodeInPlace(payload.data(), strlen(payload.data()));
+    const size_t text_length = strlen(payload.data());
+    size_t bytes = Qxutil_Base64_DecodeInPlace(payload.data(), text_length);
+    if (bytes == 0 && text_length != 0) {
+        // Not base64: nothing is delivered, and the client hears so.
+        return QX_JSONRPC_INTERNAL_ERROR;
+    }
     if (bytes > QX_SIMCTL_MAX_PHONE_MESSAGE) {
         return QX_JSONRPC_INVALID_PARAMS;
     }

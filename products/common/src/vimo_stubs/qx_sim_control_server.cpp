@@ -78,14 +78,28 @@ static const tQxJsonRpcTemplate kQxSimCtlEndpoint = {
     Qx_SimControlProtocol_HandleResult, prv_ignore_error, prv_send_text, nullptr,
 };
 
-static void prv_lock() { Qx_Vos_MutexLock(&s_client_mutex, 0xFFFFFFFFu); }
-static void prv_unlock() { Qx_Vos_MutexUnlock(&s_client_mutex); }
+static void prv_lock() {
+    QX_CHECK_AT(Qx_Vos_MutexLock(&s_client_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, __LINE__);
+}
+static void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_client_mutex) == kqx_ok, kQxSource, __LINE__); }
 
 eQxSimCtlChannelState Qx_SimControlServer_GetChannelState() {
     return static_cast<eQxSimCtlChannelState>(s_channel_state.load());
 }
 
-void Qx_SimControlServer_EnableFrames() { s_channel_state = kqx_simctl_streaming_frames; }
+// The frame the client was sent last, in wire order, so that a presented frame
+// that changed nothing is not sent again. Cleared (s_last_sent_length 0) when
+// the stream starts, so a client's first frame always goes out. GUI thread, and
+// the client lock for the clearing.
+static uint8_t s_last_sent[QX_SIMCTL_FRAME_BYTES];
+static uint64_t s_last_sent_length = 0;
+
+void Qx_SimControlServer_EnableFrames() {
+    prv_lock();
+    s_last_sent_length = 0;
+    prv_unlock();
+    s_channel_state = kqx_simctl_streaming_frames;
+}
 
 uint16_t Qx_SimControlServer_GetPort() { return s_port.load(); }
 
@@ -134,14 +148,23 @@ void Qx_SimControlServer_ToWireOrder(const uint8_t* pixels, uint8_t* out, uint64
     }
 }
 
-// Only the GUI thread sends frames, so one buffer serves.
+// Only the GUI thread sends frames, so one buffer serves. A frame whose bytes
+// are those the client has already been sent is not sent again.
 eQxStatus Qx_SimControlServer_SendFrame(const uint8_t* pixels, uint64_t byte_count) {
     static uint8_t s_frame[QX_SIMCTL_FRAME_BYTES];
     if (pixels == nullptr || byte_count > sizeof(s_frame)) {
         return kqx_invalid_param;
     }
     Qx_SimControlServer_ToWireOrder(pixels, s_frame, byte_count);
-    return Qx_SimControlServer_SendBinary(s_frame, byte_count);
+    prv_lock();
+    const bool same = s_last_sent_length == byte_count && memcmp(s_last_sent, s_frame, byte_count) == 0;
+    if (!same && s_client != nullptr &&
+        Qx_WebSocket_SendBinary(s_client, s_frame, static_cast<uint32_t>(byte_count)) != 0) {
+        memcpy(s_last_sent, s_frame, byte_count);
+        s_last_sent_length = byte_count;
+    }
+    prv_unlock();
+    return kqx_ok;
 }
 
 static bool prv_is_loopback(const char* host) {
@@ -206,6 +229,7 @@ static void prv_client_connected(sQxWebSocket* connection) {
     }
     Qx_DebugLog(kQxDebugLogLevel_Debug, "Simulator control websocket client connected");
     s_client = connection;
+    s_last_sent_length = 0;
     s_channel_state = kqx_simctl_client_connected;
     prv_unlock();
 }

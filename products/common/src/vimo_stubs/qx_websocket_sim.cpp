@@ -1,7 +1,10 @@
 #include "products/common/src/vimo_stubs/qx_websocket_sim.h"
 
+#include <arpa/inet.h>
 #include <libwebsockets.h>
+#include <netdb.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -9,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "products/common/src/vimo_stubs/qx_assistant_sim.h"
@@ -31,9 +36,20 @@ static constexpr uint32_t QX_WS_HEADER_VALUE_SIZE = 128;
 static constexpr uint32_t QX_WS_AUTH_SIZE = 1024;
 static constexpr uint8_t kFrameText = 0;
 static constexpr uint8_t kFrameBinary = 1;
+// The most bytes of one incoming message read before the connection is closed
+// as too large (1009): past the owner's limit a message is cut, but a peer
+// whose frame header claims more than this would keep it reading for ever.
+static constexpr uint64_t QX_WS_MAX_MESSAGE_READ = 16u << 20;
+// Complete messages held for the owner before the connection stops being read;
+// it is read again once the owner has taken half of them.
+static constexpr uint32_t QX_WS_MAX_QUEUED_MESSAGES = 1024;
 static_assert(LWS_PRE <= QX_WS_FRAME_HEADROOM, "the library's headroom fits in front of a frame's data");
 
 enum eQxWsState : uint32_t { kWsClosed = 0, kWsConnecting = 1, kWsOpen = 2 };
+
+// Where a client's host name lookup stands: it runs on a thread of its own,
+// so a slow name server never holds up the other connections.
+enum eQxWsLookup : uint8_t { kLookupNone = 0, kLookupRunning = 1, kLookupDone = 2, kLookupFailed = 3 };
 
 struct tQxWsMessage {
     tQxWsMessage* next;
@@ -64,7 +80,13 @@ struct sQxWebSocket {
     pthread_mutex_t announce_lock;
     uint8_t* assembly;
     uint64_t assembly_length;
+    uint64_t assembly_read;  // bytes of the message read so far, the cut ones included
     tQxWsMessage* received;
+    tQxWsMessage* received_tail;
+    uint32_t received_count;
+    uint16_t hang_up_status;  // a close the next writable turn carries out (0: none)
+    bool rx_paused;         // the connection is not read until the owner catches up
+    bool rx_resume_wanted;  // ... and the owner has: the service thread reads it again
     tQxWsFrame* frames;
     uint32_t frame_count;
     uint8_t close_requested;
@@ -84,6 +106,16 @@ struct sQxWebSocket {
     char path[QX_WS_URL_PART_SIZE];
     uint16_t port;
     bool tls;
+    uint64_t serial;  // tells a lookup's record from a later one at the same address
+    uint8_t lookup;   // eQxWsLookup
+    char address[INET6_ADDRSTRLEN];  // the host's numeric address once looked up
+};
+
+// A finished host name lookup, waiting for the service thread.
+struct tQxWsLookupResult {
+    uint64_t serial;
+    bool found;
+    char address[INET6_ADDRSTRLEN];
 };
 
 // A server request handed to the service thread, which alone may touch the library.
@@ -107,6 +139,9 @@ static constexpr uint32_t QX_WS_MAX_SERVER_OPS = 4;
 static tQxWsServerOp* s_server_ops[QX_WS_MAX_SERVER_OPS];
 static uint32_t s_server_op_count = 0;
 static std::atomic<bool> s_writes_held{false};
+static std::atomic<uint64_t> s_next_serial{1};
+static pthread_mutex_t s_lookup_lock = PTHREAD_MUTEX_INITIALIZER;  // s_lookups
+static std::vector<tQxWsLookupResult> s_lookups;
 static std::atomic<bool> s_service_running{false};
 // The library's service call sleeps until its next event, whatever the time
 // asked: while a close waits for room in its owner's queue, this timer wakes
@@ -122,7 +157,7 @@ static const struct lws_protocols kProtocols[] = {
 };
 
 static void prv_lock(tQxVosMutex* m) { QX_CHECK_AT(Qx_Vos_MutexLock(m, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, 1); }
-static void prv_unlock(tQxVosMutex* m) { Qx_Vos_MutexUnlock(m); }
+static void prv_unlock(tQxVosMutex* m) { QX_CHECK_AT(Qx_Vos_MutexUnlock(m) == kqx_ok, kQxSource, __LINE__); }
 
 static char* prv_strdup(const char* text) {
     if (text == nullptr) {
@@ -210,6 +245,7 @@ static sQxWebSocket* prv_new_record(tQxVosMsgQueueHandle owner, uint32_t state, 
     ws->state = state;
     ws->owner = owner;
     ws->max_message_size = max_size;
+    ws->serial = s_next_serial.fetch_add(1);
     Qx_Vos_MutexCreate(&ws->mutex, "WSMtx");
     pthread_mutex_init(&ws->announce_lock, nullptr);
     return ws;
@@ -446,8 +482,17 @@ bool Qx_WebSocket_ReadMessage(sQxWebSocket* ws, void* buffer, uint32_t size, uin
     prv_lock(&ws->mutex);
     tQxWsMessage* m = ws->received;
     const bool taken = ws->state == kWsOpen && m != nullptr;
+    bool resume = false;
     if (taken) {
         ws->received = m->next;
+        if (ws->received == nullptr) {
+            ws->received_tail = nullptr;
+        }
+        --ws->received_count;
+        if (ws->rx_paused && !ws->rx_resume_wanted && ws->received_count <= QX_WS_MAX_QUEUED_MESSAGES / 2) {
+            ws->rx_resume_wanted = true;
+            resume = true;
+        }
         *copied = m->length < size ? static_cast<uint32_t>(m->length) : size;
         // An empty message has no bytes at all.
         if (*copied != 0) {
@@ -460,6 +505,9 @@ bool Qx_WebSocket_ReadMessage(sQxWebSocket* ws, void* buffer, uint32_t size, uin
         ws->data_announced = false;
     }
     prv_unlock(&ws->mutex);
+    if (resume) {
+        prv_wake();
+    }
     return taken;
 }
 
@@ -478,12 +526,88 @@ void Qx_WebSocket_SetWritesHeld(bool held) {
 
 // ---- service thread ----
 
+// On a thread of its own: the host's address, handed to the service thread.
+static void prv_look_up(uint64_t serial, std::string host) {
+    tQxWsLookupResult result = {serial, false, {}};
+    struct addrinfo hints;
+    memset(&hints, 0, sizeof(hints));
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    struct addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found != nullptr) {
+        const void* at = found->ai_family == AF_INET6
+                             ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(found->ai_addr)->sin6_addr)
+                             : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr);
+        result.found = inet_ntop(found->ai_family, at, result.address, sizeof(result.address)) != nullptr;
+    }
+    if (found != nullptr) {
+        freeaddrinfo(found);
+    }
+    {
+        tQxVosLock lock(&s_lookup_lock);
+        s_lookups.push_back(result);
+    }
+    prv_wake();
+}
+
+// Under the record's lock: true when the record has an address to connect
+// to; otherwise a lookup is under way, or has failed and the owner was told.
+static bool prv_address_ready(sQxWebSocket* ws) {
+    if (ws->lookup == kLookupDone) {
+        return true;
+    }
+    if (ws->lookup == kLookupNone) {
+        unsigned char probe[sizeof(struct in6_addr)];
+        if (inet_pton(AF_INET, ws->host, probe) == 1 || inet_pton(AF_INET6, ws->host, probe) == 1) {
+            snprintf(ws->address, sizeof(ws->address), "%s", ws->host);
+            ws->lookup = kLookupDone;
+            return true;
+        }
+        ws->lookup = kLookupRunning;
+        std::thread(prv_look_up, ws->serial, std::string(ws->host)).detach();
+    } else if (ws->lookup == kLookupFailed) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket client connection to %s: no such host", ws->host);
+        prv_post_closed(ws, QX_WS_REASON_CLOSED, 0, 0);
+    }
+    return false;
+}
+
+// The lookups that ended since the last pass, each given to its record, whose
+// connect is then issued; a record closed meanwhile has nothing to do.
+static void prv_take_lookups(const std::vector<sQxWebSocket*>& records) {
+    std::vector<tQxWsLookupResult> done;
+    {
+        tQxVosLock lock(&s_lookup_lock);
+        done.swap(s_lookups);
+    }
+    for (const tQxWsLookupResult& r : done) {
+        for (sQxWebSocket* ws : records) {
+            if (ws->serial != r.serial) {
+                continue;
+            }
+            prv_lock(&ws->mutex);
+            ws->lookup = r.found ? kLookupDone : kLookupFailed;
+            snprintf(ws->address, sizeof(ws->address), "%s", r.address);
+            ws->connect_pending = true;
+            prv_unlock(&ws->mutex);
+        }
+    }
+}
+
 static void prv_issue_connect(sQxWebSocket* ws) {
+    prv_lock(&ws->mutex);
+    const bool ready = ws->state == kWsConnecting && prv_address_ready(ws);
+    prv_unlock(&ws->mutex);
+    if (!ready) {
+        return;
+    }
     struct lws_client_connect_info info;
     memset(&info, 0, sizeof(info));
     info.context = s_context.load();
     info.vhost = s_client_vhost;
-    info.address = ws->host;
+    // The address is numeric, so the library looks nothing up here; the Host
+    // header and the certificate check keep the name.
+    info.address = ws->address;
     info.host = ws->host;
     info.port = ws->port;
     info.path = ws->path;
@@ -545,9 +669,17 @@ static void prv_run_pending() {
     }
     prv_unlock(&s_sys_mutex);
     // Only this thread frees records, so the pointers stay valid without the list lock.
+    prv_take_lookups(work);
     bool close_waits = false;
     for (sQxWebSocket* ws : work) {
         prv_lock(&ws->mutex);
+        if (ws->rx_resume_wanted) {
+            ws->rx_resume_wanted = false;
+            ws->rx_paused = false;
+            if (ws->wsi != nullptr) {
+                lws_rx_flow_control(ws->wsi, 1);
+            }
+        }
         prv_post_unsent_close(ws);
         close_waits = close_waits || ws->close_unsent;
         bool connect = ws->connect_pending && !ws->owner_gone;
@@ -583,7 +715,8 @@ static void prv_free_closed() {
         sQxWebSocket* ws = list;
         list = ws->next;
         prv_lock(&ws->mutex);
-        bool done = ws->close_requested == 0;
+        // A hang-up still to go out keeps the record too, so the peer hears why.
+        bool done = ws->close_requested == 0 && ws->hang_up_status == 0;
         prv_unlock(&ws->mutex);
         if (done) {
             prv_free_record(ws);
@@ -709,7 +842,15 @@ static int prv_append_headers(struct lws* wsi, void* in, size_t len) {
 // Appends one fragment; false when memory ran out. A message longer than the
 // owner reads is cut to that length: the rest is never kept, and the owner
 // answers what it got (a cut request is malformed), the peer staying connected.
-static bool prv_append_fragment(sQxWebSocket* ws, const void* in, size_t len) {
+// remaining: what the frame's header says is still to come of this frame. A
+// message that would pass QX_WS_MAX_MESSAGE_READ fails at once.
+static bool prv_append_fragment(sQxWebSocket* ws, const void* in, size_t len, uint64_t remaining) {
+    ws->assembly_read += len;
+    if (ws->assembly_read > QX_WS_MAX_MESSAGE_READ || remaining > QX_WS_MAX_MESSAGE_READ - ws->assembly_read) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket message longer than %llu bytes from the peer: closing",
+                    static_cast<unsigned long long>(QX_WS_MAX_MESSAGE_READ));
+        return false;
+    }
     if (ws->max_message_size != 0 && ws->assembly_length + len > ws->max_message_size) {
         if (!ws->assembly_cut) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket message longer than %u bytes from the peer: cut to that length",
@@ -749,12 +890,21 @@ static bool prv_finish_message(sQxWebSocket* ws, bool* announce) {
     m->bytes = ws->assembly;
     ws->assembly = nullptr;
     ws->assembly_length = 0;
+    ws->assembly_read = 0;
     ws->assembly_cut = false;
-    tQxWsMessage** tail = &ws->received;
-    while (*tail != nullptr) {
-        tail = &(*tail)->next;
+    if (ws->received_tail != nullptr) {
+        ws->received_tail->next = m;
+    } else {
+        ws->received = m;
     }
-    *tail = m;
+    ws->received_tail = m;
+    ++ws->received_count;
+    if (ws->received_count >= QX_WS_MAX_QUEUED_MESSAGES && !ws->rx_paused && ws->wsi != nullptr) {
+        // The owner is behind: the peer waits (its sends back up) rather than
+        // the messages piling up here without end.
+        ws->rx_paused = true;
+        lws_rx_flow_control(ws->wsi, 0);
+    }
     if (!ws->data_announced) {
         ws->data_announced = true;
         *announce = true;
@@ -823,6 +973,7 @@ static bool prv_valid_utf8(const uint8_t* p, uint64_t n, bool cut) {
 
 static void prv_discard_assembly(sQxWebSocket* ws) {
     ws->assembly_cut = false;
+    ws->assembly_read = 0;
     free(ws->assembly);
     ws->assembly = nullptr;
     ws->assembly_length = 0;
@@ -844,7 +995,22 @@ static int prv_drop(sQxWebSocket* ws, struct lws* wsi, uint16_t status) {
     return -1;
 }
 
+// Closing from inside a frame's payload: the library still holds the rest of
+// the frame and must not be told to close while it parses it, so the close
+// goes out at the next writable turn, and until then nothing more is read.
+static void prv_hang_up_later(sQxWebSocket* ws, struct lws* wsi, uint16_t status) {
+    prv_discard_assembly(ws);
+    prv_post_closed(ws, QX_WS_REASON_CLOSED, 0, 0);
+    ws->hang_up_status = status;
+    lws_callback_on_writable(wsi);
+}
+
 static int prv_writable(sQxWebSocket* ws, struct lws* wsi) {
+    if (ws->hang_up_status != 0) {
+        lws_close_reason(wsi, static_cast<enum lws_close_status>(ws->hang_up_status), nullptr, 0);
+        ws->hang_up_status = 0;
+        return -1;
+    }
     if (ws->close_requested != 0) {
         lws_set_wsi_user(wsi, nullptr);
         ws->wsi = nullptr;
@@ -995,8 +1161,8 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
             if (ws->state != kWsOpen) {
                 break;
             }
-            if (!prv_append_fragment(ws, in, len)) {
-                rc = prv_drop(ws, wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE);
+            if (!prv_append_fragment(ws, in, len, lws_remaining_packet_payload(wsi))) {
+                prv_hang_up_later(ws, wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE);
             } else if (lws_is_final_fragment(wsi) && lws_remaining_packet_payload(wsi) == 0) {
                 // A text message must be UTF-8: anything else ends the connection
                 // with the status the websocket standard gives it.
@@ -1036,6 +1202,7 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
                 ws->wsi = nullptr;
                 // Nothing is left to close: the record may be freed.
                 ws->close_requested = 0;
+                ws->hang_up_status = 0;
                 lws_set_wsi_user(wsi, nullptr);
                 prv_post_closed(ws, QX_WS_REASON_CLOSED, 0, 0);
             }

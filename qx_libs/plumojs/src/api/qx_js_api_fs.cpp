@@ -313,6 +313,9 @@ static tQxJsValue prv_read_file(tQxJsValue, tQxJsValue, const tQxJsValue* args, 
         result = prv_path_error(kqx_js_error_common, "Couldn't find file: %s", path);
     } else if (Qx_Plumoport_Fs_IsInvalid(fd = Qx_Plumoport_Fs_Open(path, "r"))) {
         result = prv_path_error(kqx_js_error_common, "Couldn't open file: %s", path);
+    } else if (!Qx_JsEngine_HasRoomFor(st.size)) {
+        // The whole file would take the script past its budget: it is not read.
+        result = plumo_error_out_of_memory("Couldn't create buffer");
     } else if (argc < 2) {
         tQxJsValue ctor = plumo_get_property(plumo_get_global(), plumo_magic_id_of("ArrayBuffer"));
         tQxJsValue size = Qx_JsEngine_Number(static_cast<double>(st.size));

@@ -1,6 +1,7 @@
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
 #include <js/Date.h>
+#include <js/Debug.h>
 #include <js/Exception.h>
 #include <js/GCAPI.h>
 #include <js/Initialization.h>
@@ -99,6 +101,8 @@ struct tEngine {
     bool measure_due = false;
     uint64_t peak = 0;
     bool limit_gc = false;
+    bool budget_paused = false;  // the engine's own work for a heap snapshot runs in the context
+    bool ran_script = false;     // the outermost call ran script code
     bool budget_armed = false;  // the C heap trigger follows the scripts (see prv_arm_budget)
     uint64_t natives_pending = 0;  // objects whose native pointer waits for its free function
     uint64_t gc_trigger = 0;  // scripts' bytes that start a limit-triggered collection
@@ -118,7 +122,46 @@ struct tEngine {
 
 thread_local tEngine* t_engine = nullptr;
 std::once_flag s_init_once;
-std::atomic<uint32_t> s_live_contexts{0};
+
+// The runtimes of all threads, counted from before a runtime starts (the
+// engine's start included) until it has ended, and whether the process has
+// ended the engine. The process's end tears the engine down, and then the
+// library's own locks go with the library: neither may happen under a thread
+// that is inside the engine, or it destroys locks that thread holds.
+std::mutex s_runtimes_lock;
+uint32_t s_runtimes = 0;
+bool s_engine_ended = false;
+
+// False once the process is ending: no runtime starts any more.
+bool prv_runtime_starting() {
+    std::lock_guard<std::mutex> lock(s_runtimes_lock);
+    if (s_engine_ended) {
+        return false;
+    }
+    ++s_runtimes;
+    return true;
+}
+
+void prv_runtime_ended() {
+    std::lock_guard<std::mutex> lock(s_runtimes_lock);
+    --s_runtimes;
+}
+
+// At the process's end (a return from main, an exit): with no runtime left,
+// the engine ends and releases its locks before the library unloads. With a
+// thread still in a runtime (an application starting, running or ending),
+// the process leaves at once, as the simulator's own ends do: its persistent
+// state is already on disk.
+void prv_process_end(int status, void*) {
+    s_runtimes_lock.lock();
+    s_engine_ended = true;
+    if (s_runtimes != 0) {
+        fflush(nullptr);
+        _exit(status);
+    }
+    s_runtimes_lock.unlock();
+    JS_ShutDown();
+}
 
 constexpr uint32_t kNameSlots = kPlumoMagicStringCount + 1 + kPlumoEngineNameCount;
 
@@ -136,13 +179,38 @@ struct tKeptRuntime {
     ~tKeptRuntime() {
         if (cx != nullptr) {
             JS_DestroyContext(cx);
-            --s_live_contexts;
+            prv_runtime_ended();
         }
     }
 };
 thread_local tKeptRuntime t_kept;
 
 tSlot& prv_slot(tEngine* e, uint32_t index) { return e->chunks[index / kChunk][index % kChunk]; }
+
+// The handle and weak reference tables: chunks of kChunk items, the free ones
+// chained through next_free from a head (0 ends the chain). Takes the first
+// free item, or one past the last (in a new chunk when the last is full).
+template <typename tItem>
+uint32_t prv_take_slot(std::deque<std::unique_ptr<tItem[]>>* chunks, uint32_t* count, uint32_t* free_head) {
+    uint32_t index = *free_head;
+    if (index != 0) {
+        *free_head = (*chunks)[index / kChunk][index % kChunk].next_free;
+    } else {
+        if (*count % kChunk == 0) {
+            chunks->emplace_back(new tItem[kChunk]());
+        }
+        index = (*count)++;
+    }
+    (*chunks)[index / kChunk][index % kChunk].next_free = 0;
+    return index;
+}
+
+// Puts an item back at the head of its table's free chain.
+template <typename tItem>
+void prv_give_slot(std::deque<std::unique_ptr<tItem[]>>* chunks, uint32_t* free_head, uint32_t index) {
+    (*chunks)[index / kChunk][index % kChunk].next_free = *free_head;
+    *free_head = index;
+}
 
 bool prv_build_id(JS::BuildIdCharVector* id) {
     static const char kId[] = "quorix-js-mozjs102-1";
@@ -183,13 +251,8 @@ void prv_process_init() {
         JS::SetProcessBuildIdOp(prv_build_id);
         JS_Init();
         JS::SetReduceMicrosecondTimePrecisionCallback(prv_date_now);
-        // The engine's own locks must be released before the library unloads, or
-        // its teardown stops the process at exit.
-        std::atexit([] {
-            if (s_live_contexts.load() == 0) {
-                JS_ShutDown();
-            }
-        });
+        // The exit status is wanted for a process that ends under a runtime.
+        on_exit(prv_process_end, nullptr);
     });
 }
 
@@ -228,20 +291,11 @@ tQxJsValue prv_new(const JS::Value& v, bool error = false) {
         if (v.isNull()) return kNull;
         if (v.isBoolean()) return v.toBoolean() ? kTrue : kFalse;
     }
-    uint32_t index = e->free_head;
-    if (index != 0) {
-        e->free_head = prv_slot(e, index).next_free;
-    } else {
-        if (e->slot_count % kChunk == 0) {
-            e->chunks.emplace_back(new tSlot[kChunk]());
-        }
-        index = e->slot_count++;
-    }
+    const uint32_t index = prv_take_slot(&e->chunks, &e->slot_count, &e->free_head);
     tSlot& s = prv_slot(e, index);
     s.value = v;
     s.refs = 1;
     s.error = error;
-    s.next_free = 0;
     ++e->live;
     return index;
 }
@@ -280,14 +334,63 @@ tQxJsValue prv_take_exception() {
 
 size_t prv_malloc_size_of(const void* block) { return block != nullptr ? malloc_usable_size(const_cast<void*>(block)) : 0; }
 
-// Everything the context's runtime holds in the C heap, block by block. Only
-// outside a collection: it walks the heap.
+// A typed array made without a buffer of its own keeps its elements beside
+// the object (inline in it up to this size, else in the C heap), where the
+// engine's own measurement does not look; one with a buffer is measured
+// through that buffer.
+constexpr size_t kTypedArrayInlineBytes = 96;
+constexpr uint32_t kTypedArrayBufferSlot = 0;
+
+// Called for every object the measurement walks: a typed array's own
+// elements are reported as the object's private storage.
+class tTypedArrayVisitor : public JS::ObjectPrivateVisitor {
+ public:
+    tTypedArrayVisitor() : JS::ObjectPrivateVisitor(prv_own_storage) {}
+    size_t sizeOfIncludingThis(nsISupports* object) override {
+        return JS_GetArrayBufferViewByteLength(reinterpret_cast<JSObject*>(object));
+    }
+
+ private:
+    static bool prv_own_storage(JSObject* obj, nsISupports** object) {
+        if (js::IsProxy(obj) || !JS_IsTypedArrayObject(obj) ||
+            JS::GetReservedSlot(obj, kTypedArrayBufferSlot).isObject() ||
+            JS_GetArrayBufferViewByteLength(obj) <= kTypedArrayInlineBytes) {
+            return false;
+        }
+        *object = reinterpret_cast<nsISupports*>(obj);
+        return true;
+    }
+};
+
+class tHeapStats : public JS::RuntimeStats {
+ public:
+    tHeapStats() : JS::RuntimeStats(prv_malloc_size_of) {}
+    void initExtraRealmStats(JS::Realm*, JS::RealmStats*, const JS::AutoRequireNoGC&) override {}
+    void initExtraZoneStats(JS::Zone*, JS::ZoneStats*, const JS::AutoRequireNoGC&) override {}
+};
+
+// What the context's runtime holds in the C heap for the scripts, block by
+// block: their objects' storage, strings, buffers and compiled code, not the
+// compiler's own code and caches (the bytes of a faster engine, which the
+// scripts neither see nor choose). Only outside a collection: it walks the
+// heap.
 uint64_t prv_malloc_bytes(JSContext* cx) {
-    JS::ServoSizes sizes;
-    if (!JS::AddServoSizeOf(cx, prv_malloc_size_of, nullptr, &sizes)) {
+    tHeapStats stats;
+    tTypedArrayVisitor typed_arrays;
+    if (!JS::CollectRuntimeStats(cx, &stats, &typed_arrays, false)) {
         return 0;
     }
-    return sizes.mallocHeap;
+    // The zones' and realms' own, and the young generation's buffers (what
+    // the scripts made lately); the runtime's scratch space and tables grow
+    // and shrink with the engine's work, not with what the scripts hold.
+    JS::ServoSizes sizes;
+    sizes.mallocHeap = stats.runtime.gc.nurseryMallocedBuffers;
+    stats.zTotals.addToServoSizes(&sizes);
+    stats.realmTotals.addToServoSizes(&sizes);
+    const JS::RealmStats& r = stats.realmTotals;
+    const uint64_t jit = r.baselineData + r.baselineStubsFallback + r.ionData + r.jitScripts + r.jitRealm +
+                         stats.zTotals.jitZone + stats.zTotals.baselineStubsOptimized;
+    return sizes.mallocHeap > jit ? sizes.mallocHeap - jit : 0;
 }
 
 uint64_t prv_gc_used(tEngine* e) {
@@ -302,7 +405,7 @@ uint64_t prv_used(tEngine* e) { return prv_gc_used(e) + e->malloc_used; }
 // Measures the C heap share when a collection asked for it; true when the
 // scripts are over their budget, which is then the engine's out-of-memory.
 bool prv_check_budget(tEngine* e) {
-    if (!e->measure_due) {
+    if (!e->measure_due || e->budget_paused) {
         return false;
     }
     e->measure_due = false;
@@ -322,7 +425,12 @@ bool prv_check_budget(tEngine* e) {
     if (used > e->peak) {
         e->peak = used;
     }
-    return used > e->budget;
+    if (used > e->budget) {
+        // Whoever measured, the scripts are out: the outermost call reports it.
+        e->out_of_memory = true;
+        return true;
+    }
+    return false;
 }
 
 // The engine collects when its C heap grows past a threshold near what survived
@@ -344,6 +452,7 @@ void prv_on_gc(JSContext* cx, JSGCStatus status, JS::GCReason, void* data) {
 // kilobytes before the application has run a line, and they are counted at
 // the first measurement all the same.
 void prv_arm_budget(tEngine* e) {
+    e->ran_script = true;
     if (!e->budget_armed) {
         e->budget_armed = true;
         JS_SetGCParameter(e->cx, JSGC_MALLOC_THRESHOLD_BASE, 0);
@@ -357,9 +466,19 @@ void prv_after_entry() {
     if (e == nullptr) {
         return;
     }
-    if (e->depth == 0 && prv_check_budget(e)) {
-        // Native code (a file read, a sensor batch) took the scripts over.
-        e->out_of_memory = true;
+    if (e->depth == 0) {
+        // A large allocation asks for a collection, which the engine runs at
+        // the script's next check; a callback that returns first (a timer's
+        // that takes buffers and only keeps them) leaves it asked for: once
+        // the main script has run, it runs when the callback is back, so
+        // that its measurement follows.
+        if (e->ran_script && e->limit_gc) {
+            JS_MaybeGC(e->cx);
+        }
+        e->ran_script = false;
+        // Native code (a file read, a sensor batch) may have taken the
+        // scripts over as well.
+        prv_check_budget(e);
     }
     uint64_t bytes = JS_GetGCParameter(e->cx, JSGC_BYTES);
     uint64_t used = bytes > e->baseline ? bytes - e->baseline : 0;
@@ -390,10 +509,10 @@ bool prv_on_interrupt(JSContext* cx) {
     if (e == nullptr) {
         return true;
     }
-    if (prv_check_budget(e)) {
-        // The allocation that crossed the budget fails as running out does.
-        JS_ReportOutOfMemory(cx);
-        e->out_of_memory = true;
+    if (prv_check_budget(e) || e->out_of_memory) {
+        // The allocation that crossed the budget fails as running out does,
+        // and no catch block of the script runs after it.
+        JS_ClearPendingException(cx);
         return false;
     }
     if (e->stopped.load()) {
@@ -502,7 +621,13 @@ bool prv_invoke(JSContext* cx, tQxJsNativeHandler handler, JSObject* callee, JS:
     }
     Qx_JsEngine_Release(fn);
     bool ok = true;
-    if (prv_valid(r) && prv_slot(e, r).error) {
+    if (e->out_of_memory) {
+        // The native code found the scripts over their budget (or refused
+        // them room): the script ends here, uncatchably (no exception), as at
+        // any allocation past the budget.
+        JS_ClearPendingException(cx);
+        ok = false;
+    } else if (prv_valid(r) && prv_slot(e, r).error) {
         JS::RootedValue exc(cx, prv_get(r));
         JS_SetPendingException(cx, exc);
         ok = false;
@@ -641,8 +766,16 @@ static void prv_collect_shrinking(JSContext* cx) {
     JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
 }
 
+// Ends a runtime for good (one that failed to start a context, or one that
+// stopped in a way that leaves it unfit for another context).
+static void prv_end_runtime(JSContext* cx) {
+    JS_DestroyContext(cx);
+    prv_runtime_ended();
+}
+
 // Takes the thread's kept runtime, or starts one: the engine, its self-hosted
-// code and the pinned names. Null when the engine cannot start.
+// code and the pinned names. Null when the engine cannot start (or the
+// process is ending).
 static JSContext* prv_take_runtime(tEngine* e, bool* reused) {
     *reused = false;
     if (t_kept.cx != nullptr) {
@@ -657,32 +790,28 @@ static JSContext* prv_take_runtime(tEngine* e, bool* reused) {
         *reused = true;
         return cx;
     }
+    if (!prv_runtime_starting()) {
+        return nullptr;
+    }
+    prv_process_init();
     JSContext* cx = JS_NewContext(JS::DefaultHeapMaxBytes);
     if (cx == nullptr) {
+        prv_runtime_ended();
         return nullptr;
     }
     if (!prv_init_self_hosted(cx)) {
-        JS_DestroyContext(cx);
+        prv_end_runtime(cx);
         return nullptr;
     }
     e->malloc_threshold_base = JS_GetGCParameter(cx, JSGC_MALLOC_THRESHOLD_BASE);
     JS_AddInterruptCallback(cx, prv_on_interrupt);
-    ++s_live_contexts;
     return cx;
-}
-
-// Ends a runtime for good (one that failed to start a context, or one that
-// stopped in a way that leaves it unfit for another context).
-static void prv_end_runtime(JSContext* cx) {
-    JS_DestroyContext(cx);
-    --s_live_contexts;
 }
 
 eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hooks) {
     if (t_engine != nullptr) {
         return kqx_busy;
     }
-    prv_process_init();
     std::unique_ptr<tEngine> e(new tEngine());
     if (hooks != nullptr) {
         e->hooks = *hooks;
@@ -841,8 +970,7 @@ void Qx_JsEngine_Release(tQxJsValue value) {
     }
     s.value = JS::UndefinedValue();
     s.error = false;
-    s.next_free = e->free_head;
-    e->free_head = value;
+    prv_give_slot(&e->chunks, &e->free_head, value);
     --e->live;
 }
 
@@ -1700,6 +1828,21 @@ void Qx_JsEngine_GetHeapStats(tQxJsHeapStats* stats) {
     stats->limit = JS_GetGCParameter(e->cx, JSGC_MAX_BYTES);
 }
 
+bool Qx_JsEngine_HasRoomFor(uint64_t bytes) {
+    tEngine* e = t_engine;
+    if (e == nullptr) {
+        return true;
+    }
+    if (!e->out_of_memory && bytes <= e->budget) {
+        e->measure_due = true;
+        prv_check_budget(e);
+    }
+    if (!e->out_of_memory && prv_used(e) + bytes > e->budget) {
+        e->out_of_memory = true;
+    }
+    return !e->out_of_memory;
+}
+
 void Qx_JsEngine_CollectGarbage() {
     if (t_engine != nullptr) {
         JS_GC(t_engine->cx);
@@ -1728,18 +1871,9 @@ tQxJsWeak Qx_JsEngine_WeakCreate(tQxJsValue object) {
     if (e == nullptr || o == nullptr) {
         return kQxJsNoWeak;
     }
-    uint32_t index = e->weak_free;
-    if (index != 0) {
-        e->weak_free = prv_weak_slot(e, index).next_free;
-    } else {
-        if (e->weak_count % kChunk == 0) {
-            e->weak_chunks.emplace_back(new tWeakSlot[kChunk]());
-        }
-        index = e->weak_count++;
-    }
+    const uint32_t index = prv_take_slot(&e->weak_chunks, &e->weak_count, &e->weak_free);
     tWeakSlot& w = prv_weak_slot(e, index);
     w.used = true;
-    w.next_free = 0;
     w.object = o;
     return index;
 }
@@ -1775,8 +1909,7 @@ void Qx_JsEngine_WeakRelease(tQxJsWeak weak) {
         w.object = nullptr;
     }
     w.used = false;
-    w.next_free = e->weak_free;
-    e->weak_free = weak;
+    prv_give_slot(&e->weak_chunks, &e->weak_free, weak);
 }
 
 tQxJsValue Qx_JsEngine_TypedArray(eQxJsTypedArrayKind kind, uint32_t count) {
@@ -1980,6 +2113,7 @@ struct tGraphWalk {
     const JS::AutoRequireNoGC* nogc;
     const tQxJsHeapSink* sink;
     JS::ubi::Node root;
+    const std::unordered_map<JSObject*, uint32_t>* columns;  // script functions' first columns, 1-based
     std::unordered_map<uint64_t, uint32_t> ids;       // items written, with their ids
     std::unordered_map<std::string, uint32_t> texts;  // names and resource names written as strings
     uint32_t next_id = 1;
@@ -2075,15 +2209,20 @@ struct tGraphWalk {
                     prv_string_text(cx, *nogc, name, &cut, 0);
                     n.repr = text;
                 }
-                // Script code makes it a closure, with its code's place.
+                // Script code makes it a closure, with its code's place; a
+                // bound function is a closure whose code is the engine's own.
+                const bool bound = JS_GetBoundFunctionTarget(JS_GetObjectFunction(object)) != nullptr;
+                if (bound) n.type = kqx_js_heap_node_closure;
                 js::UniquePtr<JS::ubi::EdgeRange> range = item.edges(cx, false);
-                for (; range && !range->empty(); range->popFront()) {
+                for (; !bound && range && !range->empty(); range->popFront()) {
                     const JS::ubi::Node& code = range->front().referent;
                     if (prv_is(code.typeName(), u"js::BaseScript")) {
                         n.type = kqx_js_heap_node_closure;
                         const char* file = code.scriptFilename();
                         if (file != nullptr) {
                             n.line = JS_GetScriptBaseLineNumber(cx, reinterpret_cast<JSScript*>(code.as<js::BaseScript>()));
+                            auto column = columns->find(object);
+                            n.column = column != columns->end() ? column->second : 0;
                             n.source_id = TextId(file);
                         }
                         break;
@@ -2112,9 +2251,74 @@ struct tGraphWalk {
             uint32_t to = Id(JS::ubi::Node(proto));
             Edge(id, to, kqx_js_heap_edge_prototype, 0);
         }
+        if (item.is<JSObject>() && JS_ObjectIsFunction(item.as<JSObject>())) {
+            Bound(item, id);
+        }
+    }
+    // The first edge of item named name (or of any name when null) to an
+    // object of class cls (any object when null); an empty node when none.
+    JS::ubi::Node Child(const JS::ubi::Node& item, const char* name, const char* cls) {
+        js::UniquePtr<JS::ubi::EdgeRange> range = item.edges(cx, true);
+        for (; range && !range->empty(); range->popFront()) {
+            const JS::ubi::Edge& edge = range->front();
+            if (!edge.referent.is<JSObject>()) continue;
+            if (name != nullptr && Utf8(edge.name.get()) != name) continue;
+            const char* c = edge.referent.jsObjectClassName();
+            if (cls == nullptr || (c != nullptr && strcmp(c, cls) == 0)) return edge.referent;
+        }
+        return JS::ubi::Node();
+    }
+    // A bound function's target, and the arguments bound with it or, when
+    // there are none, its bound this. The engine keeps this and the arguments
+    // in the environment of the function that calls the target.
+    void Bound(const JS::ubi::Node& item, uint32_t id) {
+        JSObject* target = JS_GetBoundFunctionTarget(JS_GetObjectFunction(item.as<JSObject>()));
+        if (target == nullptr) return;
+        Edge(id, Id(JS::ubi::Node(target)), kqx_js_heap_edge_bind, 0);
+        JS::ubi::Node env = Child(item, nullptr, "Call");
+        if (!env) return;
+        uint32_t bound = 0;
+        JS::ubi::Node args = Child(env, "boundArgs", "Array");
+        if (args) {
+            // A plain array's length is read without running any script.
+            JS::Rooted<JSObject*> array(cx, args.as<JSObject>());
+            if (!JS::GetArrayLength(cx, array, &bound)) bound = 0;
+            js::UniquePtr<JS::ubi::EdgeRange> range = args.edges(cx, true);
+            for (; range && !range->empty(); range->popFront()) {
+                const JS::ubi::Edge& edge = range->front();
+                if (edge.referent.is<JSObject>() && prv_starts(Utf8(edge.name.get()).c_str(), "objectElements")) {
+                    Edge(id, Id(edge.referent), kqx_js_heap_edge_bindargs, 0);
+                }
+            }
+        }
+        JS::ubi::Node self = bound == 0 ? Child(env, "thisArg", nullptr) : JS::ubi::Node();
+        if (self) Edge(id, Id(self), kqx_js_heap_edge_this, 0);
+    }
+    // A pending promise's reactions: its fulfil and reject handlers, from each
+    // reaction record (one alone, or a list of them).
+    void Reactions(const JS::ubi::Node& list, uint32_t promise) {
+        const char* cls = list.jsObjectClassName();
+        if (cls != nullptr && strcmp(cls, "Array") == 0) {
+            js::UniquePtr<JS::ubi::EdgeRange> range = list.edges(cx, true);
+            for (; range && !range->empty(); range->popFront()) {
+                const JS::ubi::Node& record = range->front().referent;
+                const char* c = record.is<JSObject>() ? record.jsObjectClassName() : nullptr;
+                if (c != nullptr && strcmp(c, "PromiseReactionRecord") == 0) Reactions(record, promise);
+            }
+            return;
+        }
+        static const struct {
+            const char* slot;
+            uint32_t type;
+        } kHandlers[] = {{"**UNKNOWN SLOT 1**", kqx_js_heap_edge_promisefulfill},
+                         {"**UNKNOWN SLOT 2**", kqx_js_heap_edge_promisereject}};
+        for (const auto& h : kHandlers) {
+            JS::ubi::Node handler = Child(list, h.slot, "Function");
+            if (handler) Edge(promise, Id(handler), h.type, 0);
+        }
     }
     // The kind of an edge, and whether its name is a property's.
-    uint32_t EdgeType(const JS::ubi::Node& origin, const JS::ubi::Edge& edge, std::string* name) {
+    uint32_t EdgeType(const JS::ubi::Node& origin, const JS::ubi::Edge& edge, std::string* name, bool* reactions) {
         const JS::ubi::Node& to = edge.referent;
         const std::string text = Utf8(edge.name.get());
         const char* n = text.c_str();
@@ -2136,8 +2340,14 @@ struct tGraphWalk {
             }
             if (prv_starts(n, "**UNKNOWN SLOT")) {
                 if (cls != nullptr && strcmp(cls, "Promise") == 0) {
-                    if (to_cls != nullptr && strcmp(to_cls, "PromiseReactionRecord") == 0) return kqx_js_heap_edge_promisefulfill;
-                    if (to_cls != nullptr && strcmp(to_cls, "PromiseDebugInfo") == 0) return kqx_js_heap_edge_hidden;
+                    // The slot of the reactions, which a settled promise
+                    // holds its result in; the others are the engine's.
+                    if (strcmp(n, "**UNKNOWN SLOT 1**") != 0) return kqx_js_heap_edge_hidden;
+                    JS::Rooted<JSObject*> promise(cx, origin.as<JSObject>());
+                    if (JS::GetPromiseState(promise) == JS::PromiseState::Pending) {
+                        *reactions = true;
+                        return kqx_js_heap_edge_hidden;
+                    }
                     return kqx_js_heap_edge_promiseresult;
                 }
                 if (prv_environment_class(to_cls) || (to_cls != nullptr && strcmp(to_cls, "global") == 0)) {
@@ -2168,13 +2378,127 @@ struct tGraphWalk {
             return true;  // a root: no parent
         }
         std::string name;
-        uint32_t type = EdgeType(origin, edge, &name);
+        bool reactions = false;
+        uint32_t type = EdgeType(origin, edge, &name, &reactions);
         uint32_t from = Id(origin);
         uint32_t name_id = name.empty() ? 0 : TextId(name);
         Edge(from, to, type, name_id);
+        if (reactions && edge.referent.is<JSObject>()) Reactions(edge.referent, from);
         return true;
     }
 };
+
+// Gathers the functions of script code that belong to one realm.
+struct tFunctionWalk {
+    using NodeData = int;
+    JSContext* cx;
+    JS::Realm* realm;
+    std::vector<JSObject*>* functions;
+    bool operator()(JS::ubi::BreadthFirst<tFunctionWalk>&, JS::ubi::Node, const JS::ubi::Edge& edge, NodeData*,
+                    bool first) {
+        if (!first || !edge.referent.is<JSObject>()) return true;
+        JSObject* o = edge.referent.as<JSObject>();
+        if (js::IsProxy(o) || !JS_ObjectIsFunction(o) || JS::GetObjectRealmOrNull(o) != realm) return true;
+        js::UniquePtr<JS::ubi::EdgeRange> range = edge.referent.edges(cx, false);
+        for (; range && !range->empty(); range->popFront()) {
+            if (prv_is(range->front().referent.typeName(), u"js::BaseScript")) {
+                functions->push_back(o);
+                break;
+            }
+        }
+        return true;
+    }
+};
+
+// Asks the engine's debugger, from a global of its own, for the first column
+// of each script function of the context: the engine records it with the
+// function's code, where nothing else reads it. The functions must be
+// rooted; lazily compiled ones are compiled on the way. Columns are 1-based,
+// 0 for a function the debugger cannot place.
+bool prv_function_columns(JSContext* cx, JS::HandleObject app, JS::HandleObjectVector functions,
+                          std::vector<uint32_t>* columns) {
+    static const char kAsk[] =
+        "(function (app, list) { var dbg = new Debugger(); var g = dbg.addDebuggee(app); var out = [];"
+        " var text = Function.prototype.toString;"
+        " for (var i = 0; i < list.length; i++) { var s = null, column = 0;"
+        "   try { s = g.makeDebuggeeValue(list[i]).script; } catch (e) {}"
+        "   if (s) { column = s.startColumn + 1;"
+        // The script starts at the parameters: the function starts with its
+        // keyword and name, which its text holds before them.
+        "     try { var t = text.call(list[i]); var before = t.length - s.sourceLength;"
+        "       if (before > 0 && before < column && t.lastIndexOf('\\n', before - 1) < 0) column -= before;"
+        "     } catch (e) {} }"
+        "   out.push(column); }"
+        " dbg.removeAllDebuggees(); return out; })";
+    JS::RealmOptions options;
+    options.creationOptions().setNewCompartmentAndZone().setInvisibleToDebugger(true);
+    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::DontFireOnNewGlobalHook, options));
+    if (!global) return false;
+    JSAutoRealm ar(cx, global);
+    JS::RootedObject list(cx, JS::NewArrayObject(cx, functions.length()));
+    JS::RootedObject target(cx, app);
+    if (!list || !JS_DefineDebuggerObject(cx, global) || !JS_WrapObject(cx, &target)) return false;
+    for (size_t i = 0; i < functions.length(); ++i) {
+        JS::RootedObject f(cx, functions[i]);
+        if (!JS_WrapObject(cx, &f) || !JS_SetElement(cx, list, static_cast<uint32_t>(i), f)) return false;
+    }
+    JS::CompileOptions opts(cx);
+    opts.setFileAndLine("", 1);
+    JS::SourceText<mozilla::Utf8Unit> src;
+    JS::RootedValue ask(cx);
+    if (!src.init(cx, kAsk, sizeof(kAsk) - 1, JS::SourceOwnership::Borrowed) || !JS::Evaluate(cx, opts, src, &ask)) {
+        return false;
+    }
+    JS::RootedValueArray<2> args(cx);
+    args[0].setObject(*target);
+    args[1].setObject(*list);
+    JS::RootedValue out(cx);
+    if (!JS::Call(cx, JS::UndefinedHandleValue, ask, args, &out) || !out.isObject()) return false;
+    JS::RootedObject found(cx, &out.toObject());
+    columns->assign(functions.length(), 0);
+    for (size_t i = 0; i < functions.length(); ++i) {
+        JS::RootedValue v(cx);
+        if (JS_GetElement(cx, found, static_cast<uint32_t>(i), &v) && v.isNumber()) {
+            (*columns)[i] = static_cast<uint32_t>(v.toNumber());
+        }
+    }
+    return true;
+}
+
+// The first columns of the context's script functions, by function.
+void prv_heap_columns(tEngine* e, std::unordered_map<JSObject*, uint32_t>* out) {
+    JSContext* cx = e->cx;
+    JS::RootedObjectVector functions(cx);
+    {
+        std::vector<JSObject*> found;
+        JS::ubi::RootList roots(cx, false);
+        auto [ok, nogc] = roots.init();
+        if (!ok) return;
+        tFunctionWalk gather{cx, JS::GetObjectRealmOrNull(*e->global), &found};
+        JS::ubi::BreadthFirst<tFunctionWalk> traversal(cx, gather, nogc);
+        if (!traversal.addStart(JS::ubi::Node(&roots)) || !traversal.traverse()) return;
+        // Rooted before anything can run a collection.
+        if (!functions.reserve(found.size())) return;
+        for (JSObject* f : found) functions.infallibleAppend(f);
+    }
+    std::vector<uint32_t> columns;
+    JS::RootedObject app(cx, *e->global);
+    // The debugger's global and its work are no part of the scripts' share.
+    e->budget_paused = true;
+    const bool asked = prv_function_columns(cx, app, functions, &columns);
+    JS_ClearPendingException(cx);
+    // Gone again before the walk: the debugger's global, and with it the
+    // garbage of its work.
+    JS_GC(cx);
+    e->budget_paused = false;
+    if (!asked) {
+        return;
+    }
+    // Where the functions are now: nothing moves them again before the walk.
+    for (size_t i = 0; i < functions.length(); ++i) {
+        out->emplace(functions[i], columns[i]);
+    }
+}
 
 }  // namespace
 
@@ -2184,12 +2508,14 @@ eQxStatus Qx_JsEngine_WalkHeapGraph(const tQxJsHeapSink* sink, uint32_t* node_co
     }
     tEntry in(t_engine);
     JSContext* cx = t_engine->cx;
+    std::unordered_map<JSObject*, uint32_t> columns;
+    prv_heap_columns(t_engine, &columns);
     JS::ubi::RootList roots(cx, false);
     auto [ok, nogc] = roots.init();
     if (!ok) {
         return kqx_no_resources;
     }
-    tGraphWalk walk{cx, &nogc, sink, JS::ubi::Node(&roots)};
+    tGraphWalk walk{cx, &nogc, sink, JS::ubi::Node(&roots), &columns};
     JS::ubi::BreadthFirst<tGraphWalk> traversal(cx, walk, nogc);
     traversal.wantNames = true;
     if (!traversal.addStart(JS::ubi::Node(&roots)) || !traversal.traverse()) {

@@ -240,6 +240,11 @@ void Qx_JsEngine_RequestInterrupt(tQxJsEngineHandle handle);
 // The same for good: the script running now and every later one end at their
 // first check, so that a process being killed runs no more script.
 void Qx_JsEngine_RequestStop(tQxJsEngineHandle handle);
+// Before native code takes bytes for the scripts (a whole file read): false
+// when they would take the scripts past their budget, which then ends them as
+// an allocation past it does (the native call that asked ends its script
+// uncatchably, and the outermost call reports running out).
+bool Qx_JsEngine_HasRoomFor(uint64_t bytes);
 // Calls the registered callback as a failed allocation does (tests).
 void Qx_JsEngine_ForceFreeUnusedMemoryCallback(uint32_t severity);
 void Qx_JsEngine_CollectGarbage();

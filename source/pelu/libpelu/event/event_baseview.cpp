@@ -742,6 +742,19 @@ void baseview_set_row_count(tBaseview* bv, int64_t time, int32_t rows) {
 
 // ---- handlers ----
 
+// The list's own highlight animations: those whose target is the list itself.
+// Its items' animations are theirs (a grid of tiles in an item holds dozens),
+// so they are left alone when an item reports its highlight.
+static void prv_start_own_highlight(PELUview* view, int32_t list, int64_t time, uint32_t mode) {
+    const int32_t end = list + static_cast<int32_t>(pelu_elem_subtree(view, list));
+    for (int32_t child = list + static_cast<int32_t>(pelu_elem_own(view, list)); child < end && child != PELU_REF_UNDEFINED;
+         child = pelu_elem_skip(view, child)) {
+        if ((pelu_elem_kind_word(view, child) & PELU_KIND_ANIMATION) != 0) {
+            start_event_animation(view, child, time, k_ev_highlight, mode);
+        }
+    }
+}
+
 int32_t baseview_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t w1,
                        int64_t w2, int64_t w3) {
     tBaseview bv{};
@@ -756,7 +769,9 @@ int32_t baseview_event(PELUview* view, int32_t source, int32_t target, int64_t t
     }
     if (source == target) return post_event_handler(view, source, prv_parent(view, target), time, code, w1, w2, w3);
     if (pelu_elem_contains(view, target, source)) {
-        if (code == k_ev_highlight) start_event_animation(view, target, time, k_ev_highlight, w2 == k_undef ? 0u : static_cast<uint32_t>(w2) & 3u);
+        if (code == k_ev_highlight) {
+            prv_start_own_highlight(view, target, time, w2 == k_undef ? 0u : static_cast<uint32_t>(w2) & 3u);
+        }
         return post_event_handler(view, source, prv_parent(view, target), time, code, w1, w2, w3);
     }
     switch (code) {

@@ -241,6 +241,15 @@ int32_t find_section(tBaseview* bv, int32_t unit, int32_t view_length, int32_t i
         }
         if (part == kpelu_bv_header) page_header = len;
         R += adv;
+        // An item longer than a page (a strip of pages side by side) cannot end a
+        // page inside the view: it is cut into pages of the view's length, and
+        // its last page holds its rest and what follows it.
+        while (part != kpelu_bv_header && view_length > 0 && R - page_start > view_length) {
+            if (emit(page_start + view_length)) return 0;
+            page_start += view_length;
+            page_header = 0;
+            page_element = e;
+        }
     }
     if (any && emit(R)) return 0;
     *out = last;

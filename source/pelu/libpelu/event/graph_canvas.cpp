@@ -333,6 +333,10 @@ int32_t reload_graph_context(PELUgraphContext* g, int16_t width, int16_t height)
         }
         g->buffer_bytes = bytes;
     } else if (d->pixels != nullptr && g->buffer_bytes < bytes) {
+        // A caller's buffer too small for the widget is not kept: every later
+        // drawing, clearing and paint would reach past its end.
+        d->pixels = nullptr;
+        g->buffer_bytes = 0;
         return 84;
     }
     std::free(d->dither);

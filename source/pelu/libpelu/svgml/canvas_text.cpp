@@ -241,7 +241,8 @@ int32_t draw_canvas_text(PELUcanvas* canvas, int16_t layer, uint32_t x, uint32_t
         if (radius == 0) radius = 1;
         if (!is_canvas_relative(t->start_angle)) c->angle = 0;
         start_angle = static_cast<float>(c->angle) + static_cast<float>(resolve_canvas_length(t->start_angle, 360));
-        c->angle = static_cast<int16_t>(c->angle + lroundf(static_cast<float>(u) * 180.0f /
+        // The running angle moves as a straight pen would: by the anchored advance.
+        c->angle = static_cast<int16_t>(c->angle + lroundf(static_cast<float>(step) * 180.0f /
                                                            (kPi * static_cast<float>(radius))));
     }
     if (fresh) {

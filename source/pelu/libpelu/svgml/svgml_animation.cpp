@@ -373,6 +373,9 @@ bool prv_animate(tPass* p, uint8_t* r, PELUelementOffset off) {
                 for (int i = 0; i < kind->components; ++i) prv_put(r + kind->to + w * i, w, unset);
             }
             r[k_flags] = static_cast<uint8_t>(r[k_flags] & ~(k_flag_from_target | k_flag_to_target));
+        } else if (end != PELU_TIME_UNSET && end > begin && end <= now) {
+            // The pattern lasts as long as the interval; a zero-length one plays out on its own.
+            glueStopVibration(view->glue);
         }
         prv_event(p, r, off, PELU_EVENT_ANIMATION_END);
         touched = true;

@@ -167,8 +167,9 @@ eQxStatus prv_write_end(tQxExerciseWorkout* w) {
     const uint32_t distance_mm = prv_mm(t.distance);
     const uint32_t avg_speed = Qxutil_Units_SpeedFromDistance(t.distance, t.active_ms);
     const tQxutilPace pace = prv_pace(w, avg_speed);
-    const uint32_t max_speed = prv_metric(w) ? Qxutil_Units_MmPerSecToMetersPerHour(t.max_speed)
-                                             : Qxutil_Units_MmPerSecToMilliMph(t.max_speed);
+    const uint32_t max_mm_per_s = prv_mm(t.max_speed);
+    const uint32_t max_speed = prv_metric(w) ? Qxutil_Units_MmPerSecToMetersPerHour(max_mm_per_s)
+                                             : Qxutil_Units_MmPerSecToMilliMph(max_mm_per_s);
     const uint8_t avg_hr = prv_average(t.hr_sum, t.hr_count);
     tPrvRecord r = prv_record(w, kCodeEnd, true);
     prv_put8(&r, 8, w->unit);
@@ -448,7 +449,10 @@ uint32_t Qxapps_Lib_ExerciseAnnotGetCurrentPace(const tQxExerciseWorkout* w) {
     }
     const bool swim = prv_type(w) == QX_EXERCISE_TYPE_POOL_SWIM;
     const uint32_t length = swim ? (prv_metric(w) ? 100000u : 91400u) : (prv_metric(w) ? 1000000u : 1609344u);
-    return length / w->totals.speed;
+    // The speed is kept in 1/128 metre per second, as the distance is in 1/128
+    // metre; the pace is worked out from whole millimetres per second, like the
+    // average pace, so that both agree at a steady speed.
+    return length / prv_mm(w->totals.speed);
 }
 
 uint32_t Qxapps_Lib_ExerciseAnnotGetAveragePace(const tQxExerciseWorkout* w, uint32_t* remainder) {

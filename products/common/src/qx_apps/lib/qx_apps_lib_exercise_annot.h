@@ -39,8 +39,8 @@ struct tQxExerciseTotals {
     uint32_t hr_sum;
     uint32_t hr_count;
     uint32_t distance;   // 1/128 m
-    uint32_t speed;      // current speed, at most 2,620
-    uint32_t max_speed;
+    uint32_t speed;      // current speed in 1/128 metre per second, at most 2,620
+    uint32_t max_speed;  // in 1/128 metre per second
     uint16_t swim_lengths;
     uint32_t active_ms_at_distance;  // active time at the last distance update
     uint64_t owner_words[4];         // set by the owner, copied by each lap

@@ -21,6 +21,8 @@ set(QX_MUSIC_POPUP_FILES
   images/music/icn_btn_source_remote.png
   images/music/icn_btn_source_local.png
   images/music/icn_btn_source_no_local.png)
+# (the controls' marks, images/music/icn_btn_{play,pause,next,prev,replay,volume}.png, are drawn
+# by resources/make_popup_images.py)
 qx_ship_popup_files(qx_music_popup_views ${QX_MUSIC_POPUP_FILES})
 
 qx_add_test(qx_music_popups_test

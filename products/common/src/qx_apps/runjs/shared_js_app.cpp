@@ -597,8 +597,9 @@ void Qxapp_RunJs_ReportTermination(uint32_t code) {
     if (!clockface) {
         Qx_Gui_Launcher_RequestTerminateApp(t_app_id, 5);
     }
-    // The control server takes whole 16-byte status records.
-    const uint32_t record[4] = {t_app_id, 9, prv_reason(code), 0};
+    // The control server takes whole 16-byte status records: app id, state,
+    // animation, termination reason.
+    const uint32_t record[4] = {t_app_id, 9, 0, prv_reason(code)};
     const tQxPlumoportHostHooks* h = Qx_Plumoport_GetHostHooks();
     if (h != nullptr && h->notify_app_status != nullptr) {
         h->notify_app_status(record);

@@ -75,13 +75,22 @@ int32_t prv_screen_wake(PELUview* view, uint32_t element, uint32_t, int64_t, uin
     return 0;
 }
 
+// A shortcut's value is its image number; the sprite below it draws that image.
+void prv_set_image(PELUview* view, uint32_t element, int32_t index) {
+    (void)peluSetWidgetValue(view, element, index, 0);
+    const uint32_t image = peluGetElementById(view, element, "image", "*");
+    if (image != 0) {
+        (void)peluSetWidgetValue(view, image, index, 0);
+    }
+}
+
 int32_t prv_brightness(PELUview* view, uint32_t element, uint32_t, int64_t, uint32_t code, int64_t, int64_t,
                        int64_t) {
     if (prv_loading(code)) {
         const int32_t level = Switcher_QuickSettings_IsDisabled(kqs_type_brightness)
                                   ? 1
                                   : static_cast<int32_t>(QuickSettings_GetValue(kqs_type_brightness));
-        (void)peluSetWidgetValue(view, element, QuickSettings_ImageIndex(kqs_type_brightness, level), 0);
+        prv_set_image(view, element, QuickSettings_ImageIndex(kqs_type_brightness, level));
     } else if (code == kEvActivate) {
         (void)AppView_FadeOut(view, QuickSettings_Context(), Switcher_QuickSettings_BrightnessCallback,
                               kQuickSettingsBrightnessView, 0, 0);
@@ -91,7 +100,7 @@ int32_t prv_brightness(PELUview* view, uint32_t element, uint32_t, int64_t, uint
 
 int32_t prv_volume(PELUview* view, uint32_t element, uint32_t, int64_t, uint32_t code, int64_t, int64_t, int64_t) {
     if (prv_loading(code)) {
-        (void)peluSetWidgetValue(view, element, QuickSettings_ImageIndex(kqs_type_volume, 0), 0);
+        prv_set_image(view, element, QuickSettings_ImageIndex(kqs_type_volume, 0));
     } else if (code == kEvActivate) {
         (void)AppView_FadeOut(view, QuickSettings_Context(), Switcher_QuickSettings_VolumeCallback,
                               kQuickSettingsVolumeView, 0, 0);

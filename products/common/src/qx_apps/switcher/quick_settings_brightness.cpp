@@ -152,10 +152,24 @@ void prv_volume_refresh(PELUview* view, uint32_t direction) {
     (void)peluAnimateWidget(view, restore, kEvCustom, 1);
 }
 
+// The level image shows how loud the output is, in four steps above silence,
+// so the view tells the level from the start and after every press.
+void prv_show_volume_level(PELUview* view) {
+    uint8_t percent = 0;
+    uint8_t muted = 0;
+    const uint32_t image = peluSearchElementById(view, "qs-volume-level-image", "*");
+    if (image == 0 || Qxpub_Audio_GetVolume(&percent, &muted) != kqx_ok) {
+        return;
+    }
+    const int32_t level = muted != 0 ? 0 : (percent + 24) / 25;
+    (void)peluSetWidgetValue(view, image, QuickSettings_ImageIndex(kqs_type_volume, level), 0);
+}
+
 int32_t prv_volume_down(PELUview* view, uint32_t, uint32_t, int64_t, uint32_t code, int64_t, int64_t, int64_t) {
     if (code == kEvActivate) {
         prv_volume_refresh(view, 1);
         (void)Qxpub_Audio_VolumeDown();
+        prv_show_volume_level(view);
     }
     return 0;
 }
@@ -163,9 +177,11 @@ int32_t prv_volume_down(PELUview* view, uint32_t, uint32_t, int64_t, uint32_t co
 int32_t prv_volume_up(PELUview* view, uint32_t, uint32_t, int64_t, uint32_t code, int64_t, int64_t, int64_t) {
     if (prv_loading(code)) {
         prv_volume_refresh(view, 0);
+        prv_show_volume_level(view);
     } else if (code == kEvActivate) {
         prv_volume_refresh(view, 2);
         (void)Qxpub_Audio_VolumeUp();
+        prv_show_volume_level(view);
     }
     return 0;
 }

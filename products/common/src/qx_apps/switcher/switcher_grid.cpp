@@ -548,6 +548,12 @@ int32_t prv_long_tap(PELUview* view, uint32_t grid, tSwitcherGridData* d, int64_
     d->current_page = p->index;
     p->quadrant[quadrant] = 0;
     (void)peluAnimateWidget(view, tile, kEvHighlight, 1);
+    // The pop is begun here, on this tile alone: bound to an event, it would
+    // run on every tile each time the list highlights the grid's item.
+    const uint32_t pop = peluGetElementById(view, tile, "reordered-item-pop", "*");
+    if (pop != 0) {
+        (void)peluBeginElementAnimation(view, pop);
+    }
     d = prv_grid(view, grid);
     const int32_t rc = prv_call_owner(view, d, time, kOwnerPicked, 0);
     d = prv_grid(view, grid);
@@ -856,7 +862,13 @@ int32_t HandleAnimationEvent(PELUview* view, uint32_t grid, tSwitcherGridData* d
     }
     if (strcmp(id, "reordered-item-pop") == 0) {
         *out_code = 0;
-        return code == kEvAnimEnd ? prv_pop_ended(view, grid, d, time) : 0;
+        // The list starts the highlight animations of its whole subtree each
+        // time its page changes, every tile's pop among them: only the pop of
+        // the tile picked up ends the pick.
+        const uint32_t tile = peluGetParentElement(view, animation, "*");
+        const bool picked = prv_same(view, tile, d->reorder_tile);
+        (void)peluDeleteElementHandle(view, tile);
+        return code == kEvAnimEnd && picked ? prv_pop_ended(view, grid, d, time) : 0;
     }
     if ((strcmp(id, "move-x") == 0 || strcmp(id, "move-y") == 0) && (code == kEvAnimEnd || code == kEvAnimStep)) {
         *out_code = 0;

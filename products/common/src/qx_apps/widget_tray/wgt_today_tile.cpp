@@ -84,19 +84,32 @@ bool prv_order_flag(const char* text) { return (static_cast<uint8_t>(text[0]) & 
 }  // namespace
 
 // ---- shared helpers ----
+// A text the bundles lack is a fault of the language files: it is logged with
+// its id, so that a missing one is found without reading every tile.
+void prv_missing(const char* bundle, uint32_t id) {
+    Qx_DebugLog(kQxDebugLogLevel_Warning, "Widget tray: no %s text %u", bundle, static_cast<unsigned>(id));
+}
+
 const char* Qxapp_Switcher_AppText(PELUview* view, int32_t id) {
     const char* t = view != nullptr ? appCommon_GetText(view, id) : nullptr;
+    if (t == nullptr || std::strcmp(t, "NO TRANS") == 0) {
+        prv_missing("tray", static_cast<uint32_t>(id));
+    }
     return t != nullptr ? t : "";
 }
 
 const char* Qxapp_Switcher_SysText(uint32_t id) {
     const char* t = Switcher_Strings_Get(id);
+    if (t == nullptr) {
+        prv_missing("system", id);
+    }
     return t != nullptr ? t : "";
 }
 
 bool Qxapp_Switcher_CopySysText(uint32_t id, char* buffer, uint32_t size) {
     uint32_t length = 0;
     if (Qx_Vos_I18n_SysLocaleGetText(id, buffer, size, &length) != kqx_ok) {
+        prv_missing("system", id);
         if (size > 0) buffer[0] = '\0';
         return false;
     }

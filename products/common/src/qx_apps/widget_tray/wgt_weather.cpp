@@ -11,6 +11,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
 #include "products/common/src/qx_apps/widget_tray/wgt_common.h"
 #include "products/common/src/qx_apps/widget_tray/wgt_events.h"
+#include "products/common/src/qx_apps/widget_tray/wgt_today_tile.h"
 #include "products/common/src/qx_apps/widget_tray/widget_tray.h"
 #include "products/common/src/qx_apps/widgets/qx_app_view.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list_api.h"
@@ -46,14 +47,9 @@ const uint32_t kConditionText[45] = {
 uint8_t* s_settings = nullptr;
 uint32_t s_clock_type = 0;
 
-const char* prv_text(PELUview* view, int32_t id) {
-    const char* t = view != nullptr ? appCommon_GetText(view, id) : nullptr;
-    return t != nullptr ? t : "";
-}
-const char* prv_sys(uint32_t id) {
-    const char* t = Switcher_Strings_Get(id);
-    return t != nullptr ? t : "";
-}
+// The tiles' words come through the tray's text lookups, which log a missing one.
+const char* prv_text(PELUview* view, int32_t id) { return Qxapp_Switcher_AppText(view, id); }
+const char* prv_sys(uint32_t id) { return Qxapp_Switcher_SysText(id); }
 
 bool prv_fetch_settings() {
     if (s_settings != nullptr) {
@@ -290,6 +286,8 @@ int32_t prv_update_tiles(PELUview* view, uint32_t, uint32_t, uint8_t) {
         const PELUelementHandle tile = prv_below(view, weather, rows[i].id);
         if (tile == 0) continue;
         (void)peluSetWidgetState(view, tile, rows[i].shown ? kWgtStateEnable : kWgtStateDisable, 0);
+        // A tile that is no widget takes no state: its display says whether it is drawn.
+        (void)Wgt_SetDisplay(view, tile, rows[i].shown);
         if (!rows[i].shown) continue;
         char text[64];
         switch (i) {

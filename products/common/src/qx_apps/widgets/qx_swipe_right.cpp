@@ -25,7 +25,8 @@ constexpr uint32_t k_markup_activate = 17, k_markup_click = 10, k_markup_collaps
 constexpr int32_t k_slop = 20, k_restart = 335, k_screen = 336, k_expand_min = 9;
 constexpr float k_projection = 0.217f;
 
-constexpr uint32_t k_busy = 0x1, k_tracking = 0x2, k_dragging = 0x4, k_passed = 0x8, k_uninit = 0x80000000u;
+constexpr uint32_t k_busy = 0x1, k_tracking = 0x2, k_dragging = 0x4, k_passed = 0x8, k_flung = 0x10,
+                   k_uninit = 0x80000000u;
 
 // The private data of a swipe-right element (kept unaligned by the library;
 // copied in and out).
@@ -195,8 +196,15 @@ int32_t swipe_right_event(PELUview* view, uint32_t source, uint32_t element, int
         prv_save(where, cb);
     } else if ((prv_mode(view, element) & k_mode_suspended) == 0) {
         if (code == QX_LIB_ANIMATIONEND) {
-            (void)Qx_Class_Post(view, element, PELU_HANDLE_APPLICATION, time, k_markup_activate, k_undef, k_undef,
-                                k_undef);
+            // Only the flight of an item flung away ends in "activate": an item
+            // that slid back home (or an animation of its content) leaves the
+            // owner's item where it is.
+            if ((cb.flags & k_flung) != 0) {
+                cb.flags &= ~k_flung;
+                prv_save(where, cb);
+                (void)Qx_Class_Post(view, element, PELU_HANDLE_APPLICATION, time, k_markup_activate, k_undef,
+                                    k_undef, k_undef);
+            }
         } else if (peluIsPointerEvent(view, code) == 1) {
             (void)SwipeRight_Track(view, PELU_HANDLE_SYSTEM, element, nullptr, time, code, value, first, second);
         }
@@ -216,6 +224,7 @@ int32_t SwipeRight_Track(PELUview* view, uint32_t system, uint32_t element, void
     prv_save(where, cb);
     auto px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
     if (code == QX_LIB_MOUSEDOWN) {
+        cb.flags &= ~k_flung;
         cb.start_offset = prv_x(view, element, nullptr);
         cb.start_x = px;
         cb.start_y = py;
@@ -273,6 +282,7 @@ int32_t SwipeRight_Track(PELUview* view, uint32_t system, uint32_t element, void
                         (void)Qx_Class_SetLength(view, element, "x", 0.0f, 0.0f);
                     }
                 } else {
+                    cb.flags |= k_flung;
                     (void)Qx_Class_Post(view, element, prv_parent(view, element), time, k_markup_collapse, k_undef,
                                         k_undef, k_undef);
                 }

@@ -153,7 +153,16 @@ struct tQxSdlGesture {
     // (SDL button masks); 0 while the mouse has no finger on the panel.
     uint32_t held_buttons;
     bool quit_seen;
+    // The watch's button (Escape, x): when it went down, and whether its key
+    // came up before the press had lasted kButtonHoldMs.
+    uint32_t button_down_ms;
+    bool button_release_due;
 };
+
+// A key can go down and up within one pass of the loop, a press of no length
+// at all, which the button service takes for contact bounce and drops: on the
+// desktop every press lasts at least this long.
+constexpr uint32_t kButtonHoldMs = 40;
 
 tQxSdlShell s_shell = {};
 tQxSdlGesture s_gesture = {};
@@ -209,7 +218,9 @@ static constexpr uint32_t kQxSdlExitGlWaitMs = 3000;
 // The process can end while other threads still draw (an application being
 // created compiles its shaders); the GL driver frees its own state when the
 // process ends, so the end takes the context first and keeps it: a thread
-// inside a GL call finishes it, and none starts another.
+// inside a GL call finishes it, and none starts another. The one lock taken
+// whose failure is not fatal: a thread still inside GL after the wait must not
+// stop the process from ending, which then goes on without the context.
 static void prv_hold_gl_at_exit() { (void)Qx_Vos_MutexLock(&s_shell.gl_mutex, kQxSdlExitGlWaitMs); }
 
 static tQxSdlFrame* prv_make_frame(int32_t width, int32_t height) {
@@ -1383,7 +1394,23 @@ void HandleButtonEvent(const SDL_KeyboardEvent* event) {
     }
 
     if (code == SDLK_ESCAPE || code == SDLK_x) {
-        Qx_ButtonDriver_Inject(1, event->type == SDL_KEYDOWN ? 1 : 0);
+        const uint32_t now = Qx_Vos_GetTicksMs();
+        if (event->type == SDL_KEYDOWN) {
+            if (event->repeat != 0) {
+                return;  // the key is held: the button already is
+            }
+            if (s_gesture.button_release_due) {
+                // Pressed again before the last press was let go.
+                s_gesture.button_release_due = false;
+                Qx_ButtonDriver_Inject(1, 0);
+            }
+            s_gesture.button_down_ms = now;
+            Qx_ButtonDriver_Inject(1, 1);
+        } else if (now - s_gesture.button_down_ms < kButtonHoldMs) {
+            s_gesture.button_release_due = true;
+        } else {
+            Qx_ButtonDriver_Inject(1, 0);
+        }
         return;
     }
     if (s_shell.key_cb == nullptr) {
@@ -1492,11 +1519,27 @@ void Qx_ServiceSdl_HandleEvent(const SDL_Event* event, uint32_t time_ms) {
     }
 }
 
+// A button release held back until its press has lasted kButtonHoldMs (at
+// once when the loop ends); the wait for the next event is cut to that time.
+static uint32_t prv_release_button_when_due(bool ending) {
+    if (!s_gesture.button_release_due) {
+        return QX_SDL_EVENT_WAIT_MS;
+    }
+    const uint32_t held = Qx_Vos_GetTicksMs() - s_gesture.button_down_ms;
+    if (!ending && held < kButtonHoldMs) {
+        return std::min(QX_SDL_EVENT_WAIT_MS, kButtonHoldMs - held);
+    }
+    s_gesture.button_release_due = false;
+    Qx_ButtonDriver_Inject(1, 0);
+    return QX_SDL_EVENT_WAIT_MS;
+}
+
 eQxStatus Qx_ServiceSdl_RunEventLoop() {
     s_gesture.quit_seen = false;
     while (!s_shell.failed) {
         SDL_Event event;
-        if (prv_wait_event(&event, QX_SDL_EVENT_WAIT_MS) == 0) {
+        const uint32_t wait_ms = prv_release_button_when_due(false);
+        if (prv_wait_event(&event, wait_ms) == 0) {
             // A quiet wait brings a redraw tick only while the window manager
             // has switched them on: it switches them off once it took one and
             // nothing needs drawing, so a screen at rest is not redrawn.
@@ -1513,5 +1556,6 @@ eQxStatus Qx_ServiceSdl_RunEventLoop() {
             s_shell.redraw_cb(1);
         }
     }
+    prv_release_button_when_due(true);
     return kqx_ok;
 }

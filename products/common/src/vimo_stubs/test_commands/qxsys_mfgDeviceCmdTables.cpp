@@ -97,7 +97,7 @@ eQxStatus Qx_MfgSim_StageAppFile(const char* host_path, const char* name) {
 
 static eQxStatus Qx_MfgCmd_appcomms_stage(int32_t count, char** words) {
     if (count != 2 && count != 3) {
-        printf("USAGE: stage <path> [<name>]\r\n");
+        Qx_Print_Format("USAGE: stage <path> [<name>]\r\n");
         return Qx_Mftest_Fail(1);
     }
     if (Qx_MfgSim_StageAppFile(words[1], count == 3 ? words[2] : nullptr) != kqx_ok) {
@@ -159,17 +159,17 @@ constexpr tTemperatureFault kTemperatureFaults[] = {
 static eQxStatus Qx_MfgCmd_charger_set_bat_soc(int32_t count, char** words) {
     long level = -1;
     if (count < 2 || !prv_number(words[1], &level) || level < 0 || level > 100) {
-        printf("USAGE: set_bat_soc <0..100>\r\n");
+        Qx_Print_Format("USAGE: set_bat_soc <0..100>\r\n");
         return Qx_Mftest_Fail(1);
     }
     (void)Qxpub_Battery_SetLevel(static_cast<uint8_t>(level));
-    printf("Battery state of charge set to %d\r\n", static_cast<int>(level));
+    Qx_Print_Format("Battery state of charge set to %d\r\n", static_cast<int>(level));
     return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_charger_get_bat_soc(int32_t, char**) {
     const uint8_t level = Qxpub_Battery_GetLevel();
-    printf("Battery state of charge is %d\r\n", level);
+    Qx_Print_Format("Battery state of charge is %d\r\n", level);
     Qx_Mftest_Value(level);
     return Qx_Mftest_Pass();
 }
@@ -179,21 +179,21 @@ static eQxStatus Qx_MfgCmd_charger_set_charger_state(int32_t count, char** words
     const bool ok = (count == 2 || count == 3) && prv_number(words[1], &state) && state >= 0 && state <= 3 &&
                     (count == 2 || prv_number(words[2], &power_good));
     if (!ok) {
-        printf("USAGE: set_charger_state <state> [<power_good>]\r\n");
+        Qx_Print_Format("USAGE: set_charger_state <state> [<power_good>]\r\n");
         return Qx_Mftest_Fail(1);
     }
     (void)Qxpub_Charger_SetState(static_cast<uint32_t>(state), power_good != 0 ? 1 : 0);
-    printf("Charger state set to %d\r\n", static_cast<int>(state));
+    Qx_Print_Format("Charger state set to %d\r\n", static_cast<int>(state));
     return Qx_Mftest_Pass();
 }
 
 static eQxStatus Qx_MfgCmd_charger_get_charger_state(int32_t, char**) {
     uint32_t state = 0;
     if (Qxpub_Charger_GetState(&state) != kqx_ok) {
-        printf("Get charger state failed\r\n");
+        Qx_Print_Format("Get charger state failed\r\n");
         return Qx_Mftest_Fail(1);
     }
-    printf("Charger state is %u\r\n", static_cast<unsigned>(state));
+    Qx_Print_Format("Charger state is %u\r\n", static_cast<unsigned>(state));
     Qx_Mftest_Value(state);
     return Qx_Mftest_Pass();
 }

@@ -11,6 +11,7 @@
 
 #include "products/common/src/vimo_stubs/qx_halvon_asst_override.h"
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
+#include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_mftest_records.h"
 
 namespace {
@@ -60,9 +61,9 @@ static eQxStatus Qx_MfgCmd_hv_next_state(int32_t, char**) {
 static eQxStatus Qx_MfgCmd_hv_state(int32_t count, char** words) {
     int32_t state = count >= 2 ? Qx_MfgCmd_ParseIndex(words[1]) : -1;
     if (state < 0 || state > kLastState) {
-        std::printf("Usage: %s [state_idx]\n", words[0]);
+        Qx_Print_Format("Usage: %s [state_idx]\n", words[0]);
         for (int32_t i = 0; i <= kLastState; ++i) {
-            std::printf("%u\t%s\n", static_cast<unsigned>(i), Qx_HalvonAsstOverride_StateToString(i));
+            Qx_Print_Format("%u\t%s\n", static_cast<unsigned>(i), Qx_HalvonAsstOverride_StateToString(i));
         }
         return Qx_Mftest_Fail(1);
     }
@@ -74,9 +75,9 @@ static eQxStatus Qx_MfgCmd_hv_state(int32_t count, char** words) {
 static eQxStatus Qx_MfgCmd_hv_error(int32_t count, char** words) {
     int32_t error = count >= 2 ? Qx_MfgCmd_ParseIndex(words[1]) : -1;
     if (error < 1 || error > kLastError) {
-        std::printf("Usage: %s [error_idx]\n", words[0]);
+        Qx_Print_Format("Usage: %s [error_idx]\n", words[0]);
         for (int32_t i = 1; i <= kLastListedError; ++i) {
-            std::printf("%u\t%s\n", static_cast<unsigned>(i), Qx_HalvonAsstOverride_ErrorToString(i));
+            Qx_Print_Format("%u\t%s\n", static_cast<unsigned>(i), Qx_HalvonAsstOverride_ErrorToString(i));
         }
         return Qx_Mftest_Fail(1);
     }
@@ -114,7 +115,7 @@ static eQxStatus Qx_MfgCmd_hv_action(int32_t, char** words) {
         if (strcasecmp(words[1], row.kind) == 0) {
             row.set(on ? 1 : 0);
             eQxStatus status = Qx_Mftest_Pass();
-            std::printf("%s mock %s\n", words[1], on ? "enabled" : "disabled");
+            Qx_Print_Format("%s mock %s\n", words[1], on ? "enabled" : "disabled");
             return status;
         }
     }
@@ -124,7 +125,7 @@ static eQxStatus Qx_MfgCmd_hv_action(int32_t, char** words) {
 static eQxStatus Qx_MfgCmd_hv_suggestion_chip(int32_t, char** words) {
     bool on = std::strcmp(words[1], "1") == 0;
     Qx_HalvonAsstOverride_SetSuggestionChipsMock(on ? 1 : 0);
-    std::printf("mock suggestion chips %s\n", on ? "enabled" : "disabled");
+    Qx_Print_Format("mock suggestion chips %s\n", on ? "enabled" : "disabled");
     return Qx_Mftest_Pass();
 }
 

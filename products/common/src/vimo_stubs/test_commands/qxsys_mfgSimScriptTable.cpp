@@ -1,6 +1,7 @@
 #include "products/common/src/vimo_stubs/test_commands/qxsys_mfgSimScriptTable.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,7 @@ void Qx_MfgSim_ResetScriptState() {
     s_comments = true;
     s_abort_on_error = false;
     s_depth = 0;
+    Qx_Mftest_SetScriptRunning(false);
 }
 
 // ---- strings and paths ----
@@ -101,7 +103,7 @@ bool Qx_MfgSim_BuildPath(char* out, size_t size, const char* dir, size_t dir_len
 // Ends a failing script: with the abort flag the whole run fails at once.
 static eQxStatus prv_script_fail(FILE* file) {
     if (s_abort_on_error) {
-        printf("Crashing the simulator\r\n");
+        Qx_Print_Format("Crashing the simulator\r\n");
         fflush(stdout);
         QX_Assert_Fatal(kQxCrashSource, QX_MFGSIM_CRASH_LINE);
     }
@@ -119,7 +121,7 @@ static FILE* prv_open_script(const char* command, const char* name) {
     }
     const char* list = getenv(kScriptPathEnv);
     if (list == nullptr || list[0] == '\0') {
-        printf("(WARNING) %s path list is not defined\r\n", kScriptPathEnv);
+        Qx_Print_Format("(WARNING) %s path list is not defined\r\n", kScriptPathEnv);
         fflush(stdout);
         return Qx_Vfs_Fopen(name, "r");
     }
@@ -131,7 +133,7 @@ static FILE* prv_open_script(const char* command, const char* name) {
         if (len > 0 || last) {
             char path[QX_MFGSIM_PATH_SIZE];
             if (!Qx_MfgSim_BuildPath(path, sizeof(path), element, len, name, kScriptExt)) {
-                printf("%s: file path that is too long \"%s\" (max path=%d) -- ignoring\r\n", command, path,
+                Qx_Print_Format("%s: file path that is too long \"%s\" (max path=%d) -- ignoring\r\n", command, path,
                        static_cast<int>(QX_MFGSIM_PATH_SIZE));
                 fflush(stdout);
             } else {
@@ -187,14 +189,18 @@ static const tQxMfgAlias* prv_find_alias(const char* name) {
 // empty one.
 static void prv_pause_prompt() {
     char line[QX_MFTEST_LINE_BUFFER_SIZE] = {};
-    printf(">> ");
+    Qx_Print_Format(">> ");
     fflush(stdout);
+    // The lines typed here come from a person, who may open a menu's prompt.
+    const bool in_script = Qx_Mftest_IsScriptRunning();
+    Qx_Mftest_SetScriptRunning(false);
     for (;;) {
         Qx_Mftest_ReadLine(sizeof(line), line, nullptr, false);
         if (Qx_Mftest_Dispatch(Qx_Mftest_GetRootTable(), sizeof(line), line)) {
-            return;
+            break;
         }
     }
+    Qx_Mftest_SetScriptRunning(in_script);
 }
 
 static eQxStatus prv_run_script(const char* command, const char* name, FILE* file) {
@@ -211,13 +217,13 @@ static eQxStatus prv_run_script(const char* command, const char* name, FILE* fil
             return kqx_ok;
         }
         if (too_long) {
-            printf("%s: line too long in %s(%d): \"%s\"\r\n", command, name, line_no, line);
+            Qx_Print_Format("%s: line too long in %s(%d): \"%s\"\r\n", command, name, line_no, line);
             fflush(stdout);
             return prv_script_fail(file);
         }
         if (line[0] == '#') {
             if (s_comments) {
-                printf("[%s:%d] %s\r\n", name, line_no, line);
+                Qx_Print_Format("[%s:%d] %s\r\n", name, line_no, line);
                 fflush(stdout);
             }
             continue;
@@ -225,13 +231,13 @@ static eQxStatus prv_run_script(const char* command, const char* name, FILE* fil
         if (line[0] == '\0') {
             continue;
         }
-        printf("[%s:%d] %s", name, line_no, line);
+        Qx_Print_Format("[%s:%d] %s", name, line_no, line);
         const tQxMfgAlias* alias = prv_find_alias(line);
         if (alias != nullptr) {
             Qx_MfgSim_CopyString(line, sizeof(line), alias->value);
-            printf(" => %s", alias->value);
+            Qx_Print_Format(" => %s", alias->value);
         }
-        printf("\r\n");
+        Qx_Print_Format("\r\n");
         fflush(stdout);
         bool run = true;
         if (s_debug) {
@@ -242,7 +248,7 @@ static eQxStatus prv_run_script(const char* command, const char* name, FILE* fil
             Qx_Mftest_Dispatch(Qx_Mftest_GetRootTable(), sizeof(line), line);
         }
         if (Qx_Mftest_GetLastResult() != 0 && !s_debug) {
-            printf("%s: aborting script\r\n\r\n", command);
+            Qx_Print_Format("%s: aborting script\r\n\r\n", command);
             fflush(stdout);
             return prv_script_fail(file);
         }
@@ -259,20 +265,22 @@ eQxStatus Qx_MfgCmd_script(int32_t count, char** words) {
     // A script that runs itself (directly or through others) would otherwise
     // recurse until the console thread's stack overflows.
     if (s_depth >= QX_MFGSIM_SCRIPT_DEPTH_MAX) {
-        printf("%s: scripts nest too deeply (max=%d), not running \"%s\"\r\n", command,
+        Qx_Print_Format("%s: scripts nest too deeply (max=%d), not running \"%s\"\r\n", command,
                static_cast<int>(QX_MFGSIM_SCRIPT_DEPTH_MAX), name);
         fflush(stdout);
         return prv_script_fail(nullptr);
     }
     FILE* file = prv_open_script(command, name);
     if (file == nullptr) {
-        printf("%s: cannot find and/or read \"%s\"\r\n", command, name);
+        Qx_Print_Format("%s: cannot find and/or read \"%s\"\r\n", command, name);
         fflush(stdout);
         return prv_script_fail(nullptr);
     }
     ++s_depth;
+    Qx_Mftest_SetScriptRunning(true);
     eQxStatus rc = prv_run_script(command, name, file);
     --s_depth;
+    Qx_Mftest_SetScriptRunning(s_depth > 0);
     return rc;
 }
 
@@ -287,8 +295,20 @@ eQxStatus Qx_MfgCmd_pause(int32_t count, char** words) {
 
 eQxStatus Qx_MfgCmd_sleep(int32_t count, char** words) {
     (void)count;
-    // A negative time would read as weeks once it reaches the OS layer's unsigned wait.
-    int ms = atoi(words[1]);
+    // A negative time would read as weeks once it reaches the OS layer's
+    // unsigned wait, and a huge one holds the console as long: both are refused.
+    errno = 0;
+    char* end = nullptr;
+    const long long ms = strtoll(words[1], &end, 10);
+    if (end == words[1]) {
+        return kqx_ok;
+    }
+    if (ms < 0 || ms > QX_MFGSIM_SLEEP_MAX_MS || errno == ERANGE) {
+        Qx_Print_Format("%s: %s ms is outside 0 to %u\r\n", words[0], words[1], static_cast<unsigned>(QX_MFGSIM_SLEEP_MAX_MS));
+        fflush(stdout);
+        Qx_Mftest_Fail(1);
+        return kqx_invalid_param;
+    }
     if (ms > 0) {
         Qx_Vos_Sleep(static_cast<uint32_t>(ms));
     }
@@ -300,7 +320,7 @@ eQxStatus Qx_MfgCmd_alias(int32_t count, char** words) {
     const char* name = words[1];
     const char* value = count >= 3 ? words[2] : "";
     if (s_alias_count >= QX_MFGSIM_ALIAS_COUNT) {
-        printf("%s: too many aliases (max=%d)\"\r\n", command, static_cast<int>(QX_MFGSIM_ALIAS_COUNT));
+        Qx_Print_Format("%s: too many aliases (max=%d)\"\r\n", command, static_cast<int>(QX_MFGSIM_ALIAS_COUNT));
         fflush(stdout);
         Qx_Mftest_Fail(1);
         return kqx_no_resources;
@@ -311,14 +331,14 @@ eQxStatus Qx_MfgCmd_alias(int32_t count, char** words) {
             continue;
         }
         if (strcmp(alias.value, value) != 0) {
-            printf("%s: new definition (was=\"%s\")\r\n", command, alias.value);
+            Qx_Print_Format("%s: new definition (was=\"%s\")\r\n", command, alias.value);
             fflush(stdout);
             Qx_MfgSim_CopyString(alias.value, sizeof(alias.value), value);
         }
         return kqx_ok;
     }
     if (strlen(name) >= QX_MFGSIM_ALIAS_NAME_MAX) {
-        printf("%s: alias name \"%s\" too long (max=%d)\r\n", command, name, static_cast<int>(QX_MFGSIM_ALIAS_NAME_MAX));
+        Qx_Print_Format("%s: alias name \"%s\" too long (max=%d)\r\n", command, name, static_cast<int>(QX_MFGSIM_ALIAS_NAME_MAX));
         fflush(stdout);
         Qx_Mftest_Fail(1);
         return kqx_invalid_param;
@@ -332,12 +352,12 @@ eQxStatus Qx_MfgCmd_alias(int32_t count, char** words) {
 eQxStatus Qx_MfgCmd_lalias(int32_t count, char** words) {
     (void)count;
     if (s_alias_count == 0) {
-        printf("%s: none defined\r\n", words[0]);
+        Qx_Print_Format("%s: none defined\r\n", words[0]);
     } else {
         for (uint32_t i = 0; i < s_alias_count; ++i) {
-            printf("%s\t\t= %s\r\n", s_aliases[i].name, s_aliases[i].value);
+            Qx_Print_Format("%s\t\t= %s\r\n", s_aliases[i].name, s_aliases[i].value);
         }
-        printf("%d out of %d defined\r\n", static_cast<int>(s_alias_count), static_cast<int>(QX_MFGSIM_ALIAS_COUNT));
+        Qx_Print_Format("%d out of %d defined\r\n", static_cast<int>(s_alias_count), static_cast<int>(QX_MFGSIM_ALIAS_COUNT));
     }
     fflush(stdout);
     return kqx_ok;
@@ -348,7 +368,7 @@ static eQxStatus prv_set_flag(const char* word, bool* flag) {
     char* end = nullptr;
     long v = strtol(word, &end, 10);
     if (end == word || *end != '\0' || (v != 0 && v != 1)) {
-        printf("argument must be 0 or 1 (instead of \"%s\")\r\n", word);
+        Qx_Print_Format("argument must be 0 or 1 (instead of \"%s\")\r\n", word);
         fflush(stdout);
         Qx_Mftest_Fail(1);
         return kqx_invalid_param;
@@ -375,13 +395,13 @@ eQxStatus Qx_MfgCmd_sshot(int32_t count, char** words) {
     void* context = Qx_MfgSimXml_PickGuiContextEx(&n, words, &app);
     PELUglueContext* glue = context != nullptr ? Qx_MfgSimXml_GlueOf(context) : nullptr;
     if (glue == nullptr) {
-        printf("%s: cannot retrieve GLUE context\r\n", words[0]);
+        Qx_Print_Format("%s: cannot retrieve GLUE context\r\n", words[0]);
         fflush(stdout);
         Qx_Mftest_Fail(1);
         return kqx_object_unavailable;
     }
     if (n < 2) {
-        printf("%s: file name is missing\r\n", words[0]);
+        Qx_Print_Format("%s: file name is missing\r\n", words[0]);
         fflush(stdout);
         Qx_Mftest_Fail(1);
         return kqx_invalid_param;
@@ -390,14 +410,14 @@ eQxStatus Qx_MfgCmd_sshot(int32_t count, char** words) {
     const char* dir = getenv(name[0] == '~' ? "HOME" : "AUTOTEST_OUTPUT");
     char path[QX_MFGSIM_PATH_SIZE];
     if (!Qx_MfgSim_BuildPath(path, sizeof(path), dir, dir != nullptr ? strlen(dir) : 0, name, ".png")) {
-        printf("File path is too long (\"%s\")\r\n", path);
+        Qx_Print_Format("File path is too long (\"%s\")\r\n", path);
         fflush(stdout);
         Qx_Mftest_Fail(1);
         return kqx_invalid_param;
     }
     FILE* file = Qx_Vfs_Fopen(path, "wb");
     if (file == nullptr) {
-        printf("%s: cannot open \"%s\"\r\n", words[0], path);
+        Qx_Print_Format("%s: cannot open \"%s\"\r\n", words[0], path);
         fflush(stdout);
         Qx_Mftest_Fail(1);
         return kqx_error;

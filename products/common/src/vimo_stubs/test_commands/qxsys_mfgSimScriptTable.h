@@ -14,6 +14,7 @@ constexpr uint32_t QX_MFGSIM_SCRIPT_LINE_MAX = 1124;
 constexpr uint32_t QX_MFGSIM_PATH_SIZE = 1061;
 constexpr uint32_t QX_MFGSIM_SCRIPT_DEPTH_MAX = 16;
 constexpr uint32_t QX_MFGSIM_CRASH_LINE = 125;
+constexpr uint32_t QX_MFGSIM_SLEEP_MAX_MS = 3600000;  // "sleep" waits at most an hour
 
 struct tQxMfgAlias {
     char name[QX_MFGSIM_ALIAS_NAME_SIZE];

@@ -43,7 +43,7 @@ eQxStatus Qx_MfgSimXml_LockGuiContext(uint8_t app, uint8_t console) {
         if (Qx_Vos_MutexLock(mutex, QX_MFGSIMXML_LOCK_MS) == kqx_ok) {
             return kqx_ok;
         }
-        printf("ERROR: %s thread failed to obtain %s mutex lock in %dms\r\n", console != 0 ? "CLI" : "GUI",
+        Qx_Print_Format("ERROR: %s thread failed to obtain %s mutex lock in %dms\r\n", console != 0 ? "CLI" : "GUI",
                app != 0 ? "App" : "Sys", static_cast<int>(QX_MFGSIMXML_LOCK_MS));
         fflush(stdout);
         // The console gives up and holds nothing; a GUI thread waits on, since
@@ -104,7 +104,7 @@ PELUglueContext* Qx_MfgSimXml_GlueOf(void* context) {
 eQxStatus Qx_MfgSimXml_LockTargetView(int32_t* count, char** words, uint8_t* app, void** context, PELUview** view) {
     *context = Qx_MfgSimXml_PickGuiContextEx(count, words, app);
     if (*context == nullptr) {
-        printf("%s: no app is running\r\n", words[0]);
+        Qx_Print_Format("%s: no app is running\r\n", words[0]);
         fflush(stdout);
         Qx_Mftest_Fail(1);
         return kqx_object_unavailable;
@@ -116,7 +116,7 @@ eQxStatus Qx_MfgSimXml_LockTargetView(int32_t* count, char** words, uint8_t* app
     *view = s_gui_ops.load()->top_view(*context);
     if (*view == nullptr) {
         Qx_MfgSimXml_UnlockGuiContext(*app);
-        printf("%s: cannot retrieve SVGML handle\r\n", words[0]);
+        Qx_Print_Format("%s: cannot retrieve SVGML handle\r\n", words[0]);
         fflush(stdout);
         Qx_Mftest_Fail(1);
         return kqx_object_unavailable;
@@ -128,23 +128,23 @@ FILE* Qx_MfgSimXml_OpenOutputFile(const char* name) {
     const char* dir = getenv(name[0] == '~' ? "HOME" : "AUTOTEST_OUTPUT");
     char path[1024];
     if (!Qx_MfgSim_BuildPath(path, sizeof(path), dir, dir != nullptr ? strlen(dir) : 0, name, ".xml")) {
-        printf("File path is too long (\"%s\")\r\n", path);
+        Qx_Print_Format("File path is too long (\"%s\")\r\n", path);
         return nullptr;
     }
     if (strstr(path, "autotest") != nullptr) {
-        printf("File path is \"%s\"\r\n", path);
+        Qx_Print_Format("File path is \"%s\"\r\n", path);
     } else {
-        printf("File path \"%s\" does not include the string \"autotest\" -- adding it\r\n", path);
+        Qx_Print_Format("File path \"%s\" does not include the string \"autotest\" -- adding it\r\n", path);
         static const char kTag[] = ".autotest";
         if (strlen(path) + strlen(kTag) > sizeof(path) - 1) {
-            printf("File path is too long (\"%s\")\r\n", path);
+            Qx_Print_Format("File path is too long (\"%s\")\r\n", path);
             return nullptr;
         }
         strcat(path, kTag);
     }
     FILE* file = Qx_Vfs_Fopen(path, "w");
     if (file == nullptr) {
-        printf("Cannot open \"%s\"\r\n", path);
+        Qx_Print_Format("Cannot open \"%s\"\r\n", path);
         Qx_Mftest_Fail(1);
     }
     return file;
@@ -180,7 +180,7 @@ bool prv_lock(tTarget* target, int32_t count, char** words) {
 }
 
 eQxStatus prv_fail_line(const char* format, const char* a, const char* b = "") {
-    printf(format, a, b);
+    Qx_Print_Format(format, a, b);
     fflush(stdout);
     Qx_Mftest_Fail(1);
     return kqx_error;
@@ -286,17 +286,17 @@ static eQxStatus prv_attribute(int32_t count, char** words, bool set) {
         static char value[kAttributeValueSize];
         const int32_t rc = get_xml_elem_attribute_string(target.view, handle, attribute, value, sizeof(value));
         if (rc != 0) {
-            printf("%s: failed to get attribute value  (rc=%d)\r\n", words[0], static_cast<int>(rc));
+            Qx_Print_Format("%s: failed to get attribute value  (rc=%d)\r\n", words[0], static_cast<int>(rc));
             Qx_Mftest_Fail(1);
             status = kqx_error;
         } else {
-            printf("%s='%s'\r\n", words[2], value);
-            printf("xmlset %s %s \"%s\"\r\n", words[1], words[2], value);
+            Qx_Print_Format("%s='%s'\r\n", words[2], value);
+            Qx_Print_Format("xmlset %s %s \"%s\"\r\n", words[1], words[2], value);
         }
     } else {
         const int32_t rc = parse_and_set_xml_elem_attribute(target.view, handle, attribute, words[3], strlen(words[3]));
         if (rc != 0) {
-            printf("%s: failed to set attribute value  (rc=%d)\r\n", words[0], static_cast<int>(rc));
+            Qx_Print_Format("%s: failed to set attribute value  (rc=%d)\r\n", words[0], static_cast<int>(rc));
             Qx_Mftest_Fail(1);
             status = kqx_error;
         }
@@ -341,7 +341,7 @@ eQxStatus Qx_MfgCmd_xmlevent(int32_t count, char** words) {
     const int32_t rc = post_event_handler(target.view, element, element, Qx_Vos_GetTimeMs(), code, args[0], args[1],
                                           args[2]);
     if (rc != 0) {
-        printf("%s: event failed with error = %d (note that some events cannot be posted)\r\n", words[0],
+        Qx_Print_Format("%s: event failed with error = %d (note that some events cannot be posted)\r\n", words[0],
                static_cast<int>(rc));
     }
     target.release();
@@ -372,7 +372,7 @@ eQxStatus Qx_MfgCmd_xmltap(int32_t count, char** words) {
     const int32_t cx = x + width / 2;
     const int32_t cy = y + height / 2;
     if (cx < 0 || cx > 335 || cy < 0 || cy > 335) {
-        printf("%s: widget centerpoint is not on-screen (tap will have no effect)\r\n", words[0]);
+        Qx_Print_Format("%s: widget centerpoint is not on-screen (tap will have no effect)\r\n", words[0]);
     }
     char line[QX_MFTEST_LINE_LIMIT] = {};
     snprintf(line, sizeof(line), "gfx txy %d %d %d", static_cast<int>(cx), static_cast<int>(cy),

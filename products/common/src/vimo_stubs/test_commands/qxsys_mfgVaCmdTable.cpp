@@ -9,6 +9,7 @@
 #include "qx_libs/fw-voice/src/qx_voice_assistant_override.h"
 #include "qx_libs/fw-voice/src/qx_voice_sim.h"
 #include "qx_private/qx_mfgtest/qxsys_mfgCmdTable.h"
+#include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_mftest_records.h"
 
 namespace {
@@ -206,7 +207,7 @@ eQxStatus prv_build_text(const tBuildText& part, int32_t count, char** words) {
         return prv_usage_fail(part.usage, words[0]);
     }
     if (!part.set(words[1])) {
-        std::printf("%s\n", part.refused);
+        Qx_Print_Format("%s\n", part.refused);
         return Qx_Mftest_Fail(1);
     }
     return Qx_Mftest_Pass();
@@ -219,7 +220,7 @@ eQxStatus prv_build_pair(bool (*add)(const char*, const char*), const char* refu
         return prv_usage_fail(usage, words[0]);
     }
     if (!add(words[1], words[2])) {
-        std::printf("%s\n", refused);
+        Qx_Print_Format("%s\n", refused);
         return Qx_Mftest_Fail(1);
     }
     return Qx_Mftest_Pass();
@@ -263,7 +264,7 @@ static eQxStatus Qx_MfgCmd_build_dispatch(int32_t count, char** words) {
         return kqx_invalid_param;
     }
     if (!FAKE_Voice_Assistant_Add_Dispatch()) {
-        std::printf("could not dispatch message\n");
+        Qx_Print_Format("could not dispatch message\n");
         return Qx_Mftest_Fail(1);
     }
     return Qx_Mftest_Pass();

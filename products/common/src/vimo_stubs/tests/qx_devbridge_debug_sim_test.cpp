@@ -32,7 +32,16 @@ const char kScript[] =
     "var table = new Map([['k', {v: 1}], [{w: 2}, 'x']]);\n"
     "var fs = require('fs');\n"
     "function hold() { fs.writeFileSync('/private/data/gate', 'x', 'ascii');\n"
-    "  while (fs.existsSync('/private/data/gate')) {} return 'released'; }\n";
+    "  while (fs.existsSync('/private/data/gate')) {} return 'released'; }\n"
+    // A bound function, a pending promise's reactions and a rejected
+    // promise's reason, with each function's keyword at column 20.
+    "var boundHere = {b: 1};\n"
+    "var boundFn =      function boundTarget() {}.bind(boundHere, {arg: 1});\n"
+    "var boundSelf = boundFn.bind(boundHere);\n"
+    "var waiting = new Promise(function () {});\n"
+    "waiting.then(null, function onRefused() {});\n"
+    "var refused = Promise.reject(new TypeError('refused'));\n"
+    "refused.catch(function onCaught() {});\n";
 
 // Reads a heap snapshot with Python's cbor2 and prints what the test checks.
 const char kSnapshotCheck[] = R"(import cbor2, json, sys
@@ -45,6 +54,13 @@ for i in range(0, len(items) - len(items) % 4, 4):
         nodes[a] = (t, c)
     else:
         joined = joined and a in nodes and b in nodes and (c is None or c in nodes)
+names = meta['types']
+kinds = sorted({names[items[i]] for i in range(0, len(items) - len(items) % 4, 4)
+                if items[i] in (11, 12, 13, 19, 21)})
+def place(name):
+    return sorted({(c[1], c[2]) for (t, c) in nodes.values()
+                   if t == 6 and isinstance(c, list) and len(c) == 4 and c[3] == name})
+print(json.dumps({'kinds': kinds, 'boundTarget': place('boundTarget'), 'onRefused': place('onRefused')}))
 print(json.dumps({'keys': list(d), 'meta': list(meta), 'types': len(meta['types']), 'first': meta['types'][0],
                   'last': meta['types'][-1], 'nodeFields': meta['nodeFields'], 'edgeFields': meta['edgeFields'],
                   'groups': len(items) % 4 == 0, 'joined': joined,
@@ -364,6 +380,27 @@ TEST_F(DevBridgeDebugSim, InstallLaunchListAndEvaluate) {
     const std::string long_id = "\"" + std::string(40, 'q') + "\"";
     EXPECT_EQ(R"({"jsonrpc":"2.0","result":{"success":false},"id":)" + long_id + "}",
               EvalWhenRunning("nosuch.x", long_id));
+
+    // The longest expression the application takes is evaluated whole; a
+    // longer one is refused, never evaluated as another.
+    const char kTooLong[] = R"({"jsonrpc":"2.0","error":{"code":-1,"message":"Expressions longer than 127 )"
+                            R"(characters are not supported."},"id":42})";
+    const struct {
+        size_t length;
+        std::string answer;
+    } lengths[] = {
+        {127, R"({"jsonrpc":"2.0","result":{"success":true,"value":"118"},"id":42})"},
+        {128, kTooLong},
+        {400, kTooLong},
+    };
+    for (const auto& l : lengths) {
+        SCOPED_TRACE(l.length);
+        // 'xx...x'.length, as long as the case says.
+        const std::string cmd = "'" + std::string(l.length - 9, 'x') + "'.length";
+        EXPECT_EQ(l.answer, Ask(R"({"jsonrpc":"2.0","method":"app.debug.evalToString","params":{"cmd":")" + cmd +
+                                    R"("},"id":42})",
+                                "42"));
+    }
 }
 
 TEST_F(DevBridgeDebugSim, EvaluationNeedsASideloadedJavaScriptApplication) {
@@ -411,7 +448,9 @@ TEST_F(DevBridgeDebugSim, HeapSnapshotsAndRequestsWhileOneIsPending) {
     const std::string script = sim_.root + "/check_snapshot.py";
     std::ofstream(file, std::ios::binary) << snapshot.data;
     std::ofstream(script) << kSnapshotCheck;
-    EXPECT_EQ("{\"edgeFields\": [\"from\", \"to\", \"name\"], \"first\": \"Hidden\", \"groups\": true, "
+    EXPECT_EQ("{\"kinds\": [\"bind\", \"bindargs\", \"promisereject\", \"promiseresult\", \"this\"], "
+              "\"boundTarget\": [[8, 20]], \"onRefused\": [[11, 20]]}\n"
+              "{\"edgeFields\": [\"from\", \"to\", \"name\"], \"first\": \"Hidden\", \"groups\": true, "
               "\"joined\": true, \"keys\": [\"meta\", \"items\"], \"last\": \"scope\", \"map\": true, "
               "\"meta\": [\"types\", \"nodeFields\", \"edgeFields\"], \"motto\": true, "
               "\"nodeFields\": [\"id\", \"size\", \"repr\"], \"types\": 23}\n",

@@ -10,22 +10,34 @@
 //   those options and must reach its prompt (a script run must end by itself
 //   with status 0);
 // - every script block ("```cli name") is written to that file for the
-//   commands that name it.
+//   commands that name it;
+// - a file block may name its package after the path ("```js app/index.js
+//   clockface.zip"); without one it belongs to "/tmp/hello.zip";
+// - a comment "<!-- pixel /tmp/x.png X Y #RRGGBB -->" names a pixel of a
+//   screenshot that the console lines take;
+// - every JSON-RPC block ("```jsonrpc control" for the control server,
+//   "```jsonrpc bridge" for a relay of the developer bridge) is sent, line "→"
+//   by line, to a simulator with Hello installed, and each answer must be the
+//   "←" line under it, to the letter.
 // Paths under "/tmp/" in the examples land in the test's own folder.
 #include <gtest/gtest.h>
 
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/qx_sim_runner.h"
 #include "tests/support/qx_test_zip.h"
+#include "tests/support/qx_ws_relay.h"
 
 namespace {
 
@@ -37,12 +49,27 @@ struct tBlock {
     std::vector<std::string> lines;
 };
 
-std::vector<tBlock> ReadmeBlocks() {
+struct tPixel {
+    std::string png;
+    int x = 0;
+    int y = 0;
+    std::string rgb;  // "#RRGGBB"
+};
+
+// The README's fenced blocks, and its pixel comments into pixels.
+std::vector<tBlock> ReadmeBlocks(std::vector<tPixel>* pixels = nullptr) {
     std::ifstream in(QX_README_PATH);
     std::vector<tBlock> blocks;
     std::string line;
     bool inside = false;
     while (std::getline(in, line)) {
+        if (!inside && pixels != nullptr && line.rfind("<!-- pixel ", 0) == 0) {
+            std::istringstream words(line.substr(11));
+            tPixel pixel;
+            words >> pixel.png >> pixel.x >> pixel.y >> pixel.rgb;
+            pixels->push_back(pixel);
+            continue;
+        }
         if (line.rfind("```", 0) == 0) {
             if (!inside) {
                 blocks.push_back({line.substr(3), {}});
@@ -74,32 +101,101 @@ std::string Localise(std::string text, const std::string& folder) {
     return text;
 }
 
+// The pixel of a PNG file as "#RRGGBB"; empty when the file can't be read.
+std::string PixelAt(const std::string& png, int x, int y) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, png.c_str()) == 0) return "";
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0 || x < 0 || y < 0 ||
+        x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height)) {
+        png_image_free(&image);
+        return "";
+    }
+    const uint8_t* at = rgb.data() + (static_cast<size_t>(y) * image.width + x) * 3;
+    char seen[8];
+    snprintf(seen, sizeof(seen), "#%02X%02X%02X", at[0], at[1], at[2]);
+    return seen;
+}
+
 class ReadmeExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = std::filesystem::current_path().string();
-        blocks_ = ReadmeBlocks();
+        blocks_ = ReadmeBlocks(&pixels_);
         ASSERT_FALSE(blocks_.empty()) << "no examples in " << QX_README_PATH;
-        // The package the README builds, as "zip -r /tmp/hello.zip ." would.
-        std::vector<QxTestZipMember> members;
+        // The packages the README builds, as "zip -r /tmp/NAME.zip ." in each
+        // package's folder would.
+        std::map<std::string, std::vector<QxTestZipMember>> packages;
         for (const tBlock& b : blocks_) {
             const std::vector<std::string> words = Words(b.info);
-            if (words.size() == 2 && words[0] != "cli" && words[0] != "console") {
+            const bool file = words.size() >= 2 && words[0] != "cli" && words[0] != "console" &&
+                              words[0] != "jsonrpc";
+            if (file) {
                 std::string text;
                 for (const std::string& l : b.lines) text += l + "\n";
-                members.push_back({words[1], text});
+                packages[words.size() >= 3 ? words[2] : "hello.zip"].push_back({words[1], text});
             }
             if (words.size() == 2 && words[0] == "cli") {
                 std::ofstream script(Localise(words[1], folder_));
                 for (const std::string& l : b.lines) script << Localise(l, folder_) << "\n";
             }
         }
-        if (!members.empty()) {
-            std::ofstream(folder_ + "/hello.zip", std::ios::binary) << QxTestZip_Build(members);
+        for (const auto& [name, members] : packages) {
+            std::ofstream(folder_ + "/" + name, std::ios::binary) << QxTestZip_Build(members);
         }
     }
+
+    // The lines of the JSON-RPC blocks of one kind, in the README's order.
+    std::vector<std::string> RpcLines(const std::string& kind) const {
+        std::vector<std::string> lines;
+        for (const tBlock& b : blocks_) {
+            if (Words(b.info) != std::vector<std::string>{"jsonrpc", kind}) continue;
+            lines.insert(lines.end(), b.lines.begin(), b.lines.end());
+        }
+        return lines;
+    }
+
+    // Sends every "→" line to peer and checks that the answer with its id is
+    // the "←" line under it. Returns how many requests were sent.
+    int Exchange(QxSimProcess* sim, QxWsRelay* peer, const std::vector<std::string>& lines) {
+        static const std::string kSend = "\u2192 ", kAnswer = "\u2190 ";
+        int sent = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].rfind(kSend, 0) != 0) continue;
+            const std::string request = lines[i].substr(kSend.size());
+            EXPECT_TRUE(i + 1 < lines.size() && lines[i + 1].rfind(kAnswer, 0) == 0)
+                << "README request without its answer: " << request;
+            const std::string expected = i + 1 < lines.size() ? lines[i + 1].substr(kAnswer.size()) : "";
+            const std::string id = QxWsRelay::Field(request, "id");
+            QxSim_Drain(sim, 10);
+            peer->SendText(request);
+            const std::string line = peer->WaitFor(
+                [&](const std::string& l) {
+                    const std::string t = QxWsRelay::Field(l, "text");
+                    return !t.empty() && t.find("\"method\"") == std::string::npos && QxWsRelay::Field(t, "id") == id;
+                },
+                kCommandTimeoutMs);
+            EXPECT_EQ(expected, QxWsRelay::Field(line, "text")) << "README request: " << request << "\n" << sim->output;
+            ++sent;
+        }
+        return sent;
+    }
+
+    // A simulator with Hello installed, and its console ready.
+    void StartWithHello(QxSimProcess* sim, std::vector<std::string> args) {
+        args.insert(args.begin(), "--headless");
+        ASSERT_TRUE(QxSim_Start(sim, args, QxSimStdin::kPipe, {"HOME=" + folder_}));
+        ASSERT_TRUE(QxSim_WaitForOutput(sim, "mfgtst $ ", kStartTimeoutMs)) << sim->output;
+        QxSim_WaitForQuiet(sim, 1000, kStartTimeoutMs);
+        const std::string out = QxSim_RunConsoleLine(sim, "apps install " + folder_ + "/hello.zip", kCommandTimeoutMs);
+        ASSERT_NE(out.find("*dat,PASS"), std::string::npos) << out;
+    }
+
     std::string folder_;
     std::vector<tBlock> blocks_;
+    std::vector<tPixel> pixels_;
 };
 
 TEST_F(ReadmeExamples, EveryConsoleLineDoesWhatTheReadmeShows) {
@@ -129,6 +225,17 @@ TEST_F(ReadmeExamples, EveryConsoleLineDoesWhatTheReadmeShows) {
             const std::vector<std::string> words = Words(command);
             if (words.size() >= 2 && words[0] == "sshot") {
                 const std::string png = (words[1][0] == '~' ? folder_ + words[1].substr(1) : words[1]) + ".png";
+                // The screen may still be on its way to what the README shows
+                // (an animation, a launch): look again until it gets there.
+                for (const tPixel& p : pixels_) {
+                    if (Localise(p.png, folder_) != png) continue;
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
+                    while (PixelAt(png, p.x, p.y) != p.rgb && std::chrono::steady_clock::now() < deadline) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        QxSim_RunConsoleLine(&sim, command, kCommandTimeoutMs);
+                    }
+                    EXPECT_EQ(p.rgb, PixelAt(png, p.x, p.y)) << png << " at " << p.x << "," << p.y;
+                }
                 png_image image = {};
                 image.version = PNG_IMAGE_VERSION;
                 EXPECT_NE(png_image_begin_read_from_file(&image, png.c_str()), 0) << png;
@@ -139,6 +246,33 @@ TEST_F(ReadmeExamples, EveryConsoleLineDoesWhatTheReadmeShows) {
         }
     }
     EXPECT_GT(typed, 0) << "the README shows no console line";
+    QxSim_Kill(&sim);
+}
+
+TEST_F(ReadmeExamples, EveryControlServerExampleIsAnsweredAsShown) {
+    QxSimProcess sim;
+    StartWithHello(&sim, {"--simulator-control-port", "0"});
+    if (HasFatalFailure()) return;
+    static const char kStarting[] = "Simulator control server starting on 127.0.0.1:";
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kStarting, kStartTimeoutMs)) << sim.output;
+    const int port = atoi(sim.output.c_str() + sim.output.find(kStarting) + sizeof(kStarting) - 1);
+    QxWsRelay client;
+    ASSERT_TRUE(client.StartClient("ws://127.0.0.1:" + std::to_string(port) + "/"));
+    ASSERT_FALSE(client.WaitEvent("open", kStartTimeoutMs).empty()) << sim.output;
+    EXPECT_GT(Exchange(&sim, &client, RpcLines("control")), 0) << "the README shows no control-server example";
+    QxSim_Kill(&sim);
+}
+
+TEST_F(ReadmeExamples, EveryBridgeExampleIsAnsweredAsShown) {
+    QxWsRelay relay;
+    ASSERT_TRUE(relay.Start());
+    relay.Command(R"({"cmd":"fulltext"})");
+    QxSimProcess sim;
+    StartWithHello(&sim, {});
+    if (HasFatalFailure()) return;
+    QxSim_RunConsoleLineToPrompt(&sim, "js bridge connect " + relay.Url("/x"), kCommandTimeoutMs);
+    ASSERT_FALSE(relay.WaitEvent("open", kStartTimeoutMs).empty()) << sim.output;
+    EXPECT_GT(Exchange(&sim, &relay, RpcLines("bridge")), 0) << "the README shows no bridge example";
     QxSim_Kill(&sim);
 }
 

@@ -14,6 +14,7 @@
 #include "products/common/src/vimo_stubs/qx_drivers_button_sim.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_key.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/fake_launcher.h"
@@ -366,6 +367,31 @@ TEST_F(WindowInput, EscapeAndXPressTheHardwareButtonOnly) {
     EXPECT_TRUE(g_keys.empty());
     EXPECT_EQ(g_buttons, (std::vector<std::pair<uint32_t, uint8_t>>{{1, 1}, {1, 0}, {1, 1}}));
     EXPECT_EQ(Qx_ButtonDriver_IsReleased(1), 0);
+}
+
+// Escape down and up within one pass of the loop is still a press of the
+// watch's button, long enough for the button service not to take it for
+// contact bounce (which lasts under 10 ms); a held key's repeats press nothing more.
+TEST_F(WindowInput, EscapeTappedWithinOnePassIsAPressThatLasts) {
+    uint32_t down_ms = 0;
+    uint32_t up_ms = 0;
+    Qx_ButtonDriver_Init();
+    static uint32_t* s_down = nullptr;
+    static uint32_t* s_up = nullptr;
+    s_down = &down_ms;
+    s_up = &up_ms;
+    Qx_ButtonDriver_RegisterCallback(nullptr, [](uint32_t button, uint8_t pressed) {
+        (pressed != 0 ? *s_down : *s_up) = Qx_Vos_GetTicksMs();
+        return RecordButton(button, pressed);
+    });
+    SDL_Event repeat = Key(SDL_KEYDOWN, SDLK_ESCAPE, 0);
+    repeat.key.repeat = 1;
+    SDL_Event idle = {};
+    idle.type = SDL_USEREVENT;
+    Run({Key(SDL_KEYDOWN, SDLK_ESCAPE, 0), repeat, Key(SDL_KEYUP, SDLK_ESCAPE, 0), idle});
+    EXPECT_EQ(g_buttons, (std::vector<std::pair<uint32_t, uint8_t>>{{1, 1}, {1, 0}}));
+    EXPECT_GE(up_ms - down_ms, 10u) << "a press of no length is lost as bounce";
+    EXPECT_EQ(Qx_ButtonDriver_IsReleased(1), 1);
 }
 
 TEST_F(WindowInput, ClosingTheWindowCallsTheKeyCallbackWithThePseudoKey) {

@@ -82,7 +82,7 @@ protected:
         ASSERT_EQ(kqx_ok, Qx_AppData_Init());
         ASSERT_EQ(kqx_ok, Qx_AppFileTransfer_Init());
         const std::string manifest = std::string(R"({"uuid": ")") + kUuid +
-                                     R"(", "name": "Weather", "buildId": "0x2a", "apiVersion": "1.2.3", "appType": "app"})";
+                                     R"(", "name": "Weather", "buildId": "0x2a", "main": "a.js", "apiVersion": "1.2.3", "appType": "app"})";
         ASSERT_TRUE(QxTestZip_WriteVirtual("/system/cache/weather.zip",
                                            QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}})));
         QxTestQuietStdout quiet;

@@ -263,6 +263,27 @@ TEST_F(SimControlServer, SettingsPowerAndGoalRequests) {
          "Primary Goal invalid value"},
         {"activity number", "useractivity.update", R"({"local":{"distance":"x"}})", "-32602",
          "distance field not a valid number"},
+        // Numbers that no member can hold are refused, never wrapped or cast
+        // out of their type's range.
+        {"activity infinity", "useractivity.update", R"({"local":{"distance":"1","calories":"Infinity"}})",
+         "-32602", "calories field not a valid number"},
+        {"activity too far", "useractivity.update", R"({"local":{"distance":"1e308"}})", "-32602",
+         "distance field out of range"},
+        {"activity negative steps", "useractivity.update",
+         R"({"local":{"distance":1,"calories":-5,"steps":-1}})", "-32602", "steps field out of range"},
+        {"goal out of range", "useractivity.update",
+         R"({"local":{"distance":1,"calories":5,"steps":1,"elevationGain":1,"activeZoneMinutes.fatburn":1,)"
+         R"("activeZoneMinutes.cardio":1,"activeZoneMinutes.peak":1},"adjusted":{"distance":1,"calories":5,)"
+         R"("steps":1,"elevationGain":1,"activeZoneMinutes.total":3},"goals":{"distance":5,"calories":2000,)"
+         R"("steps":99999999999,"elevationGain":10,"activeZoneMinutes":20}})",
+         "-32602", "steps field out of range"},
+        {"profile not a number", "userprofile.update", R"({"age":"nan"})", "-32602", "age field not a valid number"},
+        {"profile negative age", "userprofile.update", R"({"age":-1})", "-32602", "age field out of range"},
+        {"profile age past a byte", "userprofile.update", R"({"age":256})", "-32602", "age field out of range"},
+        {"session open", "appcomm.messaging.status", R"({"status":"open"})", "", ""},
+        {"payload not base64", "appcomm.messaging.message", R"({"payload":"not base64!"})", "-32603",
+         "Internal Error"},
+        {"session closed", "appcomm.messaging.status", R"({"status":"closed","error":"peerInitiated"})", "", ""},
         {"message before open", "appcomm.messaging.message", R"({"payload":"aGk="})", "1",
          "Request to send message when transport not open"},
         {"messaging state", "appcomm.messaging.status", R"({"status":"half"})", "-32602",
@@ -329,6 +350,35 @@ TEST_F(SimControlServer, PresentedFrameIsStreamedAndAStaticScreenSendsNone) {
     }
 }
 
+// A touch on a part of the screen that does not react still makes the display
+// present again; what it presents is the screen the client already has, and
+// no frame goes out that repeats the one before it.
+TEST_F(SimControlServer, FrameThatRepeatsTheLastIsNotSent) {
+    auto client = Connect();
+    Send(client.get(), R"({"jsonrpc":"2.0","id":31,"method":"initialize","params":{}})");
+    ASSERT_FALSE(WaitText(client.get(), "id", "31").empty());
+    Send(client.get(), R"({"jsonrpc":"2.0","id":32,"method":"display.update","params":{"on":"true"}})");
+    ASSERT_FALSE(WaitText(client.get(), "id", "32").empty());
+    std::string last;
+    auto take_frames = [&](int quiet_ms) {
+        for (std::string line = client->Next(quiet_ms); !line.empty(); line = client->Next(quiet_ms)) {
+            if (!IsFrame(line)) continue;
+            const std::string sha = QxWsRelay::Field(line, "sha");
+            EXPECT_NE(last, sha) << "a frame that repeats the last one: " << line;
+            last = sha;
+        }
+    };
+    take_frames(2000);
+    for (int id = 33; id < 39; id += 2) {
+        // The top left corner of the no-clock page: nothing there answers a touch.
+        Send(client.get(), R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+                               R"(,"method":"input.touch","params":{"state":"down","location":{"x":2,"y":2}}})");
+        Send(client.get(), R"({"jsonrpc":"2.0","id":)" + std::to_string(id + 1) +
+                               R"(,"method":"input.touch","params":{"state":"up","location":{"x":2,"y":2}}})");
+        take_frames(1000);
+    }
+}
+
 TEST_F(SimControlServer, AppsStatusListsNoPreinstalledApplication) {
     auto client = Connect();
     Send(client.get(), R"({"jsonrpc":"2.0","id":300,"method":"apps.status"})");
@@ -358,6 +408,13 @@ TEST_F(SimControlServer, MalformedRequestsAreAnsweredAsTheStandardSays) {
         std::string answer = WaitText(client.get(), "id", c.id);
         EXPECT_EQ(c.code, QxWsRelay::Field(QxWsRelay::Field(answer, "error"), "code")) << answer;
     }
+    // An id too long to be echoed in any answer is refused as invalid, with a
+    // null id, rather than answered without one.
+    Send(client.get(), R"({"jsonrpc":"2.0","method":"apps.status","id":")" + std::string(524200, '7') + "\"}");
+    std::string refused = client->WaitFor([](const std::string& l) {
+        return QxWsRelay::Field(QxWsRelay::Field(l, "text"), "error").find("-32600") != std::string::npos;
+    });
+    EXPECT_NE(std::string::npos, QxWsRelay::Field(refused, "text").find(R"(,"id":null})")) << refused;
     // An id with a fraction and an exponent is echoed as it was written.
     Send(client.get(), R"({"jsonrpc":"2.0","method":"no.such","id":1.5e3})");
     std::string echoed = client->WaitFor([](const std::string& l) {
@@ -455,7 +512,7 @@ protected:
             return;
         }
         const std::string manifest = std::string(R"({"uuid": ")") + kAppUuid +
-                                     R"(", "name": "Weather", "buildId": "0x2a", "apiVersion": "1.2.3", "appType": "app"})";
+                                     R"(", "name": "Weather", "buildId": "0x2a", "main": "a.js", "apiVersion": "1.2.3", "appType": "app"})";
         s_dir = new std::string(QxTest_MakeTempDir("simctl"));
         std::ofstream(*s_dir + "/weather.zip", std::ios::binary)
             << QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}});

@@ -3,13 +3,17 @@
 // the owner's size limit, the send-queue cap and refused handshakes.
 #include "products/common/src/vimo_stubs/qx_websocket_sim.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -19,6 +23,33 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/qx_ws_relay.h"
+
+// A name server that answers "slow.lookup.test" only when the test says so
+// and "fail.lookup.test" never; every other name goes to the system's.
+namespace lookup {
+std::mutex lock;
+std::condition_variable changed;
+bool released = false;
+int waiting = 0;
+}  // namespace lookup
+
+extern "C" int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints,
+                           struct addrinfo** res) {
+    using Real = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (node != nullptr && strcmp(node, "fail.lookup.test") == 0) {
+        return EAI_NONAME;
+    }
+    if (node != nullptr && strcmp(node, "slow.lookup.test") == 0) {
+        std::unique_lock<std::mutex> hold(lookup::lock);
+        ++lookup::waiting;
+        lookup::changed.notify_all();
+        lookup::changed.wait(hold, [] { return lookup::released; });
+        --lookup::waiting;
+        node = "127.0.0.1";
+    }
+    return real(node, service, hints, res);
+}
 
 namespace {
 
@@ -472,6 +503,113 @@ TEST_F(WebSocketTest, ClosingDuringTheHandshakeAbandonsIt) {
 TEST_F(WebSocketTest, UnparsableUrlGivesNoRecord) {
     tQxWebSocketConnectRequest req = {"ws://", nullptr, nullptr, queue_, 0, 8192};
     EXPECT_EQ(Qx_WebSocket_Connect(&req), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A peer whose frame header promises more than any message may hold is
+// hung up on with "message too big" at once, instead of being read for ever.
+TEST_F(WebSocketTest, FrameClaimingMoreThanCanBeReadClosesWith1009) {
+    sQxWebSocket* ws = OpenConnected(8192);
+    // A final text frame of 2^63 - 1 bytes, of which only what fills the
+    // library's receive buffer follows.
+    relay_.Command(R"({"cmd":"sendraw","hex":"817f7fffffffffffffff"})");
+    std::string data;
+    for (uint32_t i = 0; i < QX_WS_RX_BUFFER_SIZE + 100; ++i) data += "61";
+    relay_.Command(R"({"cmd":"sendraw","hex":")" + data + "\"}");
+    Event e = Wait();
+    ASSERT_EQ(e.rc, kqx_ok);
+    EXPECT_EQ(e.subtype, kqx_ws_event_closed);
+    EXPECT_EQ(QxWsRelay::Field(relay_.WaitEvent("closed"), "code"), "1009");
+    Qx_WebSocket_Close(ws);
+}
+
+// An owner far behind its peer: the connection stops being read while the
+// messages wait, and every one of them still arrives, in order.
+TEST_F(WebSocketTest, ManyUnreadMessagesArriveInOrderOnceTheOwnerReads) {
+    tQxVosMsgQueueHandle small = Qx_Vos_MsgQueueCreate("wsBehindQ", 1, 16);
+    ASSERT_GT(small, 0);
+    std::string url = relay_.Url();
+    tQxWebSocketConnectRequest req = {url.c_str(), nullptr, nullptr, small, 0, 8192};
+    sQxWebSocket* ws = Qx_WebSocket_Connect(&req);
+    ASSERT_NE(ws, nullptr);
+    uint16_t type = 0, subtype = 0;
+    uint32_t time = 0;
+    uint8_t payload[16] = {};
+    ASSERT_EQ(Qx_Vos_MsgQueueReceive(small, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
+              kqx_ok);
+    ASSERT_EQ(subtype, kqx_ws_event_connected);
+    ASSERT_FALSE(relay_.WaitEvent("open").empty());
+    // 5000 messages of 1 KB: more than the connection holds for its owner.
+    const std::string body(1020, 'x');
+    for (int i = 0; i < 5000; ++i) {
+        char head[8];
+        snprintf(head, sizeof(head), "%04d", i);
+        relay_.Command(std::string(R"({"cmd":"send","text":")") + head + body + "\"}");
+    }
+    int got = 0;
+    std::string buf(2048, '\0');
+    uint32_t n = 0;
+    for (int idle = 0; got < 5000 && idle < 300;) {
+        if (Qx_WebSocket_ReadMessage(ws, &buf[0], static_cast<uint32_t>(buf.size()), &n)) {
+            ASSERT_EQ(n, 1024u);
+            char head[8];
+            snprintf(head, sizeof(head), "%04d", got);
+            ASSERT_EQ(buf.substr(0, 4), head) << "message " << got;
+            ++got;
+            continue;
+        }
+        if (Qx_Vos_MsgQueueReceive(small, 100, &type, &subtype, &time, payload, sizeof(payload), nullptr) == kqx_ok) {
+            ASSERT_EQ(subtype, kqx_ws_event_data) << "no close";
+        } else {
+            ++idle;
+        }
+    }
+    EXPECT_EQ(got, 5000);
+    Qx_WebSocket_Close(ws);
+}
+
+// A host name whose lookup takes long holds up no other connection: one
+// client exchanges messages while another's name is still being looked up,
+// which then connects once the name server answers; a name that does not
+// exist ends in a closed event.
+TEST_F(WebSocketTest, SlowNameLookupHoldsUpNoOtherConnection) {
+    QxWsRelay slow_peer;
+    ASSERT_TRUE(slow_peer.Start());
+    sQxWebSocket* slow = Open(8192, "ws://slow.lookup.test:" + std::to_string(slow_peer.port()) + "/x");
+    {
+        std::unique_lock<std::mutex> hold(lookup::lock);
+        ASSERT_TRUE(lookup::changed.wait_for(hold, std::chrono::seconds(20), [] { return lookup::waiting > 0; }));
+    }
+    sQxWebSocket* quick = OpenConnected(8192);
+    ASSERT_EQ(Qx_WebSocket_SendText(quick, "ping", 4), 4u);
+    EXPECT_EQ(QxWsRelay::Field(relay_.WaitEvent("msg"), "text"), "ping");
+    relay_.SendText("pong");
+    Event e = Wait();
+    ASSERT_EQ(e.rc, kqx_ok);
+    EXPECT_EQ(e.subtype, kqx_ws_event_data);
+    char buf[8] = {};
+    EXPECT_EQ(Qx_WebSocket_Read(quick, buf, sizeof(buf)), 4u);
+    {
+        std::lock_guard<std::mutex> hold(lookup::lock);
+        EXPECT_GT(lookup::waiting, 0) << "the exchange above happened during the lookup";
+        lookup::released = true;
+    }
+    lookup::changed.notify_all();
+    e = Wait();
+    ASSERT_EQ(e.rc, kqx_ok);
+    EXPECT_EQ(e.subtype, kqx_ws_event_connected);
+    EXPECT_FALSE(slow_peer.WaitEvent("open").empty());
+    Qx_WebSocket_Close(slow);
+    Qx_WebSocket_Close(quick);
+
+    sQxWebSocket* nowhere = Open(8192, "ws://fail.lookup.test:1/x");
+    e = Wait();
+    ASSERT_EQ(e.rc, kqx_ok);
+    EXPECT_EQ(e.subtype, kqx_ws_event_closed);
+    Qx_WebSocket_Close(nowhere);
 }
 
 }  // namespace

@@ -199,7 +199,20 @@ TEST_F(MfgScript, FlagCommandsTakeOnlyZeroOrOne) {
         EXPECT_TRUE(Has(out, "FAIL,1")) << out;
     }
     EXPECT_EQ("", Console("script-comments 0"));
-    EXPECT_EQ("", Console("sleep -5"));
+}
+
+// A negative wait would reach the OS layer as weeks, a huge one holds the
+// console as long: both are refused, while 0 and a word still do nothing.
+TEST_F(MfgScript, SleepRefusesNegativeAndOverlongWaits) {
+    for (const char* word : {"-1", "-5", "3600001", "99999999999999999999"}) {
+        const std::string out = Console(std::string("sleep ") + word);
+        EXPECT_EQ("sleep: " + std::string(word) +
+                      " ms is outside 0 to 3600000\r\n*hdr,result,error_code|*dat,FAIL,1\r\n",
+                  out);
+    }
+    EXPECT_EQ("", Console("sleep 0"));
+    EXPECT_EQ("", Console("sleep x"));
+    EXPECT_EQ("", Console("sleep 1"));
 }
 
 TEST_F(MfgScript, ScreenshotWithoutAGuiContextFails) {

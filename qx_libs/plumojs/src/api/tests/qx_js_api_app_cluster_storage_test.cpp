@@ -81,7 +81,7 @@ class JsClusterStorage : public ::testing::Test {
         }
         const std::string manifest = std::string("{\"uuid\": \"") + uuid + "\", \"name\": \"app" +
                                      std::to_string(count_) +
-                                     "\", \"buildId\": \"1\", \"apiVersion\": \"7.1.0\", \"appType\": \"app\","
+                                     "\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"7.1.0\", \"appType\": \"app\","
                                      " \"developerProfileId\": \"" + kDeveloper + "\", \"appClusters\": [\"" +
                                      cluster + "\"]}";
         const std::string path = "/system/cache/jscluster" + std::to_string(count_++) + ".zip";

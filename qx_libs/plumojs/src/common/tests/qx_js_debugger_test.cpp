@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,60 @@ TEST_F(JsHeapSnapshot, ScriptValuesInTheDocument) {
     EXPECT_TRUE(getter);
     EXPECT_TRUE(prototype);
     EXPECT_TRUE(buffer);
+}
+
+// A bound function leads to its target and to its bound this or arguments;
+// a pending promise to the handlers of its reactions, a settled one to its
+// result; functions carry the column where their code starts.
+TEST_F(JsHeapSnapshot, BoundFunctionsPromiseReactionsAndColumns) {
+    ASSERT_EQ("undefined",
+              QxTestJsEnv_Eval("var self = {me: 1}; var extra = {arg: 2};\n"
+                               "var target =        function aim(a, b) { return a; };\n"
+                               "var justThis = target.bind(self); var withArgs = target.bind(self, extra, 3);\n"
+                               "var pending = new Promise(function () {});"
+                               " pending.then(function onOk() {}, function onBad() {});\n"
+                               "var failed = Promise.reject(new RangeError('no')); failed.catch(function () {});"
+                               "undefined"));
+    tSnapshot s;
+    Capture(&s);
+    // Where each function's keyword stands (the function objects and the
+    // code's own copies alike); bound functions have no place of their own.
+    const struct {
+        const char* name;
+        uint64_t line, column;
+    } places[] = {{"aim", 2, 21}, {"onOk", 4, 57}, {"onBad", 4, 77}};
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.name);
+        size_t placed = 0;
+        for (uint64_t f : s.Find("Closure", p.name)) {
+            const tItem& place = s.nodes[f].repr;
+            if (place.kind != tItem::kArray) continue;
+            ++placed;
+            ASSERT_EQ(4u, place.items.size());
+            EXPECT_EQ(p.line, place.items[1].number);
+            EXPECT_EQ(p.column, place.items[2].number);
+        }
+        EXPECT_GT(placed, 0u);
+    }
+
+    // Which edges of each kind leave the nodes of a type, by the repr of where they lead.
+    auto kinds = [&](const std::string& from_type, const std::string& edge) {
+        std::multiset<std::string> to;
+        for (const tEdge& e : s.edges) {
+            if (s.Type(e.type) != edge || s.Type(s.nodes[e.from].type) != from_type) continue;
+            const tItem& r = s.nodes[e.to].repr;
+            const tItem& text = r.kind == tItem::kArray && r.items.size() == 4 ? r.items[3] : r;
+            to.insert(s.Type(s.nodes[e.to].type) + ":" + (text.kind == tItem::kText ? text.text : ""));
+        }
+        return to;
+    };
+    EXPECT_EQ((std::multiset<std::string>{"Closure:aim", "Closure:aim"}), kinds("Closure", "bind"));
+    // Bound arguments in place of the bound this; numbers are no heap items.
+    EXPECT_EQ((std::multiset<std::string>{"Hidden:"}), kinds("Closure", "this"));
+    EXPECT_EQ((std::multiset<std::string>{"Hidden:"}), kinds("Closure", "bindargs"));
+    EXPECT_EQ((std::multiset<std::string>{"Closure:onOk"}), kinds("Object", "promisefulfill"));
+    EXPECT_EQ((std::multiset<std::string>{"Closure:onBad"}), kinds("Object", "promisereject"));
+    EXPECT_EQ((std::multiset<std::string>{"Object:RangeError"}), kinds("Object", "promiseresult"));
 }
 
 TEST_F(JsHeapSnapshot, LongTextsAreCutOnCharacterBoundaries) {

@@ -395,6 +395,89 @@ TEST_F(JsEngine, BuffersAndStringsOutsideTheCollectedHeapCountAgainstTheBudget) 
     }
 }
 
+tQxJsValue prv_read_stats(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) {
+    tQxJsHeapStats stats = {};
+    Qx_JsEngine_GetHeapStats(&stats);
+    return Qx_JsEngine_Number(static_cast<double>(stats.used));
+}
+
+// Native code asks before it takes bytes for the scripts: a refusal ends the
+// script that called it, even inside try, and counts as running out.
+tQxJsValue prv_take(tQxJsValue, tQxJsValue, const tQxJsValue* args, uint32_t argc) {
+    const double bytes = argc > 0 ? Qx_JsEngine_GetNumber(args[0]) : 0;
+    if (!Qx_JsEngine_HasRoomFor(static_cast<uint64_t>(bytes))) {
+        return Qx_JsEngine_Error(kqx_js_error_range, "Out of memory: no room");
+    }
+    return Qx_JsEngine_ArrayBuffer(static_cast<uint32_t>(bytes));
+}
+
+TEST_F(JsEngine, NativeCodeRefusedRoomEndsItsScriptUncatchably) {
+    struct Case {
+        const char* name;
+        uint32_t bytes;
+        bool room;
+    } cases[] = {
+        {"a small take", 16 * 1024, true},
+        {"more than what is left", 120 * 1024, false},
+        {"far more than the budget", 100u << 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Qx_JsEngine_Destroy();
+        s_fatal_code = 0;
+        const tQxJsEngineHooks hooks = {prv_on_fatal, prv_on_job, prv_now};
+        ASSERT_EQ(kqx_ok, Qx_JsEngine_Create(128 * 1024, &hooks));
+        tQxJsValue take = Qx_JsEngine_Function(prv_take);
+        Qx_JsEngine_Release(Qx_JsEngine_Set(Qx_JsEngine_Global(), Qx_JsEngine_StringZ("take"), take));
+        Qx_JsEngine_Release(take);
+        const std::string src = "var first = new Uint8Array(24 * 1024); var after = 'not run';"
+                                " try { take(" + std::to_string(c.bytes) + "); after = 'ran'; }"
+                                " catch (e) { after = 'caught'; } after";
+        tQxJsValue r = Eval(src.c_str());
+        if (c.room) {
+            EXPECT_EQ("ran", Text(r));
+            EXPECT_EQ(0u, s_fatal_code.load());
+        } else {
+            EXPECT_TRUE(Qx_JsEngine_IsError(r));
+            EXPECT_EQ(static_cast<uint32_t>(kqx_js_fatal_out_of_memory), s_fatal_code.load());
+        }
+        Qx_JsEngine_Release(r);
+    }
+}
+
+// What a script takes and then only holds counts as much as what it takes in
+// a loop: a timer's callback that makes two buffers and returns ends the
+// context once the call is back, before any more script runs.
+TEST_F(JsEngine, HeldStorageOverTheBudgetEndsTheContextOnceTheCallIsBack) {
+    struct Case {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"two array buffers", "keep = [new ArrayBuffer(1 << 20), new ArrayBuffer(4 << 20)];"},
+        {"small typed arrays", "keep = []; for (var i = 0; i < 2447; i++) keep.push(new Uint8Array(4096));"},
+        // The figure a script reads is a measurement like any other.
+        {"a read figure", "keep = new ArrayBuffer(1 << 20); stats();"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Qx_JsEngine_Destroy();
+        s_fatal_code = 0;
+        const tQxJsEngineHooks hooks = {prv_on_fatal, prv_on_job, prv_now};
+        ASSERT_EQ(kqx_ok, Qx_JsEngine_Create(256 * 1024, &hooks));
+        const std::string define = std::string("var keep; function tick() { ") + c.script + " }";
+        Qx_JsEngine_Release(Eval(define.c_str()));
+        tQxJsValue stats = Qx_JsEngine_Function(prv_read_stats);
+        Qx_JsEngine_Release(Qx_JsEngine_Set(Qx_JsEngine_Global(), Qx_JsEngine_StringZ("stats"), stats));
+        Qx_JsEngine_Release(stats);
+        ASSERT_EQ(0u, s_fatal_code.load());
+        tQxJsValue tick = Eval("tick");
+        tQxJsValue r = Qx_JsEngine_Call(tick, Qx_JsEngine_Undefined(), nullptr, 0);
+        EXPECT_EQ(static_cast<uint32_t>(kqx_js_fatal_out_of_memory), s_fatal_code.load());
+        Qx_JsEngine_Release(r);
+        Qx_JsEngine_Release(tick);
+    }
+}
+
 TEST_F(JsEngine, SmallBuffersWithinTheBudgetRunToTheEnd) {
     tQxJsValue r = Eval("var keep = []; for (var i = 0; i < 20; i++) keep.push(new Uint8Array(2048));"
                         " for (var j = 0; j < 2000; j++) new Uint8Array(4096); keep.length");
@@ -539,3 +622,38 @@ TEST_F(JsEngineNextContext, ThreadsKeepTheirOwnAndEndThemWithTheThread) {
     Start(128 * 1024);
     EXPECT_EQ("undefined undefined", Run("typeof mine + ' ' + typeof theirs"));
 }
+
+namespace {
+
+// The process may end while an application thread starts or ends its
+// context (the window closed as an application is relaunched): the engine's
+// process-wide teardown must not run under a thread that is inside the
+// engine, or it destroys locks that thread holds and the process dies on its
+// way out.
+TEST(JsEngineProcessEnd, EndingTheProcessWhileThreadsStartAndEndContextsExitsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> started{false};
+            std::thread([&started] {
+                for (;;) {
+                    // Each context on a thread of its own, as each launch of
+                    // an application is: the runtime it keeps ends with it.
+                    std::thread([] {
+                        if (Qx_JsEngine_Create(64 * 1024, nullptr) == kqx_ok) {
+                            Qx_JsEngine_Release(Qx_JsEngine_Eval("1", 1, "t.js"));
+                            Qx_JsEngine_Destroy();
+                        }
+                    }).join();
+                    started = true;
+                }
+            }).detach();
+            while (!started.load()) {
+                std::this_thread::yield();
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

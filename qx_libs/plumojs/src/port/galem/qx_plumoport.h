@@ -77,7 +77,7 @@ struct tQxPlumoportHostHooks {
     // kind 0 log, 1 info, 2 warn, 3 error; from the host, no source
     eQxStatus (*send_console_message)(uint32_t kind, const char* text);
     int32_t (*get_bridge_state)();  // 4 when initialised
-    void (*notify_app_status)(const uint32_t* record);  // {app id, status, reason}
+    void (*notify_app_status)(const uint32_t* record);  // {app id, state, animation, reason}
     // A script's console line (not from the host): bridge kind, zero-based position.
     eQxStatus (*send_console_at)(uint32_t kind, const char* source, int32_t line, int32_t column, const char* text);
     // A trace: kind 0 trace, 1 assert, 2 exception; zero-based frame positions.

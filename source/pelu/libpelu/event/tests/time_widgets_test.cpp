@@ -441,6 +441,34 @@ TEST_F(GraphWidget, AnExternalBufferStartsClearedWithoutALastPointAndHidesTheMar
     TearDownGraph(v);
 }
 
+TEST_F(GraphWidget, AnExternalBufferTooSmallIsRefusedAndNeverWrittenPast) {
+    // 8-bit alpha, no soft edge, external buffer, static: 100 x 50 needs 5000 bytes
+    PELUview* v = View(std::string(R"(<svg id="graph" type="graph-canvas" mode="111211" width="100" height="50">)") +
+                       kGraphChildren + "</svg>");
+    ASSERT_NE(v, nullptr);
+    SendGraph(v, kpelu_ev_load, U, U, 1);
+    SendGraph(v, kpelu_ev_load, U, U, 2);
+    constexpr size_t kGiven = 1000;
+    std::vector<uint8_t> memory(kGiven + 5000, 0xAB);  // the caller's buffer, then what lies beyond it
+    EXPECT_EQ(SendGraph(v, kpelu_ev_setdata, 102, static_cast<int64_t>(kGiven),
+                        static_cast<int64_t>(reinterpret_cast<intptr_t>(memory.data()))),
+              84);
+    PELUgraphContext g = Context(v);
+    EXPECT_EQ(g.data->pixels, nullptr);
+    ASSERT_EQ(SetPoints(v, {0.0f, 0.0f, 1.0f, 1.0f}), 0);
+    SendGraph(v, kpelu_ev_paint, U, U, U);
+    EXPECT_EQ(std::count(memory.begin(), memory.end(), 0xAB), static_cast<std::ptrdiff_t>(memory.size()))
+        << "a refused buffer is neither cleared nor drawn into, nor what follows it";
+    // a buffer of the full size is taken and drawn into
+    std::vector<uint8_t> enough(5000, 0xAB);
+    ASSERT_EQ(SendGraph(v, kpelu_ev_setdata, 102, static_cast<int64_t>(enough.size()),
+                        static_cast<int64_t>(reinterpret_cast<intptr_t>(enough.data()))),
+              0);
+    ASSERT_EQ(SetPoints(v, {0.0f, 0.0f, 1.0f, 1.0f}), 0);
+    EXPECT_GT(std::count_if(enough.begin(), enough.end(), [](uint8_t p) { return p != 0 && p != 0xAB; }), 0);
+    TearDownGraph(v);
+}
+
 TEST_F(GraphWidget, AlongTheLengthGraphDrawsOnlyItsRevealedLength) {
     PELUview* v = View(R"(<svg id="graph" type="graph-canvas" mode="112111" value="500" width="100" height="50">)"
                        R"(<line id="graph-line" fill="#ffffff" opacity="1" stroke-width="2"/></svg>)");

@@ -234,4 +234,26 @@ TEST_F(CanvasText, ArcTextIsPlacedGlyphByGlyphAndAdvancesTheRunningAngle) {
     EXPECT_EQ(s_seen.back().c, 0x2026u) << "the ellipsis follows on the arc";
 }
 
+// The running angle advances by the anchored advance, as the straight pen does:
+// U + 1 from the start, (U + 1) / 2 from the middle, back by U from the end.
+TEST_F(CanvasText, ArcTextAdvancesTheRunningAngleByItsAnchoredAdvance) {
+    int32_t advance = 0;
+    Width("along the arc", 20, &advance);
+    ASSERT_GT(advance, 60);
+    const struct {
+        uint8_t anchor;
+        int32_t step;
+    } cases[] = {{'F', advance + 1}, {'G', (advance + 1) / 2}, {'H', -advance}};
+    for (const auto& c : cases) {
+        PELUcanvasText t = Text("along the arc", 20);
+        t.radius = 50;
+        t.start_angle = 0;
+        t.text_anchor = c.anchor;
+        draw_canvas_text(canvas_, 0, 168, 168, kUnset, kUnset, &t);
+        EXPECT_EQ(get_canvas_context(canvas_)->angle,
+                  static_cast<int16_t>(lroundf(c.step * 180.0f / (3.14159265f * 50))))
+            << "anchor " << c.anchor;
+    }
+}
+
 }  // namespace

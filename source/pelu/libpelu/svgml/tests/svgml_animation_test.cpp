@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "source/pelu/libpelu/svgml/svgml_animation.h"
 #include "source/pelu/libpelu/svgml/svgml_state.h"
 #include "source/pelu/libpelu/svgml/tests/svgml_load_env.h"
@@ -83,6 +84,37 @@ TEST_F(SvgmlAnimation, LinearValueAndTheFinalRules) {
         At(v, 1000);
         EXPECT_EQ(Value(v), c.after) << c.final_rule;
         EXPECT_EQ(Rec(v, "a")[kAnimState], 4) << c.final_rule;
+    }
+}
+
+// An "audio" element plays its pattern for its interval: the end of an interval
+// of some length stops the vibration, as each repetition starts it again.
+TEST_F(SvgmlAnimation, AnAudioIntervalsEndStopsTheVibration) {
+    struct {
+        const char* timing;
+        int64_t during, after;
+        bool on_after;
+    } cases[] = {
+        {"dur=\"500ms\"", 250, 500, false},
+        {"dur=\"500ms\"", 250, 700, false},  // a late pass
+        {"dur=\"0ms\"", 0, 100, true},         // no length: the pattern plays out on its own
+    };
+    for (const auto& c : cases) {
+        const std::string path = "/mnt/assets/audio" + std::to_string(views_.size()) + ".view";
+        Markup(path, std::string("<svg id=\"main\"><audio id=\"a\" href=\"vibe-alert\" ") + c.timing + "/></svg>");
+        PELUview* v = Load(path);
+        ASSERT_NE(v, nullptr);
+        v->flags_b |= PELU_VIEW_B_ANIMATED;
+        v->data->callback = prv_record_event;
+        Qxsys_Vibration_ResetRecord();
+        ASSERT_EQ(trigger_event_animations(v, v->start, 0, kPeluEventLoad, 0), 0);
+        At(v, c.during);
+        EXPECT_EQ(Qxsys_Vibration_PlayCount(), 1u) << c.timing;
+        EXPECT_EQ(Qxsys_Vibration_LastPattern(), 3u) << c.timing;
+        EXPECT_TRUE(Qxsys_Vibration_IsOn()) << c.timing << " at " << c.during;
+        At(v, c.after);
+        EXPECT_EQ(Qxsys_Vibration_IsOn(), c.on_after) << c.timing << " at " << c.after;
+        EXPECT_EQ(Qxsys_Vibration_PlayCount(), 1u) << c.timing;
     }
 }
 

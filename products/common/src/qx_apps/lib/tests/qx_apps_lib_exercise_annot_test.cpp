@@ -230,7 +230,7 @@ TEST_F(ExerciseAnnotTest, PluralCategory) {
 
 TEST_F(ExerciseAnnotTest, PacesPerUnitLength) {
     EXPECT_EQ(Qxapps_Lib_ExerciseAnnotGetCurrentPace(&w), 0u);
-    w.totals.speed = 2000;
+    w.totals.speed = 256;  // 2 m/s in 1/128 metre per second
     w.unit = 1;
     EXPECT_EQ(Qxapps_Lib_ExerciseAnnotGetCurrentPace(&w), 500u);  // 1 km at 2 m/s
     w.unit = 0;
@@ -246,6 +246,34 @@ TEST_F(ExerciseAnnotTest, PacesPerUnitLength) {
     EXPECT_EQ(remainder, 100000u % 3000u);
 }
 
+// The current speed is kept in 1/128 metre per second and the average comes
+// from a distance in 1/128 metre: at a steady speed both give one pace.
+TEST_F(ExerciseAnnotTest, CurrentAndAveragePacesAgreeAtASteadySpeed) {
+    const struct {
+        const char* what;
+        uint16_t type;
+        uint8_t unit;
+        uint32_t speed;   // 1/128 m/s
+        uint32_t metres;  // covered in 1000 s at that speed
+        uint32_t pace;    // s per km, mile, 100 m or 100 yd
+    } cases[] = {
+        {"1 m/s per km", 3, 1, 128, 1000, 1000},
+        {"1 m/s per mile", 3, 0, 128, 1000, 1609},
+        {"4 m/s per km", 3, 1, 512, 4000, 250},
+        {"1 m/s per 100 m of a pool", QX_EXERCISE_TYPE_POOL_SWIM, 1, 128, 1000, 100},
+        {"1 m/s per 100 yd of a pool", QX_EXERCISE_TYPE_POOL_SWIM, 0, 128, 1000, 91},
+    };
+    for (const auto& c : cases) {
+        Template(c.type);
+        w.unit = c.unit;
+        w.totals.speed = c.speed;
+        w.totals.distance = 128 * c.metres;
+        w.totals.active_ms = 1000000;
+        EXPECT_EQ(Qxapps_Lib_ExerciseAnnotGetCurrentPace(&w), c.pace) << c.what;
+        EXPECT_EQ(Qxapps_Lib_ExerciseAnnotGetAveragePace(&w, nullptr), c.pace) << c.what;
+    }
+}
+
 // A finished 2 km workout of 10 minutes.
 void Finished(tQxExerciseWorkout* w) {
     w->unit = 1;
@@ -258,7 +286,7 @@ void Finished(tQxExerciseWorkout* w) {
     w->totals.elevation = 25;
     w->totals.calories = 200;
     w->totals.steps = 2500;
-    w->totals.max_speed = 2620;
+    w->totals.max_speed = 640;  // 5 m/s
     w->totals.swim_lengths = 80;
 }
 
@@ -288,7 +316,7 @@ TEST_F(ExerciseAnnotTest, EndWritesSummaryAndTotalsAndAddsTheHistoryEntry) {
     Put(totals, 21, 5, 2);           // pace 5:00 per km at 3333 mm/s
     Put(totals, 23, 0, 2);
     Put(totals, 25, 3333, 4);        // average speed
-    Put(totals, 29, 9432, 4);        // 2620 mm/s in metres per hour
+    Put(totals, 29, 18000, 4);       // 5 m/s is 18 km/h
     EXPECT_EQ(s_records[1], totals);
     EXPECT_EQ(s_rings, (std::vector<uint32_t>{1, 1}));
 
@@ -300,8 +328,27 @@ TEST_F(ExerciseAnnotTest, EndWritesSummaryAndTotalsAndAddsTheHistoryEntry) {
     EXPECT_EQ(entry.avg_hr, 150);
     EXPECT_EQ(entry.peak_hr, 170);
     EXPECT_EQ(entry.pace_min, 5);
-    EXPECT_EQ(entry.max_speed, 9432);
+    EXPECT_EQ(entry.max_speed, 18000);
     EXPECT_EQ(entry.avg_speed, 3333);
+}
+
+TEST_F(ExerciseAnnotTest, TheEndRecordsMaximumSpeedIsInTheWorkoutsUnit) {
+    const struct {
+        uint8_t unit;
+        uint32_t max_speed;  // of 5 m/s
+    } cases[] = {{1, 18000}, {0, 11184}};  // metres per hour; 18 km/h is 11.184 mph
+    for (const auto& c : cases) {
+        s_records.clear();
+        Qxapps_Lib_ExerciseAnnotReset(&w);
+        Template(3);
+        Finished(&w);
+        w.unit = c.unit;
+        ASSERT_EQ(Qxapps_Lib_ExerciseAnnotWrite(&w, QX_EXERCISE_ANNOT_KIND_END), kqx_ok);
+        ASSERT_EQ(s_records.size(), 2u);
+        uint32_t max_speed = 0;
+        std::memcpy(&max_speed, &s_records[1][29], 4);
+        EXPECT_EQ(max_speed, c.max_speed) << "unit " << int{c.unit};
+    }
 }
 
 TEST_F(ExerciseAnnotTest, EndOfPoolSwimAddsTheSwimRecord) {
@@ -406,7 +453,7 @@ TEST_F(ExerciseAnnotTest, LapAndSplitRecords) {
 
 TEST_F(ExerciseAnnotTest, KindAboveEightEndsTheProcess) {
     Template(3);
-    EXPECT_DEATH(Qxapps_Lib_ExerciseAnnotWrite(&w, 9), QX_TEST_FATAL_AT("qx_apps_lib_exercise_annot.cpp", 405));
+    EXPECT_DEATH(Qxapps_Lib_ExerciseAnnotWrite(&w, 9), QX_TEST_FATAL_AT("qx_apps_lib_exercise_annot.cpp", 406));
 }
 
 }  // namespace

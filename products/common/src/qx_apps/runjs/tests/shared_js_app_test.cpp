@@ -67,7 +67,7 @@ eQxStatus prv_console_message(uint32_t, const char* text) {
 int32_t prv_bridge_state() { return 4; }
 void prv_app_status(const uint32_t* record) {
     std::lock_guard<std::mutex> lock(s_seen->mutex);
-    s_seen->statuses.push_back({record[0], record[1], record[2]});
+    s_seen->statuses.push_back({record[0], record[1], record[2], record[3]});
 }
 const tQxPlumoportHostHooks kHooks = {prv_eval_result, prv_lifecycle, prv_console_message, prv_bridge_state,
                                       prv_app_status,  nullptr,       nullptr};
@@ -336,7 +336,7 @@ TEST_F(RunJsHost, OutOfMemoryIsFatalAndThenOnlyWindowAndLauncherMessagesAreServe
     EXPECT_TRUE(SawConsole("Fatal Jerryscript Error: ERR_OUT_OF_MEMORY"));
     std::lock_guard<std::mutex> lock(seen_.mutex);
     ASSERT_EQ(1u, seen_.statuses.size());
-    EXPECT_EQ((std::vector<uint32_t>{5, 9, 1}), seen_.statuses[0]);
+    EXPECT_EQ((std::vector<uint32_t>{5, 9, 0, 1}), seen_.statuses[0]) << "app id, state, animation, reason";
     // The jobs message after the failure never reached the dispatcher.
     EXPECT_EQ((std::vector<uint16_t>{kqx_msg_launcher, kqx_msg_window, kqx_msg_launcher}), s_gui->dispatched);
     EXPECT_EQ(nullptr, Qx_Plumoport_GetContext());

@@ -20,6 +20,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from qx_popup_texts import NOT_TEXTS, POPUP_SWITCHER, POPUP_SYSTEM  # noqa: E402
+from qx_translations import TRANSLATIONS  # noqa: E402
+from qx_tray_texts import TRAY_NAMED, TRAY_SWITCHER, TRAY_SYSTEM  # noqa: E402
 
 LOCALES = ["fr_fr", "fi_fi", "it_it", "no_no", "nl_nl", "en_us", "ro_ro", "id_id", "ja_jp", "es_es", "ru_ru",
            "zh_tw", "pt_br", "da_dk", "ko_kr", "cs_cz", "de_de", "zh_cn", "sv_se", "pl_pl", "nb_no"]
@@ -122,7 +124,7 @@ SYSTEM_NUMBERED = (
 # temperature unit suffix).
 TRAY_NUMBERED = [(266386483, "%d %s ago"), (916446295, "\u00b0")]
 SWITCHER_NAMED = [("_TIME_SEPARATOR", ":"), ("_WGT_TODAY", "Today"), ("_QS_TITLE", "Quick settings"),
-                  ("_WGT_WEATHER", "Weather"), ("_LOCKED", "Locked")]
+                  ("_WGT_WEATHER", "Weather"), ("_LOCKED", "Locked")] + TRAY_NAMED
 
 # The quick settings' texts, read by number.
 QUICK_SETTINGS_NUMBERED = [
@@ -141,17 +143,14 @@ QUICK_SETTINGS_NUMBERED = [
     (278598802, "Volume"),
 ]
 
-SWITCHER_NUMBERED = TRAY_NUMBERED + QUICK_SETTINGS_NUMBERED + POPUP_SWITCHER
-SYSTEM_NUMBERED = SYSTEM_NUMBERED + POPUP_SYSTEM
+SWITCHER_NUMBERED = TRAY_NUMBERED + QUICK_SETTINGS_NUMBERED + POPUP_SWITCHER + TRAY_SWITCHER
+SYSTEM_NUMBERED = SYSTEM_NUMBERED + POPUP_SYSTEM + TRAY_SYSTEM
 
 BUNDLES = [
-    # folder, strings, buffer size (the largest file), numbered, named
-    ("system", 155, 9308, SYSTEM_NUMBERED, [("_SYS_DONE", "Done"), ("_SYS_CANCEL", "Cancel")]),
-    ("switcher", 263, 34349, SWITCHER_NUMBERED, SWITCHER_NAMED),
+    # folder, buffer size (the largest file, which is padded to it), numbered, named
+    ("system", 9308, SYSTEM_NUMBERED, [("_SYS_DONE", "Done"), ("_SYS_CANCEL", "Cancel")]),
+    ("switcher", 34349, SWITCHER_NUMBERED, SWITCHER_NAMED),
 ]
-
-FILLER = ("This text stands in for a message of the watch's own screens and is read only where a screen asks "
-          "for it by its name. ")
 
 
 def file_name(locale: str) -> str:
@@ -171,7 +170,10 @@ def build(entries):
     return head + table + b"\0\0" + body
 
 
-def bundle_files(folder, count, buffer_size, numbered, named):
+def bundle_files(folder, buffer_size, numbered, named):
+    """Every locale's file holds the same ids: the locale's own text where it
+    has one (its calendar names, its translations), the English text where it
+    has none, so a screen never shows a stand-in."""
     fixed = [(k, t) for k, t in numbered] + [(key_of(n), t) for n, t in named]
     keys = {k for k, _ in fixed}
     # One id with two texts would keep only the one sorted last.
@@ -179,52 +181,40 @@ def bundle_files(folder, count, buffer_size, numbered, named):
         seen = set()
         twice = sorted({k for k, _ in fixed if k in seen or seen.add(k)})
         sys.exit(f"qx_make_lang.py: {folder}: ids given twice: {', '.join(str(k) for k in twice)}")
-    if len(keys) > count:
-        sys.exit(f"qx_make_lang.py: {folder}: {len(keys)} texts do not fit the bundle's {count}")
-    fillers = []
-    i = 0
-    while len(fixed) + len(fillers) < count:
-        k = key_of(f"_{folder.upper()}_TEXT_{i}")
-        i += 1
-        if k not in keys:
-            keys.add(k)
-            fillers.append(k)
-    assert len(keys) == count, folder
     calendars = {l: calendar_texts(l) for l in LOCALES} if any(t == CALENDAR for _, t in fixed) else {}
 
-    def fixed_of(locale_name):
-        return {k: (calendars[locale_name][k] if t == CALENDAR else t).encode() for k, t in fixed}
+    def texts_of(locale_name):
+        own = {}
+        for name, text in TRANSLATIONS.get(locale_name, {}).items():
+            key = key_of(name) if isinstance(name, str) else name
+            if key in keys:
+                own[key] = text
+        return {k: (calendars[locale_name][k] if t == CALENDAR else own.get(k, t)).encode() for k, t in fixed}
 
-    fixed_texts = {l: fixed_of(l) for l in LOCALES}
-    overhead = 4 + 8 * count + 2
-    base = buffer_size - overhead - len(fillers)  # the fillers' NULs
-    fixed_bytes = {l: sum(len(t) + 1 for t in fixed_texts[l].values()) for l in LOCALES}
-    filler_room = base - fixed_bytes[LARGEST]
-    assert filler_room > len(fillers) * 8, folder
-    texts = {}
-    for n, locale_name in enumerate(LOCALES):
-        # Each language takes its own room, never more than the buffer leaves
-        # it; the largest fills the buffer exactly.
-        room = filler_room
-        if locale_name != LARGEST:
-            room = min(filler_room * (70 + n) // 100, base - fixed_bytes[locale_name] - 1)
-        assert room > len(fillers) * 8, (folder, locale_name)
-        per = room // len(fillers)
-        extra = room - per * len(fillers)
-        texts[locale_name] = {}
-        for j, k in enumerate(fillers):
-            length = per + (1 if j < extra else 0)
-            tag = f"[{locale_name}] "
-            texts[locale_name][k] = (tag + FILLER * (length // len(FILLER) + 1))[:length].encode()
-        texts[locale_name].update(fixed_texts[locale_name])
-    longest = {k: max(len(texts[l][k].decode()) for l in LOCALES) for k in keys}
+    texts = {l: texts_of(l) for l in LOCALES}
+    # The longest text in bytes, the size a buffer needs in every language.
+    longest = {k: max(len(texts[l][k]) for l in LOCALES) for k in keys}
     files = {}
     for locale in LOCALES:
-        blob = build([(k, texts[locale][k], longest[k]) for k in keys])
-        files[locale] = blob
-    assert len(files[LARGEST]) == buffer_size, (folder, len(files[LARGEST]))
-    assert max(len(b) for b in files.values()) == buffer_size
+        files[locale] = build([(k, texts[locale][k], longest[k]) for k in keys])
+    too_big = [l for l in LOCALES if len(files[l]) > buffer_size]
+    if too_big:
+        sys.exit(f"qx_make_lang.py: {folder}: {', '.join(too_big)} do not fit the buffer of {buffer_size} bytes")
+    # The largest file fills the buffer: NULs after its last text keep the table
+    # as it is (a table ends on a NUL).
+    files[LARGEST] += b"\0" * (buffer_size - len(files[LARGEST]))
     return files
+
+
+def check_translations():
+    """A translation must name a text of a bundle: a misspelt name would be
+    lost without a word."""
+    known = {k for _, _, numbered, named in BUNDLES for k in [k for k, _ in numbered] + [key_of(n) for n, _ in named]}
+    stray = [f"{l}: {n}" for l, table in TRANSLATIONS.items() for n in table
+             if (key_of(n) if isinstance(n, str) else n) not in known]
+    if stray or set(TRANSLATIONS) - set(LOCALES):
+        sys.exit("qx_make_lang.py: translations of no text or locale:\n  " +
+                 "\n  ".join(stray + sorted(set(TRANSLATIONS) - set(LOCALES))))
 
 
 ID_LITERAL = re.compile(r"(?<![\w.])(0x[0-9A-Fa-f]{7,8}|[1-9][0-9]{6,9})(?![\w.])")
@@ -232,7 +222,7 @@ ID_LITERAL = re.compile(r"(?<![\w.])(0x[0-9A-Fa-f]{7,8}|[1-9][0-9]{6,9})(?![\w.]
 
 def check_sources(paths):
     """Names every id literal of the sources that no bundle holds."""
-    known = {k for _, _, _, numbered, _ in BUNDLES for k, _ in numbered} | set(NOT_TEXTS)
+    known = {k for _, _, numbered, _ in BUNDLES for k, _ in numbered} | set(NOT_TEXTS)
     missing = []
     for path in paths:
         with open(path, encoding="utf-8") as f:
@@ -250,9 +240,10 @@ def main():
     out_dir, rows_inc = sys.argv[1], sys.argv[2]
     if len(sys.argv) > 3 and sys.argv[3] == "--check":
         check_sources(sys.argv[4:])
+    check_translations()
     lines = ["// Written by qx_make_lang.py: the language files and their sizes.\n"]
-    for folder, count, buffer_size, numbered, named in BUNDLES:
-        files = bundle_files(folder, count, buffer_size, numbered, named)
+    for folder, buffer_size, numbered, named in BUNDLES:
+        files = bundle_files(folder, buffer_size, numbered, named)
         lang_dir = os.path.join(out_dir, folder, "lang")
         os.makedirs(lang_dir, exist_ok=True)
         lines.append(f"static const tUifwkI18nLocaleRow k_{folder}_lang_rows[{len(LOCALES)}] = {{\n")

@@ -63,6 +63,82 @@ def moon(x, y):
     return (x * x + y * y) ** 0.5 <= 18 and ((x - 8) ** 2 + (y + 6) ** 2) ** 0.5 > 14
 
 
+# The quick settings' images, 60 pixels square, white marks on nothing so the
+# toggle's own disc shows through. A setting's image number is its value plus
+# its type squared plus 6 (a negative value gives the type itself), so each
+# frame below is named by that number.
+WHITE, GREY = (255, 255, 255, 255), (110, 110, 110, 255)
+NONE = (0, 0, 0, 0)
+
+
+def qs_dnd(x, y):
+    d = (x * x + y * y) ** 0.5
+    return WHITE if 16 <= d <= 20 or (abs(y) <= 3 and abs(x) <= 11) else NONE
+
+
+def qs_moon(x, y):
+    return WHITE if moon(x, y) else NONE
+
+
+def qs_clock(x, y):
+    d = (x * x + y * y) ** 0.5
+    hands = (abs(x) <= 2 and -13 <= y <= 0) or (abs(y) <= 2 and 0 <= x <= 9)
+    return WHITE if 16 <= d <= 20 or hands else NONE
+
+
+def qs_wake(lit):
+    def pixel(x, y):
+        screen = abs(x) <= 9 and abs(y) <= 13
+        inner = abs(x) <= 5 and abs(y) <= 9
+        if screen and not inner:
+            return WHITE if lit else GREY
+        if lit and inner:
+            return WHITE
+        if lit and ((14 <= abs(x) <= 19 and abs(y) <= 2) or (abs(x) <= 2 and 17 <= abs(y) <= 21)):
+            return WHITE
+        return NONE
+    return pixel
+
+
+def qs_sun(x, y):
+    d = (x * x + y * y) ** 0.5
+    ray = 14 <= d <= 21 and (abs(x) <= 2 or abs(y) <= 2 or abs(abs(x) - abs(y)) <= 2)
+    return WHITE if d <= 9 or ray else NONE
+
+
+def qs_bars(lit):
+    # Three bars of rising height, the first `lit` of them white.
+    def pixel(x, y):
+        for i in range(3):
+            left = -19 + i * 14
+            if left <= x <= left + 9 and 16 - (i + 1) * 10 <= y <= 16:
+                return WHITE if i < lit else GREY
+        return NONE
+    return pixel
+
+
+def qs_speaker(level):
+    # A speaker and up to four waves, as loud as the level.
+    def pixel(x, y):
+        if -20 <= x <= -12 and abs(y) <= 6:
+            return WHITE
+        if -12 <= x <= -4 and abs(y) <= 6 + (x + 12):
+            return WHITE
+        d = ((x + 4) ** 2 + y * y) ** 0.5
+        for i in range(4):
+            r = 8 + i * 6
+            if x > -2 and r <= d <= r + 2.5 and abs(y) < d * 0.8:
+                return WHITE if i < level else GREY
+        return NONE
+    return pixel
+
+
+QS_FRAMES = {0: qs_dnd, 1: qs_moon, 2: qs_clock, 3: qs_wake(True), 4: qs_sun, 5: qs_speaker(2),
+             6: qs_dnd, 7: qs_moon, 8: qs_moon, 10: qs_clock, 11: qs_clock, 15: qs_wake(False), 16: qs_wake(True),
+             22: qs_sun, 23: qs_bars(1), 24: qs_bars(2), 25: qs_bars(3)}
+QS_FRAMES.update({31 + level: qs_speaker(level) for level in range(5)})
+
+
 def main():
     root = sys.argv[1]
     switcher = os.path.join(root, "switcher")
@@ -76,6 +152,9 @@ def main():
     png(os.path.join(icons, "icn_wallet.png"), 60, disc((0x2C, 0xB5, 0x74), bar))
     png(os.path.join(icons, "icn_orla.png"), 60, disc((0x3B, 0xAE, 0xEF), ring))
     png(os.path.join(icons, "icn_unknown.png"), 60, disc((0x80, 0x80, 0x80), cross))
+    for frame in range(36):
+        mark = QS_FRAMES.get(frame, lambda x, y: NONE)
+        png(os.path.join(switcher, "qs_icons", "qs_%02d.png" % frame), 60, lambda x, y, m=mark: m(x - 29.5, y - 29.5))
     comms = os.path.join(switcher, "comms_indicator")
     small = lambda colour, mark: (lambda x, y: disc(colour, mark)(x * 60 // 24, y * 60 // 24))
     png(os.path.join(comms, "icn_no_connection.png"), 24, small((0xE0, 0x40, 0x40), cross))

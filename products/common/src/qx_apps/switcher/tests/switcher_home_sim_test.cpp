@@ -334,10 +334,10 @@ void RunJourney(bool control_server) {
     for (const char* toggle : {"qs-dnd", "qs-sleepmode", "qs-aod", "qs-screenwake", "qs-brightness", "qs-volume"}) {
         EXPECT_NE(dump.find(std::string("id='") + toggle + "'"), std::string::npos) << toggle;
     }
-    // The do-not-disturb toggle's disc, in the quick settings' grey.
+    // The do-not-disturb toggle's disc, in the quick settings' grey, above its image.
     const Rgb kToggleGrey = {48, 48, 48};
-    shot = watch.ShotUntil("6-quick-settings", 84, 84, kToggleGrey);
-    EXPECT_EQ(PixelAt(shot, 84, 84), kToggleGrey);
+    shot = watch.ShotUntil("6-quick-settings", 84, 56, kToggleGrey);
+    EXPECT_EQ(PixelAt(shot, 84, 56), kToggleGrey);
     watch.Console("tact bcm");
     dump = watch.DumpUntil("6-quick-settings-closed", "<svg id='svg-0'");
     EXPECT_EQ(TopView(dump), "svg-0");
@@ -524,9 +524,21 @@ TEST(SwitcherHomeSim, ASwipeRightOnTheGridsSecondPageLeavesIt) {
     QxSim_Kill(&watch.sim_);
 }
 
+// Pixels of a box that are bright: the marks of an image or a text.
+size_t BrightIn(const std::vector<uint8_t>& pixels, int x0, int y0, int w, int h) {
+    size_t n = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb p = PixelAt(pixels, x, y);
+            n += p[0] > 150 && p[1] > 150 && p[2] > 150;
+        }
+    }
+    return n;
+}
+
 // A quick settings toggle shows whether its setting is on: do-not-disturb
 // turned on from its tile shows blue once the tray is back in front, and grey
-// again once it is turned off.
+// again once it is turned off; its image is drawn over the disc either way.
 TEST(SwitcherHomeSim, AQuickSettingsToggleShowsWhetherItIsOn) {
     const Rgb kToggleGrey = {48, 48, 48};
     const Rgb kToggleOn = {61, 123, 224};
@@ -537,24 +549,27 @@ TEST(SwitcherHomeSim, AQuickSettingsToggleShowsWhetherItIsOn) {
     std::vector<uint8_t> shot = watch.ShotUntil("toggle-clock", 168, 168, kFaceRed);
     ASSERT_EQ(PixelAt(shot, 168, 168), kFaceRed);
 
+    // The disc's colour is read above the image in its middle.
     watch.Console("gfx sr m");
-    shot = watch.ShotUntil("toggle-off", 84, 84, kToggleGrey);
-    ASSERT_EQ(PixelAt(shot, 84, 84), kToggleGrey);
+    shot = watch.ShotUntil("toggle-off", 84, 56, kToggleGrey);
+    ASSERT_EQ(PixelAt(shot, 84, 56), kToggleGrey);
+    EXPECT_GT(BrightIn(shot, 64, 64, 40, 40), 100u) << "the do-not-disturb image, off";
 
     // The first use explains the setting; the back key puts the explanation away.
     watch.Tap(84, 84);
     ASSERT_TRUE(watch.DumpUntil("toggle-first-use", "quick-settings-first-time-view")
                     .find("quick-settings-first-time-view") != std::string::npos);
     watch.Console("tact bcm");
-    shot = watch.ShotUntil("toggle-on", 84, 84, kToggleOn);
-    EXPECT_EQ(PixelAt(shot, 84, 84), kToggleOn);
-    EXPECT_EQ(PixelAt(shot, 168, 84), kToggleGrey) << "sleep mode stays off";
+    shot = watch.ShotUntil("toggle-on", 84, 56, kToggleOn);
+    EXPECT_EQ(PixelAt(shot, 84, 56), kToggleOn);
+    EXPECT_GT(BrightIn(shot, 64, 64, 40, 40), 100u) << "the do-not-disturb image, on";
+    EXPECT_EQ(PixelAt(shot, 168, 56), kToggleGrey) << "sleep mode stays off";
     EXPECT_NE(watch.Console("settings get dnd_enabled").find("@4:1 "), std::string::npos);
 
     // The second use confirms for a second and leaves the toggle off.
     watch.Tap(84, 84);
-    shot = watch.ShotUntil("toggle-off-again", 84, 84, kToggleGrey);
-    EXPECT_EQ(PixelAt(shot, 84, 84), kToggleGrey);
+    shot = watch.ShotUntil("toggle-off-again", 84, 56, kToggleGrey);
+    EXPECT_EQ(PixelAt(shot, 84, 56), kToggleGrey);
     EXPECT_NE(watch.Console("settings get dnd_enabled").find("@4:0 "), std::string::npos);
     EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
     QxSim_Kill(&watch.sim_);
@@ -654,6 +669,241 @@ TEST(SwitcherHomeSim, TheWidgetTrayOpensScrollsAndClosesWithSwipes) {
         EXPECT_EQ(PixelAt(shot, 60, 124), kFaceRed);
         EXPECT_EQ(TopView(watch.DumpUntil("tray-closed", "<svg id='svg-0'")), "svg-0");
     }
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
+// The value a dump gives an attribute of the first element with this id ("" when
+// there is none or it has no such attribute).
+std::string AttributeIn(const std::string& dump, const std::string& id, const std::string& name) {
+    const size_t at = dump.find("id='" + id + "'");
+    if (at == std::string::npos) {
+        return std::string();
+    }
+    const size_t end = dump.find('>', at);
+    const size_t value = dump.find(" " + name + "='", at);
+    if (value == std::string::npos || value > end) {
+        return std::string();
+    }
+    const size_t begin = value + name.size() + 3;
+    return dump.substr(begin, dump.find('\'', begin) - begin);
+}
+
+// The widget tray scrolled by a finger from its top to its very end: every
+// tile on the way carries its name and its words from the language files (no
+// text is missing, none reads "NO TRANS"), the steps ring is drawn, the
+// sections that are off on a fresh watch stay hidden, the weather tile without
+// data says so, and at the end "Manage widgets" is in reach and opens the edit
+// view.
+TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets) {
+    const Rgb kButtonBlue = {61, 123, 224};
+    const Rgb kStepsRing = {0, 160, 224};
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    watch.Tap(168, 168);
+    ASSERT_EQ(PixelAt(watch.ShotUntil("words-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    watch.Console("gfx su m");
+    ASSERT_EQ(PixelAt(watch.ShotUntil("words-open", 60, 124, kButtonBlue), 60, 124), kButtonBlue);
+
+    // A fresh watch: weather, stress and the core tiles; relax, the advanced
+    // and the logging sections are off.
+    std::string dump = watch.DumpUntil("words-open", "text-buffer='Steps'");
+    for (const char* off : {"today-advanced-header", "heart-rate-tile", "today-logging-header", "water-tile",
+                            "relaxWidget"}) {
+        EXPECT_EQ(AttributeIn(dump, off, "display"), "none") << off;
+    }
+    for (const char* on : {"weather", "today-core-header", "steps-tile", "azm-tile", "edaStressWidget"}) {
+        EXPECT_EQ(AttributeIn(dump, on, "display"), "inline") << on;
+    }
+    EXPECT_EQ(TextBelow(dump, "ftu-tile", "ftu-title"), "Widgets");
+    EXPECT_EQ(TextBelow(dump, "ftu-tile", "ftue-button-text"), "Get started");
+    // No weather data: the empty tile and the request to sync, nothing else.
+    EXPECT_EQ(AttributeIn(dump, "empty-tile", "display"), "inline");
+    EXPECT_EQ(AttributeIn(dump, "needs-sync", "display"), "inline");
+    EXPECT_EQ(AttributeIn(dump, "primary-tile", "display"), "none");
+    EXPECT_NE(dump.find("No weather yet"), std::string::npos);
+
+    // Each slow drag scrolls the list on; the last ones find it at its end.
+    struct Tile {
+        const char* id;
+        const char* caption;
+    };
+    const Tile tiles[] = {{"steps-tile", "Steps"},       {"floors-tile", "Floors"},
+                          {"distance-tile", "Distance"}, {"calories-tile", "Calories"},
+                          {"azm-tile", "Active zone minutes"}};
+    bool ring_seen = false;
+    std::vector<uint8_t> shot;
+    for (int step = 0; step < 8; ++step) {
+        const std::string name = "words-" + std::to_string(step);
+        watch.Console("gfx suc 1500 0 300 60 24");
+        shot = Settled(&watch, name);
+        dump = watch.Dump(name);
+        EXPECT_EQ(TopView(dump), "widget-tray") << name;
+        EXPECT_EQ(dump.find("NO TRANS"), std::string::npos) << dump;
+        ring_seen = ring_seen || CountColour(shot, kStepsRing) > 300;
+    }
+    for (const Tile& t : tiles) {
+        EXPECT_EQ(TextBelow(dump, t.id, "tile-caption"), t.caption) << t.id;
+        EXPECT_NE(TextBelow(dump, t.id, "tile-value"), "") << t.id;
+    }
+    const std::string steps_footer = TextBelow(dump, "steps-tile", "tile-footer");
+    EXPECT_TRUE(steps_footer.find(" to go") != std::string::npos || steps_footer.find("over") != std::string::npos ||
+                steps_footer == "Steps goal met")
+        << steps_footer;
+    const std::string unit = TextBelow(dump, "distance-tile", "tile-value-label");
+    EXPECT_TRUE(unit == "km" || unit == "mi") << unit;
+    EXPECT_TRUE(ring_seen) << "the steps tile's ring";
+    EXPECT_EQ(watch.sim_.output.find("Widget tray: no "), std::string::npos) << watch.sim_.output;
+    EXPECT_EQ(watch.sim_.output.find("Unable to get system strings"), std::string::npos);
+
+    // At the end the whole button is on the screen, above the display's
+    // bottom edge: a tap on its middle opens the edit view.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 336; ++y) {
+        if (PixelAt(shot, 168, y) == kButtonBlue) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    ASSERT_GE(top, 0) << "no Manage widgets button at the end";
+    EXPECT_GE(bottom - top, 40) << "the button is cut off at " << top << ".." << bottom;
+    EXPECT_LT(bottom, 320);
+    EXPECT_EQ(TextBelow(dump, "page-footer", "manage-widgets-text"), "Manage widgets");
+    watch.Tap(168, (top + bottom) / 2);
+    EXPECT_EQ(TopView(watch.DumpUntil("words-edit", "<svg id='widget-edit-svg'")), "widget-edit-svg");
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
+// Dumps until the element's attribute has the value (a widget takes its value a
+// little after the press), or the last dump.
+std::string DumpUntilAttribute(HomeJourney* watch, const std::string& step, const std::string& id,
+                               const std::string& name, const std::string& value) {
+    std::string dump;
+    for (int i = 0; i < kTries; ++i) {
+        dump = watch->Dump(step);
+        if (AttributeIn(dump, id, name) == value) {
+            break;
+        }
+        QxSim_Drain(&watch->sim_, 100);
+    }
+    return dump;
+}
+
+// Bright pixels outside the circle of this radius round the display's middle:
+// a text that runs off the round screen.
+size_t BrightOutside(const std::vector<uint8_t>& pixels, int radius) {
+    size_t n = 0;
+    for (int y = 0; y < 336; ++y) {
+        for (int x = 0; x < 336; ++x) {
+            const Rgb p = PixelAt(pixels, x, y);
+            const int dx = x - 168, dy = y - 168;
+            n += dx * dx + dy * dy > radius * radius && p[0] > 150 && p[1] > 150 && p[2] > 150;
+        }
+    }
+    return n;
+}
+
+// The quick settings as a finger uses them: every toggle and shortcut draws
+// its image, screen wake its own for on and off; the brightness view shows its
+// level in bars and words and moves it with its buttons, the volume view shows
+// the loudness; each first-use explanation stays inside the round screen.
+TEST(SwitcherHomeSim, TheQuickSettingsDrawTheirImagesAndLevels) {
+    const Rgb kToggleGrey = {48, 48, 48};
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    ASSERT_NE(watch.Console("settings dnd 0").find("PASS"), std::string::npos);
+    watch.Tap(168, 168);
+    ASSERT_EQ(PixelAt(watch.ShotUntil("qs-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    watch.Console("gfx sr m");
+    std::vector<uint8_t> shot = watch.ShotUntil("qs-open", 84, 56, kToggleGrey);
+    ASSERT_EQ(PixelAt(shot, 84, 56), kToggleGrey);
+    struct Toggle {
+        const char* id;
+        int x, y;
+    };
+    const Toggle toggles[] = {{"qs-dnd", 84, 84},         {"qs-sleepmode", 168, 84}, {"qs-aod", 252, 84},
+                              {"qs-screenwake", 84, 180}, {"qs-brightness", 168, 180}, {"qs-volume", 252, 180}};
+    for (const Toggle& t : toggles) {
+        EXPECT_GT(BrightIn(shot, t.x - 24, t.y - 24, 48, 48), 60u) << t.id << " has no image";
+    }
+
+    // Screen wake: its image follows the setting; the first use explains it
+    // inside the screen's circle.
+    std::string dump = watch.Dump("qs-open");
+    const std::string wake_before = AttributeIn(dump, "qs-screenwake", "value");
+    const size_t white_before = BrightIn(shot, 60, 156, 48, 48);
+    watch.Tap(84, 180);
+    dump = watch.DumpUntil("qs-wake-first-use", "<svg id='quick-settings-first-time-view'");
+    ASSERT_EQ(TopView(dump), "quick-settings-first-time-view");
+    shot = Settled(&watch, "qs-wake-first-use");
+    EXPECT_EQ(BrightOutside(shot, 158), 0u) << "the explanation runs off the screen";
+    EXPECT_GT(BrightIn(shot, 58, 172, 220, 104), 100u) << "the explanation's text";
+    watch.Console("tact bcm");
+    watch.DumpUntil("qs-wake-toggled", "<svg id='quick-settings'");
+    shot = Settled(&watch, "qs-wake-toggled");
+    dump = watch.Dump("qs-wake-toggled");
+    EXPECT_NE(AttributeIn(dump, "qs-screenwake", "value"), wake_before);
+    EXPECT_NE(BrightIn(shot, 60, 156, 48, 48), white_before) << "screen wake draws the same on and off";
+
+    // Brightness: the view opens over a first-use explanation; then its level
+    // shows as lit bars and a word, and each button moves it.
+    watch.Tap(168, 180);
+    ASSERT_EQ(TopView(watch.DumpUntil("qs-bright-first-use", "<svg id='quick-settings-first-time-view'")),
+              "quick-settings-first-time-view");
+    EXPECT_EQ(BrightOutside(Settled(&watch, "qs-bright-first-use"), 158), 0u);
+    watch.Console("tact bcm");
+    ASSERT_EQ(TopView(watch.DumpUntil("qs-bright", "<svg id='quick-settings-brightness'")), "quick-settings-brightness");
+    struct Level {
+        int tap_x;  // the button pressed before (0 for none)
+        int presses;
+        const char* word;
+        const char* image;
+    };
+    // Three presses of "+" reach the top from any level; two of "-" then step down.
+    const Level levels[] = {{276, 3, "High", "25"}, {60, 1, "Medium", "24"}, {60, 1, "Low", "23"}, {60, 1, "Low", "23"}};
+    size_t lit_before = 0;
+    for (const Level& l : levels) {
+        for (int i = 0; i < l.presses; ++i) {
+            watch.Tap(l.tap_x, 168);
+        }
+        dump = DumpUntilAttribute(&watch, std::string("qs-bright-") + l.word, "qs-brightness-level-image", "value",
+                                  l.image);
+        EXPECT_NE(dump.find(std::string("text-buffer='") + l.word + "'"), std::string::npos) << l.word;
+        EXPECT_EQ(AttributeIn(dump, "qs-brightness-level-image", "value"), l.image) << l.word;
+        shot = Settled(&watch, std::string("qs-bright-") + l.word);
+        const size_t lit = BrightIn(shot, 138, 138, 60, 60);
+        if (lit_before != 0 && std::string(l.image) != "25") {
+            EXPECT_LE(lit, lit_before) << l.word;
+        }
+        lit_before = lit;
+        EXPECT_GT(lit, 50u) << l.word;
+        EXPECT_EQ(BrightOutside(shot, 158), 0u) << l.word;
+    }
+    watch.Console("tact bcm");
+    ASSERT_EQ(TopView(watch.DumpUntil("qs-back", "<svg id='quick-settings'")), "quick-settings");
+
+    // Volume: sixteen presses of "+" reach the loudest, of "-" silence; the
+    // level image tells them apart.
+    watch.Tap(252, 180);
+    ASSERT_EQ(TopView(watch.DumpUntil("qs-volume-first-use", "<svg id='quick-settings-first-time-view'")),
+              "quick-settings-first-time-view");
+    EXPECT_EQ(BrightOutside(Settled(&watch, "qs-volume-first-use"), 158), 0u);
+    watch.Console("tact bcm");
+    ASSERT_EQ(TopView(watch.DumpUntil("qs-volume", "<svg id='quick-settings-volume'")), "quick-settings-volume");
+    for (int i = 0; i < 16; ++i) {
+        watch.Tap(276, 168);
+    }
+    dump = DumpUntilAttribute(&watch, "qs-volume-loud", "qs-volume-level-image", "value", "35");
+    EXPECT_EQ(AttributeIn(dump, "qs-volume-level-image", "value"), "35");
+    const size_t loud = BrightIn(Settled(&watch, "qs-volume-loud"), 138, 138, 60, 60);
+    for (int i = 0; i < 16; ++i) {
+        watch.Tap(60, 168);
+    }
+    dump = DumpUntilAttribute(&watch, "qs-volume-quiet", "qs-volume-level-image", "value", "31");
+    EXPECT_EQ(AttributeIn(dump, "qs-volume-level-image", "value"), "31");
+    const size_t quiet = BrightIn(Settled(&watch, "qs-volume-quiet"), 138, 138, 60, 60);
+    EXPECT_GT(loud, quiet + 50) << "the loudest and silence look alike";
     EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
     QxSim_Kill(&watch.sim_);
 }

@@ -44,7 +44,7 @@ TEST(SwitcherInstallSim, BridgeInstallCompletesWithTheSwitcherAnswering) {
     ASSERT_EQ(begun, R"({"jsonrpc":"2.0","result":{"stream":0},"id":2})") << sim.output;
     const std::string manifest =
         R"({"uuid": "0123abcd-0000-4000-8000-00000000beef", "name": "Weather", "buildId": "0x2a",)"
-        R"( "apiVersion": "1.2.3", "appType": "app"})";
+        R"( "main": "a.js", "apiVersion": "1.2.3", "appType": "app"})";
     const std::string bytes = QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}});
     ASSERT_EQ(Ask(&relay, R"({"jsonrpc":"2.0","method":"io.write","params":{"stream":0,"encoding":"base64","data":")" +
                               QxTestPkgEnv_Base64(bytes) + R"("},"id":3})"),

@@ -56,7 +56,7 @@ TEST(SwitcherLangFiles, SwitcherStringsHoldTheTrayQuickSettingsAndPopupTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {266386483, "%d %s ago"}, {916446295, "\u00b0"}, {138134606, "Do not disturb"},
+        {266386483, "%d %s ago"}, {916446295, "\u00b0"}, {860012879, "Always-on display"},
         {0x2F825574, "Connecting..."},
     };
     for (const char* file : {"en_US.bin", "ru_RU.bin", "zh_TW.bin"}) {
@@ -70,6 +70,60 @@ TEST(SwitcherLangFiles, SwitcherStringsHoldTheTrayQuickSettingsAndPopupTexts) {
             EXPECT_STREQ(c.text, text) << file;
         }
         WidgetTray_Strings_SetBundle(nullptr);
+    }
+}
+
+// A language shows its own words where it has them and the English ones where
+// it has none: never a stand-in text, never a missing one.
+TEST(SwitcherLangFiles, ALanguageWithoutATranslationShowsTheEnglishText) {
+    struct Case {
+        const char* folder;
+        const char* file;
+        const char* name;  // or nullptr for the id
+        uint32_t id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"switcher", "de_DE.bin", "_WGT_MANAGE", 0, "Widgets verwalten"},
+        {"switcher", "ru_RU.bin", "_WGT_TITLE", 0, "\u0412\u0438\u0434\u0436\u0435\u0442\u044b"},
+        {"switcher", "ja_JP.bin", "_WGT_MANAGE", 0, "Manage widgets"},
+        {"switcher", "ko_KR.bin", "_NO_CLOCK_TITLE", 0, "No clock face"},
+        {"switcher", "de_DE.bin", nullptr, 791162052, "Schritt"},
+        {"switcher", "zh_CN.bin", nullptr, 210520208, "--"},
+        {"system", "ja_JP.bin", nullptr, 105625911, "km"},
+        {"system", "fr_FR.bin", nullptr, 43459650, " restants"},
+        {"system", "zh_TW.bin", nullptr, 43459650, " to go"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> table = ReadLangFile(c.folder, c.file);
+        ASSERT_FALSE(table.empty()) << c.file;
+        const bool tray = std::string(c.folder) == "switcher";
+        if (tray) {
+            WidgetTray_Strings_SetBundle(table.data());
+        } else {
+            Switcher_Strings_SetBundle(table.data());
+        }
+        const int32_t id = c.name == nullptr ? static_cast<int32_t>(c.id) : WidgetTray_Strings_Bind(c.name);
+        ASSERT_NE(-1, id) << c.file << " " << (c.name != nullptr ? c.name : "");
+        const char* text = tray ? WidgetTray_Strings_Get(id) : Switcher_Strings_Get(id);
+        ASSERT_NE(nullptr, text) << c.folder << "/" << c.file << " " << id;
+        EXPECT_STREQ(c.text, text) << c.folder << "/" << c.file << " " << id;
+        WidgetTray_Strings_SetBundle(nullptr);
+        Switcher_Strings_SetBundle(nullptr);
+    }
+}
+
+// No file holds a stand-in: every text after the table is one the screens read.
+TEST(SwitcherLangFiles, NoLanguageFileHoldsFillerTexts) {
+    for (const char* folder : {"system", "switcher"}) {
+        for (const char* file : {"en_US.bin", "de_DE.bin", "ru_RU.bin", "ja_JP.bin", "nb_NO.bin"}) {
+            const std::vector<uint8_t> table = ReadLangFile(folder, file);
+            ASSERT_GT(table.size(), 4u) << file;
+            const std::string bytes(table.begin(), table.end());
+            EXPECT_EQ(std::string::npos, bytes.find("stands in")) << folder << "/" << file;
+            EXPECT_EQ(std::string::npos, bytes.find("_TEXT_")) << folder << "/" << file;
+            EXPECT_EQ(std::string::npos, bytes.find("NO TRANS")) << folder << "/" << file;
+        }
     }
 }
 

@@ -351,6 +351,26 @@ TEST_F(SwipeRight, ReleaseSlidesBackOrCollapsesByTheProjectedPosition) {
     }
 }
 
+// The owner takes "activate" as "the item has gone": only the end of the
+// flight that a fling started says so, once; the end of a slide back home, or
+// of an animation inside the item, says nothing.
+TEST_F(SwipeRight, OnlyTheFlightOfAFlungItemEndsInActivate) {
+    struct {
+        int32_t h;
+        bool flung;
+    } rows[] = {{-150, false}, {-200, true}};
+    for (const auto& r : rows) {
+        PELUview* v = Item();
+        ASSERT_NE(v, nullptr);
+        DragAndRelease(v, r.h - 20);
+        for (bool first : {true, false}) {
+            event_records().clear();
+            InLoop([&] { swipe_right_event(v, H(v, "item"), H(v, "item"), Now(), QX_LIB_ANIMATIONEND, U, U, U); });
+            EXPECT_EQ(Has(AppCodes(), kpelu_ev_activate), r.flung && first) << r.h << (first ? " first" : " again");
+        }
+    }
+}
+
 TEST_F(SwipeRight, TapClicksTheParentAndVerticalMovesEndTracking) {
     PELUview* v = Item();
     ASSERT_NE(v, nullptr);
