@@ -1,14 +1,38 @@
 // Every test process starts in a fresh temporary working folder, so files a test
 // writes (virtual file system root, key-value stores, logs) never reach the tree
-// and never leak between tests. The folder is removed when the process ends.
+// and never leak between tests. The folder is removed when the process ends;
+// each further run of the tests (--gtest_repeat) starts with it empty again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 void QxTest_SetWorkDir(const std::string& dir);
+
+namespace {
+
+// Empties the working folder before every run of the tests but the first.
+class QxTestFreshFolder : public ::testing::EmptyTestEventListener {
+   public:
+    explicit QxTestFreshFolder(std::string dir) : dir_(std::move(dir)) {}
+    void OnTestIterationStart(const ::testing::UnitTest&, int iteration) override {
+        if (iteration == 0) {
+            return;
+        }
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) {
+            std::filesystem::remove_all(entry.path(), ec);
+        }
+    }
+
+   private:
+    std::string dir_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -24,6 +48,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QxTest_SetWorkDir(made);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new QxTestFreshFolder(made));
     int rc = RUN_ALL_TESTS();
     if (chdir("/") == 0 && std::getenv("QX_KEEP_TEST_DIR") == nullptr) {
         std::error_code ec;

@@ -8,6 +8,7 @@
 // phone's side exchanges CBOR messages with an application.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -74,12 +75,14 @@ class RunJsSim : public ::testing::Test {
         QxSim_Kill(&sim_);
     }
 
-    void Start(const std::vector<std::string>& options = {}) {
+    // Headless unless a display is given (env "DISPLAY=...").
+    void Start(const std::vector<std::string>& options = {}, const std::vector<std::string>& env = {}) {
         sim_.root = QxSim_MakeRoot();
         ASSERT_FALSE(sim_.root.empty());
-        std::vector<std::string> args = {"--headless"};
+        std::vector<std::string> args;
+        if (env.empty()) args.push_back("--headless");
         args.insert(args.end(), options.begin(), options.end());
-        ASSERT_TRUE(QxSim_Start(&sim_, args, QxSimStdin::kPipe));
+        ASSERT_TRUE(QxSim_Start(&sim_, args, QxSimStdin::kPipe, env));
         ASSERT_TRUE(QxSim_WaitForOutput(&sim_, kPrompt, kStartMs)) << sim_.output;
         QxSim_WaitForQuiet(&sim_, 1000, kStartMs);
     }
@@ -400,44 +403,54 @@ std::string ColourView(const std::string& root, const std::string& fill, const s
            "<text id=\"t\" x=\"168\" y=\"168\" fill=\"#FFFFFF\">" + name + "</text></svg>";
 }
 
-// The back swipe from the screen's left edge, as the test console drags it:
+// An application of two views, blue "first" and green "second", over a red
+// clock face, launched and shown on its second view.
+class RunJsSimPages : public RunJsSim {
+  protected:
+    void ShowTheSecondView() {
+        // The daily schedules and the backlight's timeout stay out of the way.
+        for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
+                                 "settings set backlight_delay 96 234"}) {
+            ASSERT_NE(std::string::npos, Console(line).find("PASS")) << line;
+        }
+        tApp face = {"0123abcd-0000-4000-8000-00000000fac5", "RedFace", "var face = 1;", "clockface"};
+        face.view = ColourView("face", "#FF0000", "");
+        ASSERT_TRUE(Install(face));
+        ASSERT_TRUE(WaitCount(" foregrounded", 1)) << sim_.output;
+        // The script keeps the first beforeunload on the first view and lets the
+        // others go; the listeners are set once the second view is on (a change of
+        // view resets the document's listeners).
+        const char* script =
+            "var document = require('document'); var kept = false;"
+            " function here() { var t = document.getElementById('t'); return t ? t.text : 'none'; }"
+            " setTimeout(function () { document.location.assign('second.view').then(function () {"
+            "   document.addEventListener('beforeunload', function (e) {"
+            "     console.log('leaving ' + here() + '?');"
+            "     if (here() === 'first' && !kept) { kept = true; e.preventDefault(); console.log('kept first'); } });"
+            "   document.addEventListener('unload', function () { console.log('unloading ' + here()); });"
+            "   console.log('second shown'); }); }, 200);";
+        tApp app = {"0123abcd-0000-4000-8000-0000000e7a09", "Pages", script, "app",
+                    {{"resources/second.view", ColourView("root2", "#00FF00", "second")}}};
+        app.view = ColourView("root", "#0000FF", "first");
+        ASSERT_TRUE(Install(app));
+        Console("gfx td 168 168");
+        Console("gfx tu 168 168");
+        Launch(2);
+        ASSERT_TRUE(WaitCount("second shown", 1)) << sim_.output;
+        std::vector<uint8_t> shot = ShotUntil("second", 168, 40, kGreen);
+        ASSERT_FALSE(shot.empty());
+        ASSERT_EQ(kGreen, QxSim_ScreenPixelAt(shot, 168, 40));
+    }
+};
+
+// The back swipe from the screen's very left edge (x = 0), as the test console drags it:
 // on the second view it pops back to the first, with beforeunload and unload;
 // one that a beforeunload handler refuses keeps the view where it was, back in
 // place and reachable by the next swipe; on the first view the application
 // ends and the clock face is back.
-TEST_F(RunJsSim, BackSwipePopsTheSecondViewThenEndsTheAppFromTheFirst) {
-    // The daily schedules and the backlight's timeout stay out of the way.
-    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
-                             "settings set backlight_delay 96 234"}) {
-        ASSERT_NE(std::string::npos, Console(line).find("PASS")) << line;
-    }
-    tApp face = {"0123abcd-0000-4000-8000-00000000fac5", "RedFace", "var face = 1;", "clockface"};
-    face.view = ColourView("face", "#FF0000", "");
-    ASSERT_TRUE(Install(face));
-    ASSERT_TRUE(WaitCount(" foregrounded", 1)) << sim_.output;
-    // The script keeps the first beforeunload on the first view and lets the
-    // others go; the listeners are set once the second view is on (a change of
-    // view resets the document's listeners).
-    const char* script =
-        "var document = require('document'); var kept = false;"
-        " function here() { var t = document.getElementById('t'); return t ? t.text : 'none'; }"
-        " setTimeout(function () { document.location.assign('second.view').then(function () {"
-        "   document.addEventListener('beforeunload', function (e) {"
-        "     console.log('leaving ' + here() + '?');"
-        "     if (here() === 'first' && !kept) { kept = true; e.preventDefault(); console.log('kept first'); } });"
-        "   document.addEventListener('unload', function () { console.log('unloading ' + here()); });"
-        "   console.log('second shown'); }); }, 200);";
-    tApp app = {"0123abcd-0000-4000-8000-0000000e7a09", "Pages", script, "app",
-                {{"resources/second.view", ColourView("root2", "#00FF00", "second")}}};
-    app.view = ColourView("root", "#0000FF", "first");
-    ASSERT_TRUE(Install(app));
-    Console("gfx td 168 168");
-    Console("gfx tu 168 168");
-    Launch(2);
-    ASSERT_TRUE(WaitCount("second shown", 1)) << sim_.output;
-    std::vector<uint8_t> shot = ShotUntil("second", 168, 40, kGreen);
-    ASSERT_FALSE(shot.empty());
-    ASSERT_EQ(kGreen, QxSim_ScreenPixelAt(shot, 168, 40));
+TEST_F(RunJsSimPages, BackSwipePopsTheSecondViewThenEndsTheAppFromTheFirst) {
+    ASSERT_NO_FATAL_FAILURE(ShowTheSecondView());
+    std::vector<uint8_t> shot;
 
     const std::string swipe = "gfx csr 0 168 300";
     Console(swipe);
@@ -477,6 +490,65 @@ TEST_F(RunJsSim, BackSwipePopsTheSecondViewThenEndsTheAppFromTheFirst) {
     EXPECT_NE(std::string::npos, front.find("id='switcher'")) << front;
     EXPECT_EQ(std::string::npos, front.find("text-buffer='first'")) << front;
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
+// The same back swipe as a person drags it with the mouse in the window, from
+// the window's very left edge: a real window under a virtual X server of the
+// test's own, the drag put through the server's test extension, so it reaches
+// the simulator as SDL's window events. The window is twice the display's
+// size on that screen: window pixel (0, 336) is the display's (0, 168).
+class RunJsSimWindow : public RunJsSimPages {
+  protected:
+    void SetUp() override {
+        // Xvfb is one of the packages ./sim installs; the helper is built with the tests.
+        ASSERT_EQ(0, access("/usr/bin/Xvfb", X_OK));
+        ASSERT_EQ(0, access(Drag().c_str(), X_OK)) << Drag();
+        int ready[2];
+        ASSERT_EQ(0, pipe(ready));
+        xvfb_ = fork();
+        ASSERT_GE(xvfb_, 0);
+        if (xvfb_ == 0) {
+            close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x800x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string number;
+        char c;
+        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ready[0]);
+        ASSERT_FALSE(number.empty()) << "the virtual X server did not start";
+        display_ = ":" + number;
+        Start({}, {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11"});
+    }
+    void TearDown() override {
+        RunJsSimPages::TearDown();
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGTERM);
+            waitpid(xvfb_, nullptr, 0);
+        }
+    }
+    static std::string Drag() { return QxTest_BuildDir() + "/tests/qx_x11_drag"; }
+    std::string DragInWindow(int x0, int y0, int x1, int y1) {
+        return QxSim_RunHostCommand("DISPLAY=" + display_ + " " + Drag() + " 'Quorix Simulator' " + std::to_string(x0) +
+                                    " " + std::to_string(y0) + " " + std::to_string(x1) + " " + std::to_string(y1));
+    }
+
+    pid_t xvfb_ = -1;
+    std::string display_;
+};
+
+TEST_F(RunJsSimWindow, AMouseDragFromTheWindowsLeftEdgeGoesBackToTheFirstView) {
+    ASSERT_NO_FATAL_FAILURE(ShowTheSecondView());
+    const std::string dragged = DragInWindow(0, 336, 600, 336);
+    ASSERT_NE(std::string::npos, dragged.find("dragged")) << dragged;
+    ASSERT_TRUE(WaitCount("unloading second", 1)) << sim_.output;
+    const std::vector<uint8_t> shot = ShotUntil("first", 168, 40, kBlue);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(kBlue, QxSim_ScreenPixelAt(shot, 168, 40));
+    EXPECT_EQ(kBlue, QxSim_ScreenPixelAt(shot, 30, 168)) << "the first view is where it was";
 }
 
 // The application reads who it is: its own UUID and its build id (0x2a in the

@@ -174,6 +174,9 @@ std::vector<EdaSample> Samples(const QxTestMsg& msg) {
     return out;
 }
 
+// The scan session, once started, lives for the process (the console has no
+// command that ends it): the case runs once per process, and a later run of
+// it (--gtest_repeat) finds the session of the first.
 TEST_F(MfgAppMenus, ScanSession) {
     // Before "init": nothing to post to.
     EXPECT_EQ(Fail(2), Console("app eda_scan eda5s 1 1"));

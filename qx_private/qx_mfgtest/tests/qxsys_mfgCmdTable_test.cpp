@@ -44,15 +44,16 @@ TEST(MfgRootTable, QuitAsksTheLauncherToStop) {
     tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("launchq", 4, 8);
     ASSERT_GT(queue, 0);
     FakeLauncher_SetQueue(queue);
+    const uint32_t stops_before = FakeLauncher_StopRequests();
     EXPECT_EQ("*hdr,result|*dat,PASS\r\n", Console("QUIT"));
     uint16_t type = 0, subtype = 0;
     uint32_t time = 0, length = 0;
     uint8_t payload[8] = {};
     ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueReceive(queue, 0, &type, &subtype, &time, payload, sizeof(payload), &length));
     EXPECT_EQ(kqx_msg_launcher, type);
-    EXPECT_EQ(1u, FakeLauncher_StopRequests());
+    EXPECT_EQ(stops_before + 1, FakeLauncher_StopRequests());
     EXPECT_EQ("*hdr,USAGE|*dat,quit\r\n*hdr,result,error_code|*dat,FAIL,1\r\n", Console("quit now"));
-    EXPECT_EQ(1u, FakeLauncher_StopRequests());
+    EXPECT_EQ(stops_before + 1, FakeLauncher_StopRequests());
 }
 
 // The "va" row reaches its own table: its rows answer, and its sub-table too.

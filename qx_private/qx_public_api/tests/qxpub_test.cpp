@@ -34,6 +34,8 @@ extern "C" eQxStatus __wrap__Z24Qx_ActivitySim_GetSeriesjPvj(uint32_t kind, void
 namespace {
 
 TEST(PublicActivity, MinutesAreCappedAndSeriesAskForTheirElementSize) {
+    g_minute_calls.clear();
+    g_series_calls.clear();
     uint8_t buffer[64];
     ASSERT_EQ(Qxpub_Activity_GetMinuteRecord3(75, buffer, sizeof(buffer)), kqx_ok);
     ASSERT_EQ(Qxpub_Activity_GetMinuteRecord0(59, buffer, sizeof(buffer)), kqx_ok);
@@ -103,6 +105,10 @@ TEST(PublicButtons, ModesFlagsAndTheCoverGesture) {
     EXPECT_EQ(Qxpub_Gesture_SetCoverEnabled(2), kqx_invalid_param);
     EXPECT_EQ(g_cover_calls, std::vector<uint32_t>{1});
     Qx_ServiceWm_SetHooks(nullptr);
+    // As at the process's start for a later run (--gtest_repeat).
+    EXPECT_EQ(Qxpub_Button_SetDoublePressMode(0), kqx_ok);
+    g_flag_calls.clear();
+    g_cover_calls.clear();
 }
 
 class PublicUserConfig : public ::testing::Test {

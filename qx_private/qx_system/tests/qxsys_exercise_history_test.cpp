@@ -206,6 +206,9 @@ TEST_F(ExerciseHistoryTest, CurrentExerciseWord) {
     EXPECT_EQ(word, running);
     EXPECT_EQ(Qxsys_ExerciseHistory_SetCurrentExercise(nullptr), kqx_invalid_param);
     EXPECT_EQ(Qxsys_ExerciseHistory_GetCurrentExercise(nullptr), kqx_invalid_param);
+    // None running again, as at the process's start, for a later run (--gtest_repeat).
+    const uint64_t none = 0;
+    EXPECT_EQ(Qxsys_ExerciseHistory_SetCurrentExercise(&none), kqx_ok);
 }
 
 }  // namespace

@@ -330,6 +330,9 @@ uint32_t s_lazy_guarded = 0;
 TEST(VosLazyMutex, FirstUseFromManyThreadsMakesOneMutexThatExcludes) {
     constexpr int kThreads = 8;
     constexpr int kRounds = 2000;
+    // A later run in the same process (--gtest_repeat) finds the mutex made:
+    // the rounds still show that it excludes.
+    s_lazy_guarded = 0;
     std::atomic<bool> go{false};
     std::thread threads[kThreads];
     for (std::thread& t : threads) {

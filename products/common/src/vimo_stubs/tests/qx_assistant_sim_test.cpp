@@ -13,6 +13,9 @@
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// The hook is made once per process and never taken down, as in the
+// simulator: the case runs once per process (a later run of it, with
+// --gtest_repeat, finds the hook made).
 TEST(VoiceAssistantInterface, RegisteringCreatesTheHookOnceAndForwards) {
     EXPECT_FALSE(Qx_Voice_AssistantOverride_IsEnabled());
     int user = 0;

@@ -19,6 +19,8 @@ TEST(DisplayBrightness, StartsAutomaticAndClampsPercent) {
     ASSERT_EQ(Qx_DisplaySim_GetBrightnessRange(0, &high, &low), kqx_ok);
     EXPECT_EQ(high, 200);
     EXPECT_EQ(low, 25);
+    // Automatic again, as at the process's start, for a later run (--gtest_repeat).
+    Qx_DisplaySim_SetBrightness(QX_DISPLAY_BRIGHTNESS_AUTO);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ TEST(ConnGps, StopTellsEveryFilledSlotThenReports) {
     ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
     // The notify queue is set once a process: forget what an earlier test set.
     Qx_ServiceConnGps_ResetForTest();
+    s_statuses_a.clear();
+    s_statuses_b.clear();
     tQxVosMsgQueueHandle notify = Qx_Vos_MsgQueueCreate("gpsnotif", 8, 8);
     ASSERT_GT(notify, 0);
     ASSERT_EQ(Qx_ServiceConnGps_SetNotifyQueue(notify), kqx_ok);

@@ -23,7 +23,15 @@ constexpr uint32_t kServerStages = (1u << kqx_init_stage_sim_control) | (1u << k
 
 class SimControlServerFrames : public testing::Test {
 protected:
+    // The services and the server's threads start once per process, as in the
+    // simulator (a second start is a fault their tables report); they serve
+    // every later run of the suite (--gtest_repeat) too.
     static void SetUpTestSuite() {
+        static bool started = false;
+        if (started) {
+            return;
+        }
+        started = true;
         QxTestPkgEnv_Init();
         QxTestPkgEnv_StartAppmgr();
         Qxsys_InitTracking_Init();

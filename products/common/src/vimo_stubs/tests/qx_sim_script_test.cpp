@@ -65,6 +65,8 @@ public:
         top_ = root_ / "top";
         build_ = root_ / "build";
         run_ = root_ / "run";
+        // Each test has a checkout of its own, in one process as in many.
+        fs::remove_all(root_);
         fs::create_directories(top_ / "tools");
         fs::copy_file(QX_SIM_SCRIPT, top_ / "sim");
         prv_write(top_ / "tools/packages.txt", "# none\n");

@@ -83,6 +83,9 @@ protected:
         ASSERT_EQ(started, kqx_ok);
         ASSERT_TRUE(relay_.Start());
     }
+    // Each test's queue goes with it: the queue table has room for a few dozen,
+    // fewer than the tests of two runs of the suite (--gtest_repeat).
+    void TearDown() override { Qx_Vos_MsgQueueDelete(queue_); }
 
     Event Wait(int32_t timeout_ms = 10000) {
         Event e;

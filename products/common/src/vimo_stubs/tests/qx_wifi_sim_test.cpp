@@ -100,6 +100,8 @@ TEST_F(Wifi, FailingAndForcedConnections) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].As<uint32_t>(), 3u);
     EXPECT_EQ(events[1].As<uint32_t>(), 0u);
+    // Unforced again, as at the process's start, for a later run (--gtest_repeat).
+    Qxpub_Wifi_SetForced(0);
 }
 
 TEST_F(Wifi, FixedRecords) {

@@ -6,29 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-static Window prv_find(Display* display, Window window, const char* title) {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-        const bool match = strcmp(name, title) == 0;
-        XFree(name);
-        if (match) {
-            return window;
-        }
-    }
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
-        for (unsigned int i = 0; i < count && found == 0; ++i) {
-            found = prv_find(display, children[i], title);
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
-    }
-    return found;
-}
+#include "products/common/src/vimo_stubs/tests/qx_x11_find.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -40,7 +18,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "no display\n");
         return 2;
     }
-    Window window = prv_find(display, DefaultRootWindow(display), argv[1]);
+    Window window = QxX11_FindWindow(display, DefaultRootWindow(display), argv[1]);
     if (window == 0) {
         fprintf(stderr, "no window titled %s\n", argv[1]);
         return 1;

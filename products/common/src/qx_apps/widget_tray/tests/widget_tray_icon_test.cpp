@@ -14,9 +14,16 @@
 #include "tests/support/qx_test_pkg_env.h"
 
 TEST(WidgetTrayIconPath, JoinsAssetsAndIconOnlyWhenTheWholePathFits) {
-    ASSERT_EQ(QxTestPkgEnv_Init(), kqx_ok);
-    QxTestCompanion_StartAppmgr();
-    const uint8_t index = QxTestCompanion_InstallApp("000013fc-0000-4000-8000-0000005c0a93", "relax");
+    // The package environment, its application manager and the companion
+    // application are set up once per process (a second start is a fault the
+    // manager's tables report); a later run (--gtest_repeat) reuses them.
+    static const uint8_t index = [] {
+        if (QxTestPkgEnv_Init() != kqx_ok) {
+            return static_cast<uint8_t>(QXAPPID_INVALID);
+        }
+        QxTestCompanion_StartAppmgr();
+        return QxTestCompanion_InstallApp("000013fc-0000-4000-8000-0000005c0a93", "relax");
+    }();
     ASSERT_NE(index, QXAPPID_INVALID);
     uint8_t uuid[16] = {};
     ASSERT_EQ(Qxutil_AppInfo_AppIdToUuid(0x13FC, uuid), kqx_ok);
