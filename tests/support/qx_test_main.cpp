@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-void QxTest_SetWorkDir(const std::string& dir);
+#include "tests/support/qx_test_dirs.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
