@@ -17,6 +17,7 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_semaphore.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
+#include "tests/support/qx_test_wait.h"
 
 namespace {
 
@@ -148,14 +149,7 @@ tQxVosThreadDesc prv_row(const char* name, tQxVosThreadEntry entry) {
 }
 
 bool prv_wait_steps(const RestThreads& t, int steps) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (t.steps_done.load() < steps) {
-        if (std::chrono::steady_clock::now() > give_up) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return QxTest_WaitUntil([&] { return t.steps_done.load() >= steps; });
 }
 
 // A reader that keeps finding nothing is held with the poll thread on one

@@ -4,11 +4,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <thread>
 #include <vector>
 
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
+#include "tests/support/qx_test_wait.h"
 
 namespace {
 
@@ -184,18 +184,6 @@ TEST_F(VosFlags, BitsTakenForAWaiterNearItsDeadlineAreNeverLost) {
     }
 }
 
-// Waits (at most a minute, for a loaded machine) until done() holds.
-bool prv_eventually(const std::function<bool()>& done) {
-    const auto give_up = Clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (Clock::now() > give_up) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // Two threads hand a bit back and forth without a time limit, each set racing
 // the other thread on its way to sleep: a set that lands between the waiter's
 // last look and its sleep must still wake it, or the hand-over stops for good.
@@ -223,7 +211,7 @@ TEST(VosFlagsRace, SetsRacingAWaiterOnItsWayToSleepAreNeverLost) {
             rounds++;
         }
     });
-    const bool finished = prv_eventually([] { return rounds.load() == kRounds; });
+    const bool finished = QxTest_WaitUntil([] { return rounds.load() == kRounds; });
     EXPECT_TRUE(finished) << "stopped after " << rounds.load() << " rounds and " << answered.load() << " answers";
     if (!finished) {
         other.detach();
@@ -259,7 +247,7 @@ TEST(VosFlagsMany, OneSetWakesEveryWaiterItSatisfiesAndNoOther) {
         other_woken++;
     });
     // Every waiter queued: the list has kWaiters + 1 nodes.
-    const bool all_queued = prv_eventually([] {
+    const bool all_queued = QxTest_WaitUntil([] {
         pthread_mutex_lock(&group.mutex);
         int queued = 0;
         tQxutilListNode* node = nullptr;
@@ -272,11 +260,11 @@ TEST(VosFlagsMany, OneSetWakesEveryWaiterItSatisfiesAndNoOther) {
     });
     ASSERT_TRUE(all_queued);
     Qx_Vos_EventFlagsSet(&group, 0x30, 1);
-    const bool all_woken = prv_eventually([] { return woken.load() == kWaiters; });
+    const bool all_woken = QxTest_WaitUntil([] { return woken.load() == kWaiters; });
     EXPECT_TRUE(all_woken) << woken.load() << " of " << kWaiters << " woke";
     EXPECT_EQ(other_woken.load(), 0) << "the waiter on another bit woke";
     Qx_Vos_EventFlagsSet(&group, 0x1, 1);
-    EXPECT_TRUE(prv_eventually([] { return other_woken.load() == 1; }));
+    EXPECT_TRUE(QxTest_WaitUntil([] { return other_woken.load() == 1; }));
     for (std::thread& t : waiters) {
         if (all_woken) {
             t.join();
