@@ -1,8 +1,11 @@
 // The renderer on the software GL driver: one fixed scene drawn frame after
 // frame into the 1344 x 1344 display buffer, against its baseline, a minimal
 // program drawing the same geometry from one buffer with two plain shaders
-// (arcs at 4-degree steps, the paths' own strips). Each frame ends with a
-// one-pixel read-back, so the time includes the driver finishing its work.
+// (arcs at 4-degree steps, the paths' own strips) and handing it to the driver
+// as the renderer does, a flush every 4096 vertices; the same program drawing
+// each range in one draw without a flush is printed beside it. Each frame
+// ends with a one-pixel read-back, so the time includes the driver finishing
+// its work.
 #include <time.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "bench/qx_bench_folder.h"
+#include "bench/pelu_graphics_bench_baseline.h"
 #include "bench/qx_bench_heap.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
@@ -40,18 +44,12 @@ void APIENTRY prv_counting_draw(GLenum mode, GLsizei count, GLenum type, const v
 
 // ---- the baseline ----
 
-struct tBaseVertex {
-    float x, y;
-    float s, t;
-    float r, g, b, a;
-};
-
 struct tBaseline {
-    std::vector<tBaseVertex> solid;     // rectangles and arcs
-    std::vector<tBaseVertex> textured;  // then the textured quads
-    std::vector<tBaseVertex> paths;     // and the paths last, as the scene draws them
-    GLuint solid_program = 0, textured_program = 0;
-    GLuint buffer = 0, texture = 0;
+    std::vector<tQxBenchVertex> solid;     // rectangles and arcs
+    std::vector<tQxBenchVertex> textured;  // then the textured quads
+    std::vector<tQxBenchVertex> paths;     // and the paths last, as the scene draws them
+    tQxBenchBaseline gl;
+    GLuint texture = 0;
 };
 
 // The strips the renderer uploads for the paths, caught on their way.
@@ -65,52 +63,6 @@ void APIENTRY prv_capturing_buffer_data(GLenum target, GLsizeiptr size, const vo
     s_real.glBufferData(target, size, data, usage);
 }
 
-void prv_colour(uint32_t colour, tBaseVertex* v) {
-    v->r = (colour & 0xFF) / 255.0f;
-    v->g = ((colour >> 8) & 0xFF) / 255.0f;
-    v->b = ((colour >> 16) & 0xFF) / 255.0f;
-    v->a = ((colour >> 24) & 0xFF) / 255.0f;
-}
-
-void prv_triangle(std::vector<tBaseVertex>* out, const float (&p)[6], uint32_t colour) {
-    for (int i = 0; i < 3; ++i) {
-        tBaseVertex v = {p[2 * i], p[2 * i + 1], 0, 0, 0, 0, 0, 0};
-        prv_colour(colour, &v);
-        out->push_back(v);
-    }
-}
-
-void prv_quad(std::vector<tBaseVertex>* out, float x0, float y0, float x1, float y1, uint32_t colour) {
-    prv_triangle(out, {x0, y0, x1, y0, x1, y1}, colour);
-    prv_triangle(out, {x0, y0, x1, y1, x0, y1}, colour);
-}
-
-void prv_fan(std::vector<tBaseVertex>* out, float cx, float cy, float r, float from, float to, int steps,
-             uint32_t colour) {
-    for (int k = 0; k < steps; ++k) {
-        const float a0 = from + (to - from) * k / steps, a1 = from + (to - from) * (k + 1) / steps;
-        prv_triangle(out, {cx, cy, cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a1),
-                           cy + r * std::sin(a1)},
-                     colour);
-    }
-}
-
-GLuint prv_program(const char* vertex, const char* fragment) {
-    const auto& gl = s_real;
-    GLuint shaders[2] = {gl.glCreateShader(GL_VERTEX_SHADER), gl.glCreateShader(GL_FRAGMENT_SHADER)};
-    const char* sources[2] = {vertex, fragment};
-    GLuint program = gl.glCreateProgram();
-    for (int i = 0; i < 2; ++i) {
-        gl.glShaderSource(shaders[i], 1, &sources[i], nullptr);
-        gl.glCompileShader(shaders[i]);
-        gl.glAttachShader(program, shaders[i]);
-    }
-    gl.glLinkProgram(program);
-    GLint linked = GL_FALSE;
-    gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked == GL_TRUE ? program : 0;
-}
-
 // The scene's geometry as plain triangles, built once.
 bool prv_build_baseline(tBaseline* base, const std::vector<std::vector<PELUvertex>>& paths,
                         const std::vector<uint8_t>& texture) {
@@ -119,17 +71,17 @@ bool prv_build_baseline(tBaseline* base, const std::vector<std::vector<PELUverte
         const uint32_t colour = 0xC0000000u | static_cast<uint32_t>(i * 2654435761u & 0xFFFFFFu);
         const float x = static_cast<float>((i * 37) % 300), y = static_cast<float>((i * 53) % 300);
         if (i % 3 != 0) {
-            prv_quad(&base->solid, x, y, x + 36, y + 24, colour);
+            QxBench_Quad(&base->solid, x, y, x + 36, y + 24, colour);
             continue;
         }
         const float r = 6;
-        prv_quad(&base->solid, x + r, y, x + 36 - r, y + 24, colour);
-        prv_quad(&base->solid, x, y + r, x + r, y + 24 - r, colour);
-        prv_quad(&base->solid, x + 36 - r, y + r, x + 36, y + 24 - r, colour);
-        prv_fan(&base->solid, x + r, y + r, r, kPiF, 1.5f * kPiF, 4, colour);
-        prv_fan(&base->solid, x + 36 - r, y + r, r, 1.5f * kPiF, 2 * kPiF, 4, colour);
-        prv_fan(&base->solid, x + 36 - r, y + 24 - r, r, 0, 0.5f * kPiF, 4, colour);
-        prv_fan(&base->solid, x + r, y + 24 - r, r, 0.5f * kPiF, kPiF, 4, colour);
+        QxBench_Quad(&base->solid, x + r, y, x + 36 - r, y + 24, colour);
+        QxBench_Quad(&base->solid, x, y + r, x + r, y + 24 - r, colour);
+        QxBench_Quad(&base->solid, x + 36 - r, y + r, x + 36, y + 24 - r, colour);
+        QxBench_Fan(&base->solid, x + r, y + r, r, kPiF, 1.5f * kPiF, 4, colour);
+        QxBench_Fan(&base->solid, x + 36 - r, y + r, r, 1.5f * kPiF, 2 * kPiF, 4, colour);
+        QxBench_Fan(&base->solid, x + 36 - r, y + 24 - r, r, 0, 0.5f * kPiF, 4, colour);
+        QxBench_Fan(&base->solid, x + r, y + 24 - r, r, 0.5f * kPiF, kPiF, 4, colour);
     }
     for (int i = 0; i < 100; ++i) {
         const float cx = (i * 41) % 260 + 38.0f, cy = (i * 29) % 260 + 38.0f;
@@ -141,17 +93,17 @@ bool prv_build_baseline(tBaseline* base, const std::vector<std::vector<PELUverte
             const float a0 = first + span * kPiF / 180 * k / steps;
             const float a1 = first + span * kPiF / 180 * (k + 1) / steps;
             const float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
-            prv_triangle(&base->solid, {cx + outer * c0, cy + outer * s0, cx + outer * c1, cy + outer * s1,
+            QxBench_Triangle(&base->solid, {cx + outer * c0, cy + outer * s0, cx + outer * c1, cy + outer * s1,
                                         cx + inner * c0, cy + inner * s0},
                          0xE000FFFFu);
-            prv_triangle(&base->solid, {cx + inner * c0, cy + inner * s0, cx + outer * c1, cy + outer * s1,
+            QxBench_Triangle(&base->solid, {cx + inner * c0, cy + inner * s0, cx + outer * c1, cy + outer * s1,
                                         cx + inner * c1, cy + inner * s1},
                          0xE000FFFFu);
         }
     }
     for (const auto& strip : paths) {
         for (size_t k = 2; k < strip.size(); ++k) {
-            prv_triangle(&base->paths, {strip[k - 2].x, strip[k - 2].y, strip[k - 1].x, strip[k - 1].y, strip[k].x,
+            QxBench_Triangle(&base->paths, {strip[k - 2].x, strip[k - 2].y, strip[k - 1].x, strip[k - 1].y, strip[k].x,
                                         strip[k].y},
                          0xFF40C0FFu);
         }
@@ -164,27 +116,13 @@ bool prv_build_baseline(tBaseline* base, const std::vector<std::vector<PELUverte
             base->textured.push_back({c[0], c[1], c[2], c[3], 1, 1, 1, 1});
         }
     }
-    static const char kVertex[] =
-        "attribute vec2 a_p;\nattribute vec2 a_t;\nattribute vec4 a_c;\n"
-        "varying vec2 v_t;\nvarying vec4 v_c;\n"
-        "void main() { v_t = a_t; v_c = a_c; gl_Position = vec4(a_p.x / 168.0 - 1.0, 1.0 - a_p.y / 168.0, 0.0, 1.0); }\n";
-    static const char kSolid[] = "varying vec2 v_t;\nvarying vec4 v_c;\nvoid main() { gl_FragColor = v_c; }\n";
-    static const char kTextured[] =
-        "uniform sampler2D s;\nvarying vec2 v_t;\nvarying vec4 v_c;\n"
-        "void main() { gl_FragColor = texture2D(s, v_t) * v_c; }\n";
-    base->solid_program = prv_program(kVertex, kSolid);
-    base->textured_program = prv_program(kVertex, kTextured);
-    if (base->solid_program == 0 || base->textured_program == 0) {
+    std::vector<tQxBenchVertex> all = base->solid;
+    all.insert(all.end(), base->textured.begin(), base->textured.end());
+    all.insert(all.end(), base->paths.begin(), base->paths.end());
+    if (!QxBench_BaselineCreate(&base->gl, all, kSide)) {
         return false;
     }
     const auto& gl = s_real;
-    std::vector<tBaseVertex> all = base->solid;
-    all.insert(all.end(), base->textured.begin(), base->textured.end());
-    all.insert(all.end(), base->paths.begin(), base->paths.end());
-    gl.glGenBuffers(1, &base->buffer);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, base->buffer);
-    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(tBaseVertex)), all.data(),
-                    GL_STATIC_DRAW);
     gl.glGenTextures(1, &base->texture);
     gl.glBindTexture(GL_TEXTURE_2D, base->texture);
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kTextureSide, kTextureSide, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -194,53 +132,21 @@ bool prv_build_baseline(tBaseline* base, const std::vector<std::vector<PELUverte
     return true;
 }
 
-void prv_draw_baseline(const tBaseline& base) {
+void prv_draw_baseline(tBaseline* base, eQxBenchHandOff hand_off) {
     const auto& gl = s_real;
     gl.glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, base.buffer);
-    const GLuint programs[3] = {base.solid_program, base.textured_program, base.solid_program};
-    const GLint first[3] = {0, static_cast<GLint>(base.solid.size()),
-                            static_cast<GLint>(base.solid.size() + base.textured.size())};
-    const GLsizei count[3] = {static_cast<GLsizei>(base.solid.size()), static_cast<GLsizei>(base.textured.size()),
-                              static_cast<GLsizei>(base.paths.size())};
-    for (int i = 0; i < 3; ++i) {
-        gl.glUseProgram(programs[i]);
-        const GLint p = gl.glGetAttribLocation(programs[i], "a_p");
-        const GLint t = gl.glGetAttribLocation(programs[i], "a_t");
-        const GLint c = gl.glGetAttribLocation(programs[i], "a_c");
-        const GLint locations[3] = {p, t, c};
-        const int sizes[3] = {2, 2, 4};
-        const size_t offsets[3] = {0, 8, 16};
-        for (int a = 0; a < 3; ++a) {
-            if (locations[a] >= 0) {
-                gl.glEnableVertexAttribArray(static_cast<GLuint>(locations[a]));
-                gl.glVertexAttribPointer(static_cast<GLuint>(locations[a]), sizes[a], GL_FLOAT, GL_FALSE,
-                                         sizeof(tBaseVertex), reinterpret_cast<const void*>(offsets[a]));
-            }
-        }
-        if (i == 1) {
-            gl.glBindTexture(GL_TEXTURE_2D, base.texture);
-            gl.glUniform1i(gl.glGetUniformLocation(programs[i], "s"), 0);
-        }
-        gl.glDrawArrays(GL_TRIANGLES, first[i], count[i]);
-    }
+    const GLint solid = static_cast<GLint>(base->solid.size());
+    const GLint textured = static_cast<GLint>(base->textured.size());
+    QxBench_BaselineDraw(&base->gl, base->gl.solid_program, 0, solid, hand_off);
+    gl.glBindTexture(GL_TEXTURE_2D, base->texture);
+    gl.glUseProgram(base->gl.textured_program);
+    gl.glUniform1i(gl.glGetUniformLocation(base->gl.textured_program, "s"), 0);
+    QxBench_BaselineDraw(&base->gl, base->gl.textured_program, solid, textured, hand_off);
+    QxBench_BaselineDraw(&base->gl, base->gl.solid_program, solid + textured,
+                         static_cast<GLsizei>(base->paths.size()), hand_off);
     uint8_t pixel[4];
     gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-}
-
-// CPU time of the calling thread: the driver runs the vertex stage, triangle
-// setup and binning here before its rasteriser threads take the frame, so
-// this part of a frame does not spread over the cores.
-double prv_thread_cpu_ms() {
-    timespec t = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double prv_median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 struct tScene {
@@ -331,9 +237,9 @@ int main() {
     std::vector<double> cpu;
     for (int i = 0; i < frames; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const double cpu_start = prv_thread_cpu_ms();
+        const double cpu_start = QxBench_ThreadCpuMs();
         prv_draw(g, scene);
-        cpu.push_back(prv_thread_cpu_ms() - cpu_start);
+        cpu.push_back(QxBench_ThreadCpuMs() - cpu_start);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     const long long draws = static_cast<long long>(s_draw_calls / frames);
@@ -367,30 +273,42 @@ int main() {
     }
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     gl.glDisable(GL_CULL_FACE);
-    prv_draw_baseline(base);
-    std::vector<double> base_ms;
-    std::vector<double> base_cpu;
+    // The two hand-offs frame by frame in turn, so a change in the machine's
+    // load falls on both alike.
+    const eQxBenchHandOff kinds[2] = {eQxBenchHandOff::kLikeTheRenderer, eQxBenchHandOff::kOneDraw};
+    std::vector<double> base_ms[2];
+    std::vector<double> base_cpu[2];
+    for (eQxBenchHandOff kind : kinds) {
+        prv_draw_baseline(&base, kind);
+    }
     for (int i = 0; i < frames; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu_start = prv_thread_cpu_ms();
-        prv_draw_baseline(base);
-        base_cpu.push_back(prv_thread_cpu_ms() - cpu_start);
-        base_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        for (int k = 0; k < 2; ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu_start = QxBench_ThreadCpuMs();
+            prv_draw_baseline(&base, kinds[k]);
+            base_cpu[k].push_back(QxBench_ThreadCpuMs() - cpu_start);
+            base_ms[k].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
     }
     gl.glEnable(GL_CULL_FACE);
-    const double scene_median = prv_median(ms);
-    const double base_median = prv_median(base_ms);
+    const double scene_median = QxBench_Median(ms);
+    const double scene_cpu = QxBench_Median(cpu);
     printf("renderer scene (500 rects, 100 arcs, 50 textured quads, 20 paths) at 1344x1344: %.2f ms/frame median, "
-           "%.2f ms best (%d frames)\n",
-           scene_median, *std::min_element(ms.begin(), ms.end()), frames);
-    printf("renderer scene: %lld draw calls per frame\n", draws);
-    printf("baseline (a minimal GL program, the same geometry in one buffer, arcs at 4-degree steps): %.2f ms/frame "
-           "median, %.2f ms best\n",
-           base_median, *std::min_element(base_ms.begin(), base_ms.end()));
-    printf("drawing thread's CPU time per frame (the driver's vertex, setup and binning work): renderer %.2f ms, "
-           "baseline %.2f ms (medians)\n",
-           prv_median(cpu), prv_median(base_cpu));
-    printf("renderer scene / baseline: %.2f (goal <= 1.0)\n", base_median > 0 ? scene_median / base_median : 0.0);
+           "%.2f ms best (%d frames), %lld draw calls per frame\n",
+           scene_median, *std::min_element(ms.begin(), ms.end()), frames, draws);
+    for (int k = 0; k < 2; ++k) {
+        const double base_median = QxBench_Median(base_ms[k]);
+        const double base_cpu_median = QxBench_Median(base_cpu[k]);
+        printf("baseline (a minimal GL program, the same geometry in one buffer, arcs at 4-degree steps, %s): "
+               "%.2f ms/frame median, %.2f ms best\n",
+               QxBench_HandOffWords(kinds[k]), base_median, *std::min_element(base_ms[k].begin(), base_ms[k].end()));
+        printf("renderer scene / baseline (%s): %.2f%s; drawing thread's CPU per frame (the driver's vertex, setup "
+               "and binning work): renderer %.2f ms, baseline %.2f ms, ratio %.2f%s\n",
+               QxBench_HandOffWords(kinds[k]), base_median > 0 ? scene_median / base_median : 0.0,
+               k == 0 ? " (goal <= 1.0)" : "", scene_cpu, base_cpu_median,
+               base_cpu_median > 0 ? scene_cpu / base_cpu_median : 0.0, k == 0 ? " (goal <= 1.1)" : "");
+    }
     delete_graphics(g);
     Qx_ServiceSdl_GlContextRelease();
     glueDeleteContext(ctx);

@@ -1,7 +1,9 @@
 // What a frame of a view costs: a generated 300-element view drawn through the
 // canvas on the software GL driver (each frame ends with a one-pixel read-back,
-// so the time includes the driver finishing its work), and one animation pass
-// over a view with 100 running animations.
+// so the time includes the driver finishing its work) against its baseline, a
+// minimal GL program drawing the same 300 shapes as plain triangles from one
+// buffer, handed to the driver as the renderer does (a flush every 4096
+// vertices); and one animation pass over a view with 100 running animations.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "bench/qx_bench_folder.h"
+#include "bench/pelu_graphics_bench_baseline.h"
 #include "bench/qx_bench_heap.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
@@ -35,12 +38,17 @@ constexpr int32_t kSide = 336;
 constexpr const char* kDrawPath = "/mnt/assets/bench/draw.view";
 constexpr const char* kAnimPath = "/mnt/assets/bench/anim.view";
 
+constexpr int kGroups = 60;
+
+int prv_group_x(int i) { return (i * 37) % 280; }
+int prv_group_y(int i) { return (i * 53) % 280; }
+
 // 60 groups of a rect, a rounded rect, a circle and a line: 300 elements.
 std::string prv_draw_markup() {
     std::string m = "<svg id=\"main\" viewport-fill=\"#101010\" width=\"100%\" height=\"100%\">\n";
-    for (int i = 0; i < 60; i++) {
-        const std::string x = std::to_string((i * 37) % 280);
-        const std::string y = std::to_string((i * 53) % 280);
+    for (int i = 0; i < kGroups; i++) {
+        const std::string x = std::to_string(prv_group_x(i));
+        const std::string y = std::to_string(prv_group_y(i));
         m += "<g transform=\"translate(" + x + "," + y + ")\" opacity=\"0.9\">"
              "<rect width=\"48\" height=\"32\" fill=\"#2060C0\"/>"
              "<rect x=\"4\" y=\"4\" width=\"40\" height=\"24\" rx=\"6\" fill=\"#C06020\"/>"
@@ -69,9 +77,48 @@ void prv_write(const char* path, const std::string& text) {
     std::ofstream(host, std::ios::binary) << text;
 }
 
-double prv_median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// Vertices the renderer gives the driver, counted on their way.
+int64_t s_vertices = 0;
+tQxServiceSdlGlFunctions s_real;
+
+void APIENTRY prv_counting_elements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    s_vertices += count;
+    s_real.glDrawElements(mode, count, type, indices);
+}
+
+void APIENTRY prv_counting_arrays(GLenum mode, GLint first, GLsizei count) {
+    s_vertices += count;
+    s_real.glDrawArrays(mode, first, count);
+}
+
+// The draw view's shapes as plain triangles, each group's opacity in its
+// colours, about as many vertices as the renderer gives the driver: each
+// corner a fan of 4, the circle one of 24, the line a quad 2 wide.
+std::vector<tQxBenchVertex> prv_baseline_geometry() {
+    constexpr float kPiF = 3.14159265f;
+    std::vector<tQxBenchVertex> v;
+    for (int i = 0; i < kGroups; i++) {
+        const float x = static_cast<float>(prv_group_x(i)), y = static_cast<float>(prv_group_y(i));
+        QxBench_Quad(&v, x, y, x + 48, y + 32, 0xE6C06020u);
+        const float l = x + 4, t = y + 4, r = x + 44, b = y + 28, c = 6;
+        const uint32_t orange = 0xE62060C0u;
+        QxBench_Quad(&v, l + c, t, r - c, b, orange);
+        QxBench_Quad(&v, l, t + c, l + c, b - c, orange);
+        QxBench_Quad(&v, r - c, t + c, r, b - c, orange);
+        QxBench_Fan(&v, l + c, t + c, c, kPiF, 1.5f * kPiF, 4, orange);
+        QxBench_Fan(&v, r - c, t + c, c, 1.5f * kPiF, 2 * kPiF, 4, orange);
+        QxBench_Fan(&v, r - c, b - c, c, 0, 0.5f * kPiF, 4, orange);
+        QxBench_Fan(&v, l + c, b - c, c, 0.5f * kPiF, kPiF, 4, orange);
+        QxBench_Fan(&v, x + 24, y + 16, 10, 0, 2 * kPiF, 24, 0xE600FF00u);
+        // The line from (0,0) to (48,32), 2 wide: its ends moved half the
+        // width across it.
+        const float len = std::sqrt(48.0f * 48.0f + 32.0f * 32.0f);
+        const float nx = -32.0f / len, ny = 48.0f / len;
+        const float p[4][2] = {{x + nx, y + ny}, {x - nx, y - ny}, {x + 48 - nx, y + 32 - ny}, {x + 48 + nx, y + 32 + ny}};
+        QxBench_Triangle(&v, {p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1]}, 0xE6FFFFFFu);
+        QxBench_Triangle(&v, {p[0][0], p[0][1], p[2][0], p[2][1], p[3][0], p[3][1]}, 0xE6FFFFFFu);
+    }
+    return v;
 }
 
 }  // namespace
@@ -113,14 +160,60 @@ int main() {
     draw_svgml(view);
     const int frames = 60;
     std::vector<double> ms;
+    std::vector<double> cpu;
     for (int i = 0; i < frames; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = QxBench_ThreadCpuMs();
         draw_svgml(view);
         gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        cpu.push_back(QxBench_ThreadCpuMs() - cpu_start);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    printf("view of 300 elements drawn at 336x336: %.2f ms/frame median, %.2f ms best (%d frames)\n",
-           prv_median(ms), *std::min_element(ms.begin(), ms.end()), frames);
+    s_real = Qx_ServiceSdl_GlFunctions;
+    Qx_ServiceSdl_GlFunctions.glDrawElements = prv_counting_elements;
+    Qx_ServiceSdl_GlFunctions.glDrawArrays = prv_counting_arrays;
+    draw_svgml(view);
+    Qx_ServiceSdl_GlFunctions = s_real;
+    printf("view of 300 elements drawn at 336x336: %.2f ms/frame median, %.2f ms best (%d frames), %lld vertices "
+           "per frame\n",
+           QxBench_Median(ms), *std::min_element(ms.begin(), ms.end()), frames, static_cast<long long>(s_vertices));
+
+    // The same shapes from the minimal program, into the same frame buffer.
+    const std::vector<tQxBenchVertex> shapes = prv_baseline_geometry();
+    tQxBenchBaseline base;
+    if (!QxBench_BaselineCreate(&base, shapes, kSide)) {
+        fprintf(stderr, "the baseline's shaders did not build\n");
+        return 1;
+    }
+    // The renderer keeps face culling on; the baseline's triangles face either way.
+    gl.glDisable(GL_CULL_FACE);
+    std::vector<double> base_ms;
+    std::vector<double> base_cpu;
+    for (int i = 0; i <= frames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = QxBench_ThreadCpuMs();
+        gl.glClearColor(0x10 / 255.0f, 0x10 / 255.0f, 0x10 / 255.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        QxBench_BaselineDraw(&base, base.solid_program, 0, static_cast<GLsizei>(shapes.size()),
+                             eQxBenchHandOff::kLikeTheRenderer);
+        gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        if (i > 0) {  // the first frame warms the driver up, as the view's did
+            base_cpu.push_back(QxBench_ThreadCpuMs() - cpu_start);
+            base_ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    gl.glEnable(GL_CULL_FACE);
+    const double view_median = QxBench_Median(ms);
+    const double base_median = QxBench_Median(base_ms);
+    printf("baseline (a minimal GL program, the view's %zu vertices in one buffer, corners in 4 triangles, circles in 24, "
+           "%s): %.2f ms/frame median, %.2f ms best\n",
+           shapes.size(), QxBench_HandOffWords(eQxBenchHandOff::kLikeTheRenderer), base_median,
+           *std::min_element(base_ms.begin(), base_ms.end()));
+    printf("view / baseline: %.2f (goal <= 1.0); drawing thread's CPU per frame: view %.2f ms, baseline %.2f ms, "
+           "ratio %.2f (goal <= 1.1)\n",
+           base_median > 0 ? view_median / base_median : 0.0, QxBench_Median(cpu), QxBench_Median(base_cpu),
+           QxBench_Median(base_cpu) > 0 ? QxBench_Median(cpu) / QxBench_Median(base_cpu) : 0.0);
     delete_svgml(view);
 
     PELUview* anim = load_svgml(nullptr, ctx, kAnimPath, kSide, kSide, 0, 0, 0, 0, nullptr);
@@ -148,7 +241,7 @@ int main() {
         off += pelu_rec_own(r);
     }
     printf("animation pass over 100 running animations: %.2f us median, %.2f us best (%d passes, %d running)\n",
-           prv_median(us), *std::min_element(us.begin(), us.end()), passes, running);
+           QxBench_Median(us), *std::min_element(us.begin(), us.end()), passes, running);
     delete_svgml(anim);
     delete_canvas(canvas);
     delete_graphics(g);

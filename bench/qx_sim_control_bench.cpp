@@ -1,8 +1,8 @@
 // The control server as a test tool meets it: the real binary on port 0, a
 // client of this process's own transport sending "input.touch" and waiting for
 // each answer, back to back and then one at a time after a pause; the same
-// simulator at rest once the display is turned off (its
-// processor time, resident memory and threads); then the frame stream's
+// simulator at rest with its display on and off (its processor time, resident
+// memory and threads) and in the seconds after an application ends; then the frame stream's
 // ceiling, 451584-byte binary messages from a server connection to a client
 // over loopback.
 #include <poll.h>
@@ -25,6 +25,8 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/qx_sim_runner.h"
+#include "tests/support/qx_test_dirs.h"
+#include "tests/support/qx_test_zip.h"
 
 namespace {
 
@@ -36,10 +38,15 @@ using Event = QxBenchWsEvent;
 Event Wait(tQxVosMsgQueueHandle q, int32_t timeout_ms = 10000) { return QxBench_WaitWs(q, timeout_ms); }
 
 // Waits for the text message that answers id; false on a stall.
-bool WaitAnswer(tQxVosMsgQueueHandle q, sQxWebSocket* ws, const std::string& id, std::vector<char>* buf) {
+bool WaitAnswer(tQxVosMsgQueueHandle q, sQxWebSocket* ws, const std::string& id, std::vector<char>* buf,
+                std::string* answer = nullptr) {
     uint32_t n = 0;
     while (QxBench_NextMessage(q, ws, buf->data(), static_cast<uint32_t>(buf->size()), &n)) {
-        if (std::string(buf->data(), n).find("\"id\":" + id + "}") != std::string::npos) {
+        std::string text(buf->data(), n);
+        if (text.find("\"id\":" + id + "}") != std::string::npos) {
+            if (answer != nullptr) {
+                *answer = std::move(text);
+            }
             return true;
         }
     }
@@ -78,23 +85,6 @@ double TouchOnce(tQxVosMsgQueueHandle q, sQxWebSocket* client, int id_number, st
     return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
 }
 
-// Processor time (user and system, in clock ticks) the process has used so far.
-long long ProcessTicks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t end = text.rfind(')');
-    if (end == std::string::npos) return -1;
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    // Fields from the state on: utime and stime are the 12th and 13th.
-    for (int i = 0; i < 13 && fields >> field; ++i) {
-        if (i == 11) utime = atoll(field.c_str());
-        if (i == 12) stime = atoll(field.c_str());
-    }
-    return utime + stime;
-}
-
 // A line of /proc/<pid>/status ("VmRSS", "Threads") as a number.
 long long StatusField(pid_t pid, const std::string& name) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -105,34 +95,125 @@ long long StatusField(pid_t pid, const std::string& name) {
     return -1;
 }
 
-// The simulator at rest: the display turned off over the control server, a
-// few seconds to settle, then its processor use over a while.
+// One request and its answer; false when no answer came.
+bool Ask(tQxVosMsgQueueHandle q, sQxWebSocket* client, std::vector<char>* buf, int id, const std::string& method,
+         const std::string& params) {
+    const std::string text = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method +
+                             R"(","params":)" + params + "}";
+    Qx_WebSocket_SendText(client, text.data(), static_cast<uint32_t>(text.size()));
+    std::string answer;
+    if (!WaitAnswer(q, client, std::to_string(id), buf, &answer)) {
+        fprintf(stderr, "%s got no answer\n", method.c_str());
+        return false;
+    }
+    if (answer.find("\"error\"") != std::string::npos) {
+        fprintf(stderr, "%s was refused: %s\n", method.c_str(), answer.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Processor time (nanoseconds) every thread of the process has run so far, from
+// the scheduler's own counts, finer than the clock ticks of /proc/<pid>/stat.
+long long ProcessRunNs(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    long long total = 0;
+    bool any = false;
+    for (const auto& entry : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream in(entry.path() / "schedstat");
+        long long ns = 0;
+        if (in >> ns) {
+            total += ns;
+            any = true;
+        }
+    }
+    // A thread that ends takes its count with it: a window in which one ends
+    // reads low.
+    return any ? total : -1;
+}
+
+// The simulator's processor use over about seconds s, in percent of one core
+// (negative when the figures cannot be read).
+double CpuPercent(QxSimProcess* sim, int seconds) {
+    const long long before = ProcessRunNs(sim->pid);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < seconds; ++i) QxSim_Drain(sim, 1000);
+    const long long after = ProcessRunNs(sim->pid);
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (before < 0 || after < 0 || wall <= 0) {
+        return -1;
+    }
+    return 100.0 * static_cast<double>(after - before) / 1e9 / wall;
+}
+
+// The simulator at rest: with its display on, then off (turned off over the
+// control server), a few seconds to settle before each; then a small
+// application installed, started and ended, and the seconds after its end.
 int AtRest(QxSimProcess* sim, tQxVosMsgQueueHandle q, sQxWebSocket* client, std::vector<char>* buf) {
     // The touches answered so far may still be on their way to the window
     // manager, and a touch wakes the display: they go first.
     QxSim_Drain(sim, 1500);
-    const std::string off = R"({"jsonrpc":"2.0","id":900001,"method":"display.update","params":{"on":"false"}})";
-    Qx_WebSocket_SendText(client, off.data(), static_cast<uint32_t>(off.size()));
-    if (!WaitAnswer(q, client, "900001", buf)) {
-        fprintf(stderr, "display.update got no answer\n");
+    if (!Ask(q, client, buf, 900001, "display.update", R"({"on":"true"})")) {
+        return 1;
+    }
+    QxSim_Drain(sim, 2000);
+    constexpr int kSeconds = 10;
+    const double on = CpuPercent(sim, kSeconds);
+    if (!Ask(q, client, buf, 900002, "display.update", R"({"on":"false"})")) {
         return 1;
     }
     QxSim_Drain(sim, 3000);
-    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    constexpr int kSeconds = 10;
-    const long long before = ProcessTicks(sim->pid);
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kSeconds; ++i) QxSim_Drain(sim, 1000);
-    const long long after = ProcessTicks(sim->pid);
-    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (before < 0 || after < 0) {
+    const double off = CpuPercent(sim, kSeconds);
+    if (on < 0 || off < 0) {
         fprintf(stderr, "no processor figures for the simulator\n");
         return 1;
     }
-    printf("headless simulator at rest (display off): %.2f %% of one core over %.0f s (aim < 1 %%), %lld MB "
-           "resident, %lld threads\n",
-           100.0 * static_cast<double>(after - before) / tick / wall, wall, StatusField(sim->pid, "VmRSS") / 1024,
-           StatusField(sim->pid, "Threads"));
+    printf("headless simulator at rest: display on %.2f %%, display off %.2f %% of one core over %d s each "
+           "(aim < 1 %%), %lld MB resident, %lld threads\n",
+           on, off, kSeconds, StatusField(sim->pid, "VmRSS") / 1024, StatusField(sim->pid, "Threads"));
+    // A small application of one view, installed at the console.
+    const std::string uuid = "0123abcd-0000-4000-8000-0000000be4c0";
+    const std::string manifest = R"({"uuid": ")" + uuid +
+                                 R"(", "name": "Rest", "buildId": "0x2a", "apiVersion": "8.2.0", "appType": "app",)"
+                                 R"( "main": "index.js", "svgMain": "resources/index.view",)"
+                                 R"( "svgWidgets": "resources/widgets.defs"})";
+    const std::string package = QxTestZip_Build(
+        {{"manifest.json", manifest},
+         {"index.js", "var document = require(\"document\");\n"},
+         {"resources/index.view", "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+                                  "<rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#0000FF\"/></svg>"},
+         {"resources/widgets.defs", "<svg></svg>"}});
+    const std::string path = sim->root + "/rest.zip";
+    std::ofstream(path, std::ios::binary) << package;
+    const std::string installed = QxSim_RunConsoleLine(sim, "apps install " + path, 60000);
+    if (installed.find("*dat,PASS") == std::string::npos) {
+        const size_t from = sim->output.rfind("apps install");
+        fprintf(stderr, "the application did not install:\n%s\n",
+                sim->output.substr(from == std::string::npos ? 0 : from).c_str());
+        return 1;
+    }
+    QxSim_Drain(sim, 2000);
+    const std::string app = R"({"app":{"uuid":")" + uuid + R"(","buildID":"0x2a"}})";
+    if (!Ask(q, client, buf, 900003, "app.start", app)) {
+        return 1;
+    }
+    QxSim_Drain(sim, 3000);
+    if (!Ask(q, client, buf, 900004, "app.stop", app)) {
+        return 1;
+    }
+    std::string seconds;
+    int settled = -1;
+    for (int s = 0; s < 15; ++s) {
+        const double p = CpuPercent(sim, 1);
+        char one[16];
+        snprintf(one, sizeof(one), "%s%.1f", s == 0 ? "" : " ", p);
+        seconds += one;
+        settled = p >= 1.0 ? -1 : settled < 0 ? s : settled;
+    }
+    printf("after an application ends, each second's %% of one core: %s; under 1 %% from second %d on "
+           "(aim: within 5 s)\n",
+           seconds.c_str(), settled);
     return 0;
 }
 
@@ -242,6 +323,9 @@ int main() {
     if (!QxBench_EnterTempFolder("qx_sim_control_bench", &dir)) {
         return 1;
     }
+    // The simulator's root is made in the benchmark's own folder, fresh each
+    // run, so no run starts on what an earlier one installed.
+    QxTest_SetWorkDir(dir);
     Qx_Vos_SetDefaultProcessId(112);
     Qx_Vos_Init(nullptr);
     tQxVosMsgQueueHandle touch_q = Qx_Vos_MsgQueueCreate("benchTouchQ", 64, 32);

@@ -5,6 +5,8 @@
 
 // The temporary working folder this test process runs in (removed at exit).
 const std::string& QxTest_WorkDir();
+// Sets it: the test main does, and so does a benchmark that runs the real binary.
+void QxTest_SetWorkDir(const std::string& dir);
 // build/ of the tree under test and the source root (the environment variables
 // QX_BUILD_DIR and QX_SOURCE_DIR override them).
 std::string QxTest_BuildDir();

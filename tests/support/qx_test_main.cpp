@@ -10,7 +10,7 @@
 #include <utility>
 #include <unistd.h>
 
-void QxTest_SetWorkDir(const std::string& dir);
+#include "tests/support/qx_test_dirs.h"
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
+#include "tests/support/qx_test_wait.h"
 
 namespace {
 
@@ -180,6 +182,98 @@ TEST_F(VosFlags, BitsTakenForAWaiterNearItsDeadlineAreNeverLost) {
             EXPECT_EQ(left, 0x1u) << "round " << round << ": the bit was taken but the wait reported a timeout";
         }
     }
+}
+
+// Two threads hand a bit back and forth without a time limit, each set racing
+// the other thread on its way to sleep: a set that lands between the waiter's
+// last look and its sleep must still wake it, or the hand-over stops for good.
+// A thread stuck that way is left behind (it ends with the test's process), so
+// the groups outlive the test.
+TEST(VosFlagsRace, SetsRacingAWaiterOnItsWayToSleepAreNeverLost) {
+    static tQxVosEventFlags ping;
+    static tQxVosEventFlags pong;
+    ASSERT_EQ(Qx_Vos_EventFlagsCreate(&ping, "ping"), kqx_ok);
+    ASSERT_EQ(Qx_Vos_EventFlagsCreate(&pong, "pong"), kqx_ok);
+    constexpr int kRounds = 20000;
+    static std::atomic<int> answered{0};
+    static std::atomic<int> rounds{0};
+    std::thread other([] {
+        for (int i = 0; i < kRounds; i++) {
+            Qx_Vos_EventFlagsWait(&ping, 0x4, nullptr, 0, 1, QX_VOS_WAIT_FOREVER);
+            Qx_Vos_EventFlagsSet(&pong, 0x8, 1);
+            answered++;
+        }
+    });
+    std::thread one([] {
+        for (int i = 0; i < kRounds; i++) {
+            Qx_Vos_EventFlagsSet(&ping, 0x4, 1);
+            Qx_Vos_EventFlagsWait(&pong, 0x8, nullptr, 0, 1, QX_VOS_WAIT_FOREVER);
+            rounds++;
+        }
+    });
+    const bool finished = QxTest_WaitUntil([] { return rounds.load() == kRounds; });
+    EXPECT_TRUE(finished) << "stopped after " << rounds.load() << " rounds and " << answered.load() << " answers";
+    if (!finished) {
+        other.detach();
+        one.detach();
+        return;
+    }
+    other.join();
+    one.join();
+    EXPECT_EQ(Qx_Vos_EventFlagsDelete(&ping), kqx_ok);
+    EXPECT_EQ(Qx_Vos_EventFlagsDelete(&pong), kqx_ok);
+}
+
+// One set wakes every waiter it satisfies, however many there are, and none
+// that it does not.
+TEST(VosFlagsMany, OneSetWakesEveryWaiterItSatisfiesAndNoOther) {
+    static tQxVosEventFlags group;
+    ASSERT_EQ(Qx_Vos_EventFlagsCreate(&group, "many"), kqx_ok);
+    constexpr int kWaiters = 20;
+    static std::atomic<int> woken{0};
+    static std::atomic<int> other_woken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < kWaiters; i++) {
+        waiters.emplace_back([] {
+            uint32_t actual = 0;
+            Qx_Vos_EventFlagsWait(&group, 0x10, &actual, 0, 0, QX_VOS_WAIT_FOREVER);
+            if (actual == 0x30) {
+                woken++;
+            }
+        });
+    }
+    std::thread other_bit([] {
+        Qx_Vos_EventFlagsWait(&group, 0x1, nullptr, 0, 1, QX_VOS_WAIT_FOREVER);
+        other_woken++;
+    });
+    // Every waiter queued: the list has kWaiters + 1 nodes.
+    const bool all_queued = QxTest_WaitUntil([] {
+        pthread_mutex_lock(&group.mutex);
+        int queued = 0;
+        tQxutilListNode* node = nullptr;
+        for (eQxStatus walk = Qxutil_List_GetFirst(&group.waiters, &node); walk == kqx_ok && node != nullptr;
+             walk = Qxutil_List_GetNext(&group.waiters, &node)) {
+            queued++;
+        }
+        pthread_mutex_unlock(&group.mutex);
+        return queued == kWaiters + 1;
+    });
+    ASSERT_TRUE(all_queued);
+    Qx_Vos_EventFlagsSet(&group, 0x30, 1);
+    const bool all_woken = QxTest_WaitUntil([] { return woken.load() == kWaiters; });
+    EXPECT_TRUE(all_woken) << woken.load() << " of " << kWaiters << " woke";
+    EXPECT_EQ(other_woken.load(), 0) << "the waiter on another bit woke";
+    Qx_Vos_EventFlagsSet(&group, 0x1, 1);
+    EXPECT_TRUE(QxTest_WaitUntil([] { return other_woken.load() == 1; }));
+    for (std::thread& t : waiters) {
+        if (all_woken) {
+            t.join();
+        } else {
+            t.detach();
+        }
+    }
+    other_bit.join();
+    EXPECT_EQ(prv_bits(&group), 0x30u);
 }
 
 TEST(VosFlagsDeathTest, DeletingAGroupWithAWaiterIsFatal) {

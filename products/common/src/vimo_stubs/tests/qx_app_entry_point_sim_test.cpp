@@ -1,7 +1,9 @@
 // The real build/quorix-sim, headless: how standard input ends it, the refused
 // control port, the autotest input folder and a window that cannot open.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "tests/support/qx_sim_runner.h"
 #include "tests/support/qx_test_dirs.h"
@@ -41,6 +44,57 @@ TEST(SimProcess, PipeThatClosesEndsItWithStatusZero) {
     QxSim_CloseStdin(&sim);
     ASSERT_TRUE(QxSim_WaitExit(&sim, kLimitMs)) << sim.output;
     EXPECT_EQ(0, sim.status) << sim.output;
+}
+
+// How many processors each thread of a process may run on.
+std::vector<int> ProcessorsPerThread(pid_t pid) {
+    std::vector<int> counts;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr) {
+        return counts;
+    }
+    while (dirent* entry = readdir(dir)) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (entry->d_name[0] != '.' && sched_getaffinity(atoi(entry->d_name), sizeof(set), &set) == 0) {
+            counts.push_back(CPU_COUNT(&set));
+        }
+    }
+    closedir(dir);
+    return counts;
+}
+
+size_t ThreadsOnOneProcessor(pid_t pid) {
+    size_t held = 0;
+    for (int n : ProcessorsPerThread(pid)) {
+        held += n == 1 ? 1 : 0;
+    }
+    return held;
+}
+
+// At rest the console reader and "SerialPoll" are held on one processor; a line
+// typed then is still answered, and the reader is let go before it runs it
+// (the command runs free, and the poll thread with it).
+TEST(SimProcess, ConsoleAtRestAnswersALineAndLetsItsThreadsGo) {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(mine), &mine), 0);
+    if (CPU_COUNT(&mine) < 2) {
+        GTEST_SKIP() << "one processor: holding changes nothing to see";
+    }
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kAllStagesUp, kLimitMs)) << sim.output;
+    for (int waited_ms = 0; ThreadsOnOneProcessor(sim.pid) < 2 && waited_ms < kLimitMs; waited_ms += 100) {
+        QxSim_Drain(&sim, 100);
+    }
+    ASSERT_EQ(ThreadsOnOneProcessor(sim.pid), 2u) << "the reader and the poll thread, nothing else";
+
+    const std::string answer = QxSim_RunConsoleLineToPrompt(&sim, "?", kLimitMs);
+    EXPECT_NE(answer.find("apps"), std::string::npos) << answer;
+    EXPECT_EQ(ThreadsOnOneProcessor(sim.pid), 0u);
+    EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << sim.output;
 }
 
 bool SomethingListensOn(uint16_t port) {
