@@ -763,9 +763,11 @@ TEST(SwitcherHomeSim, AFlingCarriesTheWidgetTrayToEitherEndAndItMovesOnFromThere
     EXPECT_EQ(at.last, kAtEnd.last);
     EXPECT_EQ(watch.Attribute("widget-tray-handle", "pointer-events"), "none");
 
-    // From the end a slow drag down moves the list some 220 pixels back, and a
-    // fling up carries it to the same end again.
-    watch.Console("gfx sdc 1500 0 60 300 24");
+    // From the end a slow drag down, on the tiles' ground (at the end the
+    // stress tile's button lies under the screen's top, and a finger put on a
+    // button presses it), moves the list some 100 pixels back, and a fling up
+    // carries it to the same end again.
+    watch.Console("gfx sdc 1500 0 130 250 24");
     at = lowest_button(Settled(&watch, "fling-back"));
     EXPECT_TRUE(at.first < 0 || at.first > kAtEnd.first + 100) << "the list no longer moves down";
     watch.Console("gfx suc f 0 330 5 10");
