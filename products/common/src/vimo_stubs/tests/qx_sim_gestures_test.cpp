@@ -555,6 +555,8 @@ TEST(SimAppText, ALineStartsAtItsXWithOrWithoutATextLengthScaledInCompatibilityM
         QxWsRelay relay;
         ASSERT_NO_FATAL_FAILURE(StartWatch(&sim));
         ASSERT_NO_FATAL_FAILURE(InstallAndLaunchList(&sim, &relay, view, full_screen));
+        // The launch's transition moves the view in; the lines are measured once it rests.
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Launch complete", kReplyMs)) << sim.output;
         // Shot until both lines are drawn.
         std::vector<uint8_t> pixels;
         for (int tries = 0; tries < 100; ++tries) {
