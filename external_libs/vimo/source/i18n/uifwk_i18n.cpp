@@ -88,6 +88,9 @@ static const uint8_t* prv_find(const void* table, uint32_t key) {
     return prv_count(table) == 0 ? nullptr : prv_get_locale_table_entry(table, key);
 }
 
+// The longest text name a view's markup can look up, with its terminator.
+static constexpr size_t UIFWK_I18N_VIEW_NAME_SIZE = 256;
+
 static uint32_t prv_name_key(const char* name) {
     return Qxutil_Fletcher32(name, static_cast<uint32_t>(strlen(name))) & kKeyMask;
 }
@@ -397,11 +400,19 @@ int32_t Uifwk_I18n_LocalizeViewText(PELUview* view, uint32_t length, uint32_t ca
 
 uint32_t Uifwk_I18n_ViewTextMaxLength(PELUview* view, uint32_t length, const char* text) {
     const void* table = nullptr;
-    if (!prv_view_table(view, &table)) {
+    if (text == nullptr || !prv_view_table(view, &table)) {
         return 0;
     }
+    // The markup's text is a run of length bytes inside the parser's buffer,
+    // with no terminator of its own: the name is looked up from a copy.
+    char name[UIFWK_I18N_VIEW_NAME_SIZE];
+    if (length >= sizeof(name)) {
+        return 0;
+    }
+    memcpy(name, text, length);
+    name[length] = '\0';
     uint32_t n = length;
-    return Uifwk_I18n_GetTextMaxLength(table, &n, text) == kqx_ok ? n : 0;
+    return Uifwk_I18n_GetTextMaxLength(table, &n, name) == kqx_ok ? n : 0;
 }
 
 void get_line_break_language_flags(PELUglueContext* ctx, int32_t* hyphen_breaking, int32_t* korean) {

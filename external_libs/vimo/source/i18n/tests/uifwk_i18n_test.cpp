@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,20 @@ uint32_t FakeContextLocale(PELUglueContext* ctx) {
 }
 const tUifwkI18nGlueHooks kHooks = {FakeViewTable, FakeContextLocale};
 }  // namespace
+
+// The markup hands over a name as a run of bytes inside the parser's buffer,
+// with no terminator: the name is read to its length and no further.
+TEST_F(I18n, ANameInTheMarkupIsReadToItsLengthOnly) {
+    Uifwk_I18n_SetGlueHooks(&kHooks);
+    g_view_table = app_.data();
+    const char kName[] = "_hello";
+    std::unique_ptr<char[]> run(new char[6]);  // exactly the name's bytes
+    memcpy(run.get(), kName, 6);
+    EXPECT_EQ(Uifwk_I18n_ViewTextMaxLength(kViewWithContext, 6, run.get()), 12u);
+    char longer[] = "_hello' fill='white'";
+    EXPECT_EQ(Uifwk_I18n_ViewTextMaxLength(kViewWithContext, 6, longer), 12u) << "the bytes after it are not the name";
+    Uifwk_I18n_SetGlueHooks(nullptr);
+}
 
 TEST_F(I18n, DocumentTextsUseTheirApplicationsTable) {
     Uifwk_I18n_SetGlueHooks(&kHooks);
