@@ -15,6 +15,14 @@ void prv_on_fatal(uint32_t code) { s_fatal_code = code; }
 void prv_on_job() { ++s_jobs_enqueued; }
 double prv_now() { return 1700000000123.0; }
 
+// The engine made anew with a budget of its own, no fatal end seen yet.
+eQxStatus prv_engine_anew(uint32_t budget) {
+    Qx_JsEngine_Destroy();
+    s_fatal_code = 0;
+    const tQxJsEngineHooks hooks = {prv_on_fatal, prv_on_job, prv_now};
+    return Qx_JsEngine_Create(budget, &hooks);
+}
+
 class JsEngine : public ::testing::Test {
  protected:
     void SetUp() override {
@@ -379,10 +387,7 @@ TEST_F(JsEngine, BuffersAndStringsOutsideTheCollectedHeapCountAgainstTheBudget) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Qx_JsEngine_Destroy();
-        s_fatal_code = 0;
-        const tQxJsEngineHooks hooks = {prv_on_fatal, prv_on_job, prv_now};
-        ASSERT_EQ(kqx_ok, Qx_JsEngine_Create(256 * 1024, &hooks));
+        ASSERT_EQ(kqx_ok, prv_engine_anew(256 * 1024));
         tQxJsValue r = Eval(c.script);
         EXPECT_TRUE(Qx_JsEngine_IsError(r));
         EXPECT_EQ(static_cast<uint32_t>(kqx_js_fatal_out_of_memory), s_fatal_code.load());
@@ -423,10 +428,7 @@ TEST_F(JsEngine, NativeCodeRefusedRoomEndsItsScriptUncatchably) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Qx_JsEngine_Destroy();
-        s_fatal_code = 0;
-        const tQxJsEngineHooks hooks = {prv_on_fatal, prv_on_job, prv_now};
-        ASSERT_EQ(kqx_ok, Qx_JsEngine_Create(128 * 1024, &hooks));
+        ASSERT_EQ(kqx_ok, prv_engine_anew(128 * 1024));
         tQxJsValue take = Qx_JsEngine_Function(prv_take);
         Qx_JsEngine_Release(Qx_JsEngine_Set(Qx_JsEngine_Global(), Qx_JsEngine_StringZ("take"), take));
         Qx_JsEngine_Release(take);
@@ -460,10 +462,7 @@ TEST_F(JsEngine, HeldStorageOverTheBudgetEndsTheContextOnceTheCallIsBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Qx_JsEngine_Destroy();
-        s_fatal_code = 0;
-        const tQxJsEngineHooks hooks = {prv_on_fatal, prv_on_job, prv_now};
-        ASSERT_EQ(kqx_ok, Qx_JsEngine_Create(256 * 1024, &hooks));
+        ASSERT_EQ(kqx_ok, prv_engine_anew(256 * 1024));
         const std::string define = std::string("var keep; function tick() { ") + c.script + " }";
         Qx_JsEngine_Release(Eval(define.c_str()));
         tQxJsValue stats = Qx_JsEngine_Function(prv_read_stats);
