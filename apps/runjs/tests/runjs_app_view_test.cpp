@@ -82,6 +82,10 @@ void prv_pump(tQxVosMsgQueueHandle owner) {
     }
 }
 
+// Runs once per process (no --gtest_repeat): the set-up makes the process's
+// handle table (Qx_Handle_Init), which is made once per process and records
+// an assertion when it is made again, and the handles the first run's tests
+// took stay in it.
 class RunJsAppView : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {

@@ -76,6 +76,10 @@ uint32_t RecordingNotice(uint32_t op, tQxPopupContext* context, uint32_t, uint16
 }
 
 
+// Runs once per process (no --gtest_repeat): the set-up makes the process's
+// handle table (Qx_Handle_Init), which is made once per process and records
+// an assertion when it is made again, and the handles the first run's tests
+// took stay in it.
 class PopupMgr : public ::testing::Test {
 protected:
     void SetUp() override {

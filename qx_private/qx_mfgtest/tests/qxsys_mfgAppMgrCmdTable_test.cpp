@@ -66,6 +66,10 @@ uint16_t Setting16(uint32_t id) {
     return value;
 }
 
+// Runs once per process (no --gtest_repeat): the set-up makes the process's
+// handle table (Qx_Handle_Init), which is made once per process and records
+// an assertion when it is made again, and the handles the first run's tests
+// took stay in it.
 class MfgAppsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QxTestPkgEnv_Init(); }

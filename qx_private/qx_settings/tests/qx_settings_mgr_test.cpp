@@ -29,6 +29,10 @@ namespace {
 
 constexpr uint8_t kApp = 5;
 
+// Runs once per process (no --gtest_repeat): the set-up makes the process's
+// handle table (Qx_Handle_Init), which is made once per process and records
+// an assertion when it is made again, and the handles the first run's tests
+// took stay in it.
 class SettingsMgr : public ::testing::Test {
 protected:
     void SetUp() override {

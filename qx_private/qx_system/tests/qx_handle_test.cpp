@@ -46,6 +46,9 @@ eQxStatus prv_failing_release(void* object) {
     return kqx_error;
 }
 
+// Runs once per process (no --gtest_repeat): the handle table is the process's
+// own and is made once; the handles the first run's tests took stay in it, and
+// deleting them again in a second run records assertions.
 class HandleTable : public ::testing::Test {
    protected:
     void SetUp() override { s_released.clear(); }
