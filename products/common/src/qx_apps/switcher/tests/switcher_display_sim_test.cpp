@@ -57,16 +57,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, SwitcherDisplaySim,
                          testing::Values(TimeoutCase{"off", "0", true}, TimeoutCase{"aod", "1", false}),
                          [](const testing::TestParamInfo<TimeoutCase>& info) { return std::string(info.param.name); });
 
+// The watch's own time in epoch seconds: the stamp of the last log record it
+// wrote ("[I][2026-12-30T20:26:47.134Z]"); -1 when it wrote none.
+long WatchNow(const std::string& output) {
+    const size_t at = output.rfind("Z][");
+    if (at == std::string::npos || at < 23) {
+        return -1;
+    }
+    std::tm t = {};
+    if (strptime(output.substr(at - 23, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &t) == nullptr) {
+        return -1;
+    }
+    return static_cast<long>(timegm(&t));
+}
+
 // A ringing alarm keeps the display on while its screen is in front: past the
 // display's timeout the alarm is still lit, and the first tap on Snooze
 // snoozes it. The simulator's clock cannot be set, so the alarm is set a few
-// seconds ahead of whatever its clock says.
+// seconds ahead of whatever its clock says; the daily schedules are taken out
+// of the way, so the hour makes no difference.
 TEST(SwitcherDisplayAlarmSim, ARingingAlarmStaysLitAndOneTapOnSnoozeSnoozesIt) {
     HomeJourney watch(false);
     ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
-    ASSERT_NE(watch.Console("settings set backlight_delay 136 19").find("PASS"), std::string::npos);
-    ASSERT_NE(watch.Console("alarms create 07:00").find("*dat,PASS"), std::string::npos);
-    const long due = static_cast<long>(time(nullptr)) + 3;
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
+                             "settings set backlight_delay 136 19", "alarms create 07:00"}) {
+        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
+    }
+    const long now = WatchNow(watch.sim_.output);
+    ASSERT_GT(now, 0) << watch.sim_.output;
+    const long due = now + 3;
     ASSERT_NE(watch.Console("alarms set_unix_time 0 " + std::to_string(due)).find("*dat,PASS"), std::string::npos);
     ASSERT_NE(watch.Console("alarms enable 0").find("*dat,PASS"), std::string::npos);
     ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, "Popup: \"Expired\"", kLimitMs)) << watch.sim_.output;
