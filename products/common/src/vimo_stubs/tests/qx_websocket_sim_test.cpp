@@ -113,6 +113,25 @@ protected:
         return ws;
     }
 
+    // Connected to the relay with an owner queue of one slot, whose connected
+    // event has been taken: an owner that reads late.
+    sQxWebSocket* OpenOnOneSlot(const char* name, tQxVosMsgQueueHandle* queue) {
+        *queue = Qx_Vos_MsgQueueCreate(name, 1, 16);
+        EXPECT_GT(*queue, 0);
+        std::string url = relay_.Url();
+        tQxWebSocketConnectRequest req = {url.c_str(), nullptr, nullptr, *queue, 0, 8192};
+        sQxWebSocket* ws = Qx_WebSocket_Connect(&req);
+        EXPECT_NE(ws, nullptr);
+        uint16_t type = 0, subtype = 0;
+        uint32_t time = 0;
+        uint8_t payload[16] = {};
+        EXPECT_EQ(Qx_Vos_MsgQueueReceive(*queue, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
+                  kqx_ok);
+        EXPECT_EQ(subtype, kqx_ws_event_connected);
+        EXPECT_FALSE(relay_.WaitEvent("open").empty());
+        return ws;
+    }
+
     tQxVosMsgQueueHandle queue_ = 0;
     QxWsRelay relay_;
 };
@@ -337,19 +356,12 @@ TEST_F(WebSocketTest, ConnectionRefusedAtOnceGivesOneClosedEvent) {
 // Messages that come faster than the owner reads cost it one event: they wait
 // in the connection, none is lost and the connection stays.
 TEST_F(WebSocketTest, OwnerThatReadsLateLosesNothingAndKeepsTheConnection) {
-    tQxVosMsgQueueHandle small = Qx_Vos_MsgQueueCreate("wsSmallQ", 1, 16);
-    ASSERT_GT(small, 0);
-    std::string url = relay_.Url();
-    tQxWebSocketConnectRequest req = {url.c_str(), nullptr, nullptr, small, 0, 8192};
-    sQxWebSocket* ws = Qx_WebSocket_Connect(&req);
-    ASSERT_NE(ws, nullptr);
+    tQxVosMsgQueueHandle small = 0;
+    sQxWebSocket* ws = OpenOnOneSlot("wsSmallQ", &small);
+    ASSERT_FALSE(HasFailure());
     uint16_t type = 0, subtype = 0;
     uint32_t time = 0;
     uint8_t payload[16] = {};
-    ASSERT_EQ(Qx_Vos_MsgQueueReceive(small, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
-              kqx_ok);
-    ASSERT_EQ(subtype, kqx_ws_event_connected);
-    ASSERT_FALSE(relay_.WaitEvent("open").empty());
     relay_.Command(R"({"cmd":"flood","text":"m","count":3000})");
     ASSERT_FALSE(relay_.WaitEvent("done").empty());
     ASSERT_EQ(Qx_Vos_MsgQueueReceive(small, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
@@ -529,19 +541,12 @@ TEST_F(WebSocketTest, FrameClaimingMoreThanCanBeReadClosesWith1009) {
 // An owner far behind its peer: the connection stops being read while the
 // messages wait, and every one of them still arrives, in order.
 TEST_F(WebSocketTest, ManyUnreadMessagesArriveInOrderOnceTheOwnerReads) {
-    tQxVosMsgQueueHandle small = Qx_Vos_MsgQueueCreate("wsBehindQ", 1, 16);
-    ASSERT_GT(small, 0);
-    std::string url = relay_.Url();
-    tQxWebSocketConnectRequest req = {url.c_str(), nullptr, nullptr, small, 0, 8192};
-    sQxWebSocket* ws = Qx_WebSocket_Connect(&req);
-    ASSERT_NE(ws, nullptr);
+    tQxVosMsgQueueHandle small = 0;
+    sQxWebSocket* ws = OpenOnOneSlot("wsBehindQ", &small);
+    ASSERT_FALSE(HasFailure());
     uint16_t type = 0, subtype = 0;
     uint32_t time = 0;
     uint8_t payload[16] = {};
-    ASSERT_EQ(Qx_Vos_MsgQueueReceive(small, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
-              kqx_ok);
-    ASSERT_EQ(subtype, kqx_ws_event_connected);
-    ASSERT_FALSE(relay_.WaitEvent("open").empty());
     // 5000 messages of 1 KB: more than the connection holds for its owner.
     const std::string body(1020, 'x');
     for (int i = 0; i < 5000; ++i) {
