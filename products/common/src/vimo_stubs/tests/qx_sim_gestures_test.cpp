@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <atomic>
 #include <filesystem>
@@ -555,16 +556,22 @@ TEST(SimAppText, ALineStartsAtItsXWithOrWithoutATextLengthScaledInCompatibilityM
         QxWsRelay relay;
         ASSERT_NO_FATAL_FAILURE(StartWatch(&sim));
         ASSERT_NO_FATAL_FAILURE(InstallAndLaunchList(&sim, &relay, view, full_screen));
-        // The launch's transition moves the view in; the lines are measured once it rests.
-        ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Launch complete", kReplyMs)) << sim.output;
-        // Shot until both lines are drawn.
+        const int x = full_screen ? 118 : 118 * 336 / 300;
+        // Shot until both lines are drawn, the plain one stands at its x and
+        // two shots in a row agree: the launch's transition slides the view in
+        // and its first frames are still being drawn, and the lines are
+        // measured once the screen rests.
         std::vector<uint8_t> pixels;
+        std::pair<int, int> last = {-1, -1};
         for (int tries = 0; tries < 100; ++tries) {
             if (ShootSystem(&sim, "text")) {
                 pixels = QxSim_ReadScreenPng(sim.root + "/text.png");
-                if (!pixels.empty() && FirstWhiteColumn(pixels, 0, 100) >= 0 && FirstWhiteColumn(pixels, 110, 200) >= 0) {
+                const std::pair<int, int> now = {pixels.empty() ? -1 : FirstWhiteColumn(pixels, 0, 100),
+                                                 pixels.empty() ? -1 : FirstWhiteColumn(pixels, 110, 200)};
+                if (now.first >= x && now.first <= x + 5 && now.second >= 0 && now == last) {
                     break;
                 }
+                last = now;
             }
             ASSERT_FALSE(sim.exited) << sim.output;
             QxSim_Drain(&sim, 100);
@@ -572,7 +579,6 @@ TEST(SimAppText, ALineStartsAtItsXWithOrWithoutATextLengthScaledInCompatibilityM
         ASSERT_FALSE(pixels.empty());
         const int plain = FirstWhiteColumn(pixels, 0, 100);
         const int buffered = FirstWhiteColumn(pixels, 110, 200);
-        const int x = full_screen ? 118 : 118 * 336 / 300;
         // The "H" has a left bearing of a few pixels.
         EXPECT_GE(plain, x);
         EXPECT_LE(plain, x + 5);
