@@ -20,9 +20,9 @@
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "source/pelu/libpelu/event/event_api.h"
+#include "source/pelu/libpelu/event/event_loop.h"
 #include "source/pelu/libpelu/event/pelu.h"
 #include "source/pelu/libpelu/event/event_elements.h"
-#include "source/pelu/libpelu/event/event_loop.h"
 #include "source/pelu/libpelu/event/event_pointer.h"
 #include "source/pelu/libpelu/event/event_queue.h"
 #include "source/pelu/libpelu/event/event_views.h"
@@ -1293,9 +1293,17 @@ eQxStatus Qxgui_PopupMgr_Deinit(tQxGuiAppContext* app) {
             prv_close_view(s_mgr.pending_view);
         }
         if (parked != nullptr) {
+            // The end of the system application runs outside the view's event
+            // loop: the unload is one of the loop's actions, so its handlers may
+            // read their attributes as they do when a popup closes.
             s_mgr.preloaded->preloaded_view = nullptr;
+            PELUglueContext* glue = parked->glue;
+            int32_t entered = pelu_event_enter_actions(glue);
             prv_system_event(parked, kpelu_ev_unload, true);
             prv_close_view(parked);
+            if (entered == 1) {
+                pelu_event_leave_actions(glue, glueGetTicks());
+            }
         }
         s_mgr.pending_view = nullptr;
     }

@@ -16,6 +16,8 @@ namespace {
 
 const char kFatal[] = "Calling QX_Assert_Fatal";
 const char kBanner[] = "Houston, this is";
+// The end of the run works inside the views' event loops, as their handlers expect.
+const char kOutsideLoop[] = "Invalid call from outside PELU event loop";
 // Upper bounds only: ten simulators at once on a loaded machine start slowly.
 constexpr int kStartLimitMs = 120000;
 constexpr int kEndLimitMs = 20000;
@@ -43,7 +45,7 @@ struct EndingCase {
     const char* ready;  // console text after which the pipe is closed
 };
 
-TEST(SimEnding, TenAtOnceEachEndByThemselvesWithStatusZero) {
+TEST(SimEnding, ElevenAtOnceEachEndByThemselvesWithStatusZero) {
     const std::string twenty = Repeat("sleep 0\n", 20) + "quit\n";
     const EndingCase cases[] = {
         {"quit after sleep 0", "sleep 0\nquit\n", QxSimStdin::kEmptyFile, ""},
@@ -56,6 +58,8 @@ TEST(SimEnding, TenAtOnceEachEndByThemselvesWithStatusZero) {
         {"failing script, then end of input, again", "no_such_command\n", QxSimStdin::kPipe, "aborting script"},
         {"no script, then end of input", "", QxSimStdin::kPipe, kBanner},
         {"quit alone", "quit\n", QxSimStdin::kEmptyFile, ""},
+        {"quit once the home screen and its precached popup are up", "sleep 4000\nquit\n", QxSimStdin::kEmptyFile,
+         ""},
     };
     std::vector<std::unique_ptr<QxSimProcess>> sims;
     int n = 0;
@@ -83,6 +87,7 @@ TEST(SimEnding, TenAtOnceEachEndByThemselvesWithStatusZero) {
         EXPECT_TRUE(QxSim_WaitExit(sim, kStartLimitMs + kEndLimitMs)) << sim->output;
         EXPECT_EQ(0, sim->status) << sim->output;
         EXPECT_EQ(std::string::npos, sim->output.find(kFatal)) << sim->output;
+        EXPECT_EQ(std::string::npos, sim->output.find(kOutsideLoop)) << sim->output;
     }
 }
 
