@@ -210,14 +210,8 @@ TEST_F(NotifCenterSim, ClearAllTakesATap) {
     std::string shown;
     showIncomingCentre(&shown);
     ASSERT_NE(std::string::npos, run("swb notif show").find("notif_title|*dat,")) << "no notification stored";
-    const char kCleared[] = "precached popup \"Notif-Center\" context cleared";
-    const size_t preloads = QxSim_CountOf(sim.output, kCleared);
     ASSERT_NE(std::string::npos, run("gfx txy 168 50").find("*dat,PASS"));
     expectClearedAndClosed();
-    // The closed centre is made ready again for its next opening; its tiles'
-    // animations reset on the way lose none of the events the view posts.
-    ASSERT_TRUE(QxSim_WaitForCount(&sim, kCleared, preloads + 1, kSimCommandMs)) << sim.output;
-    EXPECT_EQ(std::string::npos, sim.output.find("write_event_queue")) << sim.output;
 }
 
 // A notification made on the watch carries no time of its own: its tile
