@@ -86,6 +86,11 @@ bool QxSim_Start(QxSimProcess* sim, const std::vector<std::string>& args, QxSimS
     if (pipe2(out_pipe, O_CLOEXEC) != 0) {
         return false;
     }
+    // A test reads the output only while it waits on it; between those waits
+    // (a websocket peer, a file the watch writes) the simulator's log must not
+    // fill the pipe, or its next line blocks the thread that writes it. The
+    // largest pipe an unprivileged process may ask for holds a megabyte.
+    (void)fcntl(out_pipe[0], F_SETPIPE_SZ, 1 << 20);
     if (input == QxSimStdin::kPipe && pipe2(in_pipe, O_CLOEXEC) != 0) {
         return false;
     }

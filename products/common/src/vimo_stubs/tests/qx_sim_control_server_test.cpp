@@ -488,8 +488,19 @@ TEST_F(SimControlServer, TextThatIsNotUtf8ClosesTheClientWith1007) {
     int closed_1007 = 0;
     std::string others;
     for (int i = 0; i < kRounds; ++i) {
-        const std::string line = rounds->WaitEvent("rawclosed");
-        ASSERT_FALSE(line.empty()) << "connection " << i << " never ended";
+        // the simulator's log is read meanwhile: each round writes a line of it
+        std::string line;
+        for (int waited = 0; line.empty() && waited < kLimitMs; waited += 100) {
+            line = rounds->WaitEvent("rawclosed", 50);
+            if (line.empty()) {
+                QxSim_Drain(s_sim, 50);
+            }
+        }
+        ASSERT_FALSE(line.empty()) << "connection " << i << " never ended; the simulator "
+                                   << (QxSim_WaitExit(s_sim, 0) ? "ended with " + std::to_string(s_sim->status)
+                                                                : std::string("runs"))
+                                   << ", its output:\n"
+                                   << s_sim->output.substr(s_sim->output.size() > 6000 ? s_sim->output.size() - 6000 : 0);
         const std::string code = QxWsRelay::Field(line, "code");
         if (code == "1007") {
             ++closed_1007;
