@@ -1,7 +1,8 @@
 // The renderer on the software GL driver: one fixed scene drawn frame after
 // frame into the 1344 x 1344 display buffer, against its baseline, a minimal
 // program drawing the same geometry from one buffer with two plain shaders
-// (arcs at 4-degree steps, the paths' own strips) and handing it to the driver
+// (arcs at 4-degree steps and corners of 8, as the renderer cuts them at the
+// display's scale; the paths' own strips) and handing it to the driver
 // as the renderer does, a flush every 4096 vertices; the same program drawing
 // each range in one draw without a flush is printed beside it. Each frame
 // ends with a one-pixel read-back, so the time includes the driver finishing
@@ -74,14 +75,17 @@ bool prv_build_baseline(tBaseline* base, const std::vector<std::vector<PELUverte
             QxBench_Quad(&base->solid, x, y, x + 36, y + 24, colour);
             continue;
         }
+        // The renderer's corner rule: chords within an eighth of a device
+        // pixel, which at the display's scale cuts a 6-pixel corner into 8.
         const float r = 6;
+        const int corner_steps = 8;
         QxBench_Quad(&base->solid, x + r, y, x + 36 - r, y + 24, colour);
         QxBench_Quad(&base->solid, x, y + r, x + r, y + 24 - r, colour);
         QxBench_Quad(&base->solid, x + 36 - r, y + r, x + 36, y + 24 - r, colour);
-        QxBench_Fan(&base->solid, x + r, y + r, r, kPiF, 1.5f * kPiF, 4, colour);
-        QxBench_Fan(&base->solid, x + 36 - r, y + r, r, 1.5f * kPiF, 2 * kPiF, 4, colour);
-        QxBench_Fan(&base->solid, x + 36 - r, y + 24 - r, r, 0, 0.5f * kPiF, 4, colour);
-        QxBench_Fan(&base->solid, x + r, y + 24 - r, r, 0.5f * kPiF, kPiF, 4, colour);
+        QxBench_Fan(&base->solid, x + r, y + r, r, kPiF, 1.5f * kPiF, corner_steps, colour);
+        QxBench_Fan(&base->solid, x + 36 - r, y + r, r, 1.5f * kPiF, 2 * kPiF, corner_steps, colour);
+        QxBench_Fan(&base->solid, x + 36 - r, y + 24 - r, r, 0, 0.5f * kPiF, corner_steps, colour);
+        QxBench_Fan(&base->solid, x + r, y + 24 - r, r, 0.5f * kPiF, kPiF, corner_steps, colour);
     }
     for (int i = 0; i < 100; ++i) {
         const float cx = (i * 41) % 260 + 38.0f, cy = (i * 29) % 260 + 38.0f;
@@ -300,7 +304,7 @@ int main() {
     for (int k = 0; k < 2; ++k) {
         const double base_median = QxBench_Median(base_ms[k]);
         const double base_cpu_median = QxBench_Median(base_cpu[k]);
-        printf("baseline (a minimal GL program, the same geometry in one buffer, arcs at 4-degree steps, %s): "
+        printf("baseline (a minimal GL program, the same geometry in one buffer, arcs at 4-degree steps, corners of 8, %s): "
                "%.2f ms/frame median, %.2f ms best\n",
                QxBench_HandOffWords(kinds[k]), base_median, *std::min_element(base_ms[k].begin(), base_ms[k].end()));
         printf("renderer scene / baseline (%s): %.2f%s; drawing thread's CPU per frame (the driver's vertex, setup "
