@@ -373,6 +373,33 @@ TEST_F(NotifCenterSim, FlungTileGoesAndOneLetGoSlidesBack) {
     EXPECT_FALSE(Displayed(queue, "NotifSingle")) << "the fling opened the notification\n" << queue;
 }
 
+// Closed by the mode button and opened again, the centre is the one made
+// ready for its next opening while it closed: its tiles are filled anew, and
+// a tile flung there goes as in a centre opened the first time.
+TEST_F(NotifCenterSim, ACentreOpenedAgainStillSwipesATileAway) {
+    std::vector<uint8_t> centre;
+    showBrowseCentre(&centre);
+    ASSERT_NE(std::string::npos, run("tact bcm").find("*dat,PASS"));
+    const std::string closed = waitQueue("Notif-Center", false);
+    ASSERT_EQ(std::string::npos, closed.find(",Notif-Center,")) << closed;
+    ASSERT_NE(std::string::npos, run("popup show 3").find("*dat,PASS"));
+    const std::vector<std::string> both = {"Alice", "Bob"};
+    std::string shown = dumpUntil([&](const std::string& xml) { return ListedTitles(xml) == both; });
+    ASSERT_EQ(ListedTitles(shown), both) << shown;
+    ASSERT_FALSE(QxSim_TakeScreenUntil(
+                     &sim, sim.root + "/reopened", [](const std::vector<uint8_t>& p) { return TextRows(p) > kTwoTilesRows; },
+                     kSimPolls, kSimCommandMs)
+                     .empty());
+
+    ASSERT_NE(std::string::npos, run("gfx csl 300 168 60").find("*dat,PASS"));
+    const std::vector<std::string> newer = {"Bob"};
+    shown = dumpUntil([&](const std::string& xml) { return ListedTitles(xml) == newer; });
+    EXPECT_EQ(ListedTitles(shown), newer) << "the flung tile is still listed";
+    const std::string queue = run("popup queue");
+    EXPECT_TRUE(Displayed(queue, "Notif-Center")) << queue;
+    EXPECT_FALSE(Displayed(queue, "NotifSingle")) << "the fling opened the notification\n" << queue;
+}
+
 // "Clear all" takes a tap while a second notification comes in: the list has
 // grown past the screen and moved to the newest, so the button's tile is cut
 // by the top edge, and the tap clears rather than first scrolling it back.
