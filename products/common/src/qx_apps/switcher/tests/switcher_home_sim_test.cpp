@@ -504,6 +504,8 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     HomeJourney watch(false);
     ASSERT_TRUE(watch.StartAtTheClock("words-clock")) << watch.sim_.output;
     const size_t missed_before = MissedLookups(watch);
+    // The day's steps so far, whatever the hour: the steps tile's ring shows them.
+    ASSERT_NE(watch.Console("track s.step 4000").find("PASS"), std::string::npos);
     watch.Console("gfx su m");
     ASSERT_EQ(PixelAt(watch.ShotUntil("words-open", 60, 124, kButtonBlue), 60, 124), kButtonBlue);
 
