@@ -203,6 +203,12 @@ TEST_F(ReadmeExamples, EveryConsoleLineDoesWhatTheReadmeShows) {
     ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe, {"HOME=" + folder_}));
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << sim.output;
     QxSim_WaitForQuiet(&sim, 1000, kStartTimeoutMs);
+    // A watch left alone turns its display off after 8 s and its screenshots
+    // are then black; on a loaded machine an install and a launch between two
+    // README lines can take that long. The display stays on for a minute after
+    // each touch or button here, as a person typing along keeps it lit.
+    ASSERT_NE(QxSim_RunConsoleLine(&sim, "settings set backlight_delay 96 234", kCommandTimeoutMs).find("*dat,PASS"),
+              std::string::npos);
     int typed = 0;
     for (const tBlock& b : blocks_) {
         if (Words(b.info) != std::vector<std::string>{"console"}) continue;
