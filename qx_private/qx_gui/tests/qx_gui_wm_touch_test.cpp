@@ -159,6 +159,12 @@ TEST_F(WmTouch, WatchingWindowReceivesTheMovesBesideTheCapture) {
 TEST_F(WmTouch, ABurstOfMovesLeavesRoomInABusyWindowsQueueForTheRelease) {
     tCaptureAndWatcher w;
     for (QxWmFakeOwner* busy : {&w.lower, &w.upper}) {
+        // The window that was not held in the last sweep may still be taking
+        // its moves: the next touch is counted from that sweep's release on.
+        ASSERT_TRUE(QxTest_WaitUntil([&] {
+            const std::vector<uint32_t> kinds = TouchKinds(*busy);
+            return kinds.empty() || kinds.back() == 2;
+        }));
         const size_t before = TouchKinds(*busy).size();
         Touch(1, 150, 300);
         ASSERT_TRUE(busy->WaitCount(kqx_wm_msg_touch, before + 1));
