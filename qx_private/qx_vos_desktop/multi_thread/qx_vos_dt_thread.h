@@ -49,6 +49,10 @@ eQxStatus Qx_Vos_ThreadIsTerminated(tQxVosThreadHandle handle, bool* out);
 // The calling thread's process id; the default process id outside the table.
 uint32_t Qx_Vos_GetCurrentProcessId();
 void Qx_Vos_SetDefaultProcessId(uint32_t process_id);
+// For a thread of the table started ahead of the process it will run (a
+// standby application thread): it takes that process's id as its own, before
+// it runs anything of the process. kqx_not_found_handle outside the table.
+eQxStatus Qx_Vos_ThreadTakeProcessId(uint32_t process_id);
 // The desktop gives the empty text and width 0.
 eQxStatus Qx_Vos_ThreadGetCurrentName(const char** text, int32_t* width);
 

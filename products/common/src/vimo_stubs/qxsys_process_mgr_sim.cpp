@@ -59,9 +59,84 @@ void prv_free_record(tQxProcessRecord* record) {
     free(record);
 }
 
-void prv_process_main(void* arg) {
-    auto* record = static_cast<tQxProcessRecord*>(arg);
+// The standby thread: none, being made (preparing), waiting for its process
+// (ready), given one (taken; the thread runs it and is no standby any more),
+// or told to end (ended: no standby is started again).
+enum eStandbyState : uint32_t { kStandbyNone, kStandbyPreparing, kStandbyReady, kStandbyEnded };
+pthread_mutex_t s_standby_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t s_standby_changed = PTHREAD_COND_INITIALIZER;
+eStandbyState s_standby = kStandbyNone;
+tQxProcessRecord* s_standby_record = nullptr;  // the process given to the waiting standby
+bool s_standby_taken = false;
+std::atomic<tQxProcessStandbyHook> s_standby_prepare{nullptr};
+std::atomic<tQxProcessStandbyHook> s_standby_discard{nullptr};
+std::atomic<uint32_t> s_standby_starts{0};
+bool s_standby_alive = false;  // a standby thread runs and was given no process (yet)
+
+void prv_run_process(tQxProcessRecord* record);
+
+void prv_standby_main(void*) {
+    const tQxProcessStandbyHook prepare = s_standby_prepare.load();
+    const tQxProcessStandbyHook discard = s_standby_discard.load();
+    if (prepare != nullptr) {
+        prepare();
+    }
+    tQxProcessRecord* record = nullptr;
+    {
+        tQxVosLock lock(&s_standby_mutex);
+        if (s_standby == kStandbyPreparing) {
+            s_standby = kStandbyReady;
+        }
+        while (s_standby == kStandbyReady && !s_standby_taken) {
+            pthread_cond_wait(&s_standby_changed, &s_standby_mutex);
+        }
+        record = s_standby_record;
+        s_standby_record = nullptr;
+        s_standby_taken = false;
+        if (s_standby != kStandbyEnded) {
+            s_standby = kStandbyNone;
+        }
+        if (record != nullptr) {
+            s_standby_alive = false;  // an application's thread from here on
+        }
+    }
+    pthread_cond_broadcast(&s_standby_changed);
+    if (record != nullptr) {
+        QX_CHECK_AT(Qx_Vos_ThreadTakeProcessId(record->app_id) == kqx_ok, kQxSource, __LINE__);
+        prv_run_process(record);
+    }
+    if (discard != nullptr) {
+        discard();
+    }
+    if (record == nullptr) {
+        {
+            tQxVosLock lock(&s_standby_mutex);
+            s_standby_alive = false;
+        }
+        pthread_cond_broadcast(&s_standby_changed);
+    }
+}
+
+tQxVosThreadDesc s_standby_desc = {0, "SIMAPP", prv_standby_main, 1408, 14, 0, QXAPPID_INVALID, 1, {}};
+
+// Gives the process to the standby when it waits for one; false otherwise.
+bool prv_give_standby(tQxProcessRecord* record) {
+    tQxVosLock lock(&s_standby_mutex);
+    if (s_standby != kStandbyReady || s_standby_taken) {
+        return false;
+    }
+    s_standby_record = record;
+    s_standby_taken = true;
+    s_standby_starts.fetch_add(1);
+    pthread_cond_broadcast(&s_standby_changed);
+    return true;
+}
+
+void prv_process_main(void* arg) { prv_run_process(static_cast<tQxProcessRecord*>(arg)); }
+
+void prv_run_process(tQxProcessRecord* record) {
     const uint32_t app_id = record->app_id;
+    const uint32_t record_kind = record->kind;
     srand(static_cast<unsigned>(time(nullptr)));
 
     tQxAppApiVersion api = {};
@@ -97,9 +172,61 @@ void prv_process_main(void* arg) {
         --s_alive[app_id & 0xFF];
     }
     pthread_cond_broadcast(&s_alive_changed);
+    // The next application's thread is made while the system has nothing else
+    // to do.
+    if (record_kind != QX_PROCESS_KIND_JS_SERVICE) {
+        Qxsys_ProcessMgr_StartStandby();
+    }
 }
 
 }  // namespace
+
+void Qxsys_ProcessMgr_SetStandbyHooks(tQxProcessStandbyHook prepare, tQxProcessStandbyHook discard) {
+    s_standby_prepare = prepare;
+    s_standby_discard = discard;
+}
+
+void Qxsys_ProcessMgr_StartStandby() {
+    if (s_standby_prepare.load() == nullptr) {
+        return;
+    }
+    {
+        tQxVosLock lock(&s_standby_mutex);
+        if (s_standby != kStandbyNone) {
+            return;
+        }
+        s_standby = kStandbyPreparing;
+        s_standby_alive = true;
+    }
+    if (Qx_Vos_ThreadCreate(&s_standby_desc, nullptr, nullptr) != kqx_ok) {
+        // No slot free: applications get threads of their own, as without it.
+        tQxVosLock lock(&s_standby_mutex);
+        s_standby_alive = false;
+        if (s_standby == kStandbyPreparing) {
+            s_standby = kStandbyNone;
+        }
+    }
+}
+
+void Qxsys_ProcessMgr_EndStandby() {
+    tQxVosLock lock(&s_standby_mutex);
+    s_standby = kStandbyEnded;
+    pthread_cond_broadcast(&s_standby_changed);
+    // The standby given no process ends now; what it made is gone before the
+    // process ends (within the kill wait, like any process).
+    const uint64_t deadline_us = Qx_Vos_MonotonicUs() + static_cast<uint64_t>(QX_PROCESS_KILL_WAIT_MS) * 1000u;
+    while (s_standby_alive) {
+        const uint64_t now_us = Qx_Vos_MonotonicUs();
+        if (now_us >= deadline_us) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "the standby application thread still runs at the end");
+            return;
+        }
+        const uint32_t left_ms = static_cast<uint32_t>((deadline_us - now_us + 999u) / 1000u);
+        Qx_Vos_CondTimedWait(&s_standby_changed, &s_standby_mutex, left_ms, nullptr);
+    }
+}
+
+uint32_t Qxsys_ProcessMgr_StandbyStarts() { return s_standby_starts.load(); }
 
 eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const char* const* args, uint16_t* pid) {
     // The thread's process id is one byte and argv[0] holds three digits: an id
@@ -131,6 +258,12 @@ eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const c
     {
         tQxVosLock lock(&s_alive_mutex);
         ++s_alive[app_id & 0xFF];
+    }
+    if (kind != QX_PROCESS_KIND_JS_SERVICE && prv_give_standby(record)) {
+        if (pid != nullptr) {
+            *pid = static_cast<uint16_t>(app_id);
+        }
+        return kqx_ok;
     }
     {
         tQxVosLock lock(&s_create_mutex);
