@@ -95,7 +95,6 @@ static void* prv_thread_trampoline(void* raw) {
     const tQxVosThreadEntry entry = start->entry;
     void* const arg = start->arg;
     const uint32_t slot = start->slot;
-    delete start;
 
     // The creator stores our id into the slot while it holds the table; passing
     // through the lock means our own process id is visible before the body runs.
@@ -107,6 +106,11 @@ static void* prv_thread_trampoline(void* raw) {
 
     entry(arg);
 
+    // Freed only now: the host's heap gives a thread its own part (arena) at
+    // its first allocation or free, so a thread that waits for another to end
+    // before it allocates (a standby application thread) takes over the
+    // ended one's part instead of adding one.
+    delete start;
     t_process_id = kQxVosNoProcessId;
     prv_table_lock();
     s_slots[slot].in_use = 0;

@@ -74,8 +74,20 @@ std::atomic<uint32_t> s_standby_starts{0};
 bool s_standby_alive = false;  // a standby thread runs and was given no process (yet)
 
 void prv_run_process(tQxProcessRecord* record);
+void prv_start_standby(bool after_this_thread);
 
-void prv_standby_main(void*) {
+void prv_standby_main(void* arg) {
+    // Made at an application's end by its own thread: that thread ends first,
+    // so that the standby takes over what it held (its stack, its heap arena)
+    // rather than adding its own beside them.
+    if (arg != nullptr) {
+        pthread_t* ending = static_cast<pthread_t*>(arg);
+        struct timespec until = {};
+        clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_sec += QX_PROCESS_KILL_WAIT_MS / 1000;
+        (void)pthread_timedjoin_np(*ending, nullptr, &until);
+        delete ending;
+    }
     const tQxProcessStandbyHook prepare = s_standby_prepare.load();
     const tQxProcessStandbyHook discard = s_standby_discard.load();
     if (prepare != nullptr) {
@@ -87,6 +99,7 @@ void prv_standby_main(void*) {
         if (s_standby == kStandbyPreparing) {
             s_standby = kStandbyReady;
         }
+        pthread_cond_broadcast(&s_standby_changed);
         while (s_standby == kStandbyReady && !s_standby_taken) {
             pthread_cond_wait(&s_standby_changed, &s_standby_mutex);
         }
@@ -119,9 +132,22 @@ void prv_standby_main(void*) {
 
 tQxVosThreadDesc s_standby_desc = {0, "SIMAPP", prv_standby_main, 1408, 14, 0, QXAPPID_INVALID, 1, {}};
 
-// Gives the process to the standby when it waits for one; false otherwise.
+// Gives the process to the standby once it waits for one (one being made is
+// waited for, up to the kill wait: it is that far from ready at most as the
+// context it makes is from made on the launch path, and an application on a
+// thread of its own beside it would take the host heap a part of its own).
+// False when there is none.
 bool prv_give_standby(tQxProcessRecord* record) {
     tQxVosLock lock(&s_standby_mutex);
+    const uint64_t deadline_us = Qx_Vos_MonotonicUs() + static_cast<uint64_t>(QX_PROCESS_KILL_WAIT_MS) * 1000u;
+    while (s_standby == kStandbyPreparing) {
+        const uint64_t now_us = Qx_Vos_MonotonicUs();
+        if (now_us >= deadline_us) {
+            break;
+        }
+        const uint32_t left_ms = static_cast<uint32_t>((deadline_us - now_us + 999u) / 1000u);
+        Qx_Vos_CondTimedWait(&s_standby_changed, &s_standby_mutex, left_ms, nullptr);
+    }
     if (s_standby != kStandbyReady || s_standby_taken) {
         return false;
     }
@@ -175,7 +201,7 @@ void prv_run_process(tQxProcessRecord* record) {
     // The next application's thread is made while the system has nothing else
     // to do.
     if (record_kind != QX_PROCESS_KIND_JS_SERVICE) {
-        Qxsys_ProcessMgr_StartStandby();
+        prv_start_standby(true);
     }
 }
 
@@ -186,7 +212,11 @@ void Qxsys_ProcessMgr_SetStandbyHooks(tQxProcessStandbyHook prepare, tQxProcessS
     s_standby_discard = discard;
 }
 
-void Qxsys_ProcessMgr_StartStandby() {
+void Qxsys_ProcessMgr_StartStandby() { prv_start_standby(false); }
+
+namespace {
+
+void prv_start_standby(bool after_this_thread) {
     if (s_standby_prepare.load() == nullptr) {
         return;
     }
@@ -198,8 +228,10 @@ void Qxsys_ProcessMgr_StartStandby() {
         s_standby = kStandbyPreparing;
         s_standby_alive = true;
     }
-    if (Qx_Vos_ThreadCreate(&s_standby_desc, nullptr, nullptr) != kqx_ok) {
+    pthread_t* ending = after_this_thread ? new pthread_t(pthread_self()) : nullptr;
+    if (Qx_Vos_ThreadCreate(&s_standby_desc, ending, nullptr) != kqx_ok) {
         // No slot free: applications get threads of their own, as without it.
+        delete ending;
         tQxVosLock lock(&s_standby_mutex);
         s_standby_alive = false;
         if (s_standby == kStandbyPreparing) {
@@ -207,6 +239,8 @@ void Qxsys_ProcessMgr_StartStandby() {
         }
     }
 }
+
+}  // namespace
 
 void Qxsys_ProcessMgr_EndStandby() {
     tQxVosLock lock(&s_standby_mutex);

@@ -52,9 +52,11 @@ eQxStatus Qxsys_ProcessMgr_KillProcess(uint32_t process);
 // A standby application thread: started while the system is idle, it runs the
 // prepare hook (what the application runner can make before it knows its
 // application, on the thread that will run it) and waits; the next application
-// process is given to it when it is ready (else it gets a thread of its own, as
-// without a standby), and the standby, once its application has ended, runs
-// the discard hook for what the application did not take. StartStandby does
+// process is given to it (one still being made is waited for, up to the kill
+// wait; without one the process gets a thread of its own), and the standby,
+// once its application has ended, runs the discard hook for what the
+// application did not take. A standby made at an application's end starts once
+// that application's thread has ended. StartStandby does
 // nothing without hooks, while a standby waits or is being made, or once the
 // standbys were ended; EndStandby ends a waiting standby (its discard hook
 // runs on it) and starts no more.

@@ -184,9 +184,6 @@ eQxStatus Qx_JContext_Prepare(const tQxJsApiVersion* version) {
         Qx_Plumoport_DeinitMinimal();
         return rc;
     }
-    // What the API's building left behind goes now, not in the application's
-    // first script.
-    Qx_JsEngine_CollectGarbage();
     t_prepared = Qx_Plumoport_Detach();
     s_made_ahead.fetch_add(1);
     return kqx_ok;
