@@ -51,6 +51,23 @@ pthread_mutex_t s_alive_mutex = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t s_alive_changed = PTHREAD_COND_INITIALIZER;
 std::array<uint32_t, 256> s_alive = {};
 
+// Waits on cond (its mutex held) while busy() holds, up to timeout_ms: a timed
+// wait may end a step early or on another change, so it waits again until
+// busy() no longer holds or the deadline passes. True once it no longer holds.
+template <typename tBusy>
+bool prv_wait_while(pthread_cond_t* cond, pthread_mutex_t* mutex, uint32_t timeout_ms, tBusy busy) {
+    const uint64_t deadline_us = Qx_Vos_MonotonicUs() + static_cast<uint64_t>(timeout_ms) * 1000u;
+    while (busy()) {
+        const uint64_t now_us = Qx_Vos_MonotonicUs();
+        if (now_us >= deadline_us) {
+            return false;
+        }
+        const uint32_t left_ms = static_cast<uint32_t>((deadline_us - now_us + 999u) / 1000u);
+        Qx_Vos_CondTimedWait(cond, mutex, left_ms, nullptr);
+    }
+    return true;
+}
+
 void prv_free_record(tQxProcessRecord* record) {
     for (uint32_t i = 0; i < record->argc; ++i) {
         free(record->argv[i]);
@@ -70,7 +87,6 @@ tQxProcessRecord* s_standby_record = nullptr;  // the process given to the waiti
 bool s_standby_taken = false;
 std::atomic<tQxProcessStandbyHook> s_standby_prepare{nullptr};
 std::atomic<tQxProcessStandbyHook> s_standby_discard{nullptr};
-std::atomic<uint32_t> s_standby_starts{0};
 bool s_standby_alive = false;  // a standby thread runs and was given no process (yet)
 
 void prv_run_process(tQxProcessRecord* record);
@@ -139,21 +155,13 @@ tQxVosThreadDesc s_standby_desc = {0, "SIMAPP", prv_standby_main, 1408, 14, 0, Q
 // False when there is none.
 bool prv_give_standby(tQxProcessRecord* record) {
     tQxVosLock lock(&s_standby_mutex);
-    const uint64_t deadline_us = Qx_Vos_MonotonicUs() + static_cast<uint64_t>(QX_PROCESS_KILL_WAIT_MS) * 1000u;
-    while (s_standby == kStandbyPreparing) {
-        const uint64_t now_us = Qx_Vos_MonotonicUs();
-        if (now_us >= deadline_us) {
-            break;
-        }
-        const uint32_t left_ms = static_cast<uint32_t>((deadline_us - now_us + 999u) / 1000u);
-        Qx_Vos_CondTimedWait(&s_standby_changed, &s_standby_mutex, left_ms, nullptr);
-    }
+    prv_wait_while(&s_standby_changed, &s_standby_mutex, QX_PROCESS_KILL_WAIT_MS,
+                   [] { return s_standby == kStandbyPreparing; });
     if (s_standby != kStandbyReady || s_standby_taken) {
         return false;
     }
     s_standby_record = record;
     s_standby_taken = true;
-    s_standby_starts.fetch_add(1);
     pthread_cond_broadcast(&s_standby_changed);
     return true;
 }
@@ -248,19 +256,11 @@ void Qxsys_ProcessMgr_EndStandby() {
     pthread_cond_broadcast(&s_standby_changed);
     // The standby given no process ends now; what it made is gone before the
     // process ends (within the kill wait, like any process).
-    const uint64_t deadline_us = Qx_Vos_MonotonicUs() + static_cast<uint64_t>(QX_PROCESS_KILL_WAIT_MS) * 1000u;
-    while (s_standby_alive) {
-        const uint64_t now_us = Qx_Vos_MonotonicUs();
-        if (now_us >= deadline_us) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "the standby application thread still runs at the end");
-            return;
-        }
-        const uint32_t left_ms = static_cast<uint32_t>((deadline_us - now_us + 999u) / 1000u);
-        Qx_Vos_CondTimedWait(&s_standby_changed, &s_standby_mutex, left_ms, nullptr);
+    if (!prv_wait_while(&s_standby_changed, &s_standby_mutex, QX_PROCESS_KILL_WAIT_MS,
+                        [] { return s_standby_alive; })) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "the standby application thread still runs at the end");
     }
 }
-
-uint32_t Qxsys_ProcessMgr_StandbyStarts() { return s_standby_starts.load(); }
 
 eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const char* const* args, uint16_t* pid) {
     // The thread's process id is one byte and argv[0] holds three digits: an id
@@ -353,18 +353,8 @@ eQxStatus Qxsys_ProcessMgr_KillProcess(uint32_t process) {
 
 bool Qxsys_ProcessMgr_WaitEnded(uint32_t process, uint32_t timeout_ms) {
     tQxVosLock lock(&s_alive_mutex);
-    const uint64_t deadline_us = Qx_Vos_MonotonicUs() + static_cast<uint64_t>(timeout_ms) * 1000u;
-    // A timed wait may end a step before its limit, or on another process's end:
-    // wait again until this count drops or the deadline passes.
-    while (s_alive[process & 0xFF] != 0) {
-        const uint64_t now_us = Qx_Vos_MonotonicUs();
-        if (now_us >= deadline_us) {
-            return false;
-        }
-        const uint32_t left_ms = static_cast<uint32_t>((deadline_us - now_us + 999u) / 1000u);
-        Qx_Vos_CondTimedWait(&s_alive_changed, &s_alive_mutex, left_ms, nullptr);
-    }
-    return true;
+    return prv_wait_while(&s_alive_changed, &s_alive_mutex, timeout_ms,
+                          [process] { return s_alive[process & 0xFF] != 0; });
 }
 
 bool Qxsys_ProcessMgr_IsAlive(uint32_t process) {

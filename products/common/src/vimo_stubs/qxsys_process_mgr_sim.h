@@ -64,8 +64,6 @@ typedef void (*tQxProcessStandbyHook)();
 void Qxsys_ProcessMgr_SetStandbyHooks(tQxProcessStandbyHook prepare, tQxProcessStandbyHook discard);
 void Qxsys_ProcessMgr_StartStandby();
 void Qxsys_ProcessMgr_EndStandby();
-// Application processes given to a standby thread since start-up.
-uint32_t Qxsys_ProcessMgr_StandbyStarts();
 // Whether the process's thread is still running.
 bool Qxsys_ProcessMgr_IsAlive(uint32_t process);
 // Waits up to timeout_ms for the process's threads to end; true once they have.
