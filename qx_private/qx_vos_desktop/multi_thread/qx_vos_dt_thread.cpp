@@ -278,6 +278,16 @@ uint32_t Qx_Vos_GetCurrentProcessId() {
 
 void Qx_Vos_SetDefaultProcessId(uint32_t process_id) { s_default_process_id.store(process_id); }
 
+eQxStatus Qx_Vos_ThreadGiveProcessId(tQxVosThreadHandle handle, uint32_t process_id) {
+    prv_table_lock();
+    tQxVosThreadSlot* slot = prv_find_by_handle(handle);
+    if (slot != nullptr) {
+        slot->process_id = process_id;
+    }
+    prv_table_unlock();
+    return slot != nullptr ? kqx_ok : kqx_not_found_handle;
+}
+
 eQxStatus Qx_Vos_ThreadTakeProcessId(uint32_t process_id) {
     prv_table_lock();
     tQxVosThreadSlot* slot = prv_find_current();

@@ -88,6 +88,7 @@ bool s_standby_taken = false;
 std::atomic<tQxProcessStandbyHook> s_standby_prepare{nullptr};
 std::atomic<tQxProcessStandbyHook> s_standby_discard{nullptr};
 bool s_standby_alive = false;  // a standby thread runs and was given no process (yet)
+tQxVosThreadHandle s_standby_thread = 0;
 
 void prv_run_process(tQxProcessRecord* record);
 void prv_start_standby(bool after_this_thread);
@@ -160,6 +161,8 @@ bool prv_give_standby(tQxProcessRecord* record) {
     if (s_standby != kStandbyReady || s_standby_taken) {
         return false;
     }
+    // The thread is the process's before anyone can look for it.
+    QX_CHECK_AT(Qx_Vos_ThreadGiveProcessId(s_standby_thread, record->app_id) == kqx_ok, kQxSource, __LINE__);
     s_standby_record = record;
     s_standby_taken = true;
     pthread_cond_broadcast(&s_standby_changed);
@@ -228,24 +231,20 @@ void prv_start_standby(bool after_this_thread) {
     if (s_standby_prepare.load() == nullptr) {
         return;
     }
-    {
-        tQxVosLock lock(&s_standby_mutex);
-        if (s_standby != kStandbyNone) {
-            return;
-        }
-        s_standby = kStandbyPreparing;
-        s_standby_alive = true;
+    // Under the lock: the standby's handle is known before it can be given a
+    // process.
+    tQxVosLock lock(&s_standby_mutex);
+    if (s_standby != kStandbyNone) {
+        return;
     }
     pthread_t* ending = after_this_thread ? new pthread_t(pthread_self()) : nullptr;
-    if (Qx_Vos_ThreadCreate(&s_standby_desc, ending, nullptr) != kqx_ok) {
+    if (Qx_Vos_ThreadCreate(&s_standby_desc, ending, &s_standby_thread) != kqx_ok) {
         // No slot free: applications get threads of their own, as without it.
         delete ending;
-        tQxVosLock lock(&s_standby_mutex);
-        s_standby_alive = false;
-        if (s_standby == kStandbyPreparing) {
-            s_standby = kStandbyNone;
-        }
+        return;
     }
+    s_standby = kStandbyPreparing;
+    s_standby_alive = true;
 }
 
 }  // namespace
