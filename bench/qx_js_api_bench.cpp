@@ -1,6 +1,7 @@
 // A JavaScript application's start runs its main script once; the first start
-// compiles it into a snapshot, every later start runs the snapshot. A module's
-// second require is the cached object.
+// compiles it into a snapshot, every later start runs the snapshot, in a
+// context made ahead while the thread was idle. A module's second require is
+// the cached object.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -31,19 +32,39 @@ static std::string prv_script() {
     return s;
 }
 
-// The whole start (context and main script) and the main script's part of it.
-static double prv_launch_ms(double* script_ms) {
+// One launch's figures: the whole start (context and main script), the main
+// script's part of it, and the making of the context ahead (off the launch
+// path, while the thread is idle) when the launch takes one.
+struct tLaunch {
+    double total = 0;
+    double script = 0;
+    double ahead = 0;
+};
+
+static void prv_launch(bool made_ahead, tLaunch* sum) {
+    static const tQxJsApiVersion kVersion = {8, 2, 0, ""};
+    if (made_ahead) {
+        auto p0 = Clock::now();
+        Qx_JContext_Prepare(&kVersion);
+        sum->ahead += std::chrono::duration<double, std::milli>(Clock::now() - p0).count();
+    }
     auto t0 = Clock::now();
     tQxJContextOptions options = {};
-    options.api_version = {8, 2, 0, ""};
+    options.api_version = kVersion;
     options.main_script_path = strdup("./index.js");
     Qx_JContext_Create(&options);
     auto t1 = Clock::now();
     Qx_JsAPI_RunMainScript();
     auto t2 = Clock::now();
-    *script_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    sum->script += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    sum->total += std::chrono::duration<double, std::milli>(t2 - t0).count();
     Qx_JContext_Destroy();
-    return std::chrono::duration<double, std::milli>(t2 - t0).count();
+}
+
+static void prv_average(tLaunch* l, int runs) {
+    l->total /= runs;
+    l->script /= runs;
+    l->ahead /= runs;
 }
 
 int main() {
@@ -55,24 +76,30 @@ int main() {
     mkdir(QxTestJsEnv_HostPath("/mnt/cache").c_str(), 0755);
     QxTestJsEnv_WriteFile("/mnt/assets/index.js", prv_script());
     const std::string snapshot = QxTestJsEnv_HostPath("/mnt/cache/index.js.snapshot");
-    double ignored = 0;
-    prv_launch_ms(&ignored);  // the engine's own start, once per process
+    tLaunch ignored;
+    prv_launch(false, &ignored);  // the engine's own start, once per process
     constexpr int kRuns = 10;
-    double cold = 0, warm = 0, cold_script = 0, warm_script = 0;
+    // Interleaved, so that the machine's load falls on all three alike.
+    tLaunch cold, warm_ahead, warm_on_path;
     for (int i = 0; i < kRuns; ++i) {
         std::remove(snapshot.c_str());
-        cold += prv_launch_ms(&cold_script);
-        warm += prv_launch_ms(&warm_script);
+        prv_launch(false, &cold);
+        prv_launch(true, &warm_ahead);
+        prv_launch(false, &warm_on_path);
     }
-    cold /= kRuns;
-    warm /= kRuns;
-    cold_script /= kRuns;
-    warm_script /= kRuns;
-    printf("js launch: cold (context, compile, save and run) %.2f ms, of it the main script %.2f ms\n", cold,
-           cold_script);
-    printf("js launch: warm (context, run the snapshot) %.2f ms = %.0f %% of cold (aim 30 %%); main script %.2f ms = "
-           "%.0f %% of cold's\n",
-           warm, 100.0 * warm / cold, warm_script, 100.0 * warm_script / cold_script);
+    prv_average(&cold, kRuns);
+    prv_average(&warm_ahead, kRuns);
+    prv_average(&warm_on_path, kRuns);
+    tQxJContextWarmStats stats = {};
+    Qx_JContext_GetWarmStats(&stats);
+    printf("js launch: cold (context, compile, save and run) %.2f ms, of it the main script %.2f ms\n", cold.total,
+           cold.script);
+    printf("js launch: warm (context made ahead, run the snapshot) %.2f ms = %.0f %% of cold (aim 30 %%); main "
+           "script %.2f ms; making the context ahead, while idle: %.2f ms (%u of %u launches took one)\n",
+           warm_ahead.total, 100.0 * warm_ahead.total / cold.total, warm_ahead.script, warm_ahead.ahead, stats.taken,
+           kRuns);
+    printf("js launch: warm with the context made on the launch path %.2f ms = %.0f %% of cold; main script %.2f ms\n",
+           warm_on_path.total, 100.0 * warm_on_path.total / cold.total, warm_on_path.script);
 
     tQxJContextOptions options = {};
     options.api_version = {8, 2, 0, ""};

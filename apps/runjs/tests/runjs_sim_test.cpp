@@ -635,6 +635,42 @@ TEST_F(RunJsSim, LaunchingAndEndingAnAppManyTimesGivesItsGraphicsBack) {
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
 }
 
+// The next application's context is made ahead while the simulator rests, at
+// start-up and after each application's end, and a launch takes it; every
+// launch gets a context of its own: nothing an application left in its global,
+// in the built-ins or in the system's API objects reaches the next one, and its
+// timers end with it.
+TEST_F(RunJsSim, EachLaunchTakesAFreshContextMadeAheadAndSeesNothingOfTheLastApp) {
+    const char kMadeAhead[] = "JS context made ahead for API 8.2.0";
+    const char kTaken[] = "Context made ahead taken";
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a15", "Fresh",
+                         "console.log('fresh left ' + typeof leftover + ' ' + typeof Array.prototype.left + ' ' +"
+                         " typeof console.left + ' ' + typeof Event.prototype.left);"
+                         " leftover = 1; Array.prototype.left = 1; console.left = 1; Event.prototype.left = 1;"
+                         " setInterval(function () { console.log('old tick'); }, 20);"
+                         " setTimeout(function () { require('tovane').me.exit(); }, 200);"}));
+    constexpr size_t kRuns = 3;
+    for (size_t run = 1; run <= kRuns; ++run) {
+        SCOPED_TRACE(run);
+        // Made at start-up, then after each end.
+        ASSERT_TRUE(WaitCount(kMadeAhead, run)) << sim_.output;
+        const size_t mark = sim_.output.size();
+        Launch(1);
+        ASSERT_TRUE(WaitCount("fresh left ", run)) << sim_.output;
+        ASSERT_TRUE(WaitCount("proc_id 1 is not a JS service", run)) << sim_.output;
+        const std::string out = sim_.output.substr(mark);
+        EXPECT_NE(std::string::npos, out.find("fresh left undefined undefined undefined undefined")) << out;
+        EXPECT_NE(std::string::npos, out.find(kTaken)) << out;
+        EXPECT_NE(std::string::npos, out.find("old tick")) << out;
+    }
+    EXPECT_EQ(kRuns, Count(sim_.output, kTaken)) << sim_.output;
+    // Ticks of an ended copy never follow its end.
+    const size_t last_end = sim_.output.rfind("proc_id 1 is not a JS service");
+    ASSERT_TRUE(WaitCount(kMadeAhead, kRuns + 1)) << sim_.output;
+    EXPECT_EQ(std::string::npos, sim_.output.find("old tick", last_end)) << sim_.output.substr(last_end);
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
 // An application whose manifest gives no screen size runs in a 300 by 300
 // viewport scaled up to the display. A tap lands on the element that the
 // display shows under the finger, and the event carries the point in the

@@ -95,7 +95,6 @@ static void* prv_thread_trampoline(void* raw) {
     const tQxVosThreadEntry entry = start->entry;
     void* const arg = start->arg;
     const uint32_t slot = start->slot;
-    delete start;
 
     // The creator stores our id into the slot while it holds the table; passing
     // through the lock means our own process id is visible before the body runs.
@@ -107,6 +106,11 @@ static void* prv_thread_trampoline(void* raw) {
 
     entry(arg);
 
+    // Freed only now: the host's heap gives a thread its own part (arena) at
+    // its first allocation or free, so a thread that waits for another to end
+    // before it allocates (a standby application thread) takes over the
+    // ended one's part instead of adding one.
+    delete start;
     t_process_id = kQxVosNoProcessId;
     prv_table_lock();
     s_slots[slot].in_use = 0;
@@ -273,6 +277,27 @@ uint32_t Qx_Vos_GetCurrentProcessId() {
 }
 
 void Qx_Vos_SetDefaultProcessId(uint32_t process_id) { s_default_process_id.store(process_id); }
+
+eQxStatus Qx_Vos_ThreadGiveProcessId(tQxVosThreadHandle handle, uint32_t process_id) {
+    prv_table_lock();
+    tQxVosThreadSlot* slot = prv_find_by_handle(handle);
+    if (slot != nullptr) {
+        slot->process_id = process_id;
+    }
+    prv_table_unlock();
+    return slot != nullptr ? kqx_ok : kqx_not_found_handle;
+}
+
+eQxStatus Qx_Vos_ThreadTakeProcessId(uint32_t process_id) {
+    prv_table_lock();
+    tQxVosThreadSlot* slot = prv_find_current();
+    if (slot != nullptr) {
+        slot->process_id = process_id;
+        t_process_id = process_id;
+    }
+    prv_table_unlock();
+    return slot != nullptr ? kqx_ok : kqx_not_found_handle;
+}
 
 eQxStatus Qx_Vos_ThreadGetCurrentName(const char** text, int32_t* width) {
     if (text != nullptr) {

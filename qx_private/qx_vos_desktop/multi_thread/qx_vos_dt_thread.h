@@ -49,6 +49,14 @@ eQxStatus Qx_Vos_ThreadIsTerminated(tQxVosThreadHandle handle, bool* out);
 // The calling thread's process id; the default process id outside the table.
 uint32_t Qx_Vos_GetCurrentProcessId();
 void Qx_Vos_SetDefaultProcessId(uint32_t process_id);
+// For a thread of the table started ahead of the process it will run (a
+// standby application thread): GiveProcessId makes it that process's thread
+// for every lookup of the table from now on (its giver calls it before anyone
+// may look for the process's thread), and the thread itself takes the id with
+// TakeProcessId before it runs anything of the process. kqx_not_found_handle
+// for a thread outside the table.
+eQxStatus Qx_Vos_ThreadGiveProcessId(tQxVosThreadHandle handle, uint32_t process_id);
+eQxStatus Qx_Vos_ThreadTakeProcessId(uint32_t process_id);
 // The desktop gives the empty text and width 0.
 eQxStatus Qx_Vos_ThreadGetCurrentName(const char** text, int32_t* width);
 

@@ -454,6 +454,7 @@ static void prv_install_hooks(const tQxSimOptions* options) {
     Qxsys_ProcessMgr_SetAppRunner(Qxapp_RunJs_Main);
     Qxsys_ProcessMgr_SetServiceRunner(Qxapp_RunJs_ServiceEntry);
     Qxsys_ProcessMgr_SetStopHook(Qxapp_RunJs_StopProcess);
+    Qxsys_ProcessMgr_SetStandbyHooks(Qxapp_RunJs_PrepareStandby, Qxapp_RunJs_DiscardStandby);
     Qxsys_ServiceLauncher_SetHooks(&kServiceLauncherHooks);
     Qxapp_RunJs_SetFramework(Qxapp_RunJs_GuiFramework());
     Qx_Mftest_SetRootTable(qxsys_mfgCmdTable);
@@ -598,9 +599,12 @@ int Qx_Sim_Main(int argc, char** argv) {
     }
     prv_step(36);
     Qxsys_AppIdle_SystemUp();
+    // The first application's thread and context are made while the system rests.
+    Qxsys_ProcessMgr_StartStandby();
     prv_step(37);
     Qx_ServiceSdl_RunEventLoop();
     prv_step(38);
+    Qxsys_ProcessMgr_EndStandby();
     Qx_Vos_Sleep(500);
     Qx_ServiceKey_Deinit();
     return 0;

@@ -49,6 +49,21 @@ void Qxsys_ProcessMgr_SetStopHook(tQxProcessStopHook hook);
 // native application busy in its own code) is reported and runs on until it
 // ends by itself. 0 in both cases, and when it has ended already.
 eQxStatus Qxsys_ProcessMgr_KillProcess(uint32_t process);
+// A standby application thread: started while the system is idle, it runs the
+// prepare hook (what the application runner can make before it knows its
+// application, on the thread that will run it) and waits; the next application
+// process is given to it (one still being made is waited for, up to the kill
+// wait; without one the process gets a thread of its own), and the standby,
+// once its application has ended, runs the discard hook for what the
+// application did not take. A standby made at an application's end starts once
+// that application's thread has ended. StartStandby does
+// nothing without hooks, while a standby waits or is being made, or once the
+// standbys were ended; EndStandby ends a waiting standby (its discard hook
+// runs on it) and starts no more.
+typedef void (*tQxProcessStandbyHook)();
+void Qxsys_ProcessMgr_SetStandbyHooks(tQxProcessStandbyHook prepare, tQxProcessStandbyHook discard);
+void Qxsys_ProcessMgr_StartStandby();
+void Qxsys_ProcessMgr_EndStandby();
 // Whether the process's thread is still running.
 bool Qxsys_ProcessMgr_IsAlive(uint32_t process);
 // Waits up to timeout_ms for the process's threads to end; true once they have.

@@ -32,6 +32,8 @@ void Qx_JsAPI_Init(const tQxJsApiVersion* app_version) {
     Qx_JsAPI_Require_Init();
 }
 
+void Qx_JsAPI_Start() { Qx_JsAPI_Timers_Start(); }
+
 void Qx_JsAPI_Deinit() {
     uint32_t state = Qx_JContext_GetState();
     Qx_Plumoport_Assert(state == kqx_plumojs_state_deinitializing || state == kqx_plumojs_state_failure,

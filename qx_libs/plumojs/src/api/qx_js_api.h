@@ -4,7 +4,11 @@
 // snapshots and the promise module build on these.
 #include "qx_libs/plumojs/src/api/qx_js_api_version.h"
 
+// Builds the API on the context's global; it may run before the context
+// belongs to its application (a context made ahead). Start then ties it to the
+// application (its queue), once the port context is the application's.
 void Qx_JsAPI_Init(const tQxJsApiVersion* app_version);
+void Qx_JsAPI_Start();
 void Qx_JsAPI_Deinit();
 // Runs the context's main script once (read through the file port).
 void Qx_JsAPI_RunMainScript();

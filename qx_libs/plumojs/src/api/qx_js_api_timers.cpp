@@ -148,8 +148,11 @@ void Qx_JsAPI_Timers_Init() {
     plumo_add_global_function(plumo_magic_id_of("setInterval"), prv_set_interval);
     plumo_add_global_function(plumo_magic_id_of("clearTimeout"), prv_clear);
     plumo_add_global_function(plumo_magic_id_of("clearInterval"), prv_clear);
-    Qx_Plumoport_Timer_Create(0);
 }
+
+// The timers' port timer posts to the application's queue: it is made once the
+// context belongs to its application.
+void Qx_JsAPI_Timers_Start() { Qx_Plumoport_Timer_Create(0); }
 
 void Qx_JsAPI_Timers_Deinit() {
     tTimersState* s = prv_state();

@@ -7,6 +7,8 @@
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 
 void Qx_JsAPI_Timers_Init();
+// Makes the timers' port timer on the application's queue.
+void Qx_JsAPI_Timers_Start();
 void Qx_JsAPI_Timers_Deinit();
 // The timers' system timer expired: runs every timer that is due.
 void Qx_JsAPI_Timers_Expire();

@@ -1,5 +1,6 @@
 #include "qx_libs/plumojs/src/common/qx_jcontext.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -65,53 +66,30 @@ static void prv_undo() {
 
 static void prv_engine_fatal(uint32_t code) { Qx_JContext_OnEngineFatal(code); }
 
-eQxStatus Qx_JContext_Create(tQxJContextOptions* options) {
-    QX_CHECK_AT(options != nullptr, kQxSource, __LINE__);
-    tQxPlumoportInit init = {};
-    init.app_entry_data = options->app_entry_data;
-    init.app_queue = options->app_queue;
-    init.alloc_user = options->glue_context;
-    init.alloc = options->alloc != nullptr ? options->alloc : prv_default_alloc;
-    init.free = options->free != nullptr ? options->free : prv_default_free;
-    init.extra_count = kQxPlumoportRuntimeExtraFields;
-    Qx_Plumoport_Init(&init);
-    if (options->service != 0) {
-        Qx_Plumoport_SetProcessType(kqx_plumoport_process_service);
-    }
-    if (options->init_hook != nullptr) {
-        options->init_hook(options);
-    }
-    if (options->init_failed) {
-        Qx_Plumoport_Deinit();
-        return kqx_error;
-    }
+// The context made ahead for the thread's next application (Qx_JContext_Prepare):
+// its port context, taken away from the thread until a launch takes it.
+static thread_local tQxPlumoportCtx* t_prepared = nullptr;
+static std::atomic<uint32_t> s_made_ahead{0};
+static std::atomic<uint32_t> s_taken{0};
+static std::atomic<uint32_t> s_discarded{0};
+
+// The runtime and engine records, the CBOR allocator, the engine and the API,
+// on the thread's port context; the state stays initializing. On failure
+// nothing of it is left but the port context.
+static eQxStatus prv_build(const tQxJsApiVersion* version) {
     tQxPlumoJsRuntime* runtime = static_cast<tQxPlumoJsRuntime*>(Qx_Plumoport_Alloc(sizeof(tQxPlumoJsRuntime)));
     if (runtime == nullptr) {
         prv_fail("Failed to allocate PlumoJS context");
-        Qx_Plumoport_Deinit();
         return kqx_no_resources;
     }
     memset(runtime, 0, sizeof(*runtime));
     runtime->state = kqx_plumojs_state_initializing;
-    runtime->failure_hook = options->failure_hook;
-    Qx_JsAPI_Version_Copy(&runtime->api_version, &options->api_version);
-    bool compat_ok = options->compat_mode != 0 ? (options->compat_width != 0 && options->compat_height != 0)
-                                               : (options->compat_width == 0 && options->compat_height == 0);
-    if (!compat_ok) {
-        prv_fail("Failed to initialize PlumoJS context");
-        Qx_Plumoport_Free(runtime);
-        Qx_Plumoport_Deinit();
-        return kqx_invalid_param;
-    }
-    runtime->compat_mode = options->compat_mode;
-    runtime->compat_width = options->compat_width;
-    runtime->compat_height = options->compat_height;
+    Qx_JsAPI_Version_Copy(&runtime->api_version, version);
     runtime->display_width = kQxJContextDisplaySize;
     runtime->display_height = kQxJContextDisplaySize;
     if (!Qx_Plumoport_SetExtraField(kExtraRuntime, runtime)) {
         prv_fail("Failed to set PlumoJS context in Plumoport");
         Qx_Plumoport_Free(runtime);
-        Qx_Plumoport_Deinit();
         return kqx_error;
     }
     tQxJContext* record = static_cast<tQxJContext*>(Qx_Plumoport_Alloc(sizeof(tQxJContext)));
@@ -121,17 +99,10 @@ eQxStatus Qx_JContext_Create(tQxJContextOptions* options) {
         return kqx_no_resources;
     }
     memset(record, 0, sizeof(*record));
-    record->heap_size_kb = Qx_JContext_HeapSizeKb(Qx_Plumoport_GetProcessType(), &options->api_version);
-    record->main_script_path = options->main_script_path;
-    options->main_script_path = nullptr;  // the record owns it now
+    record->heap_size_kb = Qx_JContext_HeapSizeKb(Qx_Plumoport_GetProcessType(), version);
     if (!Qx_Plumoport_SetExtraField(kExtraEngine, record)) {
         prv_fail("Failed to set Jerry context in Plumoport");
         Qx_Plumoport_Free(record);
-        prv_undo();
-        return kqx_error;
-    }
-    if (!Qx_Plumoport_SetExtraField(kExtraGlue, options->glue_context)) {
-        prv_fail("Failed to set Glue context in Plumoport");
         prv_undo();
         return kqx_error;
     }
@@ -148,11 +119,11 @@ eQxStatus Qx_JContext_Create(tQxJContextOptions* options) {
     QX_CHECK_AT(Qx_JsEngine_Create(record->heap_size_kb * 1024, &hooks) == kqx_ok, kQxSource, __LINE__);
     record->engine = Qx_Plumoport_GetContext();
     Qx_JsAPI_Init(&runtime->api_version);
-    runtime->state = kqx_plumojs_state_running;
     return kqx_ok;
 }
 
-void Qx_JContext_Destroy() {
+// Ends what prv_build made and leaves the port context.
+static void prv_unbuild() {
     tQxPlumoJsRuntime* runtime = prv_runtime();
     QX_CHECK_AT(runtime != nullptr, kQxSource, __LINE__);
     if (runtime->state != kqx_plumojs_state_failure) {
@@ -167,7 +138,156 @@ void Qx_JContext_Destroy() {
     Qx_Plumoport_SetExtraField(kExtraRuntime, nullptr);
     Qx_Plumoport_Free(runtime);
     Qx_Plumoport_Free(Qx_Plumoport_GetExtraField(kExtraCbor));
+    Qx_Plumoport_SetExtraField(kExtraCbor, nullptr);
     Qx_Plumoport_Free(record);
+    Qx_Plumoport_SetExtraField(kExtraEngine, nullptr);
+}
+
+static bool prv_compat_ok(const tQxJContextOptions* options) {
+    return options->compat_mode != 0 ? (options->compat_width != 0 && options->compat_height != 0)
+                                     : (options->compat_width == 0 && options->compat_height == 0);
+}
+
+static bool prv_same_version(const tQxJsApiVersion* a, const tQxJsApiVersion* b) {
+    return a->major == b->major && a->minor == b->minor && a->patch == b->patch &&
+           strncmp(a->tag, b->tag, sizeof(a->tag)) == 0;
+}
+
+// A context made ahead serves an application (not a service) on the port's
+// own allocator, for exactly the API version it was made for: the version
+// decides which members the API has.
+static bool prv_prepared_fits(const tQxJContextOptions* options) {
+    tQxPlumoJsRuntime* runtime = prv_runtime();
+    tQxJContext* record = Qx_JContext_GetRecord();
+    return runtime != nullptr && record != nullptr && options->service == 0 &&
+           prv_same_version(&runtime->api_version, &options->api_version) &&
+           record->heap_size_kb == Qx_JContext_HeapSizeKb(Qx_Plumoport_GetProcessType(), &options->api_version);
+}
+
+eQxStatus Qx_JContext_Prepare(const tQxJsApiVersion* version) {
+    if (t_prepared != nullptr) {
+        return kqx_ok;
+    }
+    if (version == nullptr || !Qx_JsAPI_Version_IsSupportedBy(version, Qx_JsAPI_Version_GetCurrent())) {
+        return kqx_invalid_param;
+    }
+    if (Qx_Plumoport_GetContext() != nullptr || Qx_JsEngine_Exists()) {
+        return kqx_busy;
+    }
+    tQxPlumoportInit init = {};
+    init.alloc = prv_default_alloc;
+    init.free = prv_default_free;
+    init.extra_count = kQxPlumoportRuntimeExtraFields;
+    Qx_Plumoport_InitMinimal(&init);
+    eQxStatus rc = prv_build(version);
+    if (rc != kqx_ok) {
+        Qx_Plumoport_DeinitMinimal();
+        return rc;
+    }
+    t_prepared = Qx_Plumoport_Detach();
+    s_made_ahead.fetch_add(1);
+    return kqx_ok;
+}
+
+bool Qx_JContext_HasPrepared() { return t_prepared != nullptr; }
+
+void Qx_JContext_DiscardPrepared() {
+    if (t_prepared == nullptr) {
+        return;
+    }
+    tQxPlumoportCtx* current = Qx_Plumoport_Detach();
+    Qx_Plumoport_Restore(t_prepared);
+    t_prepared = nullptr;
+    prv_unbuild();
+    Qx_Plumoport_DeinitMinimal();
+    Qx_Plumoport_Restore(current);
+    s_discarded.fetch_add(1);
+}
+
+void Qx_JContext_GetWarmStats(tQxJContextWarmStats* out) {
+    if (out != nullptr) {
+        out->made_ahead = s_made_ahead.load();
+        out->taken = s_taken.load();
+        out->discarded = s_discarded.load();
+    }
+}
+
+eQxStatus Qx_JContext_Create(tQxJContextOptions* options) {
+    QX_CHECK_AT(options != nullptr, kQxSource, __LINE__);
+    tQxPlumoportInit init = {};
+    init.app_entry_data = options->app_entry_data;
+    init.app_queue = options->app_queue;
+    init.alloc_user = options->glue_context;
+    init.alloc = options->alloc != nullptr ? options->alloc : prv_default_alloc;
+    init.free = options->free != nullptr ? options->free : prv_default_free;
+    init.extra_count = kQxPlumoportRuntimeExtraFields;
+    // A context made ahead serves only what it was made for; a service or an
+    // allocator of its own starts from nothing.
+    if (t_prepared != nullptr && (options->service != 0 || init.alloc != t_prepared->alloc ||
+                                  init.free != t_prepared->free || Qx_Plumoport_GetContext() != nullptr)) {
+        Qx_JContext_DiscardPrepared();
+    }
+    const bool ahead = t_prepared != nullptr;
+    if (ahead) {
+        Qx_Plumoport_Attach(t_prepared, &init);
+        t_prepared = nullptr;
+    } else {
+        Qx_Plumoport_Init(&init);
+    }
+    if (options->service != 0) {
+        Qx_Plumoport_SetProcessType(kqx_plumoport_process_service);
+    }
+    if (options->init_hook != nullptr) {
+        options->init_hook(options);
+    }
+    if (options->init_failed || !prv_compat_ok(options)) {
+        if (!options->init_failed) {
+            prv_fail("Failed to initialize PlumoJS context");
+        }
+        if (ahead) {
+            prv_unbuild();
+            s_discarded.fetch_add(1);
+        }
+        Qx_Plumoport_Deinit();
+        return options->init_failed ? kqx_error : kqx_invalid_param;
+    }
+    bool taken = ahead && prv_prepared_fits(options);
+    if (ahead && !taken) {
+        // Made for another version: this application gets one of its own.
+        prv_unbuild();
+        s_discarded.fetch_add(1);
+    }
+    if (!taken) {
+        eQxStatus rc = prv_build(&options->api_version);
+        if (rc != kqx_ok) {
+            Qx_Plumoport_Deinit();
+            return rc;
+        }
+    } else {
+        s_taken.fetch_add(1);
+        Qx_Js_LogMessage(3, "Context made ahead taken\n");
+    }
+    tQxPlumoJsRuntime* runtime = prv_runtime();
+    tQxJContext* record = Qx_JContext_GetRecord();
+    runtime->failure_hook = options->failure_hook;
+    runtime->compat_mode = options->compat_mode;
+    runtime->compat_width = options->compat_width;
+    runtime->compat_height = options->compat_height;
+    record->main_script_path = options->main_script_path;
+    options->main_script_path = nullptr;  // the record owns it now
+    if (!Qx_Plumoport_SetExtraField(kExtraGlue, options->glue_context)) {
+        prv_fail("Failed to set Glue context in Plumoport");
+        prv_unbuild();
+        Qx_Plumoport_Deinit();
+        return kqx_error;
+    }
+    Qx_JsAPI_Start();
+    runtime->state = kqx_plumojs_state_running;
+    return kqx_ok;
+}
+
+void Qx_JContext_Destroy() {
+    prv_unbuild();
     Qx_Plumoport_Deinit();
 }
 

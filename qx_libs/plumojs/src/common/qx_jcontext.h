@@ -74,6 +74,26 @@ struct tQxCborAllocator {
 // (then no port context is left).
 eQxStatus Qx_JContext_Create(tQxJContextOptions* options);
 void Qx_JContext_Destroy();
+// The next application's context made ahead, on the thread that will run it
+// (an engine context is bound to its thread), while that thread has nothing
+// else to do: the port context with the allocator only, the records, a fresh
+// engine context with its own global and the API of the given version. The
+// next Qx_JContext_Create on the thread takes it for an application (not a
+// service, on the default allocator) of exactly that version, and only
+// attaches the application (queue, GUI and glue contexts, settings); for
+// anything else it is ended and a context made as without it. Never used
+// twice: every launch ends it or takes it. kqx_ok also when one is made
+// already; kqx_busy while the thread has a context.
+eQxStatus Qx_JContext_Prepare(const tQxJsApiVersion* version);
+bool Qx_JContext_HasPrepared();
+// Ends the thread's context made ahead, if any (before the thread ends).
+void Qx_JContext_DiscardPrepared();
+struct tQxJContextWarmStats {
+    uint32_t made_ahead;  // contexts made ahead, all threads
+    uint32_t taken;       // launches that took one
+    uint32_t discarded;   // ended unused (another version, a service, a refused start)
+};
+void Qx_JContext_GetWarmStats(tQxJContextWarmStats* out);
 void Qx_JContext_FreeEngine();
 void Qx_JContext_RequestExit();
 uint32_t Qx_JContext_GetState();

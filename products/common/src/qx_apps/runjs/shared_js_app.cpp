@@ -100,6 +100,31 @@ bool Qxapp_RunJs_StopProcess(uint32_t process) {
 }
 
 
+// The API version the next application is expected to ask for: the last
+// started application's (a start of the same application again is the usual
+// next one).
+static tQxVosLazyMutex s_next_version_mutex = {{}, {}, "JsNextVersion"};
+static tQxJsApiVersion s_next_version = {};
+static bool s_next_version_known = false;
+
+void Qxapp_RunJs_PrepareStandby() {
+    tQxJsApiVersion version;
+    {
+        tQxVosLock lock(&s_next_version_mutex);
+        version = s_next_version_known ? s_next_version : *Qx_JsAPI_Version_GetCurrent();
+    }
+    char text[QX_JSAPI_VERSION_TEXT_SIZE] = {};
+    Qx_JsAPI_Version_ToString(&version, text, sizeof(text));
+    eQxStatus rc = Qx_JContext_Prepare(&version);
+    if (rc == kqx_ok) {
+        Qx_DebugLog(kQxDebugLogLevel_Info, "JS context made ahead for API %s", text);
+    } else {
+        Qx_DebugLog(kQxDebugLogLevel_Warning, "No JS context made ahead for API %s: %d", text, static_cast<int>(rc));
+    }
+}
+
+void Qxapp_RunJs_DiscardStandby() { Qx_JContext_DiscardPrepared(); }
+
 void Qxapp_RunJs_SetFramework(const tQxRunJsFramework* framework) { s_framework = framework; }
 const tQxRunJsFramework* Qxapp_RunJs_GetFramework() { return s_framework.load(); }
 tQxRunJsAppData* Qxapp_RunJs_GetAppData() { return &t_app_data; }
@@ -217,6 +242,9 @@ void Qxapp_RunJs_PrepareContext(tQxJContextOptions* options) {
     options->main_script_path = main_path;
     if (options->service == 0) {
         Qx_Plumoport_SetProcessType(process_type);
+        tQxVosLock lock(&s_next_version_mutex);
+        s_next_version = options->api_version;
+        s_next_version_known = true;
     }
     Qx_DebugLog(kQxDebugLogLevel_Info, "JS Application %sVersion: %s",
                 Qx_JsAPI_Version_IsSupportedBy(&options->api_version, Qx_JsAPI_Version_GetCurrent())

@@ -107,3 +107,9 @@ void Qxapp_RunJs_InterruptService();
 // The process manager's stop hook: stops the process's script for good (from
 // any thread); false when the process runs no JavaScript engine.
 bool Qxapp_RunJs_StopProcess(uint32_t process);
+// The standby thread's hooks (the process manager's): the next application's
+// JavaScript context made ahead on the thread that will run it, for the API
+// version the last application started asked for (the current one before the
+// first), and its end when the application did not take it.
+void Qxapp_RunJs_PrepareStandby();
+void Qxapp_RunJs_DiscardStandby();

@@ -217,6 +217,154 @@ TEST_F(JsRuntime, ALaunchAfterAnotherStartsWithTheRuntimesGlobalsAndNoneOfTheLas
     }
 }
 
+// ---- contexts made ahead ----
+
+tQxJContextWarmStats WarmStats() {
+    tQxJContextWarmStats stats = {};
+    Qx_JContext_GetWarmStats(&stats);
+    return stats;
+}
+
+// A launch takes the context made ahead only for what it was made for: an
+// application of exactly its API version. Anything else ends it and gets a
+// context built for itself, with its own version's API.
+TEST_F(JsRuntime, ALaunchTakesTheContextMadeAheadOnlyForItsVersionAndNotForAService) {
+    // The API a context has: its global's names, and what the versions gate.
+    static const char kApi[] =
+        "var n = Object.getOwnPropertyNames(globalThis).sort(); n.length + ':' + n.join() + '|' +"
+        " typeof document + typeof requestAnimationFrame";
+    const struct {
+        const char* what;
+        tQxJsApiVersion ahead;
+        tQxJsApiVersion launch;
+        bool service;
+        bool taken;
+    } cases[] = {
+        {"same version", {8, 2, 0, ""}, {8, 2, 0, ""}, false, true},
+        {"older application", {8, 2, 0, ""}, {1, 2, 3, ""}, false, false},
+        {"newer one than made", {5, 1, 0, ""}, {7, 1, 0, ""}, false, false},
+        {"another minor version", {8, 2, 0, ""}, {8, 1, 0, ""}, false, false},
+        {"made for an old one", {1, 2, 3, ""}, {1, 2, 3, ""}, false, true},
+        {"a service", {8, 2, 0, ""}, {8, 2, 0, ""}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.launch, c.service);
+        const std::string built_here = Eval(kApi);
+        Stop();
+        const tQxJContextWarmStats before = WarmStats();
+        ASSERT_EQ(kqx_ok, Qx_JContext_Prepare(&c.ahead));
+        EXPECT_TRUE(Qx_JContext_HasPrepared());
+        // Made ahead, it is not the thread's context until a launch takes it.
+        EXPECT_EQ(nullptr, Qx_Plumoport_GetContext());
+        EXPECT_EQ(static_cast<uint32_t>(kqx_plumojs_state_none), Qx_JContext_GetState());
+        Start(c.launch, c.service);
+        const tQxJContextWarmStats after = WarmStats();
+        EXPECT_FALSE(Qx_JContext_HasPrepared());
+        EXPECT_EQ(before.made_ahead + 1, after.made_ahead);
+        EXPECT_EQ(before.taken + (c.taken ? 1 : 0), after.taken);
+        EXPECT_EQ(before.discarded + (c.taken ? 0 : 1), after.discarded);
+        EXPECT_EQ(static_cast<uint32_t>(kqx_plumojs_state_running), Qx_JContext_GetState());
+        EXPECT_EQ(built_here, Eval(kApi));
+        tQxJsHeapStats stats = {};
+        Qx_JsEngine_GetHeapStats(&stats);
+        EXPECT_EQ(Qx_JContext_HeapSizeKb(c.service ? kqx_plumoport_process_service : kqx_plumoport_process_app,
+                                         &c.launch) * 1024u,
+                  stats.budget);
+        Stop();
+    }
+    // One at a time, and only on a thread with no context.
+    const tQxJsApiVersion current = {8, 2, 0, ""};
+    Start();
+    EXPECT_EQ(kqx_busy, Qx_JContext_Prepare(&current));
+    Stop();
+    const tQxJsApiVersion unknown = {9, 0, 0, ""};
+    EXPECT_EQ(kqx_invalid_param, Qx_JContext_Prepare(&unknown));
+    ASSERT_EQ(kqx_ok, Qx_JContext_Prepare(&current));
+    EXPECT_EQ(kqx_ok, Qx_JContext_Prepare(&current));
+    Qx_JContext_DiscardPrepared();
+    EXPECT_FALSE(Qx_JContext_HasPrepared());
+    Qx_JContext_DiscardPrepared();
+}
+
+// Each launch in a context made ahead starts as one built on its own launch
+// path does: nothing of the last application (its globals, its changes to the
+// built-ins and to the API's objects, its modules' state, its timers), and
+// its heap counted from the same start, the API's objects included.
+TEST_F(JsRuntime, AContextMadeAheadStartsAsAFreshOneAndCountsTheHeapFromTheSameStart) {
+    static const char kFirstSight[] =
+        "var n = Object.getOwnPropertyNames(globalThis); n.length + ':' + n.sort().join().length + '|' +"
+        " typeof require + typeof console.log + typeof setTimeout + '|' + (5).toLocaleString() + '|' +"
+        " Object.keys(Object.prototype).length + '|' + typeof EventTarget.prototype.left + typeof console.left +"
+        " '|' + require('clock').granularity";
+    const tQxJsApiVersion current = {8, 2, 0, ""};
+    auto used = [] {
+        tQxJsHeapStats stats = {};
+        Qx_JsEngine_GetHeapStats(&stats);
+        return stats;
+    };
+    Start();
+    const tQxJsHeapStats built_here = used();
+    const std::string first = Eval(kFirstSight);
+    EXPECT_NE(std::string::npos, first.find("|functionfunctionfunction|5|0|undefinedundefined|")) << first;
+    Stop();
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(kqx_ok, Qx_JContext_Prepare(&current));
+        const uint32_t taken = WarmStats().taken;
+        Start();
+        ASSERT_EQ(taken + 1, WarmStats().taken);
+        const tQxJsHeapStats ahead = used();
+        // The API's objects count as they do in a context built at the launch,
+        // and nothing of the last run does (the engine's names, which all
+        // contexts share, may have grown by a few).
+        EXPECT_GT(ahead.used, 0u);
+        EXPECT_NEAR(static_cast<double>(built_here.used), static_cast<double>(ahead.used), 1024.0);
+        EXPECT_NEAR(static_cast<double>(built_here.peak), static_cast<double>(ahead.peak), 1024.0);
+        EXPECT_EQ(built_here.budget, ahead.budget);
+        EXPECT_EQ(first, Eval(kFirstSight));
+        // This run leaves all it can behind.
+        Eval("globalThis.leftover = new Array(8000).fill(7); EventTarget.prototype.left = 1; console.left = 1;"
+             " Object.prototype.polluted = 1; require('clock').granularity = 'seconds';"
+             " setInterval(function () { globalThis.ticked = 1; }, 1);");
+        EXPECT_GT(used().used, ahead.used + 40000u);
+        EXPECT_EQ("seconds", Eval("require('clock').granularity"));
+        Stop();
+    }
+    EXPECT_FALSE(Qx_JContext_HasPrepared());
+}
+
+// A start its manifest refuses ends the context made ahead with it and leaves
+// no context on the thread; the next start builds one as usual.
+TEST_F(JsRuntime, ARefusedStartEndsTheContextMadeAheadAndLeavesNoContext) {
+    const tQxJsApiVersion current = {8, 2, 0, ""};
+    const struct {
+        const char* what;
+        void (*hook)(tQxJContextOptions*);
+        eQxStatus status;
+    } cases[] = {
+        {"refused by its manifest", [](tQxJContextOptions* o) { o->init_failed = true; }, kqx_error},
+        {"an impossible viewport", [](tQxJContextOptions* o) { o->compat_mode = 1; }, kqx_invalid_param},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const tQxJContextWarmStats before = WarmStats();
+        ASSERT_EQ(kqx_ok, Qx_JContext_Prepare(&current));
+        tQxJContextOptions options = {};
+        options.api_version = current;
+        options.init_hook = c.hook;
+        EXPECT_EQ(c.status, Qx_JContext_Create(&options));
+        EXPECT_EQ(nullptr, Qx_Plumoport_GetContext());
+        EXPECT_FALSE(Qx_JsEngine_Exists());
+        EXPECT_FALSE(Qx_JContext_HasPrepared());
+        EXPECT_EQ(before.discarded + 1, WarmStats().discarded);
+        EXPECT_EQ(before.taken, WarmStats().taken);
+        Start();
+        EXPECT_EQ("function", Eval("typeof setTimeout"));
+        Stop();
+    }
+}
+
 TEST_F(JsRuntime, DamagedOrForeignSnapshotsAreRegeneratedOnceAndRun) {
     Launch("var ran = 7;");
     Stop();

@@ -63,8 +63,9 @@ static tQxPlumoportCtx* prv_alloc_ctx(const tQxPlumoportInit* init) {
     return ctx;
 }
 
-tQxPlumoportCtx* Qx_Plumoport_Init(const tQxPlumoportInit* init) {
-    tQxPlumoportCtx* ctx = prv_alloc_ctx(init);
+// What an application's context holds beyond its allocator: the settings and
+// annotation handles and the file-transfer registration.
+static void prv_open(tQxPlumoportCtx* ctx) {
     ctx->settings_handle = Qx_SettingsMgr_Open(1, 0);
     QX_CHECK_AT(ctx->settings_handle >= 1, kQxSource, __LINE__);
     ctx->annotation_handle = static_cast<int32_t>(Qx_AnnotationLog_Open());
@@ -73,8 +74,31 @@ tQxPlumoportCtx* Qx_Plumoport_Init(const tQxPlumoportInit* init) {
     }
     t_ctx = ctx;
     Qx_Plumoport_FileTransfer_Register();
+}
+
+tQxPlumoportCtx* Qx_Plumoport_Init(const tQxPlumoportInit* init) {
+    tQxPlumoportCtx* ctx = prv_alloc_ctx(init);
+    prv_open(ctx);
     return ctx;
 }
+
+void Qx_Plumoport_Attach(tQxPlumoportCtx* ctx, const tQxPlumoportInit* init) {
+    QX_CHECK_AT(ctx != nullptr && init != nullptr, kQxSource, __LINE__);
+    QX_CHECK_AT(init->alloc == ctx->alloc && init->free == ctx->free, kQxSource, __LINE__);
+    QX_CHECK_AT(init->extra_count == ctx->extra_count, kQxSource, __LINE__);
+    ctx->app_entry_data = init->app_entry_data;
+    ctx->app_queue = init->app_queue;
+    ctx->alloc_user = init->alloc_user;
+    prv_open(ctx);
+}
+
+tQxPlumoportCtx* Qx_Plumoport_Detach() {
+    tQxPlumoportCtx* ctx = t_ctx;
+    t_ctx = nullptr;
+    return ctx;
+}
+
+void Qx_Plumoport_Restore(tQxPlumoportCtx* ctx) { t_ctx = ctx; }
 
 void Qx_Plumoport_Deinit() {
     tQxPlumoportCtx* ctx = t_ctx;

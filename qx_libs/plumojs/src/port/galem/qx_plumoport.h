@@ -98,6 +98,14 @@ void Qx_Plumoport_Deinit();
 tQxPlumoportCtx* Qx_Plumoport_InitMinimal(const tQxPlumoportInit* init);
 void Qx_Plumoport_DeinitMinimal();
 tQxPlumoportCtx* Qx_Plumoport_GetContext();
+// A context made with Qx_Plumoport_InitMinimal before its application was
+// known becomes that application's full context, as Qx_Plumoport_Init would
+// have made it with init (whose allocator must be the one it was made with).
+void Qx_Plumoport_Attach(tQxPlumoportCtx* ctx, const tQxPlumoportInit* init);
+// Takes the calling thread's context away (it stays as it is) and returns it;
+// Qx_Plumoport_Restore makes it the thread's context again.
+tQxPlumoportCtx* Qx_Plumoport_Detach();
+void Qx_Plumoport_Restore(tQxPlumoportCtx* ctx);
 
 void* Qx_Plumoport_Alloc(uint32_t size);
 void Qx_Plumoport_Free(void* block);
