@@ -84,11 +84,29 @@ static void prv_flags(uint32_t bits, bool set) {
     QX_CHECK_AT(Qx_Vos_EventFlagsSet(&g_qx_wm_flags, set ? bits : ~bits, set ? 1 : 0) == kqx_ok, kQxSource, 88);
 }
 
+static bool prv_transition_locked(uint32_t* done_out);
+
 void WM_ProcessDisplayTransitions() {
+    // The panel goes dark with "WM" released: presenting takes the GL lock, and
+    // an application's thread that holds the GL lock while it loads its views
+    // takes "WM" to invalidate them. The waiters wake once it is dark.
+    uint32_t done = kqx_wm_flag_transition_done;
+    if (!prv_transition_locked(&done)) {
+        return;
+    }
+    if ((done & kqx_wm_flag_display_off) != 0) {
+        Qx_ServiceSdl_PresentDark();
+    }
+    prv_flags(done, true);
+}
+
+// The bookkeeping of a pending transition under "WM": false when none is
+// pending, else the flags that tell its waiters it is done.
+static bool prv_transition_locked(uint32_t* done_out) {
     QxWmLock lock;
     eQxWmRequest request = g_qx_wm.request;
     if (request == kqx_wm_request_none) {
-        return;
+        return false;
     }
     bool from_off = false;
     if (Qx_WM_IsAodActive()) {
@@ -105,8 +123,7 @@ void WM_ProcessDisplayTransitions() {
         case kqx_wm_request_off:
             (void)Qx_ServiceSdl_DisplayOff(1);
             // No frame is presented while the display is off: the panel goes
-            // dark rather than keep the last frame lit.
-            Qx_ServiceSdl_PresentDark();
+            // dark rather than keep the last frame lit (once "WM" is released).
             WM_BroadcastLocked(kqx_wm_msg_pause, 1);
             done |= kqx_wm_flag_display_off;
             break;
@@ -134,7 +151,8 @@ void WM_ProcessDisplayTransitions() {
     g_qx_wm.done_count += g_qx_wm.request_waiters;
     g_qx_wm.request_waiters = 0;
     // The windows' messages are queued before any waiter wakes.
-    prv_flags(done, true);
+    *done_out = done;
+    return true;
 }
 
 // ---- profiling ----
