@@ -2,6 +2,10 @@
 // thread while the test thread plays the display service.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "qx_private/qx_gui/qx_gui_wm_private.h"
 #include "qx_private/qx_gui/tests/qx_gui_wm_env.h"
@@ -167,6 +171,28 @@ TEST_F(WmDisplay, SecondIdenticalRequestJoinsThePendingOne) {
     ASSERT_TRUE(owner.WaitCount(kqx_wm_msg_pause, 1));
     ASSERT_TRUE(QxWmTest_WaitLoopIdle());
     EXPECT_EQ(owner.Count(kqx_wm_msg_pause), 1u);
+}
+
+// An application loading its views holds the GL lock and invalidates them,
+// which takes "WM". A display turning off meanwhile tells the windows and
+// darkens the panel (which takes the GL lock) without holding "WM" for it:
+// the owner's invalidation goes through, and the display goes off once the
+// owner lets the GL lock go.
+TEST_F(WmDisplay, TurningOffWhileAnOwnerHoldsTheGlLockLetsItInvalidate) {
+    QxWmFakeOwner owner;
+    tQxWmHandle w = owner.Create(QxWmTest_Rect(0, 0, 100, 100));
+    ASSERT_TRUE(QxWmTest_WaitLoopIdle());
+    Qx_ServiceSdl_GlContextAcquire();
+    std::atomic<int> status{-1};
+    std::thread off([&] { status.store(Qx_WM_DisplayOff()); });
+    const bool paused = owner.WaitCount(kqx_wm_msg_pause, 1);
+    EXPECT_TRUE(paused) << "the windows were not told while the owner held the GL lock";
+    if (paused) {
+        EXPECT_EQ(Qx_WM_InvalidateRect(w, nullptr, 0), kqx_ok);
+    }
+    Qx_ServiceSdl_GlContextRelease();
+    off.join();
+    EXPECT_EQ(status.load(), kqx_ok);
 }
 
 TEST_F(WmDisplay, FramesStopWhileOffAndFollowTheAlwaysOnDisplay) {
