@@ -271,6 +271,29 @@ std::array<uint8_t, 3> TopRowColourOnScreen(QxSimProcess* sim, int row, const st
     return PixelOnScreen(sim, 168, 60, RowColour(row), name);
 }
 
+// Waits until the launch's transition is over, as it eats touches until then.
+// The switcher says "Launch complete" when the first frame after the
+// transition shows the application alone; when that frame showed more (a
+// popup, the system page going), it says nothing, and the end is the screen
+// at rest on the list's first row: two shots in a row alike.
+bool LaunchTransitionEnded(QxSimProcess* sim) {
+    if (QxSim_WaitForOutput(sim, "Launch complete", 10000)) {
+        return true;
+    }
+    std::vector<uint8_t> last;
+    for (int tries = 0; tries < 300 && !sim->exited; ++tries) {
+        if (ShootSystem(sim, "launch-settling")) {
+            const std::vector<uint8_t> now = QxSim_ReadScreenPng(sim->root + "/launch-settling.png");
+            if (!now.empty() && now == last && QxSim_ScreenPixelAt(now, 168, 60) == RowColour(0)) {
+                return true;
+            }
+            last = now;
+        }
+        QxSim_Drain(sim, 100);
+    }
+    return false;
+}
+
 // The list follows the finger: each drag up moves it on by whole rows, each
 // drag down back, and the screen shows the row its value names at the top.
 // With no clock face installed the system's "No clock face" page once covered
@@ -281,7 +304,7 @@ TEST(SimListDrag, DraggingTheListUpAndDownThreeTimesMovesItsValue) {
     ASSERT_NO_FATAL_FAILURE(StartWatch(&sim));
     ASSERT_NO_FATAL_FAILURE(InstallAndLaunchList(&sim, &relay));
     // The launch's transition eats touches until it ends: each drag is made once.
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Launch complete", kReplyMs)) << sim.output;
+    ASSERT_TRUE(LaunchTransitionEnded(&sim)) << sim.output;
     int value = ListValue(&sim, "list");
     ASSERT_EQ(value, 0) << sim.output;
     EXPECT_EQ(TopRowColourOnScreen(&sim, 0, "list-launched"), RowColour(0)) << sim.output;
@@ -408,7 +431,7 @@ TEST(SimListDrag, EveryDragOfEveryStepSizeMovesTheListOnALoadedMachine) {
     const int port = std::atoi(sim.output.c_str() + at + sizeof(kControl) - 1);
     ASSERT_NO_FATAL_FAILURE(InstallAndLaunchList(&sim, &relay, SixItemList()));
     // The launch's transition eats touches until it ends.
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Launch complete", kReplyMs)) << sim.output;
+    ASSERT_TRUE(LaunchTransitionEnded(&sim)) << sim.output;
     QxWsRelay control;
     ASSERT_TRUE(control.StartClient("ws://127.0.0.1:" + std::to_string(port) + "/"));
     ASSERT_FALSE(control.WaitEvent("open", kReplyMs).empty());
