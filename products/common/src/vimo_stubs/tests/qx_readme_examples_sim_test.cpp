@@ -210,12 +210,16 @@ TEST_F(ReadmeExamples, EveryConsoleLineDoesWhatTheReadmeShows) {
     ASSERT_NE(QxSim_RunConsoleLine(&sim, "settings set backlight_delay 96 234", kCommandTimeoutMs).find("*dat,PASS"),
               std::string::npos);
     int typed = 0;
+    size_t line_start = 0;
     for (const tBlock& b : blocks_) {
         if (Words(b.info) != std::vector<std::string>{"console"}) continue;
         for (size_t i = 0; i < b.lines.size(); ++i) {
             const std::string& line = b.lines[i];
             if (line.rfind("mfgtst $ ", 0) != 0) continue;
             const std::string command = Localise(line.substr(9), folder_);
+            // Where the line before this one began, for a failure's report.
+            const size_t before = line_start;
+            line_start = sim.output.size();
             const std::string out = QxSim_RunConsoleLine(&sim, command, kCommandTimeoutMs);
             ++typed;
             bool shown = false;
@@ -240,7 +244,9 @@ TEST_F(ReadmeExamples, EveryConsoleLineDoesWhatTheReadmeShows) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(200));
                         QxSim_RunConsoleLine(&sim, command, kCommandTimeoutMs);
                     }
-                    EXPECT_EQ(p.rgb, PixelAt(png, p.x, p.y)) << png << " at " << p.x << "," << p.y;
+                    EXPECT_EQ(p.rgb, PixelAt(png, p.x, p.y))
+                        << png << " at " << p.x << "," << p.y << "; the simulator's output from the line before:\n"
+                        << sim.output.substr(std::min(sim.output.size(), before), 8000);
                 }
                 png_image image = {};
                 image.version = PNG_IMAGE_VERSION;
