@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -96,6 +97,20 @@ protected:
             return QxWsRelay::Field(l, "ev") == "msg" && QxWsRelay::Field(QxWsRelay::Field(l, "text"), key) == value;
         });
         return QxWsRelay::Field(line, "text");
+    }
+
+    // The client's first line that matches, the simulator's output read
+    // meanwhile: a test that makes it log much would otherwise fill the pipe,
+    // and its log writes wait on it. Empty when none comes in time.
+    static std::string WaitReadingTheLog(QxWsRelay* client, const std::function<bool(const std::string&)>& match) {
+        for (int waited = 0; waited < kLimitMs; waited += 100) {
+            std::string line = client->WaitFor(match, 50);
+            if (!line.empty()) {
+                return line;
+            }
+            QxSim_Drain(s_sim, 50);
+        }
+        return std::string();
     }
 
     static QxSimProcess* s_sim;
@@ -434,22 +449,14 @@ TEST_F(SimControlServer, MessageOfTheServersSizeIsServedWholeAndALongerOneCut) {
         const std::string tail = R"("},"id":31})";
         return head + std::string(length - head.size() - tail.size(), 'x') + tail;
     };
-    // The simulator logs each request whole: its output is read meanwhile, or
-    // its log writes wait on the full pipe.
+    // The simulator logs each request whole.
     const auto answer = [&](const std::string& id) {
-        for (int waited = 0; waited < kLimitMs; waited += 100) {
-            std::string line = client->WaitFor(
-                [&](const std::string& l) {
-                    return QxWsRelay::Field(l, "ev") == "msg" &&
-                           QxWsRelay::Field(QxWsRelay::Field(l, "text"), "id") == id;
-                },
-                50);
-            if (!line.empty()) {
-                return QxWsRelay::Field(line, "text");
-            }
-            QxSim_Drain(s_sim, 50);
-        }
-        return std::string();
+        return QxWsRelay::Field(WaitReadingTheLog(client.get(),
+                                                  [&](const std::string& l) {
+                                                      return QxWsRelay::Field(l, "ev") == "msg" &&
+                                                             QxWsRelay::Field(QxWsRelay::Field(l, "text"), "id") == id;
+                                                  }),
+                                "text");
     };
     Send(client.get(), request(524288));
     EXPECT_EQ("-32601", QxWsRelay::Field(QxWsRelay::Field(answer("31"), "error"), "code"));
@@ -488,14 +495,9 @@ TEST_F(SimControlServer, TextThatIsNotUtf8ClosesTheClientWith1007) {
     int closed_1007 = 0;
     std::string others;
     for (int i = 0; i < kRounds; ++i) {
-        // the simulator's log is read meanwhile: each round writes a line of it
-        std::string line;
-        for (int waited = 0; line.empty() && waited < kLimitMs; waited += 100) {
-            line = rounds->WaitEvent("rawclosed", 50);
-            if (line.empty()) {
-                QxSim_Drain(s_sim, 50);
-            }
-        }
+        // each round writes a line of the simulator's log
+        const std::string line = WaitReadingTheLog(
+            rounds.get(), [](const std::string& l) { return QxWsRelay::Field(l, "ev") == "rawclosed"; });
         ASSERT_FALSE(line.empty()) << "connection " << i << " never ended; the simulator "
                                    << (QxSim_WaitExit(s_sim, 0) ? "ended with " + std::to_string(s_sim->status)
                                                                 : std::string("runs"))
