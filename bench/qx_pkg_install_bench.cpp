@@ -26,9 +26,11 @@ constexpr uint32_t kBigFileSize = 52000;  // 200 of them stay under the 10 MiB l
 constexpr uint32_t kPartialFiles = 500;
 constexpr uint32_t kPartialFileSize = 2048;
 
+// The installer refuses an application whose "main" names no file it holds;
+// the manifest is a file every package holds.
 std::string prv_manifest(uint64_t build) {
     return std::string("{\"uuid\": \"") + kUuid + "\", \"name\": \"Bench\", \"buildId\": \"" + std::to_string(build) +
-           "\", \"apiVersion\": \"1.0.0\", \"appType\": \"app\"}";
+           "\", \"main\": \"manifest.json\", \"apiVersion\": \"1.0.0\", \"appType\": \"app\"}";
 }
 
 void prv_setup() {
