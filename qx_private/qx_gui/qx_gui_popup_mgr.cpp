@@ -1641,7 +1641,14 @@ void Qxgui_PopupMgr_Process() {
     if ((s_mgr.state & kqx_popupmgr_views_work) != 0) {
         prv_update_views();
     }
-    if (s_mgr.base_view->next != nullptr) {
+    // A view closed just now stays in the stack until the library's loop takes
+    // it out, and no frame need follow that: it no longer stands above the base
+    // view, or the application in front would stay frozen behind it.
+    PELUview* above = s_mgr.base_view->next;
+    while (above != nullptr && prv_closed(above)) {
+        above = above->next;
+    }
+    if (above != nullptr) {
         s_mgr.state |= kqx_popupmgr_views_above;
         if (Qxgui_PopupMgr_IsViewVisible(s_mgr.base_view, false, false)) {
             s_mgr.state &= ~kqx_popupmgr_base_hidden;

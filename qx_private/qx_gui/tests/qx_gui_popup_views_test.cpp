@@ -210,6 +210,30 @@ TEST_F(PopupViews, DiscardShowsTheNextAtOnceAndLoadsTheThird) {
     EXPECT_NE(0u, a->flags_b & PELU_VIEW_REMOVED);
 }
 
+// The frame that closes the last popup's view tells the owner that no popup is
+// shown any more, though the library takes the closed view out of the stack
+// only later: the application in front gets its input back at once (it is not
+// left frozen behind a popup that has gone until the next frame).
+TEST_F(PopupViews, TheFrameThatClosesTheLastPopupsViewShowsNoPopup) {
+    Enable();
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Show(&kA, 0, 0, nullptr));
+    Frame();
+    PELUview* a = ViewOf("A");
+    ASSERT_NE(nullptr, a);
+    EXPECT_TRUE(Qxgui_PopupMgr_IsPopupDisplayed());
+    ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_RequestDiscard(g_contexts["A"]));
+    Qxgui_PopupMgr_HandleSignal();
+    Frame();
+    // Its exit animation still shows it.
+    EXPECT_TRUE(Qxgui_PopupMgr_IsPopupDisplayed());
+    FakeClock_AdvanceMs(501);
+    Frame();
+    ASSERT_NE(0u, a->flags_b & PELU_VIEW_REMOVED);
+    ASSERT_EQ(a, base_->next);  // still linked: the library's loop has not run
+    EXPECT_FALSE(Qxgui_PopupMgr_IsPopupDisplayed());
+    EXPECT_FALSE(Qxgui_PopupMgr_IsBaseViewCovered());
+}
+
 TEST_F(PopupViews, NextBroughtToTheFrontSwapsItsViewAboveTheOldFront) {
     Enable();
     ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Show(&kA, 0, 0, nullptr));

@@ -183,6 +183,25 @@ protected:
         return sent;
     }
 
+    // Waits until the screen is at rest (a screen at rest writes nothing to
+    // the log, a transition does) with none of the system's popups in front:
+    // the system's view in front is then the home screen's, not a popup's.
+    void WaitUntilNoPopupInFront(QxSimProcess* sim) {
+        const std::string dump = folder_ + "/front-autotest.xml";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
+        std::string markup;
+        do {
+            QxSim_WaitForQuiet(sim, 500, kCommandTimeoutMs);
+            std::filesystem::remove(dump);
+            QxSim_RunConsoleLineToPrompt(sim, "xml " + dump + " -sys", kCommandTimeoutMs);
+            std::ifstream in(dump);
+            markup.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!markup.empty() && markup.find("id='popup'") == std::string::npos) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        } while (std::chrono::steady_clock::now() < deadline);
+        ADD_FAILURE() << "a popup stayed in front:\n" << markup.substr(0, 2000) << "\n" << sim->output;
+    }
+
     // A simulator with Hello installed, and its console ready.
     void StartWithHello(QxSimProcess* sim, std::vector<std::string> args) {
         args.insert(args.begin(), "--headless");
@@ -219,6 +238,12 @@ TEST_F(ReadmeExamples, EveryConsoleLineDoesWhatTheReadmeShows) {
             const std::string command = Localise(line.substr(9), folder_);
             // Where the line before this one began, for a failure's report.
             const size_t before = line_start;
+            // A person presses a button once the screen has settled and the
+            // popups have gone: a popup in front (an install's progress stays
+            // at least two seconds once shown) takes the press for itself.
+            if (command.rfind("tact ", 0) == 0) {
+                WaitUntilNoPopupInFront(&sim);
+            }
             line_start = sim.output.size();
             const std::string out = QxSim_RunConsoleLine(&sim, command, kCommandTimeoutMs);
             ++typed;

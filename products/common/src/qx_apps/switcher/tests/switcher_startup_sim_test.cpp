@@ -128,6 +128,44 @@ TEST_F(SwitcherStartupSim, AnApplicationStartedWithoutAClockFaceShowsOverTheNoCl
     EXPECT_EQ(Attribute("no-clock", "display"), "inline");
 }
 
+// A popup that came over the application and went again gives the application
+// its input back: the first press of the mode button after the popup has gone
+// ends the application (it is not left frozen behind the popup's closed view).
+TEST_F(SwitcherStartupSim, TheFirstPressAfterAPopupHasGoneReachesTheApplication) {
+    StartWithoutAClockFace();
+    if (HasFatalFailure()) return;
+    const std::array<uint8_t, 3> black = {0, 0, 0};
+    const std::array<uint8_t, 3> red = {255, 0, 0};
+    const std::string zip = sim_.root + "/red.zip";
+    std::ofstream(zip, std::ios::binary) << RedAppPackage();
+    ASSERT_NE(Console("apps install " + zip).find("PASS"), std::string::npos) << sim_.output;
+    ASSERT_NE(Console("apps launch 1").find("PASS"), std::string::npos) << sim_.output;
+    ASSERT_EQ(CentreUntil("app", red), red) << QxSim_WithoutLogRecords(sim_.output);
+
+    // An update's progress covers the application until the update ends.
+    Console("fwup start");
+    const std::vector<uint8_t> covered = QxSim_TakeScreenUntil(
+        &sim_, sim_.root + "/covered",
+        [&](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 168, 168) != red; }, kTries, kLineMs);
+    ASSERT_FALSE(covered.empty());
+    ASSERT_NE(QxSim_ScreenPixelAt(covered, 168, 168), red);
+    static const std::string kDeleted = "Popupmgr views: Deleting view";
+    size_t deleted = 0;
+    for (size_t at = sim_.output.find(kDeleted); at != std::string::npos; at = sim_.output.find(kDeleted, at + 1)) {
+        ++deleted;
+    }
+    const size_t before_end = sim_.output.size();
+    Console("fwup end 4");
+    ASSERT_EQ(CentreUntil("uncovered", red), red);
+    // The popup's view is deleted once its exit animation has run; the screen
+    // then rests.
+    ASSERT_TRUE(QxSim_WaitForCount(&sim_, kDeleted, deleted + 1, kLineMs)) << sim_.output;
+    QxSim_WaitForQuiet(&sim_, 500, kLineMs);
+
+    Console("tact bcm");
+    EXPECT_EQ(CentreUntil("ended", black), black) << QxSim_WithoutLogRecords(sim_.output.substr(before_end));
+}
+
 // A language change loads the switcher's view again, which comes back as its
 // markup has it (the no-clock page hidden): with no clock face the page must be
 // shown again, not a black screen.
