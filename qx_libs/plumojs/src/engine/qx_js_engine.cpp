@@ -127,6 +127,7 @@ struct tEngine {
 
 thread_local tEngine* t_engine = nullptr;
 std::once_flag s_init_once;
+std::once_flag s_jit_once;
 
 // The runtimes of all threads, counted from before a runtime starts (the
 // engine's start included) until it has ended, and whether the process has
@@ -822,6 +823,14 @@ static JSContext* prv_take_runtime(tEngine* e, bool* reused) {
     }
     e->malloc_threshold_base = JS_GetGCParameter(cx, JSGC_MALLOC_THRESHOLD_BASE);
     JS_AddInterruptCallback(cx, prv_on_interrupt);
+    // Every context's scripts run in a zone of their own, where the baseline
+    // interpreter would compile its inline caches' code anew for each
+    // application, nearly all of it for code that runs a few times while the
+    // application starts (and each piece of code made costs the process two
+    // changes of page protection). Code that runs often is still compiled by
+    // the baseline compiler, and beyond. The option is the process's: set once,
+    // by the first runtime, before any script has run.
+    std::call_once(s_jit_once, [cx] { JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_BASELINE_INTERPRETER_ENABLE, 0); });
     return cx;
 }
 
@@ -1975,10 +1984,12 @@ eQxStatus Qx_JsEngine_SettleBudget() {
     }
     // What survives this collection sets the first trigger: the set-up's own
     // objects and the room held for loading. The collection also asks for the
-    // first measurement, taken here as well.
+    // first measurement, taken here as well. It is of the context's own zone,
+    // as the collection the first allocation would have asked for is.
     e->load_room = e->budget / kLoadRoomShare;
     JS::AddAssociatedMemory(*e->global, e->load_room, JS::MemoryUse::Embedding1);
-    JS_GC(e->cx);
+    JS::PrepareZoneForGC(e->cx, JS::GetObjectZone(*e->global));
+    JS::NonIncrementalGC(e->cx, JS::GCOptions::Normal, JS::GCReason::API);
     prv_check_budget(e);
     e->budget_armed = true;
     JS_SetGCParameter(e->cx, JSGC_MALLOC_THRESHOLD_BASE, 0);
