@@ -127,7 +127,6 @@ struct tEngine {
 
 thread_local tEngine* t_engine = nullptr;
 std::once_flag s_init_once;
-std::once_flag s_jit_once;
 
 // The runtimes of all threads, counted from before a runtime starts (the
 // engine's start included) until it has ended, and whether the process has
@@ -252,10 +251,26 @@ bool prv_init_self_hosted(JSContext* cx) {
     return JS::InitSelfHostedCode(cx, nullptr, prv_keep_self_hosted);
 }
 
+// Every context's scripts run in a zone of their own, where the baseline
+// interpreter would compile its inline caches' code anew for each application,
+// nearly all of it for code that runs a few times while the application starts
+// (and each piece of code made costs the process two changes of page
+// protection). Code that runs often is still compiled by the baseline compiler,
+// and beyond. The option is the process's: it is set on a bare context of its
+// own before the first runtime starts, so that no runtime reads it meanwhile.
+void prv_set_jit_options() {
+    JSContext* cx = JS_NewContext(JS::DefaultHeapMaxBytes);
+    if (cx != nullptr) {
+        JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_BASELINE_INTERPRETER_ENABLE, 0);
+        JS_DestroyContext(cx);
+    }
+}
+
 void prv_process_init() {
     std::call_once(s_init_once, [] {
         JS::SetProcessBuildIdOp(prv_build_id);
         JS_Init();
+        prv_set_jit_options();
         JS::SetReduceMicrosecondTimePrecisionCallback(prv_date_now);
         // The exit status is wanted for a process that ends under a runtime.
         on_exit(prv_process_end, nullptr);
@@ -823,14 +838,6 @@ static JSContext* prv_take_runtime(tEngine* e, bool* reused) {
     }
     e->malloc_threshold_base = JS_GetGCParameter(cx, JSGC_MALLOC_THRESHOLD_BASE);
     JS_AddInterruptCallback(cx, prv_on_interrupt);
-    // Every context's scripts run in a zone of their own, where the baseline
-    // interpreter would compile its inline caches' code anew for each
-    // application, nearly all of it for code that runs a few times while the
-    // application starts (and each piece of code made costs the process two
-    // changes of page protection). Code that runs often is still compiled by
-    // the baseline compiler, and beyond. The option is the process's: set once,
-    // by the first runtime, before any script has run.
-    std::call_once(s_jit_once, [cx] { JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_BASELINE_INTERPRETER_ENABLE, 0); });
     return cx;
 }
 
