@@ -119,6 +119,9 @@ static eQxStatus prv_build(const tQxJsApiVersion* version) {
     QX_CHECK_AT(Qx_JsEngine_Create(record->heap_size_kb * 1024, &hooks) == kqx_ok, kQxSource, __LINE__);
     record->engine = Qx_Plumoport_GetContext();
     Qx_JsAPI_Init(&runtime->api_version);
+    // The collection and measurement that settle the API's objects belong to
+    // the making of the context, not to the application's first line.
+    Qx_JsEngine_SettleBudget();
     return kqx_ok;
 }
 

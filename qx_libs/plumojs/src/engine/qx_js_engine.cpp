@@ -27,6 +27,7 @@
 #include <js/GCAPI.h>
 #include <js/Initialization.h>
 #include <js/MemoryCallbacks.h>
+#include <js/MemoryFunctions.h>
 #include <js/MemoryMetrics.h>
 #include <js/Object.h>
 #include <js/Promise.h>
@@ -57,6 +58,9 @@ constexpr tQxJsValue kGlobal = 5;
 constexpr tQxJsValue kFirstFree = 6;
 constexpr uint32_t kChunk = 1024;
 constexpr uint32_t kPinned = 0xFFFFFFFFu;
+// The part of the budget a settled context holds as room for the
+// application's code to load before its first collection.
+constexpr uint64_t kLoadRoomShare = 4;
 
 struct tSlot {
     JS::Heap<JS::Value> value;
@@ -104,6 +108,7 @@ struct tEngine {
     bool budget_paused = false;  // the engine's own work for a heap snapshot runs in the context
     bool ran_script = false;     // the outermost call ran script code
     bool budget_armed = false;  // the C heap trigger follows the scripts (see prv_arm_budget)
+    uint64_t load_room = 0;     // held by the global until the scripts run (see Qx_JsEngine_SettleBudget)
     uint64_t natives_pending = 0;  // objects whose native pointer waits for its free function
     uint64_t gc_trigger = 0;  // scripts' bytes that start a limit-triggered collection
     bool out_of_memory = false;
@@ -246,10 +251,26 @@ bool prv_init_self_hosted(JSContext* cx) {
     return JS::InitSelfHostedCode(cx, nullptr, prv_keep_self_hosted);
 }
 
+// Every context's scripts run in a zone of their own, where the baseline
+// interpreter would compile its inline caches' code anew for each application,
+// nearly all of it for code that runs a few times while the application starts
+// (and each piece of code made costs the process two changes of page
+// protection). Code that runs often is still compiled by the baseline compiler,
+// and beyond. The option is the process's: it is set on a bare context of its
+// own before the first runtime starts, so that no runtime reads it meanwhile.
+void prv_set_jit_options() {
+    JSContext* cx = JS_NewContext(JS::DefaultHeapMaxBytes);
+    if (cx != nullptr) {
+        JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_BASELINE_INTERPRETER_ENABLE, 0);
+        JS_DestroyContext(cx);
+    }
+}
+
 void prv_process_init() {
     std::call_once(s_init_once, [] {
         JS::SetProcessBuildIdOp(prv_build_id);
         JS_Init();
+        prv_set_jit_options();
         JS::SetReduceMicrosecondTimePrecisionCallback(prv_date_now);
         // The exit status is wanted for a process that ends under a runtime.
         on_exit(prv_process_end, nullptr);
@@ -444,11 +465,22 @@ void prv_on_gc(JSContext* cx, JSGCStatus status, JS::GCReason, void* data) {
     }
 }
 
+// Gives back the room the context's set-up left for the application's code
+// to load in (Qx_JsEngine_SettleBudget): the trigger already set stays until
+// the next collection, which then sets it from what the scripts hold.
+void prv_release_load_room(tEngine* e) {
+    if (e->load_room != 0) {
+        JS::RemoveAssociatedMemory(*e->global, e->load_room, JS::MemoryUse::Embedding1);
+        e->load_room = 0;
+    }
+}
+
 // The C heap trigger sits at what survived the last collection times the
 // engine's growth factor, with no floor: its default floor of tens of
 // megabytes would let a script far past its budget unseen. It is set when
-// script code first runs in the context: the runtime's own objects, made
-// while the context is set up, would otherwise cost a collection each few
+// script code first runs in the context, unless the context was settled
+// before (Qx_JsEngine_SettleBudget): the runtime's own objects, made while
+// the context is set up, would otherwise cost a collection each few
 // kilobytes before the application has run a line, and they are counted at
 // the first measurement all the same.
 void prv_arm_budget(tEngine* e) {
@@ -457,6 +489,7 @@ void prv_arm_budget(tEngine* e) {
         e->budget_armed = true;
         JS_SetGCParameter(e->cx, JSGC_MALLOC_THRESHOLD_BASE, 0);
     }
+    prv_release_load_room(e);
 }
 
 // After a call from the runtime into the engine: the out-of-memory stop is
@@ -903,6 +936,7 @@ void Qx_JsEngine_Destroy() {
         s.refs = 0;
         s.value = JS::UndefinedValue();
     }
+    prv_release_load_room(e);
     prv_slot(e, kGlobal).value = JS::UndefinedValue();
     delete e->global;
     e->global = nullptr;
@@ -1945,6 +1979,31 @@ bool Qx_JsEngine_TypedArrayOfKind(tQxJsValue value, eQxJsTypedArrayKind kind, ui
     *data = ptr;
     *count = static_cast<uint32_t>(JS_GetTypedArrayLength(o));
     return true;
+}
+
+eQxStatus Qx_JsEngine_SettleBudget() {
+    tEngine* e = t_engine;
+    if (e == nullptr) {
+        return kqx_invalid_param;
+    }
+    if (e->budget_armed) {
+        return kqx_ok;
+    }
+    // What survives this collection sets the first trigger: the set-up's own
+    // objects and the room held for loading. The collection also asks for the
+    // first measurement, taken here as well. It is of the context's own zone,
+    // as the collection the first allocation would have asked for is.
+    e->load_room = e->budget / kLoadRoomShare;
+    JS::AddAssociatedMemory(*e->global, e->load_room, JS::MemoryUse::Embedding1);
+    JS::PrepareZoneForGC(e->cx, JS::GetObjectZone(*e->global));
+    JS::NonIncrementalGC(e->cx, JS::GCOptions::Normal, JS::GCReason::API);
+    prv_check_budget(e);
+    e->budget_armed = true;
+    JS_SetGCParameter(e->cx, JSGC_MALLOC_THRESHOLD_BASE, 0);
+    // The context's collections count from here, its start as an application's.
+    e->gc_major_base = JS_GetGCParameter(e->cx, JSGC_MAJOR_GC_NUMBER);
+    e->gc_minor_base = JS_GetGCParameter(e->cx, JSGC_MINOR_GC_NUMBER);
+    return kqx_ok;
 }
 
 void Qx_JsEngine_EnableLimitGc() {

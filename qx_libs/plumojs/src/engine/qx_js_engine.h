@@ -252,6 +252,12 @@ void Qx_JsEngine_CollectGarbage();
 void Qx_JsEngine_CollectGarbageCompacting();
 // Collections since the context started: major and minor.
 void Qx_JsEngine_GetGcCounts(uint64_t* major, uint64_t* minor);
+// Once the context is set up, before any application code: collects what the
+// set-up left, takes the scripts' first measurement and sets the C heap
+// trigger, leaving room for the application's code to load, so that the
+// application's start runs no collection that would find nothing to collect.
+// The scripts' share counts from the same baseline as without it.
+eQxStatus Qx_JsEngine_SettleBudget();
 // From now on the engine collects when the scripts cross their budget.
 void Qx_JsEngine_EnableLimitGc();
 bool Qx_JsEngine_LimitGcEnabled();

@@ -6,6 +6,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -332,6 +333,59 @@ TEST_F(JsRuntime, AContextMadeAheadStartsAsAFreshOneAndCountsTheHeapFromTheSameS
         Stop();
     }
     EXPECT_FALSE(Qx_JContext_HasPrepared());
+}
+
+// The collection that settles the API's objects, and the first measurement,
+// belong to the making of the context, ahead or on the launch path: a main
+// script whose code fits the room left for it starts and runs without a
+// collection, and one that goes on allocating still ends at its budget.
+TEST_F(JsRuntime, AStartRunsNoCollectionOfItsOwnAndAHogStillEndsAtItsBudget) {
+    static std::atomic<uint32_t> s_fatal{0};
+    std::string main;
+    for (int i = 0; i < 40; ++i) {
+        main += "function f" + std::to_string(i) + "(a) { return [a, " + std::to_string(i) +
+                "].map(function (x) { return x + 1; }); }\n";
+    }
+    main += "var made = 0; for (var i = 0; i < 40; ++i) made += this['f' + i](i).length;";
+    QxTestJsEnv_WriteFile("/mnt/assets/index.js", main);
+    const tQxJsApiVersion current = {8, 2, 0, ""};
+    const struct {
+        const char* what;
+        bool ahead;
+        const char* hog;
+    } cases[] = {
+        {"built at the launch, compiled", false, "var hog = []; for (;;) hog.push({a: hog.length});"},
+        {"made ahead, from its snapshot", true, "var hog = []; for (;;) hog.push({a: hog.length});"},
+        {"made ahead, buffers", true, "var hog = []; for (;;) hog.push(new Uint8Array(1 << 12));"},
+        {"made ahead, strings", true, "var hog = [], s = 'x'.repeat(1 << 12); for (;;) hog.push(s + hog.length);"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.ahead) {
+            ASSERT_EQ(kqx_ok, Qx_JContext_Prepare(&current));
+        }
+        s_fatal = 0;
+        tQxJContextOptions options = {};
+        options.api_version = current;
+        options.main_script_path = strdup("./index.js");
+        options.failure_hook = [](uint32_t code) { s_fatal = code; };
+        ASSERT_EQ(kqx_ok, Qx_JContext_Create(&options));
+        running_ = true;
+        Qx_JsAPI_RunMainScript();
+        EXPECT_EQ("40 80", Eval("typeof f39 === 'function' ? 40 + ' ' + made : 'not run'"));
+        uint64_t major = 0;
+        uint64_t minor = 0;
+        Qx_JsEngine_GetGcCounts(&major, &minor);
+        EXPECT_EQ(0u, major) << "a collection in the start itself";
+        Eval(c.hog);
+        EXPECT_EQ(static_cast<uint32_t>(kqx_js_fatal_out_of_memory), s_fatal.load());
+        tQxJsHeapStats stats = {};
+        Qx_JsEngine_GetHeapStats(&stats);
+        EXPECT_GT(stats.peak, stats.budget);
+        // Stopped at the first step past the budget, not hundreds of steps later.
+        EXPECT_LT(stats.peak, 4u << 20);
+        Stop();
+    }
 }
 
 // A start its manifest refuses ends the context made ahead with it and leaves

@@ -566,37 +566,44 @@ TEST_F(JsEngineNextContext, TakesItsOwnBudgetAndRunsOutOfItAsAFirstContextDoes) 
         // script), which grows the young generation far past either budget.
         {"objects in 256 KB after much garbage", 128 * 1024, nullptr, nullptr, 256 * 1024, kObjects},
     };
+    // Settled or not (its set-up collected and measured before its scripts, with
+    // room left for their code to load), a context ends at its budget alike.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // One context that ends normally leaves its runtime to the next one.
-        Start(c.last_budget);
-        if (c.last_script != nullptr) {
-            EXPECT_EQ(c.last_result, Run(c.last_script));
-        } else {
-            prv_make_garbage();
+        for (bool settled : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (settled ? ", settled" : ""));
+            // One context that ends normally leaves its runtime to the next one.
+            Start(c.last_budget);
+            if (c.last_script != nullptr) {
+                EXPECT_EQ(c.last_result, Run(c.last_script));
+            } else {
+                prv_make_garbage();
+                EXPECT_EQ(0u, s_fatal_code.load());
+            }
+            Qx_JsEngine_Destroy();
+
+            Start(c.budget);
+            if (settled) {
+                ASSERT_EQ(kqx_ok, Qx_JsEngine_SettleBudget());
+            }
+            tQxJsHeapStats stats = {};
+            Qx_JsEngine_GetHeapStats(&stats);
+            EXPECT_EQ(c.budget, stats.budget);
+            EXPECT_EQ(stats.baseline + stats.budget, stats.limit);
+            EXPECT_LT(stats.used, 16u * 1024);
+            EXPECT_EQ(0u, stats.peak > stats.used ? stats.peak - stats.used : 0u);
+            Run(c.script);
+            EXPECT_EQ(static_cast<uint32_t>(kqx_js_fatal_out_of_memory), s_fatal_code.load());
+            Qx_JsEngine_GetHeapStats(&stats);
+            EXPECT_GT(stats.peak, c.budget);
+            EXPECT_LT(stats.peak, 4u << 20);
+            Qx_JsEngine_Destroy();
+
+            // The runtime that ran out is not handed on: the next context works.
+            Start(c.budget);
+            EXPECT_EQ("2", Run("1 + 1"));
             EXPECT_EQ(0u, s_fatal_code.load());
+            Qx_JsEngine_Destroy();
         }
-        Qx_JsEngine_Destroy();
-
-        Start(c.budget);
-        tQxJsHeapStats stats = {};
-        Qx_JsEngine_GetHeapStats(&stats);
-        EXPECT_EQ(c.budget, stats.budget);
-        EXPECT_EQ(stats.baseline + stats.budget, stats.limit);
-        EXPECT_LT(stats.used, 16u * 1024);
-        EXPECT_EQ(0u, stats.peak > stats.used ? stats.peak - stats.used : 0u);
-        Run(c.script);
-        EXPECT_EQ(static_cast<uint32_t>(kqx_js_fatal_out_of_memory), s_fatal_code.load());
-        Qx_JsEngine_GetHeapStats(&stats);
-        EXPECT_GT(stats.peak, c.budget);
-        EXPECT_LT(stats.peak, 4u << 20);
-        Qx_JsEngine_Destroy();
-
-        // The runtime that ran out is not handed on: the next context works.
-        Start(c.budget);
-        EXPECT_EQ("2", Run("1 + 1"));
-        EXPECT_EQ(0u, s_fatal_code.load());
-        Qx_JsEngine_Destroy();
     }
 }
 
