@@ -58,8 +58,10 @@ struct BackSwipeCase {
     const char* after_view;
 };
 
-// Awake, with no schedule of the host's hour to dim the screen, the assistant
-// set up, and the control server's port known.
+// Awake, with no schedule of the host's hour to dim the screen, the display
+// kept on for a minute after each touch (left alone it turns off after 8 s, and
+// on a loaded machine a case's steps can take that long: the next touch would
+// then only wake it), the assistant set up, and the control server's port known.
 class PopupBackSwipeSim : public QxPopupsSim {
   protected:
     void SetUp() override {
@@ -70,7 +72,7 @@ class PopupBackSwipeSim : public QxPopupsSim {
         QxSim_WaitForQuiet(&sim, 500, kSimStartMs);
         port_ = std::atoi(sim.output.c_str() + sim.output.find(kStarting) + sizeof(kStarting) - 1);
         for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
-                                 "settings set va_status 1 0 0 0 1 0 0 0", "gfx wu"}) {
+                                 "settings set backlight_delay 96 234", "settings set va_status 1 0 0 0 1 0 0 0", "gfx wu"}) {
             ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
         }
         home_ = shot("home");
@@ -142,8 +144,9 @@ class PopupBackSwipeSim : public QxPopupsSim {
     }
 
     // One touch gesture over the control server: a press, moves and, unless
-    // the finger stays down, a release at the last point.
-    void touch(const std::vector<std::array<int, 2>>& points, bool release) {
+    // the finger stays down, a release at the last point. With pressed false
+    // the finger is down already: every point is a move.
+    void touch(const std::vector<std::array<int, 2>>& points, bool release, bool pressed = true) {
         auto client = std::make_unique<QxWsRelay>();
         ASSERT_TRUE(client->StartClient("ws://127.0.0.1:" + std::to_string(port_) + "/"));
         ASSERT_FALSE(client->WaitEvent("open").empty());
@@ -153,7 +156,7 @@ class PopupBackSwipeSim : public QxPopupsSim {
                 R"(","location":{"x":)" + std::to_string(p[0]) + R"(,"y":)" + std::to_string(p[1]) + "}}}");
             EXPECT_NE(std::string::npos, answer.find("\"result\"")) << answer;
         };
-        for (size_t i = 0; i < points.size(); ++i) send(i == 0 ? "down" : "move", points[i]);
+        for (size_t i = 0; i < points.size(); ++i) send(i == 0 && pressed ? "down" : "move", points[i]);
         if (release) send("up", points.back());
     }
 
@@ -262,7 +265,7 @@ TEST_F(PopupBackSwipeSim, ControlServerDragMovesThePopupWithTheFinger) {
         [](const Pixels& p) { return White(QxSim_ScreenPixelAt(p, 300, 255)); }, kSimPolls, kSimCommandMs);
     EXPECT_TRUE(White(QxSim_ScreenPixelAt(held, 300, 255))) << "see " << sim.root << "/music_held.png";
     EXPECT_FALSE(White(QxSim_ScreenPixelAt(held, 93, 255))) << "see " << sim.root << "/music_held.png";
-    touch({drag.back()}, true);
+    touch({drag.back()}, true, false);  // lifted where it is
     const Pixels back = shotUntil("music_let_go", before, true);
     EXPECT_TRUE(Same(back, before)) << "see " << sim.root << "/music_let_go.png";
     EXPECT_TRUE(Displayed(run("popup queue"), "Music"));
