@@ -114,9 +114,8 @@ inline bool QxBench_BaselineCreate(tQxBenchBaseline* base, const std::vector<tQx
     return true;
 }
 
-// Draws count vertices of the buffer from first with program.
-inline void QxBench_BaselineDraw(tQxBenchBaseline* base, GLuint program, GLint first, GLsizei count,
-                                 eQxBenchHandOff hand_off) {
+// Makes program the one the next draws use, reading the buffer.
+inline void QxBench_BaselineUse(tQxBenchBaseline* base, GLuint program) {
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     gl.glBindBuffer(GL_ARRAY_BUFFER, base->buffer);
     gl.glUseProgram(program);
@@ -131,6 +130,11 @@ inline void QxBench_BaselineDraw(tQxBenchBaseline* base, GLuint program, GLint f
                                      sizeof(tQxBenchVertex), reinterpret_cast<const void*>(offsets[a]));
         }
     }
+}
+
+// Draws count vertices of the buffer from first with the program in use.
+inline void QxBench_BaselineDrawRange(tQxBenchBaseline* base, GLint first, GLsizei count, eQxBenchHandOff hand_off) {
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
     if (hand_off == eQxBenchHandOff::kOneDraw) {
         gl.glDrawArrays(GL_TRIANGLES, first, count);
         return;
@@ -146,6 +150,13 @@ inline void QxBench_BaselineDraw(tQxBenchBaseline* base, GLuint program, GLint f
             base->held = 0;
         }
     }
+}
+
+// Draws count vertices of the buffer from first with program.
+inline void QxBench_BaselineDraw(tQxBenchBaseline* base, GLuint program, GLint first, GLsizei count,
+                                 eQxBenchHandOff hand_off) {
+    QxBench_BaselineUse(base, program);
+    QxBench_BaselineDrawRange(base, first, count, hand_off);
 }
 
 // Processor time of the calling thread: the driver runs the vertex stage,
