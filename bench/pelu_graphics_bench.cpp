@@ -276,16 +276,8 @@ int main() {
     Qx_ServiceSdl_GlFunctions = s_real;
     const long long draws = static_cast<long long>(s_draw_calls);
     // The frame's pixels, for comparing two builds of the renderer byte for byte.
-    if (const char* out = getenv("PELU_BENCH_SCENE_OUT")) {
-        const int32_t side = kSide * PELU_DISPLAY_SCALE;
-        std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
-        s_real.glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        FILE* f = fopen(out, "wb");
-        if (f == nullptr || fwrite(pixels.data(), 1, pixels.size(), f) != pixels.size()) {
-            fprintf(stderr, "the scene could not be written to %s\n", out);
-            return 1;
-        }
-        fclose(f);
+    if (!QxBench_WriteFrameIfAsked("PELU_BENCH_SCENE_OUT", kSide * PELU_DISPLAY_SCALE)) {
+        return 1;
     }
     // One more pass of the paths only, to catch the strips they upload.
     std::vector<std::vector<PELUvertex>> strips;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
@@ -157,6 +158,27 @@ inline void QxBench_BaselineDraw(tQxBenchBaseline* base, GLuint program, GLint f
                                  eQxBenchHandOff hand_off) {
     QxBench_BaselineUse(base, program);
     QxBench_BaselineDrawRange(base, first, count, hand_off);
+}
+
+// When the environment variable named by variable gives a file, writes the
+// display's frame buffer (side device pixels square, RGBA) to it, for
+// comparing two builds of the renderer byte for byte; false when it cannot.
+inline bool QxBench_WriteFrameIfAsked(const char* variable, int32_t side) {
+    const char* out = getenv(variable);
+    if (out == nullptr) {
+        return true;
+    }
+    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
+    Qx_ServiceSdl_GlFunctions.glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    FILE* f = fopen(out, "wb");
+    const bool written = f != nullptr && fwrite(pixels.data(), 1, pixels.size(), f) == pixels.size();
+    if (f != nullptr) {
+        fclose(f);
+    }
+    if (!written) {
+        fprintf(stderr, "the frame could not be written to %s\n", out);
+    }
+    return written;
 }
 
 // Processor time of the calling thread: the driver runs the vertex stage,

@@ -186,16 +186,8 @@ int main() {
     uint8_t pixel[4];
     draw_svgml(view);
     // The frame's pixels, for comparing two builds of the renderer byte for byte.
-    if (const char* out = getenv("PELU_BENCH_VIEW_OUT")) {
-        const int32_t side = kSide * PELU_DISPLAY_SCALE;
-        std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
-        gl.glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        FILE* f = fopen(out, "wb");
-        if (f == nullptr || fwrite(pixels.data(), 1, pixels.size(), f) != pixels.size()) {
-            fprintf(stderr, "the view could not be written to %s\n", out);
-            return 1;
-        }
-        fclose(f);
+    if (!QxBench_WriteFrameIfAsked("PELU_BENCH_VIEW_OUT", kSide * PELU_DISPLAY_SCALE)) {
+        return 1;
     }
     s_real = Qx_ServiceSdl_GlFunctions;
     Qx_ServiceSdl_GlFunctions.glDrawElements = prv_counting_elements;
