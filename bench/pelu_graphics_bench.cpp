@@ -2,11 +2,13 @@
 // frame into the 1344 x 1344 display buffer, against its baseline, a minimal
 // program drawing the same geometry from one buffer with two plain shaders
 // (arcs at 4-degree steps and corners of 8, as the renderer cuts them at the
-// display's scale; the paths' own strips) and handing it to the driver
-// as the renderer does, a flush every 4096 vertices; the same program drawing
-// each range in one draw without a flush is printed beside it. Each frame
-// ends with a one-pixel read-back, so the time includes the driver finishing
-// its work.
+// display's scale; the paths' own strips; each textured quad from the one of
+// the scene's five textures it is drawn from, so a draw per quad, as the
+// renderer must) and handing it to the driver as the renderer does, a flush
+// every 4096 vertices; the same program drawing each range in one draw without
+// a flush is printed beside it. The renderer's frames and the baseline's take
+// turns, so the machine's load falls on both alike. Each frame ends with a
+// one-pixel read-back, so the time includes the driver finishing its work.
 #include <time.h>
 #include <unistd.h>
 
@@ -50,18 +52,40 @@ struct tBaseline {
     std::vector<tQxBenchVertex> textured;  // then the textured quads
     std::vector<tQxBenchVertex> paths;     // and the paths last, as the scene draws them
     tQxBenchBaseline gl;
-    GLuint texture = 0;
+    GLuint textures[kTextureSlots] = {};  // the scene's five, with the same pixels
 };
 
-// The strips the renderer uploads for the paths, caught on their way.
+// The strips the renderer draws for the paths, caught on their way: the
+// vertices and indices it uploads, read at each strip draw as its batch lays
+// them out (the paths are placed where their points are).
 std::vector<std::vector<PELUvertex>>* s_captured = nullptr;
+std::vector<uint8_t> s_captured_vertices;
+std::vector<uint8_t> s_captured_indices;
 
 void APIENTRY prv_capturing_buffer_data(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
-    if (s_captured != nullptr && target == GL_ARRAY_BUFFER && data != nullptr) {
-        const auto* v = static_cast<const PELUvertex*>(data);
-        s_captured->emplace_back(v, v + size / static_cast<GLsizeiptr>(sizeof(PELUvertex)));
+    if (s_captured != nullptr && data != nullptr) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        (target == GL_ARRAY_BUFFER ? s_captured_vertices : s_captured_indices).assign(bytes, bytes + size);
     }
     s_real.glBufferData(target, size, data, usage);
+}
+
+void APIENTRY prv_capturing_draw(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    if (s_captured != nullptr && mode == GL_TRIANGLE_STRIP && type == GL_UNSIGNED_SHORT && indices == nullptr &&
+        s_captured_indices.size() >= static_cast<size_t>(count) * 2) {
+        const auto* index = reinterpret_cast<const uint16_t*>(s_captured_indices.data());
+        const auto* vertex = reinterpret_cast<const PELUbatchVertex*>(s_captured_vertices.data());
+        const size_t vertices = s_captured_vertices.size() / sizeof(PELUbatchVertex);
+        std::vector<PELUvertex> strip;
+        for (GLsizei k = 0; k < count && index[k] < vertices; ++k) {
+            PELUvertex v = {};
+            v.x = vertex[index[k]].x;
+            v.y = vertex[index[k]].y;
+            strip.push_back(v);
+        }
+        s_captured->push_back(strip);
+    }
+    s_real.glDrawElements(mode, count, type, indices);
 }
 
 // The scene's geometry as plain triangles, built once.
@@ -107,6 +131,12 @@ bool prv_build_baseline(tBaseline* base, const std::vector<std::vector<PELUverte
     }
     for (const auto& strip : paths) {
         for (size_t k = 2; k < strip.size(); ++k) {
+            // The repeated vertices that join strips make empty triangles a
+            // minimal program would not draw.
+            auto same = [&strip](size_t a, size_t b) { return strip[a].x == strip[b].x && strip[a].y == strip[b].y; };
+            if (same(k - 2, k - 1) || same(k - 1, k) || same(k - 2, k)) {
+                continue;
+            }
             QxBench_Triangle(&base->paths, {strip[k - 2].x, strip[k - 2].y, strip[k - 1].x, strip[k - 1].y, strip[k].x,
                                         strip[k].y},
                          0xFF40C0FFu);
@@ -127,12 +157,14 @@ bool prv_build_baseline(tBaseline* base, const std::vector<std::vector<PELUverte
         return false;
     }
     const auto& gl = s_real;
-    gl.glGenTextures(1, &base->texture);
-    gl.glBindTexture(GL_TEXTURE_2D, base->texture);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kTextureSide, kTextureSide, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                    texture.data());
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.glGenTextures(kTextureSlots, base->textures);
+    for (GLuint name : base->textures) {
+        gl.glBindTexture(GL_TEXTURE_2D, name);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kTextureSide, kTextureSide, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texture.data());
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
     return true;
 }
 
@@ -143,10 +175,13 @@ void prv_draw_baseline(tBaseline* base, eQxBenchHandOff hand_off) {
     const GLint solid = static_cast<GLint>(base->solid.size());
     const GLint textured = static_cast<GLint>(base->textured.size());
     QxBench_BaselineDraw(&base->gl, base->gl.solid_program, 0, solid, hand_off);
-    gl.glBindTexture(GL_TEXTURE_2D, base->texture);
-    gl.glUseProgram(base->gl.textured_program);
+    QxBench_BaselineUse(&base->gl, base->gl.textured_program);
     gl.glUniform1i(gl.glGetUniformLocation(base->gl.textured_program, "s"), 0);
-    QxBench_BaselineDraw(&base->gl, base->gl.textured_program, solid, textured, hand_off);
+    // Each quad from its own texture, as the scene draws them: a draw per quad.
+    for (GLint quad = 0; quad < textured / 6; ++quad) {
+        gl.glBindTexture(GL_TEXTURE_2D, base->textures[quad % kTextureSlots]);
+        QxBench_BaselineDrawRange(&base->gl, solid + 6 * quad, 6, hand_off);
+    }
     QxBench_BaselineDraw(&base->gl, base->gl.solid_program, solid + textured,
                          static_cast<GLsizei>(base->paths.size()), hand_off);
     uint8_t pixel[4];
@@ -233,36 +268,22 @@ int main() {
     tScene scene;
     prv_build(&scene);
     s_real = Qx_ServiceSdl_GlFunctions;
-    Qx_ServiceSdl_GlFunctions.glDrawElements = prv_counting_draw;
     prv_draw(g, scene);  // warm up: uploads the textures once
-    const int frames = 60;
-    std::vector<double> ms;
+    // One frame with its draws counted.
     s_draw_calls = 0;
-    std::vector<double> cpu;
-    for (int i = 0; i < frames; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu_start = QxBench_ThreadCpuMs();
-        prv_draw(g, scene);
-        cpu.push_back(QxBench_ThreadCpuMs() - cpu_start);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    const long long draws = static_cast<long long>(s_draw_calls / frames);
-    // The last frame's pixels, for comparing two builds of the renderer byte for byte.
-    if (const char* out = getenv("PELU_BENCH_SCENE_OUT")) {
-        const int32_t side = kSide * PELU_DISPLAY_SCALE;
-        std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
-        s_real.glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        FILE* f = fopen(out, "wb");
-        if (f == nullptr || fwrite(pixels.data(), 1, pixels.size(), f) != pixels.size()) {
-            fprintf(stderr, "the scene could not be written to %s\n", out);
-            return 1;
-        }
-        fclose(f);
+    Qx_ServiceSdl_GlFunctions.glDrawElements = prv_counting_draw;
+    prv_draw(g, scene);
+    Qx_ServiceSdl_GlFunctions = s_real;
+    const long long draws = static_cast<long long>(s_draw_calls);
+    // The frame's pixels, for comparing two builds of the renderer byte for byte.
+    if (!QxBench_WriteFrameIfAsked("PELU_BENCH_SCENE_OUT", kSide * PELU_DISPLAY_SCALE)) {
+        return 1;
     }
     // One more pass of the paths only, to catch the strips they upload.
     std::vector<std::vector<PELUvertex>> strips;
     s_captured = &strips;
     Qx_ServiceSdl_GlFunctions.glBufferData = prv_capturing_buffer_data;
+    Qx_ServiceSdl_GlFunctions.glDrawElements = prv_capturing_draw;
     for (const auto& path : scene.paths) {
         draw_graphics_path(g, path.data(), 4, 'E', 0xFF40C0FFu, kOne, nullptr, nullptr);
     }
@@ -276,19 +297,30 @@ int main() {
         return 1;
     }
     const auto& gl = Qx_ServiceSdl_GlFunctions;
-    gl.glDisable(GL_CULL_FACE);
-    // The two hand-offs frame by frame in turn, so a change in the machine's
-    // load falls on both alike.
+    // The renderer and the baseline's two hand-offs frame by frame in turn, so
+    // a change in the machine's load falls on all three alike. The renderer
+    // keeps face culling on; the baseline's triangles face either way.
     const eQxBenchHandOff kinds[2] = {eQxBenchHandOff::kLikeTheRenderer, eQxBenchHandOff::kOneDraw};
-    std::vector<double> base_ms[2];
-    std::vector<double> base_cpu[2];
+    gl.glDisable(GL_CULL_FACE);
     for (eQxBenchHandOff kind : kinds) {
         prv_draw_baseline(&base, kind);
     }
+    const int frames = 60;
+    std::vector<double> ms;
+    std::vector<double> cpu;
+    std::vector<double> base_ms[2];
+    std::vector<double> base_cpu[2];
     for (int i = 0; i < frames; ++i) {
+        gl.glEnable(GL_CULL_FACE);
+        auto start = std::chrono::steady_clock::now();
+        double cpu_start = QxBench_ThreadCpuMs();
+        prv_draw(g, scene);
+        cpu.push_back(QxBench_ThreadCpuMs() - cpu_start);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        gl.glDisable(GL_CULL_FACE);
         for (int k = 0; k < 2; ++k) {
-            const auto start = std::chrono::steady_clock::now();
-            const double cpu_start = QxBench_ThreadCpuMs();
+            start = std::chrono::steady_clock::now();
+            cpu_start = QxBench_ThreadCpuMs();
             prv_draw_baseline(&base, kinds[k]);
             base_cpu[k].push_back(QxBench_ThreadCpuMs() - cpu_start);
             base_ms[k].push_back(
@@ -304,7 +336,8 @@ int main() {
     for (int k = 0; k < 2; ++k) {
         const double base_median = QxBench_Median(base_ms[k]);
         const double base_cpu_median = QxBench_Median(base_cpu[k]);
-        printf("baseline (a minimal GL program, the same geometry in one buffer, arcs at 4-degree steps, corners of 8, %s): "
+        printf("baseline (a minimal GL program, the same geometry in one buffer, arcs at 4-degree steps, corners of 8, "
+               "each textured quad bound from its own of the scene's 5 textures, frames in turn with the renderer's, %s): "
                "%.2f ms/frame median, %.2f ms best\n",
                QxBench_HandOffWords(kinds[k]), base_median, *std::min_element(base_ms[k].begin(), base_ms[k].end()));
         printf("renderer scene / baseline (%s): %.2f%s; drawing thread's CPU per frame (the driver's vertex, setup "

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_service_sdl.h"
@@ -114,9 +115,8 @@ inline bool QxBench_BaselineCreate(tQxBenchBaseline* base, const std::vector<tQx
     return true;
 }
 
-// Draws count vertices of the buffer from first with program.
-inline void QxBench_BaselineDraw(tQxBenchBaseline* base, GLuint program, GLint first, GLsizei count,
-                                 eQxBenchHandOff hand_off) {
+// Makes program the one the next draws use, reading the buffer.
+inline void QxBench_BaselineUse(tQxBenchBaseline* base, GLuint program) {
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     gl.glBindBuffer(GL_ARRAY_BUFFER, base->buffer);
     gl.glUseProgram(program);
@@ -131,6 +131,11 @@ inline void QxBench_BaselineDraw(tQxBenchBaseline* base, GLuint program, GLint f
                                      sizeof(tQxBenchVertex), reinterpret_cast<const void*>(offsets[a]));
         }
     }
+}
+
+// Draws count vertices of the buffer from first with the program in use.
+inline void QxBench_BaselineDrawRange(tQxBenchBaseline* base, GLint first, GLsizei count, eQxBenchHandOff hand_off) {
+    const auto& gl = Qx_ServiceSdl_GlFunctions;
     if (hand_off == eQxBenchHandOff::kOneDraw) {
         gl.glDrawArrays(GL_TRIANGLES, first, count);
         return;
@@ -146,6 +151,34 @@ inline void QxBench_BaselineDraw(tQxBenchBaseline* base, GLuint program, GLint f
             base->held = 0;
         }
     }
+}
+
+// Draws count vertices of the buffer from first with program.
+inline void QxBench_BaselineDraw(tQxBenchBaseline* base, GLuint program, GLint first, GLsizei count,
+                                 eQxBenchHandOff hand_off) {
+    QxBench_BaselineUse(base, program);
+    QxBench_BaselineDrawRange(base, first, count, hand_off);
+}
+
+// When the environment variable named by variable gives a file, writes the
+// display's frame buffer (side device pixels square, RGBA) to it, for
+// comparing two builds of the renderer byte for byte; false when it cannot.
+inline bool QxBench_WriteFrameIfAsked(const char* variable, int32_t side) {
+    const char* out = getenv(variable);
+    if (out == nullptr) {
+        return true;
+    }
+    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
+    Qx_ServiceSdl_GlFunctions.glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    FILE* f = fopen(out, "wb");
+    const bool written = f != nullptr && fwrite(pixels.data(), 1, pixels.size(), f) == pixels.size();
+    if (f != nullptr) {
+        fclose(f);
+    }
+    if (!written) {
+        fprintf(stderr, "the frame could not be written to %s\n", out);
+    }
+    return written;
 }
 
 // Processor time of the calling thread: the driver runs the vertex stage,

@@ -2,12 +2,15 @@
 // canvas on the software GL driver (each frame ends with a one-pixel read-back,
 // so the time includes the driver finishing its work) against its baseline, a
 // minimal GL program drawing the same 300 shapes as plain triangles from one
-// buffer, handed to the driver as the renderer does (a flush every 4096
-// vertices); and one animation pass over a view with 100 running animations.
+// buffer, cut as finely as the renderer cuts them and handed to the driver as
+// the renderer does (a flush every 4096 vertices), its frames taking turns
+// with the view's; and one animation pass over a view with 100 running
+// animations.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -91,9 +94,33 @@ void APIENTRY prv_counting_arrays(GLenum mode, GLint first, GLsizei count) {
     s_real.glDrawArrays(mode, first, count);
 }
 
+// A 72-sided polygon round (cx, cy), cut into triangles as the renderer cuts
+// its circle: a zigzag between the two halves.
+void prv_polygon(std::vector<tQxBenchVertex>* out, float cx, float cy, float r, uint32_t colour) {
+    constexpr int kSides = 72;
+    constexpr float kPiF = 3.14159265f;
+    auto corner = [&](int k, float* x, float* y) {
+        *x = cx + r * std::cos(2 * kPiF * k / kSides);
+        *y = cy + r * std::sin(2 * kPiF * k / kSides);
+    };
+    int order[kSides];
+    for (int j = 0; j < kSides / 2; ++j) {
+        order[2 * j] = j;
+        order[2 * j + 1] = kSides - 1 - j;
+    }
+    for (int k = 2; k < kSides; ++k) {
+        float p[6];
+        for (int v = 0; v < 3; ++v) {
+            corner(order[k - 2 + v], &p[2 * v], &p[2 * v + 1]);
+        }
+        QxBench_Triangle(out, {p[0], p[1], p[2], p[3], p[4], p[5]}, colour);
+    }
+}
+
 // The draw view's shapes as plain triangles, each group's opacity in its
-// colours, about as many vertices as the renderer gives the driver: each
-// corner a fan of 4, the circle one of 24, the line a quad 2 wide.
+// colours, cut as finely as the renderer cuts them at the display's scale:
+// each corner a fan of 8, the circle a polygon of 72 sides, the line a quad 2
+// wide.
 std::vector<tQxBenchVertex> prv_baseline_geometry() {
     constexpr float kPiF = 3.14159265f;
     std::vector<tQxBenchVertex> v;
@@ -105,11 +132,11 @@ std::vector<tQxBenchVertex> prv_baseline_geometry() {
         QxBench_Quad(&v, l + c, t, r - c, b, orange);
         QxBench_Quad(&v, l, t + c, l + c, b - c, orange);
         QxBench_Quad(&v, r - c, t + c, r, b - c, orange);
-        QxBench_Fan(&v, l + c, t + c, c, kPiF, 1.5f * kPiF, 4, orange);
-        QxBench_Fan(&v, r - c, t + c, c, 1.5f * kPiF, 2 * kPiF, 4, orange);
-        QxBench_Fan(&v, r - c, b - c, c, 0, 0.5f * kPiF, 4, orange);
-        QxBench_Fan(&v, l + c, b - c, c, 0.5f * kPiF, kPiF, 4, orange);
-        QxBench_Fan(&v, x + 24, y + 16, 10, 0, 2 * kPiF, 24, 0xE600FF00u);
+        QxBench_Fan(&v, l + c, t + c, c, kPiF, 1.5f * kPiF, 8, orange);
+        QxBench_Fan(&v, r - c, t + c, c, 1.5f * kPiF, 2 * kPiF, 8, orange);
+        QxBench_Fan(&v, r - c, b - c, c, 0, 0.5f * kPiF, 8, orange);
+        QxBench_Fan(&v, l + c, b - c, c, 0.5f * kPiF, kPiF, 8, orange);
+        prv_polygon(&v, x + 24, y + 16, 10, 0xE600FF00u);
         // The line from (0,0) to (48,32), 2 wide: its ends moved half the
         // width across it.
         const float len = std::sqrt(48.0f * 48.0f + 32.0f * 32.0f);
@@ -158,25 +185,15 @@ int main() {
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     uint8_t pixel[4];
     draw_svgml(view);
-    const int frames = 60;
-    std::vector<double> ms;
-    std::vector<double> cpu;
-    for (int i = 0; i < frames; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu_start = QxBench_ThreadCpuMs();
-        draw_svgml(view);
-        gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        cpu.push_back(QxBench_ThreadCpuMs() - cpu_start);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    // The frame's pixels, for comparing two builds of the renderer byte for byte.
+    if (!QxBench_WriteFrameIfAsked("PELU_BENCH_VIEW_OUT", kSide * PELU_DISPLAY_SCALE)) {
+        return 1;
     }
     s_real = Qx_ServiceSdl_GlFunctions;
     Qx_ServiceSdl_GlFunctions.glDrawElements = prv_counting_elements;
     Qx_ServiceSdl_GlFunctions.glDrawArrays = prv_counting_arrays;
     draw_svgml(view);
     Qx_ServiceSdl_GlFunctions = s_real;
-    printf("view of 300 elements drawn at 336x336: %.2f ms/frame median, %.2f ms best (%d frames), %lld vertices "
-           "per frame\n",
-           QxBench_Median(ms), *std::min_element(ms.begin(), ms.end()), frames, static_cast<long long>(s_vertices));
 
     // The same shapes from the minimal program, into the same frame buffer.
     const std::vector<tQxBenchVertex> shapes = prv_baseline_geometry();
@@ -185,29 +202,47 @@ int main() {
         fprintf(stderr, "the baseline's shaders did not build\n");
         return 1;
     }
-    // The renderer keeps face culling on; the baseline's triangles face either way.
-    gl.glDisable(GL_CULL_FACE);
-    std::vector<double> base_ms;
-    std::vector<double> base_cpu;
-    for (int i = 0; i <= frames; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu_start = QxBench_ThreadCpuMs();
+    auto draw_baseline = [&] {
         gl.glClearColor(0x10 / 255.0f, 0x10 / 255.0f, 0x10 / 255.0f, 1.0f);
         gl.glClear(GL_COLOR_BUFFER_BIT);
         QxBench_BaselineDraw(&base, base.solid_program, 0, static_cast<GLsizei>(shapes.size()),
                              eQxBenchHandOff::kLikeTheRenderer);
         gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        if (i > 0) {  // the first frame warms the driver up, as the view's did
-            base_cpu.push_back(QxBench_ThreadCpuMs() - cpu_start);
-            base_ms.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
+    };
+    // The renderer keeps face culling on; the baseline's triangles face either way.
+    gl.glDisable(GL_CULL_FACE);
+    draw_baseline();  // the first frame warms the driver up, as the view's did
+    // The view and the baseline frame by frame in turn, so a change in the
+    // machine's load falls on both alike.
+    const int frames = 60;
+    std::vector<double> ms;
+    std::vector<double> cpu;
+    std::vector<double> base_ms;
+    std::vector<double> base_cpu;
+    for (int i = 0; i < frames; ++i) {
+        gl.glEnable(GL_CULL_FACE);
+        auto start = std::chrono::steady_clock::now();
+        double cpu_start = QxBench_ThreadCpuMs();
+        draw_svgml(view);
+        gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        cpu.push_back(QxBench_ThreadCpuMs() - cpu_start);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        gl.glDisable(GL_CULL_FACE);
+        start = std::chrono::steady_clock::now();
+        cpu_start = QxBench_ThreadCpuMs();
+        draw_baseline();
+        base_cpu.push_back(QxBench_ThreadCpuMs() - cpu_start);
+        base_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     gl.glEnable(GL_CULL_FACE);
+    printf("view of 300 elements drawn at 336x336: %.2f ms/frame median, %.2f ms best (%d frames), %lld vertices "
+           "per frame\n",
+           QxBench_Median(ms), *std::min_element(ms.begin(), ms.end()), frames, static_cast<long long>(s_vertices));
     const double view_median = QxBench_Median(ms);
     const double base_median = QxBench_Median(base_ms);
-    printf("baseline (a minimal GL program, the view's %zu vertices in one buffer, corners in 4 triangles, circles in 24, "
-           "%s): %.2f ms/frame median, %.2f ms best\n",
+    printf("baseline (a minimal GL program, the view's %zu vertices in one buffer, cut as finely as the renderer cuts "
+           "them: corners in 8 triangles, circles of 72 sides; frames in turn with the view's, %s): %.2f ms/frame "
+           "median, %.2f ms best\n",
            shapes.size(), QxBench_HandOffWords(eQxBenchHandOff::kLikeTheRenderer), base_median,
            *std::min_element(base_ms.begin(), base_ms.end()));
     printf("view / baseline: %.2f (goal <= 1.0); drawing thread's CPU per frame: view %.2f ms, baseline %.2f ms, "

@@ -1,6 +1,7 @@
 // The renderer's context: its shader programs, the fixed geometry, the
 // projection and the one path through which every draw reaches OpenGL.
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -227,26 +228,44 @@ const char* const kBuiltInSources[PELU_GRAPHICS_PROGRAMS][2] = {
 const char* s_source_override[PELU_GRAPHICS_PROGRAMS][2] = {};
 
 // The batch program: the solid types' arithmetic, with each shape's uniforms
-// read from the shape array by the vertex's shape number. The colour is worked
-// out once per vertex and reaches the fragments unchanged (flat), as the
-// uniform did.
+// read from the shape array by the vertex's shape number. The placement
+// matrix is put together from the shape's scale and translation and, in its
+// other places, the zero and one of batch_constants: uniforms, so the compiler
+// keeps every product and sum the solid program works out, and the positions
+// come out the same to the last bit. The colour is worked out once per vertex
+// and reaches the fragments unchanged (flat), as the uniform did. Where the
+// shapes have transforms of their own, the model-view matrix is read from the
+// transform array the same way.
 #define PELU_BATCH_HEAD "#extension GL_EXT_gpu_shader4 : require\n" PELU_PRECISION \
     "#define enable_clipping PELU_FIXED_CLIPPING\n"
 
 const char kBatchVertex[] = PELU_BATCH_HEAD
     "uniform mat4 projection_matrix;\n"
+    "#if PELU_SHAPE_TRANSFORMS\n"
+    "uniform vec4 modelviews[PELU_BATCH_MODELVIEW_VECTORS];\n"
+    "#else\n"
     "uniform mat4 modelview_matrix;\n"
+    "#endif\n"
     "uniform vec4 clip_plane_0;\nuniform vec4 clip_plane_1;\nuniform vec4 clip_plane_2;\nuniform vec4 clip_plane_3;\n"
+    "uniform vec2 batch_constants;\n"
     "uniform vec4 shapes[PELU_BATCH_VECTORS];\n"
-    "attribute vec4 a_position;\n"
-    "attribute vec3 a_normal;\n"
+    "attribute vec2 a_position;\n"
+    "attribute vec2 a_normal;\n"
     "attribute float a_shape;\n"
     "flat varying vec4 v_colour;\n" PELU_CLIP_VARYINGS
     "void main() {\n"
-    "  int i = int(a_shape) * 6;\n"
-    "  mat4 pretransform_matrix = mat4(shapes[i], shapes[i + 1], shapes[i + 2], shapes[i + 3]);\n"
-    "  vec4 color = shapes[i + 4];\n"
-    "  vec4 extra = shapes[i + 5];\n"
+    "  int i = int(a_shape) * 3;\n"
+    "#if PELU_SHAPE_TRANSFORMS\n"
+    "  int m = int(a_shape) * 4;\n"
+    "  mat4 modelview_matrix = mat4(modelviews[m], modelviews[m + 1], modelviews[m + 2], modelviews[m + 3]);\n"
+    "#endif\n"
+    "  vec4 place = shapes[i];\n"
+    "  float z = batch_constants.x;\n"
+    "  float o = batch_constants.y;\n"
+    "  mat4 pretransform_matrix = mat4(vec4(place.x, z, z, z), vec4(z, place.y, z, z), vec4(z, z, o, z),\n"
+    "                                  vec4(place.z, place.w, z, o));\n"
+    "  vec4 color = shapes[i + 1];\n"
+    "  vec4 extra = shapes[i + 2];\n"
     "  vec4 p = vec4(a_position.xy, 0.0, 1.0);\n"
     "  p.xy += a_normal.xy * extra.yz;\n"
     "  vec4 eye = modelview_matrix * pretransform_matrix * p;\n" PELU_CLIP_DISTANCES
@@ -266,14 +285,17 @@ enum : int32_t {
     kBatchNormal,
     kBatchShape,
     kBatchProjection,
-    kBatchModelview,
+    kBatchModelview,  // modelview_matrix, or the transform array
     kBatchClipPlane0,
-    kBatchShapes = kBatchClipPlane0 + 4,
+    kBatchConstants = kBatchClipPlane0 + 4,
+    kBatchShapes,
 };
 static_assert(kBatchShapes + 1 == PELU_BATCH_LOCATIONS, "every batch location is looked up");
-const char* const kBatchLocationNames[PELU_BATCH_LOCATIONS] = {
-    "a_position",   "a_normal",     "a_shape",      "projection_matrix", "modelview_matrix",
-    "clip_plane_0", "clip_plane_1", "clip_plane_2", "clip_plane_3",      "shapes",
+const char* const kBatchLocationNames[PELU_BATCH_KINDS][PELU_BATCH_LOCATIONS] = {
+    {"a_position", "a_normal", "a_shape", "projection_matrix", "modelview_matrix", "clip_plane_0", "clip_plane_1",
+     "clip_plane_2", "clip_plane_3", "batch_constants", "shapes"},
+    {"a_position", "a_normal", "a_shape", "projection_matrix", "modelviews", "clip_plane_0", "clip_plane_1",
+     "clip_plane_2", "clip_plane_3", "batch_constants", "shapes"},
 };
 constexpr int32_t kBatchAttributes = 3;
 
@@ -774,8 +796,39 @@ int32_t prv_sequence_indices(PELUgraphics* graphics) {
     return 0;
 }
 
-// Builds the two batch programs and the stream buffer on first use, without
-// reports: on any failure shapes keep being drawn one by one.
+// Builds one batch program (kind 0: one transform, 1: one per shape) with or
+// without clipping and looks its locations up: false on any failure.
+bool prv_build_batch_program(PELUbatch* batch, int32_t kind, int32_t clipping) {
+    const auto& gl = prv_gl();
+    const char* const sources[2] = {kBatchVertex, kBatchFragment};
+    char prefix[160];
+    snprintf(prefix, sizeof(prefix),
+             "#define PELU_FIXED_CLIPPING %d\n#define PELU_SHAPE_TRANSFORMS %d\n#define PELU_BATCH_VECTORS %d\n"
+             "#define PELU_BATCH_MODELVIEW_VECTORS %d\n",
+             static_cast<int>(clipping), static_cast<int>(kind),
+             static_cast<int>(PELU_BATCH_SHAPES * PELU_BATCH_SHAPE_VECTORS), static_cast<int>(PELU_BATCH_SHAPES * 4));
+    const GLuint program = prv_build_program(prefix, sources);
+    if (program == 0) {
+        return false;
+    }
+    batch->programs[kind][clipping] = program;
+    int32_t* loc = batch->locations[kind][clipping];
+    for (int32_t i = 0; i < PELU_BATCH_LOCATIONS; ++i) {
+        loc[i] = i < kBatchAttributes ? gl.glGetAttribLocation(program, kBatchLocationNames[kind][i])
+                                      : gl.glGetUniformLocation(program, kBatchLocationNames[kind][i]);
+    }
+    for (int32_t i = 0; i < kBatchAttributes; ++i) {
+        if (loc[i] < 0 || loc[i] >= kMaxAttributeLocations) {
+            return false;
+        }
+    }
+    return loc[kBatchShapes] != -1 && loc[kBatchModelview] != -1 && loc[kBatchConstants] != -1;
+}
+
+// Builds the batch programs and the stream buffers on first use, without
+// reports: on any failure shapes keep being drawn one by one. A driver with
+// too few uniforms for the transform array gets the one-transform programs
+// only, and a change of transform ends the draw.
 bool prv_batch_ready(PELUgraphics* graphics) {
     PELUbatch* batch = graphics->batch;
     // A replaced shader source is what its caller wants to see drawing.
@@ -790,60 +843,88 @@ bool prv_batch_ready(PELUgraphics* graphics) {
     GLint components = 0;
     gl.glGetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &components);
     // The shape array and the matrices and planes besides it.
-    if (components < 4 * (PELU_BATCH_SHAPES * PELU_BATCH_SHAPE_VECTORS + 16)) {
+    constexpr int32_t kOneTransform = 4 * (PELU_BATCH_SHAPES * PELU_BATCH_SHAPE_VECTORS + 16);
+    constexpr int32_t kShapeTransforms = kOneTransform + 4 * 4 * PELU_BATCH_SHAPES;
+    if (components < kOneTransform) {
         return false;
     }
-    const char* const sources[2] = {kBatchVertex, kBatchFragment};
-    for (int32_t clipping = 0; clipping < 2; ++clipping) {
-        char prefix[96];
-        snprintf(prefix, sizeof(prefix), "#define PELU_FIXED_CLIPPING %d\n#define PELU_BATCH_VECTORS %d\n",
-                 static_cast<int>(clipping), static_cast<int>(PELU_BATCH_SHAPES * PELU_BATCH_SHAPE_VECTORS));
-        const GLuint program = prv_build_program(prefix, sources);
-        if (program == 0) {
-            return false;
-        }
-        batch->programs[clipping] = program;
-        for (int32_t i = 0; i < PELU_BATCH_LOCATIONS; ++i) {
-            batch->locations[clipping][i] = i < kBatchAttributes
-                                                ? gl.glGetAttribLocation(program, kBatchLocationNames[i])
-                                                : gl.glGetUniformLocation(program, kBatchLocationNames[i]);
-        }
-        for (int32_t i = 0; i < kBatchAttributes; ++i) {
-            if (batch->locations[clipping][i] < 0 || batch->locations[clipping][i] >= kMaxAttributeLocations) {
-                return false;
+    batch->kinds = components >= kShapeTransforms ? 2 : 1;
+    for (int32_t kind = 0; kind < batch->kinds; ++kind) {
+        for (int32_t clipping = 0; clipping < 2; ++clipping) {
+            if (!prv_build_batch_program(batch, kind, clipping)) {
+                if (kind == 0) {
+                    return false;
+                }
+                batch->kinds = 1;
             }
         }
-        if (batch->locations[clipping][kBatchShapes] == -1) {
-            return false;
-        }
-    }
-    if (prv_sequence_indices(graphics) != 0) {
-        return false;
     }
     gl.glGenBuffers(1, &batch->vertex_buffer);
-    if (batch->vertex_buffer == 0) {
+    gl.glGenBuffers(1, &batch->index_buffer);
+    if (batch->vertex_buffer == 0 || batch->index_buffer == 0) {
         return false;
     }
+    batch->remap_serial = 0;
+    memset(batch->remap_stamp, 0, sizeof(batch->remap_stamp));
     batch->state = 1;
     return true;
 }
 
-// Draws the batch's shapes as one strip and empties it.
+// How many elements to give a stream buffer that was last given capacity:
+// as many again while the draw fits and fills at least half of them, else
+// what the draw needs.
+int32_t prv_upload_count(int32_t capacity, int32_t needed) {
+    if (needed <= capacity && 2 * needed >= capacity) {
+        return capacity;
+    }
+    return needed;
+}
+
+// True when a placement matrix only scales x and y and then translates them:
+// the batch keeps the four numbers (bit for bit; the batch program puts the
+// zeros and ones back).
+bool prv_plain_placement(const float* m) {
+    static const float kPattern[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    constexpr uint32_t kFree = (1u << 0) | (1u << 5) | (1u << 12) | (1u << 13);
+    for (int32_t i = 0; i < 16; ++i) {
+        if ((kFree & (1u << i)) == 0 && memcmp(&m[i], &kPattern[i], sizeof(float)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Draws the batch's triangles in one draw and empties it.
 void prv_flush_batch(PELUgraphics* graphics) {
     PELUbatch* batch = graphics->batch;
     if (s_pending == graphics) {
         s_pending = nullptr;
     }
-    if (batch == nullptr || batch->vertex_count == 0) {
+    if (batch == nullptr || batch->shape_count == 0) {
         return;
     }
     const auto& gl = prv_gl();
-    const int32_t* loc = batch->locations[batch->clipping];
-    const uint32_t program = batch->programs[batch->clipping];
+    const int32_t kind = batch->transforms_differ != 0 ? 1 : 0;
+    const int32_t* loc = batch->locations[kind][batch->clipping];
+    const uint32_t program = batch->programs[kind][batch->clipping];
+    const int32_t shapes = batch->shape_count;
+    const int32_t vertices = batch->vertex_count;
+    const int32_t indices = batch->index_count;
+    batch->vertex_count = 0;
+    batch->index_count = 0;
+    batch->shape_count = 0;
+    batch->transforms_differ = 0;
+    if (indices == 0) {
+        return;  // shapes whose triangles are all empty
+    }
     gl.glBindBuffer(GL_ARRAY_BUFFER, batch->vertex_buffer);
-    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch->vertex_count * sizeof(PELUvertex)),
+    batch->vertex_capacity = prv_upload_count(batch->vertex_capacity, vertices);
+    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch->vertex_capacity * sizeof(PELUbatchVertex)),
                     batch->vertices, GL_STREAM_DRAW);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, graphics->sequence_indices);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch->index_buffer);
+    batch->index_capacity = prv_upload_count(batch->index_capacity, indices);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch->index_capacity * sizeof(uint16_t)),
+                    batch->indices, GL_STREAM_DRAW);
     GLint current = 0;
     gl.glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     if (static_cast<uint32_t>(current) != s_used_program) {
@@ -853,28 +934,33 @@ void prv_flush_batch(PELUgraphics* graphics) {
         gl.glUseProgram(program);
     }
     s_used_program = program;
-    constexpr int32_t kSizes[kBatchAttributes] = {3, 3, 1};
-    constexpr uintptr_t kOffsets[kBatchAttributes] = {0, 24, 12};
+    constexpr int32_t kSizes[kBatchAttributes] = {2, 2, 1};
+    constexpr uintptr_t kOffsets[kBatchAttributes] = {offsetof(PELUbatchVertex, x), offsetof(PELUbatchVertex, nx),
+                                                      offsetof(PELUbatchVertex, shape)};
     for (int32_t a = 0; a < kBatchAttributes; ++a) {
         const auto index = static_cast<GLuint>(loc[a]);
         gl.glEnableVertexAttribArray(index);
-        gl.glVertexAttribPointer(index, kSizes[a], GL_FLOAT, GL_FALSE, sizeof(PELUvertex),
+        gl.glVertexAttribPointer(index, kSizes[a], GL_FLOAT, GL_FALSE, sizeof(PELUbatchVertex),
                                  reinterpret_cast<const void*>(kOffsets[a]));
         // The next draw of another program sets its own pointers again.
         s_attribute_buffers[index] = 0;
     }
     gl.glUniformMatrix4fv(loc[kBatchProjection], 1, GL_FALSE, graphics->projection);
-    gl.glUniformMatrix4fv(loc[kBatchModelview], 1, GL_FALSE, batch->modelview);
+    if (kind == 0) {
+        gl.glUniformMatrix4fv(loc[kBatchModelview], 1, GL_FALSE, batch->modelview);
+    } else {
+        gl.glUniform4fv(loc[kBatchModelview], shapes * 4, batch->modelviews[0]);
+    }
     if (batch->clipping != 0) {
         for (int32_t i = 0; i < 4; ++i) {
             gl.glUniform4fv(loc[kBatchClipPlane0 + i], 1, batch->clip_planes[i]);
         }
     }
-    gl.glUniform4fv(loc[kBatchShapes], batch->shape_count * PELU_BATCH_SHAPE_VECTORS, batch->shapes[0]);
-    gl.glDrawElements(GL_TRIANGLE_STRIP, batch->vertex_count, GL_UNSIGNED_SHORT, nullptr);
-    prv_hand_off(batch->vertex_count);
-    batch->vertex_count = 0;
-    batch->shape_count = 0;
+    const float constants[2] = {0.0f, 1.0f};
+    gl.glUniform2f(loc[kBatchConstants], constants[0], constants[1]);
+    gl.glUniform4fv(loc[kBatchShapes], shapes * PELU_BATCH_SHAPE_VECTORS, batch->shapes[0]);
+    gl.glDrawElements(GL_TRIANGLE_STRIP, indices, GL_UNSIGNED_SHORT, nullptr);
+    prv_hand_off(indices);
 }
 
 void prv_flush_pending() {
@@ -884,69 +970,111 @@ void prv_flush_pending() {
 }
 
 // Adds one solid strip to the batch: count vertices, taken through indices
-// from first on (or in order when indices is null). False when the shape
-// cannot join a batch; the caller then draws it itself.
+// from first on (or in order when indices is null). Its vertices are copied
+// once each and its triangles listed in the order and winding the strip gives
+// them, so the driver draws the very same triangles; those with a repeated
+// vertex cover nothing and are left out. False when the shape cannot join a
+// batch; the caller then draws it itself.
 bool prv_queue_strip(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state, const float* modelview,
                      const float* pretransform, const PELUvertex* vertices, const uint16_t* indices, int32_t first,
                      int32_t count) {
     if ((shader_type != SOLID_SHADER && shader_type != SOLID_SHAPING_SHADER) || state->gradient_type != NO_GRADIENT ||
-        vertices == nullptr || count + 4 > PELU_BATCH_VERTICES || !prv_batch_ready(graphics)) {
+        vertices == nullptr || count > PELU_BATCH_VERTICES || !prv_plain_placement(pretransform) ||
+        !prv_batch_ready(graphics)) {
         return false;
     }
     if (count < 3) {
         return true;  // no triangle
     }
+    PELUbatch* batch = graphics->batch;
+    if (indices != nullptr) {
+        for (int32_t k = 0; k < count; ++k) {
+            if (indices[first + k] >= PELU_BATCH_REMAP) {
+                return false;
+            }
+        }
+    }
     if (s_pending != nullptr && s_pending != graphics) {
         prv_flush_batch(s_pending);
     }
-    PELUbatch* batch = graphics->batch;
     const int32_t clipping = graphics->clipping_enabled != 0 ? 1 : 0;
-    if (batch->vertex_count > 0 &&
-        (batch->shape_count == PELU_BATCH_SHAPES || batch->vertex_count + count + 4 > PELU_BATCH_VERTICES ||
-         batch->clipping != clipping || memcmp(batch->modelview, modelview, sizeof(batch->modelview)) != 0 ||
+    const bool same_transform =
+        batch->shape_count == 0 || memcmp(batch->modelview, modelview, sizeof(batch->modelview)) == 0;
+    if (batch->shape_count > 0 &&
+        (batch->shape_count == PELU_BATCH_SHAPES || batch->vertex_count + count > PELU_BATCH_VERTICES ||
+         batch->index_count + count + 3 > PELU_BATCH_INDICES || batch->clipping != clipping ||
+         (!same_transform && batch->kinds < 2) ||
          (clipping != 0 && memcmp(batch->clip_planes, graphics->clip_planes, sizeof(batch->clip_planes)) != 0))) {
         prv_flush_batch(graphics);
     }
-    if (batch->vertex_count == 0) {
+    if (batch->shape_count == 0) {
         batch->clipping = clipping;
         memcpy(batch->modelview, modelview, sizeof(batch->modelview));
         memcpy(batch->clip_planes, graphics->clip_planes, sizeof(batch->clip_planes));
+    } else if (!same_transform) {
+        batch->transforms_differ = 1;
     }
     const int32_t shape = batch->shape_count++;
+    memcpy(batch->modelviews[shape], modelview, sizeof(batch->modelviews[shape]));
     float* data = batch->shapes[shape];
-    memcpy(data, pretransform, 16 * sizeof(float));
+    data[0] = pretransform[0];
+    data[1] = pretransform[5];
+    data[2] = pretransform[12];
+    data[3] = pretransform[13];
     const uint32_t colour = state->colour;
-    data[16] = (colour & 0xFFu) / 255.0f;
-    data[17] = ((colour >> 8) & 0xFFu) / 255.0f;
-    data[18] = ((colour >> 16) & 0xFFu) / 255.0f;
-    data[19] = ((colour >> 24) & 0xFFu) / 255.0f;
-    data[20] = state->brightness / 65536.0f;
+    data[4] = (colour & 0xFFu) / 255.0f;
+    data[5] = ((colour >> 8) & 0xFFu) / 255.0f;
+    data[6] = ((colour >> 16) & 0xFFu) / 255.0f;
+    data[7] = ((colour >> 24) & 0xFFu) / 255.0f;
+    data[8] = state->brightness / 65536.0f;
     // Without shaping the normals add nothing.
     const bool shaping = shader_type == SOLID_SHAPING_SHADER;
-    data[21] = shaping ? state->shaping_weight[0] : 0.0f;
-    data[22] = shaping ? state->shaping_weight[1] : 0.0f;
-    data[23] = 0.0f;
-    PELUvertex* out = batch->vertices;
-    int32_t n = batch->vertex_count;
-    auto source = [&](int32_t k) -> PELUvertex {
-        PELUvertex v = vertices[indices != nullptr ? indices[first + k] : first + k];
-        v.spare = static_cast<float>(shape);
-        return v;
-    };
+    data[9] = shaping ? state->shaping_weight[0] : 0.0f;
+    data[10] = shaping ? state->shaping_weight[1] : 0.0f;
+    data[11] = 0.0f;
+    const auto spare = static_cast<float>(shape);
+    // Where each of the strip's vertices went in the batch.
+    uint16_t* placed = batch->placed;
+    if (indices == nullptr) {
+        for (int32_t k = 0; k < count; ++k) {
+            // A vertex repeated to join strips is the same copy.
+            const PELUvertex* source = &vertices[first + k];
+            if (k > 0 && memcmp(source, source - 1, sizeof(PELUvertex)) == 0) {
+                placed[k] = placed[k - 1];
+                continue;
+            }
+            batch->vertices[batch->vertex_count] = {source->x, source->y, spare, source->nx, source->ny};
+            placed[k] = static_cast<uint16_t>(batch->vertex_count++);
+        }
+    } else {
+        const uint32_t serial = ++batch->remap_serial;
+        for (int32_t k = 0; k < count; ++k) {
+            const uint16_t g = indices[first + k];
+            if (batch->remap_stamp[g] != serial) {
+                batch->remap_stamp[g] = serial;
+                batch->remap[g] = static_cast<uint16_t>(batch->vertex_count);
+                const PELUvertex& source = vertices[g];
+                batch->vertices[batch->vertex_count++] = {source.x, source.y, spare, source.nx, source.ny};
+            }
+            placed[k] = batch->remap[g];
+        }
+    }
+    uint16_t* out = batch->indices;
+    int32_t n = batch->index_count;
     if (n > 0) {
-        // Repeat the last vertex (twice when needed, so the new strip starts on
-        // an even vertex and keeps its winding), then the new first one.
-        const PELUvertex last = out[n - 1];
+        // Repeat the last index (twice when needed, so the new strip starts on
+        // an even index and keeps its winding), then the new first one.
+        const uint16_t last = out[n - 1];
         out[n++] = last;
         if (n % 2 == 0) {
             out[n++] = last;
         }
-        out[n++] = source(0);
+        out[n++] = placed[0];
     }
     for (int32_t k = 0; k < count; ++k) {
-        out[n++] = source(k);
+        out[n++] = placed[k];
     }
-    batch->vertex_count = n;
+    batch->index_count = n;
     s_pending = graphics;
     return true;
 }
@@ -1089,13 +1217,17 @@ int32_t delete_graphics(PELUgraphics* graphics) {
         prv_flush_batch(graphics);
     }
     if (graphics->batch != nullptr) {
-        for (uint32_t program : graphics->batch->programs) {
-            if (program != 0) {
-                gl.glDeleteProgram(program);
+        for (const auto& programs : graphics->batch->programs) {
+            for (uint32_t program : programs) {
+                if (program != 0) {
+                    gl.glDeleteProgram(program);
+                }
             }
         }
-        if (graphics->batch->vertex_buffer != 0) {
-            gl.glDeleteBuffers(1, &graphics->batch->vertex_buffer);
+        for (uint32_t* buffer : {&graphics->batch->vertex_buffer, &graphics->batch->index_buffer}) {
+            if (*buffer != 0) {
+                gl.glDeleteBuffers(1, buffer);
+            }
         }
         glueFreeMemory(glue, graphics->batch);
         graphics->batch = nullptr;

@@ -142,15 +142,31 @@ inline constexpr int32_t PELU_COARSE_RING_STEPS[PELU_GRAPHICS_COARSE_RINGS] = {2
 constexpr int32_t PELU_GRAPHICS_COARSE_CORNERS = 3;
 inline constexpr int32_t PELU_COARSE_CORNER_STEPS[PELU_GRAPHICS_COARSE_CORNERS] = {2, 4, 8};
 
-// Solid shapes drawn one after another under the same transform and clipping
-// go out as one strip: each shape's vertices carry its number in the spare
-// field, and its placement, colour, brightness and shaping weight sit in a
-// uniform array. Consecutive strips are joined by repeated vertices, which make
-// only empty triangles.
+// Solid shapes drawn one after another under the same clipping go out in one
+// draw of plain triangles: each shape's vertices are copied once, with only
+// what the batch program reads and the shape's number, its strip becomes the
+// triangles it draws (the empty ones that only join strips are left out), and
+// its placement (a scale and a translation), colour, brightness and shaping
+// weight sit in a uniform array; so does its transform when the shapes of one
+// draw have more than one.
 constexpr int32_t PELU_BATCH_VERTICES = 8192;
+constexpr int32_t PELU_BATCH_INDICES = 2 * PELU_BATCH_VERTICES;
 constexpr int32_t PELU_BATCH_SHAPES = 128;
-constexpr int32_t PELU_BATCH_SHAPE_VECTORS = 6;  // placement (4 columns), colour, brightness and weight
-constexpr int32_t PELU_BATCH_LOCATIONS = 10;
+constexpr int32_t PELU_BATCH_SHAPE_VECTORS = 3;  // placement, colour, brightness and weight
+constexpr int32_t PELU_BATCH_LOCATIONS = 11;
+// The batch programs: one transform for the whole draw, or one per shape.
+constexpr int32_t PELU_BATCH_KINDS = 2;
+// Vertices of the largest fixed geometry (the one-degree ring): the shape's
+// geometry indices map onto its copies in the batch through a table this long.
+constexpr int32_t PELU_BATCH_REMAP = 720;
+
+// A vertex of the batch: position, the shape's number, normal.
+struct PELUbatchVertex {
+    float x, y;
+    float shape;
+    float nx, ny;
+};
+static_assert(sizeof(PELUbatchVertex) == 20, "a batch vertex is 20 bytes");
 
 // Once this many vertices have been drawn since the last flush, the driver is
 // told to start rasterising them while later draws are still being submitted.
@@ -158,16 +174,30 @@ constexpr int32_t PELU_HAND_OFF_VERTICES = 4096;
 
 struct PELUbatch {
     int32_t state;  // 0 not tried, 1 built, -1 failed: shapes are drawn one by one
-    uint32_t programs[2];  // unclipped, clipped
-    int32_t locations[2][PELU_BATCH_LOCATIONS];
+    int32_t kinds;  // batch programs built: 1, or 2 when shapes may each have their own transform
+    uint32_t programs[PELU_BATCH_KINDS][2];  // [kind][unclipped, clipped]
+    int32_t locations[PELU_BATCH_KINDS][2][PELU_BATCH_LOCATIONS];
     uint32_t vertex_buffer;
+    uint32_t index_buffer;
+    // What the buffers were last given: a draw that fits sends as much again,
+    // so the driver keeps the storage instead of making it anew.
+    int32_t vertex_capacity;
+    int32_t index_capacity;
     int32_t vertex_count;
+    int32_t index_count;
     int32_t shape_count;
     int32_t clipping;
-    float modelview[16];
+    int32_t transforms_differ;  // a shape's transform is not the first one's
+    float modelview[16];        // the first shape's
     float clip_planes[4][4];
+    uint32_t remap_serial;
+    uint32_t remap_stamp[PELU_BATCH_REMAP];
+    uint16_t remap[PELU_BATCH_REMAP];
+    uint16_t placed[PELU_BATCH_VERTICES];  // the queued strip's vertices in the batch
     float shapes[PELU_BATCH_SHAPES][4 * PELU_BATCH_SHAPE_VECTORS];
-    PELUvertex vertices[PELU_BATCH_VERTICES];
+    float modelviews[PELU_BATCH_SHAPES][16];
+    PELUbatchVertex vertices[PELU_BATCH_VERTICES];
+    uint16_t indices[PELU_BATCH_INDICES];
 };
 
 struct PELUgraphics {

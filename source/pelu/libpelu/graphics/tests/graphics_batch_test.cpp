@@ -147,6 +147,28 @@ TEST_F(GraphicsTest, SolidShapesShareDrawsUntilTheFrameEnds) {
     EXPECT_EQ(image.At(300, 16), kRgbRed);
 }
 
+// Shapes each moved by a transform of its own still go out in one draw, and
+// each lands where its own transform puts it, in its own colour.
+TEST_F(GraphicsTest, ShapesUnderDifferentTransformsShareADrawEachWhereItsTransformPutsIt) {
+    ClearDisplay();
+    GlCallCounter draws(GlCallCounter::kDrawElements);
+    const uint32_t colours[4] = {kRed, kGreen, kBlue, kRed};
+    for (int32_t i = 0; i < 4; ++i) {
+        push_graphics_matrix(g_);
+        translate_graphics(g_, 60 * i, 30 * i, 0);
+        draw_graphics_rect(g_, 20, 20, i % 2 == 0 ? 0 : 4, i % 2 == 0 ? 0 : 4, 40, 20, colours[i], kOne);
+        pop_graphics_matrix(g_);
+    }
+    EXPECT_EQ(finish_graphics_frame(g_), 0);
+    EXPECT_EQ(draws.count(), 1);
+    const tDisplayImage image = Snapshot();
+    const tRgb expected[4] = {kRgbRed, kRgbGreen, kRgbBlue, kRgbRed};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(image.At(40 + 60 * i, 30 + 30 * i), expected[i]) << "shape " << i;
+        EXPECT_EQ(image.At(40 + 60 * i, 45 + 30 * i), kRgbBackground) << "below shape " << i;
+    }
+}
+
 // A frame of little work reaches the driver whole at its end; a large one is
 // handed over in parts as it is drawn (so the driver's rasterisers start early),
 // but not after every batch.
