@@ -114,64 +114,96 @@ bool Ask(tQxVosMsgQueueHandle q, sQxWebSocket* client, std::vector<char>* buf, i
 }
 
 // Processor time (nanoseconds) every thread of the process has run so far, from
-// the scheduler's own counts, finer than the clock ticks of /proc/<pid>/stat.
-long long ProcessRunNs(pid_t pid) {
+// the scheduler's own counts, finer than the clock ticks of /proc/<pid>/stat,
+// and how many times its threads were switched in (each wake-up of a sleeping
+// thread is one; a figure that the machine's load does not change, unlike the
+// time each wake-up costs).
+struct RunCounts {
+    long long ns = -1;
+    long long switches = -1;
+};
+
+RunCounts ProcessRunCounts(pid_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code ec;
-    long long total = 0;
-    bool any = false;
+    RunCounts total;
     for (const auto& entry : std::filesystem::directory_iterator(tasks, ec)) {
         std::ifstream in(entry.path() / "schedstat");
         long long ns = 0;
         if (in >> ns) {
-            total += ns;
-            any = true;
+            total.ns = (total.ns < 0 ? 0 : total.ns) + ns;
+        }
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.find("ctxt_switches:") != std::string::npos) {
+                total.switches = (total.switches < 0 ? 0 : total.switches) + atoll(line.c_str() + line.find(':') + 1);
+            }
         }
     }
-    // A thread that ends takes its count with it: a window in which one ends
+    // A thread that ends takes its counts with it: a window in which one ends
     // reads low.
-    return any ? total : -1;
+    return total;
 }
 
-// The simulator's processor use over about seconds s, in percent of one core
-// (negative when the figures cannot be read).
-double CpuPercent(QxSimProcess* sim, int seconds) {
-    const long long before = ProcessRunNs(sim->pid);
+// The simulator's processor use over about seconds s, in percent of one core,
+// and its threads' wake-ups a second (negative when the figures cannot be read).
+double CpuPercent(QxSimProcess* sim, int seconds, double* wakes_per_s = nullptr) {
+    const RunCounts before = ProcessRunCounts(sim->pid);
     const auto t0 = Clock::now();
     for (int i = 0; i < seconds; ++i) QxSim_Drain(sim, 1000);
-    const long long after = ProcessRunNs(sim->pid);
+    const RunCounts after = ProcessRunCounts(sim->pid);
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (before < 0 || after < 0 || wall <= 0) {
+    if (before.ns < 0 || after.ns < 0 || wall <= 0) {
         return -1;
     }
-    return 100.0 * static_cast<double>(after - before) / 1e9 / wall;
+    if (wakes_per_s != nullptr) {
+        *wakes_per_s = before.switches < 0 || after.switches < 0
+                           ? -1
+                           : static_cast<double>(after.switches - before.switches) / wall;
+    }
+    return 100.0 * static_cast<double>(after.ns - before.ns) / 1e9 / wall;
 }
 
 // The simulator at rest: with its display on, then off (turned off over the
 // control server), a few seconds to settle before each; then a small
-// application installed, started and ended, and the seconds after its end.
+// application installed, started and ended, and the seconds after its end,
+// with the display on again (an application's end wakes it).
 int AtRest(QxSimProcess* sim, tQxVosMsgQueueHandle q, sQxWebSocket* client, std::vector<char>* buf) {
     // The touches answered so far may still be on their way to the window
     // manager, and a touch wakes the display: they go first.
     QxSim_Drain(sim, 1500);
+    // The display stays on through the measuring once woken, as for a person
+    // who has just touched it, whatever the hour: the longest delay, and the
+    // schedules that follow the hour of the day out of the way.
+    for (const char* line : {"settings set backlight_delay 96 234", "settings sleep_s 0", "settings sleep 0",
+                             "settings aod_oh 0"}) {
+        if (QxSim_RunConsoleLineToPrompt(sim, line, 10000).empty()) {
+            fprintf(stderr, "\"%s\" was not taken\n", line);
+            return 1;
+        }
+    }
     if (!Ask(q, client, buf, 900001, "display.update", R"({"on":"true"})")) {
         return 1;
     }
     QxSim_Drain(sim, 2000);
     constexpr int kSeconds = 10;
-    const double on = CpuPercent(sim, kSeconds);
+    double on_wakes = 0;
+    const double on = CpuPercent(sim, kSeconds, &on_wakes);
     if (!Ask(q, client, buf, 900002, "display.update", R"({"on":"false"})")) {
         return 1;
     }
     QxSim_Drain(sim, 3000);
-    const double off = CpuPercent(sim, kSeconds);
+    double off_wakes = 0;
+    const double off = CpuPercent(sim, kSeconds, &off_wakes);
     if (on < 0 || off < 0) {
         fprintf(stderr, "no processor figures for the simulator\n");
         return 1;
     }
     printf("headless simulator at rest: display on %.2f %%, display off %.2f %% of one core over %d s each "
-           "(aim < 1 %%), %lld MB resident, %lld threads\n",
-           on, off, kSeconds, StatusField(sim->pid, "VmRSS") / 1024, StatusField(sim->pid, "Threads"));
+           "(aim < 1 %%; %.0f and %.0f thread wake-ups a second), %lld MB resident, %lld threads\n",
+           on, off, kSeconds, on_wakes, off_wakes, StatusField(sim->pid, "VmRSS") / 1024,
+           StatusField(sim->pid, "Threads"));
     // A small application of one view, installed at the console.
     const std::string uuid = "0123abcd-0000-4000-8000-0000000be4c0";
     const std::string manifest = R"({"uuid": ")" + uuid +

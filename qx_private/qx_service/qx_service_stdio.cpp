@@ -10,7 +10,6 @@
 #include <cstdlib>
 
 #include "qx_private/qx_system/qx_debug_log.h"
-#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_service/qx_service_stdio";
 
@@ -38,74 +37,14 @@ void Qx_ServiceStdio_Signal() {
     QX_CHECK_AT(Qx_Vos_EventFlagsSet(flags, bit, 1) == kqx_ok, kQxSource, 41);
 }
 
-// ---- the reader at rest ----
+// ---- the reader ----
 //
-// With nothing typed, the poll thread wakes the console reader every 10 ms only
-// for it to find nothing. Left to itself the host wakes the reader on another
-// processor, one that is idle, so every tick costs two processors leaving their
-// idle state and an interrupt between them, several times the work of the two
-// wake-ups. After QX_STDIO_REST_READS empty reads in a row (a second of quiet)
-// the reader and the poll thread are held on the reader's processor; the first
-// byte read lets both go before the reader does anything with it, so commands
-// never run held.
-static constexpr uint32_t QX_STDIO_REST_READS = 100;
-
-// The thread that calls Qx_ServiceStdio_Poll, learnt on its first call from the
-// thread table (0 until then: a caller outside the table is never held).
-static std::atomic<tQxVosThreadHandle> s_poller{0};
-// Reads that found nothing since the last byte or the last try to hold.
-static std::atomic<uint32_t> s_empty_reads{0};
-// The reader held with the poll thread; 0 while neither is held.
-static std::atomic<tQxVosThreadHandle> s_held_reader{0};
-
-static void prv_let_go() {
-    const tQxVosThreadHandle reader = s_held_reader.exchange(0);
-    if (reader != 0) {
-        (void)Qx_Vos_ThreadRelease(reader);
-        (void)Qx_Vos_ThreadRelease(s_poller.load());
-    }
-}
-
-static void prv_hold_together() {
-    // Counting starts again, so a host that refuses is asked once a second, not
-    // on every tick.
-    s_empty_reads.store(0);
-    const tQxVosThreadHandle poller = s_poller.load();
-    const tQxVosThreadHandle reader = Qx_Vos_ThreadGetCurrent();
-    const int32_t processor = Qx_Vos_CurrentProcessor();
-    if (poller == 0 || reader == 0 || reader == poller || processor < 0) {
-        return;
-    }
-    if (Qx_Vos_ThreadHoldOnProcessor(reader, processor) != kqx_ok) {
-        return;
-    }
-    if (Qx_Vos_ThreadHoldOnProcessor(poller, processor) != kqx_ok) {
-        (void)Qx_Vos_ThreadRelease(reader);
-        return;
-    }
-    s_held_reader.store(reader);
-}
-
-static void prv_note_read(uint32_t got) {
-    if (got > 0) {
-        s_empty_reads.store(0);
-        if (s_held_reader.load() != 0) {
-            prv_let_go();
-        }
-    } else if (s_held_reader.load() == 0 && s_empty_reads.fetch_add(1) + 1 >= QX_STDIO_REST_READS) {
-        prv_hold_together();
-    }
-}
-
-void Qx_ServiceStdio_Poll() {
-    if (s_poller.load(std::memory_order_relaxed) == 0) {
-        s_poller.store(Qx_Vos_ThreadGetCurrent());
-    }
-    if (feof(stdin)) {
-        return;
-    }
-    Qx_ServiceStdio_Signal();
-}
+// The poll thread raises the reader's bit only while there is something to
+// take: a byte in the stream's buffer or on the descriptor, or the input's end.
+// A console at rest is then never woken to find nothing. No wake is lost:
+// readiness is looked at again on every tick for as long as it lasts, and a
+// read that leaves bytes in the stream's buffer, where the descriptor no longer
+// shows them, raises the bit again itself.
 
 // Bytes the C library has already taken from the descriptor but nobody has read.
 static bool prv_stdin_buffered() {
@@ -132,6 +71,12 @@ static bool prv_byte_ready() {
     return (pfd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+void Qx_ServiceStdio_Poll() {
+    if (prv_byte_ready()) {
+        Qx_ServiceStdio_Signal();
+    }
+}
+
 uint32_t Qx_ServiceStdio_Read(uint8_t* buffer, uint32_t count) {
     if (buffer == nullptr) {
         return 0;
@@ -144,7 +89,9 @@ uint32_t Qx_ServiceStdio_Read(uint8_t* buffer, uint32_t count) {
         }
         buffer[got++] = static_cast<uint8_t>(c);
     }
-    prv_note_read(got);
+    if (got == count && got > 0 && prv_stdin_buffered()) {
+        Qx_ServiceStdio_Signal();
+    }
     return got;
 }
 

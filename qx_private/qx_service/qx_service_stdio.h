@@ -11,13 +11,15 @@
 // waiting"; a bit of 0 registers nothing.
 void Qx_ServiceStdio_SetInputFlag(tQxVosEventFlags* flags, uint32_t bit);
 void Qx_ServiceStdio_ClearInputFlag();
-// Called every 10 ms by "SerialPoll": sets the registered bit unless standard
-// input has reached its end.
+// Called every 10 ms by "SerialPoll": sets the registered bit while standard
+// input has something to read (a byte, or its end not yet read), so a reader
+// with nothing to take is not woken; never once it has reached its end.
 void Qx_ServiceStdio_Poll();
 // Sets the registered bit without looking at standard input.
 void Qx_ServiceStdio_Signal();
 // Reads up to count bytes, one at a time, as long as input is waiting: 0 at end
-// of file or when nothing is waiting. Never blocks.
+// of file or when nothing is waiting. Never blocks. A read that leaves bytes in
+// the stream's buffer sets the registered bit again.
 uint32_t Qx_ServiceStdio_Read(uint8_t* buffer, uint32_t count);
 // Writes to standard output and flushes at once; the bytes written.
 uint32_t Qx_ServiceStdio_Write(const void* data, uint32_t length);

@@ -27,8 +27,6 @@ struct tQxVosThreadSlot {
     pthread_t thread_id;
     tQxVosThreadHandle handle;  // unique to this creation: the host reuses ended threads' ids
     char name[QX_VOS_THREAD_NAME_LEN + 1];
-    bool held;             // kept on one processor; own_cpus is what it had before
-    cpu_set_t own_cpus;
 };
 
 struct tQxVosThreadStart {
@@ -141,7 +139,6 @@ eQxStatus Qx_Vos_ThreadCreate(const tQxVosThreadDesc* desc, void* arg, tQxVosThr
     slot.in_use = 1;
     slot.process_id = desc->process_id;
     slot.has_thread = false;
-    slot.held = false;
     slot.handle = prv_new_handle();
     memset(slot.name, 0, sizeof(slot.name));
     if (desc->name != nullptr) {
@@ -149,28 +146,8 @@ eQxStatus Qx_Vos_ThreadCreate(const tQxVosThreadDesc* desc, void* arg, tQxVosThr
     }
     start->slot = index;
 
-    // A thread is born with its creator's processors: one made by a thread
-    // held on one processor starts with the set its creator had before the
-    // hold instead, so no held thread ever passes its hold on.
-    const tQxVosThreadSlot* creator = prv_find_current();
-    pthread_attr_t attr;
-    bool own_set = false;
-    if (creator != nullptr && creator->held && pthread_attr_init(&attr) == 0) {
-        own_set = pthread_attr_setaffinity_np(&attr, sizeof(creator->own_cpus), &creator->own_cpus) == 0;
-        if (!own_set) {
-            pthread_attr_destroy(&attr);
-        }
-    }
     pthread_t thread_id;
-    int created = pthread_create(&thread_id, own_set ? &attr : nullptr, prv_thread_trampoline, start);
-    if (own_set) {
-        pthread_attr_destroy(&attr);
-        if (created != 0) {
-            // The host took processors away since the hold: born held rather than not at all.
-            created = pthread_create(&thread_id, nullptr, prv_thread_trampoline, start);
-        }
-    }
-    if (created != 0) {
+    if (pthread_create(&thread_id, nullptr, prv_thread_trampoline, start) != 0) {
         // Give the slot back, or every refusal would lose one of the 30 for good.
         slot.in_use = 0;
         prv_table_unlock();
@@ -341,68 +318,6 @@ eQxStatus Qx_Vos_ThreadAskPromptWakeups() {
     return kqx_error;
 #endif
 }
-
-// Called under the table mutex: the slot of a thread that is still running. A
-// running slot's thread has not yet passed the end of its trampoline, which
-// takes this same mutex, so its host id stays valid while the mutex is held.
-static tQxVosThreadSlot* prv_find_running(tQxVosThreadHandle handle) {
-    tQxVosThreadSlot* slot = prv_find_by_handle(handle);
-    return slot != nullptr && slot->in_use ? slot : nullptr;
-}
-
-eQxStatus Qx_Vos_ThreadHoldOnProcessor(tQxVosThreadHandle handle, int32_t processor) {
-    if (processor < 0 || processor >= CPU_SETSIZE) {
-        return kqx_invalid_param;
-    }
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(processor, &one);
-    eQxStatus status = kqx_not_found_handle;
-    prv_table_lock();
-    tQxVosThreadSlot* slot = prv_find_running(handle);
-    if (slot != nullptr) {
-        cpu_set_t own;
-        CPU_ZERO(&own);
-        if (!slot->held && pthread_getaffinity_np(slot->thread_id, sizeof(own), &own) != 0) {
-            status = kqx_error;
-        } else if (pthread_setaffinity_np(slot->thread_id, sizeof(one), &one) != 0) {
-            status = kqx_error;
-        } else {
-            if (!slot->held) {
-                slot->own_cpus = own;
-                slot->held = true;
-            }
-            status = kqx_ok;
-        }
-    }
-    prv_table_unlock();
-    return status;
-}
-
-eQxStatus Qx_Vos_ThreadRelease(tQxVosThreadHandle handle) {
-    eQxStatus status = kqx_not_found_handle;
-    prv_table_lock();
-    tQxVosThreadSlot* slot = prv_find_running(handle);
-    if (slot != nullptr) {
-        status = kqx_ok;
-        if (slot->held) {
-            // The host may have taken processors away since (a container's set
-            // shrank): then every processor, of which the host keeps those allowed.
-            cpu_set_t all;
-            memset(&all, 0xFF, sizeof(all));
-            if (pthread_setaffinity_np(slot->thread_id, sizeof(slot->own_cpus), &slot->own_cpus) == 0 ||
-                pthread_setaffinity_np(slot->thread_id, sizeof(all), &all) == 0) {
-                slot->held = false;
-            } else {
-                status = kqx_error;
-            }
-        }
-    }
-    prv_table_unlock();
-    return status;
-}
-
-int32_t Qx_Vos_CurrentProcessor() { return sched_getcpu(); }
 
 void Qx_Vos_ThreadIdleHook() {}
 

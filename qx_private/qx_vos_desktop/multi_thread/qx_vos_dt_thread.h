@@ -75,20 +75,6 @@ eQxStatus Qx_Vos_ThreadCheckIn();
 constexpr uint32_t QX_VOS_PROMPT_SLICE_US = 100;
 eQxStatus Qx_Vos_ThreadAskPromptWakeups();
 
-// Keeps a thread on one host processor until Qx_Vos_ThreadRelease, for two
-// threads that only wake each other: the host would otherwise wake the second
-// on another, idle processor, and a processor leaving its idle state costs far
-// more than the wake-up itself. The thread's own set of processors is kept and
-// given back on release (holding a held thread again only moves it).
-// kqx_invalid_param for a processor the host cannot name, kqx_not_found_handle
-// for a thread outside the table or ended, kqx_error when the host refuses
-// (nothing changes then).
-eQxStatus Qx_Vos_ThreadHoldOnProcessor(tQxVosThreadHandle handle, int32_t processor);
-// Gives a held thread its own processors back; nothing for a thread not held.
-eQxStatus Qx_Vos_ThreadRelease(tQxVosThreadHandle handle);
-// The host processor the calling thread is on now; -1 when the host does not say.
-int32_t Qx_Vos_CurrentProcessor();
-
 // Sleeps at least ms milliseconds (monotonic clock).
 eQxStatus Qx_Vos_Sleep(uint32_t ms);
 // Sleeps 1 ms.

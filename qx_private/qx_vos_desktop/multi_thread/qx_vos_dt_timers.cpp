@@ -1,8 +1,12 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <ctime>
 
 #include "qx_private/qx_include/qx_msg_types.h"
@@ -30,13 +34,21 @@ struct tQxVosTimer {
 };
 
 static pthread_mutex_t s_mutex = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t s_cond = PTHREAD_COND_INITIALIZER;
 static std::array<tQxVosTimer, QX_VOS_MAX_TIMERS> s_timers{};
 static uint32_t s_next_id = 1;
-static volatile uint8_t s_stop = 0;
-// Set by every enable: the service rescans before it sleeps again, so a timer
-// armed before the service first waits (or while it scans) is never missed.
-static bool s_rescan = false;
+static bool s_stop = false;
+
+// The service sleeps on a kernel timer set for the nearest due time. An enable
+// that brings a sooner due time sets that kernel timer forward itself instead
+// of waking the service to do it: an owner that re-arms its timer each time it
+// fires (the display's light sampling, 30 times a second) then costs the
+// service one wake per expiry, not two. The kernel timer keeps an expiry until
+// the service reads it, so one set while the service is still on its way to
+// sleep is not missed; and as only sooner times are set while it sleeps, it is
+// always set no later than the nearest due time.
+static int s_wake_fd = -1;
+// The due time the kernel timer is set for; not set while it is not running.
+static tQxVosTimeVal s_wake_at{};
 
 static const int64_t kClockPeriodNs[] = {
     0,                      // unused
@@ -72,9 +84,50 @@ static tQxVosTimer* prv_find(tQxVosTimerHandle id) {
     return nullptr;
 }
 
-static void prv_wake() {
-    s_rescan = true;
-    pthread_cond_signal(&s_cond);
+static bool prv_before(const tQxVosTimeVal& a, const tQxVosTimeVal& b) {
+    return a.seconds < b.seconds || (a.seconds == b.seconds && a.nanoseconds < b.nanoseconds);
+}
+
+// Under s_mutex.
+static int prv_wake_fd() {
+    if (s_wake_fd < 0) {
+        s_wake_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        QX_CHECK_AT(s_wake_fd >= 0, kQxSource, __LINE__);
+    }
+    return s_wake_fd;
+}
+
+// Under s_mutex: sets the kernel timer to go off at due on the time source's
+// clock (at once when that has passed), or stops it when due is not set. It
+// runs on the monotonic clock for the time left, so a wall clock set back or
+// forward moves no wake-up already set.
+static void prv_set_wake(const tQxVosTimeVal& due, const tQxVosTimeVal& now) {
+    struct itimerspec spec = {};
+    if (prv_is_set(due)) {
+        int64_t ns = (due.seconds - now.seconds) * kNsPerSec + (due.nanoseconds - now.nanoseconds);
+        // A zero value would stop the timer.
+        ns = ns < 1 ? 1 : ns;
+        spec.it_value.tv_sec = static_cast<time_t>(ns / kNsPerSec);
+        spec.it_value.tv_nsec = static_cast<long>(ns % kNsPerSec);
+    }
+    QX_CHECK_AT(timerfd_settime(prv_wake_fd(), 0, &spec, nullptr) == 0, kQxSource, __LINE__);
+    s_wake_at = due;
+}
+
+// Under s_mutex, after a timer was armed for due: the service is woken by then.
+static void prv_wake_by(const tQxVosTimeVal& due) {
+    if (!prv_is_set(s_wake_at) || prv_before(due, s_wake_at)) {
+        prv_set_wake(due, prv_now());
+    }
+}
+
+// Under s_mutex: the service looks at its timers now. Marked as set for the
+// earliest time there is, so no enable sets it again before the service woke.
+static void prv_wake_now() {
+    struct itimerspec spec = {};
+    spec.it_value.tv_nsec = 1;
+    QX_CHECK_AT(timerfd_settime(prv_wake_fd(), 0, &spec, nullptr) == 0, kQxSource, __LINE__);
+    s_wake_at = tQxVosTimeVal{0, 1};
 }
 
 // Next due time on the period's grid strictly after start.
@@ -158,7 +211,7 @@ eQxStatus Qx_Vos_TimerEnableRelNow(tQxVosTimerHandle id, uint32_t ms) {
     t->due.seconds = now.seconds + ms / 1000 + ns / kNsPerSec;
     t->due.nanoseconds = ns % kNsPerSec;
     t->period = tQxVosTimeVal{};
-    prv_wake();
+    prv_wake_by(t->due);
     return kqx_ok;
 }
 
@@ -175,7 +228,7 @@ eQxStatus Qx_Vos_TimerEnableRelClock(tQxVosTimerHandle id, uint32_t code) {
     t->period.seconds = period_ns / kNsPerSec;
     t->period.nanoseconds = period_ns % kNsPerSec;
     t->due = prv_aligned(prv_now(), t->period);
-    prv_wake();
+    prv_wake_by(t->due);
     return kqx_ok;
 }
 
@@ -194,7 +247,9 @@ eQxStatus Qx_Vos_DailyTimerEnableSec(tQxVosTimerHandle id, uint32_t second_of_da
     }
     t->due.seconds = next;
     t->due.nanoseconds = 0;
-    prv_wake();
+    if (prv_is_set(t->due)) {
+        prv_wake_by(t->due);
+    }
     return rc == kqx_ok ? kqx_ok : kqx_invalid_param;
 }
 
@@ -263,45 +318,51 @@ static void prv_reload(tQxVosTimer& t) {
     }
 }
 
-void Qx_VosTimers_Service(void* arg) {
-    tQxVosLock lock(&s_mutex);
-    uint32_t wait = QX_VOS_WAIT_FOREVER;
-    while (s_stop == 0) {
-        if (!s_rescan) {
-            Qx_Vos_CondTimedWait(&s_cond, &s_mutex, wait, &s_stop);
+// Under s_mutex: fires every timer that is due and gives the nearest due time
+// of those still armed (not set when none is).
+static tQxVosTimeVal prv_fire_due() {
+    const tQxVosTimeVal now = prv_now();
+    tQxVosTimeVal nearest{};
+    for (tQxVosTimer& t : s_timers) {
+        if (t.state != 1 || !prv_is_set(t.due)) {
+            continue;
         }
-        s_rescan = false;
-        if (s_stop != 0) {
-            break;
-        }
-        tQxVosTimeVal now = prv_now();
-        int64_t next = QX_VOS_WAIT_FOREVER;
-        for (tQxVosTimer& t : s_timers) {
-            if (t.state != 1 || !prv_is_set(t.due)) {
-                continue;
-            }
-            int64_t r = prv_remaining_ms(t.due, now);
-            if (r > 1) {
-                next = r < next ? r : next;
-                continue;
-            }
+        if (prv_remaining_ms(t.due, now) <= 1) {
             prv_fire(t);
             prv_reload(t);
-            if (prv_is_set(t.due)) {
-                int64_t again = prv_remaining_ms(t.due, now);
-                if (again < 0) {
-                    again = 0;
-                }
-                next = again < next ? again : next;
-            }
         }
-        wait = static_cast<uint32_t>(next);
+        if (prv_is_set(t.due) && (!prv_is_set(nearest) || prv_before(t.due, nearest))) {
+            nearest = t.due;
+        }
     }
-    s_stop = 0;
+    return nearest;
+}
+
+void Qx_VosTimers_Service(void* arg) {
+    (void)arg;
+    tQxVosLock lock(&s_mutex);
+    const int fd = prv_wake_fd();
+    while (!s_stop) {
+        prv_set_wake(prv_fire_due(), prv_now());
+        lock.Unlock();
+        struct pollfd pfd = {fd, POLLIN, 0};
+        while (poll(&pfd, 1, -1) < 0 && errno == EINTR) {
+        }
+        lock.Lock();
+        uint64_t expiries = 0;
+        (void)read(fd, &expiries, sizeof(expiries));
+        s_wake_at = tQxVosTimeVal{};
+    }
+    s_stop = false;
 }
 
 void Qx_VosTimers_Stop() {
     tQxVosLock lock(&s_mutex);
-    s_stop = 1;
-    pthread_cond_signal(&s_cond);
+    s_stop = true;
+    prv_wake_now();
+}
+
+void Qx_VosTimers_Rescan() {
+    tQxVosLock lock(&s_mutex);
+    prv_wake_now();
 }

@@ -51,5 +51,8 @@ uint32_t Qx_Vos_TimerGetExpiryMs(tQxVosTimerHandle id);
 // Body of "VOSTimers"; returns after Qx_VosTimers_Stop.
 void Qx_VosTimers_Service(void* arg);
 void Qx_VosTimers_Stop();
+// Makes the service look at the clock again now: for a time source that was
+// set (a test's clock moved by hand), which no kernel timer follows.
+void Qx_VosTimers_Rescan();
 // Frees every timer (ids stay unused); for a test that starts from an empty table.
 void Qx_VosTimers_ResetForTest();

@@ -26,7 +26,6 @@ struct Parked {
     std::atomic<bool> started{false};
     std::atomic<uint32_t> process_id{0};
     std::atomic<tQxVosThreadHandle> self{0};
-    std::atomic<pid_t> host_id{0};
     Parked() { Qx_Vos_SemaphoreCreate(&go, "go", 0); }
     ~Parked() { Qx_Vos_SemaphoreDelete(&go); }
 };
@@ -35,7 +34,6 @@ void prv_parked_body(void* arg) {
     Parked* p = static_cast<Parked*>(arg);
     p->process_id = Qx_Vos_GetCurrentProcessId();
     p->self = Qx_Vos_ThreadGetCurrent();
-    p->host_id = static_cast<pid_t>(syscall(SYS_gettid));
     p->started = true;
     Qx_Vos_SemaphoreTake(&p->go, QX_VOS_WAIT_FOREVER);
 }
@@ -241,158 +239,6 @@ struct SchedRecord {
     uint64_t deadline_ns;
     uint64_t period_ns;
 };
-
-// The processors a host thread may run on.
-cpu_set_t prv_cpus_of(pid_t host_id) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    EXPECT_EQ(sched_getaffinity(host_id, sizeof(set), &set), 0);
-    return set;
-}
-
-cpu_set_t prv_only(int processor) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(processor, &set);
-    return set;
-}
-
-// Holding twice must not forget the thread's own set: release gives back the
-// set it had before the first hold, not the processor of the first hold.
-TEST(VosThread, AHeldThreadStaysOnOneProcessorAndGetsItsOwnSetBack) {
-    Parked p;
-    tQxVosThreadDesc desc = prv_desc("held", QXAPPID_SYSTEM);
-    tQxVosThreadHandle handle = 0;
-    ASSERT_EQ(Qx_Vos_ThreadCreate(&desc, &p, &handle), kqx_ok);
-    ASSERT_TRUE(prv_wait_until([&] { return p.started.load(); }));
-    const cpu_set_t own = prv_cpus_of(p.host_id);
-    int first = -1;
-    int last = -1;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &own)) {
-            first = first < 0 ? cpu : first;
-            last = cpu;
-        }
-    }
-    ASSERT_GE(first, 0);
-
-    ASSERT_EQ(Qx_Vos_ThreadHoldOnProcessor(handle, first), kqx_ok);
-    cpu_set_t now = prv_cpus_of(p.host_id);
-    const cpu_set_t only_first = prv_only(first);
-    EXPECT_TRUE(CPU_EQUAL(&now, &only_first));
-    ASSERT_EQ(Qx_Vos_ThreadHoldOnProcessor(handle, last), kqx_ok);
-    now = prv_cpus_of(p.host_id);
-    const cpu_set_t only_last = prv_only(last);
-    EXPECT_TRUE(CPU_EQUAL(&now, &only_last)) << "holding again moves the thread";
-
-    EXPECT_EQ(Qx_Vos_ThreadRelease(handle), kqx_ok);
-    now = prv_cpus_of(p.host_id);
-    EXPECT_TRUE(CPU_EQUAL(&now, &own)) << "released with " << CPU_COUNT(&now) << " of " << CPU_COUNT(&own);
-    EXPECT_EQ(Qx_Vos_ThreadRelease(handle), kqx_ok) << "a thread not held is left as it is";
-    now = prv_cpus_of(p.host_id);
-    EXPECT_TRUE(CPU_EQUAL(&now, &own));
-    Qx_Vos_SemaphoreGive(&p.go);
-    ASSERT_TRUE(prv_wait_until([&] { return prv_terminated(handle); }));
-}
-
-// A thread that makes a thread once told to, while the test holds it.
-struct Maker {
-    Parked self;
-    Parked child;
-    tQxVosSemaphore make;
-    std::atomic<tQxVosThreadHandle> child_handle{0};
-    Maker() { Qx_Vos_SemaphoreCreate(&make, "make", 0); }
-    ~Maker() { Qx_Vos_SemaphoreDelete(&make); }
-};
-
-void prv_maker_body(void* arg) {
-    Maker* m = static_cast<Maker*>(arg);
-    m->self.host_id = static_cast<pid_t>(syscall(SYS_gettid));
-    m->self.started = true;
-    Qx_Vos_SemaphoreTake(&m->make, QX_VOS_WAIT_FOREVER);
-    const tQxVosThreadDesc desc = prv_desc("child", QXAPPID_SYSTEM);
-    tQxVosThreadHandle child = 0;
-    if (Qx_Vos_ThreadCreate(&desc, &m->child, &child) == kqx_ok) {
-        m->child_handle = child;
-    }
-    Qx_Vos_SemaphoreTake(&m->self.go, QX_VOS_WAIT_FOREVER);
-}
-
-// The host gives a new thread its creator's processors: a thread made by a
-// held one would be born held, and nothing would ever let it go.
-TEST(VosThread, AThreadMadeByAHeldThreadStartsWithItsCreatorsOwnSet) {
-    Maker m;
-    tQxVosThreadDesc desc = prv_desc("maker", QXAPPID_SYSTEM);
-    desc.entry = prv_maker_body;
-    tQxVosThreadHandle maker = 0;
-    ASSERT_EQ(Qx_Vos_ThreadCreate(&desc, &m, &maker), kqx_ok);
-    ASSERT_TRUE(prv_wait_until([&] { return m.self.started.load(); }));
-    const cpu_set_t own = prv_cpus_of(m.self.host_id);
-    if (CPU_COUNT(&own) < 2) {
-        Qx_Vos_SemaphoreGive(&m.make);
-        Qx_Vos_SemaphoreGive(&m.self.go);
-        ASSERT_TRUE(prv_wait_until([&] { return m.child.started.load(); }));
-        Qx_Vos_SemaphoreGive(&m.child.go);
-        ASSERT_TRUE(prv_wait_until([&] { return prv_terminated(maker); }));
-        GTEST_SKIP() << "one processor: a held set and its own are the same";
-    }
-    int first = -1;
-    for (int cpu = 0; cpu < CPU_SETSIZE && first < 0; ++cpu) {
-        first = CPU_ISSET(cpu, &own) ? cpu : -1;
-    }
-    ASSERT_EQ(Qx_Vos_ThreadHoldOnProcessor(maker, first), kqx_ok);
-    Qx_Vos_SemaphoreGive(&m.make);
-    ASSERT_TRUE(prv_wait_until([&] { return m.child.started.load(); }));
-    const cpu_set_t born = prv_cpus_of(m.child.host_id);
-    EXPECT_TRUE(CPU_EQUAL(&born, &own)) << "born with " << CPU_COUNT(&born) << " of " << CPU_COUNT(&own);
-    const cpu_set_t held = prv_cpus_of(m.self.host_id);
-    const cpu_set_t only_first = prv_only(first);
-    EXPECT_TRUE(CPU_EQUAL(&held, &only_first)) << "the maker itself stays held";
-
-    EXPECT_EQ(Qx_Vos_ThreadRelease(maker), kqx_ok);
-    Qx_Vos_SemaphoreGive(&m.child.go);
-    Qx_Vos_SemaphoreGive(&m.self.go);
-    const tQxVosThreadHandle child = m.child_handle.load();
-    ASSERT_TRUE(prv_wait_until([&] { return prv_terminated(maker) && child != 0 && prv_terminated(child); }));
-}
-
-TEST(VosThread, HoldingRefusesOddProcessorsAndThreadsOutsideTheTable) {
-    Parked p;
-    tQxVosThreadDesc desc = prv_desc("refused", QXAPPID_SYSTEM);
-    tQxVosThreadHandle handle = 0;
-    ASSERT_EQ(Qx_Vos_ThreadCreate(&desc, &p, &handle), kqx_ok);
-    ASSERT_TRUE(prv_wait_until([&] { return p.started.load(); }));
-    const cpu_set_t own = prv_cpus_of(p.host_id);
-
-    Parked ended;
-    tQxVosThreadHandle ended_handle = 0;
-    ASSERT_EQ(Qx_Vos_ThreadCreate(&desc, &ended, &ended_handle), kqx_ok);
-    Qx_Vos_SemaphoreGive(&ended.go);
-    ASSERT_TRUE(prv_wait_until([&] { return prv_terminated(ended_handle); }));
-
-    const int here = Qx_Vos_CurrentProcessor();
-    ASSERT_GE(here, 0);
-    struct Case {
-        tQxVosThreadHandle handle;
-        int32_t processor;
-        eQxStatus expected;
-    };
-    const Case cases[] = {
-        {handle, -1, kqx_invalid_param},
-        {handle, CPU_SETSIZE, kqx_invalid_param},
-        {0, here, kqx_not_found_handle},
-        {ended_handle, here, kqx_not_found_handle},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Qx_Vos_ThreadHoldOnProcessor(c.handle, c.processor), c.expected) << c.handle << " " << c.processor;
-    }
-    const cpu_set_t now = prv_cpus_of(p.host_id);
-    EXPECT_TRUE(CPU_EQUAL(&now, &own)) << "a refused hold changes nothing";
-    EXPECT_EQ(Qx_Vos_ThreadRelease(0), kqx_not_found_handle);
-    EXPECT_EQ(Qx_Vos_ThreadRelease(ended_handle), kqx_not_found_handle);
-    Qx_Vos_SemaphoreGive(&p.go);
-    ASSERT_TRUE(prv_wait_until([&] { return prv_terminated(handle); }));
-}
 
 // Only the slice may change: a thread that was made nicer stays as nice (a
 // record written from scratch would set it back to 0) and keeps the normal

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -49,7 +50,8 @@ protected:
         service_.join();
         FakeClock_Uninstall();
     }
-    // Enabling any timer makes the service look at the (changed) clock at once.
+    // Moving the clock makes the service look at it again; a timer armed an
+    // hour on after the move must neither fire nor hold back what is due.
     void Kick() { Qx_Vos_TimerEnableRelNow(kicker_, 3600 * 1000); }
     Expiry Receive(int32_t timeout_ms = 2000) {
         Expiry e{};
@@ -89,8 +91,8 @@ TEST_F(TimersTest, RelativeTimerWaitsForItsDueTime) {
     ASSERT_EQ(kqx_ok, Qx_Vos_TimerEnableRelNow(id, 1500));
     EXPECT_EQ(Ms32(kNoon + 1, 800), Qx_Vos_TimerGetExpiryMs(id));
     EXPECT_EQ(kqx_timeout, Receive(50).rc);
+    // No enable follows: the clock's move alone brings the expiry.
     FakeClock_AdvanceMs(1500);
-    Kick();
     EXPECT_EQ(id, Receive().id);
 }
 
@@ -258,6 +260,106 @@ TEST_F(TimersTest, TableHoldsOneHundredTenTimersAndIdsAreNotReused) {
     ASSERT_EQ(kqx_ok, Qx_Vos_TimerDelete(ids[10]));
     ASSERT_EQ(kqx_ok, Qx_Vos_TimerCreate(&id, queue_, 1));
     EXPECT_GT(id, ids.back());
+}
+
+// The service on the host's own clock, sleeping until the nearest due time:
+// whatever order timers are armed in, and however an enable meets the service
+// on its way to sleep or out of it, no expiry may be lost. Each wait below is
+// an upper bound for a loaded machine, never a measure.
+class TimersOnTheHostClock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Qx_Vos_SetDefaultProcessId(112);
+        ASSERT_EQ(kqx_ok, Qx_Vos_Init(nullptr));
+        Qx_VosTimers_ResetForTest();
+        queue_ = Qx_Vos_MsgQueueCreate("timerHostQ", 16, 8);
+        ASSERT_GT(queue_, 0);
+        service_ = std::thread([] { Qx_VosTimers_Service(nullptr); });
+    }
+    void TearDown() override {
+        Qx_VosTimers_Stop();
+        service_.join();
+    }
+    tQxVosTimerHandle Make(uint16_t subtype) {
+        tQxVosTimerHandle id = 0;
+        EXPECT_EQ(kqx_ok, Qx_Vos_TimerCreate(&id, queue_, subtype));
+        return id;
+    }
+    // The id of the next expiry, 0 when none came within the bound.
+    uint32_t Next(int32_t bound_ms = kBoundMs) {
+        uint16_t type = 0, subtype = 0;
+        uint32_t time = 0, length = 0, id = 0;
+        if (Qx_Vos_MsgQueueReceive(queue_, bound_ms, &type, &subtype, &time, &id, sizeof(id), &length) != kqx_ok) {
+            return 0;
+        }
+        return id;
+    }
+    static constexpr int32_t kBoundMs = 20000;
+    tQxVosMsgQueueHandle queue_ = 0;
+    std::thread service_;
+};
+
+// The service sleeps towards the later timer: the sooner one armed after it
+// must move that wake-up forward, and the later one must not fire with it.
+TEST_F(TimersOnTheHostClock, ASoonerTimerArmedWhileTheServiceSleepsFiresFirst) {
+    const tQxVosTimerHandle later = Make(1);
+    const tQxVosTimerHandle sooner = Make(2);
+    ASSERT_EQ(kqx_ok, Qx_Vos_TimerEnableRelNow(later, 3600 * 1000));
+    ASSERT_EQ(kqx_ok, Qx_Vos_TimerEnableRelNow(sooner, 20));
+    EXPECT_EQ(sooner, Next());
+    EXPECT_TRUE(Qx_Vos_TimerIsEnabled(later));
+    // And a later one armed while a sooner one is pending holds nothing back.
+    ASSERT_EQ(kqx_ok, Qx_Vos_TimerEnableRelNow(sooner, 20));
+    ASSERT_EQ(kqx_ok, Qx_Vos_TimerEnableRelNow(later, 3600 * 1000));
+    EXPECT_EQ(sooner, Next());
+    // A clock timer armed while the service sleeps on a one-shot an hour away.
+    const tQxVosTimerHandle ticking = Make(3);
+    ASSERT_EQ(kqx_ok, Qx_Vos_TimerEnableRelClock(ticking, kqx_25ms));
+    EXPECT_EQ(ticking, Next());
+    EXPECT_EQ(ticking, Next());
+    Qx_Vos_TimerDisable(ticking);
+}
+
+// Owners that arm their timer again as each expiry reaches them, as the
+// display's light sampling does, meet the service at every point of its way
+// to sleep: three such timers, each re-armed for 0 to 3 ms, keep arriving.
+TEST_F(TimersOnTheHostClock, TimersReArmedAsTheyFireKeepFiring) {
+    const tQxVosTimerHandle ids[3] = {Make(4), Make(5), Make(6)};
+    for (uint32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(kqx_ok, Qx_Vos_TimerEnableRelNow(ids[i], i));
+    }
+    std::vector<int> fired(3, 0);
+    for (int n = 0; n < 600; ++n) {
+        const uint32_t id = Next();
+        ASSERT_NE(0u, id) << "an expiry was lost after " << n << " (" << fired[0] << ", " << fired[1] << ", "
+                          << fired[2] << ")";
+        for (uint32_t i = 0; i < 3; ++i) {
+            if (ids[i] == id) {
+                ++fired[i];
+                ASSERT_EQ(kqx_ok, Qx_Vos_TimerEnableRelNow(id, static_cast<uint32_t>(n % 4)));
+            }
+        }
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_GT(fired[i], 0) << i;
+        Qx_Vos_TimerDisable(ids[i]);
+    }
+}
+
+// A service asked to stop while it sleeps with nothing armed, or towards a
+// timer a day away, returns (the fixture's join would hang otherwise); one
+// started again finds the timers armed meanwhile.
+TEST_F(TimersOnTheHostClock, StopEndsAServiceAsleepAndANewOneTakesOver) {
+    const tQxVosTimerHandle far = Make(7);
+    ASSERT_EQ(kqx_ok, Qx_Vos_TimerEnableRelNow(far, 86400 * 1000));
+    Qx_VosTimers_Stop();
+    service_.join();
+    const tQxVosTimerHandle near = Make(8);
+    ASSERT_EQ(kqx_ok, Qx_Vos_TimerEnableRelNow(near, 0));
+    EXPECT_EQ(0u, Next(100)) << "fired with no service";
+    service_ = std::thread([] { Qx_VosTimers_Service(nullptr); });
+    EXPECT_EQ(near, Next());
+    EXPECT_TRUE(Qx_Vos_TimerIsEnabled(far));
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 // The real build/quorix-sim, headless: how standard input ends it, the refused
 // control port, the autotest input folder and a window that cannot open.
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,7 +9,6 @@
 
 #include <string>
 #include <sys/stat.h>
-#include <vector>
 
 #include "tests/support/qx_sim_runner.h"
 #include "tests/support/qx_test_dirs.h"
@@ -46,54 +43,30 @@ TEST(SimProcess, PipeThatClosesEndsItWithStatusZero) {
     EXPECT_EQ(0, sim.status) << sim.output;
 }
 
-// How many processors each thread of a process may run on.
-std::vector<int> ProcessorsPerThread(pid_t pid) {
-    std::vector<int> counts;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = opendir(tasks.c_str());
-    if (dir == nullptr) {
-        return counts;
-    }
-    while (dirent* entry = readdir(dir)) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        if (entry->d_name[0] != '.' && sched_getaffinity(atoi(entry->d_name), sizeof(set), &set) == 0) {
-            counts.push_back(CPU_COUNT(&set));
-        }
-    }
-    closedir(dir);
-    return counts;
-}
-
-size_t ThreadsOnOneProcessor(pid_t pid) {
-    size_t held = 0;
-    for (int n : ProcessorsPerThread(pid)) {
-        held += n == 1 ? 1 : 0;
-    }
-    return held;
-}
-
-// At rest the console reader and "SerialPoll" are held on one processor; a line
-// typed then is still answered, and the reader is let go before it runs it
-// (the command runs free, and the poll thread with it).
-TEST(SimProcess, ConsoleAtRestAnswersALineAndLetsItsThreadsGo) {
-    cpu_set_t mine;
-    CPU_ZERO(&mine);
-    ASSERT_EQ(sched_getaffinity(0, sizeof(mine), &mine), 0);
-    if (CPU_COUNT(&mine) < 2) {
-        GTEST_SKIP() << "one processor: holding changes nothing to see";
-    }
+// The console reader sleeps until the poll thread finds input for it; no line
+// may be lost on the way, whenever it comes: typed before the console is up
+// (the first look at standard input takes it into the stream's buffer), typed
+// after a long rest, or several in one write (all but the first wait in the
+// stream's buffer, where the pipe no longer shows them).
+TEST(SimProcess, ConsoleAnswersEveryLineWhenItCameAndHowever) {
+    const std::string kResult = "*hdr,result";
     QxSimProcess sim;
     ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kAllStagesUp, kLimitMs)) << sim.output;
-    for (int waited_ms = 0; ThreadsOnOneProcessor(sim.pid) < 2 && waited_ms < kLimitMs; waited_ms += 100) {
-        QxSim_Drain(&sim, 100);
-    }
-    ASSERT_EQ(ThreadsOnOneProcessor(sim.pid), 2u) << "the reader and the poll thread, nothing else";
+    const std::string early = "apps list\n";
+    ASSERT_EQ(write(sim.stdin_fd, early.data(), early.size()), static_cast<ssize_t>(early.size()));
+    ASSERT_TRUE(QxSim_WaitForCount(&sim, kResult, 1, kLimitMs)) << "the line typed at start:\n" << sim.output;
 
+    // At rest: the system has started and nothing is printed for a while.
+    QxSim_WaitForQuiet(&sim, 2000, kLimitMs);
     const std::string answer = QxSim_RunConsoleLineToPrompt(&sim, "?", kLimitMs);
-    EXPECT_NE(answer.find("apps"), std::string::npos) << answer;
-    EXPECT_EQ(ThreadsOnOneProcessor(sim.pid), 0u);
+    EXPECT_NE(answer.find("apps"), std::string::npos) << "the line typed at rest:\n" << answer;
+
+    QxSim_WaitForQuiet(&sim, 1000, kLimitMs);
+    const size_t before = QxSim_CountOf(sim.output, kResult);
+    const std::string three = "apps list\napps list\napps list\n";
+    ASSERT_EQ(write(sim.stdin_fd, three.data(), three.size()), static_cast<ssize_t>(three.size()));
+    EXPECT_TRUE(QxSim_WaitForCount(&sim, kResult, before + 3, kLimitMs))
+        << "lines typed in one go:\n" << sim.output.substr(sim.output.size() > 4000 ? sim.output.size() - 4000 : 0);
     EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << sim.output;
 }
 
