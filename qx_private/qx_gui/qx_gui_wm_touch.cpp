@@ -47,6 +47,11 @@ struct tQxWmTouchState {
     bool fired;
     int32_t start_x;
     int32_t start_y;
+    // The newest move left out of a busy window's queue, one for each of the
+    // capture and the monitor, under "WM": it goes once the queue has room, so
+    // a finger held still after a fast sweep is where the window sees it.
+    tQxWmWindow* held_window[2];
+    tQxWmMsg held_move[2];
     // Animation, under "WM".
     bool anim_running;
     tQxWmWindow* anim_window;
@@ -183,21 +188,59 @@ tQxWmWindow* prv_next_candidate(tQxWmWindow* c) {
 // Queue slots a move leaves free in the receiving window's queue.
 constexpr uint32_t kMoveReserve = 4;
 
+bool prv_queue_nearly_full(const tQxWmWindow* w) {
+    uint32_t free_slots = 0;
+    return Qx_Vos_MsgQueueGetCounts(w->owner_queue, nullptr, &free_slots) == kqx_ok && free_slots <= kMoveReserve;
+}
+
+void prv_drop_held_move(const tQxWmWindow* w) {
+    for (tQxWmWindow*& held : s_touch.held_window) {
+        if (held == w) {
+            held = nullptr;
+        }
+    }
+}
+
+void prv_hold_move(tQxWmWindow* w, const tQxWmMsg* msg) {
+    for (size_t i = 0; i < 2; ++i) {
+        if (s_touch.held_window[i] == w || s_touch.held_window[i] == nullptr) {
+            s_touch.held_window[i] = w;
+            s_touch.held_move[i] = *msg;
+            return;
+        }
+    }
+}
+
 void prv_post_touch(tQxWmWindow* w, const tQxWmMsg* msg) {
     // A burst of moves faster than the window's thread takes them must not
     // fill its queue: the release after them would be lost, and the window
     // would take the finger as still down. A move finding the queue nearly
-    // full is left out; the next move or the release carries the position.
+    // full is held back, the newest in place of the one before: the next
+    // event carries the position, or the held move goes once there is room.
     uint32_t subtype = 0;
     memcpy(&subtype, msg->data + 4, sizeof(subtype));
-    uint32_t free_slots = 0;
-    if (subtype == kqx_wm_touch_move && Qx_Vos_MsgQueueGetCounts(w->owner_queue, nullptr, &free_slots) == kqx_ok &&
-        free_slots <= kMoveReserve) {
+    if (subtype == kqx_wm_touch_move && prv_queue_nearly_full(w)) {
+        prv_hold_move(w, msg);
         return;
     }
+    prv_drop_held_move(w);
     tQxWmMsg copy = *msg;
     copy.target = w->handle;
     (void)WM_SendMessage(w, nullptr, &copy);
+}
+
+// Sends each held move whose window's queue has room again.
+void prv_post_held_moves() {
+    for (size_t i = 0; i < 2; ++i) {
+        tQxWmWindow* w = s_touch.held_window[i];
+        if (w == nullptr || prv_queue_nearly_full(w)) {
+            continue;
+        }
+        s_touch.held_window[i] = nullptr;
+        tQxWmMsg copy = s_touch.held_move[i];
+        copy.target = w->handle;
+        (void)WM_SendMessage(w, nullptr, &copy);
+    }
 }
 
 void prv_deliver(const tQxWmTouchSample& sample) {
@@ -436,6 +479,7 @@ eQxStatus WM_UpdateTouchCaptureWindow(tQxWmMsg* down, int16_t x, int16_t y) {
 }
 
 void WM_ProcessTouchRecords() {
+    prv_post_held_moves();
     if (!g_qx_wm.touch_pending) {
         return;
     }
@@ -478,6 +522,7 @@ void WM_TouchCancelCurrent(uint32_t time, uint8_t also_monitor) {
             ASSERT_Log(2, reinterpret_cast<uintptr_t>(&WM_TouchCancelCurrent), kQxSource, 446, "WM_TouchCancelCurrent",
                        "kqx_ok == status");
         }
+        prv_drop_held_move(*w);
         *w = nullptr;
     };
     cancel(&s_touch.capture);
@@ -511,6 +556,8 @@ void WM_ResetInputForTest() {
         s_touch.capture = nullptr;
         s_touch.monitor = nullptr;
     }
+    s_touch.held_window[0] = nullptr;
+    s_touch.held_window[1] = nullptr;
     s_touch.wake_on_touch.store(true);
     s_touch.suppressed.store(false);
     {
@@ -528,6 +575,7 @@ void WM_ResetInputForTest() {
 }
 
 void WM_ForgetInputWindow(tQxWmWindow* w) {
+    prv_drop_held_move(w);
     if (s_touch.capture == w) {
         s_touch.capture = nullptr;
     }

@@ -186,6 +186,32 @@ TEST_F(WmTouch, ABurstOfMovesLeavesRoomInABusyWindowsQueueForTheRelease) {
     }
 }
 
+// The finger stops after a fast sweep while the window's thread is busy: the
+// moves that did not fit are not all lost, the window is sent the finger's
+// last place once its queue has room again, with no new touch to carry it.
+TEST_F(WmTouch, AFingerHeldStillAfterABurstReachesABusyWindowWhereItStopped) {
+    tCaptureAndWatcher w;
+    ASSERT_TRUE(QxTest_WaitUntil([&] {
+        const std::vector<uint32_t> kinds = TouchKinds(w.lower);
+        return kinds.empty() || kinds.back() == 2;
+    }));
+    Touch(1, 150, 300);
+    ASSERT_TRUE(w.lower.WaitCount(kqx_wm_msg_touch, TouchKinds(w.lower).size()));
+    w.lower.Hold(true);
+    for (int16_t y = 299; y > 60; --y) {
+        Touch(4, 150, y);
+    }
+    w.lower.Hold(false);
+    const uint32_t stopped = (61u << 16) | 150u;  // x in the low half of the data word, y above
+    ASSERT_TRUE(QxTest_WaitUntil([&] {
+        RunGui();
+        const std::vector<QxWmTestMsg> got = w.lower.Received();
+        return !got.empty() && got.back().code == kqx_wm_msg_touch && got.back().word1 == 4 &&
+               got.back().word0 == stopped;
+    })) << "the window never saw the finger where it stopped";
+    Touch(2, 150, 61);
+}
+
 TEST_F(WmTouch, DownOutsideAWindowGoesToTheWindowsUnderThePoint) {
     QxWmFakeOwner left;
     QxWmFakeOwner right;
