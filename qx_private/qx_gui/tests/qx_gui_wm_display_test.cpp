@@ -38,6 +38,15 @@ eQxStatus prv_call(Call call) {
     }
 }
 
+// How many messages other than ticks and paints the owner has read.
+size_t prv_told(QxWmFakeOwner& owner) {
+    size_t n = 0;
+    for (uint32_t code : owner.Codes()) {
+        n += code != kqx_wm_msg_tick && code != kqx_wm_msg_paint ? 1 : 0;
+    }
+    return n;
+}
+
 std::vector<uint32_t> prv_take(QxWmFakeOwner& owner, size_t* seen) {
     std::vector<uint32_t> codes = owner.Codes();
     std::vector<uint32_t> fresh;
@@ -79,14 +88,19 @@ TEST_F(WmDisplay, TransitionsTellTheWindowsAndKeepTheirResumedFlags) {
     size_t seen_resumed = 0;
     size_t seen_paused = 0;
     prv_take(resumed_owner, &seen_resumed);
+    size_t told_resumed = prv_told(resumed_owner);
+    size_t told_paused = prv_told(paused_owner);
     int index = 0;
     for (const Step& s : steps) {
         EXPECT_EQ(prv_call(s.call), s.status) << "step " << index;
         EXPECT_EQ(Qx_WM_IsDisplayOn(), s.on) << "step " << index;
         EXPECT_EQ(Qx_WM_IsAodActive(), s.aod) << "step " << index;
-        // The messages are queued before the call returns; wait for the owners to read them.
-        ASSERT_TRUE(QxTest_WaitUntil([&] { return resumed_owner.Codes().size() >= seen_resumed + s.to_resumed.size(); }));
-        ASSERT_TRUE(QxTest_WaitUntil([&] { return paused_owner.Codes().size() >= seen_paused + s.to_paused.size(); }));
+        // The messages are queued before the call returns; wait for the owners to
+        // read them (ticks and paints, which come at any time, not counted).
+        ASSERT_TRUE(QxTest_WaitUntil([&] { return prv_told(resumed_owner) >= told_resumed + s.to_resumed.size(); }));
+        ASSERT_TRUE(QxTest_WaitUntil([&] { return prv_told(paused_owner) >= told_paused + s.to_paused.size(); }));
+        told_resumed += s.to_resumed.size();
+        told_paused += s.to_paused.size();
         ASSERT_TRUE(QxWmTest_WaitLoopIdle());
         EXPECT_EQ(prv_take(resumed_owner, &seen_resumed), s.to_resumed) << "step " << index;
         EXPECT_EQ(prv_take(paused_owner, &seen_paused), s.to_paused) << "step " << index;
