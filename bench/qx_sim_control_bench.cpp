@@ -243,9 +243,14 @@ int AtRest(QxSimProcess* sim, tQxVosMsgQueueHandle q, sQxWebSocket* client, std:
         seconds += one;
         settled = p >= 1.0 ? -1 : settled < 0 ? s : settled;
     }
-    printf("after an application ends, each second's %% of one core: %s; under 1 %% from second %d on "
-           "(aim: within 5 s)\n",
-           seconds.c_str(), settled);
+    char verdict[64];
+    if (settled < 0) {
+        snprintf(verdict, sizeof(verdict), "not under 1 %% by second %d", 14);
+    } else {
+        snprintf(verdict, sizeof(verdict), "under 1 %% from second %d on", settled);
+    }
+    printf("after an application ends, each second's %% of one core: %s; %s (aim: within 5 s)\n", seconds.c_str(),
+           verdict);
     return 0;
 }
 
