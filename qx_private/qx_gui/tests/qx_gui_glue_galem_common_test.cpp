@@ -390,6 +390,28 @@ TEST_F(GlueHost, TimersAreComparedAcrossTheTickWrap) {
     FakeClock_Uninstall();
 }
 
+// The repaint a timer asked for can come early (the window manager merged it
+// into one due a little before): the tick that finds the timer not yet due asks
+// again for the rest of its wait, so a later tick runs it. A pass that leaves
+// nothing armed asks for nothing.
+TEST_F(GlueHost, ATickBeforeATimerIsDueAsksAgainForTheRestOfItsWait) {
+    FakeClock_Install(1000, 0);
+    ASSERT_EQ(glueTimerFunc(ctx_, 10, OnTimer, 1), 0);
+    ASSERT_EQ(g_invalidations.size(), 1u);
+    FakeClock_AdvanceMs(1);
+    glueProcessTimers(ctx_);
+    EXPECT_TRUE(g_calls.empty());
+    ASSERT_EQ(g_invalidations.size(), 2u);
+    EXPECT_EQ(g_invalidations[1].window, kWindow);
+    EXPECT_TRUE(g_invalidations[1].whole);
+    EXPECT_EQ(g_invalidations[1].delay, 9u);
+    FakeClock_AdvanceMs(9);
+    glueProcessTimers(ctx_);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"timer 1"});
+    EXPECT_EQ(g_invalidations.size(), 2u) << "no timer left, no repaint asked";
+    FakeClock_Uninstall();
+}
+
 // A callback that arms again: an earlier slot waits for the next pass.
 int32_t OnTimerRearm(PELUglueContext* ctx, uint32_t, uint32_t argument) {
     Record("rearm " + std::to_string(argument));

@@ -183,6 +183,20 @@ class HomeJourney {
         return sim_.output.substr(at, sim_.output.find('"', at) - at);
     }
 
+    // The attribute's value once it is the one wanted (a list comes to rest a
+    // little after the finger lifts), or its last value.
+    std::string AttributeUntil(const std::string& id, const std::string& name, const std::string& wanted) {
+        std::string value;
+        for (int i = 0; i < kTries; ++i) {
+            value = Attribute(id, name);
+            if (value == wanted) {
+                break;
+            }
+            QxSim_Drain(&sim_, 100);
+        }
+        return value;
+    }
+
     // Dumps until one holds the text (a view settles a little after its
     // gesture), or the last dump.
     std::string DumpUntil(const std::string& step, const std::string& wanted) {

@@ -6,6 +6,8 @@
 // same journey runs with the control server on, whose client hears every
 // install and removal as "app.status".
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "products/common/src/qx_apps/switcher/tests/switcher_home_journey.h"
 
@@ -347,9 +349,12 @@ TEST(SwitcherHomeSim, TheWidgetTrayOpensScrollsAndClosesWithSwipes) {
             break;
         }
 
-        // Up again, slowly (no fling): the list scrolls the widgets in; the
-        // today tiles hold their figures.
-        watch.Console("gfx suc 1500 0 300 60 24");
+        // Up again, slowly: the list scrolls the widgets in; the today tiles
+        // hold their figures. The list follows the finger less the 20 pixels
+        // that tell a drag from a tap, and runs on by the speed it measured
+        // when the finger lifts (a loaded machine measures it higher), so the
+        // finger goes a shorter way up than it comes down below.
+        watch.Console("gfx suc 1500 0 300 160 24");
         shot = Settled(&watch, "tray-scrolled");
         EXPECT_NE(PixelAt(shot, 60, 124), kFirstUseBlue) << "the list did not scroll";
         EXPECT_GT(CountColour(shot, kWhite), 50u) << "the widgets' texts";
@@ -357,13 +362,13 @@ TEST(SwitcherHomeSim, TheWidgetTrayOpensScrollsAndClosesWithSwipes) {
         EXPECT_EQ(TopView(dump), "widget-tray");
         EXPECT_NE(TextBelow(dump, "steps-tile", "tile-value"), "") << dump;
 
-        // Down as slowly, past the top: the list is back at its top and the
-        // tray still open. Only at the very top does the handle watch the
-        // list's touches.
+        // Down as slowly, past the top: the list comes to rest at its top and
+        // the tray stays open. Only once the list is at its very top does the
+        // handle watch the list's touches, and the swipe below is for it.
         watch.Console("gfx sdc 1500 0 40 320 24");
-        shot = Settled(&watch, "tray-top");
-        EXPECT_EQ(watch.Attribute("widget-tray-handle", "pointer-events"), "monitor");
+        shot = watch.ShotUntil("tray-top", 60, 124, kFirstUseBlue);
         EXPECT_EQ(PixelAt(shot, 60, 124), kFirstUseBlue);
+        ASSERT_EQ(watch.AttributeUntil("widget-tray-handle", "pointer-events", "monitor"), "monitor");
         EXPECT_EQ(TopView(watch.Dump("tray-top")), "widget-tray");
 
         // Down at the top: the tray goes and the face is back all over.
@@ -501,7 +506,7 @@ std::string DumpUntilAttribute(HomeJourney* watch, const std::string& step, cons
 TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets) {
     const Rgb kButtonBlue = {61, 123, 224};
     const Rgb kStepsRing = {0, 160, 224};
-    HomeJourney watch(false);
+    HomeJourney watch(true);
     ASSERT_TRUE(watch.StartAtTheClock("words-clock")) << watch.sim_.output;
     const size_t missed_before = MissedLookups(watch);
     // The day's steps so far, whatever the hour: the steps tile's ring shows them.
@@ -528,6 +533,23 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     EXPECT_NE(dump.find("No weather yet"), std::string::npos);
 
     // Each slow drag scrolls the list on; the last ones find it at its end.
+    // The finger goes on the tiles' ground at the screen's left, where no
+    // button lies: a finger put on a button (the stress tile's, "Manage
+    // widgets") presses it, and the list stays where it is.
+    auto drag_up = [&watch]() {
+        auto send = [&watch](const char* state, int y) {
+            const std::string answer = watch.client_->Ask(
+                std::string(R"({"jsonrpc":"2.0","id":1,"method":"input.touch","params":{"state":")") + state +
+                R"(","location":{"x":12,"y":)" + std::to_string(y) + "}}}");
+            EXPECT_NE(answer.find("\"result\""), std::string::npos) << answer;
+        };
+        send("down", 300);
+        for (int y = 290; y > 60; y -= 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            send("move", y);
+        }
+        send("up", 60);
+    };
     struct Tile {
         const char* id;
         const char* caption;
@@ -539,7 +561,7 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     std::vector<uint8_t> shot;
     for (int step = 0; step < 8; ++step) {
         const std::string name = "words-" + std::to_string(step);
-        watch.Console("gfx suc 1500 0 300 60 24");
+        drag_up();
         shot = Settled(&watch, name);
         dump = watch.Dump(name);
         EXPECT_EQ(TopView(dump), "widget-tray") << name;
@@ -662,10 +684,13 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     dump = watch.DumpUntil("all-open", "<svg id='widget-tray'");
     ASSERT_EQ(TopView(dump), "widget-tray");
     EXPECT_EQ(AttributeIn(dump, "ftu-tile", "display"), "none");
-    EXPECT_NE(PixelAt(Settled(&watch, "all-open"), 168, 168), kFaceRed) << "the tray did not come up";
+    const std::vector<uint8_t> up = QxSim_TakeScreenUntil(
+        &watch.sim_, watch.sim_.root + "/all-open",
+        [](const std::vector<uint8_t>& p) { return PixelAt(p, 168, 168) != kFaceRed; }, kTries, kLimitMs);
+    EXPECT_NE(PixelAt(up, 168, 168), kFaceRed) << "the tray did not come up";
     for (int step = 0; step < 14; ++step) {
         const std::string name = "all-" + std::to_string(step);
-        watch.Console("gfx suc 1500 0 300 60 24");
+        drag_up();
         Settled(&watch, name);
         dump = watch.Dump(name);
         EXPECT_EQ(TopView(dump), "widget-tray") << name;
