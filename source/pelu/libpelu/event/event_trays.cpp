@@ -231,6 +231,12 @@ int32_t tray_handle_drag(PELUview* view, uint32_t, uint32_t element, void*, int6
             t.flags |= k_armed;
         } else if (!(t.flags & k_dragging)) {
             prv_start_drag(view, element, t, time);
+            // The press is where the drag starts: the tray follows the finger
+            // from there. A busy machine can hand the handle the finger's
+            // moves folded into one, and a first move taken as the start
+            // would lose the whole way the finger went.
+            t.press_x = static_cast<int16_t>(x);
+            t.press_y = static_cast<int16_t>(y);
         }
     } else if (code == k_mousemove && value == 1 && (t.flags & k_dragging)) {
         int32_t from = prv_axis(t, t.press_x, t.press_y);

@@ -93,7 +93,7 @@ TEST_F(Trays, ReleaseHalfWayOpensOrClosesAndAFlickClosesFromAnywhere) {
         ec_->history_newest = 0;
         for (auto& t : ec_->history_time) t = 0;
         Drag(v, k_mousedown, 10, 100);
-        Drag(v, k_mousemove, 10, 100);  // a drag started by the press begins at the first move
+        Drag(v, k_mousemove, 10, 100);  // a move where it was pressed moves nothing
         Drag(v, k_mousemove, 10 + r.moved, 100);
         EXPECT_EQ(TrayX(v), r.moved) << r.moved;
         Flick(r.velocity);
@@ -108,6 +108,25 @@ TEST_F(Trays, ReleaseHalfWayOpensOrClosesAndAFlickClosesFromAnywhere) {
         ASSERT_GE(kinds.size(), 3u) << r.moved;
         EXPECT_EQ(kinds.front(), 1);
         EXPECT_EQ(kinds.back(), 2);
+    }
+}
+
+// A drag started by the press follows the finger from where it was pressed:
+// on a busy machine the finger's moves can reach the handle folded into one,
+// and that one move still takes the tray the whole way.
+TEST_F(Trays, ADragStartedByThePressFollowsTheFingerFromThePress) {
+    struct {
+        std::vector<int32_t> moves;
+        int32_t tray_x;
+    } rows[] = {{{120}, 117}, {{12, 21, 120}, 117}, {{60, 40}, 37}};
+    for (const auto& r : rows) {
+        PELUview* v = View("<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"11422\"/>");
+        ASSERT_NE(v, nullptr);
+        Drag(v, k_mousedown, 3, 168);
+        for (int32_t x : r.moves) Drag(v, k_mousemove, x, 168);
+        EXPECT_EQ(TrayX(v), r.tray_x) << r.moves.size() << " moves to " << r.moves.back();
+        Drag(v, k_mouseup, r.moves.back(), 168);
+        Settle();
     }
 }
 
