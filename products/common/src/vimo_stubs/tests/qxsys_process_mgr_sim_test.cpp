@@ -52,6 +52,10 @@ class ProcessMgr : public ::testing::Test {
         int32_t status = payload.status;
         EXPECT_EQ(process, app_id);
         EXPECT_EQ(status, 0);
+        // The process still tells the other registered queues after this one:
+        // the test ends (and the next one registers its queues) only once it
+        // has ended, or its report could reach the next test's queues.
+        EXPECT_TRUE(Qxsys_ProcessMgr_WaitEnded(app_id, 10000));
     }
 
     tQxVosMsgQueueHandle exit_a_ = 0;
