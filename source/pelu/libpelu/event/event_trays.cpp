@@ -280,6 +280,11 @@ int32_t tray_handle_drag(PELUview* view, uint32_t, uint32_t element, void*, int6
             prv_animate_to(view, element, t, time, closed, v, prv_close_action(t));
         }
         peluSetWidgetTimer(view, element, k_step_ms, 0);
+    } else if (code == k_mouseup && !(t.flags & k_dragging)) {
+        // A lifted finger (or a pointer reset) ends the press: an armed handle
+        // that kept it would take the next finger's first moves, measured
+        // from where this one was pressed, for a drag it never began.
+        t.flags &= static_cast<uint16_t>(~k_armed);
     } else if (code == k_longtap) {
         if (t.flags & k_dragging) peluReleasePointer(view, element);
         prv_notify(view, element, t, time, 2);

@@ -143,6 +143,21 @@ TEST_F(Trays, HandleArmedOnPressDragsOnlyIntoTheOpeningDirection) {
     EXPECT_EQ(TrayX(v), 50);
 }
 
+// A press that is let go without a drag ends there: the next finger's moves,
+// with no press of their own reaching the handle, start no drag measured from
+// the old press.
+TEST_F(Trays, AnArmedPressLetGoStartsNoDragFromTheNextMoves) {
+    PELUview* v = View("<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"2000\"/><svg id=\"obs\" type=\"tray-observer\"/>");
+    ASSERT_NE(v, nullptr);
+    event_records().clear();
+    Drag(v, k_mousedown, 100, 100);
+    Drag(v, k_mouseup, 100, 100);
+    Drag(v, k_mousemove, 150, 100);
+    Drag(v, k_mousemove, 200, 100);
+    EXPECT_TRUE(Of(kpelu_ev_setdata).empty()) << "a drag started without a press";
+    EXPECT_EQ(TrayX(v), 0);
+}
+
 // A list inside the handle passes its own "forward" and "backward" (it
 // scrolled) on through the handle; only a command to the handle itself moves
 // the tray.

@@ -460,8 +460,12 @@ TEST(SwitcherHomeSim, TheTraysWordsComeFromTheLanguageAndFromEnglishWhereItHasNo
     for (const Language& l : languages) {
         SCOPED_TRACE(l.name);
         const size_t loads = watch.Count(kLoaded);
+        const size_t faces = watch.Count(" foregrounded");
         ASSERT_NE(watch.Console(std::string("settings set locale ") + l.bytes).find("PASS"), std::string::npos);
         ASSERT_TRUE(QxSim_WaitForCount(&watch.sim_, kLoaded, loads + 1, kLimitMs)) << "the switcher kept its words";
+        // The face starts again in the new language; the finger comes once
+        // it is in front.
+        ASSERT_TRUE(QxSim_WaitForCount(&watch.sim_, " foregrounded", faces + 1, kLimitMs)) << "the face stayed";
         watch.Tap(168, 168);
         ASSERT_EQ(PixelAt(watch.ShotUntil(std::string("lang-clock-") + l.name, 168, 168, kFaceRed), 168, 168),
                   kFaceRed);
