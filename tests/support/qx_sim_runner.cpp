@@ -192,6 +192,19 @@ void QxSim_Drain(QxSimProcess* sim, int ms) {
     }
 }
 
+std::string QxSim_ReadUntil(QxSimProcess* sim, const std::function<std::string()>& read, const std::string& wanted,
+                            int tries) {
+    std::string value;
+    for (int i = 0; i < tries; ++i) {
+        value = read();
+        if (value == wanted) {
+            break;
+        }
+        QxSim_Drain(sim, 100);
+    }
+    return value;
+}
+
 void QxSim_CloseStdin(QxSimProcess* sim) {
     if (sim->stdin_fd >= 0) {
         close(sim->stdin_fd);

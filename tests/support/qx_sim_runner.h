@@ -11,6 +11,7 @@
 // and no user run changes what a test sees.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ bool QxSim_WaitForOutput(QxSimProcess* sim, const std::string& text, int timeout
 bool QxSim_WaitForCount(QxSimProcess* sim, const std::string& text, size_t count, int timeout_ms);
 // Reads output for about ms milliseconds.
 void QxSim_Drain(QxSimProcess* sim, int ms);
+// Asks read() until it answers wanted, up to tries times with 100 ms of output
+// read between the asks; the last answer (a screen or a view comes to rest a
+// little after the gesture that moves it).
+std::string QxSim_ReadUntil(QxSimProcess* sim, const std::function<std::string()>& read, const std::string& wanted,
+                            int tries);
 // Reads until the output has been still for quiet_ms (at most timeout_ms), so
 // that the start-up lines of other threads are out before a test types.
 void QxSim_WaitForQuiet(QxSimProcess* sim, int quiet_ms, int timeout_ms);

@@ -186,15 +186,7 @@ class HomeJourney {
     // The attribute's value once it is the one wanted (a list comes to rest a
     // little after the finger lifts), or its last value.
     std::string AttributeUntil(const std::string& id, const std::string& name, const std::string& wanted) {
-        std::string value;
-        for (int i = 0; i < kTries; ++i) {
-            value = Attribute(id, name);
-            if (value == wanted) {
-                break;
-            }
-            QxSim_Drain(&sim_, 100);
-        }
-        return value;
+        return QxSim_ReadUntil(&sim_, [&] { return Attribute(id, name); }, wanted, kTries);
     }
 
     // Dumps until one holds the text (a view settles a little after its

@@ -71,15 +71,7 @@ class SwitcherStartupSim : public ::testing::Test {
     // switcher hides or shows its view when the transition ends, a moment after
     // the screen already shows the new picture.
     std::string AttributeUntil(const std::string& id, const std::string& name, const std::string& wanted) {
-        std::string value;
-        for (int i = 0; i < kTries; ++i) {
-            value = Attribute(id, name);
-            if (value == wanted) {
-                break;
-            }
-            QxSim_Drain(&sim_, 100);
-        }
-        return value;
+        return QxSim_ReadUntil(&sim_, [&] { return Attribute(id, name); }, wanted, kTries);
     }
 
     // A simulator with no clock face at its prompt, showing the no-clock page,
