@@ -614,6 +614,14 @@ TEST_F(RunJsSim, LaunchingAndEndingAnAppManyTimesGivesItsGraphicsBack) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address checker holds freed blocks back from reuse, so the resident size only grows";
 #endif
+    // Each application runs on a thread of its own, and on a busy machine the
+    // C library gives threads that meet in its heap new heaps of their own
+    // (up to eight a processor), each keeping some memory: the resident size
+    // then grows with the machine's load, not with what an end kept. Two
+    // heaps keep the measure to the simulator's own.
+    QxSim_Kill(&sim_);
+    sim_ = QxSimProcess();
+    Start({"--headless"}, {"MALLOC_ARENA_MAX=2"});
     ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a0c", "Again",
                          "console.log('again up'); setTimeout(function () { require('tovane').me.exit(); }, 100);"}));
     constexpr size_t kSettle = 3;
