@@ -308,21 +308,9 @@ int32_t glueProcessTimers(PELUglueContext* ctx) {
     // each other, so the one its arming asked for can come before it is due
     // (merged into an earlier one): that tick lands here, and without a new
     // request nothing would tick the window again and the timer would never run.
-    if (ctx->debug_time == 0) {
-        bool armed = false;
-        uint32_t earliest = 0;
-        for (const tQxGuiGlueTimer& slot : host->glue.timers) {
-            const uint32_t due = static_cast<uint32_t>(slot.due);
-            if (slot.callback != nullptr && (!armed || Qx_Vos_TimeGt(earliest, due))) {
-                earliest = due;
-                armed = true;
-            }
-        }
-        if (armed) {
-            const uint32_t after = Qx_Vos_GetTimeMs();
-            const uint32_t wait = Qx_Vos_TimeGt(earliest, after) ? earliest - after : 0;
-            s_invalidate_rect.load()(host->glue.window, nullptr, wait == 0 ? 1 : wait);
-        }
+    const int32_t wait = ctx->debug_time == 0 ? glueGetNextTimerDelay(ctx) : -1;
+    if (wait >= 0) {
+        s_invalidate_rect.load()(host->glue.window, nullptr, wait == 0 ? 1u : static_cast<uint32_t>(wait));
     }
     return 0;
 }

@@ -192,6 +192,11 @@ void QxSim_Drain(QxSimProcess* sim, int ms) {
     }
 }
 
+std::string QxSim_TouchRequest(const std::string& state, int x, int y, int id) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"input.touch","params":{"state":")" + state +
+           R"(","location":{"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}}}";
+}
+
 std::string QxSim_ReadUntil(QxSimProcess* sim, const std::function<std::string()>& read, const std::string& wanted,
                             int tries) {
     std::string value;

@@ -44,6 +44,9 @@ bool QxSim_Start(QxSimProcess* sim, const std::vector<std::string>& args, QxSimS
 bool QxSim_WaitForOutput(QxSimProcess* sim, const std::string& text, int timeout_ms);
 // Reads output until text occurs at least count times in it, or timeout_ms passes.
 bool QxSim_WaitForCount(QxSimProcess* sim, const std::string& text, size_t count, int timeout_ms);
+// The control server's "input.touch" request (JSON-RPC id) for a finger in
+// state ("down", "move" or "up") at (x, y).
+std::string QxSim_TouchRequest(const std::string& state, int x, int y, int id = 1);
 // Reads output for about ms milliseconds.
 void QxSim_Drain(QxSimProcess* sim, int ms);
 // Asks read() until it answers wanted, up to tries times with 100 ms of output

@@ -437,11 +437,7 @@ TEST(SimListDrag, EveryDragOfEveryStepSizeMovesTheListOnALoadedMachine) {
     ASSERT_FALSE(control.WaitEvent("open", kReplyMs).empty());
     int id = 0;
     auto touch = [&](const char* state, int y) {
-        const std::string answer =
-            control.Ask(std::string(R"({"jsonrpc":"2.0","id":)") + std::to_string(++id) +
-                            R"(,"method":"input.touch","params":{"state":")" + state + R"(","location":{"x":168,"y":)" +
-                            std::to_string(y) + "}}}",
-                        kReplyMs);
+        const std::string answer = control.Ask(QxSim_TouchRequest(state, 168, y, ++id), kReplyMs);
         EXPECT_NE(answer.find("\"result\""), std::string::npos) << answer;
     };
     const std::vector<tListDrag> ups = ListDrags(true);

@@ -151,9 +151,7 @@ class PopupBackSwipeSim : public QxPopupsSim {
         ASSERT_TRUE(client->StartClient("ws://127.0.0.1:" + std::to_string(port_) + "/"));
         ASSERT_FALSE(client->WaitEvent("open").empty());
         auto send = [&](const char* state, const std::array<int, 2>& p) {
-            const std::string answer = client->Ask(
-                std::string(R"({"jsonrpc":"2.0","id":1,"method":"input.touch","params":{"state":")") + state +
-                R"(","location":{"x":)" + std::to_string(p[0]) + R"(,"y":)" + std::to_string(p[1]) + "}}}");
+            const std::string answer = client->Ask(QxSim_TouchRequest(state, p[0], p[1]));
             EXPECT_NE(std::string::npos, answer.find("\"result\"")) << answer;
         };
         for (size_t i = 0; i < points.size(); ++i) send(i == 0 && pressed ? "down" : "move", points[i]);

@@ -125,9 +125,7 @@ protected:
         auto client = std::make_unique<QxWsRelay>();
         ASSERT_TRUE(client->StartClient("ws://127.0.0.1:" + std::to_string(port_) + "/"));
         ASSERT_FALSE(client->WaitEvent("open").empty());
-        const std::string answer = client->Ask(
-            std::string(R"({"jsonrpc":"2.0","id":1,"method":"input.touch","params":{"state":")") + state +
-            R"(","location":{"x":)" + std::to_string(p.x) + R"(,"y":)" + std::to_string(p.y) + "}}}");
+        const std::string answer = client->Ask(QxSim_TouchRequest(state, p.x, p.y));
         EXPECT_NE(std::string::npos, answer.find("\"result\"")) << answer;
     }
 

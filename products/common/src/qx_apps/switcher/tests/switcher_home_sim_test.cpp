@@ -542,9 +542,7 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     // widgets") presses it, and the list stays where it is.
     auto drag_up = [&watch]() {
         auto send = [&watch](const char* state, int y) {
-            const std::string answer = watch.client_->Ask(
-                std::string(R"({"jsonrpc":"2.0","id":1,"method":"input.touch","params":{"state":")") + state +
-                R"(","location":{"x":12,"y":)" + std::to_string(y) + "}}}");
+            const std::string answer = watch.client_->Ask(QxSim_TouchRequest(state, 12, y));
             EXPECT_NE(answer.find("\"result\""), std::string::npos) << answer;
         };
         send("down", 300);

@@ -142,10 +142,7 @@ TEST_F(SwitcherStartupSim, TheFirstPressAfterAPopupHasGoneReachesTheApplication)
     ASSERT_FALSE(covered.empty());
     ASSERT_NE(QxSim_ScreenPixelAt(covered, 168, 168), red);
     static const std::string kDeleted = "Popupmgr views: Deleting view";
-    size_t deleted = 0;
-    for (size_t at = sim_.output.find(kDeleted); at != std::string::npos; at = sim_.output.find(kDeleted, at + 1)) {
-        ++deleted;
-    }
+    const size_t deleted = QxSim_CountOf(sim_.output, kDeleted);
     const size_t before_end = sim_.output.size();
     Console("fwup end 4");
     ASSERT_EQ(CentreUntil("uncovered", red), red);
