@@ -16,6 +16,7 @@
 
 #include "qx_private/qx_include/qx_app_ids.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
 static constexpr char kQxSource[] = "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread";
@@ -24,6 +25,7 @@ struct tQxVosThreadSlot {
     uint8_t in_use;
     uint32_t process_id;
     bool has_thread;     // thread_id and handle are valid (kept after the thread ends, until the slot is reused)
+    bool joinable;       // the host keeps the thread's resources until someone joins it
     pthread_t thread_id;
     tQxVosThreadHandle handle;  // unique to this creation: the host reuses ended threads' ids
     char name[QX_VOS_THREAD_NAME_LEN + 1];
@@ -36,6 +38,9 @@ struct tQxVosThreadStart {
 };
 
 static pthread_mutex_t s_table_mutex = PTHREAD_MUTEX_INITIALIZER;
+// Broadcast under the table mutex whenever a thread of the table has run its
+// last step (its slot is no longer in use).
+static pthread_cond_t s_thread_ended = PTHREAD_COND_INITIALIZER;
 static std::array<tQxVosThreadSlot, QX_VOS_MAX_THREADS> s_slots{};
 // Threads outside the table (the main thread, threads of the window system or
 // libraries) are the system's own.
@@ -112,11 +117,33 @@ static void* prv_thread_trampoline(void* raw) {
     t_process_id = kQxVosNoProcessId;
     prv_table_lock();
     s_slots[slot].in_use = 0;
+    pthread_cond_broadcast(&s_thread_ended);
     prv_table_unlock();
     return nullptr;
 }
 
-eQxStatus Qx_Vos_ThreadCreate(const tQxVosThreadDesc* desc, void* arg, tQxVosThreadHandle* out) {
+// The first free slot under the table mutex (held on return), or
+// QX_VOS_MAX_THREADS when every one is in use. A free slot whose ended thread
+// was never joined is joined first, with the table released: the host's last
+// steps of a thread (its thread-local clean-up) may ask the table for its id.
+static uint32_t prv_take_free_slot() {
+    for (;;) {
+        prv_table_lock();
+        uint32_t index = 0;
+        while (index < QX_VOS_MAX_THREADS && s_slots[index].in_use) {
+            index++;
+        }
+        if (index == QX_VOS_MAX_THREADS || !s_slots[index].joinable) {
+            return index;
+        }
+        const pthread_t ended = s_slots[index].thread_id;
+        s_slots[index].joinable = false;
+        prv_table_unlock();
+        QX_CHECK_AT(pthread_join(ended, nullptr) == 0, kQxSource, __LINE__);
+    }
+}
+
+static eQxStatus prv_create(const tQxVosThreadDesc* desc, void* arg, tQxVosThreadHandle* out, bool joinable) {
     if (desc == nullptr || desc->entry == nullptr) {
         return kqx_invalid_param;
     }
@@ -125,11 +152,7 @@ eQxStatus Qx_Vos_ThreadCreate(const tQxVosThreadDesc* desc, void* arg, tQxVosThr
         return kqx_no_resources;
     }
 
-    prv_table_lock();
-    uint32_t index = 0;
-    while (index < QX_VOS_MAX_THREADS && s_slots[index].in_use) {
-        index++;
-    }
+    const uint32_t index = prv_take_free_slot();
     if (index == QX_VOS_MAX_THREADS) {
         prv_table_unlock();
         delete start;
@@ -139,6 +162,7 @@ eQxStatus Qx_Vos_ThreadCreate(const tQxVosThreadDesc* desc, void* arg, tQxVosThr
     slot.in_use = 1;
     slot.process_id = desc->process_id;
     slot.has_thread = false;
+    slot.joinable = false;
     slot.handle = prv_new_handle();
     memset(slot.name, 0, sizeof(slot.name));
     if (desc->name != nullptr) {
@@ -156,14 +180,68 @@ eQxStatus Qx_Vos_ThreadCreate(const tQxVosThreadDesc* desc, void* arg, tQxVosThr
     }
     slot.thread_id = thread_id;
     slot.has_thread = true;
-    // Threads are never joined; detached, an ended thread's stack goes back to the host.
-    pthread_detach(thread_id);
+    slot.joinable = joinable;
+    if (!joinable) {
+        // Nobody waits for it: detached, an ended thread's stack goes back to the host.
+        pthread_detach(thread_id);
+    }
     const tQxVosThreadHandle handle = slot.handle;
     prv_table_unlock();
 
     if (out != nullptr) {
         *out = handle;
     }
+    return kqx_ok;
+}
+
+eQxStatus Qx_Vos_ThreadCreate(const tQxVosThreadDesc* desc, void* arg, tQxVosThreadHandle* out) {
+    return prv_create(desc, arg, out, false);
+}
+
+eQxStatus Qx_Vos_ThreadCreateJoinable(const tQxVosThreadDesc* desc, void* arg, tQxVosThreadHandle* out) {
+    return prv_create(desc, arg, out, true);
+}
+
+eQxStatus Qx_Vos_ThreadJoin(tQxVosThreadHandle handle, uint32_t timeout_ms) {
+    prv_table_lock();
+    tQxVosThreadSlot* slot = prv_find_by_handle(handle);
+    if (slot == nullptr) {
+        // A handle given out whose slot another thread has taken since: its
+        // thread ended and was joined when the slot was reused.
+        const bool issued = handle != 0 && handle < s_next_handle;
+        prv_table_unlock();
+        return issued ? kqx_ok : kqx_not_found_handle;
+    }
+    if (slot->in_use && (!slot->joinable || pthread_equal(slot->thread_id, pthread_self()))) {
+        prv_table_unlock();
+        return kqx_invalid_param;
+    }
+    // The slot is found by its handle on every pass: the wait releases the
+    // table, and once the thread has ended another join may take it.
+    const uint64_t deadline_us = Qx_Vos_MonotonicUs() + static_cast<uint64_t>(timeout_ms) * 1000u;
+    while (slot != nullptr && slot->in_use) {
+        const uint64_t now_us = Qx_Vos_MonotonicUs();
+        if (now_us >= deadline_us) {
+            break;
+        }
+        const uint32_t left_ms = static_cast<uint32_t>((deadline_us - now_us + 999u) / 1000u);
+        (void)Qx_Vos_CondTimedWait(&s_thread_ended, &s_table_mutex, left_ms, nullptr);
+        slot = prv_find_by_handle(handle);
+    }
+    if (slot == nullptr || !slot->joinable) {
+        prv_table_unlock();
+        return kqx_ok;  // joined by another meanwhile
+    }
+    const pthread_t thread = slot->thread_id;
+    slot->joinable = false;
+    if (slot->in_use) {
+        pthread_detach(thread);
+        prv_table_unlock();
+        return kqx_timeout;
+    }
+    prv_table_unlock();
+    // Past its last step: what is left is the host's own clean-up of the thread.
+    QX_CHECK_AT(pthread_join(thread, nullptr) == 0, kQxSource, __LINE__);
     return kqx_ok;
 }
 

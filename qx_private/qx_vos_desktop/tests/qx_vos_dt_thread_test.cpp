@@ -186,6 +186,77 @@ TEST(VosThread, DeleteOnlyPrintsItsNotice) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Qx_Vos_ThreadDelete is currently a no-op!");
 }
 
+// A body whose last step takes a while after it is released.
+struct Lingering {
+    Parked parked;
+    std::atomic<bool> finished{false};
+};
+
+void prv_lingering_body(void* arg) {
+    Lingering* l = static_cast<Lingering*>(arg);
+    prv_parked_body(&l->parked);
+    Qx_Vos_Sleep(100);
+    l->finished = true;
+}
+
+TEST(VosThread, JoinWaitsForTheEndOfItsThreadAndLetsItGoAtItsLimit) {
+    tQxVosThreadDesc desc = prv_desc("Joined", QXAPPID_SYSTEM);
+    desc.entry = prv_lingering_body;
+    Lingering joined;
+    tQxVosThreadHandle handle = 0;
+    ASSERT_EQ(Qx_Vos_ThreadCreateJoinable(&desc, &joined, &handle), kqx_ok);
+    ASSERT_TRUE(prv_wait_until([&] { return joined.parked.started.load(); }));
+    Qx_Vos_SemaphoreGive(&joined.parked.go);
+    EXPECT_EQ(Qx_Vos_ThreadJoin(handle, 20000), kqx_ok);
+    EXPECT_TRUE(joined.finished.load()) << "the join returned before the thread's last step";
+    EXPECT_TRUE(prv_terminated(handle));
+    EXPECT_EQ(Qx_Vos_ThreadJoin(handle, 0), kqx_ok) << "an ended thread joined before has ended";
+
+    // At its limit the thread is let go: it runs on, and ends without a join.
+    Lingering late;
+    ASSERT_EQ(Qx_Vos_ThreadCreateJoinable(&desc, &late, &handle), kqx_ok);
+    ASSERT_TRUE(prv_wait_until([&] { return late.parked.started.load(); }));
+    const auto start = Clock::now();
+    EXPECT_EQ(Qx_Vos_ThreadJoin(handle, 30), kqx_timeout);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30)) << "gave up before its limit";
+    EXPECT_EQ(Qx_Vos_ThreadJoin(handle, 30), kqx_invalid_param) << "let go: no join waits for it again";
+    Qx_Vos_SemaphoreGive(&late.parked.go);
+    ASSERT_TRUE(prv_wait_until([&] { return prv_terminated(handle); }));
+    EXPECT_TRUE(late.finished.load());
+
+    // A thread nobody can join, and handles never given out.
+    Parked detached;
+    desc = prv_desc("Detached", QXAPPID_SYSTEM);
+    ASSERT_EQ(Qx_Vos_ThreadCreate(&desc, &detached, &handle), kqx_ok);
+    ASSERT_TRUE(prv_wait_until([&] { return detached.started.load(); }));
+    EXPECT_EQ(Qx_Vos_ThreadJoin(handle, 30), kqx_invalid_param);
+    Qx_Vos_SemaphoreGive(&detached.go);
+    ASSERT_TRUE(prv_wait_until([&] { return prv_terminated(handle); }));
+    EXPECT_EQ(Qx_Vos_ThreadJoin(0, 0), kqx_not_found_handle);
+    EXPECT_EQ(Qx_Vos_ThreadJoin(0x7FFFFFFF, 0), kqx_not_found_handle);
+}
+
+// Joinable threads that end without a join keep their host resources only
+// until their slots are wanted: the table never runs out of them.
+TEST(VosThread, EndedJoinableThreadsNobodyJoinedGiveTheirSlotsBack) {
+    constexpr uint32_t kSlots = 30;
+    const tQxVosThreadDesc desc = prv_desc("Unjoined", QXAPPID_SYSTEM);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<Parked> parked(kSlots);
+        std::vector<tQxVosThreadHandle> handles(kSlots, 0);
+        for (uint32_t i = 0; i < kSlots; i++) {
+            ASSERT_EQ(Qx_Vos_ThreadCreateJoinable(&desc, &parked[i], &handles[i]), kqx_ok)
+                << "round " << round << ", thread " << i;
+        }
+        for (uint32_t i = 0; i < kSlots; i++) {
+            Qx_Vos_SemaphoreGive(&parked[i].go);
+        }
+        for (uint32_t i = 0; i < kSlots; i++) {
+            ASSERT_TRUE(prv_wait_until([&] { return prv_terminated(handles[i]); }));
+        }
+    }
+}
+
 TEST(VosThread, SleepLastsAtLeastItsTime) {
     const uint32_t durations[] = {0, 1, 20};
     for (uint32_t ms : durations) {

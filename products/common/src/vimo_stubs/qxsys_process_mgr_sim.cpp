@@ -46,10 +46,16 @@ tQxVosThreadDesc s_simapp_desc = {0, "SIMAPP", prv_process_main, 1408, 14, 0, QX
 tQxVosLazyMutex s_create_mutex = {{}, {}, "ProcessCreate"};
 // Written at start-up by the two users and read by ending application threads.
 std::array<std::atomic<tQxVosMsgQueueHandle>, QX_PROCESS_EXIT_QUEUE_SLOTS> s_exit_queues = {};
-// Running threads per process id; a kill waits for its process's count to drop.
+
+// What the process manager knows of each process id's threads, under s_alive_mutex.
+struct tQxProcessThreads {
+    uint32_t running;           // threads of the process still running its steps; a kill waits for 0
+    tQxVosThreadHandle thread;  // its last thread, joinable, until its release waits for its end
+    uint32_t kind;              // the kind that thread was made for
+};
 pthread_mutex_t s_alive_mutex = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t s_alive_changed = PTHREAD_COND_INITIALIZER;
-std::array<uint32_t, 256> s_alive = {};
+std::array<tQxProcessThreads, 256> s_processes = {};
 
 // Waits on cond (its mutex held) while busy() holds, up to timeout_ms: a timed
 // wait may end a step early or on another change, so it waits again until
@@ -76,104 +82,129 @@ void prv_free_record(tQxProcessRecord* record) {
     free(record);
 }
 
-// The standby thread: none, being made (preparing), waiting for its process
-// (ready), given one (taken; the thread runs it and is no standby any more),
-// or told to end (ended: no standby is started again).
-enum eStandbyState : uint32_t { kStandbyNone, kStandbyPreparing, kStandbyReady, kStandbyEnded };
-pthread_mutex_t s_standby_mutex = PTHREAD_MUTEX_INITIALIZER;
-pthread_cond_t s_standby_changed = PTHREAD_COND_INITIALIZER;
-eStandbyState s_standby = kStandbyNone;
-tQxProcessRecord* s_standby_record = nullptr;  // the process given to the waiting standby
-bool s_standby_taken = false;
-std::atomic<tQxProcessStandbyHook> s_standby_prepare{nullptr};
-std::atomic<tQxProcessStandbyHook> s_standby_discard{nullptr};
-bool s_standby_alive = false;  // a standby thread runs and was given no process (yet)
-tQxVosThreadHandle s_standby_thread = 0;
+void prv_thread_made(uint32_t app_id, uint32_t kind, tQxVosThreadHandle thread) {
+    tQxVosLock lock(&s_alive_mutex);
+    s_processes[app_id & 0xFF].thread = thread;
+    s_processes[app_id & 0xFF].kind = kind;
+}
+
+// The standby application thread, one at a time: made while nothing else is to
+// do, it prepares (preparing), waits for a process (ready) and is given one
+// (given); once it has taken it, it is that process's thread and there is no
+// standby (none) until the process manager makes the next one.
+enum eQxStandbyState : uint32_t { kStandbyNone, kStandbyPreparing, kStandbyReady, kStandbyGiven };
+
+struct tQxStandby {
+    pthread_mutex_t mutex;
+    pthread_cond_t changed;
+    eQxStandbyState state;
+    bool ended;                    // told to end: no standby is made again
+    tQxVosThreadHandle thread;     // the standby's joinable thread while there is one
+    tQxProcessRecord* record;      // the process given to it
+    tQxProcessStandbyHook prepare;
+    tQxProcessStandbyHook discard;
+};
+tQxStandby s_standby = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, kStandbyNone, false, 0, nullptr,
+                        nullptr, nullptr};
 
 void prv_run_process(tQxProcessRecord* record);
-void prv_start_standby(bool after_this_thread);
 
+// arg: the joinable thread of the process that ended before it, or 0.
 void prv_standby_main(void* arg) {
-    // Made at an application's end by its own thread: that thread ends first,
-    // so that the standby takes over what it held (its stack, its heap arena)
-    // rather than adding its own beside them.
-    if (arg != nullptr) {
-        pthread_t* ending = static_cast<pthread_t*>(arg);
-        struct timespec until = {};
-        clock_gettime(CLOCK_REALTIME, &until);
-        until.tv_sec += QX_PROCESS_KILL_WAIT_MS / 1000;
-        (void)pthread_timedjoin_np(*ending, nullptr, &until);
-        delete ending;
+    // That thread ends first, so that the standby takes over what it held (its
+    // stack, its part of the heap) rather than adding its own beside them. One
+    // that does not end in time leaves no standby: the next process gets a
+    // thread of its own.
+    const auto ended = static_cast<tQxVosThreadHandle>(reinterpret_cast<uintptr_t>(arg));
+    const bool prepared = ended == 0 || Qx_Vos_ThreadJoin(ended, QX_PROCESS_KILL_WAIT_MS) == kqx_ok;
+    if (!prepared) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "an ended application's thread still runs: no standby is made");
     }
-    const tQxProcessStandbyHook prepare = s_standby_prepare.load();
-    const tQxProcessStandbyHook discard = s_standby_discard.load();
-    if (prepare != nullptr) {
+    tQxProcessStandbyHook prepare = nullptr;
+    tQxProcessStandbyHook discard = nullptr;
+    {
+        tQxVosLock lock(&s_standby.mutex);
+        prepare = s_standby.prepare;
+        discard = s_standby.discard;
+    }
+    if (prepared && prepare != nullptr) {
         prepare();
     }
     tQxProcessRecord* record = nullptr;
     {
-        tQxVosLock lock(&s_standby_mutex);
-        if (s_standby == kStandbyPreparing) {
-            s_standby = kStandbyReady;
+        tQxVosLock lock(&s_standby.mutex);
+        if (prepared && s_standby.state == kStandbyPreparing && !s_standby.ended) {
+            s_standby.state = kStandbyReady;
+            pthread_cond_broadcast(&s_standby.changed);
         }
-        pthread_cond_broadcast(&s_standby_changed);
-        while (s_standby == kStandbyReady && !s_standby_taken) {
-            pthread_cond_wait(&s_standby_changed, &s_standby_mutex);
+        while (s_standby.state == kStandbyReady && !s_standby.ended) {
+            pthread_cond_wait(&s_standby.changed, &s_standby.mutex);
         }
-        record = s_standby_record;
-        s_standby_record = nullptr;
-        s_standby_taken = false;
-        if (s_standby != kStandbyEnded) {
-            s_standby = kStandbyNone;
+        if (s_standby.state == kStandbyGiven) {
+            record = s_standby.record;
+            s_standby.record = nullptr;
         }
-        if (record != nullptr) {
-            s_standby_alive = false;  // an application's thread from here on
-        }
+        s_standby.state = kStandbyNone;
+        s_standby.thread = 0;
+        pthread_cond_broadcast(&s_standby.changed);
     }
-    pthread_cond_broadcast(&s_standby_changed);
     if (record != nullptr) {
         QX_CHECK_AT(Qx_Vos_ThreadTakeProcessId(record->app_id) == kqx_ok, kQxSource, __LINE__);
         prv_run_process(record);
     }
-    if (discard != nullptr) {
+    // What the process did not take (all that was made, without one).
+    if (prepared && discard != nullptr) {
         discard();
-    }
-    if (record == nullptr) {
-        {
-            tQxVosLock lock(&s_standby_mutex);
-            s_standby_alive = false;
-        }
-        pthread_cond_broadcast(&s_standby_changed);
     }
 }
 
 tQxVosThreadDesc s_standby_desc = {0, "SIMAPP", prv_standby_main, 1408, 14, 0, QXAPPID_INVALID, 1, {}};
 
+// Makes the standby unless there is one, no hooks are set or the standbys were
+// ended; it first waits for the thread ended (0: none). True when it was made.
+bool prv_start_standby(tQxVosThreadHandle ended) {
+    tQxVosLock lock(&s_standby.mutex);
+    if (s_standby.prepare == nullptr || s_standby.ended || s_standby.state != kStandbyNone) {
+        return false;
+    }
+    // Under the lock: the standby's handle is known before it can be given a
+    // process.
+    tQxVosThreadHandle thread = 0;
+    if (Qx_Vos_ThreadCreateJoinable(&s_standby_desc, reinterpret_cast<void*>(static_cast<uintptr_t>(ended)),
+                                    &thread) != kqx_ok) {
+        // No slot free: applications get threads of their own, as without it.
+        return false;
+    }
+    s_standby.state = kStandbyPreparing;
+    s_standby.thread = thread;
+    return true;
+}
+
 // Gives the process to the standby once it waits for one (one being made is
 // waited for, up to the kill wait: it is that far from ready at most as the
 // context it makes is from made on the launch path, and an application on a
 // thread of its own beside it would take the host heap a part of its own).
-// False when there is none.
-bool prv_give_standby(tQxProcessRecord* record) {
-    tQxVosLock lock(&s_standby_mutex);
-    prv_wait_while(&s_standby_changed, &s_standby_mutex, QX_PROCESS_KILL_WAIT_MS,
-                   [] { return s_standby == kStandbyPreparing; });
-    if (s_standby != kStandbyReady || s_standby_taken) {
-        return false;
+// The standby's thread, or 0 when there is none.
+tQxVosThreadHandle prv_give_standby(tQxProcessRecord* record) {
+    tQxVosLock lock(&s_standby.mutex);
+    prv_wait_while(&s_standby.changed, &s_standby.mutex, QX_PROCESS_KILL_WAIT_MS,
+                   [] { return s_standby.state == kStandbyPreparing && !s_standby.ended; });
+    if (s_standby.state != kStandbyReady || s_standby.ended) {
+        return 0;
     }
     // The thread is the process's before anyone can look for it.
-    QX_CHECK_AT(Qx_Vos_ThreadGiveProcessId(s_standby_thread, record->app_id) == kqx_ok, kQxSource, __LINE__);
-    s_standby_record = record;
-    s_standby_taken = true;
-    pthread_cond_broadcast(&s_standby_changed);
-    return true;
+    QX_CHECK_AT(Qx_Vos_ThreadGiveProcessId(s_standby.thread, record->app_id) == kqx_ok, kQxSource, __LINE__);
+    prv_thread_made(record->app_id, record->kind, s_standby.thread);
+    s_standby.record = record;
+    s_standby.state = kStandbyGiven;
+    pthread_cond_broadcast(&s_standby.changed);
+    return s_standby.thread;
 }
 
 void prv_process_main(void* arg) { prv_run_process(static_cast<tQxProcessRecord*>(arg)); }
 
 void prv_run_process(tQxProcessRecord* record) {
     const uint32_t app_id = record->app_id;
-    const uint32_t record_kind = record->kind;
     srand(static_cast<unsigned>(time(nullptr)));
 
     tQxAppApiVersion api = {};
@@ -206,57 +237,36 @@ void prv_run_process(tQxProcessRecord* record) {
     prv_free_record(record);
     {
         tQxVosLock lock(&s_alive_mutex);
-        --s_alive[app_id & 0xFF];
+        --s_processes[app_id & 0xFF].running;
     }
     pthread_cond_broadcast(&s_alive_changed);
-    // The next application's thread is made while the system has nothing else
-    // to do.
-    if (record_kind != QX_PROCESS_KIND_JS_SERVICE) {
-        prv_start_standby(true);
-    }
 }
 
 }  // namespace
 
 void Qxsys_ProcessMgr_SetStandbyHooks(tQxProcessStandbyHook prepare, tQxProcessStandbyHook discard) {
-    s_standby_prepare = prepare;
-    s_standby_discard = discard;
+    tQxVosLock lock(&s_standby.mutex);
+    s_standby.prepare = prepare;
+    s_standby.discard = discard;
+    s_standby.ended = false;
 }
 
-void Qxsys_ProcessMgr_StartStandby() { prv_start_standby(false); }
-
-namespace {
-
-void prv_start_standby(bool after_this_thread) {
-    if (s_standby_prepare.load() == nullptr) {
-        return;
-    }
-    // Under the lock: the standby's handle is known before it can be given a
-    // process.
-    tQxVosLock lock(&s_standby_mutex);
-    if (s_standby != kStandbyNone) {
-        return;
-    }
-    pthread_t* ending = after_this_thread ? new pthread_t(pthread_self()) : nullptr;
-    if (Qx_Vos_ThreadCreate(&s_standby_desc, ending, &s_standby_thread) != kqx_ok) {
-        // No slot free: applications get threads of their own, as without it.
-        delete ending;
-        return;
-    }
-    s_standby = kStandbyPreparing;
-    s_standby_alive = true;
-}
-
-}  // namespace
+void Qxsys_ProcessMgr_StartStandby() { (void)prv_start_standby(0); }
 
 void Qxsys_ProcessMgr_EndStandby() {
-    tQxVosLock lock(&s_standby_mutex);
-    s_standby = kStandbyEnded;
-    pthread_cond_broadcast(&s_standby_changed);
+    tQxVosThreadHandle waiting = 0;
+    {
+        tQxVosLock lock(&s_standby.mutex);
+        s_standby.ended = true;
+        if (s_standby.state == kStandbyPreparing || s_standby.state == kStandbyReady) {
+            waiting = s_standby.thread;
+        }
+        pthread_cond_broadcast(&s_standby.changed);
+    }
     // The standby given no process ends now; what it made is gone before the
-    // process ends (within the kill wait, like any process).
-    if (!prv_wait_while(&s_standby_changed, &s_standby_mutex, QX_PROCESS_KILL_WAIT_MS,
-                        [] { return s_standby_alive; })) {
+    // process ends (within the kill wait, like any process). One given a
+    // process runs it to its end.
+    if (waiting != 0 && Qx_Vos_ThreadJoin(waiting, QX_PROCESS_KILL_WAIT_MS) != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "the standby application thread still runs at the end");
     }
 }
@@ -287,23 +297,18 @@ eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const c
         QX_CHECK_AT(record->argv[i + 1] != nullptr, kQxSource, 134);
     }
 
-    tQxVosThreadHandle thread = 0;
     {
         tQxVosLock lock(&s_alive_mutex);
-        ++s_alive[app_id & 0xFF];
+        ++s_processes[app_id & 0xFF].running;
     }
-    if (kind != QX_PROCESS_KIND_JS_SERVICE && prv_give_standby(record)) {
-        if (pid != nullptr) {
-            *pid = static_cast<uint16_t>(app_id);
-        }
-        return kqx_ok;
-    }
-    {
+    tQxVosThreadHandle thread = kind != QX_PROCESS_KIND_JS_SERVICE ? prv_give_standby(record) : 0;
+    if (thread == 0) {
         tQxVosLock lock(&s_create_mutex);
         s_simapp_desc.process_id = static_cast<uint8_t>(app_id);
-        QX_CHECK_AT(Qx_Vos_ThreadCreate(&s_simapp_desc, record, &thread) == kqx_ok, kQxSource, 148);
+        QX_CHECK_AT(Qx_Vos_ThreadCreateJoinable(&s_simapp_desc, record, &thread) == kqx_ok, kQxSource, 148);
+        prv_thread_made(app_id, kind, thread);
+        QX_CHECK_AT(Qx_Vos_ThreadStart(thread) == kqx_ok, kQxSource, 149);
     }
-    QX_CHECK_AT(Qx_Vos_ThreadStart(thread) == kqx_ok, kQxSource, 149);
     if (pid != nullptr) {
         *pid = static_cast<uint16_t>(app_id);
     }
@@ -335,6 +340,27 @@ eQxStatus Qxsys_ProcessMgr_ReleaseProcess(uint32_t process) {
     // reported early is not waited for without end.
     if (!Qxsys_ProcessMgr_WaitEnded(process, QX_PROCESS_KILL_WAIT_MS)) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "process %u still runs after its exit report", process);
+        return kqx_ok;
+    }
+    tQxVosThreadHandle thread = 0;
+    uint32_t kind = 0;
+    {
+        tQxVosLock lock(&s_alive_mutex);
+        thread = s_processes[process & 0xFF].thread;
+        kind = s_processes[process & 0xFF].kind;
+        s_processes[process & 0xFF].thread = 0;
+    }
+    if (thread == 0) {
+        return kqx_ok;
+    }
+    // The next application's thread is made now that the system has nothing
+    // else to do, and waits for this one's end itself; without a new standby
+    // the release waits for it.
+    if (kind != QX_PROCESS_KIND_JS_SERVICE && prv_start_standby(thread)) {
+        return kqx_ok;
+    }
+    if (Qx_Vos_ThreadJoin(thread, QX_PROCESS_KILL_WAIT_MS) != kqx_ok) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "the thread of process %u still runs after its last step", process);
     }
     return kqx_ok;
 }
@@ -353,10 +379,10 @@ eQxStatus Qxsys_ProcessMgr_KillProcess(uint32_t process) {
 bool Qxsys_ProcessMgr_WaitEnded(uint32_t process, uint32_t timeout_ms) {
     tQxVosLock lock(&s_alive_mutex);
     return prv_wait_while(&s_alive_changed, &s_alive_mutex, timeout_ms,
-                          [process] { return s_alive[process & 0xFF] != 0; });
+                          [process] { return s_processes[process & 0xFF].running != 0; });
 }
 
 bool Qxsys_ProcessMgr_IsAlive(uint32_t process) {
     tQxVosLock lock(&s_alive_mutex);
-    return s_alive[process & 0xFF] != 0;
+    return s_processes[process & 0xFF].running != 0;
 }

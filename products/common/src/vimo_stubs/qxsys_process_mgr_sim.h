@@ -37,8 +37,9 @@ eQxStatus Qxsys_ProcessMgr_CreateProcess(uint32_t app_id, uint32_t kind, const c
 eQxStatus Qxsys_ProcessMgr_RegisterExitQueue(tQxVosMsgQueueHandle queue);
 // A queue in neither slot ends the process.
 eQxStatus Qxsys_ProcessMgr_UnregisterExitQueue(tQxVosMsgQueueHandle queue);
-// Joins the process's ended threads: waits (up to 2 s) for a thread that still
-// runs, so callers release a process once it has reported its exit.
+// Once the process has reported its exit: waits (up to 2 s) for its threads to
+// run their last steps, makes the next standby (below), which waits for the
+// process's thread to end, or without one waits for that end itself.
 eQxStatus Qxsys_ProcessMgr_ReleaseProcess(uint32_t process);
 // What stops a running process: true when a stop was asked of it. Start-up
 // installs the JavaScript runner's, which interrupts the process's script.
@@ -55,11 +56,13 @@ eQxStatus Qxsys_ProcessMgr_KillProcess(uint32_t process);
 // process is given to it (one still being made is waited for, up to the kill
 // wait; without one the process gets a thread of its own), and the standby,
 // once its application has ended, runs the discard hook for what the
-// application did not take. A standby made at an application's end starts once
-// that application's thread has ended. StartStandby does
-// nothing without hooks, while a standby waits or is being made, or once the
-// standbys were ended; EndStandby ends a waiting standby (its discard hook
-// runs on it) and starts no more.
+// application did not take. The release of an application's process makes the
+// next standby, which prepares only once that application's thread has ended
+// (it gives up, making none, when that takes longer than the kill wait).
+// StartStandby does nothing without hooks, while a standby waits or is being
+// made, or once the standbys were ended; EndStandby ends a waiting standby (its
+// discard hook runs on it), waits for its thread to end, and starts no more
+// until the hooks are set again (start-up sets them once).
 typedef void (*tQxProcessStandbyHook)();
 void Qxsys_ProcessMgr_SetStandbyHooks(tQxProcessStandbyHook prepare, tQxProcessStandbyHook discard);
 void Qxsys_ProcessMgr_StartStandby();

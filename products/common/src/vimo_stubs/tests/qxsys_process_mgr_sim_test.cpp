@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <string>
@@ -11,6 +12,7 @@
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "products/common/src/vimo_stubs/qxsys_process_mgr_sim.h"
 #include "qx_private/qx_include/qx_msg_types.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/qx_vos_dt.h"
 #include "tests/support/fake_app_runner.h"
 #include "tests/support/qx_test_fatal.h"
@@ -190,5 +192,109 @@ TEST_F(ProcessMgr, IdsOutsideTheProcessRangeAreRefused) {
     EXPECT_TRUE(FakeAppRunner_Runs().empty());
 }
 
-}  // namespace
+// What the standby's hooks saw, on whichever thread ran them.
+struct StandbyProbe {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<tQxVosThreadHandle> prepared;   // the threads that prepared, in order
+    std::vector<tQxVosThreadHandle> discarded;  // the threads that discarded, in order
+    bool discarding = false;
+    bool prepared_during_a_discard = false;
+    bool prepared_before_an_end = false;  // a thread that had discarded still ran
+};
+StandbyProbe g_probe;
 
+void prv_probe_prepare() {
+    const tQxVosThreadHandle self = Qx_Vos_ThreadGetCurrent();
+    std::lock_guard<std::mutex> lock(g_probe.mutex);
+    g_probe.prepared_during_a_discard |= g_probe.discarding;
+    for (tQxVosThreadHandle thread : g_probe.discarded) {
+        bool ended = false;
+        g_probe.prepared_before_an_end |= Qx_Vos_ThreadIsTerminated(thread, &ended) != kqx_ok || !ended;
+    }
+    g_probe.prepared.push_back(self);
+    g_probe.changed.notify_all();
+}
+
+// The discard is the last step of a standby's thread: it lingers a while, so
+// that a successor preparing before that thread has ended is seen doing so.
+void prv_probe_discard() {
+    std::unique_lock<std::mutex> lock(g_probe.mutex);
+    g_probe.discarding = true;
+    const size_t prepared = g_probe.prepared.size();
+    g_probe.changed.wait_for(lock, std::chrono::milliseconds(300),
+                             [prepared] { return g_probe.prepared.size() > prepared; });
+    g_probe.discarding = false;
+    g_probe.discarded.push_back(Qx_Vos_ThreadGetCurrent());
+    g_probe.changed.notify_all();
+}
+
+bool prv_probe_wait(size_t prepared, size_t discarded) {
+    std::unique_lock<std::mutex> lock(g_probe.mutex);
+    return g_probe.changed.wait_for(lock, std::chrono::seconds(20), [prepared, discarded] {
+        return g_probe.prepared.size() >= prepared && g_probe.discarded.size() >= discarded;
+    });
+}
+
+// The application ran on the standby's thread; its release makes the next
+// standby, which prepares only once the ended thread has run its last step and
+// ended; the end of the standbys waits for the waiting one to end and makes
+// the next process run on a thread of its own.
+TEST_F(ProcessMgr, TheNextStandbyPreparesOnlyOnceTheEndedApplicationsThreadHasEnded) {
+    {
+        std::lock_guard<std::mutex> lock(g_probe.mutex);
+        g_probe.prepared.clear();
+        g_probe.discarded.clear();
+        g_probe.prepared_during_a_discard = false;
+        g_probe.prepared_before_an_end = false;
+    }
+    ASSERT_EQ(Qxsys_ProcessMgr_RegisterExitQueue(exit_a_), kqx_ok);
+    std::atomic<tQxVosThreadHandle> ran_on{0};
+    FakeAppRunner_SetBody([&ran_on](int32_t, char**) { ran_on = Qx_Vos_ThreadGetCurrent(); });
+    Qxsys_ProcessMgr_SetStandbyHooks(prv_probe_prepare, prv_probe_discard);
+    Qxsys_ProcessMgr_StartStandby();
+    ASSERT_TRUE(prv_probe_wait(1, 0)) << "the first standby never prepared";
+
+    ASSERT_EQ(Qxsys_ProcessMgr_CreateProcess(7, QX_PROCESS_KIND_GUI_APP, nullptr, nullptr), kqx_ok);
+    ExpectExit(exit_a_, 7);
+    const tQxVosThreadHandle first = g_probe.prepared[0];
+    EXPECT_EQ(ran_on.load(), first) << "the application did not run on the standby's thread";
+    ASSERT_EQ(FakeAppRunner_Runs().size(), 1u);
+    EXPECT_EQ(FakeAppRunner_Runs()[0].process_id, 7u);
+
+    EXPECT_EQ(Qxsys_ProcessMgr_ReleaseProcess(7), kqx_ok);
+    ASSERT_TRUE(prv_probe_wait(2, 1)) << "no standby after the application's release";
+    {
+        std::lock_guard<std::mutex> lock(g_probe.mutex);
+        EXPECT_EQ(g_probe.discarded, std::vector<tQxVosThreadHandle>{first});
+        EXPECT_NE(g_probe.prepared[1], first);
+        EXPECT_FALSE(g_probe.prepared_during_a_discard) << "the next standby prepared beside the ended one's last step";
+        EXPECT_FALSE(g_probe.prepared_before_an_end) << "the next standby prepared before the ended thread had ended";
+    }
+
+    const tQxVosThreadHandle second = g_probe.prepared[1];
+    Qxsys_ProcessMgr_EndStandby();
+    bool ended = false;
+    ASSERT_EQ(Qx_Vos_ThreadIsTerminated(second, &ended), kqx_ok);
+    EXPECT_TRUE(ended) << "the end of the standbys returned before the waiting one had ended";
+    {
+        std::lock_guard<std::mutex> lock(g_probe.mutex);
+        EXPECT_EQ(g_probe.discarded, (std::vector<tQxVosThreadHandle>{first, second}));
+    }
+
+    // Ended for good: the next process runs on a thread of its own.
+    Qxsys_ProcessMgr_StartStandby();
+    ASSERT_EQ(Qxsys_ProcessMgr_CreateProcess(8, QX_PROCESS_KIND_GUI_APP, nullptr, nullptr), kqx_ok);
+    ExpectExit(exit_a_, 8);
+    EXPECT_EQ(Qxsys_ProcessMgr_ReleaseProcess(8), kqx_ok);
+    EXPECT_NE(ran_on.load(), second);
+    {
+        std::lock_guard<std::mutex> lock(g_probe.mutex);
+        EXPECT_EQ(g_probe.prepared.size(), 2u);
+    }
+    Qxsys_ProcessMgr_SetStandbyHooks(nullptr, nullptr);
+    FakeAppRunner_SetBody(nullptr);
+    Qxsys_ProcessMgr_UnregisterExitQueue(exit_a_);
+}
+
+}  // namespace
