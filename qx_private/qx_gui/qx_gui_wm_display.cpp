@@ -24,6 +24,14 @@ eQxStatus Qx_WM_GetAodActive(bool* out) {
     if (out == nullptr) {
         return kqx_invalid_param;
     }
+    if (!prv_initialised()) {
+        *out = false;
+        return kqx_ok;
+    }
+    // Read under "WM": a transition changes the flag and tells the control
+    // server within one hold of it, so a display notice built from this never
+    // reports a state half way through a transition.
+    QxWmLock lock;
     *out = prv_flag(kqx_wm_flag_aod_active);
     return kqx_ok;
 }
@@ -140,9 +148,11 @@ static bool prv_transition_locked(uint32_t* done_out) {
                 (void)Qx_ServiceSdl_DisplayOff(1);
                 WM_BroadcastLocked(kqx_wm_msg_pause, 1);
             }
+            // Set before anyone is told: a window or a control-server notice
+            // that asks finds the always-on display active.
+            prv_flags(kqx_wm_flag_aod_active, true);
             WM_BroadcastLocked(kqx_wm_msg_aod_enter, 0);
             (void)Qx_SimControlServer_NotifyDisplay(kqx_wm_msg_aod_enter);
-            done |= kqx_wm_flag_aod_active;
             break;
         default:
             break;

@@ -2,8 +2,14 @@
 // thread while the test thread plays the display service.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sched.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_gl_context.h"
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
@@ -122,6 +128,91 @@ TEST_F(WmDisplay, TransitionsTellTheWindowsAndKeepTheirResumedFlags) {
     EXPECT_EQ(Qx_WM_GetAodActive(nullptr), kqx_invalid_param);
     EXPECT_EQ(Qx_WM_GetAodActive(&aod), kqx_ok);
     EXPECT_FALSE(aod);
+}
+
+// The control server builds its display notice from the state it reads when
+// the notice arrives: each always-on entry must already show when its notice is
+// sent, and each exit must be over. Read as soon as each notice is there, over
+// many entries.
+// Every thread of the process on one processor for a while: a thread woken by
+// a post then tends to run before its poster goes on, so what the poster does
+// after the post shows up as not yet done.
+class OneProcessor {
+   public:
+    OneProcessor() {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        prv_each_thread([this, &one](pid_t tid) {
+            cpu_set_t was;
+            if (sched_getaffinity(tid, sizeof(was), &was) == 0 && sched_setaffinity(tid, sizeof(one), &one) == 0) {
+                saved_.emplace_back(tid, was);
+            }
+        });
+    }
+    ~OneProcessor() {
+        for (auto& [tid, was] : saved_) {
+            (void)sched_setaffinity(tid, sizeof(was), &was);
+        }
+    }
+
+   private:
+    template <typename F>
+    static void prv_each_thread(F f) {
+        DIR* dir = opendir("/proc/self/task");
+        if (dir == nullptr) {
+            return;
+        }
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.') {
+                f(static_cast<pid_t>(atoi(entry->d_name)));
+            }
+        }
+        closedir(dir);
+    }
+    std::vector<std::pair<pid_t, cpu_set_t>> saved_;
+};
+
+TEST_F(WmDisplay, EachAlwaysOnNoticeIsSentOnceItsStateHolds) {
+    constexpr int kEntries = 100;
+    std::atomic<int> entered{0};
+    std::atomic<int> left{0};
+    std::atomic<int> enter_not_active{0};
+    std::atomic<int> enter_on{0};
+    std::atomic<int> exit_still_active{0};
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            QxTestMsg notice = QxTest_Receive(notices, 50);
+            if (notice.status != kqx_ok) {
+                continue;
+            }
+            bool locked_aod = false;
+            const bool aod = Qx_WM_IsAodActive();
+            const bool on = Qx_WM_IsDisplayOn();
+            (void)Qx_WM_GetAodActive(&locked_aod);
+            if (notice.subtype == kqx_wm_msg_aod_enter) {
+                enter_not_active += aod && locked_aod ? 0 : 1;
+                enter_on += on ? 1 : 0;
+                ++entered;
+            } else if (notice.subtype == kqx_wm_msg_aod_exit) {
+                exit_still_active += aod || locked_aod ? 1 : 0;
+                ++left;
+            }
+        }
+    });
+    OneProcessor one_processor;
+    for (int i = 0; i < kEntries; ++i) {
+        ASSERT_EQ(Qx_WM_EnterAod(), kqx_ok) << i;
+        ASSERT_TRUE(QxTest_WaitUntil([&] { return entered.load() > i; })) << i;
+        ASSERT_EQ(i % 2 == 0 ? Qx_WM_DisplayOn() : Qx_WM_DisplayOff(), kqx_ok) << i;
+        ASSERT_TRUE(QxTest_WaitUntil([&] { return left.load() > i; })) << i;
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(enter_not_active.load(), 0) << "of " << kEntries << " always-on notices";
+    EXPECT_EQ(enter_on.load(), 0) << "of " << kEntries << " always-on notices";
+    EXPECT_EQ(exit_still_active.load(), 0) << "of " << kEntries << " always-on exit notices";
 }
 
 TEST_F(WmDisplay, OnFromAlwaysOnRepaintsTheWholeScreen) {
