@@ -441,6 +441,17 @@ void free_graph_context(PELUgraphContext* g) {
     std::memset(g, 0, sizeof *g);
 }
 
+// The memory digit says whose the pixel buffer is. A caller's buffer is never
+// the widget's to free or to go on drawing into once it has one of its own; the
+// widget's own buffer is freed when a caller's is to come.
+static void prv_buffer_owner_changed(PELUgraphContext* g, bool was_external) {
+    const bool external = (g->flags & PELU_GRAPH_EXTERNAL) != 0;
+    if (g->data == nullptr || was_external == external) return;
+    if (!was_external) std::free(g->data->pixels);
+    g->data->pixels = nullptr;
+    g->buffer_bytes = 0;
+}
+
 int32_t graph_canvas_widget_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
                                   int64_t w1, int64_t w2, int64_t w3) {
     if (code == kpelu_ev_mousemove) return 0;
@@ -504,7 +515,9 @@ int32_t graph_canvas_widget_event(PELUview* view, int32_t source, int32_t target
                 if (digit != 0) mode = mode - ((mode / scale) % 10) * scale + digit * scale;
             }
             pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>(mode));
+            const bool was_external = (g.flags & PELU_GRAPH_EXTERNAL) != 0;
             parse_graph_mode(&g, mode);
+            prv_buffer_owner_changed(&g, was_external);
             prv_find_children(view, target, &g);
             int32_t x = 0, y = 0, w = 0, h = 0;
             if (get_elem_position_and_size(view, static_cast<PELUelementOffset>(target), &x, &y, &w, &h) == 0) {

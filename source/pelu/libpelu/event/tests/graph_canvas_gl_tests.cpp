@@ -2,6 +2,7 @@
 // offscreen GL window, checked by the pixels save_graphics_image writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -74,6 +75,44 @@ TEST_F(GraphCanvasGl, PaintDrawsTheBufferAtTheWidgetsPlaceOnlyAsFarAsTheValueRev
     EXPECT_TRUE(image.At(80, 200) == kRgbBackground) << image.At(80, 200); // below the widget
     EXPECT_TRUE(image.At(250, 50) == kRgbBackground) << image.At(250, 50); // value 500: the right half hidden
     Send(kpelu_ev_unload, U, U, 2);
+}
+
+// The caller owns a buffer it gives the widget: switching the memory digit to
+// the widget's own buffer and back must neither draw into the caller's buffer
+// again nor free it (the caller frees it, with its own allocator), and the
+// widget's own buffer goes when a caller's is to come.
+TEST_F(GraphCanvasGl, ACallersBufferStaysTheCallersThroughMemoryModeChanges) {
+    const std::string path = "/mnt/assets/graphbuffer.view";
+    WriteText(path,
+              "<svg id=\"main\"><svg id=\"graph\" type=\"graph-canvas\" mode=\"111213\" x=\"0\" y=\"0\" "
+              "width=\"336\" height=\"100\"><line id=\"graph-line\" fill=\"#ff0000\" opacity=\"1\" "
+              "stroke-width=\"10\"/></svg></svg>");
+    invalidate_cache_file(cache_, path.c_str());
+    view_ = load_svgml(nullptr, ctx_, path.c_str(), kDisplay, kDisplay, 0, 0, 0, 0, nullptr);
+    ASSERT_NE(view_, nullptr);
+    update_svgml_view_coverage(view_);
+    constexpr size_t kBytes = 336 * 4 * 100;  // RGBA8888, 336 by 100
+    const auto word = [](const void* p) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(p)); };
+    std::vector<float> points = {0.0f, 0.5f, 1.0f, 0.5f};
+
+    Send(kpelu_ev_load, U, U, 1);
+    Send(kpelu_ev_load, U, U, 2);
+    uint8_t* first = new uint8_t[kBytes];
+    ASSERT_EQ(Send(kpelu_ev_setdata, 102, static_cast<int64_t>(kBytes), word(first)), 0);
+    ASSERT_EQ(Send(kpelu_ev_setmode, U, U, 100), 0) << "to the widget's own buffer";
+    std::fill(first, first + kBytes, uint8_t{0xAB});
+    ASSERT_EQ(Send(kpelu_ev_setdata, 101, 16, word(points.data())), 0);
+    EXPECT_EQ(std::count(first, first + kBytes, uint8_t{0xAB}), static_cast<std::ptrdiff_t>(kBytes))
+        << "the graph was drawn into the caller's buffer after the widget took its own";
+    ASSERT_EQ(Send(kpelu_ev_setmode, U, U, 200), 0) << "back to a caller's buffer";
+    uint8_t* second = new uint8_t[kBytes];
+    ASSERT_EQ(Send(kpelu_ev_setdata, 102, static_cast<int64_t>(kBytes), word(second)), 0);
+    Send(kpelu_ev_unload, U, U, 2);
+    // Still the caller's to use and to free.
+    std::fill(first, first + kBytes, uint8_t{0});
+    std::fill(second, second + kBytes, uint8_t{0});
+    delete[] first;
+    delete[] second;
 }
 
 }  // namespace
