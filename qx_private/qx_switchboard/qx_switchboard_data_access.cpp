@@ -4,6 +4,7 @@
 
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_switchboard/qx_switchboard_section_cache.h"
+#include "qx_private/qx_switchboard/qx_switchboard_snooze.h"
 #include "qx_private/qx_switchboard/qx_switchboard_util.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 
@@ -45,8 +46,12 @@ bool prv_parse_section(pb_istream_t* stream, const pb_field_iter_t* field, void*
     return true;
 }
 
-// Under the store lock: the record's sections enter the cache, uncommitted.
+// Under the store lock: the record's sections enter the cache, uncommitted;
+// a snoozed record's stay out until its snooze ends (the snooze puts them back).
 eQxStatus prv_parse_into_cache(uint32_t record_id, void* data, uint32_t holder) {
+    if (Qx_Switchboard_EndpointSnooze_IsRecordHidden(record_id)) {
+        return kqx_ok;
+    }
     eQxStatus* error_slot = static_cast<eQxStatus*>(data);
     Qx_Switchboard_DataAccess_ParseRecordIntoCache(record_id, error_slot, holder);
     return kqx_ok;
@@ -147,7 +152,7 @@ eQxStatus Qx_Switchboard_DataAccess_HandleRecordStoreChange(uint32_t change_type
             if (Qx_Switchboard_SectionCache_MarkRecordDeleted(record_id) == kqx_ok) {
                 Qx_Switchboard_SectionCache_Commit();
             }
-            Qx_Switchboard_DataAccess_ParseRecordIntoCache(record_id, &error, kqx_swb_client_dataaccess);
+            (void)prv_parse_into_cache(record_id, &error, kqx_swb_client_dataaccess);
             Qx_Switchboard_SectionCache_Commit();
         } else if (change_type == kqx_swb_change_removed && record_id != 0) {
             if (Qx_Switchboard_SectionCache_MarkRecordDeleted(record_id) == kqx_ok) {

@@ -229,6 +229,51 @@ TEST_F(SwbEndpoints, DeletingASnoozedRecordIsCleanAndItDoesNotReturn) {
     }
 }
 
+// Changes that rebuild the section cache from every record (a delete of more
+// than one record, a rescan) leave a snoozed record out of it until its snooze
+// ends.
+TEST_F(SwbEndpoints, ASnoozedRecordStaysHiddenThroughACacheRebuild) {
+    const uint32_t R = kPhone | 100;
+    const uint32_t Z = R + 2;
+    const uint32_t A = kPhone | 200;
+    const uint32_t B = kPhone | 300;
+    const struct {
+        const char* what;
+        void (*rebuild)();
+    } cases[] = {
+        {"two others deleted at once",
+         [] {
+             const uint32_t ids[] = {A, B};
+             EXPECT_EQ(kqx_ok, Qx_Switchboard_RecordStore_DeleteRecords(ids, 2, kqx_swb_client_endpoint_record_delete));
+         }},
+        {"rescan", [] { Qx_Switchboard_NotifyRecordStoreChange(kqx_swb_change_rescan, 0); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(kqx_ok, Store(R, Record(R, {Section(R + 1, 32, Scheduler(0, {Event(48, R + 3)}))},
+                                          {Section(Z, 40, VarintField(1, 9) + VarintField(2, 300) + VarintField(3, 3)),
+                                           Section(R + 3, 34, "")})));
+        ASSERT_EQ(kqx_ok, Store(A, Record(A, {}, {Section(A + 1, 34, "")})));
+        ASSERT_EQ(kqx_ok, Store(B, Record(B, {}, {Section(B + 1, 34, "")})));
+        Pump();
+        ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_SendEvent(R, 58, Z));
+        Pump();
+        ASSERT_FALSE(InCache(Z)) << c.what;
+        c.rebuild();
+        Pump();
+        EXPECT_FALSE(InCache(Z)) << c.what << ": back before its snooze ended";
+        EXPECT_FALSE(InCache(R + 3)) << c.what << ": back before its snooze ended";
+        PopupMessages();
+        FakeClock_AdvanceMs(300000);
+        Qx_Switchboard_EndpointSnooze_HandleTimer(13, 117, 0, 0);
+        Pump();
+        EXPECT_TRUE(InCache(Z)) << c.what << ": back after the interval";
+        PopupMessages();
+        EXPECT_EQ(kqx_ok, Qx_Switchboard_RecordStore_DeleteAllRecords(kqx_swb_client_endpoint_record_delete));
+        Pump();
+        PopupMessages();
+    }
+}
+
 TEST_F(SwbEndpoints, SnoozeWithoutACountCannotBeSnoozed) {
     const uint32_t R = kPhone | 100;
     ASSERT_EQ(kqx_ok, Store(R, Record(R, {}, {Section(R + 1, 40, VarintField(2, 300))})));
