@@ -147,7 +147,7 @@ eQxStatus prv_load_manifest(tQxAppBundle* bundle) {
     }
     eQxStatus status = kqx_ok;
     if (!prv_find_entry(bundle, kManifestName, &status)) {
-        return status == kqx_no_registered_queue ? kqx_not_found : kqx_error;
+        return status == kzip_end_of_directory ? kqx_not_found : kqx_error;
     }
     tQxZipEntry* entry = &bundle->reader.entry;
     if (entry->size > QX_APP_MANIFEST_MAX_SIZE) {
@@ -741,7 +741,7 @@ eQxStatus Qx_AppBundleZip_ForEachPartialDelete(tQxAppBundle* bundle, tQxAppBundl
                                                void* context) {
     eQxStatus status = kqx_ok;
     if (!prv_find_entry(bundle, kPartialName, &status)) {
-        return status == kqx_no_registered_queue ? kqx_not_found : kqx_error;
+        return status == kzip_end_of_directory ? kqx_not_found : kqx_error;
     }
     if (callback == nullptr) {
         return kqx_ok;

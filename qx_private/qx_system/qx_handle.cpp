@@ -384,26 +384,17 @@ eQxStatus Qx_Handle_CleanupHandlesForApp(uint32_t app_id, tQxHandleTable* table)
     return result;
 }
 
-// Dump lines go straight to standard output, like the console's print helpers.
-static void prv_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
-static void prv_print(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stdout, format, args);
-    va_end(args);
-}
-
 void Qx_Handle_Dump(tQxHandleTable* table) {
     if (table == nullptr || !table->initialised) {
         return;
     }
     tQxVosLock lock(&table->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 300);
-    prv_print("Handles: %s\r\n", table->name);
-    prv_print("Number of handles: %u, in use: %u, max used: %u, max app: %u  \r\n", table->count, table->in_use,
+    Qx_Print_Format("Handles: %s\r\n", table->name);
+    Qx_Print_Format("Number of handles: %u, in use: %u, max used: %u, max app: %u  \r\n", table->count, table->in_use,
               table->max_used, table->limit_app);
     for (const tQxHandleQuota& row : table->quota) {
         if (prv_is_app(row.app_id)) {
-            prv_print("Appid: %u handles used: %u\r\n", row.app_id, row.held);
+            Qx_Print_Format("Appid: %u handles used: %u\r\n", row.app_id, row.held);
         }
     }
     for (uint32_t i = 0; i < table->count; ++i) {
@@ -411,7 +402,7 @@ void Qx_Handle_Dump(tQxHandleTable* table) {
         if ((entry.flags & QX_HANDLE_FLAG_VALID) == 0) {
             continue;
         }
-        prv_print("Index: %d HANDLE: %u APP: %u TYPE: %u RESOURCE: #%08X\r\n", static_cast<int>(i),
+        Qx_Print_Format("Index: %d HANDLE: %u APP: %u TYPE: %u RESOURCE: #%08X\r\n", static_cast<int>(i),
                   static_cast<uint32_t>(prv_make_handle(i, entry.generation)), entry.owner, entry.type,
                   static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entry.object)));
     }
@@ -428,7 +419,7 @@ void Qx_Handle_DumpAll(const char* name) {
             continue;
         }
         Qx_Handle_Dump(table);
-        prv_print("\r\n\r\n");
+        Qx_Print_Format("\r\n\r\n");
     }
     std::fflush(stdout);
 }

@@ -138,15 +138,6 @@ static void prv_step(uint32_t step) {
     }
 }
 
-static void prv_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
-static void prv_print(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    vprintf(format, args);
-    va_end(args);
-    fflush(stdout);
-}
-
 // ---- command line ----
 
 static int prv_find(int argc, char** argv, const char* option) {
@@ -170,7 +161,7 @@ static const char* prv_value(int argc, char** argv, const char* option, bool rep
     }
     if (i + 1 >= argc) {
         if (report_missing) {
-            prv_print("%s: %s expects an argument\r\n", kMain, option);
+            Qx_Print_Format("%s: %s expects an argument\r\n", kMain, option);
         }
         return nullptr;
     }
@@ -187,13 +178,13 @@ eQxStatus Qx_Sim_ParseOptions(int argc, char** argv, tQxSimOptions* out) {
 
     if (prv_find(argc, argv, "--simulator-app-autotest") != 0) {
         out->app_autotest = 1;
-        prv_print("%s: running app in app autotest mode\n", kMain);
+        Qx_Print_Format("%s: running app in app autotest mode\n", kMain);
     }
     // Processed after app autotest so that it wins when both are given.
     if (prv_find(argc, argv, "--simulator-autotest") != 0) {
         out->app_autotest = 0;
         out->view_autotest = true;
-        prv_print("%s: running app in autotest mode\r\n", kMain);
+        Qx_Print_Format("%s: running app in autotest mode\r\n", kMain);
     }
     const char* value = prv_value(argc, argv, "--simulator-script", true, nullptr);
     if (value != nullptr) {
@@ -209,7 +200,7 @@ eQxStatus Qx_Sim_ParseOptions(int argc, char** argv, tQxSimOptions* out) {
         if (delay >= 1) {
             out->script_delay_ms = delay;
         } else {
-            prv_print("%s: invalid --simulator-script-delay argument (%s)\r\n", kMain, value);
+            Qx_Print_Format("%s: invalid --simulator-script-delay argument (%s)\r\n", kMain, value);
         }
     }
     out->script_abort_on_error = prv_find(argc, argv, "--simulator-script-abort-on-error") != 0;
@@ -247,7 +238,7 @@ eQxStatus Qx_Sim_ParseOptions(int argc, char** argv, tQxSimOptions* out) {
         if (end != port && *end == '\0' && number >= 0 && number <= 65535) {
             out->control_port = static_cast<uint16_t>(number);
         } else {
-            prv_print("%s: invalid --simulator-control-port argument (%s)\r\n", kMain, port);
+            Qx_Print_Format("%s: invalid --simulator-control-port argument (%s)\r\n", kMain, port);
             out->control_server = false;
         }
     }
@@ -271,16 +262,16 @@ static void prv_set_autotest_input(const tQxSimOptions* options) {
     }
     DIR* dir = opendir(qx_sim_autotest_input);
     if (dir == nullptr) {
-        prv_print("%s(ERROR): AUTOTEST_INPUT path %s does not exist or is not a directory\r\n", kMain,
+        Qx_Print_Format("%s(ERROR): AUTOTEST_INPUT path %s does not exist or is not a directory\r\n", kMain,
                   qx_sim_autotest_input);
         return;
     }
     closedir(dir);
     Qx_Vfs_SetAutotestInputDir(qx_sim_autotest_input);
     if (setenv("AUTOTEST_INPUT", qx_sim_autotest_input, 1) == 0) {
-        prv_print("%s(%d): AUTOTEST_INPUT=%s\r\n", kMain, 585, qx_sim_autotest_input);
+        Qx_Print_Format("%s(%d): AUTOTEST_INPUT=%s\r\n", kMain, 585, qx_sim_autotest_input);
     } else {
-        prv_print("%s(ERROR): failed to defined AUTOTEST_INPUT\r\n", kMain);
+        Qx_Print_Format("%s(ERROR): failed to defined AUTOTEST_INPUT\r\n", kMain);
     }
 }
 
@@ -795,6 +786,6 @@ void Qx_ServiceThread_Thread(void* arg) {
 }
 
 int peluStart(...) {
-    prv_print("peluStart now a no-op");
+    Qx_Print_Format("peluStart now a no-op");
     return 0;
 }
