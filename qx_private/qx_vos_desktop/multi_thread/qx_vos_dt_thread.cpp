@@ -26,6 +26,7 @@ struct tQxVosThreadSlot {
     uint32_t process_id;
     bool has_thread;     // thread_id and handle are valid (kept after the thread ends, until the slot is reused)
     bool joinable;       // the host keeps the thread's resources until someone joins it
+    bool join_wanted;    // someone waits to join it: it is not let go at its end
     pthread_t thread_id;
     tQxVosThreadHandle handle;  // unique to this creation: the host reuses ended threads' ids
     char name[QX_VOS_THREAD_NAME_LEN + 1];
@@ -117,30 +118,26 @@ static void* prv_thread_trampoline(void* raw) {
     t_process_id = kQxVosNoProcessId;
     prv_table_lock();
     s_slots[slot].in_use = 0;
+    if (s_slots[slot].joinable && !s_slots[slot].join_wanted) {
+        // Nobody waits for its end: what it held goes back to the host at once.
+        s_slots[slot].joinable = false;
+        pthread_detach(pthread_self());
+    }
     pthread_cond_broadcast(&s_thread_ended);
     prv_table_unlock();
     return nullptr;
 }
 
-// The first free slot under the table mutex (held on return), or
-// QX_VOS_MAX_THREADS when every one is in use. A free slot whose ended thread
-// was never joined is joined first, with the table released: the host's last
-// steps of a thread (its thread-local clean-up) may ask the table for its id.
+// The first free slot, the table mutex held; QX_VOS_MAX_THREADS when every
+// one is in use. A slot whose ended thread a join is about to take is not free
+// yet: the join finds the thread by the slot's handle.
 static uint32_t prv_take_free_slot() {
-    for (;;) {
-        prv_table_lock();
-        uint32_t index = 0;
-        while (index < QX_VOS_MAX_THREADS && s_slots[index].in_use) {
-            index++;
-        }
-        if (index == QX_VOS_MAX_THREADS || !s_slots[index].joinable) {
-            return index;
-        }
-        const pthread_t ended = s_slots[index].thread_id;
-        s_slots[index].joinable = false;
-        prv_table_unlock();
-        QX_CHECK_AT(pthread_join(ended, nullptr) == 0, kQxSource, __LINE__);
+    prv_table_lock();
+    uint32_t index = 0;
+    while (index < QX_VOS_MAX_THREADS && (s_slots[index].in_use || s_slots[index].joinable)) {
+        index++;
     }
+    return index;
 }
 
 static eQxStatus prv_create(const tQxVosThreadDesc* desc, void* arg, tQxVosThreadHandle* out, bool joinable) {
@@ -163,6 +160,7 @@ static eQxStatus prv_create(const tQxVosThreadDesc* desc, void* arg, tQxVosThrea
     slot.process_id = desc->process_id;
     slot.has_thread = false;
     slot.joinable = false;
+    slot.join_wanted = false;
     slot.handle = prv_new_handle();
     memset(slot.name, 0, sizeof(slot.name));
     if (desc->name != nullptr) {
@@ -205,40 +203,44 @@ eQxStatus Qx_Vos_ThreadCreateJoinable(const tQxVosThreadDesc* desc, void* arg, t
 eQxStatus Qx_Vos_ThreadJoin(tQxVosThreadHandle handle, uint32_t timeout_ms) {
     prv_table_lock();
     tQxVosThreadSlot* slot = prv_find_by_handle(handle);
-    if (slot == nullptr) {
-        // A handle given out whose slot another thread has taken since: its
-        // thread ended and was joined when the slot was reused.
+    if (slot == nullptr || !slot->in_use) {
+        // Ended: let go at its end, joined, or its slot taken by another since.
         const bool issued = handle != 0 && handle < s_next_handle;
         prv_table_unlock();
-        return issued ? kqx_ok : kqx_not_found_handle;
+        return slot != nullptr || issued ? kqx_ok : kqx_not_found_handle;
     }
-    if (slot->in_use && (!slot->joinable || pthread_equal(slot->thread_id, pthread_self()))) {
+    if (!slot->joinable || pthread_equal(slot->thread_id, pthread_self())) {
         prv_table_unlock();
         return kqx_invalid_param;
     }
-    // The slot is found by its handle on every pass: the wait releases the
-    // table, and once the thread has ended another join may take it.
+    slot->join_wanted = true;
+    // The slot is found by its handle on every pass: the wait releases the table.
     const uint64_t deadline_us = Qx_Vos_MonotonicUs() + static_cast<uint64_t>(timeout_ms) * 1000u;
-    while (slot != nullptr && slot->in_use) {
+    for (;;) {
+        if (slot == nullptr || !slot->joinable) {
+            // Another join has taken it: ended, or let go at that join's limit.
+            const bool ended = slot == nullptr || !slot->in_use;
+            prv_table_unlock();
+            return ended ? kqx_ok : kqx_timeout;
+        }
+        if (!slot->in_use) {
+            break;
+        }
         const uint64_t now_us = Qx_Vos_MonotonicUs();
         if (now_us >= deadline_us) {
-            break;
+            slot->joinable = false;
+            slot->join_wanted = false;
+            pthread_detach(slot->thread_id);
+            prv_table_unlock();
+            return kqx_timeout;
         }
         const uint32_t left_ms = static_cast<uint32_t>((deadline_us - now_us + 999u) / 1000u);
         (void)Qx_Vos_CondTimedWait(&s_thread_ended, &s_table_mutex, left_ms, nullptr);
         slot = prv_find_by_handle(handle);
     }
-    if (slot == nullptr || !slot->joinable) {
-        prv_table_unlock();
-        return kqx_ok;  // joined by another meanwhile
-    }
     const pthread_t thread = slot->thread_id;
     slot->joinable = false;
-    if (slot->in_use) {
-        pthread_detach(thread);
-        prv_table_unlock();
-        return kqx_timeout;
-    }
+    slot->join_wanted = false;
     prv_table_unlock();
     // Past its last step: what is left is the host's own clean-up of the thread.
     QX_CHECK_AT(pthread_join(thread, nullptr) == 0, kQxSource, __LINE__);

@@ -33,16 +33,16 @@ typedef uint32_t tQxVosThreadHandle;
 // Starts the thread at once in the first free slot: 0, kqx_no_resources when all
 // slots are used or memory is short, kqx_error when the host refuses. out may be null.
 eQxStatus Qx_Vos_ThreadCreate(const tQxVosThreadDesc* desc, void* arg, tQxVosThreadHandle* out);
-// The same for a thread whose end another will wait for with Qx_Vos_ThreadJoin:
-// the host keeps what the thread held (its stack, its part of the heap) until
-// the join. An ended thread nobody joined is joined when its slot is reused.
+// The same for a thread whose end another may wait for with Qx_Vos_ThreadJoin.
+// A join begun while it runs waits, past its last step, until the host has
+// taken back what it held (its stack, its part of the heap); one that ends with
+// no join waiting goes back to the host at once.
 eQxStatus Qx_Vos_ThreadCreateJoinable(const tQxVosThreadDesc* desc, void* arg, tQxVosThreadHandle* out);
-// Waits up to timeout_ms for a joinable thread to end, then for the host to
-// take back what it held: 0 once it has (also for a thread that had ended and
-// been joined already); kqx_timeout when it still runs at the limit (it is let
-// go: the host takes its resources back when it ends, and no join waits for it
-// again); kqx_invalid_param for the caller's own thread or a running thread not
-// made joinable; kqx_not_found_handle for a handle never given out.
+// Waits up to timeout_ms for a joinable thread to end (as above): 0 once it has
+// (at once for a thread that has ended); kqx_timeout when it still runs at the
+// limit (it is let go: it goes back to the host when it ends, and no join waits
+// for it again); kqx_invalid_param for the caller's own thread or a running
+// thread not made joinable; kqx_not_found_handle for a handle never given out.
 eQxStatus Qx_Vos_ThreadJoin(tQxVosThreadHandle handle, uint32_t timeout_ms);
 // Threads run from creation: no effect.
 eQxStatus Qx_Vos_ThreadStart(tQxVosThreadHandle handle);

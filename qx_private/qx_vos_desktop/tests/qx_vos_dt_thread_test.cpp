@@ -236,8 +236,8 @@ TEST(VosThread, JoinWaitsForTheEndOfItsThreadAndLetsItGoAtItsLimit) {
     EXPECT_EQ(Qx_Vos_ThreadJoin(0x7FFFFFFF, 0), kqx_not_found_handle);
 }
 
-// Joinable threads that end without a join keep their host resources only
-// until their slots are wanted: the table never runs out of them.
+// Joinable threads that end with no join waiting give their slots back like
+// any other: the table never runs out of them.
 TEST(VosThread, EndedJoinableThreadsNobodyJoinedGiveTheirSlotsBack) {
     constexpr uint32_t kSlots = 30;
     const tQxVosThreadDesc desc = prv_desc("Unjoined", QXAPPID_SYSTEM);
