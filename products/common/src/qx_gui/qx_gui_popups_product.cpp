@@ -20,8 +20,10 @@
 #include "qx_private/qx_gui/qx_gui_app_common.h"
 #include "qx_private/qx_gui/qx_gui_fwup.h"
 #include "products/common/src/qx_apps/syslib/qx_apps_lib_battery.h"
+#include "products/common/src/vimo_stubs/qx_bt_classic_sim.h"
 #include "products/common/src/vimo_stubs/qx_canned_stubs_sim.h"
 #include "products/common/src/vimo_stubs/qx_exercise_sim.h"
+#include "products/common/src/vimo_stubs/qx_music_sim.h"
 #include "products/common/src/vimo_stubs/qx_payments_stub.h"
 #include "products/common/src/vimo_stubs/qx_power_sim.h"
 #include "qx_libs/fw-voice/src/qx_voice_assistant_override.h"
@@ -587,187 +589,310 @@ static uint32_t prv_u32(const void* payload, size_t index) {
     return static_cast<const uint32_t*>(payload)[index];
 }
 
+// What a routed message is shown to: its class, subtype and payload, and
+// whether it was taken.
+struct tQxRouted {
+    uint32_t type;
+    uint16_t subtype;
+    const void* payload;
+    void Show(uint8_t id) const { prv_show(id, type, subtype, payload); }
+    void IfLive(uint8_t id) const { prv_show_if_live(id, type, subtype, payload); }
+};
+
+constexpr eQxStatus kHandled = kqx_msg_handled;
+constexpr eQxStatus kNotHandled = kqx_msg_not_handled;
+
+// Message classes without a member of eQxMsgType: nothing in this system sends them.
+constexpr uint32_t kRtmMsgType = 48;
+constexpr uint32_t kBatSignalMsgType = 116;
+
+// kqx_msg_bt subtypes (those of the simulated devices by their own names).
+constexpr uint16_t kBtPairingStarted = 0;
+constexpr uint16_t kBtPairingRequest = 1;
+constexpr uint16_t kBtPairingEnded = 2;  // and the next: the end of a pairing that started
+constexpr uint16_t kBtOutputNotice = 6;  // like QX_BT_EVENT_OUTPUT_ACTIVE the music popup's while it shows, else a confirmation
+constexpr uint16_t kBtVolume = 27;
+constexpr uint16_t kBtClassicPairing = 28;
+// The classic scan's events and the music controls' events the music popup shows.
+constexpr uint16_t kBtMusicSubtypes[] = {QX_BT_EVENT_SCAN_STARTED, QX_BT_EVENT_DEVICE_FOUND, QX_BT_EVENT_SCAN_COMPLETE,
+                                        17, 18, 19, 20};
+// kqx_msg_hrm: the sensor asks to be calibrated.
+constexpr uint16_t kHrmCalibrate = 132;
+// kqx_msg_music subtypes.
+constexpr uint16_t kMusicVolume = 2048;
+constexpr uint16_t kMusicConfirm = 64;
+// kqx_msg_payment subtypes, by what the payment popups do with them.
+constexpr uint16_t kPayStart = 0;  // payload kind (second word): 1 PIN pad, 2 implicit payment
+constexpr uint16_t kPayConfirm = 1;
+constexpr uint16_t kPayUpdate = 4;
+constexpr uint16_t kPayPinPad = 5;
+constexpr uint16_t kPayModeHold = 10;
+constexpr uint16_t kPayShow = 11;
+constexpr uint16_t kPayTransitCharge = QX_PAY_MSG_TRANSIT_CHARGE;  // and the next: confirm, then the payment
+constexpr uint16_t kPayAllPopupsSubtypes[] = {2, 6, QX_PAY_MSG_LOCKED_BY_PIN, QX_PAY_MSG_RESULT, 15, 16};
+constexpr uint32_t kPayStartPinPad = 1;
+constexpr uint32_t kPayStartImplicit = 2;
+constexpr uint32_t kPayNoKind = 255;
+// kqx_msg_window payload codes.
+constexpr uint32_t kWindowAodEnter = 20;
+constexpr uint32_t kWindowAodExit = 21;
+constexpr uint32_t kWindowAssistantsAway = 22;
+// kqx_msg_switchboard subtypes.
+constexpr uint16_t kSwbPopupEvent = 1;
+constexpr uint16_t kSwbRecordChange = 2;
+// kqx_msg_voice_assistant and kqx_msg_hv_service: 1 starts a session, the
+// others the popup follows while it shows.
+constexpr uint16_t kAssistantStart = 1;
+constexpr uint16_t kVaLastFollowed = 3;
+
+template <size_t kCount>
+bool prv_one_of(uint16_t subtype, const uint16_t (&set)[kCount]) {
+    for (uint16_t member : set) {
+        if (member == subtype) {
+            return true;
+        }
+    }
+    return false;
+}
+
+eQxStatus prv_route_bt(const tQxRouted& m) {
+    if (prv_one_of(m.subtype, kBtMusicSubtypes)) {
+        m.Show(kqx_popup_music);
+        return kHandled;
+    }
+    switch (m.subtype) {
+        case kBtPairingStarted:
+            s_pairing_started = true;
+            m.Show(kqx_popup_pairing);
+            return kHandled;
+        case kBtPairingRequest:
+            m.Show(kqx_popup_pairing);
+            return kHandled;
+        case kBtPairingEnded:
+        case kBtPairingEnded + 1:
+            if (!s_pairing_started) {
+                return kNotHandled;
+            }
+            s_pairing_started = false;
+            m.Show(kqx_popup_confirm);
+            return kHandled;
+        case QX_BT_EVENT_OUTPUT_ACTIVE:
+        case kBtOutputNotice:
+            if (s_music_active) {
+                m.Show(kqx_popup_music);
+                return kHandled;
+            }
+            if (m.subtype == kBtOutputNotice) {
+                m.Show(kqx_popup_confirm);
+                return kHandled;
+            }
+            return kNotHandled;
+        case kBtVolume:
+            m.IfLive(kqx_popup_volume_control);
+            return kHandled;
+        case kBtClassicPairing:
+            m.Show(kqx_popup_bt_classic_pairing);
+            return kHandled;
+        default:
+            m.IfLive(kqx_popup_call);
+            return kHandled;
+    }
+}
+
+eQxStatus prv_route_music(const tQxRouted& m) {
+    if (m.subtype == kMusicVolume) {
+        m.IfLive(kqx_popup_volume_control);
+        return kHandled;
+    }
+    if (m.subtype == kMusicConfirm) {
+        m.Show(kqx_popup_confirm);
+        return kHandled;
+    }
+    if (prv_live(kqx_popup_corner_keys)) {
+        return kNotHandled;
+    }
+    m.Show(kqx_popup_music);
+    return kHandled;
+}
+
+eQxStatus prv_route_alarm(const tQxRouted& m) {
+    if (m.subtype == kqx_alarm_event_expired || m.subtype == kqx_alarm_event_timer_expired) {
+        m.Show(kqx_popup_expired);
+        m.IfLive(kqx_popup_voice_assistant);
+        return kHandled;
+    }
+    if (m.subtype == kqx_alarm_event_changed) {
+        m.IfLive(kqx_popup_voice_assistant);
+        m.IfLive(kqx_popup_expired);
+        return kHandled;
+    }
+    return kNotHandled;
+}
+
+eQxStatus prv_route_payment(const tQxRouted& m) {
+    if (prv_one_of(m.subtype, kPayAllPopupsSubtypes)) {
+        for (uint8_t id : {kqx_popup_payment, kqx_popup_blocked, kqx_popup_implicit_payment, kqx_popup_pin_pad}) {
+            m.IfLive(id);
+        }
+        return kHandled;
+    }
+    switch (m.subtype) {
+        case kPayStart:
+            if (!prv_live(kqx_popup_payment)) {
+                const uint32_t kind = prv_u32(m.payload, 1);
+                if (kind == kPayStartImplicit) {
+                    m.Show(kqx_popup_implicit_payment);
+                } else if (kind == kPayStartPinPad) {
+                    m.Show(kqx_popup_pin_pad);
+                }
+            }
+            return kHandled;
+        case kPayConfirm:
+            if (m.payload != nullptr) {
+                m.Show(kqx_popup_confirm);
+            }
+            m.IfLive(kqx_popup_payment);
+            return kHandled;
+        case kPayUpdate:
+            if (m.payload != nullptr) {
+                m.IfLive(kqx_popup_payment);
+            }
+            return kHandled;
+        case kPayPinPad:
+            m.Show(kqx_popup_pin_pad);
+            return kHandled;
+        case kPayModeHold:
+            m.Show(kqx_popup_mode_hold_select);
+            return kHandled;
+        case kPayShow:
+            m.Show(kqx_popup_payment);
+            return kHandled;
+        case kPayTransitCharge:
+        case kPayTransitCharge + 1:
+            m.Show(kqx_popup_confirm);
+            if (m.payload != nullptr && prv_u32(m.payload, 1) != kPayNoKind) {
+                m.IfLive(kqx_popup_payment);
+            }
+            return kHandled;
+        default:
+            return kHandled;
+    }
+}
+
+eQxStatus prv_route_window(const tQxRouted& m) {
+    switch (prv_u32(m.payload, 0)) {
+        case kWindowAodEnter:
+            m.Show(kqx_popup_aod_clock);
+            return kHandled;
+        case kWindowAodExit:
+            m.IfLive(kqx_popup_aod_clock);
+            return kHandled;
+        case kWindowAssistantsAway:
+            m.IfLive(kqx_popup_halvon_assistant);
+            m.IfLive(kqx_popup_voice_assistant);
+            return kHandled;
+        default:
+            return kNotHandled;
+    }
+}
+
+eQxStatus prv_route_switchboard(const tQxRouted& m) {
+    if (m.subtype == kSwbPopupEvent && m.payload != nullptr) {
+        const auto* event = static_cast<const tQxPopupEvent*>(m.payload);
+        const tQxPopupDescriptor* d = Qxgui_PopupsSwitchboard_GetPopupForEvent(event);
+        if (d != nullptr) {
+            prv_show_record(d, event);
+        }
+    } else if (m.subtype == kSwbRecordChange) {
+        Qxgui_PopupsSwitchboard_BroadcastRecordChange(m.subtype, m.payload, true);
+    } else if (m.subtype == kDiscardRequestSubtype && m.payload != nullptr) {
+        const uint32_t popup_id = prv_u32(m.payload, 0);
+        if (popup_id < kQxPopupCount && prv_live(static_cast<uint8_t>(popup_id)) &&
+            Qxgui_Popups_Discard(static_cast<uint8_t>(popup_id)) != kqx_ok) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "Can't close the notification center popup");
+        }
+    }
+    return kHandled;
+}
+
+// A session starts with kAssistantStart; the popup follows the subtypes from
+// 0 up to last while it shows.
+eQxStatus prv_route_assistant(const tQxRouted& m, uint8_t popup, uint16_t last) {
+    if (m.subtype == kAssistantStart) {
+        m.Show(popup);
+        return kHandled;
+    }
+    if (m.subtype <= last) {
+        m.IfLive(popup);
+        return kHandled;
+    }
+    return kNotHandled;
+}
+
 eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const void* payload) {
-    auto show = [&](uint8_t id) { prv_show(id, type, subtype, payload); };
-    auto if_live = [&](uint8_t id) { prv_show_if_live(id, type, subtype, payload); };
+    const tQxRouted m = {type, subtype, payload};
     switch (type) {
-        case 4:  // Bluetooth
-            switch (subtype) {
-                case 0: s_pairing_started = true; show(kqx_popup_pairing); return kqx_msg_handled;
-                case 1: show(kqx_popup_pairing); return kqx_msg_handled;
-                case 2:
-                case 3:
-                    if (!s_pairing_started) {
-                        return kqx_msg_not_handled;
-                    }
-                    s_pairing_started = false;
-                    show(kqx_popup_confirm);
-                    return kqx_msg_handled;
-                case 4:
-                case 6:
-                    if (s_music_active) {
-                        show(kqx_popup_music);
-                        return kqx_msg_handled;
-                    }
-                    if (subtype == 6) {
-                        show(kqx_popup_confirm);
-                        return kqx_msg_handled;
-                    }
-                    return kqx_msg_not_handled;
-                case 12: case 13: case 14: case 17: case 18: case 19: case 20: show(kqx_popup_music); return kqx_msg_handled;
-                case 27: if_live(kqx_popup_volume_control); return kqx_msg_handled;
-                case 28: show(kqx_popup_bt_classic_pairing); return kqx_msg_handled;
-                default: if_live(kqx_popup_call); return kqx_msg_handled;
+        case kqx_msg_bt:
+            return prv_route_bt(m);
+        case kqx_msg_hrm:
+            if (subtype == kHrmCalibrate) {
+                m.IfLive(kqx_popup_calibrate);
+                return kHandled;
             }
-        case 8:
-            if (subtype == 132) {
-                if_live(kqx_popup_calibrate);
-                return kqx_msg_handled;
-            }
-            return kqx_msg_not_handled;
-        case 17: show(kqx_popup_celebrate); return kqx_msg_handled;
-        case 27:
-            if (subtype == 2048) {
-                if_live(kqx_popup_volume_control);
-                return kqx_msg_handled;
-            }
-            if (subtype == 64) {
-                show(kqx_popup_confirm);
-                return kqx_msg_handled;
-            }
-            if (prv_live(kqx_popup_corner_keys)) {
-                return kqx_msg_not_handled;
-            }
-            show(kqx_popup_music);
-            return kqx_msg_handled;
-        case 31:
-            if (subtype == 1 || subtype == 2) {
-                show(kqx_popup_expired);
-                if_live(kqx_popup_voice_assistant);
-                return kqx_msg_handled;
-            }
-            if (subtype == 0) {
-                if_live(kqx_popup_voice_assistant);
-                if_live(kqx_popup_expired);
-                return kqx_msg_handled;
-            }
-            return kqx_msg_not_handled;
-        case 47:
-            switch (subtype) {
-                case 0:
-                    if (!prv_live(kqx_popup_payment)) {
-                        uint32_t kind = prv_u32(payload, 1);
-                        if (kind == 2) {
-                            show(kqx_popup_implicit_payment);
-                        } else if (kind == 1) {
-                            show(kqx_popup_pin_pad);
-                        }
-                    }
-                    return kqx_msg_handled;
-                case 1:
-                    if (payload != nullptr) {
-                        show(kqx_popup_confirm);
-                    }
-                    if_live(kqx_popup_payment);
-                    return kqx_msg_handled;
-                case 2: case 6: case 7: case 12: case 15: case 16:
-                    for (uint8_t id : {kqx_popup_payment, kqx_popup_blocked, kqx_popup_implicit_payment,
-                                       kqx_popup_pin_pad}) {
-                        if_live(id);
-                    }
-                    return kqx_msg_handled;
-                case 4:
-                    if (payload != nullptr) {
-                        if_live(kqx_popup_payment);
-                    }
-                    return kqx_msg_handled;
-                case 5: show(kqx_popup_pin_pad); return kqx_msg_handled;
-                case 10: show(kqx_popup_mode_hold_select); return kqx_msg_handled;
-                case 11: show(kqx_popup_payment); return kqx_msg_handled;
-                case 13:
-                case 14:
-                    show(kqx_popup_confirm);
-                    if (payload != nullptr && prv_u32(payload, 1) != 255) {
-                        if_live(kqx_popup_payment);
-                    }
-                    return kqx_msg_handled;
-                default: return kqx_msg_handled;
-            }
-        case 48: show(kqx_popup_rtm); return kqx_msg_handled;
-        case 60:
+            return kNotHandled;
+        case kqx_msg_goals:
+            m.Show(kqx_popup_celebrate);
+            return kHandled;
+        case kqx_msg_music:
+            return prv_route_music(m);
+        case kqx_msg_alarm:
+            return prv_route_alarm(m);
+        case kqx_msg_payment:
+            return prv_route_payment(m);
+        case kRtmMsgType:
+            m.Show(kqx_popup_rtm);
+            return kHandled;
+        case kqx_msg_settings:
+            // Every popup that shows a setting hears of it; others may too.
             for (uint8_t id : {kqx_popup_voice_assistant, kqx_popup_halvon_assistant, kqx_popup_voice_service_setup,
                                kqx_popup_aod_clock, kqx_popup_notif_center}) {
-                if_live(id);
+                m.IfLive(id);
             }
-            return kqx_msg_not_handled;
-        case 63: show(kqx_popup_fwup); return kqx_msg_handled;
-        case 68:
-            if (subtype == 4 || subtype == 16) {
-                show(kqx_popup_run_detect);
-                return kqx_msg_handled;
+            return kNotHandled;
+        case kqx_msg_fwup:
+            m.Show(kqx_popup_fwup);
+            return kHandled;
+        case kqx_msg_exercise_detect:
+            if (subtype == kqx_exercise_detect_stop || subtype == kqx_exercise_detect_run) {
+                m.Show(kqx_popup_run_detect);
+                return kHandled;
             }
-            return kqx_msg_not_handled;
-        case 73: {
-            uint32_t code = prv_u32(payload, 0);
-            if (code == 20) {
-                show(kqx_popup_aod_clock);
-            } else if (code == 21) {
-                if_live(kqx_popup_aod_clock);
-            } else if (code == 22) {
-                if_live(kqx_popup_halvon_assistant);
-                if_live(kqx_popup_voice_assistant);
-            } else {
-                return kqx_msg_not_handled;
-            }
-            return kqx_msg_handled;
-        }
-        case 94:
-            if (subtype == 1 && payload != nullptr) {
-                const auto* event = static_cast<const tQxPopupEvent*>(payload);
-                const tQxPopupDescriptor* d = Qxgui_PopupsSwitchboard_GetPopupForEvent(event);
-                if (d != nullptr) {
-                    prv_show_record(d, event);
-                }
-            } else if (subtype == 2) {
-                Qxgui_PopupsSwitchboard_BroadcastRecordChange(subtype, payload, true);
-            } else if (subtype == kDiscardRequestSubtype && payload != nullptr) {
-                uint32_t popup_id = prv_u32(payload, 0);
-                if (popup_id < kQxPopupCount && prv_live(static_cast<uint8_t>(popup_id)) &&
-                    Qxgui_Popups_Discard(static_cast<uint8_t>(popup_id)) != kqx_ok) {
-                    Qx_DebugLog(kQxDebugLogLevel_Error, "Can't close the notification center popup");
-                }
-            }
-            return kqx_msg_handled;
-        case 104: show(kqx_popup_dictation); return kqx_msg_handled;
-        case 105:
-            if (subtype == 1) {
-                show(kqx_popup_voice_assistant);
-                return kqx_msg_handled;
-            }
-            if (subtype == 0 || subtype == 2 || subtype == 3) {
-                if_live(kqx_popup_voice_assistant);
-                return kqx_msg_handled;
-            }
-            return kqx_msg_not_handled;
-        case 112: show(kqx_popup_azm_nudge); return kqx_msg_handled;
-        case 116: show(kqx_popup_bat_signal); return kqx_msg_handled;
-        case 118:
-            if (subtype == 1) {
-                show(kqx_popup_halvon_assistant);
-                return kqx_msg_handled;
-            }
-            if (subtype == 0 || (subtype >= 2 && subtype <= 5)) {
-                if_live(kqx_popup_halvon_assistant);
-                return kqx_msg_handled;
-            }
-            return kqx_msg_not_handled;
-        case 126:
+            return kNotHandled;
+        case kqx_msg_window:
+            return prv_route_window(m);
+        case kqx_msg_switchboard:
+            return prv_route_switchboard(m);
+        case kqx_msg_dictation:
+            m.Show(kqx_popup_dictation);
+            return kHandled;
+        case kqx_msg_voice_assistant:
+            return prv_route_assistant(m, kqx_popup_voice_assistant, kVaLastFollowed);
+        case kqx_msg_azm_nudge:
+            m.Show(kqx_popup_azm_nudge);
+            return kHandled;
+        case kBatSignalMsgType:
+            m.Show(kqx_popup_bat_signal);
+            return kHandled;
+        case kqx_msg_hv_service:
+            return prv_route_assistant(m, kqx_popup_halvon_assistant, kqx_hv_event_tts_finished);
+        case kqx_msg_popup_interrupt:
             for (uint8_t id : {kqx_popup_dictation, kqx_popup_halvon_assistant, kqx_popup_halvon_assistant_error,
                                kqx_popup_voice_assistant}) {
-                if_live(id);
+                m.IfLive(id);
             }
-            return kqx_msg_handled;
-        default: return kqx_msg_not_handled;
+            return kHandled;
+        default:
+            return kNotHandled;
     }
 }
 
