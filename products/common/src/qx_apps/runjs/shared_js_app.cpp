@@ -411,64 +411,182 @@ static void prv_launcher(uint16_t subtype) {
     }
 }
 
-eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, const void* payload) {
-    if (type == kqx_msg_launcher) {
-        prv_launcher(subtype);
-        return kqx_msg_handled;
+// ---- the application's messages, one handler each ----
+
+// kqx_msg_charger subtypes.
+static constexpr uint16_t kChargerBattery = 0;  // the battery's charging
+static constexpr uint16_t kChargerConnection = 1;
+// kqx_msg_appfiletransfer subtypes.
+static constexpr uint16_t kFileTransferNewInbound = 0;
+static constexpr uint16_t kFileTransferState = 1;  // payload: u32 status, u16 file id
+// kqx_msg_js_port subtypes besides the memory and JPEG ones.
+static constexpr uint16_t kJsPortDataSent = 0;
+static constexpr uint16_t kJsPortFileArrived = 1;  // a file that arrived before the module was loaded
+// kqx_msg_location subtypes.
+static constexpr uint16_t kLocationExerciseEvent = 1;
+static constexpr uint16_t kLocationFix = 2;
+static constexpr uint16_t kLocationExerciseUpdate = 4;
+// kqx_msg_exercise_detect subtypes: the automatic pause and its end.
+static constexpr uint16_t kExerciseAutoPause = 1;
+static constexpr uint16_t kExerciseAutoResume = 2;
+// kqx_msg_exercise_stats subtypes: a swim length and its end.
+static constexpr uint16_t kExerciseSwimLength = 1;
+static constexpr uint16_t kExerciseSwimLengthEnd = 2;
+
+static void prv_on_eval(const void* payload) {
+    char expression[QX_JSREPL_EXPRESSION_SIZE];
+    snprintf(expression, sizeof(expression), "%s", Qx_JsRepl_GetExpression());
+    uint64_t request = 0;
+    if (payload != nullptr) {
+        memcpy(&request, payload, sizeof(request));
     }
-    if (Qx_JContext_GetState() != kqx_plumojs_state_running) {
-        return kqx_msg_handled;
+    Qx_JContext_EvalToString(expression, request);
+    Qx_JsRepl_EvalDone();
+}
+
+static void prv_on_heap_snapshot(const void* payload) {
+    int32_t request = 0;
+    if (payload != nullptr) {
+        memcpy(&request, payload, sizeof(request));
     }
-    if (Qx_JsAPI_Promises_HasPending()) {
-        Qx_JsAPI_Promises_RunJobs();
-        if (Qx_JContext_GetState() != kqx_plumojs_state_running) {
-            return kqx_msg_handled;
-        }
+    static constexpr char kSnapshotPath[] = "/mnt/cache/heapsnapshot.cbor";
+    bool written = Qx_JsDebugger_CaptureHeapSnapshot(kSnapshotPath);
+    if (written) {
+        Qx_DebugLog(kQxDebugLogLevel_Info, "Heap snapshot written to %s", kSnapshotPath);
+    } else {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Error capturing heap snapshot");
     }
+    Qx_Plumoport_HeapSnapshotReady(written, request);
+}
+
+static void prv_on_timer(uint16_t subtype) {
+    switch (subtype) {
+        case kqx_msg_js_clock_tick:
+            Qx_JsAPI_Clock_Tick(Qx_Vos_GetRtcSeconds(nullptr), false);
+            break;
+        case kqx_msg_js_timer:
+            Qx_JsAPI_Timers_Expire();
+            break;
+        case kqx_msg_js_geolocation_timeout:
+            Qx_JsAPI_Geolocation_OnTimeout();
+            break;
+        case kqx_msg_js_messaging_timer:
+            Qx_JsAPI_Messaging_OnRetryTimer();
+            break;
+        case kqx_msg_altim_service:
+            Qx_Plumoport_Barometer_OnTimer();
+            break;
+        case kqx_msg_poll_memory_pressure:
+            Qx_JsAPI_System_PollMemoryPressure();
+            break;
+        default:
+            break;
+    }
+}
+
+static void prv_on_window(const void* payload) {
+    if (payload == nullptr) {
+        return;
+    }
+    tQxWmMsg msg;
+    memcpy(&msg, payload, sizeof(msg));
+    if (msg.code == kqx_wm_msg_aod_enter || msg.code == kqx_wm_msg_aod_exit) {
+        Qx_JsAPI_Display_OnChange();
+    }
+}
+
+static void prv_on_settings(uint16_t subtype, const void* payload) {
+    if (subtype != 0) {
+        return;
+    }
+    QX_CHECK_AT(payload != nullptr, kQxSource, __LINE__);
+    uint16_t setting = 0;
+    memcpy(&setting, payload, sizeof(setting));
+    if (setting == kqx_system_setting_aod_enabled) {
+        Qx_JsAPI_Display_OnAodSettingChanged();
+    }
+}
+
+static void prv_on_offwrist(uint16_t subtype) {
+    if (subtype != kOffwristOff && subtype != kOffwristOn) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Invalid subtype for offwrist message! Subtype received: %d\n", subtype);
+        return;
+    }
+    tQxPlumoportBodyPresenceSample sample = {static_cast<uint8_t>(subtype == kOffwristOn), Qx_Vos_GetTimeMs()};
+    Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_body_presence, &sample);
+}
+
+static void prv_on_goals(const void* payload) {
+    QX_CHECK_AT(payload != nullptr, kQxSource, __LINE__);
+    uint32_t mask = 0;
+    memcpy(&mask, payload, sizeof(mask));
+    Qx_Plumoport_Goals_HandleEvent(mask);
+}
+
+static void prv_on_charger(uint16_t subtype) {
+    if (subtype == kChargerConnection) {
+        Qx_JsAPI_Power_OnChargerChange();
+    } else if (subtype == kChargerBattery) {
+        Qx_JsAPI_Power_OnBatteryChange();
+    }
+}
+
+static void prv_on_file_transfer(uint16_t subtype, const void* payload) {
+    Qx_DebugLog(kQxDebugLogLevel_Info, "Got kqx_msg_appfiletransfer, subtype = %u", subtype);
+    if (subtype == kFileTransferNewInbound) {
+        plumo_filetransfer_new_inbound();
+    } else if (subtype == kFileTransferState && payload != nullptr) {
+        uint32_t status = 0;
+        uint16_t file_id = 0;
+        memcpy(&status, payload, sizeof(status));
+        memcpy(&file_id, static_cast<const uint8_t*>(payload) + sizeof(status), sizeof(file_id));
+        plumo_filetransfer_state_changed(file_id, plumo_filetransfer_state_of_status(status));
+    }
+}
+
+static void prv_on_js_port(uint16_t subtype, const void* payload) {
+    if (subtype == kJsPortDataSent) {
+        Qx_JsAPI_Messaging_OnDataSent();
+    } else if (subtype == kJsPortFileArrived) {
+        plumo_filetransfer_new_inbound();
+    } else if (subtype == kQxJsPortMemoryCritical) {
+        Qx_JsAPI_System_OnMemoryCritical();
+    } else if (subtype == kQxJsPortJpegChunk) {
+        plumo_jpeg_continue(payload);
+    }
+}
+
+static void prv_on_location(uint16_t subtype) {
+    if (subtype == kLocationFix) {
+        Qx_JsAPI_Geolocation_OnLocation();
+    } else if (subtype == kLocationExerciseUpdate) {
+        Qx_Plumoport_Exercise_OnLocationUpdate();
+    } else if (subtype == kLocationExerciseEvent) {
+        Qx_Plumoport_Exercise_OnLocationEvent();
+    }
+}
+
+static void prv_on_exercise_stats(uint16_t subtype) {
+    if (subtype == kExerciseSwimLength || subtype == kExerciseSwimLengthEnd) {
+        Qx_Plumoport_Exercise_OnStats();
+        Qx_JsAPI_Exercise_OnSwimLength();
+    }
+}
+
+// A message for the running application's modules (its context runs).
+static void prv_dispatch(uint16_t type, uint16_t subtype, const void* payload) {
     switch (type) {
-        case kqx_msg_js_eval: {
-            char expression[QX_JSREPL_EXPRESSION_SIZE];
-            snprintf(expression, sizeof(expression), "%s", Qx_JsRepl_GetExpression());
-            uint64_t request = 0;
-            if (payload != nullptr) {
-                memcpy(&request, payload, sizeof(request));
-            }
-            Qx_JContext_EvalToString(expression, request);
-            Qx_JsRepl_EvalDone();
+        case kqx_msg_js_eval:
+            prv_on_eval(payload);
             break;
-        }
-        case kqx_msg_heap_snapshot: {
-            int32_t request = 0;
-            if (payload != nullptr) {
-                memcpy(&request, payload, sizeof(request));
-            }
-            static constexpr char kSnapshotPath[] = "/mnt/cache/heapsnapshot.cbor";
-            bool written = Qx_JsDebugger_CaptureHeapSnapshot(kSnapshotPath);
-            if (written) {
-                Qx_DebugLog(kQxDebugLogLevel_Info, "Heap snapshot written to %s", kSnapshotPath);
-            } else {
-                Qx_DebugLog(kQxDebugLogLevel_Error, "Error capturing heap snapshot");
-            }
-            Qx_Plumoport_HeapSnapshotReady(written, request);
+        case kqx_msg_heap_snapshot:
+            prv_on_heap_snapshot(payload);
             break;
-        }
         case kqx_msg_js_jobs:
             Qx_JsAPI_Promises_RunJobs();
             break;
         case kqx_msg_timer:
-            if (subtype == kqx_msg_js_clock_tick) {
-                Qx_JsAPI_Clock_Tick(Qx_Vos_GetRtcSeconds(nullptr), false);
-            } else if (subtype == kqx_msg_js_timer) {
-                Qx_JsAPI_Timers_Expire();
-            } else if (subtype == kqx_msg_js_geolocation_timeout) {
-                Qx_JsAPI_Geolocation_OnTimeout();
-            } else if (subtype == kqx_msg_js_messaging_timer) {
-                Qx_JsAPI_Messaging_OnRetryTimer();
-            } else if (subtype == kqx_msg_altim_service) {
-                Qx_Plumoport_Barometer_OnTimer();
-            } else if (subtype == kqx_msg_poll_memory_pressure) {
-                Qx_JsAPI_System_PollMemoryPressure();
-            }
+            prv_on_timer(subtype);
             break;
         case kqx_msg_display:
             if (subtype == 0) {
@@ -476,33 +594,13 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
             }
             break;
         case kqx_msg_window:
-            if (payload != nullptr) {
-                tQxWmMsg msg;
-                memcpy(&msg, payload, sizeof(msg));
-                if (msg.code == 20 || msg.code == 21) {
-                    Qx_JsAPI_Display_OnChange();
-                }
-            }
+            prv_on_window(payload);
             break;
         case kqx_msg_settings:
-            if (subtype == 0) {
-                QX_CHECK_AT(payload != nullptr, kQxSource, __LINE__);
-                uint16_t setting = 0;
-                memcpy(&setting, payload, sizeof(setting));
-                if (setting == kqx_system_setting_aod_enabled) {
-                    Qx_JsAPI_Display_OnAodSettingChanged();
-                }
-            }
+            prv_on_settings(subtype, payload);
             break;
         case kqx_msg_offwrist:
-            if (subtype != kOffwristOff && subtype != kOffwristOn) {
-                Qx_DebugLog(kQxDebugLogLevel_Error, "Invalid subtype for offwrist message! Subtype received: %d\n",
-                            subtype);
-            } else {
-                tQxPlumoportBodyPresenceSample sample = {static_cast<uint8_t>(subtype == kOffwristOn),
-                                                         Qx_Vos_GetTimeMs()};
-                Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_body_presence, &sample);
-            }
+            prv_on_offwrist(subtype);
             break;
         case 1:
         case kqx_msg_accelerometer:
@@ -526,20 +624,11 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
         case kqx_msg_ecg:
             Qx_Plumoport_Ecg_Read(subtype);
             break;
-        case kqx_msg_goals: {
-            QX_CHECK_AT(payload != nullptr, kQxSource, __LINE__);
-            uint32_t mask = 0;
-            memcpy(&mask, payload, sizeof(mask));
-            Qx_Plumoport_Goals_HandleEvent(mask);
+        case kqx_msg_goals:
+            prv_on_goals(payload);
             break;
-        }
         case kqx_msg_charger:
-            // Subtype 1 is the charger's connection; subtype 0 is the battery's charging.
-            if (subtype == 1) {
-                Qx_JsAPI_Power_OnChargerChange();
-            } else if (subtype == 0) {
-                Qx_JsAPI_Power_OnBatteryChange();
-            }
+            prv_on_charger(subtype);
             break;
         case kqx_msg_battery:
             Qx_JsAPI_Power_OnBatteryChange();
@@ -551,58 +640,49 @@ eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, cons
             Qx_Plumoport_Device_OnDictation(subtype, payload);
             break;
         case kqx_msg_appfiletransfer:
-            Qx_DebugLog(kQxDebugLogLevel_Info, "Got kqx_msg_appfiletransfer, subtype = %u", subtype);
-            if (subtype == 0) {
-                plumo_filetransfer_new_inbound();
-            } else if (subtype == 1 && payload != nullptr) {
-                uint32_t status = 0;
-                uint16_t file_id = 0;
-                memcpy(&status, payload, sizeof(status));
-                memcpy(&file_id, static_cast<const uint8_t*>(payload) + sizeof(status), sizeof(file_id));
-                plumo_filetransfer_state_changed(file_id, plumo_filetransfer_state_of_status(status));
-            }
+            prv_on_file_transfer(subtype, payload);
             break;
         case kqx_msg_appcomm:
             Qxapp_RunJs_HandleAppCommMsg(subtype, payload);
             break;
         case kqx_msg_js_port:
-            if (subtype == 0) {
-                Qx_JsAPI_Messaging_OnDataSent();
-            } else if (subtype == 1) {
-                plumo_filetransfer_new_inbound();  // a file that arrived before the module was loaded
-            } else if (subtype == kQxJsPortMemoryCritical) {
-                Qx_JsAPI_System_OnMemoryCritical();
-            } else if (subtype == kQxJsPortJpegChunk) {
-                plumo_jpeg_continue(payload);
-            }
+            prv_on_js_port(subtype, payload);
             break;
         case kqx_msg_cluster_storage:
             Qx_JsAPI_ClusterStorage_HandleChange(subtype, payload);
             break;
         case kqx_msg_location:
-            if (subtype == 2) {
-                Qx_JsAPI_Geolocation_OnLocation();
-            } else if (subtype == 4) {
-                Qx_Plumoport_Exercise_OnLocationUpdate();
-            } else if (subtype == 1) {
-                Qx_Plumoport_Exercise_OnLocationEvent();
-            }
+            prv_on_location(subtype);
             break;
         case kqx_msg_exercise_detect:
-            if (subtype == 1 || subtype == 2) {
-                Qx_JsAPI_Exercise_OnAutoPause(subtype == 2);
+            if (subtype == kExerciseAutoPause || subtype == kExerciseAutoResume) {
+                Qx_JsAPI_Exercise_OnAutoPause(subtype == kExerciseAutoResume);
             }
             break;
         case kqx_msg_exercise_stats:
-            if (subtype == 1 || subtype == 2) {
-                Qx_Plumoport_Exercise_OnStats();
-                Qx_JsAPI_Exercise_OnSwimLength();
-            }
+            prv_on_exercise_stats(subtype);
             break;
         default:
             // The device modules take their messages here as they are added.
             break;
     }
+}
+
+eQxStatus Qxapp_RunJs_HandleMessage(void*, uint16_t type, uint16_t subtype, const void* payload) {
+    if (type == kqx_msg_launcher) {
+        prv_launcher(subtype);
+        return kqx_msg_handled;
+    }
+    if (Qx_JContext_GetState() != kqx_plumojs_state_running) {
+        return kqx_msg_handled;
+    }
+    if (Qx_JsAPI_Promises_HasPending()) {
+        Qx_JsAPI_Promises_RunJobs();
+        if (Qx_JContext_GetState() != kqx_plumojs_state_running) {
+            return kqx_msg_handled;
+        }
+    }
+    prv_dispatch(type, subtype, payload);
     return kqx_msg_handled;
 }
 
