@@ -43,6 +43,14 @@ class GraphCanvasGl : public GraphicsTest {
         delete_handle_context(static_cast<PELUhandleTable*>(glueGetHandleContext(ctx_)));
         GraphicsTest::TearDown();
     }
+    // Writes the view's text at path and loads it as the test's view.
+    void LoadView(const std::string& path, const std::string& text) {
+        WriteText(path, text);
+        invalidate_cache_file(cache_, path.c_str());
+        view_ = load_svgml(nullptr, ctx_, path.c_str(), kDisplay, kDisplay, 0, 0, 0, 0, nullptr);
+        ASSERT_NE(view_, nullptr);
+        update_svgml_view_coverage(view_);
+    }
     int32_t Send(uint32_t code, int64_t w1, int64_t w2, int64_t w3) {
         auto e = static_cast<int32_t>(find_relative_svgml_elem(view_, 0, 0, PELU_FIND_FOLLOWING, 0, "graph"));
         return graph_canvas_widget_event(view_, PELU_REF_SYSTEM, e, 0, code, w1, w2, w3);
@@ -53,15 +61,11 @@ class GraphCanvasGl : public GraphicsTest {
 };
 
 TEST_F(GraphCanvasGl, PaintDrawsTheBufferAtTheWidgetsPlaceOnlyAsFarAsTheValueReveals) {
-    const std::string path = "/mnt/assets/graphgl.view";
-    WriteText(path,
-              "<svg id=\"main\"><svg id=\"graph\" type=\"graph-canvas\" mode=\"111113\" value=\"500\" x=\"0\" y=\"0\" "
-              "width=\"336\" height=\"100\"><line id=\"graph-line\" fill=\"#ff0000\" opacity=\"1\" stroke-width=\"10\"/>"
-              "</svg></svg>");
-    invalidate_cache_file(cache_, path.c_str());
-    view_ = load_svgml(nullptr, ctx_, path.c_str(), kDisplay, kDisplay, 0, 0, 0, 0, nullptr);
-    ASSERT_NE(view_, nullptr);
-    update_svgml_view_coverage(view_);
+    ASSERT_NO_FATAL_FAILURE(LoadView(
+        "/mnt/assets/graphgl.view",
+        "<svg id=\"main\"><svg id=\"graph\" type=\"graph-canvas\" mode=\"111113\" value=\"500\" x=\"0\" y=\"0\" "
+        "width=\"336\" height=\"100\"><line id=\"graph-line\" fill=\"#ff0000\" opacity=\"1\" stroke-width=\"10\"/>"
+        "</svg></svg>"));
     Send(kpelu_ev_load, U, U, 1);
     Send(kpelu_ev_load, U, U, 2);
     std::vector<float> points = {0.0f, 0.5f, 1.0f, 0.5f};
@@ -82,15 +86,11 @@ TEST_F(GraphCanvasGl, PaintDrawsTheBufferAtTheWidgetsPlaceOnlyAsFarAsTheValueRev
 // again nor free it (the caller frees it, with its own allocator), and the
 // widget's own buffer goes when a caller's is to come.
 TEST_F(GraphCanvasGl, ACallersBufferStaysTheCallersThroughMemoryModeChanges) {
-    const std::string path = "/mnt/assets/graphbuffer.view";
-    WriteText(path,
-              "<svg id=\"main\"><svg id=\"graph\" type=\"graph-canvas\" mode=\"111213\" x=\"0\" y=\"0\" "
-              "width=\"336\" height=\"100\"><line id=\"graph-line\" fill=\"#ff0000\" opacity=\"1\" "
-              "stroke-width=\"10\"/></svg></svg>");
-    invalidate_cache_file(cache_, path.c_str());
-    view_ = load_svgml(nullptr, ctx_, path.c_str(), kDisplay, kDisplay, 0, 0, 0, 0, nullptr);
-    ASSERT_NE(view_, nullptr);
-    update_svgml_view_coverage(view_);
+    ASSERT_NO_FATAL_FAILURE(LoadView(
+        "/mnt/assets/graphbuffer.view",
+        "<svg id=\"main\"><svg id=\"graph\" type=\"graph-canvas\" mode=\"111213\" x=\"0\" y=\"0\" "
+        "width=\"336\" height=\"100\"><line id=\"graph-line\" fill=\"#ff0000\" opacity=\"1\" "
+        "stroke-width=\"10\"/></svg></svg>"));
     constexpr size_t kBytes = 336 * 4 * 100;  // RGBA8888, 336 by 100
     const auto word = [](const void* p) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(p)); };
     std::vector<float> points = {0.0f, 0.5f, 1.0f, 0.5f};
