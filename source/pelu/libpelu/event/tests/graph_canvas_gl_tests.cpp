@@ -95,6 +95,7 @@ TEST_F(GraphCanvasGl, ACallersBufferStaysTheCallersThroughMemoryModeChanges) {
     const auto word = [](const void* p) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(p)); };
     std::vector<float> points = {0.0f, 0.5f, 1.0f, 0.5f};
 
+    // A caller's buffer, then the widget's own, then unloaded.
     Send(kpelu_ev_load, U, U, 1);
     Send(kpelu_ev_load, U, U, 2);
     uint8_t* first = new uint8_t[kBytes];
@@ -104,14 +105,18 @@ TEST_F(GraphCanvasGl, ACallersBufferStaysTheCallersThroughMemoryModeChanges) {
     ASSERT_EQ(Send(kpelu_ev_setdata, 101, 16, word(points.data())), 0);
     EXPECT_EQ(std::count(first, first + kBytes, uint8_t{0xAB}), static_cast<std::ptrdiff_t>(kBytes))
         << "the graph was drawn into the caller's buffer after the widget took its own";
-    ASSERT_EQ(Send(kpelu_ev_setmode, U, U, 200), 0) << "back to a caller's buffer";
+    Send(kpelu_ev_unload, U, U, 2);
+    std::fill(first, first + kBytes, uint8_t{0});  // still the caller's to use and to free
+    delete[] first;
+
+    // The widget's own buffer, then a caller's, then unloaded.
+    Send(kpelu_ev_load, U, U, 1);
+    Send(kpelu_ev_load, U, U, 2);
+    ASSERT_EQ(Send(kpelu_ev_setmode, U, U, 200), 0) << "to a caller's buffer";
     uint8_t* second = new uint8_t[kBytes];
     ASSERT_EQ(Send(kpelu_ev_setdata, 102, static_cast<int64_t>(kBytes), word(second)), 0);
     Send(kpelu_ev_unload, U, U, 2);
-    // Still the caller's to use and to free.
-    std::fill(first, first + kBytes, uint8_t{0});
     std::fill(second, second + kBytes, uint8_t{0});
-    delete[] first;
     delete[] second;
 }
 
