@@ -50,6 +50,8 @@ static void prv_resolve_against_stat(benchmark::State& state, tResolve resolve) 
     state.counters["resolve_us"] = resolve_us;
     state.counters["stat_us"] = stat_us;
     state.counters["resolve_per_stat"] = stat_us > 0 ? resolve_us / stat_us : 0;
+    // The aim beside the figure: a resolution costs at most two stats of its result.
+    state.counters["aim_per_stat"] = 2.0;
 }
 
 static void BM_VfsResolveSystemPath(benchmark::State& state) {
