@@ -268,17 +268,6 @@ TEST(SwitcherHomeSim, ASwipeRightOnTheGridsSecondPageLeavesIt) {
 }
 
 // Pixels of a box that are bright: the marks of an image or a text.
-size_t BrightIn(const std::vector<uint8_t>& pixels, int x0, int y0, int w, int h) {
-    size_t n = 0;
-    for (int y = y0; y < y0 + h; ++y) {
-        for (int x = x0; x < x0 + w; ++x) {
-            const Rgb p = PixelAt(pixels, x, y);
-            n += p[0] > 150 && p[1] > 150 && p[2] > 150;
-        }
-    }
-    return n;
-}
-
 // A quick settings toggle shows whether its setting is on: do-not-disturb
 // turned on from its tile shows blue once the tray is back in front, and grey
 // again once it is turned off; its image is drawn over the disc either way.
@@ -382,59 +371,6 @@ TEST(SwitcherHomeSim, TheWidgetTrayOpensScrollsAndClosesWithSwipes) {
     QxSim_Kill(&watch.sim_);
 }
 
-// The value a dump gives an attribute of the first element with this id ("" when
-// there is none or it has no such attribute).
-std::string AttributeIn(const std::string& dump, const std::string& id, const std::string& name) {
-    const size_t at = dump.find("id='" + id + "'");
-    if (at == std::string::npos) {
-        return std::string();
-    }
-    const size_t end = dump.find('>', at);
-    const size_t value = dump.find(" " + name + "='", at);
-    if (value == std::string::npos || value > end) {
-        return std::string();
-    }
-    const size_t begin = value + name.size() + 3;
-    return dump.substr(begin, dump.find('\'', begin) - begin);
-}
-
-// A run of rows of one column that show a colour: a button the column crosses.
-struct ColourRun {
-    int first;
-    int last;
-};
-
-// The runs of the colour down column x, top to bottom.
-std::vector<ColourRun> RunsOf(const std::vector<uint8_t>& pixels, int x, const Rgb& colour) {
-    std::vector<ColourRun> runs;
-    for (int y = 0; y < 336; ++y) {
-        if (PixelAt(pixels, x, y) != colour) {
-            continue;
-        }
-        if (!runs.empty() && runs.back().last == y - 1) {
-            runs.back().last = y;
-        } else {
-            runs.push_back(ColourRun{y, y});
-        }
-    }
-    return runs;
-}
-
-// The texts of a dump still written as a name ("_WGT_...") or a reference
-// ("~1f...") of the language files, not as their words ("" when none).
-std::string MissedTexts(const std::string& dump) {
-    std::string missed;
-    const std::string key = "text-buffer='";
-    for (size_t at = dump.find(key); at != std::string::npos; at = dump.find(key, at + 1)) {
-        const size_t begin = at + key.size();
-        const std::string text = dump.substr(begin, dump.find('\'', begin) - begin);
-        if (text.size() > 1 && (text[0] == '~' || (text[0] == '_' && isupper(static_cast<unsigned char>(text[1]))))) {
-            missed += text + " ";
-        }
-    }
-    return missed;
-}
-
 // The texts the tray's code looked up by id and did not find so far (its log
 // names each). A name in markup that no table holds stays in the view as it is
 // written, which MissedTexts finds.
@@ -484,21 +420,6 @@ TEST(SwitcherHomeSim, TheTraysWordsComeFromTheLanguageAndFromEnglishWhereItHasNo
     EXPECT_EQ(MissedLookups(watch), missed_before) << watch.sim_.output;
     EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
     QxSim_Kill(&watch.sim_);
-}
-
-// Dumps until the element's attribute has the value (a widget takes its value a
-// little after the press), or the last dump.
-std::string DumpUntilAttribute(HomeJourney* watch, const std::string& step, const std::string& id,
-                               const std::string& name, const std::string& value) {
-    std::string dump;
-    for (int i = 0; i < kTries; ++i) {
-        dump = watch->Dump(step);
-        if (AttributeIn(dump, id, name) == value) {
-            break;
-        }
-        QxSim_Drain(&watch->sim_, 100);
-    }
-    return dump;
 }
 
 // The widget tray scrolled by a finger from its top to its very end: every
@@ -810,20 +731,6 @@ TEST(SwitcherHomeSim, AFlingCarriesTheWidgetTrayToEitherEndAndItMovesOnFromThere
     ASSERT_EQ(PixelAt(watch.ShotUntil("fling-closed", 168, 168, kFaceRed), 168, 168), kFaceRed);
     EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
     QxSim_Kill(&watch.sim_);
-}
-
-// Bright pixels outside the circle of this radius round the display's middle:
-// a text that runs off the round screen.
-size_t BrightOutside(const std::vector<uint8_t>& pixels, int radius) {
-    size_t n = 0;
-    for (int y = 0; y < 336; ++y) {
-        for (int x = 0; x < 336; ++x) {
-            const Rgb p = PixelAt(pixels, x, y);
-            const int dx = x - 168, dy = y - 168;
-            n += dx * dx + dy * dy > radius * radius && p[0] > 150 && p[1] > 150 && p[2] > 150;
-        }
-    }
-    return n;
 }
 
 // Each toggle as its setting stands: set on at the console, the quick

@@ -1,0 +1,218 @@
+// The widget tray's settings views, its lists under a finger that lands on a
+// button, and the quick settings' ways out, on the real build/quorix-sim
+// --headless: each gesture made once and its outcome waited on, in the
+// screenshot and in the system application's markup dump.
+#include "products/common/src/qx_apps/switcher/tests/switcher_home_journey.h"
+
+namespace {
+
+const Rgb kButtonBlue = {61, 123, 224};
+const Rgb kRowGrey = {48, 48, 48};
+// At the end of a settings view its Done button spans these rows down column
+// 100; at the end of the tray the "Manage widgets" button spans those down
+// column 60. A list that stops short, by a pixel even, misses them.
+const ColourRun kDoneAtEnd = {232, 279};
+const ColourRun kManageAtEnd = {240, 287};
+
+// The lowest run of the blue down the column ({-1, -1} when there is none).
+ColourRun LowestBlue(const std::vector<uint8_t>& pixels, int x) {
+    const std::vector<ColourRun> runs = RunsOf(pixels, x, kButtonBlue);
+    return runs.empty() ? ColourRun{-1, -1} : runs.back();
+}
+
+// The screen once the lowest blue down column x spans the rows wanted (a list
+// comes to rest a little after the finger lifts), or the last picture.
+ColourRun BlueRestsAt(HomeJourney* watch, const std::string& step, int x, const ColourRun& rows) {
+    const std::vector<uint8_t> shot = QxSim_TakeScreenUntil(
+        &watch->sim_, watch->sim_.root + "/" + step,
+        [&](const std::vector<uint8_t>& p) {
+            const ColourRun r = LowestBlue(p, x);
+            return r.first == rows.first && r.last == rows.last;
+        },
+        kTries, kLimitMs);
+    return LowestBlue(shot, x);
+}
+
+// The tray pulled up over the clock and taken to its end by the first-use
+// tile's "Get started", which brings "Manage widgets" into view.
+bool OpenTrayAtItsEnd(HomeJourney* watch, const std::string& step) {
+    watch->Console("gfx su m");
+    if (PixelAt(watch->ShotUntil(step + "-open", 60, 124, kButtonBlue), 60, 124) != kButtonBlue) {
+        return false;
+    }
+    watch->Tap(168, 124);
+    const ColourRun at = BlueRestsAt(watch, step + "-end", 60, kManageAtEnd);
+    return at.first == kManageAtEnd.first && at.last == kManageAtEnd.last;
+}
+
+// Each settings view opened from the edit view is drawn whole: its title, its
+// switch (on, for the widgets a fresh watch shows) and its rows with their
+// words. One slow drag that starts on one of its buttons takes its list to
+// the end, where Done is; Done, or the back swipe from the left edge, puts it
+// away and the edit view is in front again.
+TEST(WidgetTraySim, EachSettingsViewDrawsItsWordsAndDoneOrTheBackSwipeReturnsToTheEditView) {
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartAtTheClock("set-clock")) << watch.sim_.output;
+    ASSERT_TRUE(OpenTrayAtItsEnd(&watch, "set-tray"));
+    watch.Tap(168, (kManageAtEnd.first + kManageAtEnd.last) / 2);
+    ASSERT_EQ(TopView(watch.DumpUntil("set-edit", "<svg id='widget-edit-svg'")), "widget-edit-svg");
+
+    struct Word {
+        const char* parent;
+        const char* id;
+        const char* text;
+    };
+    struct SettingsView {
+        int row_y;  // the middle of the widget's row in the edit view
+        const char* root;
+        const char* title;
+        std::vector<Word> words;
+        bool by_swipe;  // leaves by the back swipe, else by Done
+    };
+    const std::vector<SettingsView> views = {
+        {108, "weather-settings-view", "Weather",
+         {{"radio-dont-display", "radio-text", "Current weather"},
+          {"radio-hourly-forecast", "radio-text", "Hourly forecast"},
+          {"radio-multi-location", "text-multi-location", "More locations"}},
+         false},
+        {180, "today-core-settings-view", "Today",
+         {{"steps-tile", "tile-title", "Steps"}, {"distance-tile", "tile-title", "Distance"},
+          {"azm-tile", "tile-title", "Active zone minutes"}, {"steps-tile_footer", "tile-title", "Steps"}},
+         true},
+        {252, "eda-stress-settings-view", "Stress",
+         {{"quick", "tile-title", "Quick scan"}, {"guided_footer", "tile-title", "Guided scan"},
+          {"non-active-title", "non-active-text", "Not active"}},
+         false},
+        {108, "weather-settings-view", "Weather", {}, true},
+    };
+    for (size_t n = 0; n < views.size(); ++n) {
+        const SettingsView& v = views[n];
+        const std::string step = "set-" + std::to_string(n);
+        SCOPED_TRACE(step + " " + v.root);
+        watch.Tap(168, v.row_y);
+        std::string dump = watch.DumpUntil(step, std::string("<svg id='") + v.root + "'");
+        ASSERT_EQ(TopView(dump), v.root);
+        EXPECT_EQ(TextBelow(dump, "settings-title", "settings-title-text"), v.title);
+        EXPECT_EQ(TextBelow(dump, "main-switch", "main-switch-text"), "Show in tray");
+        EXPECT_EQ(AttributeIn(dump, "main-switch", "value"), "1") << "the widget is on";
+        EXPECT_EQ(TextBelow(dump, "settings-done", "button-done-text"), "Done");
+        for (const Word& w : v.words) {
+            EXPECT_EQ(TextBelow(dump, w.parent, w.id), w.text) << w.parent;
+        }
+        EXPECT_EQ(MissedTexts(dump), "") << "texts left as their names";
+        std::vector<uint8_t> shot = Settled(&watch, step);
+        EXPECT_GT(CountColour(shot, kRowGrey), 20000u) << "the rows";
+        EXPECT_GT(BrightIn(shot, 100, 36, 136, 30), 100u) << "the title's word";
+        EXPECT_GT(BrightIn(shot, 48, 100, 140, 50), 300u) << "the switch's words";
+        EXPECT_GT(CountColour(shot, kButtonBlue), 1000u) << "the switch shows it is on";
+
+        // The drag starts in the middle of the bottom row's button.
+        watch.Console("gfx suc 1500 0 330 5 24");
+        const ColourRun done = BlueRestsAt(&watch, step + "-end", 100, kDoneAtEnd);
+        ASSERT_EQ(done.first, kDoneAtEnd.first) << "the list stopped short of its end";
+        ASSERT_EQ(done.last, kDoneAtEnd.last);
+        dump = watch.Dump(step + "-end");
+        EXPECT_EQ(TopView(dump), v.root) << "the button under the finger was pressed";
+        if (std::string(v.root) == "today-core-settings-view") {
+            EXPECT_EQ(AttributeIn(dump, "distance-tile", "display"), "inline") << "the drag removed a tile";
+        }
+        if (v.by_swipe) {
+            watch.Console("gfx csr 2 168 330");
+        } else {
+            watch.Tap(168, (kDoneAtEnd.first + kDoneAtEnd.last) / 2);
+        }
+        dump = watch.DumpUntil(step + "-back", "<svg id='widget-edit-svg'");
+        ASSERT_EQ(TopView(dump), "widget-edit-svg");
+        EXPECT_EQ(PixelAt(Settled(&watch, step + "-back"), 36, 108), kRowGrey) << "the edit view is drawn";
+    }
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
+// A slow drag that starts on a tray button scrolls the list and presses
+// nothing: from the tray's end, down from "Quick scan" the list follows the
+// finger less the drag slop; up from it again, the list is back at its end.
+// The active-zone tile that comes into view reads as one line, "8 of 22".
+TEST(WidgetTraySim, ASlowDragStartedOnATrayButtonScrollsTheListAndLaunchesNothing) {
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartAtTheClock("drag-clock")) << watch.sim_.output;
+    ASSERT_TRUE(OpenTrayAtItsEnd(&watch, "drag-tray"));
+    // "Quick scan" spans rows 60 to 120 at the end; the finger goes 100 down.
+    watch.Console("gfx sdc 1500 0 90 190 24");
+    const ColourRun moved = {kManageAtEnd.first + 80, 335};
+    ColourRun at = BlueRestsAt(&watch, "drag-down", 60, moved);
+    EXPECT_EQ(at.first, moved.first) << "the list did not follow the finger";
+    std::string dump = watch.Dump("drag-down");
+    EXPECT_EQ(TopView(dump), "widget-tray") << "the scan started";
+
+    // The active-zone tile's line: its figures and word stand together left
+    // of the middle of the screen's right half, no gap wider than a space.
+    const std::vector<uint8_t> shot = Settled(&watch, "drag-down");
+    int first = -1, last = -1, widest_gap = 0;
+    for (int x = 116; x < 316; ++x) {
+        if (BrightIn(shot, x, 4, 1, 32) == 0) {
+            continue;
+        }
+        if (last >= 0) {
+            widest_gap = std::max(widest_gap, x - last - 1);
+        }
+        first = first < 0 ? x : first;
+        last = x;
+    }
+    EXPECT_EQ(TextBelow(dump, "azm-tile", "tile-value"), "8");
+    EXPECT_EQ(TextBelow(dump, "azm-tile", "tile-value-label"), "of");
+    EXPECT_EQ(TextBelow(dump, "azm-tile", "tile-second-value"), "22");
+    ASSERT_GE(first, 0) << "the tile's line is not drawn";
+    EXPECT_LT(widest_gap, 16) << "the tile's words stand apart";
+    EXPECT_LT(last - first, 110) << "the tile's line runs across the tile";
+
+    // "Quick scan" is 80 rows lower now: up from its middle, the list's end.
+    watch.Console("gfx suc 1500 0 170 70 24");
+    at = BlueRestsAt(&watch, "drag-up", 60, kManageAtEnd);
+    EXPECT_EQ(at.first, kManageAtEnd.first) << "the list did not come back to its end";
+    EXPECT_EQ(at.last, kManageAtEnd.last);
+    EXPECT_EQ(TopView(watch.Dump("drag-up")), "widget-tray") << "the scan started";
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
+// The brightness and volume views go by the back swipe from the left edge,
+// back to the quick settings; a tap where no toggle lies puts the quick
+// settings away, and the clock face is there again.
+TEST(WidgetTraySim, QuickSettingsViewsGoByTheBackSwipeAndTheQuickSettingsByATapOutside) {
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartAtTheClock("qs-clock")) << watch.sim_.output;
+    watch.Console("gfx sr m");
+    ASSERT_EQ(TopView(watch.DumpUntil("qs-open", "<svg id='quick-settings'")), "quick-settings");
+    struct Sub {
+        int x, y;  // its tile in the quick settings
+        const char* root;
+    };
+    for (const Sub& s : {Sub{168, 180, "quick-settings-brightness"}, Sub{252, 180, "quick-settings-volume"}}) {
+        SCOPED_TRACE(s.root);
+        const std::string step = std::string("qs-") + s.root;
+        watch.Tap(s.x, s.y);
+        // Its first use explains it; the back key puts the explanation away.
+        ASSERT_EQ(TopView(watch.DumpUntil(step + "-first", "<svg id='quick-settings-first-time-view'")),
+                  "quick-settings-first-time-view");
+        watch.Console("tact bcm");
+        ASSERT_EQ(TopView(watch.DumpUntil(step, std::string("<svg id='") + s.root + "'")), s.root);
+        std::vector<uint8_t> shot = Settled(&watch, step);
+        EXPECT_EQ(PixelAt(shot, 40, 150), kRowGrey) << "its minus button";
+        EXPECT_GT(BrightIn(shot, 138, 138, 60, 60), 50u) << "its level";
+
+        watch.Console("gfx csr 2 168 330");
+        ASSERT_EQ(TopView(watch.DumpUntil(step + "-back", "<svg id='quick-settings'")), "quick-settings");
+        shot = Settled(&watch, step + "-back");
+        EXPECT_EQ(PixelAt(shot, 168, 56), kRowGrey) << "the quick settings are drawn again";
+        EXPECT_EQ(PixelAt(shot, 40, 150), Rgb({0, 0, 0})) << "the view is still there";
+    }
+
+    watch.Tap(168, 262);
+    EXPECT_EQ(TopView(watch.DumpUntil("qs-outside", "<svg id='svg-0'")), "svg-0");
+    EXPECT_EQ(PixelAt(watch.ShotUntil("qs-outside", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
+}  // namespace
