@@ -376,6 +376,27 @@ inline std::vector<ColourRun> RunsOf(const std::vector<uint8_t>& pixels, int x, 
     return runs;
 }
 
+// The lowest run of the colour down column x ({-1, -1} when there is none).
+inline ColourRun LowestRun(const std::vector<uint8_t>& pixels, int x, const Rgb& colour) {
+    const std::vector<ColourRun> runs = RunsOf(pixels, x, colour);
+    return runs.empty() ? ColourRun{-1, -1} : runs.back();
+}
+
+// Screens taken until the lowest run of the colour down column x spans the
+// rows wanted (a list comes to rest a little after the finger lifts): that
+// run of the last picture.
+inline ColourRun RunRestsAt(HomeJourney* watch, const std::string& step, int x, const Rgb& colour,
+                            const ColourRun& rows) {
+    const std::vector<uint8_t> shot = QxSim_TakeScreenUntil(
+        &watch->sim_, watch->sim_.root + "/" + step,
+        [&](const std::vector<uint8_t>& p) {
+            const ColourRun r = LowestRun(p, x, colour);
+            return r.first == rows.first && r.last == rows.last;
+        },
+        kTries, kLimitMs);
+    return LowestRun(shot, x, colour);
+}
+
 // The texts of a dump still written as a name ("_WGT_...") or a reference
 // ("~1f...") of the language files, not as their words ("" when none).
 inline std::string MissedTexts(const std::string& dump) {
@@ -418,6 +439,23 @@ inline size_t BrightOutside(const std::vector<uint8_t>& pixels, int radius) {
         }
     }
     return n;
+}
+
+// The blue of the tray's buttons; at the tray's end its "Manage widgets"
+// button spans these rows down column 60.
+const Rgb kButtonBlue = {61, 123, 224};
+const ColourRun kManageAtEnd = {240, 287};
+
+// The tray pulled up over the clock and taken to its end by the first-use
+// tile's "Get started", which brings "Manage widgets" into view.
+inline bool OpenTrayAtItsEnd(HomeJourney* watch, const std::string& step) {
+    watch->Console("gfx su m");
+    if (PixelAt(watch->ShotUntil(step + "-open", 60, 124, kButtonBlue), 60, 124) != kButtonBlue) {
+        return false;
+    }
+    watch->Tap(168, 124);
+    const ColourRun at = RunRestsAt(watch, step + "-end", 60, kButtonBlue, kManageAtEnd);
+    return at.first == kManageAtEnd.first && at.last == kManageAtEnd.last;
 }
 
 }  // namespace
