@@ -232,6 +232,30 @@ TEST_F(Monitor, ModeDecidesWhichSwipesCount) {
     EXPECT_EQ(Swipe(down_only, -60, 0), 0);
 }
 
+// A back-swipe observer (end action 3): dragged out past half way, its view
+// stays loaded and the application is told "backward" from the handle, once
+// the tray has reached the closed position.
+TEST_F(Trays, AClosedBackSwipeObserverTellsTheApplicationBackward) {
+    PELUview* v = View("<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"11432\"/>");
+    ASSERT_NE(v, nullptr);
+    event_records().clear();
+    ec_->history_newest = 0;
+    for (auto& t : ec_->history_time) t = 0;
+    Drag(v, k_mousedown, 10, 100);
+    Drag(v, k_mousemove, 200, 100);
+    Drag(v, k_mouseup, 200, 100);
+    // The application's "backward" is the markup's code 29.
+    constexpr uint32_t k_markup_backward = 29;
+    EXPECT_TRUE(Of(k_markup_backward).empty()) << "told before the tray was out";
+    Settle();
+    EXPECT_FALSE(Closing(v)) << "the handle unloaded its view itself";
+    EXPECT_EQ(TrayX(v), 336);
+    std::vector<tEventRecord> told = Of(k_markup_backward);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].from_view_callback);
+    EXPECT_EQ(told[0].id, "h");
+}
+
 TEST_F(Trays, ObserverPassesEverythingToTheApplication) {
     PELUview* v = View("<svg id=\"obs\" type=\"tray-observer\"/>");
     ASSERT_NE(v, nullptr);
