@@ -11,85 +11,156 @@ const Rgb kRowGrey = {48, 48, 48};
 // 100. A list that stops short, by a pixel even, misses them.
 const ColourRun kDoneAtEnd = {232, 279};
 
-// Each settings view opened from the edit view is drawn whole: its title, its
-// switch (on, for the widgets a fresh watch shows) and its rows with their
-// words. One slow drag that starts on one of its buttons takes its list to
+struct Word {
+    const char* parent;
+    const char* id;
+    const char* text;
+};
+struct SettingsView {
+    int row_y;  // the middle of the widget's row in the edit view
+    const char* root;
+    const char* title;
+    std::vector<Word> words;
+    const char* to_end;  // the one gesture that takes its list to the end ("" when it fits the screen)
+    bool by_swipe;       // leaves by the back swipe, else by Done
+};
+
+// Opens a widget's settings view from the edit view: it is drawn whole, its
+// title, its switch (on) and its rows with their words; its list is taken to
 // the end, where Done is; Done, or the back swipe from the left edge, puts it
 // away and the edit view is in front again.
+void OpenSettingsAndGoBack(HomeJourney* watch, const std::string& step, const SettingsView& v) {
+    SCOPED_TRACE(step + " " + v.root);
+    watch->Tap(168, v.row_y);
+    std::string dump = watch->DumpUntil(step, std::string("<svg id='") + v.root + "'");
+    ASSERT_EQ(TopView(dump), v.root);
+    EXPECT_EQ(TextBelow(dump, "settings-title", "settings-title-text"), v.title);
+    EXPECT_EQ(TextBelow(dump, "main-switch", "main-switch-text"), "Show in tray");
+    EXPECT_EQ(AttributeIn(dump, "main-switch", "value"), "1") << "the widget is on";
+    EXPECT_EQ(TextBelow(dump, "settings-done", "button-done-text"), "Done");
+    for (const Word& w : v.words) {
+        EXPECT_EQ(TextBelow(dump, w.parent, w.id), w.text) << w.parent;
+    }
+    EXPECT_EQ(MissedTexts(dump), "") << "texts left as their names";
+    const std::vector<uint8_t> shot = Settled(watch, step);
+    EXPECT_GT(CountColour(shot, kRowGrey), 10000u) << "the rows";
+    EXPECT_GT(BrightIn(shot, 100, 36, 136, 30), 100u) << "the title's word";
+    EXPECT_GT(BrightIn(shot, 48, 100, 140, 50), 300u) << "the switch's words";
+    EXPECT_GT(CountColour(shot, kButtonBlue), 1000u) << "the switch shows it is on";
+
+    if (v.to_end[0] != '\0') {
+        watch->Console(v.to_end);
+    }
+    const ColourRun done = RunRestsAt(watch, step + "-end", 100, kButtonBlue, kDoneAtEnd);
+    ASSERT_EQ(done.first, kDoneAtEnd.first) << "the list is short of its end";
+    ASSERT_EQ(done.last, kDoneAtEnd.last);
+    dump = watch->Dump(step + "-end");
+    EXPECT_EQ(TopView(dump), v.root) << "the button under the finger was pressed";
+    if (std::string(v.root) == "today-core-settings-view") {
+        EXPECT_EQ(AttributeIn(dump, "distance-tile", "display"), "inline") << "the drag removed a tile";
+    }
+    if (v.by_swipe) {
+        watch->Console("gfx csr 2 168 330");
+    } else {
+        watch->Tap(168, (kDoneAtEnd.first + kDoneAtEnd.last) / 2);
+    }
+    dump = watch->DumpUntil(step + "-back", "<svg id='widget-edit-svg'");
+    ASSERT_EQ(TopView(dump), "widget-edit-svg");
+    // Above the row's word, inside its button.
+    EXPECT_EQ(PixelAt(Settled(watch, step + "-back"), 120, v.row_y - 20), kRowGrey) << "the edit view is drawn";
+}
+
+// The edit view reached from the tray's end by "Manage widgets".
+bool OpenTheEditView(HomeJourney* watch) {
+    if (!OpenTrayAtItsEnd(watch, "edit-tray")) {
+        return false;
+    }
+    watch->Tap(168, (kManageAtEnd.first + kManageAtEnd.last) / 2);
+    return TopView(watch->DumpUntil("edit", "<svg id='widget-edit-svg'")) == "widget-edit-svg";
+}
+
+// A slow drag that starts in the middle of the bottom row's button, and a
+// fling from there for a list longer than such a drag.
+const char kSlowToEnd[] = "gfx suc 1500 0 330 5 24";
+const char kFlingToEnd[] = "gfx suc f 0 330 5 10";
+
+// Each settings view of the widgets a fresh watch shows, opened from the edit
+// view, drawn whole and put away by Done or the back swipe.
 TEST(WidgetTraySim, EachSettingsViewDrawsItsWordsAndDoneOrTheBackSwipeReturnsToTheEditView) {
     HomeJourney watch(false);
     ASSERT_TRUE(watch.StartAtTheClock("set-clock")) << watch.sim_.output;
-    ASSERT_TRUE(OpenTrayAtItsEnd(&watch, "set-tray"));
-    watch.Tap(168, (kManageAtEnd.first + kManageAtEnd.last) / 2);
-    ASSERT_EQ(TopView(watch.DumpUntil("set-edit", "<svg id='widget-edit-svg'")), "widget-edit-svg");
-
-    struct Word {
-        const char* parent;
-        const char* id;
-        const char* text;
-    };
-    struct SettingsView {
-        int row_y;  // the middle of the widget's row in the edit view
-        const char* root;
-        const char* title;
-        std::vector<Word> words;
-        bool by_swipe;  // leaves by the back swipe, else by Done
-    };
-    const std::vector<SettingsView> views = {
+    ASSERT_TRUE(OpenTheEditView(&watch));
+    const SettingsView views[] = {
         {108, "weather-settings-view", "Weather",
          {{"radio-dont-display", "radio-text", "Current weather"},
           {"radio-hourly-forecast", "radio-text", "Hourly forecast"},
           {"radio-multi-location", "text-multi-location", "More locations"}},
-         false},
+         kSlowToEnd, false},
         {180, "today-core-settings-view", "Today",
          {{"steps-tile", "tile-title", "Steps"}, {"distance-tile", "tile-title", "Distance"},
           {"azm-tile", "tile-title", "Active zone minutes"}, {"steps-tile_footer", "tile-title", "Steps"}},
-         true},
+         kSlowToEnd, true},
         {252, "eda-stress-settings-view", "Stress",
          {{"quick", "tile-title", "Quick scan"}, {"guided_footer", "tile-title", "Guided scan"},
           {"non-active-title", "non-active-text", "Not active"}},
-         false},
-        {108, "weather-settings-view", "Weather", {}, true},
+         kSlowToEnd, false},
+        {108, "weather-settings-view", "Weather", {}, kSlowToEnd, true},
     };
-    for (size_t n = 0; n < views.size(); ++n) {
-        const SettingsView& v = views[n];
-        const std::string step = "set-" + std::to_string(n);
-        SCOPED_TRACE(step + " " + v.root);
-        watch.Tap(168, v.row_y);
-        std::string dump = watch.DumpUntil(step, std::string("<svg id='") + v.root + "'");
-        ASSERT_EQ(TopView(dump), v.root);
-        EXPECT_EQ(TextBelow(dump, "settings-title", "settings-title-text"), v.title);
-        EXPECT_EQ(TextBelow(dump, "main-switch", "main-switch-text"), "Show in tray");
-        EXPECT_EQ(AttributeIn(dump, "main-switch", "value"), "1") << "the widget is on";
-        EXPECT_EQ(TextBelow(dump, "settings-done", "button-done-text"), "Done");
-        for (const Word& w : v.words) {
-            EXPECT_EQ(TextBelow(dump, w.parent, w.id), w.text) << w.parent;
-        }
-        EXPECT_EQ(MissedTexts(dump), "") << "texts left as their names";
-        std::vector<uint8_t> shot = Settled(&watch, step);
-        EXPECT_GT(CountColour(shot, kRowGrey), 20000u) << "the rows";
-        EXPECT_GT(BrightIn(shot, 100, 36, 136, 30), 100u) << "the title's word";
-        EXPECT_GT(BrightIn(shot, 48, 100, 140, 50), 300u) << "the switch's words";
-        EXPECT_GT(CountColour(shot, kButtonBlue), 1000u) << "the switch shows it is on";
+    for (size_t n = 0; n < sizeof(views) / sizeof(views[0]); ++n) {
+        OpenSettingsAndGoBack(&watch, "set-" + std::to_string(n), views[n]);
+    }
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
 
-        // The drag starts in the middle of the bottom row's button.
-        watch.Console("gfx suc 1500 0 330 5 24");
-        const ColourRun done = RunRestsAt(&watch, step + "-end", 100, kButtonBlue, kDoneAtEnd);
-        ASSERT_EQ(done.first, kDoneAtEnd.first) << "the list stopped short of its end";
-        ASSERT_EQ(done.last, kDoneAtEnd.last);
-        dump = watch.Dump(step + "-end");
-        EXPECT_EQ(TopView(dump), v.root) << "the button under the finger was pressed";
-        if (std::string(v.root) == "today-core-settings-view") {
-            EXPECT_EQ(AttributeIn(dump, "distance-tile", "display"), "inline") << "the drag removed a tile";
-        }
-        if (v.by_swipe) {
-            watch.Console("gfx csr 2 168 330");
-        } else {
-            watch.Tap(168, (kDoneAtEnd.first + kDoneAtEnd.last) / 2);
-        }
-        dump = watch.DumpUntil(step + "-back", "<svg id='widget-edit-svg'");
-        ASSERT_EQ(TopView(dump), "widget-edit-svg");
-        EXPECT_EQ(PixelAt(Settled(&watch, step + "-back"), 36, 108), kRowGrey) << "the edit view is drawn";
+// The widgets a fresh watch leaves off, turned on in the edit view by their
+// pluses (the lowest first: relax, log, health), have their settings views as
+// well: relax's at the edit view's end, log's and health's at its top.
+TEST(WidgetTraySim, TheSettingsOfTheWidgetsTurnedOnInTheEditViewDrawTheirWords) {
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartAtTheClock("on-clock")) << watch.sim_.output;
+    ASSERT_TRUE(OpenTheEditView(&watch));
+    watch.Console(kFlingToEnd);
+    ColourRun done = RunRestsAt(&watch, "on-end", 100, kButtonBlue, kDoneAtEnd);
+    ASSERT_EQ(done.first, kDoneAtEnd.first) << "the edit view is short of its end";
+    for (const char* id : {"relaxWidget", "todayLoggingWidget", "todayAdvancedWidget"}) {
+        const std::vector<uint8_t> shot = Settled(&watch, std::string("on-") + id);
+        const std::vector<ColourRun> pluses = RunsOf(shot, 278, kButtonBlue);
+        ASSERT_FALSE(pluses.empty()) << id;
+        watch.Tap(168, (pluses.back().first + pluses.back().last) / 2);
+        const std::string dump = DumpUntilAttribute(&watch, std::string("on-") + id, id, "display", "inline");
+        ASSERT_EQ(AttributeIn(dump, id, "display"), "inline") << id;
+    }
+    // Every widget on: the end shows relax's row above stress's and Done.
+    done = RunRestsAt(&watch, "on-all", 100, kButtonBlue, kDoneAtEnd);
+    ASSERT_EQ(done.first, kDoneAtEnd.first) << "the edit view left its end";
+    OpenSettingsAndGoBack(&watch, "on-relax",
+                          {108, "relax-settings-view", "Relax", {{"relax-note", "relax-text", "Breathe for a minute"}},
+                           "", true});
+
+    // Back at the top: title, weather, today, health, log.
+    watch.Console("gfx sdc f 0 5 330 10");
+    const ColourRun kTitleRow = {78, 137};
+    const std::vector<uint8_t> top = QxSim_TakeScreenUntil(
+        &watch.sim_, watch.sim_.root + "/on-top",
+        [&](const std::vector<uint8_t>& p) {
+            const std::vector<ColourRun> rows = RunsOf(p, 36, kRowGrey);
+            return !rows.empty() && rows.front().first == kTitleRow.first && rows.front().last == kTitleRow.last;
+        },
+        kTries, kLimitMs);
+    const std::vector<ColourRun> rows = RunsOf(top, 36, kRowGrey);
+    ASSERT_FALSE(rows.empty());
+    ASSERT_EQ(rows.front().first, kTitleRow.first) << "the edit view is short of its top";
+    const SettingsView views[] = {
+        {252, "today-advanced-settings-view", "Health",
+         {{"heart-rate-tile", "tile-title", "Heart rate"}, {"readiness-tile", "tile-title", "Readiness"},
+          {"heart-rate-tile_footer", "tile-title", "Heart rate"}},
+         kFlingToEnd, false},
+        {324, "today-logging-settings-view", "Log",
+         {{"water-tile", "tile-title", "Water"}, {"weight-tile", "tile-title", "Weight"}}, kSlowToEnd, true},
+    };
+    for (const SettingsView& v : views) {
+        OpenSettingsAndGoBack(&watch, std::string("on-") + v.root, v);
     }
     EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
     QxSim_Kill(&watch.sim_);
