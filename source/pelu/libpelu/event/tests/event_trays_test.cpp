@@ -32,6 +32,12 @@ class Trays : public EventTestEnv {
         });
         return x;
     }
+    // No events recorded and a pointer history without speed.
+    void Fresh() {
+        event_records().clear();
+        ec_->history_newest = 0;
+        for (auto& t : ec_->history_time) t = 0;
+    }
     void Drag(PELUview* v, uint32_t code, int64_t x, int64_t y) {
         InLoop([&] { tray_handle_drag(v, 1, H(v, "h"), nullptr, Now(), code, x, y, 1); });
     }
@@ -89,9 +95,7 @@ TEST_F(Trays, ReleaseHalfWayOpensOrClosesAndAFlickClosesFromAnywhere) {
     for (const auto& r : rows) {
         PELUview* v = View("<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"0\"/><svg id=\"obs\" type=\"tray-observer\"/>");
         ASSERT_NE(v, nullptr);
-        event_records().clear();
-        ec_->history_newest = 0;
-        for (auto& t : ec_->history_time) t = 0;
+        Fresh();
         Drag(v, k_mousedown, 10, 100);
         Drag(v, k_mousemove, 10, 100);  // a move where it was pressed moves nothing
         Drag(v, k_mousemove, 10 + r.moved, 100);
@@ -238,9 +242,7 @@ TEST_F(Monitor, ModeDecidesWhichSwipesCount) {
 TEST_F(Trays, AClosedBackSwipeObserverTellsTheApplicationBackward) {
     PELUview* v = View("<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"11432\"/>");
     ASSERT_NE(v, nullptr);
-    event_records().clear();
-    ec_->history_newest = 0;
-    for (auto& t : ec_->history_time) t = 0;
+    Fresh();
     Drag(v, k_mousedown, 10, 100);
     Drag(v, k_mousemove, 200, 100);
     Drag(v, k_mouseup, 200, 100);
