@@ -357,6 +357,11 @@ int32_t is_position_observer(PELUview* view, int32_t element) {
     return prv_type_begins(view, element, "position-observer") ? 1 : 0;
 }
 
+int32_t is_touch_list(PELUview* view, int32_t element) {
+    if (!prv_type_begins(view, element, "tile-list")) return 0;
+    return std::strcmp(get_svgelem_type(view, static_cast<uint32_t>(element)), "tile-list") == 0 ? 1 : 0;
+}
+
 int32_t send_indicator_value(PELUview* view, int32_t source, int32_t target, int64_t time, int32_t a, int32_t b,
                              int32_t c, int64_t mode) {
     if (view == nullptr) return prv_bad("send_indicator_value", __LINE__);

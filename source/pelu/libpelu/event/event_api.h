@@ -58,6 +58,8 @@ int32_t terminate(PELUview* view, int32_t code);
 int32_t unload_view(PELUview* view, uint32_t flags);
 int32_t is_scroll_indicator(PELUview* view, int32_t element);
 int32_t is_position_observer(PELUview* view, int32_t element);
+// 1 when the element is a scrolling list that follows a finger put on any of its items.
+int32_t is_touch_list(PELUview* view, int32_t element);
 int32_t send_indicator_value(PELUview* view, int32_t source, int32_t target, int64_t time, int32_t a, int32_t b,
                              int32_t c, int64_t mode);
 int32_t send_position_observer_data(PELUview* view, int32_t source, int32_t target, int64_t time, int64_t kind,

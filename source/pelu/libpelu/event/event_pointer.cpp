@@ -1,8 +1,11 @@
 // Pointer input, hit testing and pointer events.
 #include "source/pelu/libpelu/event/event_pointer.h"
 
+#include <cstdlib>
+
 #include "qx_private/qx_gui/qx_gui_glue_galem_common.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
+#include "source/pelu/libpelu/event/event_api.h"
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/event/event_keys.h"
 #include "source/pelu/libpelu/event/event_loop.h"
@@ -18,6 +21,8 @@ namespace {
 
 constexpr int32_t k_undef = PELU_REF_UNDEFINED;
 constexpr uint32_t k_public_mouseup = 14;
+// How far a finger goes before a press inside a list becomes the list's drag.
+constexpr int32_t k_drag_slop = 20;
 constexpr int32_t k_cursor_hidden = static_cast<int32_t>(0xE0000000u);
 
 bool prv_pointer_code(uint32_t code) {
@@ -309,6 +314,43 @@ int32_t pelu_hit_test(PELUview* view, int32_t x, int32_t y) {
     }
 }
 
+// The scrolling list round a pressed element that is not the list itself (a
+// button on one of its items), or undefined.
+int32_t prv_list_round(PELUview* view, int32_t pressed) {
+    if (!pelu_elem_valid(view, pressed) || is_touch_list(view, pressed)) return k_undef;
+    for (int32_t e = pelu_elem_parent(view, pressed); pelu_elem_valid(view, e); e = pelu_elem_parent(view, e)) {
+        if (is_touch_list(view, e)) return e;
+    }
+    return k_undef;
+}
+
+// The pressed element lets go without a click.
+void prv_cancel_press(PELUview* view, int32_t list, int64_t t, int64_t x, int64_t y) {
+    PELUelementOffset& pressed = pelu_view_tracked(view, kpelu_tracked_pressed);
+    auto p = static_cast<int32_t>(pressed);
+    pressed = PELUundefined;
+    pelu_view_tracked(view, kpelu_tracked_click_candidate) = PELUundefined;
+    if (pelu_elem_valid(view, p) && p != list) {
+        call_event_handler(view, PELU_REF_SYSTEM, p, t, kpelu_ev_mouseup, x, y, PELU_WORD_UNDEFINED);
+        trigger_event_animations(view, static_cast<uint32_t>(p), t, kpelu_ev_mouseup, 0);
+    }
+}
+
+// A finger put on an element inside a list is the list's as well: the list
+// sees the press, the moves and the lift, and once it takes the pointer (the
+// finger went past the drag slop) the element's press is cancelled, so the
+// drag scrolls and nothing is clicked. True when the list took the pointer.
+bool prv_offer_to_list(PELUview* view, int32_t list, int64_t t, uint32_t code, int64_t x, int64_t y,
+                       int64_t value) {
+    if (!pelu_elem_valid(view, list)) return false;
+    PELUeventContext* ec = pelu_view_event_context(view);
+    if (ec == nullptr || prv_active_capture(ec) >= 0) return false;
+    call_event_handler(view, PELU_REF_SYSTEM, list, t, code, x, y, value);
+    if (prv_active_capture(ec) < 0) return false;
+    prv_cancel_press(view, list, t, x, y);
+    return true;
+}
+
 // ---- host callbacks ----
 
 int32_t glue_mouse(PELUglueContext* ctx, uint32_t tick, int32_t button, int32_t state, int32_t x, int32_t y) {
@@ -517,8 +559,18 @@ int32_t send_mouse_event(PELUview* view, int64_t t, uint32_t code, int64_t x, in
         hovered = static_cast<PELUelementOffset>(hit);
         if (!prv_deliver(view, hit, t, kpelu_ev_mouseover, x, y, value, true, true)) return 0;
     }
+    const int32_t list = code == kpelu_ev_mousedown ? k_undef : prv_list_round(view, static_cast<int32_t>(pressed));
     switch (code) {
     case kpelu_ev_mouseup: {
+        // The list hears the lift before the element is clicked, which may
+        // take the view away. A finger that went past the drag slop before
+        // it lifted (its moves folded into the lift) dragged the list.
+        if (pelu_elem_valid(view, list)) {
+            (void)prv_offer_to_list(view, list, t, code, x, y, value);
+            if (y != PELU_WORD_UNDEFINED && std::abs(static_cast<int32_t>(y) - d->press_y) > k_drag_slop) {
+                prv_cancel_press(view, list, t, x, y);
+            }
+        }
         if (pressed != PELUundefined) {
             auto p = static_cast<int32_t>(pressed);
             pressed = PELUundefined;
@@ -545,6 +597,7 @@ int32_t send_mouse_event(PELUview* view, int64_t t, uint32_t code, int64_t x, in
         break;
     }
     case kpelu_ev_mousemove:
+        if (prv_offer_to_list(view, list, t, code, x, y, value)) break;
         prv_deliver(view, hit, t, kpelu_ev_mousemove, x, y, value, false, false);
         break;
     case kpelu_ev_mousedown:
@@ -553,7 +606,8 @@ int32_t send_mouse_event(PELUview* view, int64_t t, uint32_t code, int64_t x, in
             pressed = static_cast<PELUelementOffset>(hit);
             candidate = static_cast<PELUelementOffset>(hit);
         }
-        prv_deliver(view, hit, t, code, x, y, value, true, true);
+        if (!prv_deliver(view, hit, t, code, x, y, value, true, true)) break;
+        if (code == kpelu_ev_mousedown) (void)prv_offer_to_list(view, prv_list_round(view, hit), t, code, x, y, value);
         break;
     case kpelu_ev_wheel:
         if (wheel != PELUundefined) {

@@ -162,7 +162,10 @@ void prv_animate_to(PELUview* view, uint32_t element, tTrayHandle& t, int64_t ti
     t.target = target;
 }
 
-uint8_t prv_close_action(const tTrayHandle& t) { return t.digit[1] == 1 ? 1 : 2; }
+// What a closed handle does: 1 unloads its view, 2 activates the handle, 3
+// tells the application "backward" from the handle (a back-swipe observer,
+// whose view then goes its own way).
+uint8_t prv_close_action(const tTrayHandle& t) { return t.digit[1] == 1 || t.digit[1] == 3 ? t.digit[1] : 2; }
 
 int32_t prv_axis(const tTrayHandle& t, int64_t x, int64_t y) {
     return static_cast<int32_t>(prv_vertical(t) ? y : x);
@@ -340,13 +343,17 @@ int32_t tray_handle_event(PELUview* view, uint32_t source, uint32_t element, int
         if (t.current == t.target) {
             prv_notify(view, element, t, time, 2);
             uint8_t action = t.end_action;
-            if (action == 2) {
+            if (action == 2 || action == 3) {
                 t.current = k_undef32;
                 t.flags = 0;
             }
             prv_save(where, t);
             if (action == 1) return peluUnloadView(view);
             if (action == 2) return prv_default(view, element, element, time, k_activate, k_undef, k_undef, k_undef);
+            if (action == 3) {
+                return peluCallWidgetEventHandler(view, element, PELU_HANDLE_APPLICATION, time, k_backward, k_undef,
+                                                  k_undef, k_undef);
+            }
             return 0;
         }
         prv_save(where, t);

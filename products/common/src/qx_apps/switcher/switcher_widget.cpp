@@ -1,6 +1,7 @@
 // The "switcher" and "skeleton-tile" classes and the status indicators.
 #include "products/common/src/qx_apps/switcher/switcher_widget.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -237,6 +238,45 @@ uint32_t SwitcherWidget_ReloadElement(PELUview* view, const char* id) {
     return peluReloadWidget(view, e) == 0 ? 0 : 3;
 }
 
+namespace {
+
+// An attribute of the element as a whole number of pixels (0 when it has none).
+int32_t prv_pixels(PELUview* view, uint32_t element, const char* name) {
+    char text[16] = {};
+    if (peluGetElementAttributeValue(view, element, name, text, sizeof(text)) != 0) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::strtol(text, nullptr, 10));
+}
+
+// The shown children of an indicator container stand side by side, centred on
+// the screen: a lone indicator sits in the middle.
+void prv_centre_shown(PELUview* view, uint32_t container) {
+    int32_t width = 0, height = 0;
+    peluGetViewportSize(view, &width, &height);
+    int32_t total = 0;
+    bool ok = true;
+    for (uint32_t c = peluGetFirstChildElement(view, container, "*"); c != 0;
+         c = peluGetNextSiblingElement(view, c, "*")) {
+        if (prv_shown(view, c, &ok) && ok) {
+            total += prv_pixels(view, c, "width");
+        }
+    }
+    int32_t x = (width - total) / 2;
+    for (uint32_t c = peluGetFirstChildElement(view, container, "*"); c != 0;
+         c = peluGetNextSiblingElement(view, c, "*")) {
+        if (!prv_shown(view, c, &ok) || !ok) {
+            continue;
+        }
+        char text[16] = {};
+        std::snprintf(text, sizeof(text), "%d", static_cast<int>(x));
+        (void)peluSetElementAttributeValue(view, c, "x", text);
+        x += prv_pixels(view, c, "width");
+    }
+}
+
+}  // namespace
+
 void SwitcherWidget_UpdateSpacers(PELUview* view, uint32_t container) {
     if (container == 0) {
         return;
@@ -270,6 +310,7 @@ void SwitcherWidget_UpdateSpacers(PELUview* view, uint32_t container) {
             }
         }
     }
+    prv_centre_shown(view, container);
 }
 
 int32_t SwitcherWidgetEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,

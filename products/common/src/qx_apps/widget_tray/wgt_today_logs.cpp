@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kStrNoRecord = 651563748, kStrNoEntry = 681635376;
+constexpr int32_t kStrNoRecord = 651563748, kStrNoEntry = 681635376, kStrNoWeightGoal = 1001539286;
 constexpr uint32_t kStrWeightNone = 950099159;
 constexpr uint32_t kWeightPounds = 0, kWeightKilograms = 1, kWeightStones = 2;
 
@@ -389,7 +389,9 @@ int32_t Wgt_Today_RenderWeight(PELUview* view, PELUelementHandle tile, tQxGuiApp
     prv_format_weight(view, &rec, weight.latest_weight, unit);
     uint32_t progress = 0;
     if (weight.goal_weight == -1) {
-        prv_put(rec.footer, Qxapp_Switcher_AppText(view, kStrNoRecord));
+        // A weight without a goal: the footer says there is no goal (the
+        // weight itself is there to see).
+        prv_put(rec.footer, Qxapp_Switcher_AppText(view, kStrNoWeightGoal));
     } else {
         const int64_t latest = weight.latest_weight;
         const int64_t goal = weight.goal_weight;
@@ -450,7 +452,7 @@ int32_t Wgt_Today_RenderWeight(PELUview* view, PELUelementHandle tile, tQxGuiApp
                 break;
             }
             default:
-                prv_put(rec.footer, Qxapp_Switcher_AppText(view, 1001539286));
+                prv_put(rec.footer, Qxapp_Switcher_AppText(view, kStrNoWeightGoal));
                 break;
         }
         (void)prv_sync_footer(view, tile, weight.sent_time, QX_TILE_TEXT_SIZE, s_weight_gate);

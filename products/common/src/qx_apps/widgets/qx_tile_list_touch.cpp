@@ -60,7 +60,12 @@ void prv_press(TileListInfo* info, PELUview* view, int64_t time, int32_t x, int3
             TileListSetAnchor(info, view, e, static_cast<int32_t>((static_cast<uint32_t>(pct) & 0xFFF) << 16));
             break;
         }
-        if ((d->flags & QX_TL_PEEK) != 0) {
+        // A press on an element of an item that takes presses itself (a
+        // button) is that element's: the list scrolls no partly shown item
+        // into view for it, and takes the finger only past the drag slop.
+        const auto pressed = static_cast<int32_t>(pelu_view_tracked(view, kpelu_tracked_pressed));
+        const bool own = !pelu_elem_valid(view, pressed) || pressed == list;
+        if ((d->flags & QX_TL_PEEK) != 0 && own) {
             int32_t position = QX_TL_NONE, delta = 0;
             int32_t s = TileListPeekDelta(info, view, py, &position, &delta);
             if (s != 0) {

@@ -32,6 +32,12 @@ class Trays : public EventTestEnv {
         });
         return x;
     }
+    // No events recorded and a pointer history without speed.
+    void Fresh() {
+        event_records().clear();
+        ec_->history_newest = 0;
+        for (auto& t : ec_->history_time) t = 0;
+    }
     void Drag(PELUview* v, uint32_t code, int64_t x, int64_t y) {
         InLoop([&] { tray_handle_drag(v, 1, H(v, "h"), nullptr, Now(), code, x, y, 1); });
     }
@@ -89,9 +95,7 @@ TEST_F(Trays, ReleaseHalfWayOpensOrClosesAndAFlickClosesFromAnywhere) {
     for (const auto& r : rows) {
         PELUview* v = View("<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"0\"/><svg id=\"obs\" type=\"tray-observer\"/>");
         ASSERT_NE(v, nullptr);
-        event_records().clear();
-        ec_->history_newest = 0;
-        for (auto& t : ec_->history_time) t = 0;
+        Fresh();
         Drag(v, k_mousedown, 10, 100);
         Drag(v, k_mousemove, 10, 100);  // a move where it was pressed moves nothing
         Drag(v, k_mousemove, 10 + r.moved, 100);
@@ -230,6 +234,28 @@ TEST_F(Monitor, ModeDecidesWhichSwipesCount) {
     // the units digit is "down": 2 there lets only the swipe down through
     EXPECT_EQ(Swipe(down_only, 0, 60), 1);
     EXPECT_EQ(Swipe(down_only, -60, 0), 0);
+}
+
+// A back-swipe observer (end action 3): dragged out past half way, its view
+// stays loaded and the application is told "backward" from the handle, once
+// the tray has reached the closed position.
+TEST_F(Trays, AClosedBackSwipeObserverTellsTheApplicationBackward) {
+    PELUview* v = View("<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"11432\"/>");
+    ASSERT_NE(v, nullptr);
+    Fresh();
+    Drag(v, k_mousedown, 10, 100);
+    Drag(v, k_mousemove, 200, 100);
+    Drag(v, k_mouseup, 200, 100);
+    // The application's "backward" is the markup's code 29.
+    constexpr uint32_t k_markup_backward = 29;
+    EXPECT_TRUE(Of(k_markup_backward).empty()) << "told before the tray was out";
+    Settle();
+    EXPECT_FALSE(Closing(v)) << "the handle unloaded its view itself";
+    EXPECT_EQ(TrayX(v), 336);
+    std::vector<tEventRecord> told = Of(k_markup_backward);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].from_view_callback);
+    EXPECT_EQ(told[0].id, "h");
 }
 
 TEST_F(Trays, ObserverPassesEverythingToTheApplication) {

@@ -94,5 +94,9 @@ TRAY_NAMED = [
     ("_WGT_HOURLY", "Hourly activity"), ("_WGT_EXERCISE", "Exercise"), ("_WGT_FOOD", "Food"), ("_WGT_SLEEP", "Sleep"),
     ("_WGT_CYCLE", "Cycle"), ("_WGT_READINESS", "Readiness"), ("_WGT_WATER", "Water"), ("_WGT_WEIGHT", "Weight"),
     ("_WGT_NOT_ACTIVE", "Not active"),
+    # The widgets' settings views
+    ("_WGT_SHOW_IN_TRAY", "Show in tray"), ("_WGT_NO_TILES_SHOWN", "No tiles shown"),
+    ("_WGT_NO_ENTRY_SHOWN", "No scan shown"), ("_WGT_CURRENT_ONLY", "Current weather"),
+    ("_WGT_HOURLY_FORECAST", "Hourly forecast"), ("_WGT_MORE_LOCATIONS", "More locations"),
     ("_NO_CLOCK_TITLE", "No clock face"), ("_NO_CLOCK_TEXT", "is installed"),
 ]

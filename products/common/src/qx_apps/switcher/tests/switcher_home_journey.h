@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -323,6 +324,138 @@ std::string TextBelow(const std::string& dump, const std::string& parent, const 
     }
     const size_t begin = text + 13;
     return dump.substr(begin, dump.find('\'', begin) - begin);
+}
+
+// Bright pixels (every channel above 150) in the rectangle: drawn words and images.
+inline size_t BrightIn(const std::vector<uint8_t>& pixels, int x0, int y0, int w, int h) {
+    size_t n = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb p = PixelAt(pixels, x, y);
+            n += p[0] > 150 && p[1] > 150 && p[2] > 150;
+        }
+    }
+    return n;
+}
+
+// The value a dump gives an attribute of the first element with this id ("" when
+// there is none or it has no such attribute).
+inline std::string AttributeIn(const std::string& dump, const std::string& id, const std::string& name) {
+    const size_t at = dump.find("id='" + id + "'");
+    if (at == std::string::npos) {
+        return std::string();
+    }
+    const size_t end = dump.find('>', at);
+    const size_t value = dump.find(" " + name + "='", at);
+    if (value == std::string::npos || value > end) {
+        return std::string();
+    }
+    const size_t begin = value + name.size() + 3;
+    return dump.substr(begin, dump.find('\'', begin) - begin);
+}
+
+// A run of rows of one column that show a colour: a button the column crosses.
+struct ColourRun {
+    int first;
+    int last;
+};
+
+// The runs of the colour down column x, top to bottom.
+inline std::vector<ColourRun> RunsOf(const std::vector<uint8_t>& pixels, int x, const Rgb& colour) {
+    std::vector<ColourRun> runs;
+    for (int y = 0; y < 336; ++y) {
+        if (PixelAt(pixels, x, y) != colour) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().last == y - 1) {
+            runs.back().last = y;
+        } else {
+            runs.push_back(ColourRun{y, y});
+        }
+    }
+    return runs;
+}
+
+// The lowest run of the colour down column x ({-1, -1} when there is none).
+inline ColourRun LowestRun(const std::vector<uint8_t>& pixels, int x, const Rgb& colour) {
+    const std::vector<ColourRun> runs = RunsOf(pixels, x, colour);
+    return runs.empty() ? ColourRun{-1, -1} : runs.back();
+}
+
+// Screens taken until the lowest run of the colour down column x spans the
+// rows wanted (a list comes to rest a little after the finger lifts): that
+// run of the last picture.
+inline ColourRun RunRestsAt(HomeJourney* watch, const std::string& step, int x, const Rgb& colour,
+                            const ColourRun& rows) {
+    const std::vector<uint8_t> shot = QxSim_TakeScreenUntil(
+        &watch->sim_, watch->sim_.root + "/" + step,
+        [&](const std::vector<uint8_t>& p) {
+            const ColourRun r = LowestRun(p, x, colour);
+            return r.first == rows.first && r.last == rows.last;
+        },
+        kTries, kLimitMs);
+    return LowestRun(shot, x, colour);
+}
+
+// The texts of a dump still written as a name ("_WGT_...") or a reference
+// ("~1f...") of the language files, not as their words ("" when none).
+inline std::string MissedTexts(const std::string& dump) {
+    std::string missed;
+    const std::string key = "text-buffer='";
+    for (size_t at = dump.find(key); at != std::string::npos; at = dump.find(key, at + 1)) {
+        const size_t begin = at + key.size();
+        const std::string text = dump.substr(begin, dump.find('\'', begin) - begin);
+        if (text.size() > 1 && (text[0] == '~' || (text[0] == '_' && isupper(static_cast<unsigned char>(text[1]))))) {
+            missed += text + " ";
+        }
+    }
+    return missed;
+}
+
+// Dumps until the element's attribute has the value (a widget takes its value a
+// little after the press), or the last dump.
+inline std::string DumpUntilAttribute(HomeJourney* watch, const std::string& step, const std::string& id,
+                               const std::string& name, const std::string& value) {
+    std::string dump;
+    for (int i = 0; i < kTries; ++i) {
+        dump = watch->Dump(step);
+        if (AttributeIn(dump, id, name) == value) {
+            break;
+        }
+        QxSim_Drain(&watch->sim_, 100);
+    }
+    return dump;
+}
+
+// Bright pixels outside the circle of this radius round the display's middle:
+// a text that runs off the round screen.
+inline size_t BrightOutside(const std::vector<uint8_t>& pixels, int radius) {
+    size_t n = 0;
+    for (int y = 0; y < 336; ++y) {
+        for (int x = 0; x < 336; ++x) {
+            const Rgb p = PixelAt(pixels, x, y);
+            const int dx = x - 168, dy = y - 168;
+            n += dx * dx + dy * dy > radius * radius && p[0] > 150 && p[1] > 150 && p[2] > 150;
+        }
+    }
+    return n;
+}
+
+// The blue of the tray's buttons; at the tray's end its "Manage widgets"
+// button spans these rows down column 60.
+const Rgb kButtonBlue = {61, 123, 224};
+const ColourRun kManageAtEnd = {240, 287};
+
+// The tray pulled up over the clock and taken to its end by the first-use
+// tile's "Get started", which brings "Manage widgets" into view.
+inline bool OpenTrayAtItsEnd(HomeJourney* watch, const std::string& step) {
+    watch->Console("gfx su m");
+    if (PixelAt(watch->ShotUntil(step + "-open", 60, 124, kButtonBlue), 60, 124) != kButtonBlue) {
+        return false;
+    }
+    watch->Tap(168, 124);
+    const ColourRun at = RunRestsAt(watch, step + "-end", 60, kButtonBlue, kManageAtEnd);
+    return at.first == kManageAtEnd.first && at.last == kManageAtEnd.last;
 }
 
 }  // namespace

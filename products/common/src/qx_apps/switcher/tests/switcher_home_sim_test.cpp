@@ -268,17 +268,6 @@ TEST(SwitcherHomeSim, ASwipeRightOnTheGridsSecondPageLeavesIt) {
 }
 
 // Pixels of a box that are bright: the marks of an image or a text.
-size_t BrightIn(const std::vector<uint8_t>& pixels, int x0, int y0, int w, int h) {
-    size_t n = 0;
-    for (int y = y0; y < y0 + h; ++y) {
-        for (int x = x0; x < x0 + w; ++x) {
-            const Rgb p = PixelAt(pixels, x, y);
-            n += p[0] > 150 && p[1] > 150 && p[2] > 150;
-        }
-    }
-    return n;
-}
-
 // A quick settings toggle shows whether its setting is on: do-not-disturb
 // turned on from its tile shows blue once the tray is back in front, and grey
 // again once it is turned off; its image is drawn over the disc either way.
@@ -382,59 +371,6 @@ TEST(SwitcherHomeSim, TheWidgetTrayOpensScrollsAndClosesWithSwipes) {
     QxSim_Kill(&watch.sim_);
 }
 
-// The value a dump gives an attribute of the first element with this id ("" when
-// there is none or it has no such attribute).
-std::string AttributeIn(const std::string& dump, const std::string& id, const std::string& name) {
-    const size_t at = dump.find("id='" + id + "'");
-    if (at == std::string::npos) {
-        return std::string();
-    }
-    const size_t end = dump.find('>', at);
-    const size_t value = dump.find(" " + name + "='", at);
-    if (value == std::string::npos || value > end) {
-        return std::string();
-    }
-    const size_t begin = value + name.size() + 3;
-    return dump.substr(begin, dump.find('\'', begin) - begin);
-}
-
-// A run of rows of one column that show a colour: a button the column crosses.
-struct ColourRun {
-    int first;
-    int last;
-};
-
-// The runs of the colour down column x, top to bottom.
-std::vector<ColourRun> RunsOf(const std::vector<uint8_t>& pixels, int x, const Rgb& colour) {
-    std::vector<ColourRun> runs;
-    for (int y = 0; y < 336; ++y) {
-        if (PixelAt(pixels, x, y) != colour) {
-            continue;
-        }
-        if (!runs.empty() && runs.back().last == y - 1) {
-            runs.back().last = y;
-        } else {
-            runs.push_back(ColourRun{y, y});
-        }
-    }
-    return runs;
-}
-
-// The texts of a dump still written as a name ("_WGT_...") or a reference
-// ("~1f...") of the language files, not as their words ("" when none).
-std::string MissedTexts(const std::string& dump) {
-    std::string missed;
-    const std::string key = "text-buffer='";
-    for (size_t at = dump.find(key); at != std::string::npos; at = dump.find(key, at + 1)) {
-        const size_t begin = at + key.size();
-        const std::string text = dump.substr(begin, dump.find('\'', begin) - begin);
-        if (text.size() > 1 && (text[0] == '~' || (text[0] == '_' && isupper(static_cast<unsigned char>(text[1]))))) {
-            missed += text + " ";
-        }
-    }
-    return missed;
-}
-
 // The texts the tray's code looked up by id and did not find so far (its log
 // names each). A name in markup that no table holds stays in the view as it is
 // written, which MissedTexts finds.
@@ -443,7 +379,6 @@ size_t MissedLookups(const HomeJourney& watch) { return watch.Count("Widget tray
 // The tray's words follow the watch's language: a language with its own words
 // shows them, one without shows the English ones, never a stand-in or a name.
 TEST(SwitcherHomeSim, TheTraysWordsComeFromTheLanguageAndFromEnglishWhereItHasNone) {
-    const Rgb kButtonBlue = {61, 123, 224};
     HomeJourney watch(false);
     ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
     const size_t missed_before = MissedLookups(watch);
@@ -486,29 +421,13 @@ TEST(SwitcherHomeSim, TheTraysWordsComeFromTheLanguageAndFromEnglishWhereItHasNo
     QxSim_Kill(&watch.sim_);
 }
 
-// Dumps until the element's attribute has the value (a widget takes its value a
-// little after the press), or the last dump.
-std::string DumpUntilAttribute(HomeJourney* watch, const std::string& step, const std::string& id,
-                               const std::string& name, const std::string& value) {
-    std::string dump;
-    for (int i = 0; i < kTries; ++i) {
-        dump = watch->Dump(step);
-        if (AttributeIn(dump, id, name) == value) {
-            break;
-        }
-        QxSim_Drain(&watch->sim_, 100);
-    }
-    return dump;
-}
-
-// The widget tray scrolled by a finger from its top to its very end: every
+// The widget tray taken from its top to its very end by "Get started": every
 // tile on the way carries its name and its words from the language files (no
-// text is missing, none reads "NO TRANS"), the steps ring is drawn, the
-// sections that are off on a fresh watch stay hidden, the weather tile without
-// data says so, and at the end "Manage widgets" is in reach and opens the edit
-// view.
+// text is missing, none reads "NO TRANS"), the sections that are off on a
+// fresh watch stay hidden, the weather tile without data says so, and at the
+// end "Manage widgets" is in reach and opens the edit view; with every widget
+// on, a drag brings the steps tile's ring into view.
 TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets) {
-    const Rgb kButtonBlue = {61, 123, 224};
     const Rgb kStepsRing = {0, 160, 224};
     HomeJourney watch(true);
     ASSERT_TRUE(watch.StartAtTheClock("words-clock")) << watch.sim_.output;
@@ -536,22 +455,16 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     EXPECT_EQ(AttributeIn(dump, "primary-tile", "display"), "none");
     EXPECT_NE(dump.find("No weather yet"), std::string::npos);
 
-    // Each slow drag scrolls the list on; the last ones find it at its end.
-    // The finger goes on the tiles' ground at the screen's left, where no
-    // button lies: a finger put on a button (the stress tile's, "Manage
-    // widgets") presses it, and the list stays where it is.
-    auto drag_up = [&watch]() {
-        auto send = [&watch](const char* state, int y) {
-            const std::string answer = watch.client_->Ask(QxSim_TouchRequest(state, 12, y));
-            EXPECT_NE(answer.find("\"result\""), std::string::npos) << answer;
-        };
-        send("down", 300);
-        for (int y = 290; y > 60; y -= 10) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-            send("move", y);
-        }
-        send("up", 60);
-    };
+    // "Get started" takes the list to its end, where "Manage widgets" is
+    // whole on the screen, above the display's bottom edge. Every tile on the
+    // way carries its name and its figures.
+    watch.Tap(168, 124);
+    const ColourRun button = RunRestsAt(&watch, "words-end", 60, kButtonBlue, kManageAtEnd);
+    ASSERT_EQ(button.first, kManageAtEnd.first) << "the list stopped short of its end";
+    ASSERT_EQ(button.last, kManageAtEnd.last);
+    dump = watch.Dump("words-end");
+    EXPECT_EQ(TopView(dump), "widget-tray");
+    EXPECT_EQ(dump.find("NO TRANS"), std::string::npos) << dump;
     struct Tile {
         const char* id;
         const char* caption;
@@ -559,39 +472,18 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     const Tile tiles[] = {{"steps-tile", "Steps"},       {"floors-tile", "Floors"},
                           {"distance-tile", "Distance"}, {"calories-tile", "Calories"},
                           {"azm-tile", "Active zone minutes"}};
-    bool ring_seen = false;
-    std::vector<uint8_t> shot;
-    for (int step = 0; step < 8; ++step) {
-        const std::string name = "words-" + std::to_string(step);
-        drag_up();
-        shot = Settled(&watch, name);
-        dump = watch.Dump(name);
-        EXPECT_EQ(TopView(dump), "widget-tray") << name;
-        EXPECT_EQ(dump.find("NO TRANS"), std::string::npos) << dump;
-        EXPECT_EQ(MissedTexts(dump), "") << name;
-        ring_seen = ring_seen || CountColour(shot, kStepsRing) > 300;
-    }
     for (const Tile& t : tiles) {
         EXPECT_EQ(TextBelow(dump, t.id, "tile-caption"), t.caption) << t.id;
         EXPECT_NE(TextBelow(dump, t.id, "tile-value"), "") << t.id;
     }
-    const std::string steps_footer = TextBelow(dump, "steps-tile", "tile-footer");
-    EXPECT_TRUE(steps_footer.find(" to go") != std::string::npos || steps_footer.find("over") != std::string::npos ||
-                steps_footer == "Steps goal met")
-        << steps_footer;
-    const std::string unit = TextBelow(dump, "distance-tile", "tile-value-label");
-    EXPECT_TRUE(unit == "km" || unit == "mi") << unit;
-    EXPECT_TRUE(ring_seen) << "the steps tile's ring";
+    // 4,000 steps of the goal's 10,000, its figures in the tile's digits; the
+    // watch counts in miles.
+    EXPECT_EQ(TextBelow(dump, "steps-tile", "tile-footer"), "&#x16;,&#x10;&#x10;&#x10; to go");
+    EXPECT_EQ(TextBelow(dump, "distance-tile", "tile-value-label"), "mi");
     EXPECT_EQ(MissedLookups(watch), missed_before) << watch.sim_.output;
     EXPECT_EQ(watch.sim_.output.find("Unable to get system strings"), std::string::npos);
 
-    // At the end the whole button is on the screen, above the display's
-    // bottom edge: a tap on its middle opens the edit view.
-    const std::vector<ColourRun> blue = RunsOf(shot, 60, kButtonBlue);
-    ASSERT_FALSE(blue.empty()) << "no Manage widgets button at the end";
-    const ColourRun button = blue.back();
-    EXPECT_GE(button.last - button.first, 40) << "the button is cut off at " << button.first << ".." << button.last;
-    EXPECT_LT(button.last, 320);
+    // A tap on the button's middle opens the edit view.
     EXPECT_EQ(TextBelow(dump, "page-footer", "manage-widgets-text"), "Manage widgets");
     EXPECT_EQ(MissedTexts(dump), "") << "texts left as their names";
     watch.Tap(168, (button.first + button.last) / 2);
@@ -626,23 +518,24 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     EXPECT_EQ(TextBelow(dump, "edit-done", "button-done-text"), "Done");
     EXPECT_EQ(MissedTexts(dump), "") << "texts left as their names";
     const Rgb kRowGrey = {48, 48, 48};
-    shot = Settled(&watch, "edit");
+    std::vector<uint8_t> shot = Settled(&watch, "edit");
     EXPECT_GT(CountColour(shot, kRowGrey), 20000u) << "the widgets' buttons";
     EXPECT_GT(BrightIn(shot, 24, 72, 288, 216), 400u) << "the buttons' words";
 
-    // Scrolled to its end: the widgets that are off, each with its plus, and
+    // A fling up, from a finger put on the lowest row's button, carries the
+    // list to its end: the widgets that are off, each with its plus, and
     // "Done" whole on the screen. The lowest plus is Relax's: a tap turns relax
     // on, and its row moves up among those that are on.
-    for (int step = 0; step < 4; ++step) {
-        watch.Console("gfx suc 1500 0 300 60 24");
-    }
+    const ColourRun kDoneAtEnd = {232, 279};
+    watch.Console("gfx suc f 0 270 5 10");
+    const ColourRun done_at_end = RunRestsAt(&watch, "edit-end", 100, kButtonBlue, kDoneAtEnd);
+    ASSERT_EQ(done_at_end.first, kDoneAtEnd.first) << "the fling stopped short of the end";
+    ASSERT_EQ(done_at_end.last, kDoneAtEnd.last);
+    EXPECT_EQ(TopView(watch.Dump("edit-end")), "widget-edit-svg") << "the row under the finger was pressed";
     shot = Settled(&watch, "edit-end");
     const std::vector<ColourRun> pluses = RunsOf(shot, 278, kButtonBlue);
     ASSERT_EQ(pluses.size(), 3u) << "the three widgets that are off";
-    std::vector<ColourRun> done = RunsOf(shot, 100, kButtonBlue);
-    ASSERT_FALSE(done.empty()) << "no Done button at the end";
-    EXPECT_GE(done.back().last - done.back().first, 40) << "Done is cut off";
-    EXPECT_LT(done.back().last, 320);
+    std::vector<ColourRun> done;
     watch.Tap(168, (pluses.back().first + pluses.back().last) / 2);
     dump = DumpUntilAttribute(&watch, "edit-relax-on", "relaxWidget", "display", "inline");
     EXPECT_EQ(AttributeIn(dump, "relaxWidget", "display"), "inline");
@@ -676,8 +569,9 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
         EXPECT_EQ(AttributeIn(dump, on, "display"), "inline") << on;
     }
 
-    // Pulled again from the top and scrolled to its end, the whole tray has
-    // every tile with its name and no text missing.
+    // Pulled again from the top, the whole tray has every tile with its name
+    // and no text missing; one slow drag up from the tiles' ground brings the
+    // steps tile with its ring into view.
     watch.Console("tact bcm");
     EXPECT_EQ(TopView(watch.DumpUntil("all-closed", "<svg id='svg-0'")), "svg-0");
     Settled(&watch, "all-closed");
@@ -690,15 +584,24 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
         &watch.sim_, watch.sim_.root + "/all-open",
         [](const std::vector<uint8_t>& p) { return PixelAt(p, 168, 168) != kFaceRed; }, kTries, kLimitMs);
     EXPECT_NE(PixelAt(up, 168, 168), kFaceRed) << "the tray did not come up";
-    for (int step = 0; step < 14; ++step) {
-        const std::string name = "all-" + std::to_string(step);
-        drag_up();
-        Settled(&watch, name);
-        dump = watch.Dump(name);
-        EXPECT_EQ(TopView(dump), "widget-tray") << name;
-        EXPECT_EQ(dump.find("NO TRANS"), std::string::npos) << name;
-        EXPECT_EQ(MissedTexts(dump), "") << name;
+    // The finger, through the control server, on the tiles' ground at the
+    // screen's left.
+    auto send = [&watch](const char* state, int y) {
+        const std::string answer = watch.client_->Ask(QxSim_TouchRequest(state, 12, y));
+        EXPECT_NE(answer.find("\"result\""), std::string::npos) << answer;
+    };
+    send("down", 300);
+    for (int y = 290; y > 60; y -= 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        send("move", y);
     }
+    send("up", 60);
+    shot = Settled(&watch, "all-steps");
+    EXPECT_GT(CountColour(shot, kStepsRing), 300u) << "the steps tile's ring";
+    dump = watch.Dump("all-steps");
+    EXPECT_EQ(TopView(dump), "widget-tray");
+    EXPECT_EQ(dump.find("NO TRANS"), std::string::npos);
+    EXPECT_EQ(MissedTexts(dump), "");
     // Every tile names itself; those that are shown and have a footer say
     // how the day stands there (cycle tracking and the readiness feature are
     // off in the data model, so their tiles stay out).
@@ -728,10 +631,8 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
             EXPECT_NE(TextBelow(dump, t.tile.id, "tile-footer"), "") << t.tile.id;
         }
     }
-    shot = Settled(&watch, "all-end");
-    const std::vector<ColourRun> manage = RunsOf(shot, 60, kButtonBlue);
-    ASSERT_FALSE(manage.empty()) << "the whole tray's end";
-    EXPECT_GE(manage.back().last - manage.back().first, 40);
+    // A weight without a goal says so beside the weight it shows.
+    EXPECT_EQ(TextBelow(dump, "weight-tile", "tile-footer"), "No weight goal");
     EXPECT_EQ(MissedLookups(watch), missed_before) << watch.sim_.output;
     EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
     QxSim_Kill(&watch.sim_);
@@ -739,30 +640,20 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
 
 // The widget tray moved by a fast fling as by a slow drag: a fling down from
 // a little way in lands exactly on the top, where the handle watches the list
-// again; flings up, more than the list needs, end with "Manage widgets" whole on the screen, and from that end
-// the list moves down and up again.
+// again; from the end that "Get started" takes it to, a slow drag down and a
+// fling up, more than the list needs, end with "Manage widgets" whole on the
+// screen again.
 TEST(SwitcherHomeSim, AFlingCarriesTheWidgetTrayToEitherEndAndItMovesOnFromThere) {
-    const Rgb kButtonBlue = {61, 123, 224};
     // At rest at the top the first-use tile's button spans these rows down
     // column 60; at the end the footer's bottom meets the screen's and its
     // button spans those. A list that stops short, by a pixel even, misses them.
     const ColourRun kAtTop = {100, 147};
-    const ColourRun kAtEnd = {240, 287};
+    const ColourRun kAtEnd = kManageAtEnd;
     HomeJourney watch(false);
-    auto lowest_button = [&](const std::vector<uint8_t>& p) {
-        const std::vector<ColourRun> runs = RunsOf(p, 60, kButtonBlue);
-        return runs.empty() ? ColourRun{-1, -1} : runs.back();
-    };
     auto rests_at = [&](const std::string& step, const ColourRun& rows) {
-        const std::vector<uint8_t> shot = QxSim_TakeScreenUntil(
-            &watch.sim_, watch.sim_.root + "/" + step,
-            [&](const std::vector<uint8_t>& p) {
-                const ColourRun r = lowest_button(p);
-                return r.first == rows.first && r.last == rows.last;
-            },
-            kTries, kLimitMs);
-        return lowest_button(shot);
+        return RunRestsAt(&watch, step, 60, kButtonBlue, rows);
     };
+    auto lowest_button = [](const std::vector<uint8_t>& p) { return LowestRun(p, 60, kButtonBlue); };
     ASSERT_TRUE(watch.StartAtTheClock("fling-clock")) << watch.sim_.output;
     watch.Console("gfx su m");
     ColourRun at = rests_at("fling-open", kAtTop);
@@ -782,11 +673,9 @@ TEST(SwitcherHomeSim, AFlingCarriesTheWidgetTrayToEitherEndAndItMovesOnFromThere
     EXPECT_EQ(at.last, kAtTop.last);
     EXPECT_EQ(watch.Attribute("widget-tray-handle", "pointer-events"), "monitor");
 
-    // The list is some 1,050 pixels longer than the screen and a fling up
-    // takes it at least 270: six find it at its end, the last ones against it.
-    for (int fling = 0; fling < 6; ++fling) {
-        watch.Console("gfx suc f 0 330 5 10");
-    }
+    // The list is some 1,050 pixels longer than the screen: the first-use
+    // tile's "Get started" takes it to its end.
+    watch.Tap(168, (kAtTop.first + kAtTop.last) / 2);
     at = rests_at("fling-end", kAtEnd);
     EXPECT_EQ(at.first, kAtEnd.first) << "the list stopped short of its end";
     EXPECT_EQ(at.last, kAtEnd.last);
@@ -810,20 +699,6 @@ TEST(SwitcherHomeSim, AFlingCarriesTheWidgetTrayToEitherEndAndItMovesOnFromThere
     ASSERT_EQ(PixelAt(watch.ShotUntil("fling-closed", 168, 168, kFaceRed), 168, 168), kFaceRed);
     EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
     QxSim_Kill(&watch.sim_);
-}
-
-// Bright pixels outside the circle of this radius round the display's middle:
-// a text that runs off the round screen.
-size_t BrightOutside(const std::vector<uint8_t>& pixels, int radius) {
-    size_t n = 0;
-    for (int y = 0; y < 336; ++y) {
-        for (int x = 0; x < 336; ++x) {
-            const Rgb p = PixelAt(pixels, x, y);
-            const int dx = x - 168, dy = y - 168;
-            n += dx * dx + dy * dy > radius * radius && p[0] > 150 && p[1] > 150 && p[2] > 150;
-        }
-    }
-    return n;
 }
 
 // Each toggle as its setting stands: set on at the console, the quick

@@ -171,4 +171,37 @@ TEST_F(SwitcherWidget, SpacerShowsOnlyBetweenTwoShownIndicators) {
     EXPECT_EQ(SwitcherWidget_CommsStateFromSignal(110, &state), 1u);
 }
 
+// The indicators as the status bar has them (24 pixels each, a 24-pixel
+// spacer between): whatever is shown stands centred on the screen, so a lone
+// indicator sits in its middle, and a pair from 132 to 204.
+TEST_F(SwitcherWidget, ShownIndicatorsStandCentredOnTheirSpan) {
+    InLoop([&] {
+        peluSetElementAttributeValue(v_, H("comms-ind"), "x", "132");
+        peluSetElementAttributeValue(v_, H("spacer"), "x", "156");
+        peluSetElementAttributeValue(v_, H("spacer"), "width", "24");
+        peluSetElementAttributeValue(v_, H("special-ind"), "x", "180");
+    });
+    struct Case {
+        bool comms, special;
+        const char* comms_x;
+        const char* special_x;
+    };
+    for (const Case& c : {Case{false, true, "132", "156"}, Case{true, false, "156", "156"},
+                          Case{true, true, "132", "180"}}) {
+        InLoop([&] {
+            peluSetElementAttributeValue(v_, H("comms-ind"), "display", c.comms ? "inline" : "none");
+            peluSetElementAttributeValue(v_, H("special-ind"), "display", c.special ? "inline" : "none");
+            SwitcherWidget_UpdateSpacers(v_, H("ind-container"));
+        });
+        if (c.comms) {
+            EXPECT_EQ(Attribute("comms-ind", "x"), c.comms_x) << c.comms << c.special;
+        }
+        if (c.special) {
+            EXPECT_EQ(Attribute("special-ind", "x"), c.special_x) << c.comms << c.special;
+        }
+    }
+    EXPECT_EQ(Display("spacer"), "inline") << "both shown";
+    EXPECT_EQ(Attribute("spacer", "x"), "156");
+}
+
 }  // namespace

@@ -599,7 +599,8 @@ TEST_F(TodayEnv, WeightRoundsToTenthsWithTheCarry) {
     InLoop([&] { (void)Wgt_Today_RenderWeight(v, peluSearchElementById(v, "tile", "*"), &app_, 0); });
     EXPECT_EQ(Text(v, "tile-value"), "71");
     EXPECT_EQ(Text(v, "tile-value-label"), A(887878788));
-    EXPECT_EQ(Text(v, "tile-footer"), A(651563748));
+    // A weight with no goal: the footer names the missing goal, never "no data".
+    EXPECT_EQ(Text(v, "tile-footer"), A(1001539286));
 }
 
 TEST_F(TodayEnv, GainGoalReachedOnAnEarlierDayReadsZeroAndTheOtherFooter) {

@@ -361,4 +361,48 @@ TEST_F(TileListTouchTest, PlatformPointerInputScrollsTheList) {
     EXPECT_EQ(Data(v)->flags & QX_TL_CAPTURE, 0u);
 }
 
+// A finger put on a button of an item is the list's as well: let go where it
+// was put, the button is clicked (on a partly shown item too, which the list
+// leaves where it is); moved past the slop, the list scrolls and the button's
+// press is cancelled, also when the moves come folded into the lift.
+TEST_F(TileListTouchTest, APressOnAnItemsButtonBecomesADragPastTheSlop) {
+    const std::string button =
+        "<svg id=\"button\" type=\"push-button\" system-events=\"all\" pointer-events=\"all\" x=\"0\" y=\"0\" "
+        "width=\"336\" height=\"100\"><rect x=\"0\" y=\"0\" width=\"336\" height=\"100\" fill=\"#303030\"/></svg>";
+    std::string items;
+    for (int i = 0; i < 40; ++i) items += Tile("i" + std::to_string(i), 100, false, "tile-list-item", button);
+    PELUview* v = OpenList(items);
+    ASSERT_NE(v, nullptr);
+    auto send = [&](uint32_t code, int32_t y, int64_t value) {
+        InLoop([&] { dispatch_system_event(v, Now(), code, 100, y, value); });
+        Advance(10);
+    };
+    auto activations = [&] { return AtRoot(kpelu_ev_activate).size(); };
+
+    send(QX_EV_MOUSEDOWN, 250, 0);
+    send(QX_EV_MOUSEUP, 250, 1);
+    EXPECT_EQ(activations(), 1u) << "a tap on the button";
+    EXPECT_EQ(Y(v, "i0"), 0);
+    // i3 spans [300, 400): a tap on its button clicks it, with no peek.
+    send(QX_EV_MOUSEDOWN, 320, 0);
+    send(QX_EV_MOUSEUP, 320, 1);
+    Run(2000);
+    EXPECT_EQ(activations(), 2u) << "a tap on a partly shown item's button";
+    EXPECT_EQ(Y(v, "i3"), 300) << "the list peeked for a button";
+
+    send(QX_EV_MOUSEDOWN, 250, 0);
+    send(QX_EV_MOUSEMOVE, 220, 1);
+    send(QX_EV_MOUSEMOVE, 200, 1);
+    EXPECT_EQ(Y(v, "i0"), -30) << "the drag follows the finger less the slop";
+    send(QX_EV_MOUSEUP, 200, 1);
+    EXPECT_EQ(activations(), 2u) << "the drag pressed the button";
+    EXPECT_EQ(Data(v)->flags & (QX_TL_CAPTURE | QX_TL_PRESSED), 0u);
+
+    const int32_t before = Y(v, "i0");
+    send(QX_EV_MOUSEDOWN, 250, 0);
+    send(QX_EV_MOUSEUP, 150, 1);
+    EXPECT_LT(Y(v, "i0"), before) << "a lift far from the press drags the list";
+    EXPECT_EQ(activations(), 2u) << "a lift far from the press clicked the button";
+}
+
 }  // namespace
