@@ -305,4 +305,16 @@ TEST_F(DrawnViewsSim, CornerKeyAndMusicDevicePicturesHaveMoreThanOneColour) {
     EXPECT_TRUE(drawn(shot)) << see("corner_keys");
 }
 
+// The console's "no internet" service error reaches the assistant's error
+// popup as its no-internet content.
+TEST_F(DrawnViewsSim, AssistantNoInternetErrorFromTheConsole) {
+    ASSERT_NE(std::string::npos, run("hv open").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("Halvon Assistant", true), "Halvon Assistant"));
+    ASSERT_NE(std::string::npos, run("hv error 6").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("Halvon Assistant Error", true), "Halvon Assistant Error"));
+    const std::string xml =
+        dumpUntil([](const std::string& d) { return d.find("id='popup-halvon-assistant-err' class='internet'") != std::string::npos; });
+    EXPECT_NE(std::string::npos, xml.find("id='popup-halvon-assistant-err' class='internet'")) << xml;
+}
+
 }  // namespace
