@@ -68,16 +68,8 @@ size_t FileColours(const std::string& path) {
 
 const Rgb kBlue = {0x3D, 0x7B, 0xE0};  // the bars' fill
 
-// Awake, with no schedule of the host's hour to dim the screen or cover it.
-class DrawnViewsSim : public QxPopupsSim {
+class DrawnViewsSim : public QxPopupsAwakeSim {
   protected:
-    void SetUp() override {
-        QxPopupsSim::SetUp();
-        for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "gfx wu"}) {
-            ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
-        }
-    }
-
     Pixels shotUntil(const std::string& name, const std::function<bool(const Pixels&)>& wanted) {
         return QxSim_TakeScreenUntil(&sim, sim.root + "/" + name, wanted, kSimPolls, kSimCommandMs);
     }
