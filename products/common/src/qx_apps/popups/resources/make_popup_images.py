@@ -237,7 +237,7 @@ def poly(points, width):
 
 
 def arc(cx, cy, r, width, start, end):
-    """Part of a ring, angles in degrees counted anticlockwise from the right."""
+    """A stretch of a ring, angles in degrees counted anticlockwise from the right."""
     def inside(u, v):
         d = math.hypot(u - cx, v - cy)
         if abs(d - r) > width / 2.0:

@@ -204,6 +204,30 @@ TEST_F(DrawnViewsSim, EmptyAlertListShowsItsFooters) {
     }
 }
 
+// An assistant alarm takes the first row; its kind's footer gives way, and
+// the other kinds' footers stand below the row.
+TEST_F(DrawnViewsSim, AlertListPutsTheOtherFootersBelowAnAlarm) {
+    ASSERT_NE(std::string::npos, run("alarms create 07:30 540 1 rep mon tue wed thu fri sat sun").find("*dat,PASS"));
+    // the first alarm made has the id 1; type 1 makes it an assistant alarm
+    ASSERT_NE(std::string::npos, run("alarms set_type 1 1 tok Wake").find("*dat,PASS"));
+    openAssistantIdle();
+    ASSERT_NE(std::string::npos, run("xmltap view-alerts-button -sys").find("*dat,PASS"));
+    const std::string xml = dumpUntil([](const std::string& d) {
+        return std::regex_search(d, std::regex("id='timer-footer'[^>]*display='inline'"));
+    });
+    auto top = [&](const std::string& id) {
+        std::smatch m;
+        return std::regex_search(xml, m, std::regex("id='" + id + "' display='inline'[^>]*y='([0-9]+)'"))
+                   ? std::stoi(m[1].str())
+                   : -1;
+    };
+    EXPECT_GE(top("alarm-0"), 0) << xml;
+    EXPECT_EQ(-1, top("alarm-footer")) << xml;
+    EXPECT_GE(top("reminder-footer"), top("alarm-0") + 60) << xml;
+    EXPECT_GE(top("timer-footer"), top("reminder-footer") + 60) << xml;
+    EXPECT_NE(std::string::npos, xml.find("text-buffer='07:30")) << xml;
+}
+
 // The goal celebration, whichever of its two shows it picks, moves over its
 // first second: two screens taken a moment apart differ.
 TEST_F(DrawnViewsSim, GoalCelebrationMovesOverItsFirstSecond) {
