@@ -522,7 +522,33 @@ void prv_burst_apply(tBurst* b, const tBurstDef& def, int32_t t) {
     }
 }
 
+// The discs of one frame when the show is drawn through the view's own spark
+// elements rather than a drawing primitive (the window is painted by the view
+// library, which hands the popup no paint pass of its own).
+struct tSpark {
+    float x;
+    float y;
+    float r;
+    uint32_t colour;  // RGBA
+};
+constexpr uint32_t kSparks = 96;
+struct tSparkSink {
+    tSpark sparks[kSparks];
+    uint32_t count;
+};
+tSparkSink* s_sink = nullptr;
+
+uint32_t prv_spark(float x, float y, float radius, uint32_t colour) {
+    if (s_sink->count < kSparks && radius > 0.25f && (colour & 0xFF) != 0) {
+        s_sink->sparks[s_sink->count++] = tSpark{x, y, radius, colour};
+    }
+    return 1;
+}
+
 uint32_t prv_disc(uint32_t primitive, float x, float y, float radius, uint32_t colour) {
+    if (s_sink != nullptr) {
+        return prv_spark(x, y, radius, colour);
+    }
     tQxGfxBatch batch{s_circle_batch, sizeof(s_circle_batch)};
     (void)Qx_GFX_FillCircle(primitive, radius, nullptr, colour, nullptr, 0, tQxGfxPointF{x, y}, tQxGfxPointF{0, 0},
                             nullptr, &batch, nullptr, nullptr);
@@ -542,6 +568,25 @@ uint32_t prv_burst_draw(uint32_t primitive, const tBurst& b, const tBurstDef& de
     const float cx = static_cast<float>(width / 2 + def.dx);
     const float cy = static_cast<float>(height / 2 + def.dy) + b.v[kRise];
     auto length = static_cast<int32_t>(b.v[kTrailLength]);
+    if (s_sink != nullptr) {
+        // the rocket's trail as dots below it, its head as one disc, its rays
+        // as a dot at each ray's outer end
+        for (int32_t i = 0; i < length; i += 12) {
+            calls += prv_spark(cx, cy + static_cast<float>(i), 1.5f, b.c[kTrailColour]);
+        }
+        if (b.v[kHeadAlpha] > 0) {
+            calls += prv_spark(cx, cy, 14.0f * b.v[kHeadSize] * s, prv_with_alpha(b.c[kHeadColour], b.v[kHeadAlpha]));
+        }
+        if (b.v[kOuter] - b.v[kInner] > 0.75f) {
+            for (uint32_t i = 0; i < 16; ++i) {
+                tQxGfxPointF d = prv_ray(i);
+                float r1 = b.v[kOuter] * s;
+                calls += prv_spark(cx + d.x * r1, cy + d.y * r1, 2.0f * s + 1.0f,
+                                   prv_with_alpha(b.c[kRayColour], b.v[kFade]));
+            }
+        }
+        length = 0;
+    }
     if (length != 0 && s_fw.surface != 0) {
         for (int32_t i = 0; i <= length / 32; ++i) {
             int32_t h = i == length / 32 ? length % 32 : 32;
@@ -556,7 +601,7 @@ uint32_t prv_burst_draw(uint32_t primitive, const tBurst& b, const tBurstDef& de
             ++calls;
         }
     }
-    if (b.v[kHeadAlpha] > 0) {
+    if (s_sink == nullptr && b.v[kHeadAlpha] > 0) {
         float k = b.v[kHeadSize] * s;
         const tQxGfxPointF p[5] = {{cx, cy - 18 * k},
                                    {cx + 19 * k, cy - 6 * k},
@@ -570,13 +615,13 @@ uint32_t prv_burst_draw(uint32_t primitive, const tBurst& b, const tBurstDef& de
             ++calls;
         }
     }
-    if (b.v[kFade] > 0) {
+    if (s_sink == nullptr && b.v[kFade] > 0) {
         float r = b.v[kOuter] * s;
         (void)Qx_GFX_DrawEllipse(primitive, prv_with_alpha(b.c[kRingColour], b.v[kFade] * b.v[kGlow]), nullptr,
                                  QX_GFX_OPT_BLEND, tQxGfxPointF{cx, cy}, r, r, 1.0f);
         ++calls;
     }
-    if (b.v[kOuter] - b.v[kInner] > 0.75f) {
+    if (s_sink == nullptr && b.v[kOuter] - b.v[kInner] > 0.75f) {
         uint32_t colour = prv_with_alpha(b.c[kRayColour], b.v[kFade]);
         for (uint32_t i = 0; i < 16; ++i) {
             tQxGfxPointF d = prv_ray(i);
@@ -679,6 +724,39 @@ void prv_fireworks_paint(tQxPopupContext* context) {
     (void)Qx_WM_InvalidateRect(window, nullptr, 0);
 }
 
+// One frame drawn through the view's spark elements ("spark-0" ... ): each
+// disc of the frame moves one of them, the rest shrink to nothing.
+void prv_fireworks_view_frame(PELUview* view, tQxPopupContext* context, int32_t elapsed) {
+    static tSparkSink sink;
+    sink.count = 0;
+    s_sink = &sink;
+    (void)prv_fireworks_frame(0, elapsed, 336, 336);
+    s_sink = nullptr;
+    for (uint32_t i = 0; i < kSparks; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof(id), "spark-%u", static_cast<unsigned>(i));
+        PELUelementHandle e = peluGetElementById(view, 0, id, "*");
+        if (e == 0) {
+            break;
+        }
+        const tSpark spark = i < sink.count ? sink.sparks[i] : tSpark{0, 0, 0, 0};
+        char text[16];
+        std::snprintf(text, sizeof(text), "%d", static_cast<int>(spark.x));
+        (void)peluSetElementAttributeValue(view, e, "cx", text);
+        std::snprintf(text, sizeof(text), "%d", static_cast<int>(spark.y));
+        (void)peluSetElementAttributeValue(view, e, "cy", text);
+        std::snprintf(text, sizeof(text), "%d", static_cast<int>(spark.r + 0.5f));
+        (void)peluSetElementAttributeValue(view, e, "r", text);
+        // the colour weighed by its alpha over the black ground
+        uint32_t a = spark.colour & 0xFF;
+        std::snprintf(text, sizeof(text), "#%02X%02X%02X", static_cast<unsigned>(((spark.colour >> 24) & 0xFF) * a / 255),
+                      static_cast<unsigned>(((spark.colour >> 16) & 0xFF) * a / 255),
+                      static_cast<unsigned>(((spark.colour >> 8) & 0xFF) * a / 255));
+        (void)peluSetElementAttributeValue(view, e, "fill", text);
+    }
+    (void)Qx_WM_InvalidateRect(Qxgui_PopupMgr_GetWindow(context), nullptr, 0);
+}
+
 void fireworksHandleSignalEvent(PELUview* view, tQxPopupContext* context, tQxGoalsState* s, int64_t signal,
                                 int64_t time) {
     if (signal == kqx_popup_sig_first_shown) {
@@ -715,6 +793,7 @@ void prv_fireworks_timer_event(PELUview* view, tQxPopupContext* context, tQxGoal
     auto elapsed = static_cast<int32_t>(time - s->start);
     if (elapsed <= kFireworksEndMs) {
         s->elapsed = elapsed;
+        prv_fireworks_view_frame(view, context, static_cast<int32_t>(Qx_Vos_GetTimeMs() - s_fw.t0));
         (void)set_timer(view, kFireworksFrameMs, 0);
         return;
     }

@@ -263,6 +263,9 @@ int32_t prv_popup_confirm_view_callback(PELUview* view, uint32_t element, void* 
 // ---- FWUP ----
 
 constexpr int32_t kFwupLeast = 5;
+constexpr uint32_t kFwupSuccess = 3;       // the update service's "Success"
+constexpr uint32_t kFwupDone = 4;
+constexpr uint32_t kFwupDoneShownMs = 1000;
 
 uint32_t prv_fwup_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype,
                          const void* data) {
@@ -281,13 +284,16 @@ uint32_t prv_fwup_notice(uint32_t op, tQxPopupContext* context, uint32_t channel
             return kqx_popup_req_discard;
         }
         store();
-        if (s->state <= 3) {
+        if (s->state < kFwupSuccess) {
             return kqx_popup_req_refresh;
         }
         uint32_t result = kqx_popup_req_refresh;
-        if (s->state == 4) {
+        if (s->state <= kFwupDone) {
+            // The update service ends a good update with its success state and
+            // the popup's own done state is the one after it: either closes the
+            // popup, once the full bar has been on the screen long enough to be seen.
             (void)Qxsys_AppIdle_EnableDisplay(true);
-            (void)Qxgui_PopupMgr_SetTimeout(context, 2);
+            (void)Qxgui_PopupMgr_SetTimeout(context, kFwupDoneShownMs);
         } else {
             (void)Qxsys_Vibration_Play(kVibration);
             (void)Qxgui_PopupMgr_SetTimeout(context, 3000);

@@ -274,6 +274,14 @@ static void prv_set_length(PELUview* view, PELUelementHandle e, const char* name
     }
 }
 
+// The dots' colour: the requester's accent, or white where none was given
+// (a popup shown by id, or a request with colour 0, whose alpha would make the
+// dots vanish into the black screen).
+static int32_t prv_dot_colour(const tQxDictationPopupState* s) {
+    constexpr uint32_t kDefaultAccent = 0xFFFFFFFFu;
+    return static_cast<int32_t>((s->accent >> 24) == 0 ? kDefaultAccent : s->accent);
+}
+
 static void prv_lay_out_dots(PELUview* view, tQxDictationPopupState* s) {
     PELUelementHandle circles[QX_DICTATION_DOTS] = {};
     uint32_t n = prv_circles(view, circles);
@@ -283,7 +291,7 @@ static void prv_lay_out_dots(PELUview* view, tQxDictationPopupState* s) {
         prv_set_length(view, circles[i], "cx", 50.0f, offset);
         PELUattributeHandle fill = peluGetAttribute(view, circles[i], "fill");
         if (fill != 0) {
-            (void)peluSetColorAttributeValue(view, circles[i], fill, static_cast<int32_t>(s->accent));
+            (void)peluSetColorAttributeValue(view, circles[i], fill, prv_dot_colour(s));
         }
     }
     for (tQxDictationDot& dot : s->dots) {
@@ -392,7 +400,7 @@ static void prv_check_screen(PELUview* view, const tQxDictationPopupState* s) {
     if (dots != 0) {
         PELUattributeHandle fill = peluGetAttribute(view, dots, "fill");
         if (fill != 0) {
-            (void)peluSetColorAttributeValue(view, dots, fill, static_cast<int32_t>(s->accent));
+            (void)peluSetColorAttributeValue(view, dots, fill, prv_dot_colour(s));
         }
     }
     (void)peluAnimateWidget(view, animation, peluGetEventCode("highlight"), 0);

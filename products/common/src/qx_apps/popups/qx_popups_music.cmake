@@ -12,18 +12,10 @@ set(QX_MUSIC_POPUP_FILES
   popup_volume_control.view
   popup_source_control.view
   popup_output_control.view
-  popup_manage_devices.view
-  images/music/icn_btn_output_remote.png
-  images/music/icn_btn_output_not_paired.png
-  images/music/icn_btn_output_connected.png
-  images/music/icn_btn_output_not_connected.png
-  images/music/icn_btn_source_no_remote.png
-  images/music/icn_btn_source_remote.png
-  images/music/icn_btn_source_local.png
-  images/music/icn_btn_source_no_local.png)
-# (the controls' marks, images/music/icn_btn_{play,pause,next,prev,replay,volume}.png, are drawn
-# by resources/make_popup_images.py)
+  popup_manage_devices.view)
+# (the images, images/music/*.png, are drawn by resources/make_popup_images.py)
 qx_ship_popup_files(qx_music_popup_views ${QX_MUSIC_POPUP_FILES})
+add_dependencies(qx_music_popup_views qx_popup_images)
 
 qx_add_test(qx_music_popups_test
   tests/qx_popups_test_env.cpp

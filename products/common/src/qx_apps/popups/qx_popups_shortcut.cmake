@@ -18,16 +18,10 @@ set(QX_SHORTCUT_POPUP_FILES
   popup_rtm_alert.view
   popup_rtm_goal_met.view
   popup_rtm_perfect_day.view
-  popup_run_detect.view
-  images/corner_keys/icn_app_music.png
-  images/corner_keys/icn_app_quick_settings.png
-  images/corner_keys/icn_app_payments.png
-  images/corner_keys/icn_app_orla.png
-  images/corner_keys/icn_app_voice_assistant.png)
-foreach(_n 2 4 5 21 22 23 24 25 26 27 28 29 30 31 32 33 36 37 38)
-  list(APPEND QX_SHORTCUT_POPUP_FILES images/corner_keys/${_n}.png)
-endforeach()
+  popup_run_detect.view)
+# (the corner keys' images, images/corner_keys/*.png, are drawn by resources/make_popup_images.py)
 qx_ship_popup_files(qx_shortcut_popup_views ${QX_SHORTCUT_POPUP_FILES})
+add_dependencies(qx_shortcut_popup_views qx_popup_images)
 
 qx_add_test(qx_shortcut_popups_test
   tests/qx_popups_test_env.cpp

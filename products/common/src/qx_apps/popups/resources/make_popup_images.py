@@ -5,7 +5,9 @@ from elsewhere:
   shared/notification_app_icons/icon_NNNN.png and large/icon_NNNN.png, the
     application icons 128 to 184 of notification records, each a disc in the
     icon's own colour with a mark that tells neighbouring ids apart;
-  popups/images/music/*.png, the music remote's controls;
+  popups/images/music/*.png, the music remote's controls, its output and
+    source buttons and the corner keys' shortcut to it;
+  popups/images/corner_keys/*.png, the corner keys' functions and exercises;
   popups/images/battery/*.png, the battery popup's level rings and fill.
 Usage: make_popup_images.py <Resources folder>"""
 import math
@@ -168,6 +170,292 @@ def battery_levels(root):
         png(os.path.join(battery, "fill_%s.png" % name), 40, 80, bar)
 
 
+# ---- pictures in layers: each a list of (inside(u, v), colour) painted in
+# order over a clear ground, edges smoothed by sampling each pixel 4 x 4 ----
+
+def layered(size, layers):
+    c = size / 2.0
+    steps = [(i + 0.5) / 4.0 for i in range(4)]
+
+    def pixel(x, y):
+        acc = [0.0, 0.0, 0.0, 0.0]
+        for sy in steps:
+            for sx in steps:
+                u = (x + sx - c) / c
+                v = (y + sy - c) / c
+                for inside, colour in reversed(layers):
+                    if inside(u, v):
+                        r, g, b = rgb(colour)
+                        acc[0] += r
+                        acc[1] += g
+                        acc[2] += b
+                        acc[3] += 1
+                        break
+        n = acc[3]
+        if n == 0:
+            return (0, 0, 0, 0)
+        return (int(acc[0] / n), int(acc[1] / n), int(acc[2] / n), int(255 * n / 16))
+
+    return pixel
+
+
+def disc(cx, cy, r):
+    return lambda u, v: (u - cx) ** 2 + (v - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, r0, r1):
+    return lambda u, v: r0 * r0 <= (u - cx) ** 2 + (v - cy) ** 2 <= r1 * r1
+
+
+def box(x0, y0, x1, y1, radius=0.0):
+    def inside(u, v):
+        if not (x0 <= u <= x1 and y0 <= v <= y1):
+            return False
+        if radius <= 0:
+            return True
+        dx = max(x0 + radius - u, 0, u - (x1 - radius))
+        dy = max(y0 + radius - v, 0, v - (y1 - radius))
+        return dx * dx + dy * dy <= radius * radius
+    return inside
+
+
+def line(x0, y0, x1, y1, width):
+    """A stroke from (x0, y0) to (x1, y1) with round ends."""
+    dx, dy = x1 - x0, y1 - y0
+    length2 = dx * dx + dy * dy
+
+    def inside(u, v):
+        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((u - x0) * dx + (v - y0) * dy) / length2))
+        px, py = x0 + t * dx - u, y0 + t * dy - v
+        return px * px + py * py <= (width / 2.0) ** 2
+    return inside
+
+
+def poly(points, width):
+    segments = [line(a[0], a[1], b[0], b[1], width) for a, b in zip(points, points[1:])]
+    return lambda u, v: any(s(u, v) for s in segments)
+
+
+def arc(cx, cy, r, width, start, end):
+    """A stretch of a ring, angles in degrees counted anticlockwise from the right."""
+    def inside(u, v):
+        d = math.hypot(u - cx, v - cy)
+        if abs(d - r) > width / 2.0:
+            return False
+        a = math.degrees(math.atan2(-(v - cy), u - cx)) % 360
+        return (start <= a <= end) if start <= end else (a >= start or a <= end)
+    return inside
+
+
+def union(*shapes):
+    return lambda u, v: any(s(u, v) for s in shapes)
+
+
+def minus(shape, *holes):
+    return lambda u, v: shape(u, v) and not any(h(u, v) for h in holes)
+
+
+WHITE = 0xFFFFFF
+
+# Glyphs, white on the discs of the corner keys and music controls.
+def glyph_note(u, v):
+    return union(disc(-0.2, 0.38, 0.2), box(-0.04, -0.5, 0.06, 0.38), poly([(0.01, -0.5), (0.35, -0.3), (0.35, -0.08)], 0.12))(u, v)
+
+
+def glyph_headphones():
+    band = arc(0, 0.05, 0.48, 0.1, 0, 180)
+    sides = union(box(-0.53, 0.05, -0.43, 0.3), box(0.43, 0.05, 0.53, 0.3))
+    cups = union(box(-0.6, 0.1, -0.3, 0.55, 0.08), box(0.3, 0.1, 0.6, 0.55, 0.08))
+    return union(band, sides, cups)
+
+
+def glyph_phone():
+    body = minus(box(-0.3, -0.6, 0.3, 0.6, 0.1), box(-0.22, -0.45, 0.22, 0.38))
+    return union(body, disc(0, 0.49, 0.05))
+
+
+def glyph_watch():
+    face = minus(box(-0.32, -0.34, 0.32, 0.34, 0.12), box(-0.23, -0.25, 0.23, 0.25, 0.06))
+    straps = union(box(-0.2, -0.62, 0.2, -0.34), box(-0.2, 0.34, 0.2, 0.62))
+    hands = union(line(0, 0, 0, -0.16, 0.07), line(0, 0, 0.12, 0.04, 0.07))
+    return union(face, straps, hands)
+
+
+def glyph_speaker():
+    cone = lambda u, v: -0.1 <= u <= 0.15 and abs(v) <= 0.14 + (u + 0.1) * 1.3
+    return union(box(-0.45, -0.15, -0.1, 0.15), cone)
+
+
+def slash(u, v):
+    return line(-0.55, -0.55, 0.55, 0.55, 0.12)(u, v)
+
+
+def glyph_sliders(u, v):
+    rails = union(line(-0.45, -0.22, 0.45, -0.22, 0.08), line(-0.45, 0.22, 0.45, 0.22, 0.08))
+    knobs = union(disc(0.18, -0.22, 0.14), disc(-0.2, 0.22, 0.14))
+    return union(rails, knobs)(u, v)
+
+
+def glyph_card_holes():
+    return union(box(-0.45, -0.15, 0.45, -0.02), box(-0.32, 0.12, -0.05, 0.2))
+
+
+def glyph_mic():
+    head = box(-0.14, -0.5, 0.14, 0.12, 0.14)
+    cradle = arc(0, -0.05, 0.28, 0.08, 180, 360)
+    foot = union(line(0, 0.23, 0, 0.43, 0.08), line(-0.18, 0.45, 0.18, 0.45, 0.08))
+    return union(head, cradle, foot)
+
+
+def glyph_bubble_dots():
+    return union(disc(-0.22, -0.05, 0.08), disc(0, -0.05, 0.08), disc(0.22, -0.05, 0.08))
+
+
+def bubble(u, v):
+    return (u * u / 0.36 + (v + 0.05) ** 2 / 0.2 <= 1.0) or poly([(-0.3, 0.25), (-0.42, 0.5), (-0.05, 0.35)], 0.12)(u, v)
+
+
+# Exercise glyphs by exercise number.
+def glyph_run():
+    return union(disc(0.12, -0.45, 0.1),
+                 poly([(0.05, -0.28), (-0.08, 0.05)], 0.13),
+                 poly([(-0.08, 0.05), (0.15, 0.25), (0.08, 0.5)], 0.11),
+                 poly([(-0.08, 0.05), (-0.25, 0.25), (-0.45, 0.25)], 0.11),
+                 poly([(0.03, -0.2), (0.28, -0.08), (0.4, -0.2)], 0.1),
+                 poly([(0.03, -0.2), (-0.22, -0.12), (-0.3, 0.02)], 0.1))
+
+
+def glyph_walk():
+    return union(disc(0.03, -0.47, 0.1),
+                 poly([(0.0, -0.3), (-0.02, 0.05)], 0.13),
+                 poly([(-0.02, 0.05), (0.15, 0.5)], 0.11),
+                 poly([(-0.02, 0.05), (-0.18, 0.5)], 0.11),
+                 poly([(0.0, -0.22), (0.18, 0.0)], 0.1),
+                 poly([(0.0, -0.22), (-0.18, 0.0)], 0.1))
+
+
+def glyph_bike():
+    return union(ring(-0.32, 0.2, 0.16, 0.25), ring(0.32, 0.2, 0.16, 0.25),
+                 poly([(-0.32, 0.2), (-0.05, -0.15), (0.2, -0.15), (0.32, 0.2)], 0.08),
+                 poly([(-0.05, -0.15), (0.02, 0.2), (0.2, -0.15)], 0.08),
+                 line(-0.1, -0.3, 0.05, -0.3, 0.08), line(0.2, -0.15, 0.25, -0.35, 0.08))
+
+
+def glyph_swim():
+    def wave(y):
+        return lambda u, v: abs(u) <= 0.55 and abs(v - (y + 0.07 * math.sin(u * 9))) <= 0.05
+    return union(wave(0.2), wave(0.42), disc(0.25, -0.3, 0.1), poly([(-0.35, 0.02), (0.0, -0.2), (0.15, 0.02)], 0.11))
+
+
+def glyph_treadmill():
+    return union(glyph_walk_small(), line(-0.5, 0.45, 0.45, 0.45, 0.08), line(0.45, 0.45, 0.5, 0.0, 0.08))
+
+
+def glyph_walk_small():
+    return union(disc(0.0, -0.5, 0.09),
+                 poly([(0.0, -0.35), (-0.02, -0.02)], 0.11),
+                 poly([(-0.02, -0.02), (0.13, 0.35)], 0.1),
+                 poly([(-0.02, -0.02), (-0.16, 0.35)], 0.1),
+                 poly([(0.0, -0.28), (0.16, -0.08)], 0.09),
+                 poly([(0.0, -0.28), (-0.16, -0.08)], 0.09))
+
+
+def glyph_stopwatch():
+    return union(ring(0, 0.08, 0.38, 0.48), box(-0.1, -0.62, 0.1, -0.5), line(0, 0.08, 0, -0.2, 0.09),
+                 line(0, 0.08, 0.15, 0.12, 0.09))
+
+
+def glyph_mountain():
+    def peaks(u, v):
+        return v <= 0.45 and (v >= -0.45 + abs(u + 0.1) * 1.6 and u <= 0.45 or v >= -0.05 + abs(u - 0.3) * 1.5)
+    return union(peaks, line(-0.55, 0.45, 0.55, 0.45, 0.08))
+
+
+def glyph_wheel():
+    spokes = union(*[line(0, 0, 0.4 * math.cos(a), 0.4 * math.sin(a), 0.07) for a in (0, 1.047, 2.094, 3.141, 4.189, 5.236)])
+    return union(ring(0, 0, 0.38, 0.5), spokes, disc(0, 0, 0.1))
+
+
+def glyph_dumbbell():
+    return union(box(-0.35, -0.06, 0.35, 0.06), box(-0.5, -0.3, -0.36, 0.3, 0.05), box(0.36, -0.3, 0.5, 0.3, 0.05),
+                 box(-0.6, -0.18, -0.5, 0.18, 0.04), box(0.5, -0.18, 0.6, 0.18, 0.04))
+
+
+def glyph_heart():
+    # the heart curve (x^2 + y^2 - 1)^3 <= x^2 y^3, y upwards
+    def inside(u, v):
+        x, y = u / 0.45, -(v + 0.02) / 0.45
+        return (x * x + y * y - 1) ** 3 - x * x * y ** 3 <= 0
+    return inside
+
+
+EXERCISE_GLYPHS = {
+    2: glyph_run, 4: glyph_bike, 5: glyph_swim, 21: glyph_treadmill, 22: glyph_heart, 23: glyph_walk,
+    24: glyph_stopwatch, 25: glyph_mountain, 26: glyph_wheel, 27: glyph_heart, 28: glyph_dumbbell,
+    29: glyph_stopwatch, 30: glyph_run, 31: glyph_walk, 32: glyph_dumbbell, 33: glyph_heart,
+    36: glyph_dumbbell, 37: glyph_stopwatch, 38: glyph_heart,
+}
+EXERCISE_COLOUR = 0xF07828
+
+
+def corner_key_icons(root):
+    """The corner keys' pictures, 64 x 64, each a disc of the key's colour
+    with a white mark: a note for music, two sliders for quick settings, a
+    card for payments, a speech bubble and a microphone for the assistants,
+    and a figure or tool of the sport for each exercise."""
+    keys = os.path.join(root, "popups", "images", "corner_keys")
+    size = 64
+    ground = disc(0, 0, 0.98)
+    png(os.path.join(keys, "icn_app_music.png"), size, size,
+        layered(size, [(ground, 0xFB58C6), (glyph_note, WHITE)]))
+    png(os.path.join(keys, "icn_app_quick_settings.png"), size, size,
+        layered(size, [(ground, 0x3D7BE0), (glyph_sliders, WHITE)]))
+    card = box(-0.55, -0.36, 0.55, 0.36, 0.1)
+    png(os.path.join(keys, "icn_app_payments.png"), size, size,
+        layered(size, [(ground, 0x1BA261), (card, WHITE), (glyph_card_holes(), 0x1BA261)]))
+    png(os.path.join(keys, "icn_app_orla.png"), size, size,
+        layered(size, [(ground, 0x8053FF), (bubble, WHITE), (glyph_bubble_dots(), 0x8053FF)]))
+    png(os.path.join(keys, "icn_app_voice_assistant.png"), size, size,
+        layered(size, [(ground, 0x4060FF), (glyph_mic(), WHITE)]))
+    for number, glyph in EXERCISE_GLYPHS.items():
+        png(os.path.join(keys, "%d.png" % number), size, size,
+            layered(size, [(ground, EXERCISE_COLOUR), (glyph(), WHITE)]))
+
+
+def music_devices(root):
+    """The music remote's output and source buttons, 48 x 48: headphones for
+    the audio output (blue when connected, grey with a white edge when known
+    but not connected, grey and struck through when none is paired, a phone
+    when the phone plays), a watch or a phone for the music's source (struck
+    through while that source has none), and the tick of the source chosen."""
+    music = os.path.join(root, "popups", "images", "music")
+    size = 48
+    ground = disc(0, 0, 0.98)
+    edge = ring(0, 0, 0.88, 0.98)
+    grey = 0x404040
+    outputs = {
+        "icn_btn_output_connected.png": [(ground, 0x3D7BE0), (glyph_headphones(), WHITE)],
+        "icn_btn_output_not_connected.png": [(ground, grey), (edge, WHITE), (glyph_headphones(), WHITE)],
+        "icn_btn_output_not_paired.png": [(ground, grey), (glyph_headphones(), 0x9A9A9A), (slash, 0xFF6666)],
+        "icn_btn_output_remote.png": [(ground, 0x3D7BE0), (glyph_phone(), WHITE), (glyph_speaker_small(), WHITE)],
+        "icn_btn_source_local.png": [(ground, 0xFB58C6), (glyph_watch(), WHITE)],
+        "icn_btn_source_no_local.png": [(ground, grey), (glyph_watch(), 0x9A9A9A), (slash, 0xFF6666)],
+        "icn_btn_source_remote.png": [(ground, 0xFB58C6), (glyph_phone(), WHITE)],
+        "icn_btn_source_no_remote.png": [(ground, grey), (glyph_phone(), 0x9A9A9A), (slash, 0xFF6666)],
+    }
+    for name, layers in outputs.items():
+        png(os.path.join(music, name), size, size, layered(size, layers))
+    tick = poly([(-0.42, 0.02), (-0.12, 0.32), (0.42, -0.3)], 0.16)
+    png(os.path.join(music, "icn_tick.png"), 32, 32, layered(32, [(ground, 0x3D7BE0), (tick, WHITE)]))
+    png(os.path.join(music, "icn_btn_shortcut.png"), size, size,
+        layered(size, [(ground, 0xFB58C6), (glyph_note, WHITE)]))
+
+
+def glyph_speaker_small():
+    # sound waves to the phone's right
+    return union(arc(0.3, 0, 0.25, 0.07, 300, 60), arc(0.3, 0, 0.42, 0.07, 310, 50))
+
+
 def main():
     root = sys.argv[1]
     icons = os.path.join(root, "shared", "notification_app_icons")
@@ -177,6 +465,8 @@ def main():
         png(os.path.join(icons, "icon_%04u.png" % n), 32, 32, icon(32, colour, mark))
         png(os.path.join(icons, "large", "icon_%04u.png" % n), 80, 80, icon(80, colour, mark))
     music_controls(root)
+    music_devices(root)
+    corner_key_icons(root)
     battery_levels(root)
     with open(os.path.join(icons, ".made"), "w") as f:
         f.write("popup images\n")

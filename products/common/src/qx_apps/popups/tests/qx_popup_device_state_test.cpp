@@ -65,16 +65,23 @@ TEST_F(DeviceStatePopups, FirmwareUpdateProgressAndEnd) {
     Deliver(kqx_popup_fwup, "progress-bar", kqx_pelu_ev_reload, 0, 2);
     EXPECT_EQ(5, State<tQxFwupState>(kqx_popup_fwup)->percent);
     // Keys and activations cannot dismiss a running update.
-    for (uint32_t state = 1; state <= 3; ++state) {
+    for (uint32_t state = 1; state <= 2; ++state) {
         Route(63, static_cast<uint16_t>(state), &percent);
         EXPECT_EQ(0, Deliver(kqx_popup_fwup, nullptr, kqx_pelu_ev_keypress, kqx_pelu_back_key));
         Settle();
         ASSERT_TRUE(Queued(kqx_popup_fwup)) << state;
     }
-    percent = 100;
-    Route(63, 4, &percent);
-    EXPECT_EQ(0u, Qx_Gui_GetFrameDelay());
-    EXPECT_LE(TimeoutOf(kqx_popup_fwup), 2u);
+    // The update service's success, and the popup's own done state, each end
+    // the popup a second after the full bar is shown, not before a frame of it.
+    for (uint16_t done : {3, 4}) {
+        SCOPED_TRACE(done);
+        Route(63, 2, &percent);
+        percent = 100;
+        Route(63, done, &percent);
+        EXPECT_EQ(0u, Qx_Gui_GetFrameDelay());
+        EXPECT_EQ(1000u, TimeoutOf(kqx_popup_fwup));
+        ASSERT_TRUE(Queued(kqx_popup_fwup));
+    }
 }
 
 TEST_F(DeviceStatePopups, FirmwareUpdateFailure) {

@@ -125,6 +125,28 @@ TEST_F(DictationPopup, HearingSpeechOnlySignalsTheViewAndTheDotsFollow) {
     for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(2u, State()->dots[i].mode) << i;
 }
 
+// A requester that gives no accent colour (colour 0, as a popup shown by id
+// has) gets dots that show on the black screen, not black ones.
+TEST_F(DictationPopup, DotsWithoutAnAccentColourAreNotBlack) {
+    Start();
+    Service(3);
+    PELUview* view = ViewOf(kqx_popup_dictation);
+    ASSERT_NE(nullptr, view);
+    PELUelementHandle dots = peluSearchElementById(view, "voice-animation", "*");
+    ASSERT_NE(0u, dots);
+    uint32_t circles = 0;
+    for (PELUelementHandle e = peluGetFirstChildElement(view, dots, "*"); e != 0;
+         e = peluGetNextSiblingElement(view, e, "*")) {
+        PELUattributeHandle fill = peluGetAttribute(view, e, "fill");
+        int32_t colour = 0;
+        ASSERT_NE(0u, fill);
+        ASSERT_EQ(0, peluGetColorAttributeValue(view, e, fill, &colour));
+        EXPECT_NE(0, colour & 0xFFFFFF) << "dot " << circles;
+        ++circles;
+    }
+    EXPECT_EQ(5u, circles);
+}
+
 TEST_F(DictationPopup, TextResponseIsDeliveredOnClose) {
     Start();
     char text[] = "guten tag";

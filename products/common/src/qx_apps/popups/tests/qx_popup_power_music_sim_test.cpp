@@ -34,16 +34,7 @@ int RingsAbove(const std::vector<uint8_t>& p, const Rgb& colour) {
     return bands;
 }
 
-// Awake, with no schedule of the host's hour to dim the screen.
-class PowerAndMusicSim : public QxPopupsSim {
-  protected:
-    void SetUp() override {
-        QxPopupsSim::SetUp();
-        for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "gfx wu"}) {
-            ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
-        }
-    }
-};
+using PowerAndMusicSim = QxPopupsAwakeSim;
 
 // Plugging the charger in at each level shows the rings of that level: one
 // red ring below 30 %, two amber ones from 30 % and three green ones from half

@@ -66,3 +66,15 @@ class QxPopupsSim : public ::testing::Test {
 
     QxSimProcess sim;
 };
+
+// The same, awake, with no schedule of the host's hour to dim the screen or
+// cover it with the always-on face.
+class QxPopupsAwakeSim : public QxPopupsSim {
+  protected:
+    void SetUp() override {
+        QxPopupsSim::SetUp();
+        for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "gfx wu"}) {
+            ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
+        }
+    }
+};

@@ -1,0 +1,336 @@
+// Popup views that draw what they stand for, on the real simulator: the
+// volume bar that follows the volume keys, the audio output list whose manage
+// row opens the device manager, the assistant's empty alert list with its
+// footers, the celebrations and the update bar that move, and the pictures
+// of the corner keys and the music remote drawn in more than one colour.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "products/common/src/qx_apps/popups/tests/qx_popups_sim_fixture.h"
+#include "tests/support/qx_sim_screen.h"
+
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+using Pixels = std::vector<uint8_t>;
+
+bool Near(const Rgb& a, const Rgb& b) {
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(a[i] - b[i]) > 24) return false;
+    }
+    return true;
+}
+
+// Pixels of the rectangle near the colour.
+int CountNear(const Pixels& p, int x0, int y0, int x1, int y1, const Rgb& colour) {
+    if (p.empty()) return -1;
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) n += Near(QxSim_ScreenPixelAt(p, x, y), colour) ? 1 : 0;
+    }
+    return n;
+}
+
+// Pixels of the rectangle whose channels are all above 200.
+int Bright(const Pixels& p, int x0, int y0, int x1, int y1) { return CountNear(p, x0, y0, x1, y1, {235, 235, 235}); }
+
+// The distinct colours of the rectangle.
+size_t Colours(const Pixels& p, int x0, int y0, int x1, int y1) {
+    std::set<Rgb> seen;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) seen.insert(QxSim_ScreenPixelAt(p, x, y));
+    }
+    return seen.size();
+}
+
+// The distinct colours of a PNG file's opaque pixels; 0 when it cannot be read.
+size_t FileColours(const std::string& path) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return 0;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return 0;
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        if (pixels[i + 3] == 255) seen.insert(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+    }
+    return seen.size();
+}
+
+const Rgb kBlue = {0x3D, 0x7B, 0xE0};  // the bars' fill
+
+class DrawnViewsSim : public QxPopupsAwakeSim {
+  protected:
+    Pixels shotUntil(const std::string& name, const std::function<bool(const Pixels&)>& wanted) {
+        return QxSim_TakeScreenUntil(&sim, sim.root + "/" + name, wanted, kSimPolls, kSimCommandMs);
+    }
+    // A line of the "fwup" menu, whose commands print no result record: the
+    // prompt after it says it has run, and nothing says it failed.
+    void fwup(const std::string& command) {
+        const std::string out = QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "fwup " + command, kSimCommandMs));
+        EXPECT_NE(std::string::npos, out.find("mfgtst $ ")) << command;
+        EXPECT_EQ(std::string::npos, out.find("FAIL")) << command << ": " << out;
+    }
+    std::string see(const std::string& name) { return "see " + sim.root + "/" + name + ".png"; }
+
+    // The assistant opened on its idle screen, from which its alert list opens.
+    void openAssistantIdle() {
+        ASSERT_NE(std::string::npos, run("settings set va_status 1 0 0 0 1 0 0 0").find("*dat,PASS"));
+        ASSERT_NE(std::string::npos, run("va open").find("*dat,PASS"));
+        ASSERT_TRUE(Displayed(waitQueue("VoiceAssistant", true), "VoiceAssistant"));
+        const auto on = [](const std::string& id) {
+            return [id](const std::string& xml) {
+                return std::regex_search(xml, std::regex("id='" + id + "'[^>]*display='inline'"));
+            };
+        };
+        run("va state 1");
+        ASSERT_TRUE(on("orla-start-listening")(dumpUntil(on("orla-start-listening"))));
+        run("va state 2");
+        ASSERT_TRUE(on("view-alerts-button")(dumpUntil(on("view-alerts-button"))));
+    }
+
+    // The music remote past its first-use screen.
+    void openMusic() {
+        ASSERT_NE(std::string::npos, run("popup show 31").find("*dat,PASS"));
+        ASSERT_TRUE(Displayed(waitQueue("Music", true), "Music"));
+        ASSERT_NE(std::string::npos, run("xmltap got-it -sys").find("*dat,PASS"));
+        const std::string xml = dumpUntil([](const std::string& d) {
+            return std::regex_search(d, std::regex("id='splash'[^>]*display='none'"));
+        });
+        ASSERT_TRUE(std::regex_search(xml, std::regex("id='splash'[^>]*display='none'"))) << xml;
+    }
+};
+
+// The volume keys move the bar: up widens its blue fill, down narrows it.
+TEST_F(DrawnViewsSim, VolumeKeysMoveTheVolumeBar) {
+    ASSERT_NE(std::string::npos, run("settings set va_status 1 0 0 0 1 0 0 0").find("*dat,PASS"));
+    ASSERT_NE(std::string::npos, run("popup show 26").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("VoiceAssistant", true), "VoiceAssistant"));
+    ASSERT_NE(std::string::npos, run("xmltap va-volume-button -sys").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("VolumeControl", true), "VolumeControl"));
+    // the bar's row, from its left end to its right
+    auto fill = [](const Pixels& p) { return CountNear(p, 92, 164, 244, 172, kBlue); };
+    Pixels shot = shotUntil("volume_first", [&](const Pixels& p) { return fill(p) > 0; });
+    int before = fill(shot);
+    ASSERT_GT(before, 0) << "no level on the bar; " << see("volume_first");
+    const struct {
+        const char* key;
+        bool wider;
+    } presses[] = {{"volume-up", true}, {"volume-up", true}, {"volume-down", false}};
+    int i = 0;
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.key);
+        const std::string name = "volume_" + std::to_string(i++);
+        ASSERT_NE(std::string::npos, run(std::string("xmltap ") + press.key + " -sys").find("*dat,PASS"));
+        auto moved = [&](const Pixels& p) { return press.wider ? fill(p) > before : (fill(p) >= 0 && fill(p) < before); };
+        shot = shotUntil(name, moved);
+        EXPECT_TRUE(moved(shot)) << "the bar stayed at " << before << " pixels; " << see(name);
+        before = fill(shot);
+    }
+}
+
+// The output list says what it lacks and offers the device manager, which its
+// manage row opens; the back key there closes the manager, the list and the
+// remote together.
+TEST_F(DrawnViewsSim, OutputControlManageRowOpensTheDeviceManager) {
+    openMusic();
+    // the output button at the remote's lower left
+    ASSERT_NE(std::string::npos, run("gfx txy 84 284 150").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("OutputControl", true), "OutputControl"));
+    const std::string xml = dump();
+    EXPECT_NE(std::string::npos, xml.find("Manage devices")) << xml;
+    // the manage row's label, drawn inside the round screen
+    const Pixels shot = shotUntil("output_control", [](const Pixels& p) { return Bright(p, 60, 140, 276, 200) > 80; });
+    EXPECT_GT(Bright(shot, 60, 140, 276, 200), 80) << see("output_control");
+    ASSERT_NE(std::string::npos, run("xmltap activate -sys").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("ManageDevicers", true), "ManageDevicers"));
+    ASSERT_NE(std::string::npos, run("tact bcm").find("*dat,PASS"));
+    for (const char* name : {"ManageDevicers", "OutputControl", "Music"}) {
+        const std::string queue = waitQueue(name, false);
+        EXPECT_EQ(std::string::npos, queue.find(std::string(",") + name + ",")) << queue;
+    }
+}
+
+// The music source list ticks the source that plays: the watch's own music.
+TEST_F(DrawnViewsSim, SourceControlTicksTheSourceInUse) {
+    openMusic();
+    ASSERT_NE(std::string::npos, run("gfx txy 252 284 150").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("SourceControl", true), "SourceControl"));
+    // the tick's blue disc stands at the right end of the chosen row only
+    auto ticked = [](const Pixels& p, int row) { return CountNear(p, 250, row + 18, 278, row + 46, kBlue) > 200; };
+    const Pixels shot = shotUntil("source_control", [&](const Pixels& p) { return ticked(p, 108); });
+    EXPECT_TRUE(ticked(shot, 108)) << "the watch's row is not ticked; " << see("source_control");
+    EXPECT_FALSE(ticked(shot, 188)) << "the phone's row is ticked; " << see("source_control");
+}
+
+// With no alerts at all, the alert list shows each kind's footer, one below
+// another, each drawn where it stands.
+TEST_F(DrawnViewsSim, EmptyAlertListShowsItsFooters) {
+    openAssistantIdle();
+    ASSERT_NE(std::string::npos, run("xmltap view-alerts-button -sys").find("*dat,PASS"));
+    const std::string xml = dumpUntil([](const std::string& d) {
+        return std::regex_search(d, std::regex("id='timer-footer'[^>]*display='inline'"));
+    });
+    int last_y = -1;
+    for (const char* footer : {"alarm-footer", "reminder-footer", "timer-footer"}) {
+        SCOPED_TRACE(footer);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(xml, m, std::regex(std::string("id='") + footer +
+                                                         "' display='inline'[^>]*y='([0-9]+)'")))
+            << xml;
+        const int y = std::stoi(m[1].str());
+        EXPECT_GT(y, last_y) << "footers overlap";
+        EXPECT_LT(y + 60, 336) << "footer below the screen";
+        last_y = y + 60 - 1;
+    }
+    for (const char* text : {"No alarms", "No reminders", "No timers"}) {
+        EXPECT_NE(std::string::npos, xml.find(std::string("text-buffer='") + text)) << text << "\n" << xml;
+    }
+    // each footer's header is drawn in its own band of rows
+    const Pixels shot = shotUntil("alert_list", [](const Pixels& p) {
+        return Bright(p, 60, 76, 276, 104) > 40 && Bright(p, 60, 136, 276, 164) > 40 && Bright(p, 60, 196, 276, 224) > 40;
+    });
+    for (int top : {76, 136, 196}) {
+        EXPECT_GT(Bright(shot, 60, top, 276, top + 28), 40) << "row " << top << "; " << see("alert_list");
+    }
+}
+
+// An assistant alarm takes the first row; its kind's footer gives way, and
+// the other kinds' footers stand below the row.
+TEST_F(DrawnViewsSim, AlertListPutsTheOtherFootersBelowAnAlarm) {
+    ASSERT_NE(std::string::npos, run("alarms create 07:30 540 1 rep mon tue wed thu fri sat sun").find("*dat,PASS"));
+    // the first alarm made has the id 1; type 1 makes it an assistant alarm
+    ASSERT_NE(std::string::npos, run("alarms set_type 1 1 tok Wake").find("*dat,PASS"));
+    openAssistantIdle();
+    ASSERT_NE(std::string::npos, run("xmltap view-alerts-button -sys").find("*dat,PASS"));
+    const std::string xml = dumpUntil([](const std::string& d) {
+        return std::regex_search(d, std::regex("id='timer-footer'[^>]*display='inline'"));
+    });
+    auto top = [&](const std::string& id) {
+        std::smatch m;
+        return std::regex_search(xml, m, std::regex("id='" + id + "' display='inline'[^>]*y='([0-9]+)'"))
+                   ? std::stoi(m[1].str())
+                   : -1;
+    };
+    EXPECT_GE(top("alarm-0"), 0) << xml;
+    EXPECT_EQ(-1, top("alarm-footer")) << xml;
+    EXPECT_GE(top("reminder-footer"), top("alarm-0") + 60) << xml;
+    EXPECT_GE(top("timer-footer"), top("reminder-footer") + 60) << xml;
+    EXPECT_NE(std::string::npos, xml.find("text-buffer='07:30")) << xml;
+}
+
+// The goal celebration, whichever of its two shows it picks, moves over its
+// first second: two screens taken a moment apart differ.
+TEST_F(DrawnViewsSim, GoalCelebrationMovesOverItsFirstSecond) {
+    std::set<std::string> seen;
+    // each showing picks its view at random; a few showings meet both
+    for (int showing = 0; showing < 8 && seen.size() < 2; ++showing) {
+        ASSERT_NE(std::string::npos, run("popup show 11").find("*dat,PASS"));
+        ASSERT_TRUE(Displayed(waitQueue("Goals", true), "Goals"));
+        const std::string xml = dump();
+        const std::string view = xml.find("id='fireworks-celebration'") != std::string::npos ? "fireworks"
+                                 : xml.find("id='rainbow-celebration'") != std::string::npos ? "rainbow"
+                                                                                              : "";
+        ASSERT_FALSE(view.empty()) << xml;
+        if (seen.insert(view).second) {
+            SCOPED_TRACE(view);
+            const Pixels first = QxSim_TakeScreen(&sim, sim.root + "/" + view + "_a", kSimCommandMs);
+            ASSERT_FALSE(first.empty());
+            const Pixels later = shotUntil(view + "_b", [&](const Pixels& p) { return p != first; });
+            EXPECT_NE(first, later) << "the " << view << " show stands still; " << see(view + "_b");
+        }
+        ASSERT_NE(std::string::npos, run("popup clear").find("*dat,PASS"));
+        ASSERT_EQ(std::string::npos, waitQueue("Goals", false).find(",Goals,"));
+    }
+    EXPECT_EQ(2u, seen.size()) << "only one show was picked";
+}
+
+// A perfect day draws its hours' arcs around the screen.
+TEST_F(DrawnViewsSim, PerfectDayDrawsItsArcs) {
+    ASSERT_NE(std::string::npos, run("popup set_off_wrist 0").find("*dat,PASS"));
+    ASSERT_NE(std::string::npos, run("popup msg 16").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("RTM", true), "RTM"));
+    const Rgb teal = {0x00, 0xB0, 0xB9};
+    // the ring's left and right bands, clear of the logo in the middle
+    auto arcs = [&](const Pixels& p) { return CountNear(p, 18, 100, 40, 236, teal) + CountNear(p, 296, 100, 318, 236, teal); };
+    const Pixels shot = shotUntil("perfect_day", [&](const Pixels& p) { return arcs(p) > 400; });
+    EXPECT_GT(arcs(shot), 400) << see("perfect_day");
+}
+
+// The update's bar grows as the update goes on, fills at its end, and the
+// popup then goes by itself.
+TEST_F(DrawnViewsSim, FirmwareUpdateBarGrowsAndTheEndClosesIt) {
+    fwup("start");
+    ASSERT_TRUE(Displayed(waitQueue("FWUP", true), "FWUP"));
+    auto fill = [](const Pixels& p) { return CountNear(p, 48, 164, 288, 172, kBlue); };
+    Pixels shot = shotUntil("fwup_start", [&](const Pixels& p) { return fill(p) > 0; });
+    const int start = fill(shot);
+    ASSERT_GT(start, 0) << see("fwup_start");
+    fwup("progress 60");
+    shot = shotUntil("fwup_progress", [&](const Pixels& p) { return fill(p) > start; });
+    const int progress = fill(shot);
+    EXPECT_GT(progress, start) << see("fwup_progress");
+    fwup("end 3");
+    // the full bar, from one end to the other, before the popup goes
+    shot = shotUntil("fwup_end", [&](const Pixels& p) { return Near(QxSim_ScreenPixelAt(p, 284, 168), kBlue); });
+    EXPECT_TRUE(Near(QxSim_ScreenPixelAt(shot, 284, 168), kBlue)) << see("fwup_end");
+    const std::string queue = waitQueue("FWUP", false);
+    EXPECT_EQ(std::string::npos, queue.find(",FWUP,")) << queue;
+}
+
+// The pictures made for the corner keys and the music remote's output and
+// source buttons each have more than one colour, as files and on the screen.
+TEST_F(DrawnViewsSim, CornerKeyAndMusicDevicePicturesHaveMoreThanOneColour) {
+    const std::string images = sim.root + "/Contents/Resources/popups/images/";
+    std::vector<std::string> files = {"corner_keys/icn_app_music.png", "corner_keys/icn_app_quick_settings.png",
+                                      "corner_keys/icn_app_payments.png", "corner_keys/icn_app_orla.png",
+                                      "corner_keys/icn_app_voice_assistant.png", "music/icn_btn_shortcut.png",
+                                      "music/icn_tick.png"};
+    for (int n : {2, 4, 5, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 36, 37, 38}) {
+        files.push_back("corner_keys/" + std::to_string(n) + ".png");
+    }
+    for (const char* state : {"output_connected", "output_not_connected", "output_not_paired", "output_remote",
+                              "source_local", "source_no_local", "source_remote", "source_no_remote"}) {
+        files.push_back(std::string("music/icn_btn_") + state + ".png");
+    }
+    for (const std::string& file : files) {
+        EXPECT_GT(FileColours(images + file), 1u) << file;
+    }
+    // the corner keys on the screen: each key's picture in its own colours
+    // over the key's grey disc
+    ASSERT_NE(std::string::npos, run("popup show 35").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("Corner Keys", true), "Corner Keys"));
+    const int lefts[] = {64, 208, 64, 208};
+    const int tops[] = {56, 56, 216, 216};
+    auto drawn = [&](const Pixels& p) {
+        for (int k = 0; k < 4; ++k) {
+            if (Colours(p, lefts[k], tops[k], lefts[k] + 64, tops[k] + 64) < 3) return false;
+        }
+        return true;
+    };
+    const Pixels shot = shotUntil("corner_keys", drawn);
+    EXPECT_TRUE(drawn(shot)) << see("corner_keys");
+}
+
+// The console's "no internet" service error reaches the assistant's error
+// popup as its no-internet content.
+TEST_F(DrawnViewsSim, AssistantNoInternetErrorFromTheConsole) {
+    ASSERT_NE(std::string::npos, run("hv open").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("Halvon Assistant", true), "Halvon Assistant"));
+    ASSERT_NE(std::string::npos, run("hv error 6").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("Halvon Assistant Error", true), "Halvon Assistant Error"));
+    const std::string xml =
+        dumpUntil([](const std::string& d) { return d.find("id='popup-halvon-assistant-err' class='internet'") != std::string::npos; });
+    EXPECT_NE(std::string::npos, xml.find("id='popup-halvon-assistant-err' class='internet'")) << xml;
+}
+
+}  // namespace
