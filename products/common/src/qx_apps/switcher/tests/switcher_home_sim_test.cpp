@@ -228,6 +228,97 @@ TEST(SwitcherHomeSim, TheGridPageTakesTheClockAwayAndBackOrASwipeRightReturnsToI
     QxSim_Kill(&watch.sim_);
 }
 
+// A red face with a white bar down its markup's column 250.
+std::string BarredFacePackage() {
+    return Package(kFaceUuid, "BarredFace", "clockface", "var face = 1;\n",
+                   "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+                   "<rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#FF0000\"/>"
+                   "<rect x=\"250\" y=\"0\" width=\"10\" height=\"336\" fill=\"#FFFFFF\"/></svg>");
+}
+
+// The x of the face's window (the first application's, "app1") as the window
+// list gives it, or -1000 when the list has no such window.
+int FaceWindowX(HomeJourney* watch) {
+    const std::string list = watch->Console("gfx wmls 1");
+    const std::string row = ",app1,";
+    const size_t at = list.find(row);
+    return at == std::string::npos ? -1000 : atoi(list.c_str() + at + row.size());
+}
+
+// The first and the last column of row y that have the colour ({-1, -1} when
+// none has).
+std::pair<int, int> ColumnsOf(const std::vector<uint8_t>& shot, int y, const Rgb& colour) {
+    std::pair<int, int> columns = {-1, -1};
+    for (int x = 0; x < 336; ++x) {
+        if (PixelAt(shot, x, y) == colour) {
+            columns.second = x;
+            if (columns.first < 0) {
+                columns.first = x;
+            }
+        }
+    }
+    return columns;
+}
+
+// A finger put on the clock face and moved 100 pixels to the left, then held:
+// the switcher's view follows it, the face's window goes with the view, and
+// the face is drawn where its window is (its bar and its right edge moved by
+// the window's offset), with the grid's page coming in beside it.
+TEST(SwitcherHomeSim, AHeldDragFromTheClockMovesTheDrawnFaceWithItsWindow) {
+    const Rgb kWhite = {255, 255, 255};
+    HomeJourney watch(true);
+    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
+                             "settings set backlight_delay 96 234"}) {
+        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
+    }
+    ASSERT_TRUE(watch.Install("face", BarredFacePackage())) << watch.sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    ASSERT_TRUE(InstallPlainApp(&watch, "app", kAppUuid, "Blue")) << watch.sim_.output;
+    watch.Tap(168, 168);
+    ASSERT_EQ(PixelAt(watch.ShotUntil("slide-rest", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    const std::vector<uint8_t> rest = Settled(&watch, "slide-rest");
+    const std::pair<int, int> bar = ColumnsOf(rest, 168, kWhite);
+    ASSERT_GT(bar.first, 200) << "the face's bar";
+    EXPECT_EQ(ColumnsOf(rest, 168, kFaceRed), std::make_pair(0, 335));
+    EXPECT_EQ(FaceWindowX(&watch), 0);
+
+    auto send = [&watch](const char* state, int x) {
+        const std::string answer = watch.client_->Ask(QxSim_TouchRequest(state, x, 168));
+        EXPECT_NE(answer.find("\"result\""), std::string::npos) << answer;
+    };
+    send("down", 168);
+    for (int x = 158; x >= 68; x -= 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        send("move", x);
+    }
+    // The view comes to rest under the held finger: the window's place read
+    // twice alike.
+    int window_x = FaceWindowX(&watch);
+    for (int i = 0; i < kTries; ++i) {
+        QxSim_Drain(&watch.sim_, 100);
+        const int again = FaceWindowX(&watch);
+        if (again == window_x && window_x < 0) {
+            break;
+        }
+        window_x = again;
+    }
+    ASSERT_LE(window_x, -50) << "the face's window did not follow the finger";
+    const std::vector<uint8_t> held = Settled(&watch, "slide-held");
+    EXPECT_EQ(FaceWindowX(&watch), window_x);
+    const std::string dump = watch.Dump("slide-held");
+    EXPECT_NE(dump.find("id='clock' type='baseview-item' x='" + std::to_string(window_x) + "'"), std::string::npos)
+        << dump;
+    const std::pair<int, int> moved = ColumnsOf(held, 168, kWhite);
+    EXPECT_NEAR(moved.first, bar.first + window_x, 1) << "the bar stayed where it was";
+    EXPECT_NEAR(moved.second, bar.second + window_x, 1);
+    EXPECT_EQ(ColumnsOf(held, 168, kFaceRed).second, 335 + window_x) << "the face ends where its window ends";
+    EXPECT_EQ(PixelAt(held, 340 + window_x, 168), (Rgb{0, 0, 0})) << "the grid's page comes in beside the face";
+    send("up", 68);
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
 // With seven applications the grid has a second page holding three tiles. A swipe
 // to the right across that page, between where its tiles would be, moves the
 // view back to the first page, one page and no further: the touch is not lost
