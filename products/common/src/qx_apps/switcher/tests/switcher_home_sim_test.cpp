@@ -319,6 +319,31 @@ TEST(SwitcherHomeSim, AHeldDragFromTheClockMovesTheDrawnFaceWithItsWindow) {
     QxSim_Kill(&watch.sim_);
 }
 
+// The device lock from the console ("popup set_lock", the popup manager's
+// lock request): the switcher locks, a touch then asks for the unlock popup
+// instead of reaching the face, and the request with 0 unlocks again.
+TEST(SwitcherHomeSim, TheConsoleLocksAndUnlocksTheDevice) {
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartAtTheClock("lock-clock")) << watch.sim_.output;
+    const size_t locks = watch.Count("Switcher_LockDevice: Locking the device");
+    ASSERT_NE(watch.Console("popup set_lock 1").find("PASS"), std::string::npos);
+    ASSERT_TRUE(QxSim_WaitForCount(&watch.sim_, "Switcher_LockDevice: Locking the device", locks + 1, kLimitMs))
+        << watch.sim_.output;
+    EXPECT_TRUE(WaitPopupState(&watch, "device_locked", 1));
+    Settled(&watch, "lock-locked");
+    watch.Tap(168, 168);
+    EXPECT_TRUE(QxSim_WaitForOutput(&watch.sim_, "Switcher_InvokeDeviceUnlockPopup: Invoke the device unlock popup",
+                                    kLimitMs))
+        << watch.sim_.output;
+    const size_t unlocks = watch.Count("Switcher_UnlockDevice: Unlocking the device");
+    ASSERT_NE(watch.Console("popup set_lock 0").find("PASS"), std::string::npos);
+    EXPECT_TRUE(QxSim_WaitForCount(&watch.sim_, "Switcher_UnlockDevice: Unlocking the device", unlocks + 1, kLimitMs))
+        << watch.sim_.output;
+    EXPECT_TRUE(WaitPopupState(&watch, "device_locked", 0));
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
 // With seven applications the grid has a second page holding three tiles. A swipe
 // to the right across that page, between where its tiles would be, moves the
 // view back to the first page, one page and no further: the touch is not lost
