@@ -6,6 +6,8 @@
 // same journey runs with the control server on, whose client hears every
 // install and removal as "app.status".
 #include <cctype>
+#include <cstring>
+#include <filesystem>
 #include <chrono>
 #include <thread>
 
@@ -342,6 +344,48 @@ TEST(SwitcherHomeSim, TheConsoleLocksAndUnlocksTheDevice) {
     EXPECT_TRUE(WaitPopupState(&watch, "device_locked", 0));
     EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
     QxSim_Kill(&watch.sim_);
+}
+
+// The daily schedules at a chosen hour: the watch runs under a fixed wall
+// clock (faketime starts it there; the timers keep the kernel's own clock)
+// with its default night schedule, sleep mode from 23:00 to 07:00. At start
+// the scheduler puts sleep mode where the hour wants it and arms its timer for
+// the next boundary.
+TEST(SwitcherHomeSim, TheSleepScheduleFollowsTheWatchsHour) {
+    const char kFaketime[] = "/usr/bin/faketime";
+    ASSERT_TRUE(std::filesystem::exists(kFaketime)) << "faketime is one of the packages the build installs";
+    const struct {
+        const char* when;
+        const char* mode;   // what "settings sleep" says
+        bool turned_on;     // the scheduler turned sleep mode on
+        int next;           // seconds from the start to the next boundary
+    } cases[] = {
+        {"2026-12-30 23:30:00", "Sleep Mode: ON", true, 27000},
+        {"2026-12-30 12:00:00", "Sleep Mode: OFF", false, 39600},
+        {"2027-01-03 06:00:00", "Sleep Mode: ON", true, 3600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        QxSimProcess sim;
+        sim.root = QxSim_MakeRoot();
+        ASSERT_FALSE(sim.root.empty());
+        sim.program = kFaketime;
+        ASSERT_TRUE(QxSim_Start(&sim, {"-f", std::string("@") + c.when, sim.root + "/quorix-sim", "--headless"},
+                                QxSimStdin::kPipe, {"TZ=UTC", "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1"}));
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kLimitMs)) << sim.output;
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Next expiration after ", kLimitMs)) << sim.output;
+        const size_t at = sim.output.find("Next expiration after ") + strlen("Next expiration after ");
+        const int next = atoi(sim.output.c_str() + at);
+        EXPECT_LE(next, c.next) << "the boundary is taken from the watch's hour";
+        EXPECT_GT(next, c.next - kLimitMs / 1000) << "the boundary is taken from the watch's hour";
+        EXPECT_NE(sim.output.find("Schedule: setting 45 enabled 1 start 82800 end 25200"), std::string::npos)
+            << sim.output;
+        const std::string answer = QxSim_RunConsoleLine(&sim, "settings sleep", kLimitMs);
+        EXPECT_NE(answer.find(c.mode), std::string::npos) << answer;
+        EXPECT_EQ(sim.output.find("settings scheduler: turn sleep mode on") != std::string::npos, c.turned_on);
+        EXPECT_EQ(sim.output.find("Fatal"), std::string::npos) << sim.output;
+        QxSim_Kill(&sim);
+    }
 }
 
 // With seven applications the grid has a second page holding three tiles. A swipe
