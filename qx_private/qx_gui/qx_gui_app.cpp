@@ -14,6 +14,7 @@
 #include "products/common/src/vimo_stubs/qx_service_sim/qx_window_shell.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
+#include "qx_private/qx_gui/qx_gui_app_pelu.h"
 #include "qx_private/qx_gui/qx_gui_app_ui.h"
 #include "qx_private/qx_gui/qx_gui_glue_galem_sim.h"
 #include "qx_private/qx_gui/qx_gui_popup_mgr_state.h"
@@ -463,12 +464,12 @@ void prv_launcher_request(tQxGuiAppContext* context, uint16_t subtype) {
 
 void prv_answer(const tQxWmMsg* msg) { (void)Qx_WM_ReturnUnhandledMessage(msg); }
 
+// The clock face's documents follow its window: the switcher moves the window
+// with its view every frame, and the face is drawn where the window is.
 void prv_place_clock_views(tQxGuiAppContext* context) {
     tQxWmRect rect = {};
     QX_CHECK_AT(Qx_WM_GetWindowRect(context->window, &rect) == kqx_ok, kQxSource, 427);
-    (void)rect;
-    // The clock face's documents follow the window; the view tree that does so
-    // comes with the UI runtime's documents.
+    Qx_Gui_App_PlaceViews(context->glue, rect.x, rect.y);
 }
 
 void prv_paint(tQxGuiAppContext* context, const tQxWmMsg* msg) {

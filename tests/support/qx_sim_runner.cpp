@@ -80,7 +80,7 @@ bool QxSim_Start(QxSimProcess* sim, const std::vector<std::string>& args, QxSimS
             return false;
         }
     }
-    std::string binary = sim->root + "/quorix-sim";
+    std::string binary = sim->program.empty() ? sim->root + "/quorix-sim" : sim->program;
     int out_pipe[2];
     int in_pipe[2] = {-1, -1};
     if (pipe2(out_pipe, O_CLOEXEC) != 0) {

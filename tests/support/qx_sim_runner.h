@@ -25,6 +25,9 @@ struct QxSimProcess {
     // The run's root (see above); made fresh by QxSim_Start unless set before it,
     // which is how a test starts a second run on the state the first one left.
     std::string root;
+    // What runs in place of the root's own "quorix-sim" when set: the "./sim"
+    // script, which lays the root out itself (sim->root must then be set).
+    std::string program;
     ~QxSimProcess();
 };
 

@@ -20,6 +20,7 @@
 #include "qx_private/qx_util/qxutil_app_info.h"
 #include "qx_private/qx_vos/qx_vos_timer_utils.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_timers.h"
+#include "source/pelu/libpelu/cache/create_cache.h"
 #include "source/pelu/libpelu/event/pelu.h"
 
 #include "qx_private/qx_gui/qx_gui_app_launcher.h"
@@ -73,7 +74,10 @@ bool prv_is_builtin(const uint8_t* uuid, uint32_t builtin) {
     return Qxutil_AppInfo_AppIdToUuid(builtin, built) == kqx_ok && memcmp(built, uuid, sizeof(built)) == 0;
 }
 
-void prv_release_icon(tSwitcherAppData* data, uint32_t app_id) {
+// A new package in the application's place brings its own icon under the same
+// path: the picture the cache holds of the old one is dropped, so that the
+// rebuilt grid loads the file as it is now.
+void prv_release_icon(tQxGuiAppContext* context, uint32_t app_id) {
     char folder[QXSYS_APPMGR_PATH_SIZE] = {};
     char icon[QXSYS_APPMGR_ICON_FILE_SIZE] = {};
     if (Qxsys_Appmgr_GetAssetsPath(app_id, folder) != kqx_ok || Qxsys_Appmgr_GetIconFile(app_id, icon) != kqx_ok) {
@@ -82,10 +86,11 @@ void prv_release_icon(tSwitcherAppData* data, uint32_t app_id) {
     QX_CHECK_AT(strlen(folder) <= 127, kQxSource, __LINE__);
     char path[300];
     snprintf(path, sizeof(path), "%s%s", folder, icon);
-    // The image cache is keyed by the images' loads; a fresh load follows the
-    // grid's rebuild.
     Qx_DebugLog(kQxDebugLogLevel_Debug, "Switcher_AppMgr: Releasing path: '%s'", path);
-    (void)data;
+    PELUcache* cache = context != nullptr ? glueGetCacheContext(context->glue) : nullptr;
+    if (cache != nullptr) {
+        (void)invalidate_cache_file(cache, path);
+    }
 }
 
 }  // namespace
@@ -115,7 +120,7 @@ eQxStatus Switcher_AppMgr_HandleMesssage(tQxGuiAppContext* context, uint16_t eve
     switch (event) {
         case kqx_appmgr_event_install_finished:
         case kqx_appmgr_event_upgrade_finished:
-            prv_release_icon(data, notice.index);
+            prv_release_icon(context, notice.index);
             if (prv_is_builtin(notice.uuid, kAppIdClockSwitcher)) {
                 data->clock_switcher_app_id = notice.index;
             }

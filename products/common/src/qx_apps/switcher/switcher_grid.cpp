@@ -14,6 +14,7 @@
 #include "source/pelu/libpelu/event/event_elements.h"
 #include "source/pelu/libpelu/svgml/svgml_datatypes.h"
 #include "source/pelu/libpelu/svgml/svgml_elems.h"
+#include "source/pelu/libpelu/svgml/svgml_geometry.h"
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 
 static constexpr char kQxSource[] = "products/common/src/qx_apps/switcher/switcher_grid";
@@ -280,9 +281,14 @@ void prv_pointer_to_grid(PELUview* view, uint32_t grid, tSwitcherGridData* d, in
     (void)prv_length(view, d->scroller, "x", d->width, &sx);
     (void)prv_length(view, d->scroller, "y", d->height, &sy);
     if (d->origin_x == kSwitcherGridUnset) {
+        // The grid's place on the screen, wherever the view has scrolled it
+        // to: what is left once the scroller's own position is taken off holds
+        // for every later position of the scroller.
         int32_t ex = 0, ey = 0;
-        (void)prv_length(view, grid, "x", d->width, &ex);
-        (void)prv_length(view, grid, "y", d->height, &ey);
+        if (get_element_position_and_size(view, pelu_handle_to_offset(view, grid), &ex, &ey, nullptr, nullptr) != 0) {
+            (void)prv_length(view, grid, "x", d->width, &ex);
+            (void)prv_length(view, grid, "y", d->height, &ey);
+        }
         d->origin_x = sx - ex;
         d->origin_y = sy - ey;
     }

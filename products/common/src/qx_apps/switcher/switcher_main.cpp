@@ -66,6 +66,21 @@ static constexpr char kQxSource[] = "products/common/src/qx_apps/switcher/switch
 
 namespace {
 
+// The switcher the popup manager's console requests lock and unlock (the
+// request runs on the switcher's thread, inside its message handling).
+tQxGuiAppContext* s_lock_context = nullptr;
+
+void prv_console_lock(bool lock) {
+    if (s_lock_context == nullptr) {
+        return;
+    }
+    if (lock) {
+        Switcher_LockDevice(s_lock_context);
+    } else {
+        Switcher_UnlockDevice(s_lock_context);
+    }
+}
+
 constexpr uint32_t kReturnToClockMs = 15000;
 constexpr uint32_t kReturnToClockAppMs = 120000;
 constexpr uint32_t kAodPageMs = 10;
@@ -307,6 +322,8 @@ void _onCreate(tQxGuiAppContext* context) {
     QX_CHECK_AT(Qxpub_SleepService_Register(queue) == kqx_ok, kQxSource, __LINE__);
 
     QX_CHECK_AT(Qxgui_PopupMgr_Init(context) == kqx_ok, kQxSource, __LINE__);
+    s_lock_context = context;
+    Qxgui_PopupMgr_SetSwitcherLockHook(prv_console_lock);
     (void)Qxsys_Vibration_Play(kVibrationStartup);
     uint8_t on_wrist = 0;
     if (Qx_ServiceOffWrist_GetState(&on_wrist) == kqx_ok && on_wrist == 0) {
@@ -419,6 +436,8 @@ void Switcher_Main_OnDestroy(tQxGuiAppContext* context) {
     (void)Qxpub_CommsIndicator_Unregister(queue);
     Switcher_Settings_Unload();
     (void)Qxapps_Lib_HeartRateStop(context);
+    Qxgui_PopupMgr_SetSwitcherLockHook(nullptr);
+    s_lock_context = nullptr;
     (void)Qxgui_PopupMgr_Deinit(context);
     Switcher_KillClock(context);
     // Other threads read the system strings through the bundle: forget it before

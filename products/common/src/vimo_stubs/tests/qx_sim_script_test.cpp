@@ -2,18 +2,21 @@
 // the script, a build folder whose "build" only rewrites one resource file, and
 // a binary that prints its arguments. Each step changes something and runs
 // ./sim, which must leave a laid-out resource tree as it was only when it still
-// holds the build's files, whether the start built or not. A run folder's
-// files are its own: what is written through one reaches neither the build's
-// files nor another run folder's, in the tree ./sim lays out and in the test
-// fixture's roots alike.
+// holds the build's files, whether the start built or not, and never remove or
+// change a file the running system wrote into the tree (the grid order): that
+// file is the user's. A run folder's files are its own: what is written through
+// one reaches neither the build's files nor another run folder's, in the tree
+// ./sim lays out and in the test fixture's roots alike.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -115,7 +118,7 @@ public:
 
     // Every file of the listed folders holds the build's bytes, a copy of its
     // own but for the font faces, which are the build's own files; nothing
-    // else is there.
+    // else is there but the files the running system wrote, with their bytes.
     void ExpectLaidAsBuilt() const {
         for (const char* folder : {"a", "b/c"}) {
             std::vector<std::string> laid;
@@ -135,15 +138,32 @@ public:
                     }
                 }
             }
+            for (const auto& [rel, text] : written_) {
+                if (rel.rfind(std::string(folder) + "/", 0) == 0) {
+                    EXPECT_EQ(prv_read(Laid(rel)), text) << rel << ": the system's file was not kept";
+                    // The file and the folders it was written into.
+                    for (fs::path in = rel.substr(strlen(folder) + 1); !in.empty(); in = in.parent_path()) {
+                        built.push_back(in.string());
+                    }
+                }
+            }
             std::sort(laid.begin(), laid.end());
             std::sort(built.begin(), built.end());
+            built.erase(std::unique(built.begin(), built.end()), built.end());
             EXPECT_EQ(laid, built) << folder;
         }
         EXPECT_FALSE(fs::exists(Laid("b/not_listed.txt")));
     }
 
+    // A file the running system writes into its tree, as it writes it.
+    void SystemWrites(const std::string& rel, const std::string& text) {
+        prv_write(Laid(rel), text);
+        written_[rel] = text;
+    }
+
     fs::path root_, top_, build_, run_;
     std::string said_;
+    std::map<std::string, std::string> written_;  // by path below Contents/Resources
 };
 
 struct tSimStep {
@@ -161,11 +181,29 @@ TEST_F(SimScript, LaysTheTreeOutAgainOnlyWhenItNoLongerHoldsTheBuildsFiles) {
         {"a laid-out file removed", [](SimScript* t) { fs::remove(t->Laid("a/deep/two.txt")); }, false, true},
         {"a laid-out file rewritten in place", [](SimScript* t) { prv_write(t->Laid("a/one.txt"), "edited\n"); },
          false, true},
-        {"a file added to the laid-out tree", [](SimScript* t) { prv_write(t->Laid("b/c/extra.txt"), "e\n"); }, false,
-         true},
+        // The system's own files are not the build's: the tree is still as laid
+        // out, and no later lay-out removes or changes them.
+        {"the system wrote its grid order",
+         [](SimScript* t) { t->SystemWrites("a/grid_order.cfg", "0123abcd-0000-4000-8000-0000000b0002\r\n"); },
+         false, false},
+        {"the system wrote a file in a folder of its own",
+         [](SimScript* t) { t->SystemWrites("b/c/saved/state.bin", "s\n"); }, false, false},
+        {"the system rewrote its grid order",
+         [](SimScript* t) { t->SystemWrites("a/grid_order.cfg", "0123abcd-0000-4000-8000-0000000b0001\r\n"); },
+         false, false},
         {"a build file replaced", [](SimScript* t) { prv_replace(t->Built("a/one.txt"), "1 again\n"); }, false, true},
         {"a file the build dropped", [](SimScript* t) { fs::remove(t->Built("b/c/three.txt")); }, false, true},
-        {"a laid-out folder removed", [](SimScript* t) { fs::remove_all(t->Laid("b")); }, false, true},
+        {"a folder the build dropped", [](SimScript* t) { fs::remove_all(t->Built("a/deep")); }, false, true},
+        {"a laid-out folder removed",
+         [](SimScript* t) {
+             fs::remove_all(t->Laid("b"));
+             t->written_.erase("b/c/saved/state.bin");
+         },
+         false, true},
+        // A tree laid out before ./sim kept a record of what it laid out: the
+        // build's files are laid out afresh, every other file is kept.
+        {"a tree laid out without a record", [](SimScript* t) { fs::remove(t->run_ / ".laid-out-resources"); },
+         false, true},
         // The tree is checked while git runs, before the build: that answer
         // ("as the build's") must not outlive the build that replaced a file.
         {"a source changed", [](SimScript* t) { prv_write(t->top_ / "source.txt", "two\n"); }, true, true},

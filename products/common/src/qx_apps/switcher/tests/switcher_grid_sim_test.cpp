@@ -4,6 +4,7 @@
 // press and a drag, and the order kept across a restart; and the switcher
 // still loading with as many applications as the watch takes.
 #include "products/common/src/qx_apps/switcher/tests/switcher_home_journey.h"
+#include "tests/support/qx_test_dirs.h"
 
 namespace {
 
@@ -184,6 +185,203 @@ TEST(SwitcherGridSim, TwentyApplicationsArePagedLaunchedReorderedAndKeepTheirOrd
     EXPECT_EQ(OrderFile(again), expected);
     EXPECT_EQ(again.sim_.output.find("Fatal"), std::string::npos) << again.sim_.output;
     QxSim_Kill(&again.sim_);
+}
+
+// A build folder of the test's own for "./sim": the build's binary, its list
+// of resource folders and its resources (read, never written), and a build
+// graph with nothing to do. A start through the script then lays the run
+// folder out as a user's start does, and the build's files stay as they are.
+std::string ScriptBuildFolder() {
+    namespace fs = std::filesystem;
+    const fs::path built(QxTest_BuildDir());
+    const fs::path dir(QxTest_MakeTempDir("build"));
+    std::error_code ec;
+    fs::create_hard_link(built / "quorix-sim", dir / "quorix-sim", ec);
+    if (ec) {
+        ec.clear();
+        fs::copy_file(built / "quorix-sim", dir / "quorix-sim", ec);
+    }
+    fs::copy_file(built / "run_resources.txt", dir / "run_resources.txt", ec);
+    fs::create_directory_symlink(built / "Resources", dir / "Resources", ec);
+    fs::copy_file(fs::path(QxTest_SourceDir()) / "tools/packages.txt", dir / ".packages-checked", ec);
+    std::ofstream(dir / "build.ninja") << "build quorix-sim: phony\nbuild qx_run_resources: phony\n";
+    return dir.string();
+}
+
+// The watch started as a user starts it, "./sim --headless", on the run
+// folder run (QX_RUN_DIR) and the build folder build. The script is told
+// there is no checkout to ask git about, so it asks the (empty) build graph.
+void ThroughSim(HomeJourney* watch, const std::string& build, const std::string& run) {
+    watch->sim_.root = run;
+    watch->sim_.program = QxTest_SourceDir() + "/sim";
+    watch->env_ = {"QX_RUN_DIR=" + run, "QX_BUILD_DIR=" + build, "QX_JOBS=1", "GIT_DIR=" + run + "/no-checkout",
+                   "DISPLAY"};
+}
+
+// Every position a dump gives the tiles 1 to n, "x,y" each.
+std::vector<std::string> TilePlaces(const std::string& dump, int n) {
+    std::vector<std::string> places;
+    for (int i = 1; i <= n; ++i) {
+        places.push_back(TileAt(dump, "app-tile-" + std::to_string(i)));
+    }
+    return places;
+}
+
+// The dump once the tiles 1 to n are at the places wanted (they glide there
+// after the finger lifts), or the last dump.
+std::string DumpUntilPlaces(HomeJourney* watch, const std::string& step, const std::vector<std::string>& wanted) {
+    std::string dump;
+    for (int i = 0; i < kTries; ++i) {
+        dump = watch->Dump(step);
+        if (TilePlaces(dump, static_cast<int>(wanted.size())) == wanted) {
+            break;
+        }
+        QxSim_Drain(&watch->sim_, 100);
+    }
+    return dump;
+}
+
+// A reordered grid, the watch ended with "quit" and started again through
+// "./sim" on the same run folder: the script lays the build's files out again
+// and keeps the order the switcher wrote, so the grid shows the same order.
+TEST(SwitcherGridSim, AReorderedGridKeepsItsOrderThroughQuitAndAStartThroughSim) {
+    const std::string build = ScriptBuildFolder();
+    const std::string run = QxTest_MakeTempDir("run");
+    HomeJourney watch(false);
+    ThroughSim(&watch, build, run);
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    for (int n = 1; n <= 5; ++n) {
+        ASSERT_TRUE(InstallNumbered(&watch, n)) << watch.sim_.output;
+    }
+    watch.Tap(168, 168);
+    ASSERT_EQ(PixelAt(watch.ShotUntil("sim-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    const std::vector<uint8_t> before = SwipeTo(&watch, "sl", 1, "sim-before");
+    watch.Console("gfx dnd 600 0 90 90 1200 246 90 12 0");
+    const std::vector<std::string> swapped = {"180,24", "24,24", "24,180", "180,180"};
+    std::string dump = DumpUntilPlaces(&watch, "sim-reordered", swapped);
+    ASSERT_EQ(TilePlaces(dump, 4), swapped) << dump;
+    const std::vector<uint8_t> after = Settled(&watch, "sim-reordered");
+    EXPECT_TRUE(SameSquare(after, 24, 24, before, 180, 24)) << "the second tile is in the first slot";
+    const std::string order = OrderFile(watch);
+    EXPECT_EQ(order.substr(0, 2 * 38), AppUuidOf(2) + "\r\n" + AppUuidOf(1) + "\r\n");
+    watch.Type("quit");
+    ASSERT_TRUE(QxSim_WaitExit(&watch.sim_, kLimitMs)) << watch.sim_.output;
+
+    HomeJourney again(false);
+    ThroughSim(&again, build, run);
+    ASSERT_TRUE(QxSim_Start(&again.sim_, {"--headless"}, QxSimStdin::kPipe, again.env_));
+    ASSERT_TRUE(QxSim_WaitForOutput(&again.sim_, " foregrounded", kLimitMs)) << again.sim_.output;
+    EXPECT_EQ(OrderFile(again), order) << "the start laid the order out of the run folder";
+    again.Tap(168, 168);
+    ASSERT_EQ(PixelAt(again.ShotUntil("sim-again-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    EXPECT_EQ(SwipeTo(&again, "sl", 1, "sim-again-grid"), after);
+    dump = again.Dump("sim-again-grid");
+    EXPECT_EQ(TextBelow(dump, "app-tile-1", "text"), AppName(2)) << dump;
+    EXPECT_EQ(TextBelow(dump, "app-tile-2", "text"), AppName(1)) << dump;
+    EXPECT_EQ(TextBelow(dump, "app-tile-3", "text"), AppName(3)) << dump;
+    EXPECT_EQ(again.sim_.output.find("Fatal"), std::string::npos) << again.sim_.output;
+    QxSim_Kill(&again.sim_);
+}
+
+// Two full pages; the first long press of the run is made on the second page:
+// the drag swaps that page's first two tiles and leaves the first page as it
+// was.
+TEST(SwitcherGridSim, AReorderOnTheSecondPageChangesThatPageOnly) {
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    for (int n = 1; n <= 8; ++n) {
+        ASSERT_TRUE(InstallNumbered(&watch, n)) << watch.sim_.output;
+    }
+    watch.Tap(168, 168);
+    ASSERT_EQ(PixelAt(watch.ShotUntil("page2-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    const std::vector<uint8_t> first = SwipeTo(&watch, "sl", 1, "page2-first");
+    const std::vector<uint8_t> before = SwipeTo(&watch, "sl", 2, "page2-before");
+    const std::vector<std::string> places = {"24,24",  "180,24",  "24,180",  "180,180",
+                                             "516,24", "360,24", "360,180", "516,180"};
+    EXPECT_EQ(TilePlaces(watch.Dump("page2-before"), 4),
+              std::vector<std::string>(places.begin(), places.begin() + 4));
+    watch.Console("gfx dnd 600 0 90 90 1200 246 90 12 0");
+    const std::string dump = DumpUntilPlaces(&watch, "page2-reordered", places);
+    EXPECT_EQ(TilePlaces(dump, 8), places) << dump;
+    const std::vector<uint8_t> after = Settled(&watch, "page2-reordered");
+    EXPECT_EQ(watch.Attribute("view", "value"), "2") << "the view stayed on the second page";
+    EXPECT_TRUE(SameSquare(after, 180, 24, before, 24, 24)) << "the fifth tile is in the second slot";
+    EXPECT_TRUE(SameSquare(after, 24, 24, before, 180, 24)) << "the sixth tile is in the first slot";
+    EXPECT_TRUE(SameSquare(after, 24, 180, before, 24, 180)) << "the seventh tile stayed";
+    std::string expected;
+    for (int n : {1, 2, 3, 4, 6, 5, 7, 8}) {
+        expected += AppUuidOf(n) + "\r\n";
+    }
+    EXPECT_EQ(OrderFile(watch), expected);
+    EXPECT_EQ(SwipeTo(&watch, "sr", 1, "page2-first-again"), first) << "the first page is as it was";
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
+// An application whose icon is one of the project's images (under the build's
+// resources), installed as a package.
+bool InstallWithIcon(HomeJourney* watch, int n, const std::string& name, const std::string& icon) {
+    const std::string manifest = R"({"uuid": ")" + AppUuidOf(n) + R"(", "name": ")" + name +
+                                 R"(", "buildId": "0x2a", "apiVersion": "8.2.0", "appType": "app", "main": "index.js",)"
+                                 R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs",)"
+                                 R"( "iconFile": "resources/icon.png"})";
+    const std::string picture = ReadFile(QxTest_BuildDir() + "/Resources/switcher/icons/" + icon);
+    if (picture.empty()) {
+        return false;
+    }
+    return watch->Install("icon" + std::to_string(n),
+                          QxTestZip_Build({{"manifest.json", manifest},
+                                           {"index.js", "var app = 1;\n"},
+                                           {"resources/index.view", "<svg id=\"root\"><rect x=\"0\" y=\"0\" "
+                                                                    "width=\"336\" height=\"336\" fill=\"#0000FF\"/></svg>"},
+                                           {"resources/widgets.defs", "<svg></svg>"},
+                                           {"resources/icon.png", picture}}));
+}
+
+// The pixels of the second slot's icon that have this colour.
+size_t IconPixels(const std::vector<uint8_t>& shot, const Rgb& colour) {
+    size_t n = 0;
+    for (int y = 35; y < 115; ++y) {
+        for (int x = 206; x < 286; ++x) {
+            n += PixelAt(shot, x, y) == colour;
+        }
+    }
+    return n;
+}
+
+// The flat colours of the two icons: the blue ring and the green disc.
+const Rgb kRingBlue = {59, 174, 239};
+const Rgb kDiscGreen = {44, 181, 116};
+
+// An application removed and another installed into its local id: the tile
+// shows the new package's icon, not the picture of the removed one.
+TEST(SwitcherGridSim, AnApplicationInstalledInARemovedOnesPlaceShowsItsOwnIcon) {
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartWithAFace()) << watch.sim_.output;
+    ASSERT_TRUE(InstallNumbered(&watch, 1)) << watch.sim_.output;
+    ASSERT_TRUE(InstallWithIcon(&watch, 2, "Ringed", "icn_orla.png")) << watch.sim_.output;
+    const std::string listed = watch.Console("apps list");
+    ASSERT_NE(listed.find("App: Ringed Display Name: Ringed Local ID: 3 "), std::string::npos) << listed;
+    watch.Tap(168, 168);
+    ASSERT_EQ(PixelAt(watch.ShotUntil("icon-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    std::vector<uint8_t> shot = SwipeTo(&watch, "sl", 1, "icon-ringed");
+    EXPECT_GT(IconPixels(shot, kRingBlue), 500u) << "the ringed icon is drawn";
+    EXPECT_EQ(IconPixels(shot, kDiscGreen), 0u);
+
+    watch.Type("apps delete 3");
+    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, "Application 3 deleted.", kLimitMs)) << watch.sim_.output;
+    std::string dump = watch.DumpUntil("icon-removed", "text-buffer='" + AppName(1) + "'");
+    ASSERT_EQ(dump.find("Ringed"), std::string::npos) << dump;
+    ASSERT_TRUE(InstallWithIcon(&watch, 3, "Discs", "icn_wallet.png")) << watch.sim_.output;
+    EXPECT_NE(watch.Console("apps list").find("App: Discs Display Name: Discs Local ID: 3 "), std::string::npos);
+    dump = watch.DumpUntil("icon-discs", "text-buffer='Discs'");
+    EXPECT_EQ(TextBelow(dump, "app-tile-2", "text"), "Discs") << dump;
+    EXPECT_EQ(watch.Attribute("view", "value"), "1");
+    shot = Settled(&watch, "icon-discs");
+    EXPECT_GT(IconPixels(shot, kDiscGreen), 500u) << "the new package's icon is drawn";
+    EXPECT_EQ(IconPixels(shot, kRingBlue), 0u) << "the removed application's icon is drawn";
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
 }
 
 // Light pixels (a name's strokes) in the columns [x0, x1) of the rows [y0, y1).

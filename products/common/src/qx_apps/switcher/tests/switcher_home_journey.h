@@ -92,7 +92,7 @@ class HomeJourney {
         if (control_) {
             args.insert(args.end(), {"--simulator-control-port", "0"});
         }
-        if (!QxSim_Start(&sim_, args, QxSimStdin::kPipe) || !QxSim_WaitForOutput(&sim_, "mfgtst $ ", kLimitMs)) {
+        if (!QxSim_Start(&sim_, args, QxSimStdin::kPipe, env_) || !QxSim_WaitForOutput(&sim_, "mfgtst $ ", kLimitMs)) {
             return false;
         }
         if (control_) {
@@ -243,6 +243,7 @@ class HomeJourney {
     }
 
     QxSimProcess sim_;
+    std::vector<std::string> env_;  // added to the simulator's environment
     std::unique_ptr<QxWsRelay> client_;
     bool control_;
 };

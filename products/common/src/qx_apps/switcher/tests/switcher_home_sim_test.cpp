@@ -6,6 +6,8 @@
 // same journey runs with the control server on, whose client hears every
 // install and removal as "app.status".
 #include <cctype>
+#include <cstring>
+#include <filesystem>
 #include <chrono>
 #include <thread>
 
@@ -226,6 +228,164 @@ TEST(SwitcherHomeSim, TheGridPageTakesTheClockAwayAndBackOrASwipeRightReturnsToI
     }
     EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
     QxSim_Kill(&watch.sim_);
+}
+
+// A red face with a white bar down its markup's column 250.
+std::string BarredFacePackage() {
+    return Package(kFaceUuid, "BarredFace", "clockface", "var face = 1;\n",
+                   "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+                   "<rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#FF0000\"/>"
+                   "<rect x=\"250\" y=\"0\" width=\"10\" height=\"336\" fill=\"#FFFFFF\"/></svg>");
+}
+
+// The x of the face's window (the first application's, "app1") as the window
+// list gives it, or -1000 when the list has no such window.
+int FaceWindowX(HomeJourney* watch) {
+    const std::string list = watch->Console("gfx wmls 1");
+    const std::string row = ",app1,";
+    const size_t at = list.find(row);
+    return at == std::string::npos ? -1000 : atoi(list.c_str() + at + row.size());
+}
+
+// The first and the last column of row y that have the colour ({-1, -1} when
+// none has).
+std::pair<int, int> ColumnsOf(const std::vector<uint8_t>& shot, int y, const Rgb& colour) {
+    std::pair<int, int> columns = {-1, -1};
+    for (int x = 0; x < 336; ++x) {
+        if (PixelAt(shot, x, y) == colour) {
+            columns.second = x;
+            if (columns.first < 0) {
+                columns.first = x;
+            }
+        }
+    }
+    return columns;
+}
+
+// A finger put on the clock face and moved 100 pixels to the left, then held:
+// the switcher's view follows it, the face's window goes with the view, and
+// the face is drawn where its window is (its bar and its right edge moved by
+// the window's offset), with the grid's page coming in beside it.
+TEST(SwitcherHomeSim, AHeldDragFromTheClockMovesTheDrawnFaceWithItsWindow) {
+    const Rgb kWhite = {255, 255, 255};
+    HomeJourney watch(true);
+    ASSERT_TRUE(watch.Start()) << watch.sim_.output;
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
+                             "settings set backlight_delay 96 234"}) {
+        ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
+    }
+    ASSERT_TRUE(watch.Install("face", BarredFacePackage())) << watch.sim_.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&watch.sim_, " foregrounded", kLimitMs)) << watch.sim_.output;
+    ASSERT_TRUE(InstallPlainApp(&watch, "app", kAppUuid, "Blue")) << watch.sim_.output;
+    watch.Tap(168, 168);
+    ASSERT_EQ(PixelAt(watch.ShotUntil("slide-rest", 168, 168, kFaceRed), 168, 168), kFaceRed);
+    const std::vector<uint8_t> rest = Settled(&watch, "slide-rest");
+    const std::pair<int, int> bar = ColumnsOf(rest, 168, kWhite);
+    ASSERT_GT(bar.first, 200) << "the face's bar";
+    EXPECT_EQ(ColumnsOf(rest, 168, kFaceRed), std::make_pair(0, 335));
+    EXPECT_EQ(FaceWindowX(&watch), 0);
+
+    auto send = [&watch](const char* state, int x) {
+        const std::string answer = watch.client_->Ask(QxSim_TouchRequest(state, x, 168));
+        EXPECT_NE(answer.find("\"result\""), std::string::npos) << answer;
+    };
+    send("down", 168);
+    for (int x = 158; x >= 68; x -= 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        send("move", x);
+    }
+    // The view comes to rest under the held finger: the window's place read
+    // twice alike.
+    int window_x = FaceWindowX(&watch);
+    for (int i = 0; i < kTries; ++i) {
+        QxSim_Drain(&watch.sim_, 100);
+        const int again = FaceWindowX(&watch);
+        if (again == window_x && window_x < 0) {
+            break;
+        }
+        window_x = again;
+    }
+    ASSERT_LE(window_x, -50) << "the face's window did not follow the finger";
+    const std::vector<uint8_t> held = Settled(&watch, "slide-held");
+    EXPECT_EQ(FaceWindowX(&watch), window_x);
+    const std::string dump = watch.Dump("slide-held");
+    EXPECT_NE(dump.find("id='clock' type='baseview-item' x='" + std::to_string(window_x) + "'"), std::string::npos)
+        << dump;
+    const std::pair<int, int> moved = ColumnsOf(held, 168, kWhite);
+    EXPECT_NEAR(moved.first, bar.first + window_x, 1) << "the bar stayed where it was";
+    EXPECT_NEAR(moved.second, bar.second + window_x, 1);
+    EXPECT_EQ(ColumnsOf(held, 168, kFaceRed).second, 335 + window_x) << "the face ends where its window ends";
+    EXPECT_EQ(PixelAt(held, 340 + window_x, 168), (Rgb{0, 0, 0})) << "the grid's page comes in beside the face";
+    send("up", 68);
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
+// The device lock from the console ("popup set_lock", the popup manager's
+// lock request): the switcher locks, a touch then asks for the unlock popup
+// instead of reaching the face, and the request with 0 unlocks again.
+TEST(SwitcherHomeSim, TheConsoleLocksAndUnlocksTheDevice) {
+    HomeJourney watch(false);
+    ASSERT_TRUE(watch.StartAtTheClock("lock-clock")) << watch.sim_.output;
+    const size_t locks = watch.Count("Switcher_LockDevice: Locking the device");
+    ASSERT_NE(watch.Console("popup set_lock 1").find("PASS"), std::string::npos);
+    ASSERT_TRUE(QxSim_WaitForCount(&watch.sim_, "Switcher_LockDevice: Locking the device", locks + 1, kLimitMs))
+        << watch.sim_.output;
+    EXPECT_TRUE(WaitPopupState(&watch, "device_locked", 1));
+    Settled(&watch, "lock-locked");
+    watch.Tap(168, 168);
+    EXPECT_TRUE(QxSim_WaitForOutput(&watch.sim_, "Switcher_InvokeDeviceUnlockPopup: Invoke the device unlock popup",
+                                    kLimitMs))
+        << watch.sim_.output;
+    const size_t unlocks = watch.Count("Switcher_UnlockDevice: Unlocking the device");
+    ASSERT_NE(watch.Console("popup set_lock 0").find("PASS"), std::string::npos);
+    EXPECT_TRUE(QxSim_WaitForCount(&watch.sim_, "Switcher_UnlockDevice: Unlocking the device", unlocks + 1, kLimitMs))
+        << watch.sim_.output;
+    EXPECT_TRUE(WaitPopupState(&watch, "device_locked", 0));
+    EXPECT_EQ(watch.sim_.output.find("Fatal"), std::string::npos) << watch.sim_.output;
+    QxSim_Kill(&watch.sim_);
+}
+
+// The daily schedules at a chosen hour: the watch runs under a fixed wall
+// clock (faketime starts it there; the timers keep the kernel's own clock)
+// with its default night schedule, sleep mode from 23:00 to 07:00. At start
+// the scheduler puts sleep mode where the hour wants it and arms its timer for
+// the next boundary.
+TEST(SwitcherHomeSim, TheSleepScheduleFollowsTheWatchsHour) {
+    const char kFaketime[] = "/usr/bin/faketime";
+    ASSERT_TRUE(std::filesystem::exists(kFaketime)) << "faketime is one of the packages the build installs";
+    const struct {
+        const char* when;
+        const char* mode;   // what "settings sleep" says
+        bool turned_on;     // the scheduler turned sleep mode on
+        int next;           // seconds from the start to the next boundary
+    } cases[] = {
+        {"2026-12-30 23:30:00", "Sleep Mode: ON", true, 27000},
+        {"2026-12-30 12:00:00", "Sleep Mode: OFF", false, 39600},
+        {"2027-01-03 06:00:00", "Sleep Mode: ON", true, 3600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        QxSimProcess sim;
+        sim.root = QxSim_MakeRoot();
+        ASSERT_FALSE(sim.root.empty());
+        sim.program = kFaketime;
+        ASSERT_TRUE(QxSim_Start(&sim, {"-f", std::string("@") + c.when, sim.root + "/quorix-sim", "--headless"},
+                                QxSimStdin::kPipe, {"TZ=UTC", "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1"}));
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kLimitMs)) << sim.output;
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Next expiration after ", kLimitMs)) << sim.output;
+        const size_t at = sim.output.find("Next expiration after ") + strlen("Next expiration after ");
+        const int next = atoi(sim.output.c_str() + at);
+        EXPECT_LE(next, c.next) << "the boundary is taken from the watch's hour";
+        EXPECT_GT(next, c.next - kLimitMs / 1000) << "the boundary is taken from the watch's hour";
+        EXPECT_NE(sim.output.find("Schedule: setting 45 enabled 1 start 82800 end 25200"), std::string::npos)
+            << sim.output;
+        const std::string answer = QxSim_RunConsoleLine(&sim, "settings sleep", kLimitMs);
+        EXPECT_NE(answer.find(c.mode), std::string::npos) << answer;
+        EXPECT_EQ(sim.output.find("settings scheduler: turn sleep mode on") != std::string::npos, c.turned_on);
+        EXPECT_EQ(sim.output.find("Fatal"), std::string::npos) << sim.output;
+        QxSim_Kill(&sim);
+    }
 }
 
 // With seven applications the grid has a second page holding three tiles. A swipe
