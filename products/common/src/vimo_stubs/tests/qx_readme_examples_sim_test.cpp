@@ -4,8 +4,9 @@
 //   "```json manifest.json") is zipped and installed by the console lines;
 // - every console block ("```console") is typed line by line into one running
 //   simulator: a line "mfgtst $ cmd" is typed, the lines under it (up to the
-//   next prompt) must appear in what the command prints, and a command shown
-//   without output must pass;
+//   next prompt) must appear in what the command prints, log lines included;
+//   a command shown without output must pass, and one shown with output but
+//   no result record ("*hdr,result…") must print none;
 // - every "./sim --option ..." line of a shell block starts the simulator with
 //   those options and must reach its prompt (a script run must end by itself
 //   with status 0);
@@ -245,17 +246,25 @@ TEST_F(ReadmeExamples, EveryConsoleLineDoesWhatTheReadmeShows) {
                 WaitUntilNoPopupInFront(&sim);
             }
             line_start = sim.output.size();
-            const std::string out = QxSim_RunConsoleLine(&sim, command, kCommandTimeoutMs);
+            // Up to the prompt after it: not every command prints a result record.
+            const std::string out = QxSim_RunConsoleLineToPrompt(&sim, command, kCommandTimeoutMs);
+            const std::string printed = sim.output.substr(line_start);
             ++typed;
             bool shown = false;
+            bool record_shown = false;
             for (size_t j = i + 1; j < b.lines.size() && b.lines[j].rfind("mfgtst $ ", 0) != 0; ++j) {
                 if (b.lines[j].empty()) continue;
                 shown = true;
-                EXPECT_NE(out.find(b.lines[j]), std::string::npos)
-                    << "README line \"" << line << "\" shows \"" << b.lines[j] << "\"; it printed:\n" << out;
+                record_shown = record_shown || b.lines[j].rfind("*hdr,result", 0) == 0;
+                const std::string wanted = Localise(b.lines[j], folder_);
+                EXPECT_NE(printed.find(wanted), std::string::npos)
+                    << "README line \"" << line << "\" shows \"" << wanted << "\"; it printed:\n" << printed;
             }
             if (!shown) {
-                EXPECT_NE(out.find("*dat,PASS"), std::string::npos) << "README line \"" << line << "\":\n" << out;
+                EXPECT_NE(out.find("*dat,PASS"), std::string::npos) << "README line \"" << line << "\":\n" << printed;
+            } else if (!record_shown) {
+                EXPECT_EQ(out.find("*hdr,result"), std::string::npos)
+                    << "README line \"" << line << "\" shows no result record; it printed:\n" << printed;
             }
             const std::vector<std::string> words = Words(command);
             if (words.size() >= 2 && words[0] == "sshot") {
