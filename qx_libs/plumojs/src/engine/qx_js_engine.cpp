@@ -2327,9 +2327,9 @@ struct tGraphWalk {
         }
         return JS::ubi::Node();
     }
-    // A bound function's target, and the arguments bound with it or, when
-    // there are none, its bound this. The engine keeps this and the arguments
-    // in the environment of the function that calls the target.
+    // A bound function's target, its bound this and the arguments bound with
+    // it. The engine keeps this and the arguments in the environment of the
+    // function that calls the target.
     void Bound(const JS::ubi::Node& item, uint32_t id) {
         JSObject* target = JS_GetBoundFunctionTarget(JS_GetObjectFunction(item.as<JSObject>()));
         if (target == nullptr) return;
@@ -2350,7 +2350,7 @@ struct tGraphWalk {
                 }
             }
         }
-        JS::ubi::Node self = bound == 0 ? Child(env, "thisArg", nullptr) : JS::ubi::Node();
+        JS::ubi::Node self = Child(env, "thisArg", nullptr);
         if (self) Edge(id, Id(self), kqx_js_heap_edge_this, 0);
     }
     // A pending promise's reactions: its fulfil and reject handlers, from each
