@@ -113,6 +113,22 @@ int main() {
     printf("js require of a loaded module: %.2f us (aim 50 us)\n", us);
     Qx_JContext_Destroy();
 
+    // Small whole-file reads in a loop: each asks the heap budget for room
+    // first, and the application keeps what it read.
+    QxTestJsEnv_WriteFile("/private/data/small.bin", std::string(1024, 'r'));
+    options.main_script_path = strdup("./index.js");
+    Qx_JContext_Create(&options);
+    Qx_JContext_EnableLimitGc();
+    const char* reads =
+        "var fs = require('fs'); var kept = [];"
+        " for (var i = 0; i < 2000; ++i) { var b = fs.readFileSync('/private/data/small.bin');"
+        " if (i % 20 === 0) kept.push(b); }";
+    auto r0 = Clock::now();
+    Qx_JsEngine_Release(Qx_JsEngine_Eval(reads, strlen(reads), "bench.js"));
+    double read_us = std::chrono::duration<double, std::micro>(Clock::now() - r0).count() / 2000;
+    printf("js readFileSync of a 1 KB file, budget check included: %.1f us\n", read_us);
+    Qx_JContext_Destroy();
+
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -243,6 +243,124 @@ TEST_F(RunJsSim, WholeFileReadLargerThanTheBudgetEndsTheAppBeforeReadingIt) {
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
 }
 
+// A main script of a small real application's size: many functions, each
+// with a little code, run once and called again from a timer.
+std::string SmallRealAppScript() {
+    std::string s = "var ui = {}; var log = [];\n";
+    for (int i = 0; s.size() < 13 * 1024; ++i) {
+        const std::string n = std::to_string(i);
+        s += "function step" + n + "(state, when) {\n  var entry = {at: when, value: state.count * " + n +
+             ", label: 'step " + n + "'};\n  if (entry.value % 7 === 3) { log.push(entry.label); }\n"
+             "  state.count += 1; return entry;\n}\nui['s" + n + "'] = step" + n + ";\n";
+    }
+    s += "var state = {count: 0}; Object.keys(ui).forEach(function (k, i) { ui[k](state, i); });\n"
+         "console.log('real app ran ' + state.count);\n"
+         "setTimeout(function () { ui.s0(state, 0); console.log('real app ticks'); }, 50);\n";
+    return s;
+}
+
+// What an application holds is counted from the state the engine made its
+// realm and system API in: a fresh one starts near none of its budget, and
+// requiring the modules adds none; an application of a small real one's size
+// and one that holds 150 KB of objects and strings run under the 256 KB
+// budget, their holdings counted all the same.
+TEST_F(RunJsSim, ApplicationsOfTheWatchsSizeRunInTheirBudget) {
+    const char* modules =
+        "['fs', 'accelerometer', 'haptics', 'heart-rate', 'barometer', 'gyroscope', 'orientation', 'document',"
+        " 'file-transfer', 'messaging', 'geolocation', 'user-activity', 'user-profile', 'user-settings', 'tovane',"
+        " 'system', 'clock', 'display', 'cbor', 'power', 'device', 'jpeg', 'util', 'body-presence', 'exercise',"
+        " 'crypto', 'scientific', 'scientific/signal', 'heart-rate-ppg', 'i18n', 'sleep', 'app-cluster-storage',"
+        " 'electrode']";
+    const std::string report =
+        " setTimeout(function () { var m = require('system').memory.js;"
+        " console.log('figures ' + m.used + ' of ' + m.total); }, 100);";
+    struct Case {
+        const char* what;
+        std::string script;
+        const char* ran;  // printed once the script did its work
+        uint64_t at_least;  // bytes the figure must count
+        uint64_t below;     // and stay under
+    } cases[] = {
+        {"fresh", "console.log('fresh ran');" + report, "fresh ran", 0, 262144 / 10},
+        {"every module", std::string("var got = 0; ") + modules +
+                             ".forEach(function (n) { try { if (require(n)) got++; } catch (e) {} });"
+                             " console.log('modules ran ' + got);" + report,
+         "modules ran ", 0, 262144 / 10},
+        {"150 KB held",
+         "var strings = [], items = [];"
+         " for (var i = 0; i < 130; i++) strings.push(new Array(1001).join(String.fromCharCode(97 + i % 26)) + i);"
+         " for (var i = 0; i < 1000; i++) items.push({id: i, name: 'item ' + i, done: i % 2 === 0});"
+         " console.log('held ran ' + strings.length + ' ' + items.length);" + report,
+         "held ran 130 1000", 130 * 1000, 262144},
+        {"small real app", SmallRealAppScript() + report, "real app ticks", 0, 262144},
+    };
+    uint32_t local_id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string digits = std::to_string(++local_id);
+        const std::string uuid = "0123abcd-0000-4000-8000-0000000e7b" + std::string(2 - digits.size(), '0') + digits;
+        ASSERT_TRUE(Install({uuid, std::string("Fits") + digits, c.script}));
+        const size_t mark = sim_.output.size();
+        Launch(static_cast<int>(local_id));
+        const std::string run = After(mark, "figures ");
+        ASSERT_NE(std::string::npos, run.find(c.ran)) << run;
+        const size_t at = run.find("figures ");
+        ASSERT_NE(std::string::npos, at) << run;
+        const uint64_t used = std::stoull(run.substr(at + 8));
+        const uint64_t total = std::stoull(run.substr(run.find(" of ", at) + 4));
+        EXPECT_EQ(262144u, total) << run;
+        EXPECT_GE(used, c.at_least) << run;
+        EXPECT_LT(used, c.below) << run;
+        EXPECT_EQ(std::string::npos, run.find(kOutOfMemory)) << run;
+    }
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
+// Code handed to eval or the Function constructor is compiled only while the
+// budget leaves room for it: a small source runs, a 10 MB one (a string
+// doubled up, which costs next to nothing until it is compiled) or a 4 MB
+// function body ends the application out of memory before the simulator has
+// grown by 64 MB, and another application runs afterwards.
+TEST_F(RunJsSim, CompilingASourceBeyondTheBudgetEndsTheAppBeforeTheSimulatorGrows) {
+    const std::string doubled =
+        "function doubled(s, size) { while (s.length < size) s = s + s; return s; }"
+        " console.log('small eval ' + eval('6 * 7') + ' ' + new Function('a', 'return a + 1;')(1));";
+    const struct {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"eval of 10 MB",
+         doubled + " var big = doubled('x = 1;   \\n', 10 << 20); console.log('source ' + big.length);"
+                   " try { eval(big); console.log('compiled'); } catch (e) { console.log('caught ' + e); }"
+                   " console.log('went on');"},
+        {"a function of 4 MB",
+         doubled + " var big = doubled('x = 1;\\n\\n', 4 << 20); console.log('source ' + big.length);"
+                   " try { new Function('a', big); console.log('compiled'); } catch (e) { console.log('caught ' + e); }"
+                   " console.log('went on');"},
+    };
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a21", "Evals", cases[0].script}));
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a22", "Bodies", cases[1].script}));
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a23", "After", "console.log('after runs');"}));
+    const char* sizes[] = {"source 10485760", "source 4194304"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const uint64_t before_kb = StatusKb(sim_.pid, "VmRSS:");
+        const size_t mark = sim_.output.size();
+        Launch(i + 1);
+        ASSERT_TRUE(QxSim_WaitForCount(&sim_, kOutOfMemory, static_cast<size_t>(i + 1), kWaitMs)) << sim_.output;
+        EXPECT_LT(StatusKb(sim_.pid, "VmHWM:"), before_kb + 64 * 1024) << "from " << before_kb << " kB";
+        const std::string run = sim_.output.substr(mark);
+        EXPECT_NE(std::string::npos, run.find("small eval 42 2")) << run;
+        EXPECT_NE(std::string::npos, run.find(sizes[i])) << run;
+        for (const char* never : {"compiled", "caught", "went on"}) {
+            EXPECT_EQ(std::string::npos, run.find(never)) << never << "\n" << run;
+        }
+    }
+    Launch(3);
+    EXPECT_TRUE(WaitCount("after runs", 1)) << sim_.output;
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
 TEST_F(RunJsSim, ServiceThatRunsOutOfMemoryIsRestarted) {
     ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a04", "Svc",
                          "console.log('service up'); var keep = [];"

@@ -194,6 +194,11 @@ tQxJsValue Qx_JsAPI_RequireModule(const char* name) {
             if (m.init_with_arg == nullptr) {
                 return plumo_error_create(kqx_js_error_common, "Cannot find module '%s'", name);
             }
+        }
+        // The module's objects are the system's, as the API made with the
+        // context is: they are no part of the application's heap budget.
+        Qx_JsEngine_BeginSystemWork();
+        if ((kInitWithArgMask >> row) & 1) {
             if (Qx_JsEngine_IsUndefined(s->sensor_base)) {
                 s->sensor_base = Qx_JsAPI_Sensor_Init();
             }
@@ -205,6 +210,7 @@ tQxJsValue Qx_JsAPI_RequireModule(const char* name) {
         s->loaded |= 1ull << row;
         Qx_JsEngine_Release(s->cached[row]);
         s->cached[row] = m.get();
+        Qx_JsEngine_EndSystemWork();
     }
     return Qx_JsEngine_Copy(s->cached[row]);
 }

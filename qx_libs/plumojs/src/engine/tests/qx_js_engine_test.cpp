@@ -200,15 +200,29 @@ TEST_F(JsEngine, FramesAndErrorBacktracesAreOneBased) {
     }
 }
 
-TEST_F(JsEngine, HeapUsedCountsFromTheContextStartAndTheLimitIsBudgetOverBaseline) {
+// The scripts' share counts what they hold, from the context's start: not
+// the code they run, which the collected heap's hard limit leaves room for.
+TEST_F(JsEngine, HeapUsedCountsWhatTheScriptsHoldAndNotTheirCode) {
     tQxJsHeapStats stats = {};
     Qx_JsEngine_GetHeapStats(&stats);
     EXPECT_EQ(128u * 1024, stats.budget);
-    EXPECT_EQ(stats.baseline + stats.budget, stats.limit);
-    EXPECT_LT(stats.used, 16u * 1024);
+    EXPECT_GE(stats.limit, stats.baseline + 2 * stats.budget);
+    EXPECT_LT(stats.used, 4u * 1024);
+    // One function of 2000 statements, run once so that all of it is compiled.
+    std::string code = "var run = function () { var a = 0;";
+    for (int i = 0; i < 2000; ++i) code += " a += " + std::to_string(i) + ";";
+    code += " return a; }; run()";
+    ASSERT_GT(code.size(), 20u * 1024);
+    tQxJsValue sum = Eval(code.c_str());
+    EXPECT_EQ("1999000", Text(sum));
+    Qx_JsEngine_Release(sum);
+    Qx_JsEngine_CollectGarbage();
+    Qx_JsEngine_GetHeapStats(&stats);
+    EXPECT_LT(stats.used, 4u * 1024);
     Qx_JsEngine_Release(Eval("var keep = []; for (var i = 0; i < 500; i++) keep.push({i: i}); 0"));
     Qx_JsEngine_GetHeapStats(&stats);
-    EXPECT_GT(stats.peak, 8u * 1024);
+    EXPECT_GT(stats.used, 8u * 1024);
+    EXPECT_GE(stats.peak, stats.used);
 }
 
 TEST_F(JsEngine, RunawayAllocationReportsOutOfMemoryOnceTheCallIsBack) {
@@ -588,7 +602,7 @@ TEST_F(JsEngineNextContext, TakesItsOwnBudgetAndRunsOutOfItAsAFirstContextDoes) 
             tQxJsHeapStats stats = {};
             Qx_JsEngine_GetHeapStats(&stats);
             EXPECT_EQ(c.budget, stats.budget);
-            EXPECT_EQ(stats.baseline + stats.budget, stats.limit);
+            EXPECT_GE(stats.limit, stats.baseline + stats.budget);
             EXPECT_LT(stats.used, 16u * 1024);
             EXPECT_EQ(0u, stats.peak > stats.used ? stats.peak - stats.used : 0u);
             Run(c.script);
