@@ -44,6 +44,7 @@ struct tApp {
     std::vector<QxTestZipMember> extra = {};
     std::string permissions = "[]";  // "requestedPermissions" of the manifest
     std::string view = "<svg id=\"root\"><text id=\"t\">first</text></svg>";  // resources/index.view
+    std::string manifest_extra = "";  // more members of the manifest, each after a comma
 };
 
 // Resident and peak resident memory of a process, in kB.
@@ -113,7 +114,7 @@ class RunJsSim : public ::testing::Test {
                                      app.type +
                                      "\", \"requestedPermissions\": " + app.permissions +
                                      ", \"main\": \"index.js\", \"svgMain\": \"resources/index.view\","
-                                     " \"svgWidgets\": \"resources/widgets.defs\"}";
+                                     " \"svgWidgets\": \"resources/widgets.defs\"" + app.manifest_extra + "}";
         std::vector<QxTestZipMember> members = {{"manifest.json", manifest},
                                                 {"index.js", app.script},
                                                 {"resources/index.view", app.view},
@@ -436,6 +437,40 @@ std::string GatedScript() {
     // The application leaves by itself, so the next launch waits for nothing
     // but its end.
     return script + " console.log('gated done'); tovane.exit();";
+}
+
+// An application reaches its cluster's storage by the cluster's name, whether
+// its manifest lists the cluster (the installer makes the list's first) or
+// names it alone; two applications of the cluster share what is stored.
+TEST_F(RunJsSim, ClusterStorageIsReachedByTheNameTheManifestGives) {
+    const struct {
+        const char* what;
+        const char* uuid;
+        const char* clusters;  // the manifest's "appClusters"
+    } cases[] = {
+        {"a list", "0123abcd-0000-4000-8000-0000000e7a31", "[\"c1\", \"other\"]"},
+        {"a lone name", "0123abcd-0000-4000-8000-0000000e7a32", "\"c1\""},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.what).substr(2);
+        const std::string script =
+            "var storage = require('app-cluster-storage').get('c1');"
+            " if (storage === null) { console.log('" + name + ": no storage'); } else {"
+            " console.log('" + name + ": found ' + storage.getItem('writer'));"
+            " storage.setItem('writer', '" + name + "'); }";
+        ASSERT_TRUE(Install({c.uuid, "Cluster" + std::to_string(&c - cases), script, "app", {},
+                             "[\"access_app_cluster_storage\"]", "<svg id=\"root\"><text id=\"t\">first</text></svg>",
+                             std::string(", \"developerProfileId\": \"0123abcd-0000-4000-8000-00000000de01\","
+                                         " \"appClusters\": ") + c.clusters}))
+            << c.what << "\n" << sim_.output;
+    }
+    Launch(1);
+    ASSERT_TRUE(WaitCount("list: ", 1)) << sim_.output;
+    Launch(2);
+    ASSERT_TRUE(WaitCount("lone name: ", 1)) << sim_.output;
+    EXPECT_NE(std::string::npos, sim_.output.find("list: found null")) << sim_.output;
+    EXPECT_NE(std::string::npos, sim_.output.find("lone name: found list")) << sim_.output;
+    EXPECT_EQ(std::string::npos, sim_.output.find("Cannot access requested cluster")) << sim_.output;
 }
 
 TEST_F(RunJsSim, DeclaredPermissionsAreGrantedAndUndeclaredOnesRefused) {
