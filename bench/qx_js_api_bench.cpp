@@ -122,11 +122,14 @@ int main() {
     const char* reads =
         "var fs = require('fs'); var kept = [];"
         " for (var i = 0; i < 2000; ++i) { var b = fs.readFileSync('/private/data/small.bin');"
-        " if (i % 20 === 0) kept.push(b); }";
+        " if (i % 50 === 0) kept.push(b); }";
     auto r0 = Clock::now();
     Qx_JsEngine_Release(Qx_JsEngine_Eval(reads, strlen(reads), "bench.js"));
     double read_us = std::chrono::duration<double, std::micro>(Clock::now() - r0).count() / 2000;
-    printf("js readFileSync of a 1 KB file, budget check included: %.1f us\n", read_us);
+    uint64_t major = 0, minor = 0;
+    Qx_JsEngine_GetGcCounts(&major, &minor);
+    printf("js readFileSync of a 1 KB file, budget check included: %.1f us (%llu collections in 2000 reads)\n",
+           read_us, static_cast<unsigned long long>(major));
     Qx_JContext_Destroy();
 
     std::filesystem::remove_all(dir);

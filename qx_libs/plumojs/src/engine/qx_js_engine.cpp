@@ -98,6 +98,7 @@ struct tEngine {
     std::unordered_map<std::string, uint32_t> name_text_ids;
     uint64_t budget = 0;
     uint64_t baseline = 0;  // the collected heap's size once the context was made
+    bool base_due = true;        // the engine's own part is not measured yet (prv_take_base)
     uint64_t held = 0;           // what the scripts could hold, at the last measurement (prv_held_bytes)
     uint64_t held_base = 0;      // the engine's own part of it: realm, built-ins, the API and its modules
     uint64_t gc_at_measure = 0;  // the collected heap's size at that measurement
@@ -440,6 +441,22 @@ void prv_measure_live(tEngine* e) {
     prv_measure(e);
 }
 
+// The engine's own part of what the scripts could hold: the realm and its
+// built-ins, and the API made before the first script. Measured once, when
+// the context's set-up is settled (Qx_JsEngine_SettleBudget) or else before
+// the first script runs or anything asks for the share.
+void prv_set_heap_limit(tEngine* e);
+void prv_take_base(tEngine* e) {
+    if (!e->base_due) {
+        return;
+    }
+    e->base_due = false;
+    prv_measure_live(e);
+    e->held_base = e->held;
+    e->peak = 0;
+    prv_set_heap_limit(e);
+}
+
 // The scripts' share: what they held at the last measurement above the
 // engine's own part of it, and what the collected heap grew by since, and
 // what native code took for them since. Reading it costs nothing; it is
@@ -454,6 +471,10 @@ uint64_t prv_used(tEngine* e) {
 // their budget, which is then the engine's out-of-memory.
 bool prv_check_budget(tEngine* e) {
     if (!e->measure_due || e->budget_paused) {
+        return false;
+    }
+    if (e->base_due) {
+        prv_take_base(e);
         return false;
     }
     e->measure_due = false;
@@ -553,6 +574,7 @@ void prv_release_load_room(tEngine* e) {
 // kilobytes before the application has run a line, and they are counted at
 // the first measurement all the same.
 void prv_arm_budget(tEngine* e) {
+    prv_take_base(e);
     e->ran_script = true;
     if (!e->budget_armed) {
         e->budget_armed = true;
@@ -989,20 +1011,18 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
         }
     }
     // The budget is for the scripts: the engine's own start-up heap comes on
-    // top. A kept runtime was collected when its last context ended, so the
-    // new global's zone is all a collection has to find (its built-ins are
-    // still young).
+    // top. A kept runtime was collected when its last context ended, and the
+    // new global leaves no garbage, so only a new runtime needs a collection
+    // first. The scripts' share is counted from the first measurement (see
+    // prv_take_base).
     if (!reused) {
         JS_GC(cx);
-    } else {
-        prv_collect_zone(e.get());
     }
     e->budget = budget_bytes;
     e->baseline = JS_GetGCParameter(cx, JSGC_BYTES);
     e->gc_major_base = JS_GetGCParameter(cx, JSGC_MAJOR_GC_NUMBER);
     e->gc_minor_base = JS_GetGCParameter(cx, JSGC_MINOR_GC_NUMBER);
-    prv_measure(e.get());
-    e->held_base = e->held;
+    e->gc_at_measure = e->baseline;
     prv_set_heap_limit(e.get());
     JS_SetGCCallback(cx, prv_on_gc, e.get());
     t_engine = e.release();
@@ -1947,9 +1967,13 @@ void Qx_JsEngine_GetHeapStats(tQxJsHeapStats* stats) {
     if (e == nullptr) {
         return;
     }
-    prv_collect_zone(e);
-    e->measure_due = true;
-    prv_check_budget(e);
+    if (e->base_due) {
+        prv_take_base(e);
+    } else {
+        prv_collect_zone(e);
+        e->measure_due = true;
+        prv_check_budget(e);
+    }
     stats->budget = e->budget;
     stats->baseline = e->baseline;
     stats->used = prv_used(e);
@@ -1965,6 +1989,7 @@ bool Qx_JsEngine_HasRoomFor(uint64_t bytes) {
     if (e == nullptr) {
         return true;
     }
+    prv_take_base(e);
     if (!e->out_of_memory && bytes > e->budget) {
         e->out_of_memory = true;
     }
@@ -2096,6 +2121,7 @@ void Qx_JsEngine_BeginSystemWork() {
     if (e == nullptr || e->system_depth++ != 0) {
         return;
     }
+    prv_take_base(e);
     // Exact on both sides: what the scripts made just before is theirs.
     prv_measure_live(e);
     e->system_from = e->held;
@@ -2138,6 +2164,7 @@ eQxStatus Qx_JsEngine_SettleBudget() {
     prv_measure(e);
     // What the API made is the system's, as the realm and its built-ins are:
     // the application's share starts here.
+    e->base_due = false;
     e->held_base = e->held;
     e->peak = 0;
     prv_set_heap_limit(e);
