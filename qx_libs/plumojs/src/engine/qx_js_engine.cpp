@@ -399,8 +399,8 @@ class tHeapStats : public JS::RuntimeStats {
 // counted: compiled code and its scopes, the compiler's code and caches, the
 // cells a collection left free inside the heap's arenas, and the runtime's
 // own tables; those are the engine's, which the scripts neither see nor
-// choose. Only outside a collection: it walks the heap (and empties the
-// young generation first).
+// choose. Only outside a collection: it walks the heap, which does not hold
+// the young generation's objects (see prv_measure_live).
 uint64_t prv_held_bytes(JSContext* cx) {
     tHeapStats stats;
     tTypedArrayVisitor typed_arrays;
