@@ -526,7 +526,7 @@ void prv_set_heap_limit(tEngine* e) {
 // (the parser's work, the compiled code): a source is compiled only while
 // the scripts' share leaves room for this many times its bytes, as the
 // parser of a small engine needs about that much of its heap.
-constexpr uint64_t kCompileBytesPerSourceByte = 4;
+constexpr uint64_t kCompileBytesPerSourceByte = 2;
 const char kCompileRefused[] = "Out of memory: Source too large to compile";
 
 bool prv_room_to_compile(tEngine* e, uint64_t source_bytes) {

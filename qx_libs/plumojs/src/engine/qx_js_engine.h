@@ -193,7 +193,7 @@ bool Qx_JsEngine_TypedArrayOfKind(tQxJsValue value, eQxJsTypedArrayKind kind, ui
 // Calls (the result, or an error value).
 tQxJsValue Qx_JsEngine_Call(tQxJsValue function, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc);
 tQxJsValue Qx_JsEngine_Construct(tQxJsValue function, const tQxJsValue* args, uint32_t argc);
-// Sources compile only while the scripts' share leaves room for four times
+// Sources compile only while the scripts' share leaves room for twice
 // their bytes: otherwise these give the RangeError "Out of memory: Source too
 // large to compile", and eval or a Function constructor in a script ends the
 // scripts as running out of memory does.

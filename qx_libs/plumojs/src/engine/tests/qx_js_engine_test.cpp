@@ -479,12 +479,17 @@ TEST_F(JsEngine, SmallNativeTakesAddUpToTheBudgetAndNoFurther) {
     EXPECT_LE(stats.used, stats.budget);
 }
 
-// A source compiles only with room for four times its bytes: the runtime's
+// A source compiles only with room for twice its bytes: the runtime's
 // own compile is refused with a RangeError, and eval or a Function body in a
 // script ends the scripts out of memory, before anything of it is compiled.
 TEST_F(JsEngine, SourcesWithoutRoomToCompileAreRefused) {
-    const std::string big = "var x = 1;\n" + std::string(40 * 1024, ' ');
-    tQxJsValue r = Eval(big.c_str());
+    // 50 KB fit the 128 KB budget twice over; 70 KB do not.
+    const std::string fits = "var x = 1;\n" + std::string(50 * 1024, ' ') + "x + 1";
+    tQxJsValue r = Eval(fits.c_str());
+    EXPECT_EQ("2", Text(r));
+    Qx_JsEngine_Release(r);
+    const std::string big = "var x = 1;\n" + std::string(70 * 1024, ' ');
+    r = Eval(big.c_str());
     ASSERT_TRUE(Qx_JsEngine_IsError(r));
     tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
     EXPECT_EQ("RangeError: Out of memory: Source too large to compile", Text(thrown));
