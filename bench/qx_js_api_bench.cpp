@@ -113,6 +113,23 @@ int main() {
     printf("js require of a loaded module: %.2f us (aim 50 us)\n", us);
     Qx_JContext_Destroy();
 
+    // The first require of a few modules, as a main script's first lines do.
+    const char* modules =
+        "['fs', 'clock', 'cbor', 'util', 'crypto', 'system', 'power', 'device'].forEach(function (n) { require(n); })";
+    double first_launch_ms = 0;
+    double later_launches_ms = 0;
+    for (int i = 0; i <= kRuns; ++i) {
+        options.main_script_path = strdup("./index.js");
+        Qx_JContext_Create(&options);
+        auto m0 = Clock::now();
+        Qx_JsEngine_Release(Qx_JsEngine_Eval(modules, strlen(modules), "bench.js"));
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - m0).count();
+        (i == 0 ? first_launch_ms : later_launches_ms) += ms;
+        Qx_JContext_Destroy();
+    }
+    printf("js first require of 8 modules: %.2f ms in the process's first launch, %.2f ms in later ones\n",
+           first_launch_ms, later_launches_ms / kRuns);
+
     // Small whole-file reads in a loop: each asks the heap budget for room
     // first, and the application keeps what it read.
     QxTestJsEnv_WriteFile("/private/data/small.bin", std::string(1024, 'r'));

@@ -287,6 +287,11 @@ TEST_F(RunJsSim, ApplicationsOfTheWatchsSizeRunInTheirBudget) {
                              ".forEach(function (n) { try { if (require(n)) got++; } catch (e) {} });"
                              " console.log('modules ran ' + got);" + report,
          "modules ran ", 0, 262144 / 10},
+        // The second making of each module counts as the first one measured.
+        {"every module again", std::string("var got = 0; ") + modules +
+                                   ".forEach(function (n) { try { if (require(n)) got++; } catch (e) {} });"
+                                   " console.log('modules again ' + got);" + report,
+         "modules again ", 0, 262144 / 10},
         {"150 KB held",
          "var strings = [], items = [];"
          " for (var i = 0; i < 130; i++) strings.push(new Array(1001).join(String.fromCharCode(97 + i % 26)) + i);"
@@ -455,8 +460,8 @@ TEST_F(RunJsSim, ClusterStorageIsReachedByTheNameTheManifestGives) {
         const std::string name = std::string(c.what).substr(2);
         const std::string script =
             "var storage = require('app-cluster-storage').get('c1');"
-            " if (storage === null) { console.log('" + name + ": no storage'); } else {"
-            " console.log('" + name + ": found ' + storage.getItem('writer'));"
+            " if (storage === null) { console.log('cluster app " + name + " finds no storage'); } else {"
+            " console.log('cluster app " + name + " finds ' + storage.getItem('writer'));"
             " storage.setItem('writer', '" + name + "'); }";
         ASSERT_TRUE(Install({c.uuid, "Cluster" + std::to_string(&c - cases), script, "app", {},
                              "[\"access_app_cluster_storage\"]", "<svg id=\"root\"><text id=\"t\">first</text></svg>",
@@ -465,11 +470,11 @@ TEST_F(RunJsSim, ClusterStorageIsReachedByTheNameTheManifestGives) {
             << c.what << "\n" << sim_.output;
     }
     Launch(1);
-    ASSERT_TRUE(WaitCount("list: ", 1)) << sim_.output;
+    ASSERT_TRUE(WaitCount("cluster app list finds ", 1)) << sim_.output;
     Launch(2);
-    ASSERT_TRUE(WaitCount("lone name: ", 1)) << sim_.output;
-    EXPECT_NE(std::string::npos, sim_.output.find("list: found null")) << sim_.output;
-    EXPECT_NE(std::string::npos, sim_.output.find("lone name: found list")) << sim_.output;
+    ASSERT_TRUE(WaitCount("cluster app lone name finds ", 1)) << sim_.output;
+    EXPECT_NE(std::string::npos, sim_.output.find("cluster app list finds null")) << sim_.output;
+    EXPECT_NE(std::string::npos, sim_.output.find("cluster app lone name finds list")) << sim_.output;
     EXPECT_EQ(std::string::npos, sim_.output.find("Cannot access requested cluster")) << sim_.output;
 }
 

@@ -365,8 +365,13 @@ size_t prv_malloc_size_of(const void* block) { return block != nullptr ? malloc_
 constexpr size_t kTypedArrayInlineBytes = 96;
 constexpr uint32_t kTypedArrayBufferSlot = 0;
 
+// The bytes of the array buffers the measurement walked by (their contents
+// are counted among the objects' storage).
+thread_local uint64_t t_buffer_bytes = 0;
+
 // Called for every object the measurement walks: a typed array's own
-// elements are reported as the object's private storage.
+// elements are reported as the object's private storage, and array buffers'
+// contents are added up.
 class tTypedArrayVisitor : public JS::ObjectPrivateVisitor {
  public:
     tTypedArrayVisitor() : JS::ObjectPrivateVisitor(prv_own_storage) {}
@@ -376,6 +381,10 @@ class tTypedArrayVisitor : public JS::ObjectPrivateVisitor {
 
  private:
     static bool prv_own_storage(JSObject* obj, nsISupports** object) {
+        if (!js::IsProxy(obj) && JS::IsArrayBufferObject(obj)) {
+            t_buffer_bytes += JS::GetArrayBufferByteLength(obj);
+            return false;
+        }
         if (js::IsProxy(obj) || !JS_IsTypedArrayObject(obj) ||
             JS::GetReservedSlot(obj, kTypedArrayBufferSlot).isObject() ||
             JS_GetArrayBufferViewByteLength(obj) <= kTypedArrayInlineBytes) {
@@ -401,9 +410,15 @@ class tHeapStats : public JS::RuntimeStats {
 // own tables; those are the engine's, which the scripts neither see nor
 // choose. Only outside a collection: it walks the heap, which does not hold
 // the young generation's objects (see prv_measure_live).
+//
+// Objects and the tables of their properties count at half their size here:
+// this engine's values and references take 8 bytes where those of the
+// watch's engine take 4, so an application's objects take about twice the
+// room they take on the watch. Strings, buffers and typed arrays count whole.
 uint64_t prv_held_bytes(JSContext* cx) {
     tHeapStats stats;
     tTypedArrayVisitor typed_arrays;
+    t_buffer_bytes = 0;
     if (!JS::CollectRuntimeStats(cx, &stats, &typed_arrays, false)) {
         return 0;
     }
@@ -412,10 +427,13 @@ uint64_t prv_held_bytes(JSContext* cx) {
     stats.zTotals.stringInfo.addToTabSizes(&kinds);
     const JS::ZoneStats& z = stats.zTotals;
     const JS::ShapeInfo& shapes = z.shapeInfo;
-    return kinds.objects_ + kinds.strings_ + stats.realmTotals.objectsPrivate + shapes.shapesGCHeapShared +
-           shapes.shapesGCHeapDict + shapes.shapesGCHeapBase + shapes.shapesMallocHeapCache + z.compactPropMapsGCHeap +
-           z.normalPropMapsGCHeap + z.dictPropMapsGCHeap + z.propMapChildren + z.propMapTables + z.shapeTables +
-           z.getterSettersGCHeap + z.symbolsGCHeap + z.bigIntsGCHeap + z.bigIntsMallocHeap;
+    const uint64_t buffers = t_buffer_bytes < kinds.objects_ ? t_buffer_bytes : kinds.objects_;
+    const uint64_t objects = kinds.objects_ - buffers + shapes.shapesGCHeapShared + shapes.shapesGCHeapDict +
+                             shapes.shapesGCHeapBase + shapes.shapesMallocHeapCache + z.compactPropMapsGCHeap +
+                             z.normalPropMapsGCHeap + z.dictPropMapsGCHeap + z.propMapChildren + z.propMapTables +
+                             z.shapeTables + z.getterSettersGCHeap;
+    return objects / 2 + buffers + kinds.strings_ + stats.realmTotals.objectsPrivate + z.symbolsGCHeap +
+           z.bigIntsGCHeap + z.bigIntsMallocHeap;
 }
 
 // A collection of the context's own zone: it also empties the young
@@ -2127,19 +2145,29 @@ void Qx_JsEngine_BeginSystemWork() {
     e->system_from = e->held;
 }
 
-void Qx_JsEngine_EndSystemWork() {
+uint64_t Qx_JsEngine_EndSystemWork() {
     tEngine* e = t_engine;
     if (e == nullptr || e->system_depth == 0 || --e->system_depth != 0) {
-        return;
+        return 0;
     }
     const uint64_t gc_before = e->gc_at_measure;
     prv_measure_live(e);
-    if (e->held > e->system_from) {
-        e->held_base += e->held - e->system_from;
-    }
+    const uint64_t made = e->held > e->system_from ? e->held - e->system_from : 0;
+    e->held_base += made;
     // The hard limit moves up by what the API's objects took of it.
     if (e->gc_at_measure > gc_before) {
         const uint64_t limit = JS_GetGCParameter(e->cx, JSGC_MAX_BYTES) + (e->gc_at_measure - gc_before);
+        JS_SetGCParameter(e->cx, JSGC_MAX_BYTES, static_cast<uint32_t>(limit < 0xFFFFFFFFu ? limit : 0xFFFFFFFFu));
+    }
+    return made;
+}
+
+void Qx_JsEngine_CountAsSystem(uint64_t bytes) {
+    tEngine* e = t_engine;
+    if (e != nullptr) {
+        prv_take_base(e);
+        e->held_base += bytes;
+        const uint64_t limit = JS_GetGCParameter(e->cx, JSGC_MAX_BYTES) + bytes;
         JS_SetGCParameter(e->cx, JSGC_MAX_BYTES, static_cast<uint32_t>(limit < 0xFFFFFFFFu ? limit : 0xFFFFFFFFu));
     }
 }

@@ -51,6 +51,8 @@ struct tQxJsEngineHooks {
 // The scripts' share counts what they can hold (objects, their slots,
 // elements and buffers, strings, property tables), not compiled code or the
 // engine's own realm, built-ins and API, which it holds for every application.
+// Objects and property tables count at half their size, as this engine's
+// values take twice the room of the watch's; strings and buffers count whole.
 struct tQxJsHeapStats {
     uint64_t budget;    // bytes the scripts may use
     uint64_t used;      // the scripts' share: exact at each collection, grown by what was made since
@@ -256,9 +258,13 @@ void Qx_JsEngine_RequestStop(tQxJsEngineHandle handle);
 bool Qx_JsEngine_HasRoomFor(uint64_t bytes);
 // Around the API's making of its own objects while the scripts run (a
 // module's first require): what it makes counts as the engine's, not as the
-// scripts'. Pairs nest.
+// scripts'. Pairs nest; the outermost end gives the bytes it counted (each
+// side collects the context's zone and measures).
 void Qx_JsEngine_BeginSystemWork();
-void Qx_JsEngine_EndSystemWork();
+uint64_t Qx_JsEngine_EndSystemWork();
+// Counts bytes the API is making now as the engine's, as a measured pair
+// found them for the same making before.
+void Qx_JsEngine_CountAsSystem(uint64_t bytes);
 // Calls the registered callback as a failed allocation does (tests).
 void Qx_JsEngine_ForceFreeUnusedMemoryCallback(uint32_t severity);
 void Qx_JsEngine_CollectGarbage();

@@ -329,7 +329,8 @@ TEST_F(JsRuntime, AContextMadeAheadStartsAsAFreshOneAndCountsTheHeapFromTheSameS
         Eval("globalThis.leftover = new Array(8000).fill(7); EventTarget.prototype.left = 1; console.left = 1;"
              " Object.prototype.polluted = 1; require('clock').granularity = 'seconds';"
              " setInterval(function () { globalThis.ticked = 1; }, 1);");
-        EXPECT_GT(used().used, ahead.used + 40000u);
+        // 8000 elements of 8 bytes, which count at half as an object's storage.
+        EXPECT_GT(used().used, ahead.used + 30000u);
         EXPECT_EQ("seconds", Eval("require('clock').granularity"));
         Stop();
     }
