@@ -1,5 +1,9 @@
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
 
+#include <cstdio>
+
+#include "qx_private/qx_system/qx_debug_log.h"
+
 eQxStatus Qxsys_EventLog_Record(void* context, uint32_t event_id, uint32_t subtype, const void* bytes,
                                 uint32_t length) {
     (void)context;
@@ -10,19 +14,37 @@ eQxStatus Qxsys_EventLog_Record(void* context, uint32_t event_id, uint32_t subty
     return kqx_ok;
 }
 
-uint32_t Qx_AnnotationLog_Open() { return 0; }
+// The simulator has one annotation log, kept in the debug log at its most
+// detailed level ("echo logs" shows it): every application opens it.
+static constexpr uint32_t QX_ANNOTATION_LOG_HANDLE = 1;
+// A chunk starts with its record's two header bytes; the rest is the text.
+static constexpr uint32_t QX_ANNOTATION_HEADER_SIZE = 2;
+
+uint32_t Qx_AnnotationLog_Open() { return QX_ANNOTATION_LOG_HANDLE; }
 
 eQxStatus Qx_AnnotationLog_Close(uint32_t handle) {
-    (void)handle;
-    return kqx_ok;
+    return handle == QX_ANNOTATION_LOG_HANDLE ? kqx_ok : kqx_invalid_param;
 }
 
 eQxStatus Qx_AnnotationLog_Write(uint32_t handle, uint32_t type, uint16_t value, const void* bytes, uint32_t length) {
-    (void)handle;
-    (void)type;
-    (void)value;
-    (void)bytes;
-    (void)length;
+    if (handle != QX_ANNOTATION_LOG_HANDLE || (bytes == nullptr && length != 0)) {
+        return kqx_invalid_param;
+    }
+    const uint8_t* data = static_cast<const uint8_t*>(bytes);
+    // Control characters of an application's text never reach the terminal raw.
+    char text[4 * 256 + 1];
+    size_t used = 0;
+    for (uint32_t i = QX_ANNOTATION_HEADER_SIZE; i < length && used + 5 < sizeof(text); ++i) {
+        const uint8_t c = data[i];
+        if (c == 0) {
+            break;
+        }
+        used += static_cast<size_t>(c < 0x20 || c == 0x7F ? snprintf(text + used, sizeof(text) - used, "\\x%02x", c)
+                                                          : snprintf(text + used, sizeof(text) - used, "%c", c));
+    }
+    text[used] = '\0';
+    Qx_DebugLog(kQxDebugLogLevel_Verbose, "Annotation %u.%u: %s", static_cast<unsigned>(type),
+                static_cast<unsigned>(value), text);
     return kqx_ok;
 }
 
