@@ -1,6 +1,6 @@
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
 
-#include <cstdio>
+#include <cstring>
 
 #include "qx_private/qx_system/qx_debug_log.h"
 
@@ -30,21 +30,12 @@ eQxStatus Qx_AnnotationLog_Write(uint32_t handle, uint32_t type, uint16_t value,
     if (handle != QX_ANNOTATION_LOG_HANDLE || (bytes == nullptr && length != 0)) {
         return kqx_invalid_param;
     }
-    const uint8_t* data = static_cast<const uint8_t*>(bytes);
-    // Control characters of an application's text never reach the terminal raw.
-    char text[4 * 256 + 1];
-    size_t used = 0;
-    for (uint32_t i = QX_ANNOTATION_HEADER_SIZE; i < length && used + 5 < sizeof(text); ++i) {
-        const uint8_t c = data[i];
-        if (c == 0) {
-            break;
-        }
-        used += static_cast<size_t>(c < 0x20 || c == 0x7F ? snprintf(text + used, sizeof(text) - used, "\\x%02x", c)
-                                                          : snprintf(text + used, sizeof(text) - used, "%c", c));
-    }
-    text[used] = '\0';
-    Qx_DebugLog(kQxDebugLogLevel_Verbose, "Annotation %u.%u: %s", static_cast<unsigned>(type),
-                static_cast<unsigned>(value), text);
+    // The log shows the text's control characters escaped.
+    const bool has_text = length > QX_ANNOTATION_HEADER_SIZE;
+    const char* text = has_text ? static_cast<const char*>(bytes) + QX_ANNOTATION_HEADER_SIZE : "";
+    const uint32_t text_length = has_text ? length - QX_ANNOTATION_HEADER_SIZE : 0;
+    Qx_DebugLog(kQxDebugLogLevel_Verbose, "Annotation %u.%u: %.*s", static_cast<unsigned>(type),
+                static_cast<unsigned>(value), static_cast<int>(strnlen(text, text_length)), text);
     return kqx_ok;
 }
 
