@@ -27,7 +27,10 @@ eQxStatus Qx_AnnotationLog_Close(uint32_t handle) {
 }
 
 eQxStatus Qx_AnnotationLog_Write(uint32_t handle, uint32_t type, uint16_t value, const void* bytes, uint32_t length) {
-    if (handle != QX_ANNOTATION_LOG_HANDLE || (bytes == nullptr && length != 0)) {
+    // Every handle writes to the one log: an application's annotations made
+    // before its runtime has opened the log are kept too.
+    (void)handle;
+    if (bytes == nullptr && length != 0) {
         return kqx_invalid_param;
     }
     // The log shows the text's control characters escaped.

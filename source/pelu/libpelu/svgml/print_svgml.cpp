@@ -219,7 +219,11 @@ void prv_continuation(tPrvElem* e, bool always) {
 // Writes the characters of a value between apostrophes so that any XML reader
 // reads them back: the markup characters as XML's own references, every other
 // character past ASCII as a numeric reference (a named one such as &deg; is no
-// XML), and the control characters XML cannot hold as U+FFFD.
+// XML). A control character, which XML cannot hold even as a reference (the
+// fonts' alternate digits are the codes 16 to 25), is written as the private
+// use character U+E000 plus its code, so the dump still tells them apart.
+constexpr uint32_t kPrivateUseBase = 0xE000;
+
 void prv_value_chars(tPrvElem* e, const char* text, size_t length) {
     const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
     for (size_t i = 0; i < length && s[i] != 0;) {
@@ -241,7 +245,7 @@ void prv_value_chars(tPrvElem* e, const char* text, size_t length) {
         } else if (cp == '\n' || (cp >= 32 && cp <= 127)) {
             prv_out(e->p, "%c", static_cast<char>(cp));
         } else if (cp < 32 && cp != '\t' && cp != '\r') {
-            prv_out(e->p, "&#xFFFD;");
+            prv_out(e->p, "&#x%X;", kPrivateUseBase + cp);
         } else {
             prv_out(e->p, "&#x%X;", cp);
         }
