@@ -22,6 +22,7 @@
 
 #include <sys/stat.h>
 
+#include "qx_private/qx_util/qxutil_string.h"
 #include "tests/support/qx_sim_runner.h"
 #include "tests/support/qx_sim_screen.h"
 
@@ -56,22 +57,9 @@ std::string Unescape(std::string text) {
         const size_t end = text.find(';', at);
         if (end == std::string::npos) break;
         const unsigned long cp = std::strtoul(text.substr(at + 3, end - at - 3).c_str(), nullptr, 16);
-        std::string utf8;
-        if (cp < 0x80) {
-            utf8 += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (cp >> 6));
-            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | (cp >> 12));
-            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | (cp >> 18));
-            utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        uint8_t bytes[4] = {};
+        const std::string utf8(reinterpret_cast<const char*>(bytes),
+                               Qxutil_Utf8_Encode(static_cast<uint32_t>(cp), bytes, sizeof(bytes)));
         text.replace(at, end + 1 - at, utf8);
     }
     for (size_t at = text.find("&amp;"); at != std::string::npos; at = text.find("&amp;", at + 1)) {
