@@ -113,6 +113,42 @@ int main() {
     printf("js require of a loaded module: %.2f us (aim 50 us)\n", us);
     Qx_JContext_Destroy();
 
+    // The first require of a few modules, as a main script's first lines do.
+    const char* modules =
+        "['fs', 'clock', 'cbor', 'util', 'crypto', 'system', 'power', 'device'].forEach(function (n) { require(n); })";
+    double first_launch_ms = 0;
+    double later_launches_ms = 0;
+    for (int i = 0; i <= kRuns; ++i) {
+        options.main_script_path = strdup("./index.js");
+        Qx_JContext_Create(&options);
+        auto m0 = Clock::now();
+        Qx_JsEngine_Release(Qx_JsEngine_Eval(modules, strlen(modules), "bench.js"));
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - m0).count();
+        (i == 0 ? first_launch_ms : later_launches_ms) += ms;
+        Qx_JContext_Destroy();
+    }
+    printf("js first require of 8 modules: %.2f ms in the process's first launch, %.2f ms in later ones\n",
+           first_launch_ms, later_launches_ms / kRuns);
+
+    // Small whole-file reads in a loop: each asks the heap budget for room
+    // first, and the application keeps what it read.
+    QxTestJsEnv_WriteFile("/private/data/small.bin", std::string(1024, 'r'));
+    options.main_script_path = strdup("./index.js");
+    Qx_JContext_Create(&options);
+    Qx_JContext_EnableLimitGc();
+    const char* reads =
+        "var fs = require('fs'); var kept = [];"
+        " for (var i = 0; i < 2000; ++i) { var b = fs.readFileSync('/private/data/small.bin');"
+        " if (i % 50 === 0) kept.push(b); }";
+    auto r0 = Clock::now();
+    Qx_JsEngine_Release(Qx_JsEngine_Eval(reads, strlen(reads), "bench.js"));
+    double read_us = std::chrono::duration<double, std::micro>(Clock::now() - r0).count() / 2000;
+    uint64_t major = 0, minor = 0;
+    Qx_JsEngine_GetGcCounts(&major, &minor);
+    printf("js readFileSync of a 1 KB file, budget check included: %.1f us (%llu collections in 2000 reads)\n",
+           read_us, static_cast<unsigned long long>(major));
+    Qx_JContext_Destroy();
+
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -412,7 +412,9 @@ eQxStatus prv_check_member(tQxAppBundle* bundle, const tPrvMemberForm& form, con
         }
         return kqx_ok;
     }
-    if (key == "main" || key == "svgMain" || key == "svgWidgets") {
+    // The icon is read from the installed package too: a path that leaves it
+    // (a parent folder, an absolute path) would show a file of somewhere else.
+    if (key == "main" || key == "svgMain" || key == "svgWidgets" || key == "iconFile") {
         char name[QX_APP_MANIFEST_ENTRY_SIZE];
         if (Qx_Json_ExtractValue(value, nullptr, name, sizeof(name), nullptr) != kqx_ok || name[0] == '\0' ||
             !Qx_Zip_IsSafeName(name, static_cast<uint32_t>(std::strlen(name)))) {

@@ -69,14 +69,68 @@ static void prv_build_prefix(uint32_t level, char* prefix) {
 
 static void prv_write_text(const char* text, size_t size);
 
+// The length of a control character at p (0 when there is none): the C0
+// controls but tab, line feed and carriage return, DEL, and the C1 controls
+// in their UTF-8 form.
+static size_t prv_control_length(const unsigned char* p, size_t left) {
+    if ((p[0] < 0x20 && p[0] != '\t' && p[0] != '\n' && p[0] != '\r') || p[0] == 0x7F) {
+        return 1;
+    }
+    if (p[0] == 0xC2 && left > 1 && p[1] >= 0x80 && p[1] <= 0x9F) {
+        return 2;
+    }
+    return 0;
+}
+
+// Names and texts of packages and applications reach the terminal through the
+// log and the print functions: a control character among them (an escape
+// sequence in a member's name, say) would act on the terminal, so each is shown
+// as \xNN. The text itself when it has none; else its shown form, in storage.
+static const char* prv_shown(const char* text, size_t* size, std::string* storage) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < *size && prv_control_length(p + i, *size - i) == 0) {
+        ++i;
+    }
+    if (i == *size) {
+        return text;
+    }
+    storage->assign(text, i);
+    while (i < *size) {
+        const size_t n = prv_control_length(p + i, *size - i);
+        if (n == 0) {
+            storage->push_back(text[i++]);
+            continue;
+        }
+        for (size_t k = 0; k < n; ++k) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", p[i + k]);
+            storage->append(escaped);
+        }
+        i += n;
+    }
+    *size = storage->size();
+    return storage->data();
+}
+
 static void prv_write_line(uint32_t level, const char* prefix, const char* message) {
     const char* colour = level == kQxDebugLogLevel_Warning ? kQxColourWarning
                          : level == kQxDebugLogLevel_Error ? kQxColourError
                                                            : "";
+    std::string storage;
+    size_t message_size = std::strlen(message);
+    const char* shown = prv_shown(message, &message_size, &storage);
     std::string line;
-    line.reserve(std::strlen(prefix) + std::strlen(message) + 16);
-    line.append(colour).append(prefix).append(message).append(kQxColourReset).append("\r\n");
+    line.reserve(std::strlen(prefix) + message_size + 16);
+    line.append(colour).append(prefix).append(shown, message_size).append(kQxColourReset).append("\r\n");
     prv_write_text(line.data(), line.size());
+}
+
+// Console text, shown as prv_shown says.
+static void prv_write_console_text(const char* text, size_t size) {
+    std::string storage;
+    const char* shown = prv_shown(text, &size, &storage);
+    prv_write_text(shown, size);
 }
 
 static void prv_write_text(const char* text, size_t size) {
@@ -180,7 +234,7 @@ void Qx_DebugLog_Puts(uint8_t level, const char* text) {
 void Qx_Print_String(const char* text) {
     const char* shown = text != nullptr ? text : "[NULL]";
     s_line_depth++;
-    prv_write_text(shown, std::strlen(shown));
+    prv_write_console_text(shown, std::strlen(shown));
     s_line_depth--;
 }
 
@@ -192,13 +246,13 @@ void Qx_Print_Format(const char* format, ...) {
     const int n = std::vsnprintf(stack_text, sizeof stack_text, format != nullptr ? format : "", args);
     va_end(args);
     if (n > 0 && static_cast<size_t>(n) < sizeof stack_text) {
-        prv_write_text(stack_text, static_cast<size_t>(n));
+        prv_write_console_text(stack_text, static_cast<size_t>(n));
     } else if (n > 0) {
         std::vector<char> long_text(static_cast<size_t>(n) + 1);
         va_start(args, format);
         std::vsnprintf(long_text.data(), long_text.size(), format, args);
         va_end(args);
-        prv_write_text(long_text.data(), static_cast<size_t>(n));
+        prv_write_console_text(long_text.data(), static_cast<size_t>(n));
     }
     s_line_depth--;
 }

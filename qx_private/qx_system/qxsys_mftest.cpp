@@ -35,6 +35,7 @@ static std::atomic<bool> s_muted{false};
 static std::atomic<bool> s_echo{true};
 static std::atomic<tQxMftestKeyHookFn> s_key_hook{nullptr};
 static std::atomic<uint32_t> s_startup_wait_ms{QX_MFTEST_STARTUP_WAIT_MS};
+static std::atomic<tQxMftestReadyWaitFn> s_ready_wait{nullptr};
 static tQxVosMsgQueueHandle s_out_queue = 0;
 static tQxVosSemaphore s_wait_rsp;
 static tQxVosEventFlags s_input_flags;
@@ -46,6 +47,7 @@ void Qx_Mftest_SetOutputEnabled(bool enabled) { s_muted.store(!enabled); }
 void Qx_Mftest_SetEcho(bool on) { s_echo.store(on); }
 bool Qx_Mftest_GetEcho() { return s_echo.load(); }
 void Qx_Mftest_SetStartupWaitMs(uint32_t ms) { s_startup_wait_ms.store(ms); }
+void Qx_Mftest_SetReadyWait(tQxMftestReadyWaitFn wait) { s_ready_wait.store(wait); }
 
 // ---- output ----
 
@@ -323,6 +325,14 @@ void Qx_Mftest_RunRxThread(void* arg) {
         QX_FATAL_AT(kQxSource, 299);
     }
     prv_banner();
+    const tQxMftestReadyWaitFn ready_wait = s_ready_wait.load();
+    if (ready_wait != nullptr) {
+        const eQxStatus ready = ready_wait(wait_ms);
+        if (ready != kqx_ok) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "The system did not come up in %u ms (status %d): commands may fail",
+                        static_cast<unsigned>(wait_ms), static_cast<int>(ready));
+        }
+    }
     tQxMftestStartup startup;
     {
         tQxVosLock lock(&s_startup_mutex);

@@ -62,3 +62,10 @@ void Qx_Mftest_RunStartupCommands(const tQxMftestStartup* startup);
 void Qx_Mftest_SetStartup(const tQxMftestStartup* startup);
 // How long the Rx thread waits for the start-up stages (tests shorten it).
 void Qx_Mftest_SetStartupWaitMs(uint32_t ms);
+// Installed by start-up: waits, up to limit_ms, until the system the commands
+// act on can serve (0, else a status). The Rx thread calls it after the
+// start-up stages, before the start-up commands and the first prompt, so that a
+// line given at once does what it says; a wait that fails is logged and the
+// console comes up all the same. Null: no wait.
+typedef eQxStatus (*tQxMftestReadyWaitFn)(uint32_t limit_ms);
+void Qx_Mftest_SetReadyWait(tQxMftestReadyWaitFn wait);

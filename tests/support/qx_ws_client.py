@@ -13,11 +13,29 @@ SHA-256 of its bytes), closed
       connections to the URL, one after the other, each sending one such frame
       and waiting for its end: a "rawclosed" event (code) for each
   {"cmd": "close"}                 close the connection
+  {"cmd": "stall", "texts": [...], "gap_ms": 250}   a further connection, of a
+      plain socket with a small receive buffer, that sends these text messages
+      (gap_ms apart) and then never reads: a "stalled" event once all are sent
+  {"cmd": "stallend"}   reads that connection until the server ends it: a
+      "stallended" event (bytes read, and whether it ended with a reset)
+  {"cmd": "rawbig", "size": 17825792}   a further connection that sends one text
+      frame of that many bytes whole before it reads anything, then reads: a
+      "rawbig" event ("sent" true when the whole frame went out, "code" the
+      status of the server's close frame, or null when none came)
+  {"cmd": "rawhandshake", "version": "12"}   a handshake asking for that
+      Sec-WebSocket-Version (none when null): a "handshake" event with the
+      answer's HTTP "status" and its Sec-WebSocket-Version ("version")
 """
 import asyncio
+import base64
 import hashlib
 import json
+import os
+import socket
+import struct
 import sys
+import time
+import urllib.parse
 
 import websockets
 import websockets.frames
@@ -41,6 +59,112 @@ async def receive(ws):
     except websockets.ConnectionClosed:
         pass
     emit({"ev": "closed", "code": ws.close_code})
+
+
+# Plain-socket connections: they read exactly what the test says, and no more.
+stalled = []
+
+
+def raw_open(url, version="13", rcvbuf=None):
+    """A socket with a handshake sent for version (none when None); the
+    answer's status line and headers, as a dictionary with "status"."""
+    parts = urllib.parse.urlsplit(url)
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    if rcvbuf is not None:
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
+    sock.settimeout(60)
+    sock.connect((parts.hostname, parts.port))
+    key = base64.b64encode(os.urandom(16)).decode()
+    request = ("GET %s HTTP/1.1\r\nHost: %s:%d\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Key: %s\r\n" % (parts.path or "/", parts.hostname, parts.port, key))
+    if version is not None:
+        request += "Sec-WebSocket-Version: %s\r\n" % version
+    sock.sendall((request + "\r\n").encode())
+    head = b""
+    while b"\r\n\r\n" not in head:
+        byte = sock.recv(1)
+        if not byte:
+            break
+        head += byte
+    lines = head.decode(errors="replace").split("\r\n")
+    answer = {"status": int(lines[0].split()[1]) if len(lines[0].split()) > 1 else 0}
+    for line in lines[1:]:
+        if ":" in line:
+            name, value = line.split(":", 1)
+            answer[name.strip().lower()] = value.strip()
+    return sock, answer
+
+
+def raw_frame_header(opcode, length):
+    """A client frame's header with a zero mask, so the payload goes as it is."""
+    if length < 126:
+        head = bytes([0x80 | opcode, 0x80 | length])
+    elif length < 65536:
+        head = bytes([0x80 | opcode, 0x80 | 126]) + struct.pack(">H", length)
+    else:
+        head = bytes([0x80 | opcode, 0x80 | 127]) + struct.pack(">Q", length)
+    return head + b"\0\0\0\0"
+
+
+def raw_stall(url, texts, gap_ms):
+    sock, _ = raw_open(url, rcvbuf=4096)
+    for i, text in enumerate(texts):
+        data = text.encode()
+        sock.sendall(raw_frame_header(0x1, len(data)) + data)
+        if gap_ms and i + 1 < len(texts):
+            time.sleep(gap_ms / 1000.0)
+    stalled.append(sock)
+
+
+def raw_stall_end():
+    sock = stalled.pop()
+    total = 0
+    reset = False
+    try:
+        while True:
+            data = sock.recv(1 << 20)
+            if not data:
+                break
+            total += len(data)
+    except ConnectionResetError:
+        reset = True
+    sock.close()
+    return {"ev": "stallended", "bytes": total, "reset": reset}
+
+
+def raw_big(url, size):
+    sock, _ = raw_open(url)
+    sent = True
+    try:
+        sock.sendall(raw_frame_header(0x1, size))
+        chunk = b"x" * (1 << 20)
+        left = size
+        while left > 0:
+            piece = chunk[:min(left, len(chunk))]
+            sock.sendall(piece)
+            left -= len(piece)
+    except OSError:
+        sent = False
+    code = None
+    data = b""
+    try:
+        while len(data) < 4:
+            more = sock.recv(4096)
+            if not more:
+                break
+            data += more
+    except OSError:
+        pass
+    if len(data) >= 4 and data[0] & 0x0F == 0x8:
+        code = struct.unpack(">H", data[2:4])[0]
+    sock.close()
+    return {"ev": "rawbig", "sent": sent, "code": code}
+
+
+def raw_handshake(url, version):
+    sock, answer = raw_open(url, version=version)
+    sock.close()
+    return {"ev": "handshake", "status": answer["status"], "version": answer.get("sec-websocket-version")}
 
 
 async def connect(url, origin):
@@ -77,6 +201,15 @@ async def commands(ws, url, origin):
                 await raw_text_connections(url, origin, bytes.fromhex(cmd["hex"]), cmd["count"])
             elif cmd["cmd"] == "close":
                 await ws.close()
+            elif cmd["cmd"] == "stall":
+                await loop.run_in_executor(None, raw_stall, url, cmd["texts"], cmd.get("gap_ms", 0))
+                emit({"ev": "stalled"})
+            elif cmd["cmd"] == "stallend":
+                emit(await loop.run_in_executor(None, raw_stall_end))
+            elif cmd["cmd"] == "rawbig":
+                emit(await loop.run_in_executor(None, raw_big, url, cmd["size"]))
+            elif cmd["cmd"] == "rawhandshake":
+                emit(await loop.run_in_executor(None, raw_handshake, url, cmd.get("version")))
             emit({"ev": "done", "cmd": cmd["cmd"]})
         except websockets.ConnectionClosed:
             emit({"ev": "error", "what": "closed during " + cmd["cmd"]})

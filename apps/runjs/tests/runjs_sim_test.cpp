@@ -44,6 +44,7 @@ struct tApp {
     std::vector<QxTestZipMember> extra = {};
     std::string permissions = "[]";  // "requestedPermissions" of the manifest
     std::string view = "<svg id=\"root\"><text id=\"t\">first</text></svg>";  // resources/index.view
+    std::string manifest_extra = "";  // more members of the manifest, each after a comma
 };
 
 // Resident and peak resident memory of a process, in kB.
@@ -113,7 +114,7 @@ class RunJsSim : public ::testing::Test {
                                      app.type +
                                      "\", \"requestedPermissions\": " + app.permissions +
                                      ", \"main\": \"index.js\", \"svgMain\": \"resources/index.view\","
-                                     " \"svgWidgets\": \"resources/widgets.defs\"}";
+                                     " \"svgWidgets\": \"resources/widgets.defs\"" + app.manifest_extra + "}";
         std::vector<QxTestZipMember> members = {{"manifest.json", manifest},
                                                 {"index.js", app.script},
                                                 {"resources/index.view", app.view},
@@ -243,6 +244,129 @@ TEST_F(RunJsSim, WholeFileReadLargerThanTheBudgetEndsTheAppBeforeReadingIt) {
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
 }
 
+// A main script of a small real application's size: many functions, each
+// with a little code, run once and called again from a timer.
+std::string SmallRealAppScript() {
+    std::string s = "var ui = {}; var log = [];\n";
+    for (int i = 0; s.size() < 13 * 1024; ++i) {
+        const std::string n = std::to_string(i);
+        s += "function step" + n + "(state, when) {\n  var entry = {at: when, value: state.count * " + n +
+             ", label: 'step " + n + "'};\n  if (entry.value % 7 === 3) { log.push(entry.label); }\n"
+             "  state.count += 1; return entry;\n}\nui['s" + n + "'] = step" + n + ";\n";
+    }
+    s += "var state = {count: 0}; Object.keys(ui).forEach(function (k, i) { ui[k](state, i); });\n"
+         "console.log('real app ran ' + state.count);\n"
+         "setTimeout(function () { ui.s0(state, 0); console.log('real app ticks'); }, 50);\n";
+    return s;
+}
+
+// What an application holds is counted from the state the engine made its
+// realm and system API in: a fresh one starts near none of its budget, and
+// requiring the modules adds none; an application of a small real one's size
+// and one that holds 150 KB of objects and strings run under the 256 KB
+// budget, their holdings counted all the same.
+TEST_F(RunJsSim, ApplicationsOfTheWatchsSizeRunInTheirBudget) {
+    const char* modules =
+        "['fs', 'accelerometer', 'haptics', 'heart-rate', 'barometer', 'gyroscope', 'orientation', 'document',"
+        " 'file-transfer', 'messaging', 'geolocation', 'user-activity', 'user-profile', 'user-settings', 'tovane',"
+        " 'system', 'clock', 'display', 'cbor', 'power', 'device', 'jpeg', 'util', 'body-presence', 'exercise',"
+        " 'crypto', 'scientific', 'scientific/signal', 'heart-rate-ppg', 'i18n', 'sleep', 'app-cluster-storage',"
+        " 'electrode']";
+    const std::string report =
+        " setTimeout(function () { var m = require('system').memory.js;"
+        " console.log('figures ' + m.used + ' of ' + m.total); }, 100);";
+    struct Case {
+        const char* what;
+        std::string script;
+        const char* ran;  // printed once the script did its work
+        uint64_t at_least;  // bytes the figure must count
+        uint64_t below;     // and stay under
+    } cases[] = {
+        {"fresh", "console.log('fresh ran');" + report, "fresh ran", 0, 262144 / 10},
+        {"every module", std::string("var got = 0; ") + modules +
+                             ".forEach(function (n) { try { if (require(n)) got++; } catch (e) {} });"
+                             " console.log('modules ran ' + got);" + report,
+         "modules ran ", 0, 262144 / 10},
+        // The second making of each module counts as the first one measured.
+        {"every module again", std::string("var got = 0; ") + modules +
+                                   ".forEach(function (n) { try { if (require(n)) got++; } catch (e) {} });"
+                                   " console.log('modules again ' + got);" + report,
+         "modules again ", 0, 262144 / 10},
+        {"150 KB held",
+         "var strings = [], items = [];"
+         " for (var i = 0; i < 130; i++) strings.push(new Array(1001).join(String.fromCharCode(97 + i % 26)) + i);"
+         " for (var i = 0; i < 1000; i++) items.push({id: i, name: 'item ' + i, done: i % 2 === 0});"
+         " console.log('held ran ' + strings.length + ' ' + items.length);" + report,
+         "held ran 130 1000", 130 * 1000, 262144},
+        {"small real app", SmallRealAppScript() + report, "real app ticks", 0, 262144},
+    };
+    uint32_t local_id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string digits = std::to_string(++local_id);
+        const std::string uuid = "0123abcd-0000-4000-8000-0000000e7b" + std::string(2 - digits.size(), '0') + digits;
+        ASSERT_TRUE(Install({uuid, std::string("Fits") + digits, c.script}));
+        const size_t mark = sim_.output.size();
+        Launch(static_cast<int>(local_id));
+        const std::string run = After(mark, "figures ");
+        ASSERT_NE(std::string::npos, run.find(c.ran)) << run;
+        const size_t at = run.find("figures ");
+        ASSERT_NE(std::string::npos, at) << run;
+        const uint64_t used = std::stoull(run.substr(at + 8));
+        const uint64_t total = std::stoull(run.substr(run.find(" of ", at) + 4));
+        EXPECT_EQ(262144u, total) << run;
+        EXPECT_GE(used, c.at_least) << run;
+        EXPECT_LT(used, c.below) << run;
+        EXPECT_EQ(std::string::npos, run.find(kOutOfMemory)) << run;
+    }
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
+// Code handed to eval or the Function constructor is compiled only while the
+// budget leaves room for it: a small source runs, a 10 MB one (a string
+// doubled up, which costs next to nothing until it is compiled) or a 4 MB
+// function body ends the application out of memory before the simulator has
+// grown by 64 MB, and another application runs afterwards.
+TEST_F(RunJsSim, CompilingASourceBeyondTheBudgetEndsTheAppBeforeTheSimulatorGrows) {
+    const std::string doubled =
+        "function doubled(s, size) { while (s.length < size) s = s + s; return s; }"
+        " console.log('small eval ' + eval('6 * 7') + ' ' + new Function('a', 'return a + 1;')(1));";
+    const struct {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"eval of 10 MB",
+         doubled + " var big = doubled('x = 1;   \\n', 10 << 20); console.log('source ' + big.length);"
+                   " try { eval(big); console.log('compiled'); } catch (e) { console.log('caught ' + e); }"
+                   " console.log('went on');"},
+        {"a function of 4 MB",
+         doubled + " var big = doubled('x = 1;\\n\\n', 4 << 20); console.log('source ' + big.length);"
+                   " try { new Function('a', big); console.log('compiled'); } catch (e) { console.log('caught ' + e); }"
+                   " console.log('went on');"},
+    };
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a21", "Evals", cases[0].script}));
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a22", "Bodies", cases[1].script}));
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a23", "After", "console.log('after runs');"}));
+    const char* sizes[] = {"source 10485760", "source 4194304"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const uint64_t before_kb = StatusKb(sim_.pid, "VmRSS:");
+        const size_t mark = sim_.output.size();
+        Launch(i + 1);
+        ASSERT_TRUE(QxSim_WaitForCount(&sim_, kOutOfMemory, static_cast<size_t>(i + 1), kWaitMs)) << sim_.output;
+        EXPECT_LT(StatusKb(sim_.pid, "VmHWM:"), before_kb + 64 * 1024) << "from " << before_kb << " kB";
+        const std::string run = sim_.output.substr(mark);
+        EXPECT_NE(std::string::npos, run.find("small eval 42 2")) << run;
+        EXPECT_NE(std::string::npos, run.find(sizes[i])) << run;
+        for (const char* never : {"compiled", "caught", "went on"}) {
+            EXPECT_EQ(std::string::npos, run.find(never)) << never << "\n" << run;
+        }
+    }
+    Launch(3);
+    EXPECT_TRUE(WaitCount("after runs", 1)) << sim_.output;
+    EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
 TEST_F(RunJsSim, ServiceThatRunsOutOfMemoryIsRestarted) {
     ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a04", "Svc",
                          "console.log('service up'); var keep = [];"
@@ -318,6 +442,40 @@ std::string GatedScript() {
     // The application leaves by itself, so the next launch waits for nothing
     // but its end.
     return script + " console.log('gated done'); tovane.exit();";
+}
+
+// An application reaches its cluster's storage by the cluster's name, whether
+// its manifest lists the cluster (the installer makes the list's first) or
+// names it alone; two applications of the cluster share what is stored.
+TEST_F(RunJsSim, ClusterStorageIsReachedByTheNameTheManifestGives) {
+    const struct {
+        const char* what;
+        const char* uuid;
+        const char* clusters;  // the manifest's "appClusters"
+    } cases[] = {
+        {"a list", "0123abcd-0000-4000-8000-0000000e7a31", "[\"c1\", \"other\"]"},
+        {"a lone name", "0123abcd-0000-4000-8000-0000000e7a32", "\"c1\""},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.what).substr(2);
+        const std::string script =
+            "var storage = require('app-cluster-storage').get('c1');"
+            " if (storage === null) { console.log('cluster app " + name + " finds no storage'); } else {"
+            " console.log('cluster app " + name + " finds ' + storage.getItem('writer'));"
+            " storage.setItem('writer', '" + name + "'); }";
+        ASSERT_TRUE(Install({c.uuid, "Cluster" + std::to_string(&c - cases), script, "app", {},
+                             "[\"access_app_cluster_storage\"]", "<svg id=\"root\"><text id=\"t\">first</text></svg>",
+                             std::string(", \"developerProfileId\": \"0123abcd-0000-4000-8000-00000000de01\","
+                                         " \"appClusters\": ") + c.clusters}))
+            << c.what << "\n" << sim_.output;
+    }
+    Launch(1);
+    ASSERT_TRUE(WaitCount("cluster app list finds ", 1)) << sim_.output;
+    Launch(2);
+    ASSERT_TRUE(WaitCount("cluster app lone name finds ", 1)) << sim_.output;
+    EXPECT_NE(std::string::npos, sim_.output.find("cluster app list finds null")) << sim_.output;
+    EXPECT_NE(std::string::npos, sim_.output.find("cluster app lone name finds list")) << sim_.output;
+    EXPECT_EQ(std::string::npos, sim_.output.find("Cannot access requested cluster")) << sim_.output;
 }
 
 TEST_F(RunJsSim, DeclaredPermissionsAreGrantedAndUndeclaredOnesRefused) {

@@ -58,6 +58,29 @@ TEST_F(DebugLog, WarningLineIsByteExact) {
     EXPECT_EQ(out, "\x1b[1;33m[W][2024-03-05T14:07:09.042Z][] disk 93% full\x1b[0m\r\n");
 }
 
+// A name from a package or a text from an application never drives the
+// terminal: its control characters are shown escaped, in log lines and in
+// printed text alike; tabs, line ends and other UTF-8 text stay as they are.
+TEST_F(DebugLog, ControlCharactersOfTextsAreShownEscaped) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"a\x1b[31mred", "a\\x1b[31mred"},
+        {"bell\x07 del\x7f", "bell\\x07 del\\x7f"},
+        {"tab\tline\r\n", "tab\tline\r\n"},
+        {"22 \xc2\xb0" "C, K\xc3\xa4" "se", "22 \xc2\xb0" "C, K\xc3\xa4" "se"},
+        {"c1 \xc2\x9b" "2J", "c1 \\xc2\\x9b2J"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(prv_stdout([&] { Qx_DebugLog(kQxDebugLogLevel_Warning, "name %s", c.text); }),
+                  std::string("\x1b[1;33m[W][2024-03-05T14:07:09.042Z][] name ") + c.shown + "\x1b[0m\r\n");
+        EXPECT_EQ(prv_stdout([&] { Qx_Print_String(c.text); }), c.shown);
+        EXPECT_EQ(prv_stdout([&] { Qx_Print_Format("<%s>", c.text); }), std::string("<") + c.shown + ">");
+    }
+}
+
 TEST_F(DebugLog, LetterAndColourFollowLevel) {
     struct {
         uint32_t level;

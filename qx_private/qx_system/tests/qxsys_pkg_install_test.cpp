@@ -1138,6 +1138,10 @@ TEST_F(PkgInstallTest, ManifestMembersOfTheWrongTypeAreRefused) {
         {"i18n as a text", R"("i18n": "en")", kqx_bundle_malformed_value},
         {"appClusters with an object", R"("appClusters": [{"c": 1}])", kqx_bundle_malformed_value},
         {"iconFile as a literal", R"("iconFile": true)", kqx_bundle_malformed_value},
+        // The icon is read from the installed package: a path that leaves it is refused.
+        {"iconFile in a parent folder", R"("iconFile": "../icon.png")", kqx_bundle_malformed_value},
+        {"iconFile leaving through a folder", R"("iconFile": "images/../../icon.png")", kqx_bundle_malformed_value},
+        {"iconFile as an absolute path", R"("iconFile": "/system/icon.png")", kqx_bundle_malformed_value},
         {"appType as a list", R"("appType": ["app"])", kqx_bundle_malformed_value},
     };
     const std::string uuid = std::string("\"uuid\": \"") + kUuid + "\"";
@@ -1165,7 +1169,8 @@ TEST_F(PkgInstallTest, ManifestMembersOfTheWrongTypeAreRefused) {
     const std::string good = "{" + uuid +
                              R"(, "name": "Weather", "buildId": 1282, "apiVersion": "1.2.3", "appType": "app",)"
                              R"( "requestedPermissions": "access_location", "main": "index.js",)"
-                             R"( "svgMain": "res/index.view", "supports": {"screenSize": {"w": 336, "h": 336}}})";
+                             R"( "svgMain": "res/index.view", "iconFile": "res/icon.png",)"
+                             R"( "supports": {"screenSize": {"w": 336, "h": 336}}})";
     EXPECT_EQ(Install({{"manifest.json", good}, {"index.js", "2"}, {"res/index.view", "<svg/>"}}), kqx_ok);
     uint64_t build = 0;
     ASSERT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);

@@ -1,6 +1,8 @@
 // The system application's thread.
 #include "products/common/src/qx_gui/qx_gui_system_app.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_init_tracking.h"
 #include "qx_private/qx_system/qxsys_preinstalled_apps.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 
@@ -41,6 +44,17 @@ int32_t s_display_event = 0;
 std::atomic<char**> s_first_args{nullptr};
 std::atomic<tQxSysAppExitFn> s_exit{prv_plain_exit};
 std::atomic<const tQxGuiAppDescriptor*> s_descriptor_override{nullptr};
+// Set once the system application can serve: its context, views and string
+// bundles made, its loop about to run. s_ready_lock guards it for the waiters.
+pthread_mutex_t s_ready_lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t s_ready_cond = PTHREAD_COND_INITIALIZER;
+bool s_ready = false;
+
+void prv_set_ready() {
+    tQxVosLock lock(&s_ready_lock);
+    s_ready = true;
+    pthread_cond_broadcast(&s_ready_cond);
+}
 
 tQxVosThreadDesc s_thread_desc = {0, "GuiSystemApp", Qx_Gui_SystemApp_ThreadMain, QX_SYSAPP_STACK_SIZE,
                                   QX_SYSAPP_PRIORITY, 0, QXAPPID_SYSTEM, 1, {}};
@@ -141,10 +155,24 @@ void Qx_Gui_SystemApp_ThreadMain(void* arg) {
     if (!Switcher_IsAppClock(first) && Qx_Gui_Launcher_IsInstalled(first)) {
         (void)Qx_Gui_Launcher_Launch(first, 0, kqx_launch_source_first_app, 0, s_first_args.load());
     }
+    prv_set_ready();
     ProcessEvents(context);
     Qx_Gui_Launcher_Deinit();
     Qx_Gui_App_DeinitContext(context);
     s_exit.load()(0);
+}
+
+eQxStatus Qx_Gui_SystemApp_WaitReady(uint32_t limit_ms) {
+    tQxVosLock lock(&s_ready_lock);
+    const uint32_t start = Qx_Vos_GetTicksMs();
+    while (!s_ready) {
+        const uint32_t waited = Qx_Vos_GetTicksMs() - start;
+        if (waited >= limit_ms) {
+            return kqx_timeout;
+        }
+        (void)Qx_Vos_CondTimedWait(&s_ready_cond, &s_ready_lock, limit_ms - waited, nullptr);
+    }
+    return kqx_ok;
 }
 
 eQxStatus Qx_Gui_SystemApp_IsRunning(bool* running) {

@@ -17,6 +17,9 @@ eQxStatus Qx_Gui_SystemApp_Launch();
 void Qx_Gui_SystemApp_ThreadMain(void* arg);
 // Until the context is closing: the launcher first, then the system dispatcher.
 void ProcessEvents(tQxGuiAppContext* context);
+// Waits up to limit_ms until the system application has made its context,
+// views and string bundles and runs its loop: 0, or kqx_timeout.
+eQxStatus Qx_Gui_SystemApp_WaitReady(uint32_t limit_ms);
 // 1 null out; 8 (false) when never started or shut down; else the thread's state.
 eQxStatus Qx_Gui_SystemApp_IsRunning(bool* running);
 // Asks the launcher to stop and waits up to limit_ms (0: no wait): 8 once the

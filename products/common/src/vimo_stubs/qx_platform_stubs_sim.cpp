@@ -1,5 +1,9 @@
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
 
+#include <cstring>
+
+#include "qx_private/qx_system/qx_debug_log.h"
+
 eQxStatus Qxsys_EventLog_Record(void* context, uint32_t event_id, uint32_t subtype, const void* bytes,
                                 uint32_t length) {
     (void)context;
@@ -10,19 +14,31 @@ eQxStatus Qxsys_EventLog_Record(void* context, uint32_t event_id, uint32_t subty
     return kqx_ok;
 }
 
-uint32_t Qx_AnnotationLog_Open() { return 0; }
+// The simulator has one annotation log, kept in the debug log at its most
+// detailed level ("echo logs" shows it): every application opens it.
+static constexpr uint32_t QX_ANNOTATION_LOG_HANDLE = 1;
+// A chunk starts with its record's two header bytes; the rest is the text.
+static constexpr uint32_t QX_ANNOTATION_HEADER_SIZE = 2;
+
+uint32_t Qx_AnnotationLog_Open() { return QX_ANNOTATION_LOG_HANDLE; }
 
 eQxStatus Qx_AnnotationLog_Close(uint32_t handle) {
-    (void)handle;
-    return kqx_ok;
+    return handle == QX_ANNOTATION_LOG_HANDLE ? kqx_ok : kqx_invalid_param;
 }
 
 eQxStatus Qx_AnnotationLog_Write(uint32_t handle, uint32_t type, uint16_t value, const void* bytes, uint32_t length) {
+    // Every handle writes to the one log: an application's annotations made
+    // before its runtime has opened the log are kept too.
     (void)handle;
-    (void)type;
-    (void)value;
-    (void)bytes;
-    (void)length;
+    if (bytes == nullptr && length != 0) {
+        return kqx_invalid_param;
+    }
+    // The log shows the text's control characters escaped.
+    const bool has_text = length > QX_ANNOTATION_HEADER_SIZE;
+    const char* text = has_text ? static_cast<const char*>(bytes) + QX_ANNOTATION_HEADER_SIZE : "";
+    const uint32_t text_length = has_text ? length - QX_ANNOTATION_HEADER_SIZE : 0;
+    Qx_DebugLog(kQxDebugLogLevel_Verbose, "Annotation %u.%u: %.*s", static_cast<unsigned>(type),
+                static_cast<unsigned>(value), static_cast<int>(strnlen(text, text_length)), text);
     return kqx_ok;
 }
 

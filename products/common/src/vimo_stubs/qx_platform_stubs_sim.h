@@ -7,7 +7,7 @@
 
 eQxStatus Qxsys_EventLog_Record(void* context, uint32_t event_id, uint32_t subtype, const void* bytes,
                                 uint32_t length);
-// 0 is the annotation log's handle.
+// The annotation log: open gives its handle (1); writes go to the debug log.
 uint32_t Qx_AnnotationLog_Open();
 eQxStatus Qx_AnnotationLog_Close(uint32_t handle);
 eQxStatus Qx_AnnotationLog_Write(uint32_t handle, uint32_t type, uint16_t value, const void* bytes, uint32_t length);

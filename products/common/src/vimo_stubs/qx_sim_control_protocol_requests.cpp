@@ -134,7 +134,10 @@ static int32_t prv_devbridge_connect(tQxJsonRpcCtx* ep, const char* id, const ch
     char uri[256];
     char authorization[1024];
     if (prv_get(params, "uri", uri, sizeof(uri)) && Qxpub_DeveloperBridge_SetUrl(uri) != kqx_ok) {
-        return QX_JSONRPC_INTERNAL_ERROR;
+        char message[96];
+        snprintf(message, sizeof(message), "uri field must begin with ws:// or wss:// and be at most %u characters long",
+                 static_cast<unsigned>(QX_DEVBRIDGE_URL_MAX));
+        return prv_invalid(ep, id, message);
     }
     if (prv_get(params, "authorization", authorization, sizeof(authorization))) {
         Qx_DevBridge_SetAuthorization(authorization);
@@ -166,7 +169,7 @@ static int32_t prv_input_touch(tQxJsonRpcCtx* ep, const char* id, const char* pa
     } else if (strcmp(state, "move") == 0) {
         type = 4;
     } else {
-        return QX_JSONRPC_INTERNAL_ERROR;
+        return prv_invalid(ep, id, "State field must be 'down', 'up' or 'move'");
     }
     if (!prv_get(params, "location", location, sizeof(location))) {
         return prv_invalid(ep, id, "Location field missing or too long");
@@ -282,7 +285,7 @@ static int32_t prv_appcomm_file(tQxJsonRpcCtx* ep, const char* id, const char* p
         return prv_invalid(ep, id, "Name field missing or too long");
     }
     if (!prv_plain_file_name(name)) {
-        return prv_refuse(ep, id, "Invalid filename");
+        return prv_invalid(ep, id, "Name field must be a plain file name");
     }
     if (!prv_get(params, "path", path, sizeof(path))) {
         return prv_invalid(ep, id, "Path field missing or too long");
@@ -710,7 +713,8 @@ static int32_t prv_power_update(tQxJsonRpcCtx* ep, const char* id, const char* p
     }
     char* end = nullptr;
     double level = strtod(level_text, &end);
-    if (end == level_text || *end != '\0') {
+    // strtod also reads "NaN" and "inf", which are no level.
+    if (end == level_text || *end != '\0' || !std::isfinite(level)) {
         return prv_invalid(ep, id, "chargeLevel field not a valid number");
     }
     const char* const kStates[] = {"disconnected", "connected", "charging"};
@@ -780,10 +784,13 @@ static int32_t prv_messaging_message(tQxJsonRpcCtx* ep, const char* id, const ch
     size_t bytes = Qxutil_Base64_DecodeInPlace(payload.data(), text_length);
     if (bytes == 0 && text_length != 0) {
         // Not base64: nothing is delivered, and the client hears so.
-        return QX_JSONRPC_INTERNAL_ERROR;
+        return prv_invalid(ep, id, "Payload field not valid base64");
     }
     if (bytes > QX_SIMCTL_MAX_PHONE_MESSAGE) {
-        return QX_JSONRPC_INVALID_PARAMS;
+        char message[64];
+        snprintf(message, sizeof(message), "Payload field longer than %u bytes once decoded",
+                 static_cast<unsigned>(QX_SIMCTL_MAX_PHONE_MESSAGE));
+        return prv_invalid(ep, id, message);
     }
     if (Qx_AppComm_Deliver(Qx_Gui_Launcher_GetForegroundAppId(), bytes, payload.data()) != kqx_ok) {
         return QX_JSONRPC_INTERNAL_ERROR;
@@ -819,7 +826,7 @@ static int32_t prv_sensor_update(tQxJsonRpcCtx* ep, const char* id, const char* 
             return prv_null(ep, id);
         }
         if (rc != kqx_ok) {
-            return QX_JSONRPC_INTERNAL_ERROR;
+            return prv_invalid(ep, id, "Sensor readings element too long or malformed");
         }
         if (reading[0] == '\0') {
             return prv_null(ep, id);

@@ -30,8 +30,9 @@
 static constexpr char kQxSource[] = "qx_sim_control_server.cpp";
 
 static constexpr uint32_t QX_SIMCTL_BUFFER_SIZE = 524288;
-// How long an answer waits for room in the connection's frame queue.
-static constexpr uint32_t QX_SIMCTL_SEND_WAIT_MS = 10000;
+// How long the request thread waits at a time for a client's answers to go
+// out before it reads the client's next request, looking for a new client meanwhile.
+static constexpr int32_t QX_SIMCTL_ROOM_POLL_MS = 10;
 static constexpr uint32_t QX_SIMCTL_QUEUE_DEPTH = 64;
 static constexpr uint32_t QX_SIMCTL_QUEUE_MSG_SIZE = 32;
 static constexpr uint16_t QX_SIMCTL_LAUNCHER_STATUS = 101;
@@ -103,29 +104,19 @@ void Qx_SimControlServer_EnableFrames() {
 
 uint16_t Qx_SimControlServer_GetPort() { return s_port.load(); }
 
+// Never waits: a client that does not read must not hold up the thread that
+// sends (and with it the next client). A full frame queue drops the message;
+// the request thread reads a client's next request only once there is room
+// for its answer (prv_wait_for_room), so a client that reads loses none.
 void Qx_SimControlServer_SendText(tQxJsonRpcCtx* ep, const char* bytes, uint32_t length) {
     (void)ep;
-    // An answer is not dropped because the client sent many requests at once:
-    // while the connection's frame queue is full the sender waits for the
-    // transport to write, outside the client lock so that frames, connects and
-    // closes go on. Only a client that stops reading for that long loses one.
-    for (uint32_t waited_ms = 0;; ++waited_ms) {
-        prv_lock();
-        if (s_client == nullptr) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Sending while the simulator control channel is disconnected");
-            prv_unlock();
-            return;
-        }
-        if (Qx_WebSocket_SendRoom(s_client) != kqx_queue_full || waited_ms >= QX_SIMCTL_SEND_WAIT_MS) {
-            if (Qx_WebSocket_SendText(s_client, bytes, length) == 0 && length != 0) {
-                Qx_DebugLog(kQxDebugLogLevel_Error, "Simulator control client not reading: a message was dropped");
-            }
-            prv_unlock();
-            return;
-        }
-        prv_unlock();
-        (void)Qx_Vos_Yield();
+    prv_lock();
+    if (s_client == nullptr) {
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Sending while the simulator control channel is disconnected");
+    } else if (Qx_WebSocket_SendText(s_client, bytes, length) == 0 && length != 0) {
+        Qx_DebugLog(kQxDebugLogLevel_Warning, "Simulator control client not reading: a message was dropped");
     }
+    prv_unlock();
 }
 
 eQxStatus Qx_SimControlServer_SendBinary(const uint8_t* bytes, uint64_t length) {
@@ -254,12 +245,55 @@ static void prv_client_closed(const uint8_t* payload, uint32_t length) {
     prv_unlock();
 }
 
+static bool prv_receive(tQxVosMsgQueueHandle queue, int32_t limit_ms, const char* error_line, uint16_t* type,
+                        uint16_t* subtype, uint8_t* payload, uint32_t* length);
+
+// A connect or a close; false for any other message (a data event, which the
+// reading loop answers by reading).
+static bool prv_connection_event(uint16_t type, uint16_t subtype, const uint8_t* payload, uint32_t length) {
+    if (type != kqx_msg_websocket) {
+        return true;
+    }
+    if (subtype == kqx_ws_event_connected && length >= sizeof(sQxWebSocket*)) {
+        sQxWebSocket* connection = nullptr;
+        memcpy(&connection, payload, sizeof(connection));
+        prv_client_connected(connection);
+        return true;
+    }
+    if (subtype == kqx_ws_event_closed) {
+        prv_client_closed(payload, length);
+        return true;
+    }
+    return false;
+}
+
+// While the client's frame queue is full, its next request is not read: its
+// answer would have no room. The client's own sends back up meanwhile, as when
+// it reads slowly; a client that never reads is simply not served. Connects and
+// closes go on being handled here, so a new client replaces it at once.
+static void prv_wait_for_room(tQxVosMsgQueueHandle queue) {
+    for (;;) {
+        prv_lock();
+        const bool full = s_client != nullptr && Qx_WebSocket_SendRoom(s_client) == kqx_queue_full;
+        prv_unlock();
+        if (!full) {
+            return;
+        }
+        uint8_t payload[QX_SIMCTL_QUEUE_MSG_SIZE];
+        uint16_t type = 0;
+        uint16_t subtype = 0;
+        uint32_t length = 0;
+        if (prv_receive(queue, QX_SIMCTL_ROOM_POLL_MS, nullptr, &type, &subtype, payload, &length)) {
+            (void)prv_connection_event(type, subtype, payload, length);
+        }
+    }
+}
+
 // One data event stands for every message that arrived until a read finds
 // none, so each is read and answered here, in order.
-static void prv_client_data(const uint8_t* payload, uint32_t length) {
-    (void)payload;
-    (void)length;
+static void prv_client_data(tQxVosMsgQueueHandle queue) {
     for (;;) {
+        prv_wait_for_room(queue);
         prv_lock();
         sQxWebSocket* client = s_client;
         uint32_t n = 0;
@@ -288,13 +322,17 @@ static tQxVosMsgQueueHandle prv_open_queue(const char* name, uint32_t stage,
     return queue;
 }
 
-// One message of a server queue, waiting without end; a receive error is logged.
-static bool prv_receive(tQxVosMsgQueueHandle queue, const char* error_line, uint16_t* type, uint16_t* subtype,
-                        uint8_t* payload, uint32_t* length) {
+// One message of a server queue, waiting up to limit_ms (-1: without end); a
+// receive error is logged when error_line is given.
+static bool prv_receive(tQxVosMsgQueueHandle queue, int32_t limit_ms, const char* error_line, uint16_t* type,
+                        uint16_t* subtype, uint8_t* payload, uint32_t* length) {
     uint32_t time = 0;
-    eQxStatus rc = Qx_Vos_MsgQueueReceive(queue, -1, type, subtype, &time, payload, QX_SIMCTL_QUEUE_MSG_SIZE, length);
+    eQxStatus rc =
+        Qx_Vos_MsgQueueReceive(queue, limit_ms, type, subtype, &time, payload, QX_SIMCTL_QUEUE_MSG_SIZE, length);
     if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, error_line, static_cast<int>(rc));
+        if (error_line != nullptr) {
+            Qx_DebugLog(kQxDebugLogLevel_Error, error_line, static_cast<int>(rc));
+        }
         return false;
     }
     return true;
@@ -310,20 +348,11 @@ void Qx_SimControlServer_Thread(void* arg) {
         uint16_t type = 0;
         uint16_t subtype = 0;
         uint32_t length = 0;
-        if (!prv_receive(queue, "Simulator control thread error: %d", &type, &subtype, payload, &length)) {
+        if (!prv_receive(queue, -1, "Simulator control thread error: %d", &type, &subtype, payload, &length)) {
             continue;
         }
-        if (type != kqx_msg_websocket) {
-            continue;
-        }
-        if (subtype == kqx_ws_event_connected && length >= sizeof(sQxWebSocket*)) {
-            sQxWebSocket* connection = nullptr;
-            memcpy(&connection, payload, sizeof(connection));
-            prv_client_connected(connection);
-        } else if (subtype == kqx_ws_event_closed) {
-            prv_client_closed(payload, length);
-        } else if (subtype == kqx_ws_event_data) {
-            prv_client_data(payload, length);
+        if (!prv_connection_event(type, subtype, payload, length) && subtype == kqx_ws_event_data) {
+            prv_client_data(queue);
         }
     }
 }
@@ -337,7 +366,7 @@ void Qx_SimControlServer_NotifyThread(void* arg) {
         uint16_t type = 0;
         uint16_t subtype = 0;
         uint32_t length = 0;
-        if (!prv_receive(queue, "Simulator control event proxy thread error: %d", &type, &subtype, payload,
+        if (!prv_receive(queue, -1, "Simulator control event proxy thread error: %d", &type, &subtype, payload,
                          &length)) {
             continue;
         }

@@ -452,6 +452,10 @@ static void prv_install_hooks(const tQxSimOptions* options) {
     const tQxMftestStartup startup = {options->locale, options->script, options->alias_script,
                                       options->script_delay_ms};
     Qx_Mftest_SetStartup(&startup);
+    // The console's first line may act on the screen or store a notification:
+    // it waits for the system application, which the screen and the string
+    // bundles belong to.
+    Qx_Mftest_SetReadyWait(Qx_Gui_SystemApp_WaitReady);
     Qx_MfgSim_SetAbortOnError(options->script_abort_on_error);
     Qxgui_PopupsShortcut_SetAutotestReader([] { return simulator_app_autotest; });
 }

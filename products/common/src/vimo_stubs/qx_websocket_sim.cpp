@@ -43,6 +43,16 @@ static constexpr uint64_t QX_WS_MAX_MESSAGE_READ = 16u << 20;
 // Complete messages held for the owner before the connection stops being read;
 // it is read again once the owner has taken half of them.
 static constexpr uint32_t QX_WS_MAX_QUEUED_MESSAGES = 1024;
+// After a close frame of its own the transport goes on reading, and drops what
+// it reads, until the peer answers with its close, for at most this long.
+static constexpr int QX_WS_CLOSE_DRAIN_S = 10;
+// A closed connection whose peer takes nothing more (its socket stays full)
+// has no writable turn to close in: it is hung up after this long.
+static constexpr int QX_WS_STUCK_CLOSE_S = 2;
+// The one websocket version a handshake may ask for (RFC 6455).
+static constexpr char kWsVersion[] = "13";
+// The library's write kind for a close frame, which its header keeps to itself.
+static constexpr int QX_WS_WRITE_CLOSE = 4;
 static_assert(LWS_PRE <= QX_WS_FRAME_HEADROOM, "the library's headroom fits in front of a frame's data");
 
 enum eQxWsState : uint32_t { kWsClosed = 0, kWsConnecting = 1, kWsOpen = 2 };
@@ -85,6 +95,8 @@ struct sQxWebSocket {
     tQxWsMessage* received_tail;
     uint32_t received_count;
     uint16_t hang_up_status;  // a close the next writable turn carries out (0: none)
+    bool draining;            // that close frame is out: input is dropped until the peer's close
+    bool close_timeout_set;   // a closed record's connection is hung up if it stays stuck
     bool rx_paused;         // the connection is not read until the owner catches up
     bool rx_resume_wanted;  // ... and the owner has: the service thread reads it again
     tQxWsFrame* frames;
@@ -694,6 +706,13 @@ static void prv_run_pending() {
             ws->want_write = false;
             lws_callback_on_writable(ws->wsi);
         }
+        if (ws->owner_gone && ws->close_requested != 0 && ws->wsi != nullptr && !ws->close_timeout_set) {
+            // A peer that stopped reading leaves the socket full, and a close
+            // waits for a writable turn: it gets a little while, then the
+            // connection is hung up, so the record and its frames do not stay.
+            ws->close_timeout_set = true;
+            lws_set_timeout(ws->wsi, PENDING_TIMEOUT_CLOSE_SEND, QX_WS_STUCK_CLOSE_S);
+        }
         prv_unlock(&ws->mutex);
         if (connect) {
             prv_issue_connect(ws);
@@ -718,7 +737,7 @@ static void prv_free_closed() {
         list = ws->next;
         prv_lock(&ws->mutex);
         // A hang-up still to go out keeps the record too, so the peer hears why.
-        bool done = ws->close_requested == 0 && ws->hang_up_status == 0;
+        bool done = ws->close_requested == 0 && ws->hang_up_status == 0 && !ws->draining;
         prv_unlock(&ws->mutex);
         if (done) {
             prv_free_record(ws);
@@ -1004,14 +1023,41 @@ static void prv_hang_up_later(sQxWebSocket* ws, struct lws* wsi, uint16_t status
     prv_discard_assembly(ws);
     prv_post_closed(ws, QX_WS_REASON_CLOSED, 0, 0);
     ws->hang_up_status = status;
+    if (ws->rx_paused) {
+        // What is left of the peer's input is read, and dropped, until its close.
+        ws->rx_paused = false;
+        lws_rx_flow_control(wsi, 1);
+    }
     lws_callback_on_writable(wsi);
 }
 
-static int prv_writable(sQxWebSocket* ws, struct lws* wsi) {
-    if (ws->hang_up_status != 0) {
-        lws_close_reason(wsi, static_cast<enum lws_close_status>(ws->hang_up_status), nullptr, 0);
-        ws->hang_up_status = 0;
+// The close frame of a hang-up goes out on its own and the connection stays
+// open, its input read and dropped, until the peer's close answers it: a peer
+// still sending (the rest of a message too long to read) would otherwise have
+// the socket reset under it, and a reset throws away what the peer has not
+// read yet, the close frame with it. The library's own close would hang up at
+// once. A peer that never answers is hung up after QX_WS_CLOSE_DRAIN_S.
+static int prv_send_close_and_drain(sQxWebSocket* ws, struct lws* wsi, uint16_t status) {
+    uint8_t frame[LWS_PRE + 2];
+    frame[LWS_PRE] = static_cast<uint8_t>(status >> 8);
+    frame[LWS_PRE + 1] = static_cast<uint8_t>(status & 0xFF);
+    if (lws_write(wsi, frame + LWS_PRE, 2, static_cast<enum lws_write_protocol>(QX_WS_WRITE_CLOSE)) < 0) {
         return -1;
+    }
+    ws->draining = true;
+    lws_set_timeout(wsi, PENDING_TIMEOUT_CLOSE_ACK, QX_WS_CLOSE_DRAIN_S);
+    return 0;
+}
+
+static int prv_writable(sQxWebSocket* ws, struct lws* wsi) {
+    if (ws->draining) {
+        // Nothing follows a close frame.
+        return 0;
+    }
+    if (ws->hang_up_status != 0) {
+        const uint16_t status = ws->hang_up_status;
+        ws->hang_up_status = 0;
+        return prv_send_close_and_drain(ws, wsi, status);
     }
     if (ws->close_requested != 0) {
         lws_set_wsi_user(wsi, nullptr);
@@ -1081,9 +1127,32 @@ static int prv_accept(sQxWebSocket* listener, struct lws* wsi) {
     return 0;
 }
 
+// RFC 6455: a handshake for any other version than 13 (or for none) is
+// answered 426 with the version the server speaks; the library itself would
+// accept it. True when the handshake was refused.
+static bool prv_refuse_version(struct lws* wsi) {
+    char version[16] = {};
+    const int length = lws_hdr_copy(wsi, version, sizeof(version), WSI_TOKEN_VERSION);
+    if (length > 0 && strcmp(version, kWsVersion) == 0) {
+        return false;
+    }
+    Qx_DebugLog(kQxDebugLogLevel_Warning, "WS handshake for version \"%s\" refused (426): only %s is served",
+                length > 0 ? version : "", kWsVersion);
+    uint8_t response[LWS_PRE + 128];
+    const int n = snprintf(reinterpret_cast<char*>(response + LWS_PRE), sizeof(response) - LWS_PRE,
+                           "HTTP/1.1 426 Upgrade Required\r\nSec-WebSocket-Version: %s\r\n"
+                           "Content-Length: 0\r\nConnection: close\r\n\r\n",
+                           kWsVersion);
+    (void)lws_write(wsi, response + LWS_PRE, static_cast<size_t>(n), LWS_WRITE_HTTP_HEADERS);
+    return true;
+}
+
 // A browser sends an Origin header, a test tool does not: a web page must not
 // drive the simulator, so such a handshake needs the configured URI.
 static int prv_filter_uri(struct lws* wsi) {
+    if (prv_refuse_version(wsi)) {
+        return 1;
+    }
     const char* expected = getenv("QX_SIMCONTROL_URI");
     bool has_origin = lws_hdr_total_length(wsi, WSI_TOKEN_ORIGIN) > 0;
     if (expected == nullptr) {
@@ -1181,6 +1250,11 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
             rc = prv_writable(ws, wsi);
             break;
         case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE: {
+            if (ws->draining) {
+                // The answer to the close frame sent: the connection ends here.
+                rc = -1;
+                break;
+            }
             const uint8_t* payload = static_cast<const uint8_t*>(in);
             uint16_t code = 0;
             if (len >= 2) {
@@ -1191,6 +1265,13 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
                 Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket peer initiated close - no close code given!");
             }
             prv_post_closed(ws, QX_WS_REASON_CLOSED, code, 0);
+            // The library answers the peer's close with its own and then hangs
+            // up: the record lets go of the connection, so that the owner's
+            // close, which frees the record, does not kill it before the answer is out.
+            lws_set_wsi_user(wsi, nullptr);
+            if (ws->wsi == wsi) {
+                ws->wsi = nullptr;
+            }
             break;
         }
         case LWS_CALLBACK_CLIENT_CLOSED:
@@ -1205,6 +1286,7 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
                 // Nothing is left to close: the record may be freed.
                 ws->close_requested = 0;
                 ws->hang_up_status = 0;
+                ws->draining = false;
                 lws_set_wsi_user(wsi, nullptr);
                 prv_post_closed(ws, QX_WS_REASON_CLOSED, 0, 0);
             }

@@ -2,6 +2,7 @@
 #include "qx_libs/plumojs/src/api/vimo/qx_js_api_svg.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "qx_libs/plumojs/src/api/plumo_api_error.h"
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
@@ -180,6 +181,48 @@ int32_t Qx_JsAPI_Require_FindRow(const char* name) {
     return -1;
 }
 
+// A module's objects are the system's, as the API made with the context is:
+// no part of the application's heap budget. What making each module (and,
+// last, the sensors' base class) adds to the heap is measured the first time
+// in the process for an API version, which takes two collections; later
+// makings for that version count the same without measuring.
+constexpr uint32_t kSensorBaseCost = kQxJsApiModuleCount;
+struct tSystemCost {
+    bool known;
+    tQxJsApiVersion version;
+    uint64_t bytes;
+};
+static std::mutex s_cost_lock;
+static tSystemCost s_costs[kQxJsApiModuleCount + 1];
+
+static bool prv_same_version(const tQxJsApiVersion& a, const tQxJsApiVersion& b) {
+    return a.major == b.major && a.minor == b.minor && a.patch == b.patch && strcmp(a.tag, b.tag) == 0;
+}
+
+// True when the making that follows is to be measured.
+static bool prv_system_begin(uint32_t slot) {
+    const tQxJsApiVersion version = plumo_util_get_api_version();
+    {
+        std::lock_guard<std::mutex> lock(s_cost_lock);
+        const tSystemCost& c = s_costs[slot];
+        if (c.known && prv_same_version(c.version, version)) {
+            Qx_JsEngine_CountAsSystem(c.bytes);
+            return false;
+        }
+    }
+    Qx_JsEngine_BeginSystemWork();
+    return true;
+}
+
+static void prv_system_end(uint32_t slot, bool measuring) {
+    if (!measuring) {
+        return;
+    }
+    const uint64_t bytes = Qx_JsEngine_EndSystemWork();
+    std::lock_guard<std::mutex> lock(s_cost_lock);
+    s_costs[slot] = {true, plumo_util_get_api_version(), bytes};
+}
+
 tQxJsValue Qx_JsAPI_RequireModule(const char* name) {
     tRequireState* s = prv_state();
     REQ_ASSERT(s != nullptr);
@@ -194,9 +237,16 @@ tQxJsValue Qx_JsAPI_RequireModule(const char* name) {
             if (m.init_with_arg == nullptr) {
                 return plumo_error_create(kqx_js_error_common, "Cannot find module '%s'", name);
             }
+        }
+        if ((kInitWithArgMask >> row) & 1) {
             if (Qx_JsEngine_IsUndefined(s->sensor_base)) {
+                const bool measuring = prv_system_begin(kSensorBaseCost);
                 s->sensor_base = Qx_JsAPI_Sensor_Init();
+                prv_system_end(kSensorBaseCost, measuring);
             }
+        }
+        const bool measuring = prv_system_begin(row);
+        if ((kInitWithArgMask >> row) & 1) {
             m.init_with_arg(s->sensor_base);
         } else if (m.init != nullptr) {
             m.init();
@@ -205,6 +255,7 @@ tQxJsValue Qx_JsAPI_RequireModule(const char* name) {
         s->loaded |= 1ull << row;
         Qx_JsEngine_Release(s->cached[row]);
         s->cached[row] = m.get();
+        prv_system_end(row, measuring);
     }
     return Qx_JsEngine_Copy(s->cached[row]);
 }

@@ -369,14 +369,25 @@ tQxCborAllocator* Qx_JContext_GetSmoAllocator() {
 
 void Qx_JContext_EvalToString(const char* expression, uint64_t request) {
     plumo_value_t r = Qx_JsEngine_Eval(expression, static_cast<uint32_t>(strlen(expression)), "");
+    // The console's loop asks with no request: its answer is printed here,
+    // where the bridge has no one to send it to.
+    const bool console = request == kQxJContextConsoleRequest;
     if (Qx_JsEngine_IsError(r)) {
-        Qx_Plumoport_SendEvalResult(false, nullptr, request);
+        if (!console) {
+            Qx_Plumoport_SendEvalResult(false, nullptr, request);
+        }
         plumo_print_unhandled(r);
     } else {
         char text[256];
         memset(text, 0, sizeof(text));
         plumo_value_to_cstring(r, text, sizeof(text));
-        Qx_Plumoport_SendEvalResult(true, text, request);
+        if (console) {
+            char line[sizeof(text) + 2];
+            snprintf(line, sizeof(line), "%s\r\n", text);
+            Qx_Print_String(line);
+        } else {
+            Qx_Plumoport_SendEvalResult(true, text, request);
+        }
     }
     Qx_JsEngine_Release(r);
 }

@@ -107,6 +107,11 @@ void* Qx_JContext_GetGlueContext();
 tQxCborAllocator* Qx_JContext_GetSmoAllocator();
 // The heap size the context gives a process type and version, in KB.
 uint32_t Qx_JContext_HeapSizeKb(uint32_t process_type, const tQxJsApiVersion* version);
+// The request of an evaluation typed at the console, which has no bridge
+// request behind it.
+constexpr uint64_t kQxJContextConsoleRequest = 0;
+// Evaluates an expression: the result goes to the bridge for its request, or
+// is printed for the console's.
 void Qx_JContext_EvalToString(const char* expression, uint64_t request);
 void Qx_JContext_OnEngineFatal(uint32_t code);
 void Qx_JContext_OnFatalError(uint32_t code);

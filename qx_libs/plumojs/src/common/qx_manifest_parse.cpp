@@ -220,8 +220,11 @@ static bool prv_read_key(const char* path, const char* json, tQxManifestKeyVal* 
         case kqx_manifest_app_clusters: {
             char* out = static_cast<char*>(kv->value);
             char clusters[65] = {};
-            uint32_t rc = prv_get(json, "appClusters", clusters, sizeof(clusters));
-            if (rc == kJsonNotFound) {
+            // The list of the application's clusters, of which it belongs to
+            // the first (as the installer reads it); a lone name counts as a
+            // list of one, an empty list as none.
+            uint32_t rc = prv_map(Qx_Json_GetValue(json, "appClusters", 0, clusters, sizeof(clusters)));
+            if (rc == kJsonNotFound || rc == kJsonEnd) {
                 memset(out, 0, sizeof(clusters));
                 return true;
             }

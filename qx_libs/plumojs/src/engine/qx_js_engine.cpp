@@ -32,6 +32,7 @@
 #include <js/Object.h>
 #include <js/Promise.h>
 #include <js/PropertyAndElement.h>
+#include <js/Realm.h>
 #include <js/Proxy.h>
 #include <js/SavedFrameAPI.h>
 #include <js/SourceText.h>
@@ -96,12 +97,14 @@ struct tEngine {
     std::unordered_map<JSString*, uint32_t> name_ids;
     std::unordered_map<std::string, uint32_t> name_text_ids;
     uint64_t budget = 0;
-    uint64_t baseline = 0;
-    // What the engine holds outside its collected heap (array buffer and typed
-    // array contents, string characters, slots, per-context tables), as measured
-    // at the context's start and at the last collection.
-    uint64_t malloc_baseline = 0;
-    uint64_t malloc_used = 0;
+    uint64_t baseline = 0;  // the collected heap's size once the context was made
+    bool base_due = true;        // the engine's own part is not measured yet (prv_take_base)
+    uint64_t held = 0;           // what the scripts could hold, at the last measurement (prv_held_bytes)
+    uint64_t held_base = 0;      // the engine's own part of it: realm, built-ins, the API and its modules
+    uint64_t gc_at_measure = 0;  // the collected heap's size at that measurement
+    uint64_t unmeasured = 0;     // bytes native code took for the scripts since
+    uint32_t system_depth = 0;   // the API is making its objects (Qx_JsEngine_BeginSystemWork)
+    uint64_t system_from = 0;    // the scripts' share when it began
     bool measure_due = false;
     uint64_t peak = 0;
     bool limit_gc = false;
@@ -362,8 +365,13 @@ size_t prv_malloc_size_of(const void* block) { return block != nullptr ? malloc_
 constexpr size_t kTypedArrayInlineBytes = 96;
 constexpr uint32_t kTypedArrayBufferSlot = 0;
 
+// The bytes of the array buffers the measurement walked by (their contents
+// are counted among the objects' storage).
+thread_local uint64_t t_buffer_bytes = 0;
+
 // Called for every object the measurement walks: a typed array's own
-// elements are reported as the object's private storage.
+// elements are reported as the object's private storage, and array buffers'
+// contents are added up.
 class tTypedArrayVisitor : public JS::ObjectPrivateVisitor {
  public:
     tTypedArrayVisitor() : JS::ObjectPrivateVisitor(prv_own_storage) {}
@@ -373,6 +381,10 @@ class tTypedArrayVisitor : public JS::ObjectPrivateVisitor {
 
  private:
     static bool prv_own_storage(JSObject* obj, nsISupports** object) {
+        if (!js::IsProxy(obj) && JS::IsArrayBufferObject(obj)) {
+            t_buffer_bytes += JS::GetArrayBufferByteLength(obj);
+            return false;
+        }
         if (js::IsProxy(obj) || !JS_IsTypedArrayObject(obj) ||
             JS::GetReservedSlot(obj, kTypedArrayBufferSlot).isObject() ||
             JS_GetArrayBufferViewByteLength(obj) <= kTypedArrayInlineBytes) {
@@ -390,48 +402,101 @@ class tHeapStats : public JS::RuntimeStats {
     void initExtraZoneStats(JS::Zone*, JS::ZoneStats*, const JS::AutoRequireNoGC&) override {}
 };
 
-// What the context's runtime holds in the C heap for the scripts, block by
-// block: their objects' storage, strings, buffers and compiled code, not the
-// compiler's own code and caches (the bytes of a faster engine, which the
-// scripts neither see nor choose). Only outside a collection: it walks the
-// heap.
-uint64_t prv_malloc_bytes(JSContext* cx) {
+// What the scripts can hold, as the runtime holds it now: objects with their
+// slots, elements and buffers (typed arrays' own storage included), strings,
+// and the shapes and property tables that name the objects' properties. Not
+// counted: compiled code and its scopes, the compiler's code and caches, the
+// cells a collection left free inside the heap's arenas, and the runtime's
+// own tables; those are the engine's, which the scripts neither see nor
+// choose. Only outside a collection: it walks the heap, which does not hold
+// the young generation's objects (see prv_measure_live).
+//
+// Objects and the tables of their properties count at half their size here:
+// this engine's values and references take 8 bytes where those of the
+// watch's engine take 4, so an application's objects take about twice the
+// room they take on the watch. Strings, buffers and typed arrays count whole.
+uint64_t prv_held_bytes(JSContext* cx) {
     tHeapStats stats;
     tTypedArrayVisitor typed_arrays;
+    t_buffer_bytes = 0;
     if (!JS::CollectRuntimeStats(cx, &stats, &typed_arrays, false)) {
         return 0;
     }
-    // The zones' and realms' own, and the young generation's buffers (what
-    // the scripts made lately); the runtime's scratch space and tables grow
-    // and shrink with the engine's work, not with what the scripts hold.
-    JS::ServoSizes sizes;
-    sizes.mallocHeap = stats.runtime.gc.nurseryMallocedBuffers;
-    stats.zTotals.addToServoSizes(&sizes);
-    stats.realmTotals.addToServoSizes(&sizes);
-    const JS::RealmStats& r = stats.realmTotals;
-    const uint64_t jit = r.baselineData + r.baselineStubsFallback + r.ionData + r.jitScripts + r.jitRealm +
-                         stats.zTotals.jitZone + stats.zTotals.baselineStubsOptimized;
-    return sizes.mallocHeap > jit ? sizes.mallocHeap - jit : 0;
+    JS::TabSizes kinds;
+    stats.realmTotals.classInfo.addToTabSizes(&kinds);
+    stats.zTotals.stringInfo.addToTabSizes(&kinds);
+    const JS::ZoneStats& z = stats.zTotals;
+    const JS::ShapeInfo& shapes = z.shapeInfo;
+    const uint64_t buffers = t_buffer_bytes < kinds.objects_ ? t_buffer_bytes : kinds.objects_;
+    const uint64_t objects = kinds.objects_ - buffers + shapes.shapesGCHeapShared + shapes.shapesGCHeapDict +
+                             shapes.shapesGCHeapBase + shapes.shapesMallocHeapCache + z.compactPropMapsGCHeap +
+                             z.normalPropMapsGCHeap + z.dictPropMapsGCHeap + z.propMapChildren + z.propMapTables +
+                             z.shapeTables + z.getterSettersGCHeap;
+    return objects / 2 + buffers + kinds.strings_ + stats.realmTotals.objectsPrivate + z.symbolsGCHeap +
+           z.bigIntsGCHeap + z.bigIntsMallocHeap;
 }
 
-uint64_t prv_gc_used(tEngine* e) {
-    uint64_t bytes = JS_GetGCParameter(e->cx, JSGC_BYTES);
-    return bytes > e->baseline ? bytes - e->baseline : 0;
+// A collection of the context's own zone: it also empties the young
+// generation, whose objects and strings the measurement does not see.
+void prv_collect_zone(tEngine* e) {
+    JS::PrepareZoneForGC(e->cx, JS::GetObjectZone(*e->global));
+    JS::NonIncrementalGC(e->cx, JS::GCOptions::Normal, JS::GCReason::API);
 }
 
-// The scripts' whole share: the collected heap plus the C heap the engine
-// allocated for them since the context started.
-uint64_t prv_used(tEngine* e) { return prv_gc_used(e) + e->malloc_used; }
+// Takes the measurement: what the scripts hold is exact from here until the
+// heap grows again.
+void prv_measure(tEngine* e) {
+    e->held = prv_held_bytes(e->cx);
+    e->gc_at_measure = JS_GetGCParameter(e->cx, JSGC_BYTES);
+    e->unmeasured = 0;
+}
 
-// Measures the C heap share when a collection asked for it; true when the
-// scripts are over their budget, which is then the engine's out-of-memory.
+// The measurement of what is alive now, the young generation's objects
+// included: after a collection of the context's zone.
+void prv_measure_live(tEngine* e) {
+    prv_collect_zone(e);
+    e->measure_due = false;
+    prv_measure(e);
+}
+
+// The engine's own part of what the scripts could hold: the realm and its
+// built-ins, and the API made before the first script. Measured once, when
+// the context's set-up is settled (Qx_JsEngine_SettleBudget) or else before
+// the first script runs or anything asks for the share.
+void prv_set_heap_limit(tEngine* e);
+void prv_take_base(tEngine* e) {
+    if (!e->base_due) {
+        return;
+    }
+    e->base_due = false;
+    prv_measure_live(e);
+    e->held_base = e->held;
+    e->peak = 0;
+    prv_set_heap_limit(e);
+}
+
+// The scripts' share: what they held at the last measurement above the
+// engine's own part of it, and what the collected heap grew by since, and
+// what native code took for them since. Reading it costs nothing; it is
+// exact at each measurement, which each collection asks for.
+uint64_t prv_used(tEngine* e) {
+    const uint64_t gc = JS_GetGCParameter(e->cx, JSGC_BYTES);
+    const uint64_t held = e->held > e->held_base ? e->held - e->held_base : 0;
+    return held + (gc > e->gc_at_measure ? gc - e->gc_at_measure : 0) + e->unmeasured;
+}
+
+// Measures when a collection asked for it; true when the scripts are over
+// their budget, which is then the engine's out-of-memory.
 bool prv_check_budget(tEngine* e) {
     if (!e->measure_due || e->budget_paused) {
         return false;
     }
+    if (e->base_due) {
+        prv_take_base(e);
+        return false;
+    }
     e->measure_due = false;
-    uint64_t bytes = prv_malloc_bytes(e->cx);
-    e->malloc_used = bytes > e->malloc_baseline ? bytes - e->malloc_baseline : 0;
+    prv_measure(e);
     uint64_t used = prv_used(e);
     if (used > e->budget) {
         // The measurement comes at a safe point after the collection that
@@ -439,8 +504,7 @@ bool prv_check_budget(tEngine* e) {
         // exhausted when a collection cannot make room.
         JS_GC(e->cx);
         e->measure_due = false;
-        bytes = prv_malloc_bytes(e->cx);
-        e->malloc_used = bytes > e->malloc_baseline ? bytes - e->malloc_baseline : 0;
+        prv_measure(e);
         used = prv_used(e);
     }
     if (used > e->peak) {
@@ -465,6 +529,50 @@ void prv_on_gc(JSContext* cx, JSGCStatus status, JS::GCReason, void* data) {
     }
 }
 
+// The collected heap holds more than the budget counts (the scripts'
+// compiled code, the cells collections leave free in the arenas): its hard
+// limit, a last stop that the budget's own check comes well before, leaves
+// room for this many budgets above what the engine holds now.
+constexpr uint64_t kHeapLimitBudgets = 4;
+
+void prv_set_heap_limit(tEngine* e) {
+    const uint64_t limit = JS_GetGCParameter(e->cx, JSGC_BYTES) + e->budget * kHeapLimitBudgets;
+    JS_SetGCParameter(e->cx, JSGC_MAX_BYTES, static_cast<uint32_t>(limit < 0xFFFFFFFFu ? limit : 0xFFFFFFFFu));
+}
+
+// Compiling a source takes memory the budget does not see as the scripts'
+// (the parser's work, the compiled code): a source is compiled only while
+// the scripts' share leaves room for this many times its bytes, as the
+// parser of a small engine needs about that much of its heap.
+constexpr uint64_t kCompileBytesPerSourceByte = 2;
+const char kCompileRefused[] = "Out of memory: Source too large to compile";
+
+bool prv_room_to_compile(tEngine* e, uint64_t source_bytes) {
+    return prv_used(e) + source_bytes * kCompileBytesPerSourceByte <= e->budget;
+}
+
+// eval and the Function constructors ask here before they compile what the
+// script hands them (a string doubled up costs next to nothing until it is
+// compiled): a source without room ends the scripts as running out of memory
+// does, before the engine flattens or parses any of it. The engine's own
+// refusal that follows is no error a script could go on from: the stop is
+// checked at the script's next step.
+bool prv_allow_code(JSContext* cx, JS::RuntimeCode kind, JS::HandleString code) {
+    tEngine* e = t_engine;
+    if (e == nullptr || kind != JS::RuntimeCode::JS || !code) {
+        return true;
+    }
+    const uint64_t bytes = JS_GetStringLength(code) * (JS::StringHasLatin1Chars(code) ? 1u : 2u);
+    if (prv_room_to_compile(e, bytes)) {
+        return true;
+    }
+    e->out_of_memory = true;
+    JS_RequestInterruptCallback(cx);
+    return false;
+}
+
+const JSSecurityCallbacks kSecurityCallbacks = {prv_allow_code, nullptr};
+
 // Gives back the room the context's set-up left for the application's code
 // to load in (Qx_JsEngine_SettleBudget): the trigger already set stays until
 // the next collection, which then sets it from what the scripts hold.
@@ -484,6 +592,7 @@ void prv_release_load_room(tEngine* e) {
 // kilobytes before the application has run a line, and they are counted at
 // the first measurement all the same.
 void prv_arm_budget(tEngine* e) {
+    prv_take_base(e);
     e->ran_script = true;
     if (!e->budget_armed) {
         e->budget_armed = true;
@@ -513,19 +622,19 @@ void prv_after_entry() {
         // scripts over as well.
         prv_check_budget(e);
     }
-    uint64_t bytes = JS_GetGCParameter(e->cx, JSGC_BYTES);
-    uint64_t used = bytes > e->baseline ? bytes - e->baseline : 0;
-    if (used + e->malloc_used > e->peak) {
-        e->peak = used + e->malloc_used;
+    uint64_t used = prv_used(e);
+    if (used > e->peak) {
+        e->peak = used;
     }
-    // The heap's hard limit is the budget itself, so waiting for the engine's
-    // own triggers (sized for far larger heaps) ends in running out of memory:
-    // collect once the scripts' share passes the trigger, which then sits
-    // halfway between what survived and the budget.
+    // The budget is far below the sizes the engine's own triggers are made
+    // for, so waiting for them ends in running out of memory: collect once
+    // the scripts' share passes the trigger, which then sits halfway between
+    // what survived and the budget.
     if (e->depth == 0 && e->limit_gc && used > e->gc_trigger) {
         JS_GC(e->cx);
-        bytes = JS_GetGCParameter(e->cx, JSGC_BYTES);
-        used = bytes > e->baseline ? bytes - e->baseline : 0;
+        e->measure_due = true;
+        prv_check_budget(e);
+        used = prv_used(e);
         uint64_t room = used < e->budget ? e->budget - used : 0;
         e->gc_trigger = used + room / 2 > e->budget / 2 ? used + room / 2 : e->budget / 2;
     }
@@ -838,6 +947,7 @@ static JSContext* prv_take_runtime(tEngine* e, bool* reused) {
     }
     e->malloc_threshold_base = JS_GetGCParameter(cx, JSGC_MALLOC_THRESHOLD_BASE);
     JS_AddInterruptCallback(cx, prv_on_interrupt);
+    JS_SetSecurityCallbacks(cx, &kSecurityCallbacks);
     return cx;
 }
 
@@ -899,6 +1009,17 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
     }
     e->global = new JS::PersistentRootedObject(cx, global);
     prv_slot(e.get(), kGlobal).value = JS::ObjectValue(*global);
+    {
+        // The realm's built-ins are made now, not when a script first names
+        // one: they are the engine's, the same for every application, and
+        // belong to the state its budget is counted from.
+        JSAutoRealm ar(cx, global);
+        if (!JS::InitRealmStandardClasses(cx)) {
+            delete e->global;
+            e->global = nullptr;
+            return fail();
+        }
+    }
     if (!reused) {
         JSAutoRealm ar(cx, global);
         if (!prv_intern_names(e.get())) {
@@ -907,9 +1028,11 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
             return fail();
         }
     }
-    // The budget is for the scripts: the engine's own start-up heap comes on top.
-    // A kept runtime was collected when its last context ended, and the new
-    // global leaves no garbage, so only a new runtime needs a collection first.
+    // The budget is for the scripts: the engine's own start-up heap comes on
+    // top. A kept runtime was collected when its last context ended, and the
+    // new global leaves no garbage, so only a new runtime needs a collection
+    // first. The scripts' share is counted from the first measurement (see
+    // prv_take_base).
     if (!reused) {
         JS_GC(cx);
     }
@@ -917,8 +1040,8 @@ eQxStatus Qx_JsEngine_Create(uint32_t budget_bytes, const tQxJsEngineHooks* hook
     e->baseline = JS_GetGCParameter(cx, JSGC_BYTES);
     e->gc_major_base = JS_GetGCParameter(cx, JSGC_MAJOR_GC_NUMBER);
     e->gc_minor_base = JS_GetGCParameter(cx, JSGC_MINOR_GC_NUMBER);
-    JS_SetGCParameter(cx, JSGC_MAX_BYTES, static_cast<uint32_t>(e->baseline + e->budget));
-    e->malloc_baseline = prv_malloc_bytes(cx);
+    e->gc_at_measure = e->baseline;
+    prv_set_heap_limit(e.get());
     JS_SetGCCallback(cx, prv_on_gc, e.get());
     t_engine = e.release();
     return kqx_ok;
@@ -1584,6 +1707,9 @@ tQxJsValue Qx_JsEngine_Construct(tQxJsValue function, const tQxJsValue* args, ui
 }
 
 tQxJsValue Qx_JsEngine_Eval(const char* source, uint32_t size, const char* resource) {
+    if (t_engine != nullptr && !prv_room_to_compile(t_engine, size)) {
+        return Qx_JsEngine_Error(kqx_js_error_range, kCompileRefused);
+    }
     tEntry in(t_engine);
     prv_arm_budget(t_engine);
     JSContext* cx = t_engine->cx;
@@ -1601,6 +1727,9 @@ tQxJsValue Qx_JsEngine_Eval(const char* source, uint32_t size, const char* resou
 }
 
 tQxJsValue Qx_JsEngine_Parse(const char* source, uint32_t size) {
+    if (t_engine != nullptr && !prv_room_to_compile(t_engine, size)) {
+        return Qx_JsEngine_Error(kqx_js_error_range, kCompileRefused);
+    }
     tEntry in(t_engine);
     JSContext* cx = t_engine->cx;
     JS::CompileOptions opts(cx);
@@ -1681,6 +1810,12 @@ eQxStatus Qx_JsEngine_Compile(const char* source, uint32_t size, const char* res
     }
     if (t_engine == nullptr || image == nullptr) {
         return kqx_invalid_param;
+    }
+    if (!prv_room_to_compile(t_engine, size)) {
+        if (error != nullptr) {
+            *error = Qx_JsEngine_Error(kqx_js_error_range, kCompileRefused);
+        }
+        return kqx_no_resources;
     }
     tEntry in(t_engine);
     JSContext* cx = t_engine->cx;
@@ -1850,8 +1985,13 @@ void Qx_JsEngine_GetHeapStats(tQxJsHeapStats* stats) {
     if (e == nullptr) {
         return;
     }
-    e->measure_due = true;
-    prv_check_budget(e);
+    if (e->base_due) {
+        prv_take_base(e);
+    } else {
+        prv_collect_zone(e);
+        e->measure_due = true;
+        prv_check_budget(e);
+    }
     stats->budget = e->budget;
     stats->baseline = e->baseline;
     stats->used = prv_used(e);
@@ -1867,12 +2007,25 @@ bool Qx_JsEngine_HasRoomFor(uint64_t bytes) {
     if (e == nullptr) {
         return true;
     }
-    if (!e->out_of_memory && bytes <= e->budget) {
+    prv_take_base(e);
+    if (!e->out_of_memory && bytes > e->budget) {
+        e->out_of_memory = true;
+    }
+    // The share as last measured and grown since is enough while the bytes
+    // fit it; only a close call (or a collection since) takes a measurement.
+    if (!e->out_of_memory && (e->measure_due || prv_used(e) + bytes > e->budget)) {
+        if (!e->measure_due) {
+            prv_collect_zone(e);
+        }
         e->measure_due = true;
         prv_check_budget(e);
+        if (!e->out_of_memory && prv_used(e) + bytes > e->budget) {
+            e->out_of_memory = true;
+        }
     }
-    if (!e->out_of_memory && prv_used(e) + bytes > e->budget) {
-        e->out_of_memory = true;
+    if (!e->out_of_memory) {
+        // They count from now on, until the next measurement finds them.
+        e->unmeasured += bytes;
     }
     return !e->out_of_memory;
 }
@@ -1981,6 +2134,44 @@ bool Qx_JsEngine_TypedArrayOfKind(tQxJsValue value, eQxJsTypedArrayKind kind, ui
     return true;
 }
 
+void Qx_JsEngine_BeginSystemWork() {
+    tEngine* e = t_engine;
+    if (e == nullptr || e->system_depth++ != 0) {
+        return;
+    }
+    prv_take_base(e);
+    // Exact on both sides: what the scripts made just before is theirs.
+    prv_measure_live(e);
+    e->system_from = e->held;
+}
+
+uint64_t Qx_JsEngine_EndSystemWork() {
+    tEngine* e = t_engine;
+    if (e == nullptr || e->system_depth == 0 || --e->system_depth != 0) {
+        return 0;
+    }
+    const uint64_t gc_before = e->gc_at_measure;
+    prv_measure_live(e);
+    const uint64_t made = e->held > e->system_from ? e->held - e->system_from : 0;
+    e->held_base += made;
+    // The hard limit moves up by what the API's objects took of it.
+    if (e->gc_at_measure > gc_before) {
+        const uint64_t limit = JS_GetGCParameter(e->cx, JSGC_MAX_BYTES) + (e->gc_at_measure - gc_before);
+        JS_SetGCParameter(e->cx, JSGC_MAX_BYTES, static_cast<uint32_t>(limit < 0xFFFFFFFFu ? limit : 0xFFFFFFFFu));
+    }
+    return made;
+}
+
+void Qx_JsEngine_CountAsSystem(uint64_t bytes) {
+    tEngine* e = t_engine;
+    if (e != nullptr) {
+        prv_take_base(e);
+        e->held_base += bytes;
+        const uint64_t limit = JS_GetGCParameter(e->cx, JSGC_MAX_BYTES) + bytes;
+        JS_SetGCParameter(e->cx, JSGC_MAX_BYTES, static_cast<uint32_t>(limit < 0xFFFFFFFFu ? limit : 0xFFFFFFFFu));
+    }
+}
+
 eQxStatus Qx_JsEngine_SettleBudget() {
     tEngine* e = t_engine;
     if (e == nullptr) {
@@ -1997,7 +2188,14 @@ eQxStatus Qx_JsEngine_SettleBudget() {
     JS::AddAssociatedMemory(*e->global, e->load_room, JS::MemoryUse::Embedding1);
     JS::PrepareZoneForGC(e->cx, JS::GetObjectZone(*e->global));
     JS::NonIncrementalGC(e->cx, JS::GCOptions::Normal, JS::GCReason::API);
-    prv_check_budget(e);
+    e->measure_due = false;
+    prv_measure(e);
+    // What the API made is the system's, as the realm and its built-ins are:
+    // the application's share starts here.
+    e->base_due = false;
+    e->held_base = e->held;
+    e->peak = 0;
+    prv_set_heap_limit(e);
     e->budget_armed = true;
     JS_SetGCParameter(e->cx, JSGC_MALLOC_THRESHOLD_BASE, 0);
     // The context's collections count from here, its start as an application's.
@@ -2327,9 +2525,9 @@ struct tGraphWalk {
         }
         return JS::ubi::Node();
     }
-    // A bound function's target, and the arguments bound with it or, when
-    // there are none, its bound this. The engine keeps this and the arguments
-    // in the environment of the function that calls the target.
+    // A bound function's target, its bound this and the arguments bound with
+    // it. The engine keeps this and the arguments in the environment of the
+    // function that calls the target.
     void Bound(const JS::ubi::Node& item, uint32_t id) {
         JSObject* target = JS_GetBoundFunctionTarget(JS_GetObjectFunction(item.as<JSObject>()));
         if (target == nullptr) return;
@@ -2350,7 +2548,7 @@ struct tGraphWalk {
                 }
             }
         }
-        JS::ubi::Node self = bound == 0 ? Child(env, "thisArg", nullptr) : JS::ubi::Node();
+        JS::ubi::Node self = Child(env, "thisArg", nullptr);
         if (self) Edge(id, Id(self), kqx_js_heap_edge_this, 0);
     }
     // A pending promise's reactions: its fulfil and reject handlers, from each

@@ -48,12 +48,17 @@ struct tQxJsEngineHooks {
     double (*now_ms)();               // the clock Date reads (null: the host's)
 };
 
+// The scripts' share counts what they can hold (objects, their slots,
+// elements and buffers, strings, property tables), not compiled code or the
+// engine's own realm, built-ins and API, which it holds for every application.
+// Objects and property tables count at half their size, as this engine's
+// values take twice the room of the watch's; strings and buffers count whole.
 struct tQxJsHeapStats {
     uint64_t budget;    // bytes the scripts may use
-    uint64_t used;      // bytes in use above the context's start
+    uint64_t used;      // the scripts' share: exact at each collection, grown by what was made since
     uint64_t peak;      // highest "used" seen
-    uint64_t baseline;  // the engine's own bytes at the context's start
-    uint64_t limit;     // the engine's hard limit (baseline plus budget)
+    uint64_t baseline;  // the collected heap's bytes once the context was made
+    uint64_t limit;     // the collected heap's hard limit (code included)
 };
 
 struct tQxJsFrame {
@@ -190,6 +195,10 @@ bool Qx_JsEngine_TypedArrayOfKind(tQxJsValue value, eQxJsTypedArrayKind kind, ui
 // Calls (the result, or an error value).
 tQxJsValue Qx_JsEngine_Call(tQxJsValue function, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc);
 tQxJsValue Qx_JsEngine_Construct(tQxJsValue function, const tQxJsValue* args, uint32_t argc);
+// Sources compile only while the scripts' share leaves room for twice
+// their bytes: otherwise these give the RangeError "Out of memory: Source too
+// large to compile", and eval or a Function constructor in a script ends the
+// scripts as running out of memory does.
 tQxJsValue Qx_JsEngine_Eval(const char* source, uint32_t size, const char* resource);
 // Compiles source without running it: a function that runs it when called
 // (its declarations are the function's own), or the SyntaxError.
@@ -243,8 +252,19 @@ void Qx_JsEngine_RequestStop(tQxJsEngineHandle handle);
 // Before native code takes bytes for the scripts (a whole file read): false
 // when they would take the scripts past their budget, which then ends them as
 // an allocation past it does (the native call that asked ends its script
-// uncatchably, and the outermost call reports running out).
+// uncatchably, and the outermost call reports running out). A small constant
+// cost while the bytes fit the share as last measured; only a close call
+// measures again.
 bool Qx_JsEngine_HasRoomFor(uint64_t bytes);
+// Around the API's making of its own objects while the scripts run (a
+// module's first require): what it makes counts as the engine's, not as the
+// scripts'. Pairs nest; the outermost end gives the bytes it counted (each
+// side collects the context's zone and measures).
+void Qx_JsEngine_BeginSystemWork();
+uint64_t Qx_JsEngine_EndSystemWork();
+// Counts bytes the API is making now as the engine's, as a measured pair
+// found them for the same making before.
+void Qx_JsEngine_CountAsSystem(uint64_t bytes);
 // Calls the registered callback as a failed allocation does (tests).
 void Qx_JsEngine_ForceFreeUnusedMemoryCallback(uint32_t severity);
 void Qx_JsEngine_CollectGarbage();
@@ -253,10 +273,10 @@ void Qx_JsEngine_CollectGarbageCompacting();
 // Collections since the context started: major and minor.
 void Qx_JsEngine_GetGcCounts(uint64_t* major, uint64_t* minor);
 // Once the context is set up, before any application code: collects what the
-// set-up left, takes the scripts' first measurement and sets the C heap
-// trigger, leaving room for the application's code to load, so that the
-// application's start runs no collection that would find nothing to collect.
-// The scripts' share counts from the same baseline as without it.
+// set-up left, takes the first measurement and sets the C heap trigger,
+// leaving room for the application's code to load, so that the application's
+// start runs no collection that would find nothing to collect. What the
+// set-up made (the API) counts as the engine's from here.
 eQxStatus Qx_JsEngine_SettleBudget();
 // From now on the engine collects when the scripts cross their budget.
 void Qx_JsEngine_EnableLimitGc();

@@ -216,8 +216,46 @@ void prv_continuation(tPrvElem* e, bool always) {
     e->on_line = 0;
 }
 
+// Writes the characters of a value between apostrophes so that any XML reader
+// reads them back: the markup characters as XML's own references, every other
+// character past ASCII as a numeric reference (a named one such as &deg; is no
+// XML). A control character, which XML cannot hold even as a reference (the
+// fonts' alternate digits are the codes 16 to 25), is written as the private
+// use character U+E000 plus its code, so the dump still tells them apart.
+constexpr uint32_t kPrivateUseBase = 0xE000;
+
+void prv_value_chars(tPrvElem* e, const char* text, size_t length) {
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
+    for (size_t i = 0; i < length && s[i] != 0;) {
+        uint32_t n = get_utf8_sequence_length(s[i]);
+        if (i + n > length) n = static_cast<uint32_t>(length - i);
+        uint32_t cp = s[i];
+        if (n == 2) cp = (s[i] & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu);
+        else if (n == 3) cp = (s[i] & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
+        else if (n == 4) cp = (s[i] & 0x07u) << 18 | (s[i + 1] & 0x3Fu) << 12 | (s[i + 2] & 0x3Fu) << 6 | (s[i + 3] & 0x3Fu);
+        i += n > 0 ? n : 1;
+        if (cp == '\'') {
+            prv_out(e->p, "&apos;");
+        } else if (cp == '"') {
+            prv_out(e->p, "&quot;");
+        } else if (cp == '&') {
+            prv_out(e->p, "&amp;");
+        } else if (cp == '<') {
+            prv_out(e->p, "&lt;");
+        } else if (cp == '\n' || (cp >= 32 && cp <= 127)) {
+            prv_out(e->p, "%c", static_cast<char>(cp));
+        } else if (cp < 32 && cp != '\t' && cp != '\r') {
+            prv_out(e->p, "&#x%X;", kPrivateUseBase + cp);
+        } else {
+            prv_out(e->p, "&#x%X;", cp);
+        }
+    }
+}
+
 void prv_pair(tPrvElem* e, const char* name, const char* value) {
-    prv_out(e->p, " %s='%s'", name, value);
+    prv_out(e->p, " %s='", name);
+    prv_value_chars(e, value, strlen(value));
+    prv_out(e->p, "'");
     e->on_line++;
 }
 
@@ -232,26 +270,10 @@ bool prv_lookup(const tPrvElem* e, uint32_t id, uint32_t* type, const uint8_t** 
     return true;
 }
 
-// Prints a markup text with character references for what markup cannot hold.
+// Prints a markup text as an attribute of the dump.
 void prv_text(tPrvElem* e, const char* name, const char* text, size_t length) {
     prv_out(e->p, " %s='", name);
-    const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
-    for (size_t i = 0; i < length && s[i] != 0;) {
-        uint32_t n = get_utf8_sequence_length(s[i]);
-        if (i + n > length) n = static_cast<uint32_t>(length - i);
-        uint32_t cp = s[i];
-        if (n == 2) cp = (s[i] & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu);
-        else if (n == 3) cp = (s[i] & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
-        else if (n == 4) cp = (s[i] & 0x07u) << 18 | (s[i + 1] & 0x3Fu) << 12 | (s[i + 2] & 0x3Fu) << 6 | (s[i + 3] & 0x3Fu);
-        i += n > 0 ? n : 1;
-        if (cp == '\n' || (cp >= 32 && cp <= 127 && cp != '\'' && cp != '"' && cp != '&')) {
-            prv_out(e->p, "%c", static_cast<char>(cp));
-        } else if (const char* ref = get_entity_name(cp); ref != nullptr && cp != '\n') {
-            prv_out(e->p, "&%s;", ref);
-        } else {
-            prv_out(e->p, "&#x%X;", cp);
-        }
-    }
+    prv_value_chars(e, text, length);
     prv_out(e->p, "'");
     e->on_line++;
 }

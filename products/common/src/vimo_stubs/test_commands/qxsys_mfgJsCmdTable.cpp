@@ -57,6 +57,12 @@ eQxStatus Qx_MfgMenu_services(int32_t count, char** words) {
 // the FAIL record is printed and false returned.
 static bool prv_js_target(tQxVosMsgQueueHandle* queue) {
     uint8_t app_id = Qx_Gui_Launcher_GetForegroundAppId();
+    uint8_t running = QX_MFG_NO_APP;
+    if (app_id == QX_MFG_NO_APP && Qx_Gui_Launcher_GetRunningAppId(0, &running) != kqx_ok) {
+        // No application runs at all: the system application's home screen
+        // is in front.
+        app_id = QXAPPID_SWITCHER;
+    }
     if (app_id == QX_MFG_NO_APP) {
         Qx_Print_String("No currently running app\r\n");
         Qx_Mftest_Fail(2);

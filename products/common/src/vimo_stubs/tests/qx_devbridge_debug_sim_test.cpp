@@ -47,20 +47,27 @@ const char kScript[] =
 const char kSnapshotCheck[] = R"(import cbor2, json, sys
 d = cbor2.load(open(sys.argv[1], 'rb'))
 meta, items = d['meta'], d['items']
-nodes, joined = {}, True
+nodes, edges, joined = {}, [], True
 for i in range(0, len(items) - len(items) % 4, 4):
     t, a, b, c = items[i:i + 4]
     if t < 8:
         nodes[a] = (t, c)
     else:
+        edges.append((t, a, b))
         joined = joined and a in nodes and b in nodes and (c is None or c in nodes)
 names = meta['types']
+def named(node, name):
+    t, c = nodes.get(node, (None, None))
+    return t == 6 and isinstance(c, list) and len(c) == 4 and c[3] == name
+# What leaves the function bound with both a this and an argument.
+bound = {a for (t, a, b) in edges if names[t] == 'bind' and named(b, 'boundTarget')}
+bound_kinds = sorted({names[t] for (t, a, b) in edges if a in bound and names[t] in ('bind', 'this', 'bindargs')})
 kinds = sorted({names[items[i]] for i in range(0, len(items) - len(items) % 4, 4)
                 if items[i] in (11, 12, 13, 19, 21)})
 def place(name):
     return sorted({(c[1], c[2]) for (t, c) in nodes.values()
                    if t == 6 and isinstance(c, list) and len(c) == 4 and c[3] == name})
-print(json.dumps({'kinds': kinds, 'boundTarget': place('boundTarget'), 'onRefused': place('onRefused')}))
+print(json.dumps({'kinds': kinds, 'bound': bound_kinds, 'boundTarget': place('boundTarget'), 'onRefused': place('onRefused')}))
 print(json.dumps({'keys': list(d), 'meta': list(meta), 'types': len(meta['types']), 'first': meta['types'][0],
                   'last': meta['types'][-1], 'nodeFields': meta['nodeFields'], 'edgeFields': meta['edgeFields'],
                   'groups': len(items) % 4 == 0, 'joined': joined,
@@ -449,6 +456,7 @@ TEST_F(DevBridgeDebugSim, HeapSnapshotsAndRequestsWhileOneIsPending) {
     std::ofstream(file, std::ios::binary) << snapshot.data;
     std::ofstream(script) << kSnapshotCheck;
     EXPECT_EQ("{\"kinds\": [\"bind\", \"bindargs\", \"promisereject\", \"promiseresult\", \"this\"], "
+              "\"bound\": [\"bind\", \"bindargs\", \"this\"], "
               "\"boundTarget\": [[8, 20]], \"onRefused\": [[11, 20]]}\n"
               "{\"edgeFields\": [\"from\", \"to\", \"name\"], \"first\": \"Hidden\", \"groups\": true, "
               "\"joined\": true, \"keys\": [\"meta\", \"items\"], \"last\": \"scope\", \"map\": true, "
@@ -560,9 +568,16 @@ TEST_F(DevBridgeDebugSim, ConsoleJsCommandsReachTheApplicationInFront) {
     std::string said = relay_.WaitFor(
         [](const std::string& l) { return QxWsRelay::Field(l, "text").find("repl says 42") != std::string::npos; });
     EXPECT_FALSE(said.empty()) << sim_.output;
+    // The application prints what a line evaluates to on the console.
+    ASSERT_TRUE(QxSim_WaitForCount(&sim_, "JS >> ", 2, kReplyMs)) << sim_.output;
+    const size_t asked = sim_.output.size();
+    Type(&sim_, "1+1");
+    ASSERT_TRUE(QxSim_WaitForCount(&sim_, "JS >> ", 3, kReplyMs)) << sim_.output;
+    EXPECT_NE(std::string::npos, sim_.output.find("2\r\nJS >> ", asked)) << sim_.output.substr(asked);
+    EXPECT_EQ(std::string::npos, sim_.output.find("Failed to send eval result")) << sim_.output;
     // "!!" is an expression like any other, not the way out.
     Type(&sim_, "!!");
-    ASSERT_TRUE(QxSim_WaitForCount(&sim_, "JS >> ", 3, kReplyMs)) << sim_.output;
+    ASSERT_TRUE(QxSim_WaitForCount(&sim_, "JS >> ", 4, kReplyMs)) << sim_.output;
     EXPECT_EQ(std::string::npos, sim_.output.find("Exiting JerryScript REPL"));
     Type(&sim_, "!");
     ASSERT_TRUE(QxSim_WaitForConsoleText(&sim_, "Exiting JerryScript REPL\r\n", kReplyMs)) << sim_.output;

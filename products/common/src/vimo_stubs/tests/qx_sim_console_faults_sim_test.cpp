@@ -46,6 +46,16 @@ uint32_t BigEndian(const std::string& bytes, size_t at) {
            static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 | static_cast<uint8_t>(bytes[at + 3]);
 }
 
+// A screenshot of the display: a PNG of 336x336.
+void ExpectScreenshot(const std::string& path) {
+    SCOPED_TRACE(path);
+    const std::string png = ReadAll(path);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), png.substr(0, 8));
+    EXPECT_EQ(336u, BigEndian(png, 16));
+    EXPECT_EQ(336u, BigEndian(png, 20));
+}
+
 struct ConsoleCase {
     const char* name;
     std::vector<const char*> before;  // lines typed first, their output not looked at
@@ -58,14 +68,6 @@ TEST(SimConsoleFaults, CommandsReportWhatReallyHappened) {
     const std::string shots = QxTest_MakeTempDir("shots");
     QxSimProcess sim;
     StartConsole(&sim, {"AUTOTEST_OUTPUT=" + shots});
-    // The prompt can come before the system application has its first view on
-    // a loaded machine: a screenshot of it only succeeds from then on.
-    for (int waited = 0; waited < kLimitMs; waited += 200) {
-        if (Line(&sim, "sshot warmup").find("*hdr,result|*dat,PASS") != std::string::npos) {
-            break;
-        }
-        QxSim_Drain(&sim, 200);
-    }
     const ConsoleCase cases[] = {
         {"a failed record delete says FAIL", {}, "swb rs delete 99", "*hdr,status,result|*dat,14,FAIL\r\n", ",PASS"},
         {"the last two digits of an id name the alarm", {"alarms create 07:00"}, "alarms enable 01",
@@ -86,13 +88,31 @@ TEST(SimConsoleFaults, CommandsReportWhatReallyHappened) {
             EXPECT_EQ(std::string::npos, out.find(c.refused)) << out;
         }
     }
-    // The screenshot is the system application's display: a PNG of 336x336.
-    const std::string png = ReadAll(shots + "/front.png");
-    ASSERT_GT(png.size(), 24u);
-    EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), png.substr(0, 8));
-    EXPECT_EQ(336u, BigEndian(png, 16));
-    EXPECT_EQ(336u, BigEndian(png, 20));
+    ExpectScreenshot(shots + "/front.png");
     EXPECT_EQ(std::string::npos, sim.output.find(kFatal)) << sim.output;
+}
+
+// The first prompt, and the start-up script, come once the system can serve:
+// a screenshot given as the very first line, typed the moment the prompt shows
+// or as a script's first line with no delay, writes its picture.
+TEST(SimConsoleFaults, ScreenshotAsTheFirstLineWritesAPicture) {
+    const std::string shots = QxTest_MakeTempDir("shots");
+    {
+        QxSimProcess sim;
+        ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe, {"AUTOTEST_OUTPUT=" + shots}));
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim, std::string("\r\n") + kPrompt, kLimitMs)) << sim.output;
+        const std::string out = QxSim_RunConsoleLine(&sim, "sshot typed", kLimitMs);
+        EXPECT_NE(std::string::npos, out.find("*hdr,result|*dat,PASS\r\n")) << out;
+        ExpectScreenshot(shots + "/typed.png");
+    }
+    const std::string script = shots + "/first.cli";
+    std::ofstream(script) << "sshot scripted\n";
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless", "--simulator-script", script, "--simulator-script-delay", "0"},
+                            QxSimStdin::kPipe, {"AUTOTEST_OUTPUT=" + shots}));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, std::string("\r\n") + kPrompt, kLimitMs)) << sim.output;
+    EXPECT_NE(std::string::npos, QxSim_WithoutLogRecords(sim.output).find("*hdr,result|*dat,PASS\r\n")) << sim.output;
+    ExpectScreenshot(shots + "/scripted.png");
 }
 
 // The simulator has no clock of its own to set: the alarm is set two seconds

@@ -301,7 +301,8 @@ TEST_F(SimControlSensors, ReadingsAreCheckedBeforeTheDeviceSeesThem) {
 
 // A reading is copied in 255 characters: one longer is an internal error, not
 // the end of the readings answered as success.
-TEST_F(SimControlSensors, ReadingLongerThanItsCopyIsAnInternalError) {
+// A reading longer than its copy is the client's bad member, named as such.
+TEST_F(SimControlSensors, ReadingLongerThanItsCopyIsRefusedAsABadMember) {
     const auto reading = [](size_t length) {
         const std::string head = R"({"timestamp":1,"heartRate":60,"pad":")";
         const std::string tail = R"("})";
@@ -309,7 +310,8 @@ TEST_F(SimControlSensors, ReadingLongerThanItsCopyIsAnInternalError) {
     };
     const std::string next = R"(,{"timestamp":2,"heartRate":61})";
     EXPECT_EQ("", Request("sensor.update", R"({"sensor":"hrm","readings":[)" + reading(255) + next + "]}"));
-    EXPECT_EQ("Internal Error", Request("sensor.update", R"({"sensor":"hrm","readings":[)" + reading(256) + next + "]}"));
+    EXPECT_EQ("Sensor readings element too long or malformed",
+              Request("sensor.update", R"({"sensor":"hrm","readings":[)" + reading(256) + next + "]}"));
 }
 
 }  // namespace

@@ -224,8 +224,9 @@ TEST_F(SimControlServer, InputRequests) {
     const RequestCase cases[] = {
         {"touch down", "input.touch", R"({"state":"down","location":{"x":"10","y":"20"}})", "", ""},
         {"touch up, numbers unquoted", "input.touch", R"({"state":"up","location":{"x":10,"y":20}})", "", ""},
-        {"touch of no known state", "input.touch", R"({"state":"tap","location":{"x":1,"y":2}})", "-32603",
-         "Internal Error"},
+        // A bad member value is the client's error, named, never the watch's.
+        {"touch of no known state", "input.touch", R"({"state":"sideways","location":{"x":1,"y":2}})", "-32602",
+         "State field must be 'down', 'up' or 'move'"},
         {"touch without y", "input.touch", R"({"state":"down","location":{"x":1}})", "-32602",
          "Location y field missing or too long"},
         {"back pressed", "input.button", R"({"button":"back","pressed":"true"})", "", ""},
@@ -249,6 +250,9 @@ TEST_F(SimControlServer, SettingsPowerAndGoalRequests) {
         R"({"distance":"metric","temperature":"C","speed":"metric","height":"metric","weight":"us",)"
         R"("bodyWeight":"stone","volume":"metric","airplaneModeEnabled":"false","vibrationEnabled":"true",)"
         R"("firstDayOfWeek":"1","clockDisplay":"24h","language":"EN-us","poolLength":25})";
+    // A reading longer than the 255 characters one element may have.
+    const std::string long_reading =
+        std::string(R"({"sensor":"hrm","readings":[{"timestamp":1,"pad":")") + std::string(300, 'x') + R"("}]})";
     const RequestCase cases[] = {
         {"conflicting units", "usersettings.update", R"({"distance":"us","temperature":"C"})", "-32602",
          "Setting temperature conflicts with distance"},
@@ -273,6 +277,10 @@ TEST_F(SimControlServer, SettingsPowerAndGoalRequests) {
          "Internal Error"},
         {"charger state", "power.update", R"({"chargeLevel":"0.5","chargerState":"on"})", "-32602",
          "chargerState field not a valid state"},
+        {"level not a number", "power.update", R"({"chargeLevel":"NaN","chargerState":"charging"})", "-32602",
+         "chargeLevel field not a valid number"},
+        {"level infinite", "power.update", R"({"chargeLevel":"inf","chargerState":"charging"})", "-32602",
+         "chargeLevel field not a valid number"},
         {"primary goal", "primarygoal.update", R"({"primaryGoal":"steps"})", "", ""},
         {"primary goal unknown", "primarygoal.update", R"({"primaryGoal":"floors"})", "-32602",
          "Primary Goal invalid value"},
@@ -296,8 +304,8 @@ TEST_F(SimControlServer, SettingsPowerAndGoalRequests) {
         {"profile negative age", "userprofile.update", R"({"age":-1})", "-32602", "age field out of range"},
         {"profile age past a byte", "userprofile.update", R"({"age":256})", "-32602", "age field out of range"},
         {"session open", "appcomm.messaging.status", R"({"status":"open"})", "", ""},
-        {"payload not base64", "appcomm.messaging.message", R"({"payload":"not base64!"})", "-32603",
-         "Internal Error"},
+        {"payload not base64", "appcomm.messaging.message", R"({"payload":"not base64!"})", "-32602",
+         "Payload field not valid base64"},
         {"session closed", "appcomm.messaging.status", R"({"status":"closed","error":"peerInitiated"})", "", ""},
         {"message before open", "appcomm.messaging.message", R"({"payload":"aGk="})", "1",
          "Request to send message when transport not open"},
@@ -305,6 +313,10 @@ TEST_F(SimControlServer, SettingsPowerAndGoalRequests) {
          "Status field must be 'open' or 'closed'"},
         {"unknown sensor", "sensor.update", R"({"sensor":"sonar","readings":[]})", "-32602",
          "Unrecognized sensor type"},
+        {"reading too long", "sensor.update", long_reading.c_str(), "-32602",
+         "Sensor readings element too long or malformed"},
+        {"bridge URL of another scheme", "devbridge.connect", R"({"uri":"http://127.0.0.1:1/"})", "-32602",
+         "uri field must begin with ws:// or wss:// and be at most 128 characters long"},
         {"app not installed", "app.start", R"({"app":{"uuid":"00112233-4455-6677-8899-aabbccddeeff","buildID":"1"}})",
          "-32602", "Request to control app not installed in simulator"},
         {"app uuid", "app.stop", R"({"app":{"uuid":"xyz","buildID":"1"}})", "-32602", "App uuid field invalid"},
@@ -516,6 +528,91 @@ TEST_F(SimControlServer, TextThatIsNotUtf8ClosesTheClientWith1007) {
     EXPECT_FALSE(WaitText(next.get(), "id", "50").empty());
 }
 
+// A message longer than the transport reads (16 MB) ends the connection with
+// a close frame of status 1009 that the client reads after it has sent the
+// whole message: the server reads, and drops, the rest first, so the socket
+// is never reset under a client still sending (the reset would throw the close
+// frame away).
+TEST_F(SimControlServer, MessageOverSixteenMegabytesIsAnsweredWithCloseFrame1009) {
+    auto client = Connect();
+    for (int round = 0; round < 9; ++round) {
+        SCOPED_TRACE(round);
+        client->Command(R"({"cmd":"rawbig","size":17825792})");
+        const std::string line = WaitReadingTheLog(
+            client.get(), [](const std::string& l) { return QxWsRelay::Field(l, "ev") == "rawbig"; });
+        EXPECT_EQ("true", QxWsRelay::Field(line, "sent")) << line;
+        EXPECT_EQ("1009", QxWsRelay::Field(line, "code")) << line;
+    }
+    auto next = Connect();
+    Send(next.get(), R"({"jsonrpc":"2.0","id":52,"method":"apps.status"})");
+    EXPECT_FALSE(WaitText(next.get(), "id", "52").empty());
+}
+
+// The websocket standard knows version 13 only: a handshake for another one,
+// or for none, is answered 426 with the version the server speaks.
+TEST_F(SimControlServer, HandshakeForAnotherVersionIsAnswered426) {
+    auto client = Connect();
+    const struct {
+        const char* version;  // JSON: a text, or null for no header
+        const char* status;
+        const char* answered_version;
+    } cases[] = {
+        {"\"12\"", "426", "13"}, {"null", "426", "13"}, {"\"abc\"", "426", "13"},
+        {"\"8\"", "426", "13"},  {"\"13\"", "101", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        client->Command(std::string(R"({"cmd":"rawhandshake","version":)") + c.version + "}");
+        const std::string line = client->WaitEvent("handshake");
+        EXPECT_EQ(c.status, QxWsRelay::Field(line, "status")) << line;
+        if (c.answered_version[0] != '\0') {
+            EXPECT_EQ(c.answered_version, QxWsRelay::Field(line, "version")) << line;
+        }
+    }
+}
+
+// A simulator of its own: the stalled client's taps change its screen.
+class SimControlServerStalled : public SimControlServer {};
+
+// A client that sends "initialize" and swipes, the screen animating, and then
+// never reads: its connection fills with frames. A second client is served at
+// once all the same, and the first is hung up.
+TEST_F(SimControlServerStalled, ClientThatNeverReadsHoldsUpNoOtherClient) {
+    auto first = Connect();
+    std::vector<std::string> requests = {R"({"jsonrpc":"2.0","id":1,"method":"display.update","params":{"on":"true"}})",
+                                         R"({"jsonrpc":"2.0","id":2,"method":"initialize","params":{}})"};
+    int id = 10;
+    const auto touch = [&](const char* state, int y) {
+        requests.push_back(std::string(R"({"jsonrpc":"2.0","id":)") + std::to_string(id++) +
+                           R"(,"method":"input.touch","params":{"state":")" + state +
+                           R"(","location":{"x":168,"y":)" + std::to_string(y) + "}}}");
+    };
+    // Up from the bottom opens the widget tray, down from the top closes it.
+    for (int swipe = 0; swipe < 30; ++swipe) {
+        const int from = swipe % 2 == 0 ? 300 : 40;
+        const int step = swipe % 2 == 0 ? -50 : 50;
+        touch("down", from);
+        for (int i = 1; i <= 5; ++i) {
+            touch("move", from + i * step);
+        }
+        touch("up", from + 5 * step);
+    }
+    std::string texts = "[";
+    for (const std::string& r : requests) {
+        texts += (texts.size() > 1 ? "," : "") + SimControlServerQuote(r);
+    }
+    first->Command(R"({"cmd":"stall","gap_ms":50,"texts":)" + texts + "]}");
+    ASSERT_FALSE(first->WaitEvent("stalled").empty());
+    auto second = Connect();
+    Send(second.get(), R"({"jsonrpc":"2.0","id":60,"method":"apps.status"})");
+    EXPECT_EQ("[]", QxWsRelay::Field(QxWsRelay::Field(WaitText(second.get(), "id", "60"), "result"), "apps"));
+    // Only now does the first read: its connection has been ended.
+    first->Command(R"({"cmd":"stallend"})");
+    EXPECT_FALSE(first->WaitEvent("stallended").empty());
+    Send(second.get(), R"({"jsonrpc":"2.0","id":61,"method":"apps.status"})");
+    EXPECT_FALSE(WaitText(second.get(), "id", "61").empty());
+}
+
 // A second simulator with a package installed from its console.
 class SimControlServerApp : public SimControlServer {
 protected:
@@ -612,10 +709,10 @@ TEST_F(SimControlServerApp, IncomingFileReachesTheApplication) {
         const char* code;
         const char* message;
     } const bad[] = {
-        {"parent folder", "../in.txt", host_file, "1", "Invalid filename"},
-        {"only dots", "..", host_file, "1", "Invalid filename"},
-        {"a folder part", "sub/in.txt", host_file, "1", "Invalid filename"},
-        {"a backslash", "sub\\\\in.txt", host_file, "1", "Invalid filename"},
+        {"parent folder", "../in.txt", host_file, "-32602", "Name field must be a plain file name"},
+        {"only dots", "..", host_file, "-32602", "Name field must be a plain file name"},
+        {"a folder part", "sub/in.txt", host_file, "-32602", "Name field must be a plain file name"},
+        {"a backslash", "sub\\\\in.txt", host_file, "-32602", "Name field must be a plain file name"},
         {"a host folder", "dir.txt", *s_dir, "-32602", "Could not access provided path"},
         {"a missing host file", "gone.txt", *s_dir + "/gone", "-32602", "Could not access provided path"},
     };

@@ -89,9 +89,12 @@ TEST(JsConsole, ConnectRefusesAUrlThatIsNotAWebsocket) {
 TEST(JsConsole, JavascriptRowsAnswerWithoutAnApplication) {
     QxSimProcess sim;
     StartConsole(&sim);
+    // At the home screen the system application is in front, which is no
+    // JavaScript application.
     Type(&sim, "js repl\n");
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "No currently running app\r\n", kReplyMs)) << sim.output;
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "*dat,FAIL,2\r\n", kReplyMs)) << sim.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Currently running app is not a JS app\r\n", kReplyMs)) << sim.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "*dat,FAIL,3\r\n", kReplyMs)) << sim.output;
+    EXPECT_EQ(std::string::npos, sim.output.find("No currently running app")) << sim.output;
     Type(&sim, "js version\n");
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "JS SDK Version Version: 8.2.0", kReplyMs)) << sim.output;
     Type(&sim, "js bridge log\n");

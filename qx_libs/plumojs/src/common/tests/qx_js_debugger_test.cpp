@@ -295,7 +295,7 @@ TEST_F(JsHeapSnapshot, ScriptValuesInTheDocument) {
     EXPECT_TRUE(buffer);
 }
 
-// A bound function leads to its target and to its bound this or arguments;
+// A bound function leads to its target, its bound this and its arguments;
 // a pending promise to the handlers of its reactions, a settled one to its
 // result; functions carry the column where their code starts.
 TEST_F(JsHeapSnapshot, BoundFunctionsPromiseReactionsAndColumns) {
@@ -341,8 +341,9 @@ TEST_F(JsHeapSnapshot, BoundFunctionsPromiseReactionsAndColumns) {
         return to;
     };
     EXPECT_EQ((std::multiset<std::string>{"Closure:aim", "Closure:aim"}), kinds("Closure", "bind"));
-    // Bound arguments in place of the bound this; numbers are no heap items.
-    EXPECT_EQ((std::multiset<std::string>{"Hidden:"}), kinds("Closure", "this"));
+    // Each bound function leads to its bound this, the one bound with
+    // arguments to those as well; numbers are no heap items.
+    EXPECT_EQ((std::multiset<std::string>{"Hidden:", "Hidden:"}), kinds("Closure", "this"));
     EXPECT_EQ((std::multiset<std::string>{"Hidden:"}), kinds("Closure", "bindargs"));
     EXPECT_EQ((std::multiset<std::string>{"Closure:onOk"}), kinds("Object", "promisefulfill"));
     EXPECT_EQ((std::multiset<std::string>{"Closure:onBad"}), kinds("Object", "promisereject"));

@@ -88,6 +88,34 @@ TEST_F(Manifest, SupportsFlagsAndScreenSize) {
     }
 }
 
+// The application belongs to the first cluster of its list, as the installer
+// that made the cluster reads it; a lone name is a list of one.
+TEST_F(Manifest, AppClustersGiveTheFirstNameOfTheList) {
+    struct {
+        std::string json;
+        uint32_t rc;
+        const char* cluster;
+    } const cases[] = {
+        {"{\"appClusters\": [\"c1\"]}", 0, "c1"},
+        {"{\"appClusters\": [\"first\", \"second\"]}", 0, "first"},
+        {"{\"appClusters\": \"c1\"}", 0, "c1"},
+        {"{\"appClusters\": []}", 0, ""},
+        {"{}", 0, ""},
+        // Longer than the 64 characters a cluster's name has.
+        {"{\"appClusters\": [\"" + std::string(65, 'n') + "\"]}", 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        Write(c.json);
+        char clusters[65];
+        memset(clusters, 'z', sizeof(clusters));
+        tQxManifestKeyVal key = {kqx_manifest_app_clusters, clusters};
+        EXPECT_EQ(c.rc, Qx_Manifest_Parse(kPath, &key, 1)) << c.json;
+        if (c.cluster != nullptr) {
+            EXPECT_STREQ(c.cluster, clusters) << c.json;
+        }
+    }
+}
+
 TEST_F(Manifest, LocalesKeepOnlyMembersWhoseFileExists) {
     QxTestJsEnv_WriteFile("/mnt/assets/en.json", "{\"hello\": \"Hello\"}");
     Write("{\"i18n\": {\"en_US\": {\"resources\": \"en.json\"}, \"fr_FR\": {\"resources\": \"fr.json\"}}}");

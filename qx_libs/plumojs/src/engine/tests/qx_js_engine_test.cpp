@@ -200,15 +200,29 @@ TEST_F(JsEngine, FramesAndErrorBacktracesAreOneBased) {
     }
 }
 
-TEST_F(JsEngine, HeapUsedCountsFromTheContextStartAndTheLimitIsBudgetOverBaseline) {
+// The scripts' share counts what they hold, from the context's start: not
+// the code they run, which the collected heap's hard limit leaves room for.
+TEST_F(JsEngine, HeapUsedCountsWhatTheScriptsHoldAndNotTheirCode) {
     tQxJsHeapStats stats = {};
     Qx_JsEngine_GetHeapStats(&stats);
     EXPECT_EQ(128u * 1024, stats.budget);
-    EXPECT_EQ(stats.baseline + stats.budget, stats.limit);
-    EXPECT_LT(stats.used, 16u * 1024);
+    EXPECT_GE(stats.limit, stats.baseline + 2 * stats.budget);
+    EXPECT_LT(stats.used, 4u * 1024);
+    // One function of 2000 statements, run once so that all of it is compiled.
+    std::string code = "var run = function () { var a = 0;";
+    for (int i = 0; i < 2000; ++i) code += " a += " + std::to_string(i) + ";";
+    code += " return a; }; run()";
+    ASSERT_GT(code.size(), 20u * 1024);
+    tQxJsValue sum = Eval(code.c_str());
+    EXPECT_EQ("1999000", Text(sum));
+    Qx_JsEngine_Release(sum);
+    Qx_JsEngine_CollectGarbage();
+    Qx_JsEngine_GetHeapStats(&stats);
+    EXPECT_LT(stats.used, 4u * 1024);
     Qx_JsEngine_Release(Eval("var keep = []; for (var i = 0; i < 500; i++) keep.push({i: i}); 0"));
     Qx_JsEngine_GetHeapStats(&stats);
-    EXPECT_GT(stats.peak, 8u * 1024);
+    EXPECT_GT(stats.used, 8u * 1024);
+    EXPECT_GE(stats.peak, stats.used);
 }
 
 TEST_F(JsEngine, RunawayAllocationReportsOutOfMemoryOnceTheCallIsBack) {
@@ -447,6 +461,63 @@ TEST_F(JsEngine, NativeCodeRefusedRoomEndsItsScriptUncatchably) {
     }
 }
 
+// Many small takes add up: each asks the share as last measured and grown
+// since, and the one that would cross the budget is refused, however many
+// came before it without a measurement.
+TEST_F(JsEngine, SmallNativeTakesAddUpToTheBudgetAndNoFurther) {
+    tQxJsValue take = Qx_JsEngine_Function(prv_take);
+    Qx_JsEngine_Release(Qx_JsEngine_Set(Qx_JsEngine_Global(), Qx_JsEngine_StringZ("take"), take));
+    Qx_JsEngine_Release(take);
+    tQxJsValue r = Eval("var kept = []; for (var i = 0; i < 1000; i++) kept.push(take(1024)); 'all taken'");
+    EXPECT_TRUE(Qx_JsEngine_IsError(r));
+    EXPECT_EQ(static_cast<uint32_t>(kqx_js_fatal_out_of_memory), s_fatal_code.load());
+    Qx_JsEngine_Release(r);
+    tQxJsHeapStats stats = {};
+    Qx_JsEngine_GetHeapStats(&stats);
+    // The buffers taken before the refusal, and no more than the budget.
+    EXPECT_GT(stats.used, 96u * 1024);
+    EXPECT_LE(stats.used, stats.budget);
+}
+
+// A source compiles only with room for twice its bytes: the runtime's
+// own compile is refused with a RangeError, and eval or a Function body in a
+// script ends the scripts out of memory, before anything of it is compiled.
+TEST_F(JsEngine, SourcesWithoutRoomToCompileAreRefused) {
+    // 50 KB fit the 128 KB budget twice over; 70 KB do not.
+    const std::string fits = "var x = 1;\n" + std::string(50 * 1024, ' ') + "x + 1";
+    tQxJsValue r = Eval(fits.c_str());
+    EXPECT_EQ("2", Text(r));
+    Qx_JsEngine_Release(r);
+    const std::string big = "var x = 1;\n" + std::string(70 * 1024, ' ');
+    r = Eval(big.c_str());
+    ASSERT_TRUE(Qx_JsEngine_IsError(r));
+    tQxJsValue thrown = Qx_JsEngine_ErrorValue(r);
+    EXPECT_EQ("RangeError: Out of memory: Source too large to compile", Text(thrown));
+    Qx_JsEngine_Release(thrown);
+    Qx_JsEngine_Release(r);
+    EXPECT_EQ(0u, s_fatal_code.load()) << "the runtime's refusal leaves the context running";
+    r = Eval("eval('6 * 7') + new Function('a', 'return a + 1')(1)");
+    EXPECT_EQ("44", Text(r));
+    Qx_JsEngine_Release(r);
+    struct Case {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"eval", "var s = 'x = 1;\\n'; while (s.length < (1 << 20)) s = s + s;"
+                 " try { eval(s); } catch (e) {} 'went on'"},
+        {"a Function body", "var s = 'x = 1;\\n'; while (s.length < (1 << 20)) s = s + s;"
+                            " try { new Function(s); } catch (e) {} 'went on'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(kqx_ok, prv_engine_anew(128 * 1024));
+        r = Eval(c.script);
+        EXPECT_TRUE(Qx_JsEngine_IsError(r));
+        EXPECT_EQ(static_cast<uint32_t>(kqx_js_fatal_out_of_memory), s_fatal_code.load());
+        Qx_JsEngine_Release(r);
+    }
+}
+
 // What a script takes and then only holds counts as much as what it takes in
 // a loop: a timer's callback that makes two buffers and returns ends the
 // context once the call is back, before any more script runs.
@@ -588,7 +659,7 @@ TEST_F(JsEngineNextContext, TakesItsOwnBudgetAndRunsOutOfItAsAFirstContextDoes) 
             tQxJsHeapStats stats = {};
             Qx_JsEngine_GetHeapStats(&stats);
             EXPECT_EQ(c.budget, stats.budget);
-            EXPECT_EQ(stats.baseline + stats.budget, stats.limit);
+            EXPECT_GE(stats.limit, stats.baseline + stats.budget);
             EXPECT_LT(stats.used, 16u * 1024);
             EXPECT_EQ(0u, stats.peak > stats.used ? stats.peak - stats.used : 0u);
             Run(c.script);

@@ -72,13 +72,17 @@ void Qx_Plumoport_Console_Print(uint32_t kind, const char* text) {
     prv_observe(kind, text);
 }
 
+// A frame of code that has no source file (an evaluated expression) has no
+// name: it is printed as "(null)", the text a missing source has everywhere.
+static const char* prv_source_name(const char* name) { return name != nullptr ? name : "(null)"; }
+
 void Qx_Plumoport_Console_Log(uint32_t level, const char* source, uint32_t line, uint32_t column, const char* text,
                               bool line_end) {
     if (text == nullptr) {
         return;
     }
     char buffer[kQxConsoleLineSize];
-    int n = snprintf(buffer, sizeof(buffer), "%s:%u:%u> %s%s", source != nullptr ? source : "(null)", line + 1,
+    int n = snprintf(buffer, sizeof(buffer), "%s:%u:%u> %s%s", prv_source_name(source), line + 1,
                      column + 1, text, line_end ? "\r\n" : "");
     if (n < 0) {
         return;
@@ -103,16 +107,17 @@ void Qx_Plumoport_Console_Trace(uint32_t type, const tPlumoStack* stack, const c
     char buffer[kQxConsoleLineSize];
     if (text != nullptr) {
         if (count > 0) {
-            snprintf(buffer, sizeof(buffer), "%s:%u:%u> %s%s", stack->names[0], stack->lines[0] + 1,
+            snprintf(buffer, sizeof(buffer), "%s:%u:%u> %s%s", prv_source_name(stack->names[0]), stack->lines[0] + 1,
                      stack->columns[0] + 1, text, line_end ? "\r\n" : "");
         } else {
-            snprintf(buffer, sizeof(buffer), "%s:%u:%u> %s%s", "(null)", 0u, 0u, text, line_end ? "\r\n" : "");
+            snprintf(buffer, sizeof(buffer), "%s:%u:%u> %s%s", prv_source_name(nullptr), 0u, 0u, text,
+                     line_end ? "\r\n" : "");
         }
         prv_print_line(kind, buffer);
         prv_observe(kind, text);
     }
     for (uint64_t i = 0; i < count; ++i) {
-        snprintf(buffer, sizeof(buffer), "  at %s:%u:%u\r\n", stack->names[i], stack->lines[i] + 1,
+        snprintf(buffer, sizeof(buffer), "  at %s:%u:%u\r\n", prv_source_name(stack->names[i]), stack->lines[i] + 1,
                  stack->columns[i] + 1);
         prv_print_line(kind, buffer);
     }

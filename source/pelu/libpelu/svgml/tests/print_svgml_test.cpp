@@ -90,11 +90,16 @@ TEST_F(SvgmlPrint, PrintingToAFileGoesThroughTheGlue) {
     EXPECT_STREQ(small, "<svg id='");
 }
 
+// The dump is XML: the markup characters as XML's own references, the others
+// past ASCII as numeric ones (XML knows no &nbsp; or &deg;).
 TEST_F(SvgmlPrint, TextKeepsWhatMarkupCanHoldAndReferencesTheRest) {
-    PELUview* v = View("<svg id=\"main\"><text id=\"t\">\xE2\x82\xAC it's&nbsp;a&amp;b &lt;c&gt;</text></svg>");
+    PELUview* v = View(
+        "<svg id=\"main\"><text id=\"t\">\xE2\x82\xAC it's&nbsp;a&amp;b &lt;c&gt; 22&deg;C K&auml;se \"q\" &#x11;</text></svg>");
     ASSERT_NE(v, nullptr);
     std::string out = Print(v, Find(v, "t"));
-    EXPECT_NE(out.find("\n      text-buffer='&#x20AC; it&apos;s&nbsp;a&amp;b <c>'"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n      text-buffer='&#x20AC; it&apos;s&#xA0;a&amp;b &lt;c> 22&#xB0;C K&#xE4;se &quot;q&quot; &#xE011;'"),
+              std::string::npos)
+        << out;
 }
 
 TEST_F(SvgmlPrint, NumbersInTheirFixedForms) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,7 @@
 
 #include <sys/stat.h>
 
+#include "qx_private/qx_util/qxutil_string.h"
 #include "tests/support/qx_sim_runner.h"
 #include "tests/support/qx_sim_screen.h"
 
@@ -41,16 +43,27 @@ std::string Attr(const std::string& attrs, const std::string& name) {
     return std::regex_search(attrs, m, pattern) ? m[1].str() : std::string();
 }
 
-// An attribute's text as shown: the dump writes markup characters as entities.
+// An attribute's text as shown: the dump writes the markup characters as XML's
+// own references and the others past ASCII as numeric references.
 std::string Unescape(std::string text) {
     const std::pair<const char*, const char*> entities[] = {
-        {"&apos;", "'"},     {"&quot;", "\""},    {"&lt;", "<"},       {"&gt;", ">"},      {"&auml;", "\u00e4"},
-        {"&ouml;", "\u00f6"}, {"&uuml;", "\u00fc"}, {"&Auml;", "\u00c4"}, {"&Ouml;", "\u00d6"}, {"&Uuml;", "\u00dc"},
-        {"&szlig;", "\u00df"}, {"&amp;", "&"}};
+        {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}};
     for (const auto& e : entities) {
         for (size_t at = text.find(e.first); at != std::string::npos; at = text.find(e.first, at + 1)) {
             text.replace(at, std::strlen(e.first), e.second);
         }
+    }
+    for (size_t at = text.find("&#x"); at != std::string::npos; at = text.find("&#x", at + 1)) {
+        const size_t end = text.find(';', at);
+        if (end == std::string::npos) break;
+        const unsigned long cp = std::strtoul(text.substr(at + 3, end - at - 3).c_str(), nullptr, 16);
+        uint8_t bytes[4] = {};
+        const std::string utf8(reinterpret_cast<const char*>(bytes),
+                               Qxutil_Utf8_Encode(static_cast<uint32_t>(cp), bytes, sizeof(bytes)));
+        text.replace(at, end + 1 - at, utf8);
+    }
+    for (size_t at = text.find("&amp;"); at != std::string::npos; at = text.find("&amp;", at + 1)) {
+        text.replace(at, 5, "&");
     }
     return text;
 }
@@ -307,6 +320,12 @@ protected:
         Run("xml " + path + " -sys");
         const std::string dump = ReadFile(path);
         EXPECT_FALSE(dump.empty()) << "no view dump for " << name;
+        // Any XML reader reads the dump: here Python's own.
+        EXPECT_EQ("parsed\n", QxSim_RunHostCommand("/usr/bin/python3 -c 'import sys, xml.etree.ElementTree as E; "
+                                                   "E.parse(sys.argv[1]); print(\"parsed\")' '" +
+                                                   path + "' 2>&1"))
+            << name << ":\n"
+            << dump;
         return dump;
     }
     void CheckGallery(const std::vector<GalleryCase>& cases);

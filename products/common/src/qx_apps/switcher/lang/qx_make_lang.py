@@ -121,6 +121,32 @@ SYSTEM_NUMBERED = (
     [(500332030, "min"), (161092492, "h"), (214568720, "d"), (9488683, "%H"), (998623273, "%I %p"),
      (145471023, "%H:%M"), (60929325, "%I:%M %p"), (174521621, "Sunrise"), (1015327233, "Sunset")]
 )
+
+
+def three_forms(base, other, one):
+    """A unit label of three forms: its ids base (zero and the rest), base + 1
+    (exactly one) and base + 2 (more than one)."""
+    return [(base, other), (base + 1, one), (base + 2, other)]
+
+
+# The value widgets' unit labels (the ids of qx_value_types.h): the large
+# block's label, then the medium block's shorter one.
+VALUE_UNITS = (
+    three_forms(0x5A3C0100, "calories", "calorie") + three_forms(0x5A3C0110, "cal", "cal") +
+    three_forms(0x5A3C0200, "miles", "mile") + three_forms(0x5A3C0210, "mi", "mi") +
+    three_forms(0x5A3C0220, "kilometers", "kilometer") + three_forms(0x5A3C0230, "km", "km") +
+    three_forms(0x5A3C0240, "meters", "meter") + three_forms(0x5A3C0250, "yards", "yard") +
+    three_forms(0x5A3C0260, "feet", "foot") + three_forms(0x5A3C0270, "meters", "meter") +
+    [(0x5A3C0300, "time")] +
+    [(0x5A3C0400, "bpm"), (0x5A3C0410, "resting bpm"), (0x5A3C0420, "avg bpm")] +
+    three_forms(0x5A3C0500, "lengths", "length") +
+    [(0x5A3C0600, "/mi"), (0x5A3C0610, "/km"), (0x5A3C0620, "/km")] +
+    [(0x5A3C0700, "mph"), (0x5A3C0710, "km/h"), (0x5A3C0720, "avg mph"), (0x5A3C0730, "avg km/h")] +
+    three_forms(0x5A3C0800, "steps", "step") + three_forms(0x5A3C0810, "steps", "step") +
+    three_forms(0x5A3C0900, "zone minutes", "zone minute") + [(0x5A3C0910, "min")]
+)
+SYSTEM_NUMBERED = SYSTEM_NUMBERED + VALUE_UNITS
+
 # The widget tray's own texts read by number (the time-ago format, the
 # temperature unit suffix).
 TRAY_NUMBERED = [(266386483, "%d %s ago"), (916446295, "\u00b0")]
