@@ -322,6 +322,52 @@ TEST_F(ReadmeExamples, EveryBridgeExampleIsAnsweredAsShown) {
     QxSim_Kill(&sim);
 }
 
+// What the README says of an installed application whose files were changed
+// by hand: its edited script runs until the simulator starts again, then its
+// launch fails, naming the file, with FAIL 3.
+TEST_F(ReadmeExamples, AnEditedApplicationRunsAsEditedUntilARestart) {
+    QxSimProcess first;
+    StartWithHello(&first, {});
+    if (HasFatalFailure()) return;
+    size_t mark = first.output.size();
+    EXPECT_NE(QxSim_RunConsoleLine(&first, "apps launch 1", kCommandTimeoutMs).find("*dat,PASS"), std::string::npos);
+    ASSERT_TRUE(QxSim_WaitForOutput(&first, "> Hello from the watch", kCommandTimeoutMs))
+        << first.output.substr(mark);
+    const std::string script = first.root + "/Contents/apps/1/assets/app/index.js";
+    ASSERT_TRUE(std::filesystem::exists(script));
+    std::ofstream(script) << "console.log(\"Edited by hand\");\n";
+    // The mode button leaves Hello (once the install's popup has gone); the
+    // next launch, once Hello has ended (the runtime then makes the next
+    // application's context ahead), runs the edited file.
+    WaitUntilNoPopupInFront(&first);
+    static const char kMadeAhead[] = "JS context made ahead for API";
+    const size_t made = QxSim_CountOf(first.output, kMadeAhead);
+    QxSim_RunConsoleLine(&first, "tact bcm", kCommandTimeoutMs);
+    ASSERT_TRUE(QxSim_WaitForCount(&first, kMadeAhead, made + 1, kCommandTimeoutMs)) << first.output.substr(mark);
+    mark = first.output.size();
+    const std::string launched = QxSim_RunConsoleLine(&first, "apps launch 1", kCommandTimeoutMs);
+    EXPECT_NE(launched.find("*dat,PASS"), std::string::npos) << launched;
+    EXPECT_TRUE(QxSim_WaitForOutput(&first, "> Edited by hand", kCommandTimeoutMs)) << first.output.substr(mark);
+    EXPECT_EQ(first.output.find("will not start", mark), std::string::npos) << first.output.substr(mark);
+    QxSim_Kill(&first);
+
+    QxSimProcess second;
+    second.root = first.root;
+    ASSERT_TRUE(QxSim_Start(&second, {"--headless"}, QxSimStdin::kPipe, {"HOME=" + folder_}));
+    ASSERT_TRUE(QxSim_WaitForOutput(&second, "mfgtst $ ", kStartTimeoutMs)) << second.output;
+    QxSim_WaitForQuiet(&second, 1000, kStartTimeoutMs);
+    mark = second.output.size();
+    const std::string out = QxSim_RunConsoleLine(&second, "apps launch 1", kCommandTimeoutMs);
+    EXPECT_NE(out.find("*hdr,result,error_code|*dat,FAIL,3"), std::string::npos) << out;
+    EXPECT_NE(second.output.find("App 1 will not start: its file app/index.js is not the one installed; install the "
+                                 "application again",
+                                 mark),
+              std::string::npos)
+        << second.output.substr(mark);
+    EXPECT_EQ(second.output.find("> Edited by hand", mark), std::string::npos) << second.output.substr(mark);
+    QxSim_Kill(&second);
+}
+
 TEST_F(ReadmeExamples, EveryCommandLineStartsTheSimulator) {
     int started = 0;
     for (const tBlock& b : blocks_) {
