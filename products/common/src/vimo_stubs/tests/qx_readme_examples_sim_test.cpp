@@ -356,6 +356,10 @@ TEST_F(ReadmeExamples, AnEditedApplicationRunsAsEditedUntilARestart) {
     ASSERT_TRUE(QxSim_Start(&second, {"--headless"}, QxSimStdin::kPipe, {"HOME=" + folder_}));
     ASSERT_TRUE(QxSim_WaitForOutput(&second, "mfgtst $ ", kStartTimeoutMs)) << second.output;
     QxSim_WaitForQuiet(&second, 1000, kStartTimeoutMs);
+    EXPECT_NE(second.output.find("App 1 does not match its assets manifest (app/index.js); it will not start until it "
+                                 "is installed again"),
+              std::string::npos)
+        << second.output;
     mark = second.output.size();
     const std::string out = QxSim_RunConsoleLine(&second, "apps launch 1", kCommandTimeoutMs);
     EXPECT_NE(out.find("*hdr,result,error_code|*dat,FAIL,3"), std::string::npos) << out;
