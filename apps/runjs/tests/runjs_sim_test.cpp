@@ -833,6 +833,9 @@ TEST_F(RunJsSim, EachLaunchTakesAFreshContextMadeAheadAndSeesNothingOfTheLastApp
     // Ticks of an ended copy never follow its end.
     const size_t last_end = sim_.output.rfind("proc_id 1 is not a JS service");
     ASSERT_TRUE(WaitCount(kMadeAhead, kRuns + 1)) << sim_.output;
+    // After each end the standby read the ended application's main script
+    // ahead, the likeliest next; at start-up there was none to read.
+    EXPECT_EQ(kRuns, Count(sim_.output, "main script read ahead: ./index.js")) << sim_.output;
     EXPECT_EQ(std::string::npos, sim_.output.find("old tick", last_end)) << sim_.output.substr(last_end);
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
 }
