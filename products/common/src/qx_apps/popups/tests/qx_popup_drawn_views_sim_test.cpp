@@ -373,7 +373,8 @@ TEST_F(DrawnViewsSim, CornerKeyAndMusicDevicePicturesHaveMoreThanOneColour) {
 
 // The always-on faces' goal gauges: each gauge kind's icon file has more than
 // one colour, and a face shows the icons of the two gauges its settings name,
-// each drawn in its own colours inside the round screen.
+// each drawn in its own colours inside the round screen; the analog face's
+// hands tell the time its minute arcs tell.
 TEST_F(DrawnViewsSim, AlwaysOnGaugesShowTheirGoalsIcons) {
     const std::string images = sim.root + "/Contents/Resources/popups/images/aod_clock/";
     for (const char* icon : {"gauge_stat_steps_icon", "gauge_stats_calories_icon", "gauge_stats_distance_icon",
@@ -411,6 +412,26 @@ TEST_F(DrawnViewsSim, AlwaysOnGaugesShowTheirGoalsIcons) {
         ASSERT_NE(std::string::npos, xml.find(wanted)) << xml;
         EXPECT_NE(std::string::npos, xml.find(std::string("aod_clock/") + f.icon_1 + ".png")) << xml;
         EXPECT_NE(std::string::npos, xml.find(std::string("aod_clock/") + f.icon_2 + ".png")) << xml;
+        if (f.style == 4) {
+            // the analog face's hands: the minute hand's pieces point at the
+            // minute the arcs stand at, the hour hand's pieces all one way
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(xml, m, std::regex("id='m0'[^>]*sweep-angle='(-?[0-9]+)'"))) << xml;
+            const int minute = (std::stoi(m[1].str()) + 360) / 6;
+            std::set<int> hour_middles;
+            const std::regex piece("id='(hour|minute)-hand-[0-9]'[^>]*start-angle='(-?[0-9]+)' sweep-angle='([0-9]+)'");
+            int pieces = 0;
+            for (std::sregex_iterator it(xml.begin(), xml.end(), piece), end; it != end; ++it, ++pieces) {
+                const int middle = (std::stoi((*it)[2].str()) + std::stoi((*it)[3].str()) / 2) % 360;
+                if ((*it)[1].str() == "minute") {
+                    EXPECT_EQ(minute * 6 % 360, middle) << it->str();
+                } else {
+                    hour_middles.insert(middle);
+                }
+            }
+            EXPECT_GT(pieces, 2) << xml;
+            EXPECT_EQ(1u, hour_middles.size()) << xml;
+        }
         auto drawn = [&](const Pixels& p) {
             for (int left : lefts) {
                 if (Colours(p, left + 12, 216, left + 48, 252) < 4) return false;
