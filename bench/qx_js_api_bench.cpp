@@ -1,6 +1,7 @@
 // A JavaScript application's start runs its main script once; the first start
 // compiles it into a snapshot, every later start runs the snapshot, in a
-// context made ahead while the thread was idle. A module's second require is
+// context made ahead while the thread was idle, with the snapshot read, checked
+// and decoded ahead as well. A module's second require is
 // the cached object.
 #include <sys/stat.h>
 
@@ -45,7 +46,7 @@ static void prv_launch(bool made_ahead, tLaunch* sum) {
     static const tQxJsApiVersion kVersion = {8, 2, 0, ""};
     if (made_ahead) {
         auto p0 = Clock::now();
-        Qx_JContext_Prepare(&kVersion);
+        Qx_JContext_PrepareFor(&kVersion, "./index.js");
         sum->ahead += std::chrono::duration<double, std::milli>(Clock::now() - p0).count();
     }
     auto t0 = Clock::now();
@@ -94,7 +95,7 @@ int main() {
     Qx_JContext_GetWarmStats(&stats);
     printf("js launch: cold (context, compile, save and run) %.2f ms, of it the main script %.2f ms\n", cold.total,
            cold.script);
-    printf("js launch: warm (context made ahead, run the snapshot) %.2f ms = %.0f %% of cold (aim 30 %%); main "
+    printf("js launch: warm (context and snapshot made ready ahead, run it) %.2f ms = %.0f %% of cold (aim 30 %%); main "
            "script %.2f ms; making the context ahead, while idle: %.2f ms (%u of %u launches took one)\n",
            warm_ahead.total, 100.0 * warm_ahead.total / cold.total, warm_ahead.script, warm_ahead.ahead, stats.taken,
            kRuns);

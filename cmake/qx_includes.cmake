@@ -4,7 +4,8 @@
 #   - a file includes a header of a higher layer (the layers and the layer of a
 #     target are those of qx_layers.cmake; a header belongs to the target that
 #     compiles the source of the same name beside it, else to its folder's
-#     default layer); or
+#     default layer). Every header of the tree is read, also one no source
+#     includes; or
 #   - a file outside the window shell and the renderer includes an SDL, OpenGL
 #     or EGL header, directly or through any project header.
 # A header of an upper layer that a lower one needs is split or reached through
@@ -129,6 +130,18 @@ function(qx_check_includes)
     endforeach()
   endforeach()
 
+  # Every project header too, whether a source reaches it yet or not: a header
+  # is checked as it stands, not only once something includes it.
+  foreach(_top qx_private qx_libs products source apps external_libs tests bench)
+    file(GLOB_RECURSE _headers RELATIVE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/${_top}/*.h"
+      "${CMAKE_SOURCE_DIR}/${_top}/*.inc")
+    list(APPEND _todo ${_headers})
+  endforeach()
+  file(RELATIVE_PATH _bin_rel "${CMAKE_SOURCE_DIR}" "${_bin}")
+  if(NOT _bin_rel MATCHES "^\\.\\./" AND NOT _bin_rel STREQUAL "")
+    list(FILTER _todo EXCLUDE REGEX "^${_bin_rel}/")
+  endif()
+
   # Every file reached, with what it includes, a round of newly reached files
   # at a time. Seen marks are properties: a list search or a pop per include
   # would make the scan quadratic in the size of the tree.
@@ -163,10 +176,14 @@ function(qx_check_includes)
   # Layers: a file with a layer includes no header of a higher one.
   set(_errors "")
   foreach(_f ${_files})
-    # Only a file of a known layer is checked: a source some layered target
-    # compiles, or the header beside it. A header with no source of its own
-    # has only its folder's default, too coarse to judge what it includes.
+    # A source some layered target compiles, or the header beside it, has that
+    # target's layer; a header with no source of its own has its folder's
+    # default. The shared test helpers serve every layer and are not judged.
     _qx_includes_own_layer("${_f}" _flayer)
+    if(NOT _flayer AND NOT _f MATCHES "^tests/support/" AND _f MATCHES "\\.(h|inc)$")
+      get_filename_component(_fdir "${_f}" DIRECTORY)
+      _qx_includes_folder_layer("${_fdir}" _flayer)
+    endif()
     if(NOT _flayer)
       continue()
     endif()

@@ -1,6 +1,7 @@
 #include "qx_private/qx_system/qxsys_app_mgr_notify.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #include "products/common/src/vimo_stubs/qx_platform_stubs_sim.h"
@@ -22,8 +23,9 @@ constexpr uint32_t kEventId = 9;
 constexpr uint32_t kEventSubtype = 48;
 constexpr uint32_t kReplyBufferSize = 8;
 
-// Read without a lock by announcements: a slot holds a queue or 0.
-std::array<volatile tQxVosMsgQueueHandle, QXSYS_APPMGR_LISTENER_SLOTS> s_listeners = {};
+// Written under the application manager's lock, read without it by
+// announcements (which hold another lock, or none): a slot holds a queue or 0.
+std::array<std::atomic<tQxVosMsgQueueHandle>, QXSYS_APPMGR_LISTENER_SLOTS> s_listeners = {};
 uint32_t s_listener_count = 0;
 tQxVosMsgQueueHandle s_reply_queue = 0;
 // The console, the control server and the bridge announce on their own threads

@@ -60,3 +60,23 @@ inline std::vector<uint8_t> QxSim_TakeScreenUntil(QxSimProcess* sim, const std::
     }
     return pixels;
 }
+
+// The screen once it has settled on what a step should bring: taken until
+// `wanted` holds for two pictures in a row that are the same (a transition
+// can show part of what is wanted for a frame or two, under what it covers),
+// or `tries` pictures were taken: the last picture.
+inline std::vector<uint8_t> QxSim_TakeSettledScreen(QxSimProcess* sim, const std::string& path,
+                                                    const std::function<bool(const std::vector<uint8_t>&)>& wanted,
+                                                    int tries, int timeout_ms) {
+    std::vector<uint8_t> last;
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < tries; ++i) {
+        pixels = QxSim_TakeScreen(sim, path, timeout_ms);
+        if (!pixels.empty() && pixels == last && wanted(pixels)) {
+            break;
+        }
+        last = pixels;
+        QxSim_Drain(sim, 100);
+    }
+    return pixels;
+}

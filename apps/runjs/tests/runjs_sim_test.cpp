@@ -833,6 +833,9 @@ TEST_F(RunJsSim, EachLaunchTakesAFreshContextMadeAheadAndSeesNothingOfTheLastApp
     // Ticks of an ended copy never follow its end.
     const size_t last_end = sim_.output.rfind("proc_id 1 is not a JS service");
     ASSERT_TRUE(WaitCount(kMadeAhead, kRuns + 1)) << sim_.output;
+    // After each end the standby read the ended application's main script
+    // ahead, the likeliest next; at start-up there was none to read.
+    EXPECT_EQ(kRuns, Count(sim_.output, "main script read ahead: ./index.js")) << sim_.output;
     EXPECT_EQ(std::string::npos, sim_.output.find("old tick", last_end)) << sim_.output.substr(last_end);
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
 }
@@ -856,19 +859,29 @@ TEST_F(RunJsSim, TapInACompatibilityViewHitsTheElementDrawnUnderTheFinger) {
     ASSERT_TRUE(Install(app));
     Launch(1);
     ASSERT_TRUE(WaitCount("scaled up", 1)) << sim_.output;
-    const std::vector<uint8_t> shot = ShotUntil("scaled", 200, 200, kGreen);
-    ASSERT_FALSE(shot.empty());
-    ASSERT_EQ(kGreen, QxSim_ScreenPixelAt(shot, 200, 200));
     // Just outside the drawn square on both sides, where the view's units
     // (142 and 254) would also be read as inside a square left unscaled.
     struct Tap {
         int x, y;
         const char* heard;  // the click line, or null for none
     } taps[] = {{160, 160, nullptr}, {285, 285, nullptr}, {200, 200, "square tapped at 178,178"}};
+    auto drawn = [](const Tap& tap) { return tap.heard != nullptr ? kGreen : Rgb{0, 0, 0}; };
+    // The screen the launch settles on: the launch tile's square grows over the
+    // application for a frame or two, so the square's pixel alone says nothing
+    // of the points around it.
+    const std::vector<uint8_t> shot = QxSim_TakeSettledScreen(
+        &sim_, sim_.root + "/scaled",
+        [&](const std::vector<uint8_t>& p) {
+            for (const Tap& tap : taps) {
+                if (QxSim_ScreenPixelAt(p, tap.x, tap.y) != drawn(tap)) return false;
+            }
+            return true;
+        },
+        kShotTries, kWaitMs);
+    ASSERT_FALSE(shot.empty());
     for (const Tap& tap : taps) {
         SCOPED_TRACE(std::to_string(tap.x) + "," + std::to_string(tap.y));
-        const Rgb drawn = tap.heard != nullptr ? kGreen : Rgb{0, 0, 0};
-        EXPECT_EQ(drawn, QxSim_ScreenPixelAt(shot, tap.x, tap.y));
+        EXPECT_EQ(drawn(tap), QxSim_ScreenPixelAt(shot, tap.x, tap.y));
         const size_t mark = sim_.output.size();
         Console("gfx td " + std::to_string(tap.x) + " " + std::to_string(tap.y));
         Console("gfx tu " + std::to_string(tap.x) + " " + std::to_string(tap.y));

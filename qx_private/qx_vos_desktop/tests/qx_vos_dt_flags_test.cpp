@@ -188,7 +188,8 @@ TEST_F(VosFlags, BitsTakenForAWaiterNearItsDeadlineAreNeverLost) {
 // the other thread on its way to sleep: a set that lands between the waiter's
 // last look and its sleep must still wake it, or the hand-over stops for good.
 // A thread stuck that way is left behind (it ends with the test's process), so
-// the groups outlive the test.
+// the groups and counters outlive the test; each run of the test starts them
+// afresh (--gtest_repeat).
 TEST(VosFlagsRace, SetsRacingAWaiterOnItsWayToSleepAreNeverLost) {
     static tQxVosEventFlags ping;
     static tQxVosEventFlags pong;
@@ -197,6 +198,8 @@ TEST(VosFlagsRace, SetsRacingAWaiterOnItsWayToSleepAreNeverLost) {
     constexpr int kRounds = 20000;
     static std::atomic<int> answered{0};
     static std::atomic<int> rounds{0};
+    answered = 0;
+    rounds = 0;
     std::thread other([] {
         for (int i = 0; i < kRounds; i++) {
             Qx_Vos_EventFlagsWait(&ping, 0x4, nullptr, 0, 1, QX_VOS_WAIT_FOREVER);
@@ -225,13 +228,16 @@ TEST(VosFlagsRace, SetsRacingAWaiterOnItsWayToSleepAreNeverLost) {
 }
 
 // One set wakes every waiter it satisfies, however many there are, and none
-// that it does not.
+// that it does not. As above, a waiter that never wakes is left behind with
+// the group and counters it uses; each run starts them afresh.
 TEST(VosFlagsMany, OneSetWakesEveryWaiterItSatisfiesAndNoOther) {
     static tQxVosEventFlags group;
     ASSERT_EQ(Qx_Vos_EventFlagsCreate(&group, "many"), kqx_ok);
     constexpr int kWaiters = 20;
     static std::atomic<int> woken{0};
     static std::atomic<int> other_woken{0};
+    woken = 0;
+    other_woken = 0;
     std::vector<std::thread> waiters;
     for (int i = 0; i < kWaiters; i++) {
         waiters.emplace_back([] {
@@ -274,6 +280,9 @@ TEST(VosFlagsMany, OneSetWakesEveryWaiterItSatisfiesAndNoOther) {
     }
     other_bit.join();
     EXPECT_EQ(prv_bits(&group), 0x30u);
+    if (all_woken) {
+        EXPECT_EQ(Qx_Vos_EventFlagsDelete(&group), kqx_ok);
+    }
 }
 
 TEST(VosFlagsDeathTest, DeletingAGroupWithAWaiterIsFatal) {

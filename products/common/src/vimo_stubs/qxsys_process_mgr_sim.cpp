@@ -108,6 +108,9 @@ tQxStandby s_standby = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, kSt
                         nullptr, nullptr};
 
 void prv_run_process(tQxProcessRecord* record);
+bool prv_enter_files(uint32_t app_id);
+// The application whose process started last (not a service).
+std::atomic<uint32_t> s_last_app{QXAPPID_INVALID};
 
 // arg: the joinable thread of the process that ended before it, or 0.
 void prv_standby_main(void* arg) {
@@ -128,6 +131,13 @@ void prv_standby_main(void* arg) {
         discard = s_standby.discard;
     }
     if (prepared && prepare != nullptr) {
+        // The application that ran last is the likeliest next: the standby
+        // looks at its files, so that what it reads ahead is that
+        // application's (the process it is given enters its own view first).
+        const uint32_t last = s_last_app.load();
+        if (last != QXAPPID_INVALID) {
+            (void)prv_enter_files(last);
+        }
         prepare();
     }
     tQxProcessRecord* record = nullptr;
@@ -203,17 +213,29 @@ tQxVosThreadHandle prv_give_standby(tQxProcessRecord* record) {
 
 void prv_process_main(void* arg) { prv_run_process(static_cast<tQxProcessRecord*>(arg)); }
 
-void prv_run_process(tQxProcessRecord* record) {
-    const uint32_t app_id = record->app_id;
-    srand(static_cast<unsigned>(time(nullptr)));
-
+// Gives the calling thread the application's own view of the file system;
+// false, changing nothing, for an application that is not installed.
+bool prv_enter_files(uint32_t app_id) {
     tQxAppApiVersion api = {};
-    QX_CHECK_AT(Qxsys_Appmgr_GetApiVersion(app_id, &api) == kqx_ok, kQxSource, 90);
+    if (Qxsys_Appmgr_GetApiVersion(app_id, &api) != kqx_ok) {
+        return false;
+    }
     char app_dir[32];
     snprintf(app_dir, sizeof(app_dir), "apps/%u/", app_id);
     uint64_t override_count = 0;
     const tQxVfsMountRow* overrides = Qx_Vfs_GetGenerationRows(api.generation, &override_count);
     Qx_Vfs_Init(app_dir, "/private/data/", overrides, override_count);
+    return true;
+}
+
+void prv_run_process(tQxProcessRecord* record) {
+    const uint32_t app_id = record->app_id;
+    srand(static_cast<unsigned>(time(nullptr)));
+
+    QX_CHECK_AT(prv_enter_files(app_id), kQxSource, 90);
+    if (record->kind != QX_PROCESS_KIND_JS_SERVICE) {
+        s_last_app.store(app_id);
+    }
 
     tQxProcessRunner runner = record->kind == QX_PROCESS_KIND_JS_SERVICE ? s_service_runner.load() : s_runner.load();
     int32_t status = 0;

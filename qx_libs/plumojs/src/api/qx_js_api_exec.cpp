@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "products/common/src/vimo_stubs/qx_crypto_sim.h"
@@ -183,16 +185,113 @@ static bool prv_is_version_mismatch(tQxJsValue result) {
            strcmp(text, "TypeError: Invalid snapshot format") == 0;
 }
 
-static tQxJsValue prv_run(const char* source, const uint8_t* file, uint32_t size) {
+static tQxJsValue prv_run(const char* source, const uint8_t* file, uint32_t size,
+                          tQxJsDecodedImage* decoded = nullptr) {
     uint64_t start = prv_now_ms();
-    tQxJsValue r = Qx_JsEngine_RunImage(file + kQxSnapshotHeaderSize, size - kQxSnapshotHeaderSize, source);
+    tQxJsValue r = decoded != nullptr
+                       ? Qx_JsEngine_RunDecoded(decoded, source)
+                       : Qx_JsEngine_RunImage(file + kQxSnapshotHeaderSize, size - kQxSnapshotHeaderSize, source);
     if (!Qx_JsEngine_IsError(r)) {
         prv_annotate_time(3, prv_now_ms() - start);
     }
     return r;
 }
 
-tQxJsValue Qx_JsAPI_ExecWithSnapshot(const char* source, const char* snapshot) {
+// ---- the main script read ahead ----
+
+struct tQxReadAhead {
+    std::string source;
+    std::string snapshot;
+    char* file = nullptr;  // the snapshot's bytes, format word and digests included
+    uint32_t size = 0;
+    char* text = nullptr;  // the source's
+    uint32_t length = 0;
+    tQxJsDecodedImage* decoded = nullptr;
+};
+static thread_local tQxReadAhead* t_read_ahead = nullptr;
+
+static void prv_free_read_ahead(tQxReadAhead* ahead) {
+    if (ahead == nullptr) {
+        return;
+    }
+    Qx_JsEngine_FreeDecoded(ahead->decoded);
+    Qx_Plumoport_Fs_FreeWholeFile(ahead->file);
+    Qx_Plumoport_Fs_FreeWholeFile(ahead->text);
+    delete ahead;
+}
+
+void Qx_JsAPI_DropReadAhead() {
+    prv_free_read_ahead(t_read_ahead);
+    t_read_ahead = nullptr;
+}
+
+bool Qx_JsAPI_HasReadAhead() { return t_read_ahead != nullptr; }
+
+// What the launch would find usable (as Qx_JsAPI_ExecWithSnapshot judges it),
+// read and decoded; nothing is kept for a snapshot the launch would make anew.
+eQxStatus Qx_JsAPI_ReadAheadMainScript(const char* path) {
+    Qx_JsAPI_DropReadAhead();
+    if (path == nullptr || !Qx_JsEngine_Exists()) {
+        return kqx_invalid_param;
+    }
+    std::unique_ptr<tQxReadAhead> ahead(new tQxReadAhead());
+    char snapshot[kQxSnapshotNameSize];
+    Qx_JsAPI_MainSnapshotName(path, snapshot);
+    ahead->source = path;
+    ahead->snapshot = snapshot;
+    tQxPlumoportFsStat snap_stat = {};
+    tQxPlumoportFsStat source_stat = {};
+    if (Qx_Plumoport_Fs_Stat(snapshot, &snap_stat) != 0 ||
+        (Qx_Plumoport_Fs_Stat(path, &source_stat) == 0 && snap_stat.mtime < source_stat.mtime)) {
+        return kqx_not_found;
+    }
+    eQxStatus rc = kqx_ok;
+    uint32_t word = 0;
+    if (Qx_Plumoport_Fs_ReadWholeFile(snapshot, &ahead->file, &ahead->size) != 0 ||
+        Qx_Plumoport_Fs_ReadWholeFile(path, &ahead->text, &ahead->length) != 0) {
+        rc = kqx_not_found;
+    } else if (ahead->size < kQxSnapshotHeaderSize || (memcpy(&word, ahead->file, 4), word != kQxSnapshotFormat) ||
+               !prv_digest_ok(reinterpret_cast<const uint8_t*>(ahead->file), ahead->size)) {
+        rc = kqx_error;
+    } else {
+        uint8_t digest[kQxSnapshotDigestSize] = {};
+        const uint8_t* file = reinterpret_cast<const uint8_t*>(ahead->file);
+        if (Qxpub_Crypto_Sha256(ahead->text, ahead->length, digest) != kqx_ok ||
+            memcmp(digest, file + kQxSnapshotSourceDigestAt, kQxSnapshotDigestSize) != 0 ||
+            Qx_JsEngine_DecodeImage(file + kQxSnapshotHeaderSize, ahead->size - kQxSnapshotHeaderSize,
+                                    &ahead->decoded) != kqx_ok) {
+            rc = kqx_error;
+        }
+    }
+    if (rc != kqx_ok) {
+        prv_free_read_ahead(ahead.release());
+        return rc;
+    }
+    t_read_ahead = ahead.release();
+    return kqx_ok;
+}
+
+// Whether the file holds exactly these bytes now.
+static bool prv_still_holds(const char* path, const char* bytes, uint32_t size) {
+    char* data = nullptr;
+    uint32_t length = 0;
+    if (Qx_Plumoport_Fs_ReadWholeFile(path, &data, &length) != 0) {
+        return false;
+    }
+    const bool same = length == size && memcmp(data, bytes, size) == 0;
+    Qx_Plumoport_Fs_FreeWholeFile(data);
+    return same;
+}
+
+// The read-ahead serves this run when it was made for these two files and
+// both still hold its bytes: then the checks it passed hold for them too, and
+// its decoded image is what decoding them now would give.
+static bool prv_read_ahead_serves(const tQxReadAhead* ahead, const char* source, const char* snapshot) {
+    return ahead != nullptr && ahead->source == source && ahead->snapshot == snapshot &&
+           prv_still_holds(snapshot, ahead->file, ahead->size) && prv_still_holds(source, ahead->text, ahead->length);
+}
+
+static tQxJsValue prv_exec(const char* source, const char* snapshot, tQxReadAhead* ahead) {
     uint64_t start = prv_now_ms();
     tQxPlumoportFsStat snap_stat = {};
     tQxPlumoportFsStat source_stat = {};
@@ -201,10 +300,19 @@ tQxJsValue Qx_JsAPI_ExecWithSnapshot(const char* source, const char* snapshot) {
     uint8_t* file = nullptr;
     uint32_t size = 0;
     const char* reason = nullptr;
+    tQxJsDecodedImage* decoded = nullptr;
     if (missing || (outdated && snap_stat.size == 0)) {
         reason = "No snapshot found";
     } else if (outdated) {
         reason = "Snapshot outdated";
+    } else if (prv_read_ahead_serves(ahead, source, snapshot)) {
+        // The run owns the bytes and the decoded image from here on.
+        file = reinterpret_cast<uint8_t*>(ahead->file);
+        size = ahead->size;
+        decoded = ahead->decoded;
+        ahead->file = nullptr;
+        ahead->decoded = nullptr;
+        Qx_Js_LogMessage(3, "Snapshot found: %s\n", snapshot);
     } else {
         char* data = nullptr;
         if (Qx_Plumoport_Fs_ReadWholeFile(snapshot, &data, &size) != 0) {
@@ -238,7 +346,8 @@ tQxJsValue Qx_JsAPI_ExecWithSnapshot(const char* source, const char* snapshot) {
         Qx_JsEngine_Release(made);
         Qx_Js_LogMessage(3, "Snapshot saved: %s\n", snapshot);
     }
-    tQxJsValue result = prv_run(source, file, size);
+    tQxJsValue result = prv_run(source, file, size, decoded);
+    Qx_JsEngine_FreeDecoded(decoded);
     if (prv_is_version_mismatch(result)) {
         Qx_Plumoport_Fs_FreeWholeFile(reinterpret_cast<char*>(file));
         file = nullptr;
@@ -257,6 +366,10 @@ tQxJsValue Qx_JsAPI_ExecWithSnapshot(const char* source, const char* snapshot) {
     prv_annotate_time(1, total);
     Qx_Plumoport_Fs_FreeWholeFile(reinterpret_cast<char*>(file));
     return result;
+}
+
+tQxJsValue Qx_JsAPI_ExecWithSnapshot(const char* source, const char* snapshot) {
+    return prv_exec(source, snapshot, nullptr);
 }
 
 // Runs an existing snapshot without a source to compile it from; annotate:
@@ -327,7 +440,11 @@ void Qx_JsAPI_RunMainScript() {
     }
     char snapshot[kQxSnapshotNameSize];
     Qx_JsAPI_MainSnapshotName(record->main_script_path, snapshot);
-    tQxJsValue r = Qx_JsAPI_ExecWithSnapshot(record->main_script_path, snapshot);
+    // Whatever was read ahead serves this run or none.
+    tQxReadAhead* ahead = t_read_ahead;
+    t_read_ahead = nullptr;
+    tQxJsValue r = prv_exec(record->main_script_path, snapshot, ahead);
+    prv_free_read_ahead(ahead);
     if (Qx_JsEngine_IsError(r)) {
         plumo_print_unhandled(r);
     }

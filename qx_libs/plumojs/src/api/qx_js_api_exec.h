@@ -18,6 +18,15 @@ constexpr uint32_t kQxSnapshotHeaderSize = 4 + 2 * kQxSnapshotDigestSize;
 void Qx_JsAPI_MainSnapshotName(const char* path, char* buffer);
 void Qx_JsAPI_FileSnapshotName(const char* path, char* buffer);
 
+// The main script's snapshot read, checked and decoded ahead of its launch, by
+// the context made ahead while its thread has nothing else to do. The launch's
+// run of that main script takes it only when its snapshot and its source still
+// hold exactly the bytes read ahead (the modification times are judged at the
+// launch as always); otherwise it reads them anew. One at a time per thread,
+// used at most once; kqx_ok when one is kept.
+eQxStatus Qx_JsAPI_ReadAheadMainScript(const char* path);
+void Qx_JsAPI_DropReadAhead();
+bool Qx_JsAPI_HasReadAhead();
 tQxJsValue Qx_JsAPI_ExecFile(const char* path);
 tQxJsValue Qx_JsAPI_ExecWithSnapshot(const char* source, const char* snapshot);
 // Compiles and saves, then reads the new file back (freed with Qx_Plumoport_Fs_FreeWholeFile).

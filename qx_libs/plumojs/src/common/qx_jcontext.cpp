@@ -9,6 +9,7 @@
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_system.h"
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport.h"
@@ -132,6 +133,7 @@ static void prv_unbuild() {
     if (runtime->state != kqx_plumojs_state_failure) {
         runtime->state = kqx_plumojs_state_deinitializing;
     }
+    Qx_JsAPI_DropReadAhead();
     Qx_JsAPI_Deinit();
     Qx_JsEngine_Destroy();
     tQxJContext* record = Qx_JContext_GetRecord();
@@ -167,7 +169,9 @@ static bool prv_prepared_fits(const tQxJContextOptions* options) {
            record->heap_size_kb == Qx_JContext_HeapSizeKb(Qx_Plumoport_GetProcessType(), &options->api_version);
 }
 
-eQxStatus Qx_JContext_Prepare(const tQxJsApiVersion* version) {
+eQxStatus Qx_JContext_Prepare(const tQxJsApiVersion* version) { return Qx_JContext_PrepareFor(version, nullptr); }
+
+eQxStatus Qx_JContext_PrepareFor(const tQxJsApiVersion* version, const char* main_script_path) {
     if (t_prepared != nullptr) {
         return kqx_ok;
     }
@@ -186,6 +190,10 @@ eQxStatus Qx_JContext_Prepare(const tQxJsApiVersion* version) {
     if (rc != kqx_ok) {
         Qx_Plumoport_DeinitMinimal();
         return rc;
+    }
+    if (main_script_path != nullptr) {
+        // Nothing read ahead is no failure: the launch reads for itself.
+        (void)Qx_JsAPI_ReadAheadMainScript(main_script_path);
     }
     t_prepared = Qx_Plumoport_Detach();
     s_made_ahead.fetch_add(1);

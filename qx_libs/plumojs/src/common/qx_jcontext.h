@@ -85,6 +85,10 @@ void Qx_JContext_Destroy();
 // twice: every launch ends it or takes it. kqx_ok also when one is made
 // already; kqx_busy while the thread has a context.
 eQxStatus Qx_JContext_Prepare(const tQxJsApiVersion* version);
+// The same, and the given main script's snapshot read, checked and decoded
+// ahead for that launch (Qx_JsAPI_ReadAheadMainScript): a context whose main
+// script turns out to be another, or whose files changed, reads them anew.
+eQxStatus Qx_JContext_PrepareFor(const tQxJsApiVersion* version, const char* main_script_path);
 bool Qx_JContext_HasPrepared();
 // Ends the thread's context made ahead, if any (before the thread ends).
 void Qx_JContext_DiscardPrepared();

@@ -1847,20 +1847,8 @@ eQxStatus Qx_JsEngine_Compile(const char* source, uint32_t size, const char* res
     return kqx_ok;
 }
 
-tQxJsValue Qx_JsEngine_RunImage(const uint8_t* image, uint32_t size, const char* resource) {
-    tEntry in(t_engine);
-    JSContext* cx = t_engine->cx;
-    JS::DecodeOptions dopts;
-    JS::TranscodeRange range(image, size);
-    RefPtr<JS::Stencil> stencil;
-    JS::TranscodeResult decoded = JS::DecodeStencil(cx, dopts, range, getter_AddRefs(stencil));
-    if (decoded != JS::TranscodeResult::Ok || !stencil) {
-        JS_ClearPendingException(cx);
-        // Another engine build's image, or bytes that are no image at all.
-        return Qx_JsEngine_Error(kqx_js_error_type, decoded == JS::TranscodeResult::Failure_BadBuildId
-                                                        ? "Invalid snapshot version or unsupported features present"
-                                                        : "Invalid snapshot format");
-    }
+// Instantiates a decoded image in the global's realm and runs it.
+static tQxJsValue prv_run_stencil(JSContext* cx, JS::Stencil* stencil, const char* resource) {
     JS::CompileOptions copts(cx);
     copts.setFileAndLine(resource != nullptr ? resource : "", 1);
     JS::InstantiateOptions iopts(copts);
@@ -1877,6 +1865,66 @@ tQxJsValue Qx_JsEngine_RunImage(const uint8_t* image, uint32_t size, const char*
     }
     return prv_new(out);
 }
+
+static JS::TranscodeResult prv_decode(JSContext* cx, const uint8_t* image, uint32_t size, RefPtr<JS::Stencil>* out) {
+    JS::DecodeOptions dopts;
+    JS::TranscodeRange range(image, size);
+    JS::TranscodeResult decoded = JS::DecodeStencil(cx, dopts, range, getter_AddRefs(*out));
+    if (decoded != JS::TranscodeResult::Ok || !*out) {
+        JS_ClearPendingException(cx);
+        *out = nullptr;
+        if (decoded == JS::TranscodeResult::Ok) {
+            decoded = JS::TranscodeResult::Failure_BadDecode;
+        }
+    }
+    return decoded;
+}
+
+tQxJsValue Qx_JsEngine_RunImage(const uint8_t* image, uint32_t size, const char* resource) {
+    tEntry in(t_engine);
+    JSContext* cx = t_engine->cx;
+    RefPtr<JS::Stencil> stencil;
+    JS::TranscodeResult decoded = prv_decode(cx, image, size, &stencil);
+    if (!stencil) {
+        // Another engine build's image, or bytes that are no image at all.
+        return Qx_JsEngine_Error(kqx_js_error_type, decoded == JS::TranscodeResult::Failure_BadBuildId
+                                                        ? "Invalid snapshot version or unsupported features present"
+                                                        : "Invalid snapshot format");
+    }
+    return prv_run_stencil(cx, stencil, resource);
+}
+
+struct tQxJsDecodedImage {
+    RefPtr<JS::Stencil> stencil;
+};
+
+eQxStatus Qx_JsEngine_DecodeImage(const uint8_t* image, uint32_t size, tQxJsDecodedImage** out) {
+    if (out == nullptr) {
+        return kqx_invalid_param;
+    }
+    *out = nullptr;
+    if (t_engine == nullptr || image == nullptr) {
+        return kqx_invalid_param;
+    }
+    tEntry in(t_engine);
+    std::unique_ptr<tQxJsDecodedImage> decoded(new tQxJsDecodedImage());
+    if (prv_decode(t_engine->cx, image, size, &decoded->stencil) != JS::TranscodeResult::Ok) {
+        return kqx_error;
+    }
+    *out = decoded.release();
+    return kqx_ok;
+}
+
+tQxJsValue Qx_JsEngine_RunDecoded(tQxJsDecodedImage* decoded, const char* resource) {
+    if (decoded == nullptr || !decoded->stencil) {
+        return Qx_JsEngine_Error(kqx_js_error_type, "Invalid snapshot format");
+    }
+    tEntry in(t_engine);
+    RefPtr<JS::Stencil> stencil = std::move(decoded->stencil);
+    return prv_run_stencil(t_engine->cx, stencil, resource);
+}
+
+void Qx_JsEngine_FreeDecoded(tQxJsDecodedImage* decoded) { delete decoded; }
 
 bool Qx_JsEngine_HasPendingJobs() { return t_engine != nullptr && !t_engine->jobs->empty(); }
 

@@ -218,6 +218,14 @@ eQxStatus Qx_JsEngine_Compile(const char* source, uint32_t size, const char* res
 // version or unsupported features present"; bytes that are no image as
 // "Invalid snapshot format".
 tQxJsValue Qx_JsEngine_RunImage(const uint8_t* image, uint32_t size, const char* resource);
+// An image decoded ahead of its run: the engine's own description of the code,
+// which belongs to no global and no heap, so making it early changes nothing a
+// script sees. kqx_error for an image the engine cannot read (RunImage says
+// why). Run it at most once, on the thread that decoded it; free it in any case.
+struct tQxJsDecodedImage;
+eQxStatus Qx_JsEngine_DecodeImage(const uint8_t* image, uint32_t size, tQxJsDecodedImage** out);
+tQxJsValue Qx_JsEngine_RunDecoded(tQxJsDecodedImage* decoded, const char* resource);
+void Qx_JsEngine_FreeDecoded(tQxJsDecodedImage* decoded);
 
 // Promise jobs.
 bool Qx_JsEngine_HasPendingJobs();

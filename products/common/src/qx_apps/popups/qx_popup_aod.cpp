@@ -4,6 +4,7 @@
 // Off Hours", the one-time notice that a schedule switched the always-on
 // display off.
 #include <cstring>
+#include <cstdio>
 #include <ctime>
 
 #include "external_libs/vimo/glue/glue_strftime.h"
@@ -289,7 +290,23 @@ void prv_popup_aod_clock_set_gauge(PELUview* view, PELUelementHandle element, ui
     }
 }
 
-// The minute arcs and the gauges, walking the face up to the status bar.
+// A piece of an analog face's hand, a short stretch of an arc: turned so that
+// its middle points at the angle (degrees clockwise from twelve).
+void prv_point_hand(PELUview* view, PELUelementHandle hand, int32_t angle) {
+    const char* tag = peluGetElementTagName(view, hand);
+    if (tag == nullptr || std::strcmp(tag, "arc") != 0) {
+        return;
+    }
+    int32_t sweep = 0;
+    PELUattributeHandle sweep_attr = peluGetAttribute(view, hand, "sweep-angle");
+    (void)peluGetIntAttributeValue(view, hand, sweep_attr, &sweep);
+    char start[12];
+    std::snprintf(start, sizeof(start), "%d", static_cast<int>((angle - sweep / 2 + 360) % 360));
+    (void)peluSetElementAttributeValue(view, hand, "start-angle", start);
+}
+
+// The minute arcs, an analog face's hands and the gauges, walking the face up
+// to the status bar.
 void prv_fill_face(PELUview* view, const tQxAodClockState* s) {
     uint16_t ms = 0;
     uint8_t hour = 0;
@@ -319,6 +336,8 @@ void prv_fill_face(PELUview* view, const tQxAodClockState* s) {
             prv_popup_aod_clock_set_gauge(view, e, s->gauge_1);
         } else if (std::strcmp(id, "dial-2") == 0) {
             prv_popup_aod_clock_set_gauge(view, e, s->gauge_2);
+        } else if (std::strncmp(id, "hour-hand", 9) == 0 || std::strncmp(id, "minute-hand", 11) == 0) {
+            prv_point_hand(view, e, id[0] == 'h' ? (hour % 12) * 30 + minute / 2 : minute * 6);
         } else if (id[0] == 'm' && id[1] >= '0' && id[1] <= '3' && id[2] == '\0') {
             const char* tag = peluGetElementTagName(view, e);
             if (tag != nullptr && std::strcmp(tag, "arc") == 0) {

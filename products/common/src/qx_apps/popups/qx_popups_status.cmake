@@ -18,12 +18,8 @@ set(QX_STATUS_POPUP_FILES
   popup_battery_hot.view
   popup_battery_cold.view
   popup_charger_fault.view
-  popup_critical_battery.view
-  images/aod_clock/gauge_stat_steps_icon.png
-  images/aod_clock/gauge_stats_calories_icon.png
-  images/aod_clock/gauge_stats_distance_icon.png
-  images/aod_clock/gauge_stats_floors_icon.png
-  images/aod_clock/gauge_stats_azm_icon.png)
+  popup_critical_battery.view)
+# (the always-on gauges' icons, images/aod_clock/*.png, are drawn by resources/make_popup_images.py)
 qx_ship_popup_files(qx_status_popup_views ${QX_STATUS_POPUP_FILES})
 
 qx_add_test(qx_status_popups_test

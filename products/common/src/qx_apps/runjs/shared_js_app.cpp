@@ -8,6 +8,7 @@
 
 #include "qx_libs/plumojs/src/api/plumo_api_util.h"
 #include "qx_libs/plumojs/src/api/qx_js_api.h"
+#include "qx_libs/plumojs/src/api/qx_js_api_exec.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_app_cluster_storage.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_device.h"
 #include "qx_libs/plumojs/src/api/qx_js_api_display.h"
@@ -106,18 +107,25 @@ bool Qxapp_RunJs_StopProcess(uint32_t process) {
 static tQxVosLazyMutex s_next_version_mutex = {{}, {}, "JsNextVersion"};
 static tQxJsApiVersion s_next_version = {};
 static bool s_next_version_known = false;
+// And its main script, whose snapshot the next context made ahead reads ahead.
+static constexpr uint32_t kNextMainSize = 256;
+static char s_next_main[kNextMainSize] = {};
 
 void Qxapp_RunJs_PrepareStandby() {
     tQxJsApiVersion version;
+    char main[kNextMainSize] = {};
     {
         tQxVosLock lock(&s_next_version_mutex);
         version = s_next_version_known ? s_next_version : *Qx_JsAPI_Version_GetCurrent();
+        memcpy(main, s_next_main, sizeof(main));
     }
     char text[QX_JSAPI_VERSION_TEXT_SIZE] = {};
     Qx_JsAPI_Version_ToString(&version, text, sizeof(text));
-    eQxStatus rc = Qx_JContext_Prepare(&version);
+    eQxStatus rc = Qx_JContext_PrepareFor(&version, main[0] != '\0' ? main : nullptr);
     if (rc == kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Info, "JS context made ahead for API %s", text);
+        Qx_DebugLog(kQxDebugLogLevel_Info, "JS context made ahead for API %s%s%s", text,
+                    Qx_JsAPI_HasReadAhead() ? ", main script read ahead: " : "",
+                    Qx_JsAPI_HasReadAhead() ? main : "");
     } else {
         Qx_DebugLog(kQxDebugLogLevel_Warning, "No JS context made ahead for API %s: %d", text, static_cast<int>(rc));
     }
@@ -245,6 +253,12 @@ void Qxapp_RunJs_PrepareContext(tQxJContextOptions* options) {
         tQxVosLock lock(&s_next_version_mutex);
         s_next_version = options->api_version;
         s_next_version_known = true;
+        // A path too long to keep is not read ahead.
+        if (main_path == nullptr || strlen(main_path) >= sizeof(s_next_main)) {
+            s_next_main[0] = '\0';
+        } else {
+            memcpy(s_next_main, main_path, strlen(main_path) + 1);
+        }
     }
     Qx_DebugLog(kQxDebugLogLevel_Info, "JS Application %sVersion: %s",
                 Qx_JsAPI_Version_IsSupportedBy(&options->api_version, Qx_JsAPI_Version_GetCurrent())

@@ -18,6 +18,7 @@
 #include "products/common/src/vimo_stubs/qx_drivers_button_sim.h"
 #include "products/common/src/vimo_stubs/qx_vfs_sim.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_util/qxutil_library_allocations.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_flags.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mutex.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
@@ -622,6 +623,11 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
     if (headless) {
         flags |= SDL_WINDOW_HIDDEN;
     }
+    // The GL driver keeps what it allocates while it starts (its display and
+    // configs, the names of the entry points looked up, its context's first
+    // blocks) for the life of the process; what the shell makes after, frame
+    // buffers included, the leak checker sees.
+    tQxUtilLibraryAllocations driver_start;
     s_shell.window = SDL_CreateWindow(s_shell.title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                       width * s_shell.window_scale, height * s_shell.window_scale, flags);
     if (s_shell.window == nullptr) {
@@ -646,6 +652,7 @@ eQxStatus Qx_ServiceSdl_Init(const char* title, int32_t width, int32_t height, b
     Qx_ServiceSdl_GlContextAcquire();
     bool all_found = prv_load_gl_functions();
     s_shell.scissor = reinterpret_cast<decltype(s_shell.scissor)>(prv_load_gl("glScissor"));
+    driver_start.End();
     if (!all_found) {
         Qx_Print_Format("Error on load!!\n");
         s_shell.failed = true;

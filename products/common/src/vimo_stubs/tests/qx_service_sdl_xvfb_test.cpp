@@ -83,10 +83,17 @@ TEST(WindowUnderXvfb, RealWindowHasTitleSizeAndClearedDisplay) {
         const char* screen;
         int side;
     } cases[] = {{"1600x1600", 1344}, {"1920x1080", 1008}, {"1024x768", 672}};
+    // xvfb-run -a takes the first display number free from where it starts
+    // looking (-n, given before it) and tries the next when its X server finds
+    // the number taken after all; runs beside it (another copy of the suite,
+    // another build's) start from numbers of their own processes, so they seldom
+    // meet.
+    const std::string first_display = std::to_string(100 + getpid() % 20000);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
-        tRun run = RunShell(std::string("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 ") +
-                            c.screen + "x24' sh '" + script_path + "' '" + Probe() + "' '" + capture + "'");
+        tRun run = RunShell("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER xvfb-run -n " + first_display +
+                            " -a -s '-screen 0 " + c.screen + "x24' sh '" + script_path + "' '" + Probe() + "' '" +
+                            capture + "'");
         const std::string side = std::to_string(c.side);
         EXPECT_NE(run.out.find("\"Quorix Simulator\""), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("Width: " + side), std::string::npos) << run.out;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -286,6 +287,66 @@ TEST_F(JsRuntime, ALaunchTakesTheContextMadeAheadOnlyForItsVersionAndNotForAServ
     Qx_JContext_DiscardPrepared();
     EXPECT_FALSE(Qx_JContext_HasPrepared());
     Qx_JContext_DiscardPrepared();
+}
+
+// The main script's snapshot read, checked and decoded ahead runs at the
+// launch only while both files hold exactly the bytes read ahead: a source
+// rewritten with text of the same length in the same second, or a snapshot
+// damaged after the read, is found at the launch as without a read-ahead.
+TEST_F(JsRuntime, ASnapshotReadAheadServesTheLaunchOnlyWhileBothFilesHoldItsBytes) {
+    const tQxJsApiVersion current = {8, 2, 0, ""};
+    const struct {
+        const char* what;
+        const char* ahead_for;
+        std::function<void()> change;
+        const char* line;
+        const char* ran;
+    } cases[] = {
+        {"nothing changed", "./index.js", [] {}, "Snapshot found: /mnt/cache/index.js.snapshot\n", "old"},
+        {"another main script read ahead", "./other.js", [] {}, "Snapshot found: /mnt/cache/index.js.snapshot\n",
+         "old"},
+        {"source rewritten, same length and not newer",
+         "./index.js",
+         [] {
+             QxTestJsEnv_WriteFile("/mnt/assets/index.js", "var ran = 'new';");
+             SetNewerThan("/mnt/cache/index.js.snapshot", "/mnt/assets/index.js", 300);
+         },
+         "Snapshot outdated, creating new snapshot...\n", "new"},
+        {"source touched newer", "./index.js",
+         [] { SetNewerThan("/mnt/assets/index.js", "/mnt/cache/index.js.snapshot", 100); },
+         "Snapshot outdated, creating new snapshot...\n", "old"},
+        {"snapshot cut short", "./index.js", [] { WriteHost("/mnt/cache/index.js.snapshot", std::string("\x03\0\0", 3)); },
+         "Snapshot format outdated/corrupt, creating new snapshot...\n", "old"},
+        {"snapshot removed", "./index.js", [] { remove(QxTestJsEnv_HostPath("/mnt/cache/index.js.snapshot").c_str()); },
+         "No snapshot found, creating new snapshot...\n", "old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Launch("var ran = 'old';");
+        Stop();
+        ASSERT_EQ(kqx_ok, Qx_JContext_PrepareFor(&current, c.ahead_for));
+        // Only a snapshot the launch would run is read ahead.
+        EXPECT_EQ(strcmp(c.ahead_for, "./index.js") == 0, Qx_JsAPI_HasReadAhead());
+        c.change();
+        Start();
+        Qx_JsAPI_RunMainScript();
+        EXPECT_FALSE(Qx_JsAPI_HasReadAhead());  // used at most once
+        EXPECT_TRUE(Saw(c.line));
+        EXPECT_EQ(c.ran, Eval("ran"));
+        Stop();
+    }
+    // Nothing is read ahead for a source without a snapshot, and a context
+    // made ahead that no launch takes ends with what it read.
+    remove(QxTestJsEnv_HostPath("/mnt/cache/index.js.snapshot").c_str());
+    ASSERT_EQ(kqx_ok, Qx_JContext_PrepareFor(&current, "./index.js"));
+    EXPECT_FALSE(Qx_JsAPI_HasReadAhead());
+    Qx_JContext_DiscardPrepared();
+    Launch("");
+    Stop();
+    ASSERT_EQ(kqx_ok, Qx_JContext_PrepareFor(&current, "./index.js"));
+    EXPECT_TRUE(Qx_JsAPI_HasReadAhead());
+    Qx_JContext_DiscardPrepared();
+    EXPECT_FALSE(Qx_JsAPI_HasReadAhead());
 }
 
 // Each launch in a context made ahead starts as one built on its own launch

@@ -8,7 +8,8 @@ from elsewhere:
   popups/images/music/*.png, the music remote's controls, its output and
     source buttons and the corner keys' shortcut to it;
   popups/images/corner_keys/*.png, the corner keys' functions and exercises;
-  popups/images/battery/*.png, the battery popup's level rings and fill.
+  popups/images/battery/*.png, the battery popup's level rings and fill;
+  popups/images/aod_clock/*.png, the always-on faces' goal gauge icons.
 Usage: make_popup_images.py <Resources folder>"""
 import math
 import os
@@ -456,6 +457,79 @@ def glyph_speaker_small():
     return union(arc(0.3, 0, 0.25, 0.07, 300, 60), arc(0.3, 0, 0.42, 0.07, 310, 50))
 
 
+def glyph_footprints():
+    # two shoe prints, the left one behind the right: a sole, a heel and toes
+    def foot(cx, cy):
+        sole = lambda u, v: ((u - cx) / 0.15) ** 2 + ((v - cy + 0.06) / 0.2) ** 2 <= 1.0
+        heel = disc(cx, cy + 0.31, 0.1)
+        toes = union(disc(cx - 0.1, cy - 0.36, 0.055), disc(cx + 0.02, cy - 0.4, 0.055), disc(cx + 0.12, cy - 0.34, 0.05))
+        return union(sole, heel, toes)
+    return union(foot(-0.22, 0.08), foot(0.22, -0.14))
+
+
+def glyph_flame():
+    # a drop that narrows to a point at the top
+    def inside(u, v):
+        if v >= 0.12:
+            return u * u + (v - 0.12) ** 2 <= 0.4 ** 2
+        top = -0.62
+        half = 0.4 * (v - top) / (0.12 - top)
+        return v >= top and abs(u + 0.06 * math.sin((v - top) * 4)) <= half
+    return inside
+
+
+def glyph_inner_flame():
+    def inside(u, v):
+        if v >= 0.28:
+            return u * u + (v - 0.28) ** 2 <= 0.2 ** 2
+        top = -0.1
+        return v >= top and abs(u) <= 0.2 * (v - top) / (0.28 - top)
+    return inside
+
+
+def glyph_pin():
+    head = disc(0, -0.2, 0.32)
+    point = lambda u, v: -0.2 <= v <= 0.42 and abs(u) <= 0.3 * (0.42 - v) / 0.62
+    return minus(union(head, point), disc(0, -0.2, 0.13))
+
+
+def glyph_path_dots():
+    return union(disc(-0.5, 0.58, 0.06), disc(-0.28, 0.52, 0.06), disc(0.28, 0.52, 0.06), disc(0.5, 0.58, 0.06))
+
+
+def glyph_stairs():
+    # a staircase of four steps rising to the right
+    def steps(u, v):
+        if not (-0.55 <= u <= 0.55 and v <= 0.5):
+            return False
+        step = min(3, int((u + 0.55) / 0.275))
+        return v >= 0.5 - (step + 1) * 0.25
+    return steps
+
+
+def glyph_pulse():
+    return poly([(-0.5, 0.0), (-0.2, 0.0), (-0.08, -0.22), (0.06, 0.22), (0.16, 0.0), (0.5, 0.0)], 0.09)
+
+
+def aod_gauge_icons(root):
+    """The always-on faces' gauge icons, 36 x 36, each a dark disc with the
+    goal's mark in its colour: shoe prints for steps, a flame for calories, a
+    pin over a dotted path for distance, stairs for floors and a heart with a
+    pulse for active-zone minutes."""
+    aod = os.path.join(root, "popups", "images", "aod_clock")
+    size = 36
+    ground = (disc(0, 0, 0.98), 0x262626)
+    icons = {
+        "gauge_stat_steps_icon.png": [ground, (glyph_footprints(), 0x2DB4F0)],
+        "gauge_stats_calories_icon.png": [ground, (glyph_flame(), 0xF0603C), (glyph_inner_flame(), 0xFFC83C)],
+        "gauge_stats_distance_icon.png": [ground, (glyph_path_dots(), 0x9A9A9A), (glyph_pin(), 0x3CC864)],
+        "gauge_stats_floors_icon.png": [ground, (glyph_stairs(), 0xB478F0)],
+        "gauge_stats_azm_icon.png": [ground, (glyph_heart(), 0xF07828), (glyph_pulse(), 0x262626)],
+    }
+    for name, layers in icons.items():
+        png(os.path.join(aod, name), size, size, layered(size, layers))
+
+
 def main():
     root = sys.argv[1]
     icons = os.path.join(root, "shared", "notification_app_icons")
@@ -468,6 +542,7 @@ def main():
     music_devices(root)
     corner_key_icons(root)
     battery_levels(root)
+    aod_gauge_icons(root)
     with open(os.path.join(icons, ".made"), "w") as f:
         f.write("popup images\n")
 

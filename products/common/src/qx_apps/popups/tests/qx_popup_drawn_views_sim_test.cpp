@@ -1,8 +1,10 @@
 // Popup views that draw what they stand for, on the real simulator: the
 // volume bar that follows the volume keys, the audio output list whose manage
 // row opens the device manager, the assistant's empty alert list with its
-// footers, the celebrations and the update bar that move, and the pictures
-// of the corner keys and the music remote drawn in more than one colour.
+// footers, the celebrations and the update bar that move, the device
+// manager's rows labelled by their devices' names, and the pictures of the
+// corner keys, the music remote and the always-on gauges drawn in more than
+// one colour.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -158,6 +160,54 @@ TEST_F(DrawnViewsSim, OutputControlManageRowOpensTheDeviceManager) {
         const std::string queue = waitQueue(name, false);
         EXPECT_EQ(std::string::npos, queue.find(std::string(",") + name + ",")) << queue;
     }
+}
+
+// The device manager's found devices are buttons labelled by their names:
+// each row's name lies inside the row's own button, and a touch on the row
+// pairs that device, which then stands among the paired ones.
+TEST_F(DrawnViewsSim, DeviceManagerRowsAreButtonsLabelledByTheirDevices) {
+    openMusic();
+    ASSERT_NE(std::string::npos, run("gfx txy 84 284 150").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("OutputControl", true), "OutputControl"));
+    ASSERT_NE(std::string::npos, run("xmltap activate -sys").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("ManageDevicers", true), "ManageDevicers"));
+    const std::regex found("id='unpaired-item\\[0\\]'[^>]*display='inline'[^>]*y='([0-9]+)'");
+    std::string xml = dumpUntil([&](const std::string& d) { return std::regex_search(d, found); });
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(xml, m, found)) << xml;
+    const int row_top = 48 + std::stoi(m[1].str());  // the list stands at y = 48
+    // every row, paired or found: its name is the label inside its button,
+    // the button's element closed only after the name
+    for (const std::string& row : {std::string("paired-item[0]"), std::string("unpaired-item[0]")}) {
+        SCOPED_TRACE(row);
+        const size_t at = xml.find("id='" + row + "'");
+        ASSERT_NE(std::string::npos, at) << xml;
+        const size_t button = xml.find("id='activate' type='push-button'", at);
+        const size_t name = xml.find("id='header'", at);
+        ASSERT_NE(std::string::npos, button) << xml;
+        ASSERT_NE(std::string::npos, name) << xml;
+        EXPECT_LT(button, name) << "the name stands outside the button";
+        EXPECT_EQ(std::string::npos, xml.substr(button, name - button).find("</svg>")) << "the name stands outside the button";
+    }
+    // on the screen: the button's grey pill, with the name drawn on it
+    const Rgb pill = {0x20, 0x20, 0x20};
+    auto labelled = [&](const Pixels& p) {
+        return CountNear(p, 48, row_top + 8, 288, row_top + 72, pill) > 4000 &&
+               Bright(p, 60, row_top + 20, 276, row_top + 60) > 60;
+    };
+    const Pixels shot = shotUntil("device_manager", labelled);
+    EXPECT_TRUE(labelled(shot)) << see("device_manager");
+    // a touch at the row's middle pairs its device: the first paired row
+    // takes the name the found row showed
+    std::smatch shown;
+    const std::regex first_found("id='unpaired-item\\[0\\]'[\\s\\S]*?id='header'[^>]*text-buffer='([^']+)'");
+    ASSERT_TRUE(std::regex_search(xml, shown, first_found)) << xml;
+    const std::string device = shown[1].str();
+    ASSERT_NE(std::string::npos, run("gfx txy 168 " + std::to_string(row_top + 40) + " 150").find("*dat,PASS"));
+    const std::regex paired("id='paired-item\\[0\\]'[^>]*display='inline'[\\s\\S]*?id='header'[^>]*text-buffer='" +
+                            std::regex_replace(device, std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") + "'");
+    xml = dumpUntil([&](const std::string& d) { return std::regex_search(d, paired); });
+    EXPECT_TRUE(std::regex_search(xml, paired)) << device << "\n" << xml;
 }
 
 // The music source list ticks the source that plays: the watch's own music.
@@ -319,6 +369,80 @@ TEST_F(DrawnViewsSim, CornerKeyAndMusicDevicePicturesHaveMoreThanOneColour) {
     };
     const Pixels shot = shotUntil("corner_keys", drawn);
     EXPECT_TRUE(drawn(shot)) << see("corner_keys");
+}
+
+// The always-on faces' goal gauges: each gauge kind's icon file has more than
+// one colour, and a face shows the icons of the two gauges its settings name,
+// each drawn in its own colours inside the round screen; the analog face's
+// hands tell the time its minute arcs tell.
+TEST_F(DrawnViewsSim, AlwaysOnGaugesShowTheirGoalsIcons) {
+    const std::string images = sim.root + "/Contents/Resources/popups/images/aod_clock/";
+    for (const char* icon : {"gauge_stat_steps_icon", "gauge_stats_calories_icon", "gauge_stats_distance_icon",
+                             "gauge_stats_floors_icon", "gauge_stats_azm_icon"}) {
+        EXPECT_GT(FileColours(images + icon + ".png"), 2u) << icon;
+    }
+    const struct {
+        const char* face;
+        int style;  // 4 analog, else digital
+        int gauge_1, gauge_2;
+        const char* icon_1;
+        const char* icon_2;
+    } faces[] = {
+        {"digital", 0, 1, 5, "gauge_stat_steps_icon", "gauge_stats_azm_icon"},
+        {"analog", 4, 2, 3, "gauge_stats_distance_icon", "gauge_stats_floors_icon"},
+        {"digital", 0, 4, 1, "gauge_stats_calories_icon", "gauge_stat_steps_icon"},
+    };
+    // the gauges' boxes on the screen, both faces alike
+    const int lefts[] = {88, 188};
+    for (const auto& f : faces) {
+        const std::string name = std::string("aod_") + f.face + "_" + std::to_string(f.gauge_1) + std::to_string(f.gauge_2);
+        SCOPED_TRACE(name);
+        // clock mode, the style, gauge kinds at bytes 12 and 16, gauges and status bar shown
+        std::string blob = "settings set aod_enabled 1 0 0 0 " + std::to_string(f.style) + " 0 0 0 0 0 0 0 " +
+                           std::to_string(f.gauge_1) + " 0 0 0 " + std::to_string(f.gauge_2) + " 0 0 0 3";
+        for (int i = 21; i < 40; ++i) blob += " 0";
+        ASSERT_NE(std::string::npos, run(blob).find("*dat,PASS"));
+        ASSERT_NE(std::string::npos, run("popup show 29").find("*dat,PASS"));
+        ASSERT_TRUE(Displayed(waitQueue("AodClock", true), "AodClock"));
+        const std::string wanted = std::string("aod-clock-") + f.face;
+        const std::string xml = dumpUntil([&](const std::string& d) {
+            return d.find(wanted) != std::string::npos && d.find(f.icon_1) != std::string::npos &&
+                   d.find(f.icon_2) != std::string::npos;
+        });
+        ASSERT_NE(std::string::npos, xml.find(wanted)) << xml;
+        EXPECT_NE(std::string::npos, xml.find(std::string("aod_clock/") + f.icon_1 + ".png")) << xml;
+        EXPECT_NE(std::string::npos, xml.find(std::string("aod_clock/") + f.icon_2 + ".png")) << xml;
+        if (f.style == 4) {
+            // the analog face's hands: the minute hand's pieces point at the
+            // minute the arcs stand at, the hour hand's pieces all one way
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(xml, m, std::regex("id='m0'[^>]*sweep-angle='(-?[0-9]+)'"))) << xml;
+            const int minute = (std::stoi(m[1].str()) + 360) / 6;
+            std::set<int> hour_middles;
+            const std::regex piece("id='(hour|minute)-hand-[0-9]'[^>]*start-angle='(-?[0-9]+)' sweep-angle='([0-9]+)'");
+            int pieces = 0;
+            for (std::sregex_iterator it(xml.begin(), xml.end(), piece), end; it != end; ++it, ++pieces) {
+                const int middle = (std::stoi((*it)[2].str()) + std::stoi((*it)[3].str()) / 2) % 360;
+                if ((*it)[1].str() == "minute") {
+                    EXPECT_EQ(minute * 6 % 360, middle) << it->str();
+                } else {
+                    hour_middles.insert(middle);
+                }
+            }
+            EXPECT_GT(pieces, 2) << xml;
+            EXPECT_EQ(1u, hour_middles.size()) << xml;
+        }
+        auto drawn = [&](const Pixels& p) {
+            for (int left : lefts) {
+                if (Colours(p, left + 12, 216, left + 48, 252) < 4) return false;
+            }
+            return true;
+        };
+        const Pixels shot = shotUntil(name, drawn);
+        EXPECT_TRUE(drawn(shot)) << see(name);
+        ASSERT_NE(std::string::npos, run("popup clear").find("*dat,PASS"));
+        ASSERT_EQ(std::string::npos, waitQueue("AodClock", false).find(",AodClock,"));
+    }
 }
 
 // The console's "no internet" service error reaches the assistant's error
