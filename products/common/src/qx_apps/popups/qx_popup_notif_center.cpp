@@ -637,6 +637,23 @@ int32_t NC_UpdateTileList(PELUview* view, void* center, tQxPopupContext* context
     return 0;
 }
 
+namespace {
+
+// How far a finger pushes the list up past its last tile before the centre
+// goes, as a tray pushed back to the top edge: more than the list's own
+// drags past its end (a swipe of most of the screen), so a drag that
+// scrolls the list to its end leaves the centre up.
+constexpr int32_t kCloseOverscroll = 200;
+
+void prv_pushed_past_end(PELUview*, int32_t, int32_t, int32_t, int32_t amount, int32_t* take) {
+    if (amount >= kCloseOverscroll && s_context != nullptr && Qxgui_PopupMgr_IsPopupValid(s_context)) {
+        *take = 1;
+        (void)Qxgui_PopupMgr_RequestDiscard(s_context);
+    }
+}
+
+}  // namespace
+
 int32_t SetupViewData(PELUview* view, void* center, tQxPopupContext* context) {
     auto* s = static_cast<tQxNotifCenterState*>(center);
     if (s->popup == 0) {
@@ -654,6 +671,7 @@ int32_t SetupViewData(PELUview* view, void* center, tQxPopupContext* context) {
         (void)Qxgui_PopupMgr_RequestDiscard(context);
         return 22;
     }
+    (void)TileList_SetOverscrollObserver(view, s->list, &prv_pushed_past_end);
     (void)peluSetTimer(view, kTimerMs, 0);
     return 0;
 }

@@ -130,11 +130,16 @@ void prv_relayout(PELUview* view, PELUelementHandle e) {
 
 // A shown or hidden entry of a scrolling answer: its list lays its entries
 // out again, so that the next one follows it.
-void prv_relayout_list(PELUview* view, PELUelementHandle entry) {
-    PELUelementHandle list = entry != 0 ? peluGetParentElement(view, entry, "*") : 0;
-    const char* type = list != 0 ? peluGetWidgetType(view, list) : nullptr;
-    if (type != nullptr && std::strcmp(type, "tile-list") == 0) {
-        prv_relayout(view, list);
+void prv_relayout_list(PELUview* view, PELUelementHandle element) {
+    PELUelementHandle up = element != 0 ? peluGetParentElement(view, element, "*") : 0;
+    for (int level = 0; up != 0 && level < 3; ++level, up = peluGetParentElement(view, up, "*")) {
+        const char* type = peluGetWidgetType(view, up);
+        if (type != nullptr && std::strcmp(type, "tile-list-item") == 0) {
+            prv_relayout(view, up);  // measures the entry again
+        } else if (type != nullptr && std::strcmp(type, "tile-list") == 0) {
+            prv_relayout(view, up);
+            return;
+        }
     }
 }
 
