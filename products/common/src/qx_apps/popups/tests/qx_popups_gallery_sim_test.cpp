@@ -245,8 +245,19 @@ std::vector<std::string> LayoutFaults(const std::string& dump) {
         double box[4];
         double radius;
     };
-    std::vector<Box> texts, buttons;
+    // What a later shown, filled rectangle over the whole screen (a splash
+    // page) is drawn over is not seen.
+    size_t from = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
+        const Shown& e = shown[i];
+        const std::string fill = Attr(e.attrs, "fill");
+        if (e.tag == "rect" && !e.hidden && e.box[0] <= 0 && e.box[1] <= 0 && e.box[2] >= 336 && e.box[3] >= 336 &&
+            !fill.empty() && fill != "none" && Attr(e.attrs, "opacity").empty()) {
+            from = i + 1;
+        }
+    }
+    std::vector<Box> texts, buttons;
+    for (size_t i = from; i < shown.size(); ++i) {
         const Shown& e = shown[i];
         // The buttons of this system are drawn as pills and discs, their
         // corners rounded by half their smaller side (the dump gives no radius).
