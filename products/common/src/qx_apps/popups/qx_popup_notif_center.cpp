@@ -479,11 +479,6 @@ PELUelementHandle prv_handle(PELUview* view, int32_t offset) {
 int32_t prv_populate_tile(PELUview* view, int32_t tile, int32_t position, void* user) {
     auto* s = static_cast<tQxNotifCenterState*>(user);
     PELUelementHandle h = prv_handle(view, tile);
-    // A tile taken again from its pool starts at home, whatever swipe it last showed.
-    PELUelementHandle card = h != 0 ? peluGetElementById(view, h, "common", "*") : 0;
-    if (card != 0) {
-        (void)peluSetElementAttributeValue(view, card, "x", "0");
-    }
     if ((s->flags & kEmpty) != 0 || NotifCenter_GetCount() == 0) {
         (void)peluSetWidgetValue(view, h, 0, 1);
         return 0;

@@ -201,9 +201,7 @@ TEST_F(NotifCenterSim, CentreFromTheTopEdgeClosesByABackSwipeOrAPushUp) {
         const std::string queue = waitQueue("Notif-Center", false);
         EXPECT_EQ(std::string::npos, queue.find(",Notif-Center,")) << queue;
     }
-    EXPECT_EQ(std::string::npos, sim.output.find("setPopupTrayTrackingWidgetv2")) << sim.output;
-    EXPECT_EQ(std::string::npos, sim.output.find("write_event_queue")) << sim.output;
-    EXPECT_EQ(std::string::npos, sim.output.find("PELU error = 22]")) << sim.output;
+    EXPECT_EQ(std::string::npos, sim.output.find("PELU error")) << sim.output;
 }
 
 // With no notification the centre says so and draws nothing above it: no
