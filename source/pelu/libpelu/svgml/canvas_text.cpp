@@ -196,12 +196,16 @@ int32_t draw_canvas_text(PELUcanvas* canvas, int16_t layer, uint32_t x, uint32_t
         }
         fresh = true;
     }
-    if (is_canvas_selecting(canvas) && width_set && limit <= 32766) measured = limit;
+    // The selection pass tests the whole box a sized text is given. That box
+    // is not the text's width: the measurement kept for the frames to come
+    // stays the text's own, whichever pass measured it first (a view behind
+    // another is picked before it is ever painted).
+    const int32_t boxed = is_canvas_selecting(canvas) && width_set && limit <= 32766 ? limit : measured;
     tFont drawn_font = f;
     drawn_font.size = used;
     int32_t shown = length;
-    int32_t drawn_width = measured;
-    if (measured > limit && fonts != nullptr && f.family != nullptr) {
+    int32_t drawn_width = boxed;
+    if (boxed > limit && fonts != nullptr && f.family != nullptr) {
         int32_t w = 0, a = 0, n = 0;
         ellipsize_text(fonts, &w, &a, &n, limit, f.family, static_cast<uint32_t>(used), f.flags, f.spacing,
                        t->text_overflow, 0, length, length, t->text);

@@ -9,6 +9,7 @@
 #include "products/common/src/qx_apps/popups/qx_popup_halvon_asst.h"
 #include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/widgets/qx_assistant_widgets.h"
+#include "products/common/src/qx_apps/widgets/qx_tile_list_api.h"
 #include "products/common/src/vimo_stubs/qx_assistant_sim.h"
 #include "products/common/src/vimo_stubs/qx_voice_dep_settings_sim.h"
 #include "qx_private/qx_gui/qx_gui_app_common.h"
@@ -276,6 +277,11 @@ int32_t prv_ui_response_container_on_show(PELUelementHandle* slot) {
         return prv_missing(kFunc, "%s: mic not found", 3121);
     }
     prv_animate(view, mic, "disable", 1);
+    // What was shown and hidden above follows one another in the answer's list.
+    PELUelementHandle list = prv_find(view, container, "response-list");
+    if (list != 0) {
+        (void)TileList_Redraw(view, list);
+    }
     return 0;
 }
 
@@ -529,6 +535,11 @@ int32_t prv_popup_halvon_assistant_conv_chip_event(PELUview* view, PELUelementHa
     tQxHvAsstPopupState* s = Qxgui_PopupHalvon_State(context);
     PELUelementHandle chip = peluGetParentElement(view, element, "*");
     PELUelementHandle container = chip != 0 ? peluGetParentElement(view, chip, "*") : 0;
+    // The answer's chips are entries of its scrolling list, one level further in.
+    const char* type = container != 0 ? peluGetWidgetType(view, container) : nullptr;
+    if (type != nullptr && std::strcmp(type, "tile-list") == 0) {
+        container = peluGetParentElement(view, container, "*");
+    }
     const char* id = container != 0 ? peluGetElementId(view, container) : nullptr;
     if (id == nullptr) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "%s: No parent found for %s", kFunc, QxPopup_ElementId(view, element));

@@ -8,6 +8,7 @@
 
 #include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popup_notif_center.h"
+#include "products/common/src/qx_apps/popups/qx_popups_system.h"
 #include "products/common/src/qx_apps/widgets/qx_tile_list_api.h"
 #include "products/common/src/qx_apps/widgets/qx_widget_classes.h"
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
@@ -470,8 +471,6 @@ const char* prv_view_path(tQxPopupContext*) { return "./Resources/popups/popup_n
 
 // ---- the list ----
 
-int32_t prv_offset(PELUview* view, PELUelementHandle h) { return h != 0 ? pelu_handle_to_offset(view, h) : 0; }
-
 PELUelementHandle prv_handle(PELUview* view, int32_t offset) {
     bool temporary = false;
     return offset != 0 ? pelu_offset_to_handle(view, offset, &temporary) : 0;
@@ -522,8 +521,7 @@ void prv_bind_tray(PELUview* view, tQxNotifCenterState* s) {
     (void)TileList_GetStorageInfo(view, s->list, &first, &count);
     PELUelementHandle last = TileList_FindItemByIndex(view, s->list, first + count - 1);
     if (last != 0) {
-        (void)setPopupTrayTrackingWidgetv2(view, static_cast<uint32_t>(prv_offset(view, s->popup)),
-                                           static_cast<uint32_t>(prv_offset(view, last)));
+        (void)setPopupTrayTrackingWidgetv2(view, s->popup, last);
     }
     s->flags &= ~kBindTray;
 }
@@ -634,6 +632,23 @@ int32_t NC_UpdateTileList(PELUview* view, void* center, tQxPopupContext* context
     return 0;
 }
 
+namespace {
+
+// How far a finger pushes the list up past its last tile before the centre
+// goes, as a tray pushed back to the top edge: more than the list's own
+// drags past its end (a swipe of most of the screen), so a drag that
+// scrolls the list to its end leaves the centre up.
+constexpr int32_t kCloseOverscroll = 200;
+
+void prv_pushed_past_end(PELUview*, int32_t, int32_t, int32_t, int32_t amount, int32_t* take) {
+    if (amount >= kCloseOverscroll && s_context != nullptr && Qxgui_PopupMgr_IsPopupValid(s_context)) {
+        *take = 1;
+        (void)Qxgui_PopupMgr_RequestDiscard(s_context);
+    }
+}
+
+}  // namespace
+
 int32_t SetupViewData(PELUview* view, void* center, tQxPopupContext* context) {
     auto* s = static_cast<tQxNotifCenterState*>(center);
     if (s->popup == 0) {
@@ -651,6 +666,7 @@ int32_t SetupViewData(PELUview* view, void* center, tQxPopupContext* context) {
         (void)Qxgui_PopupMgr_RequestDiscard(context);
         return 22;
     }
+    (void)TileList_SetOverscrollObserver(view, s->list, &prv_pushed_past_end);
     (void)peluSetTimer(view, kTimerMs, 0);
     return 0;
 }
@@ -1037,6 +1053,9 @@ int32_t prv_view_callback(PELUview* view, uint32_t element, void* owner, int64_t
         }
         (void)Qxgui_PopupMgr_RequestDiscard(context);
         return 0;
+    }
+    if (std::strcmp(id, "swipe-back-handle") == 0) {
+        return Qxgui_PopupUtils_SwipeBackDiscards(view, element, owner, time, code, value, first, second);
     }
     if (std::strcmp(id, "common") == 0 && prv_tile_event(view, element, context, s, code) == 0) {
         return 0;

@@ -7,6 +7,7 @@
 
 #include "products/common/src/qx_apps/popups/qx_popup_elements.h"
 #include "products/common/src/qx_apps/popups/qx_popup_notif_single.h"
+#include "products/common/src/qx_apps/widgets/qx_tile_list_api.h"
 #include <string>
 #include "products/common/src/qx_gui/qx_gui_popups_product.h"
 #include "products/common/src/qx_gui/qx_gui_popups_switchboard.h"
@@ -398,6 +399,11 @@ void prv_fill(PELUview* view, tQxPopupContext* context, tQxPopupNotifSingleState
         prv_enable(view, "reply");
     } else if (s->emoji_count > 0 || s->quick_text_count > 0) {
         prv_enable(view, "reply");
+    }
+    // The shown buttons follow the message in the view's scrolling list.
+    PELUelementHandle list = peluGetElementById(view, 0, "notif-scroll", "*");
+    if (list != 0) {
+        (void)TileList_Redraw(view, list);
     }
 }
 

@@ -128,6 +128,21 @@ void prv_relayout(PELUview* view, PELUelementHandle e) {
     }
 }
 
+// A shown or hidden entry of a scrolling answer: its list lays its entries
+// out again, so that the next one follows it.
+void prv_relayout_list(PELUview* view, PELUelementHandle element) {
+    PELUelementHandle up = element != 0 ? peluGetParentElement(view, element, "*") : 0;
+    for (int level = 0; up != 0 && level < 3; ++level, up = peluGetParentElement(view, up, "*")) {
+        const char* type = peluGetWidgetType(view, up);
+        if (type != nullptr && std::strcmp(type, "tile-list-item") == 0) {
+            prv_relayout(view, up);  // measures the entry again
+        } else if (type != nullptr && std::strcmp(type, "tile-list") == 0) {
+            prv_relayout(view, up);
+            return;
+        }
+    }
+}
+
 void prv_set_widget(PELUview* view, int32_t mode) {
     PELUelementHandle w = prv_find(view, "voice-assistant-widget");
     if (w != 0) {
@@ -388,6 +403,7 @@ QX_VA_HANDLER(prv_popup_va_expanded_subview_event) {
     PELUelementHandle scroll = prv_find(view, "popup-scrollview");
     prv_animate(view, scroll, d == kCollapse ? kShow : kHide);
     prv_animate(view, element, d);
+    prv_relayout_list(view, element);
     return 0;
 }
 
@@ -778,6 +794,7 @@ QX_VA_HANDLER(prv_popup_va_caption_response_event) {
         }
         prv_animate(view, expand, instruction ? kHide : kShow);
     }
+    prv_relayout_list(view, parent);
     return 0;
 }
 

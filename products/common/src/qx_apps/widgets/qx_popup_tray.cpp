@@ -105,6 +105,13 @@ void prv_release(PELUview* view, uint32_t* handle) {
     *handle = 0;
 }
 
+void prv_release_all(tTray& t) {
+    for (uint32_t* h : {&t.cb.tray, &t.cb.content, &t.cb.tracking, &t.cb.background, &t.cb.page_background,
+                        &t.cb.parent_tray}) {
+        prv_release(t.view, h);
+    }
+}
+
 uint32_t prv_keep(PELUview* view, uint32_t handle) { return handle != 0 ? peluCreateElementHandle(view, handle) : 0; }
 
 // A pointer event from the system to the content.
@@ -371,12 +378,8 @@ int32_t PopupTray_SetState(tTray& t, int64_t time, int64_t state, uint32_t reque
 int32_t prv_setup(tTray& t) {
     PELUview* view = t.view;
     uint32_t element = t.element;
-    prv_release(view, &t.cb.tray);
-    prv_release(view, &t.cb.content);
-    prv_release(view, &t.cb.tracking);
-    prv_release(view, &t.cb.background);
-    prv_release(view, &t.cb.page_background);
-    prv_release(view, &t.cb.parent_tray);
+    // The handles are cleared, not released: "unload" released them, and
+    // what the block holds now may name a view that is gone.
     std::memset(&t.cb, 0, sizeof(t.cb));
     t.cb.flags = k_is_closed;
     t.cb.duration = k_no_duration;
@@ -663,6 +666,13 @@ int32_t PopupTrayEvent(PELUview* view, uint32_t source, uint32_t element, int64_
         if (status != 0) return status;
         return prv_default(view, source, element, time, code, value, first, second);
     }
+    if (code == QX_LIB_UNLOAD) {
+        // Also for an inactive tray: its tracking element's handle is the
+        // application's binding.
+        prv_release_all(t);
+        t.save();
+        return prv_default(view, source, element, time, code, value, first, second);
+    }
     if (t.cb.tray == 0) return prv_default(view, source, element, time, code, value, first, second);
     if ((t.cb.flags & k_notifying) != 0) return 0;
     if (code == QX_LIB_TIMER) {
@@ -676,15 +686,6 @@ int32_t PopupTrayEvent(PELUview* view, uint32_t source, uint32_t element, int64_
         return 0;
     }
     switch (code) {
-    case QX_LIB_UNLOAD:
-        prv_release(view, &t.cb.tray);
-        prv_release(view, &t.cb.content);
-        prv_release(view, &t.cb.tracking);
-        prv_release(view, &t.cb.background);
-        prv_release(view, &t.cb.page_background);
-        prv_release(view, &t.cb.parent_tray);
-        t.save();
-        return prv_default(view, source, element, time, code, value, first, second);
     case QX_LIB_ACTIVATE:
         if ((t.cb.flags & k_pressed) == 0) {
             t.cb.flags |= k_armed;

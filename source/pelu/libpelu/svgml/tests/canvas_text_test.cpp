@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,42 @@ TEST_F(CanvasText, MiddleAnchorWithoutWidthCentresAndMovesThePen) {
     EXPECT_EQ(get_canvas_context(canvas_)->pen_x, 100 + (advance + 1) / 2);
     ASSERT_FALSE(s_seen.empty());
     EXPECT_EQ(s_seen[0].x, 100 - w / 2);
+}
+
+// A pick may reach a view before it is ever painted (one behind another):
+// the selection pass tests the text's whole box, and the first painting after
+// it still centres the text by its own width, or ends a long one in an ellipsis.
+TEST_F(CanvasText, ASelectionPassFirstLeavesTheTextItsOwnWidth) {
+    const struct {
+        const char* text;
+        bool fits;
+    } kCases[] = {{"App 01", true}, {"Breathing Coach Deluxe", false}};
+    constexpr uint32_t kBox = 128;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.text);
+        PELUcanvasText t = Text(c.text, 18);
+        t.min_font_size = 15;
+        t.font_step_size = 1;
+        t.text_anchor = 'G';
+        t.text_overflow = 'T';
+        ASSERT_EQ(begin_canvas_selection(canvas_, 100, 100), 0);
+        ASSERT_EQ(draw_canvas_text(canvas_, 0, 100, 100, kBox, kUnset, &t), 0);
+        ASSERT_EQ(end_canvas_selection(canvas_), 0);
+        set_canvas_color(canvas_, 2, 1, 0x10000, 0x10000, 0xFF0000FFu, 0x10000);
+        const int32_t used = pelu_rd16(cache_ + 2);
+        const int32_t own = Width(c.text, static_cast<uint32_t>(used));
+        EXPECT_EQ(static_cast<int16_t>(pelu_rd16(cache_)), own) << "the kept measurement is the text's";
+        s_seen.clear();
+        ASSERT_EQ(draw_canvas_text(canvas_, 0, 100, 100, kBox, kUnset, &t), 0);
+        ASSERT_FALSE(s_seen.empty());
+        if (c.fits) {
+            EXPECT_EQ(s_seen.front().x, 100 - own / 2);
+            EXPECT_EQ(s_seen.size(), strlen(c.text));
+        } else {
+            EXPECT_EQ(s_seen.back().c, 0x2026u);
+            EXPECT_GE(s_seen.front().x, 100 - static_cast<int32_t>(kBox) / 2);
+        }
+    }
 }
 
 TEST_F(CanvasText, TextAreaDrawsItsRowsAndEndsTheLastWithAnEllipsis) {

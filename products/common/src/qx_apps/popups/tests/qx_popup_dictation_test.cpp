@@ -92,8 +92,8 @@ TEST_F(DictationPopup, MicrophoneOffShowsMicConfigThatEnablesIt) {
     ASSERT_TRUE(Queued(kqx_popup_mic_config));
     EXPECT_STREQ("./Resources/popups/popup_mic_enable_selected.view",
                  Qxgui_Popups_GetDescriptor(kqx_popup_mic_config)->view_path(Context(kqx_popup_mic_config)));
-    // Any further tap closes it.
-    Deliver(kqx_popup_mic_config, "mic-enable-button", kqx_pelu_ev_activate);
+    // Its one button closes it.
+    Deliver(kqx_popup_mic_config, "primary-button", kqx_pelu_ev_activate);
     Settle();
     EXPECT_FALSE(Queued(kqx_popup_mic_config));
 }

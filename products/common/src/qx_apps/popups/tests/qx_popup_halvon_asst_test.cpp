@@ -396,6 +396,9 @@ TEST_F(HalvonPopups, ServiceCourseFromListeningToAnAnswerWithChips) {
 
 TEST_F(HalvonPopups, AShortAnswerIsCentredAndALongOneStartsAtTheTop) {
     ToResponding();
+    // A box of at most 125 px makes a short answer (the shipped box holds six
+    // lines and so always starts at the top of its list).
+    SetAttr(kAsst, "response-textarea", "height", "124");
     Respond();
     // A 124 px text box, a 40 px volume container: (336 - 124) / 2 - 40 + 20.
     EXPECT_EQ("86", Attr(kAsst, "response-textarea", "y"));

@@ -172,6 +172,38 @@ TEST_F(NotifCenterSim, ThreeNotificationsShowTheirTitles) {
     EXPECT_EQ(std::string::npos, sim.output.find("draw_graphics_surface")) << sim.output;
 }
 
+// The centre pulled down from the top edge of the home screen goes again by
+// one back swipe from the screen's left edge, or by one long push up of its
+// list past its last tile; neither opening nor closing logs a library error.
+TEST_F(NotifCenterSim, CentreFromTheTopEdgeClosesByABackSwipeOrAPushUp) {
+    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "settings dnd 1",
+                             "swb ancs install_notif com.test Lunch Chat Soup Alice Reply 11",
+                             "swb ancs install_notif com.test Meeting Chat Noon Bob Reply 12", "settings dnd 0"}) {
+        ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
+    }
+    const struct {
+        const char* label;
+        const char* gesture;
+    } closings[] = {{"back swipe", "gfx csr 0 168 300"}, {"push up", "gfx csu 168 300 20"}};
+    for (const auto& c : closings) {
+        SCOPED_TRACE(c.label);
+        const std::string home =
+            dumpUntil([](const std::string& xml) { return xml.find("<svg id='svg-0'") != std::string::npos; });
+        ASSERT_NE(std::string::npos, home.find("<svg id='svg-0'")) << home;
+        ASSERT_NE(std::string::npos, run("gfx csd 168 0 200").find("*dat,PASS"));
+        ASSERT_TRUE(Displayed(waitQueue("Notif-Center", true), "Notif-Center"));
+        const std::string shown = dumpUntil([](const std::string& xml) {
+            return xml.find("text-buffer='Lunch'") != std::string::npos &&
+                   xml.find("text-buffer='Meeting'") != std::string::npos;
+        });
+        ASSERT_NE(std::string::npos, shown.find("text-buffer='Meeting'")) << shown;
+        ASSERT_NE(std::string::npos, run(c.gesture).find("*dat,PASS"));
+        const std::string queue = waitQueue("Notif-Center", false);
+        EXPECT_EQ(std::string::npos, queue.find(",Notif-Center,")) << queue;
+    }
+    EXPECT_EQ(std::string::npos, sim.output.find("PELU error")) << sim.output;
+}
+
 // With no notification the centre says so and draws nothing above it: no
 // spare tile of the list's pools (their placeholder lines, the "Clear all"
 // button) and no unfilled card.

@@ -154,7 +154,7 @@ TEST_F(VaViewsSim, CaptionsShowOnlyTheSlotsInUse) {
     EXPECT_GT(Bright(shot, 20, 100, 316, 166), 200) << "first caption wraps onto further lines";
     EXPECT_GT(Bright(shot, 20, 170, 316, 200), 200) << "second caption";
     EXPECT_EQ(0, Bright(shot, 20, 205, 316, 280)) << "nothing below the second caption";
-    EXPECT_EQ(0, Bright(shot, 160, 318, 176, 334)) << "no more-indication";
+    EXPECT_EQ(0, Bright(shot, 160, 281, 176, 289)) << "no more-indication";
 }
 
 // The display cards: the caption with its expand button first, the card kept
@@ -185,14 +185,42 @@ TEST_F(VaViewsSim, DisplayCardsExpandFromTheirButton) {
         const tPixels before = Shoot("card-before");
         ASSERT_FALSE(before.empty());
         EXPECT_GT(Bright(before, 20, 68, 316, 102), 200) << "the caption";
-        EXPECT_EQ(0, Bright(before, 20, 150, 316, 182)) << "no card yet";
+        EXPECT_EQ(0, Bright(before, 20, 200, 316, 236)) << "no card yet";
 
         ASSERT_NE(std::string::npos, Run("xmltap expand-button -sys").find("*dat,PASS"));
         dump = SendUntil("", [](const std::string& d) { return Display(d, "expanded-subview") == "inline"; });
         const tPixels after = Shoot("card-after");
         ASSERT_FALSE(after.empty());
-        EXPECT_GT(Bright(after, 20, 150, 316, 182), 150) << "the card's title";
+        EXPECT_GT(Bright(after, 20, 200, 316, 236), 150) << "the card's title";
     }
+}
+
+// A card longer than the screen scrolls: one drag up over the list card
+// brings its last items into view, above the assistant button.
+TEST_F(VaViewsSim, AScrolledListCardShowsItsLastItems) {
+    std::string dump = Query("va respond 3", "expand-button");
+    ASSERT_NE(std::string::npos, Run("xmltap expand-button -sys").find("*dat,PASS"));
+    dump = SendUntil("", [](const std::string& d) { return Display(d, "expanded-subview") == "inline"; });
+    ASSERT_NE(std::string::npos, Run("gfx csu 168 250 80").find("*dat,PASS"));
+    // the last item's row within the list's box, which ends above the button:
+    // the list's top, the card's place in it, the tenth row's in the card
+    auto last_row = [](const std::string& d) {
+        std::smatch m;
+        if (!std::regex_search(d, m, std::regex("id='card-item'(?:[^>'\"]|'[^']*')*?y='(-?[0-9]+)'"))) return -1000;
+        return 60 + std::stoi(m[1].str()) + 70 + 9 * 28;
+    };
+    auto in_view = [&](const std::string& d) { return last_row(d) >= 60 && last_row(d) + 28 <= 282; };
+    dump = SendUntil("", in_view);
+    ASSERT_TRUE(in_view(dump)) << dump;
+    EXPECT_NE(std::string::npos, dump.find("List item 9")) << dump;
+    const int row = last_row(dump);
+    tPixels after;
+    for (int i = 0; i < 50; ++i) {
+        after = Shoot("list-card-scrolled");
+        if (!after.empty() && Bright(after, 90, row, 280, row + 28) > 20) break;
+        QxSim_Drain(sim_.get(), 100);
+    }
+    EXPECT_GT(Bright(after, 90, row, 280, row + 28), 20) << "the last item is not drawn at " << row;
 }
 
 // The text a dump gives the element with the id ("" when it has none).
@@ -313,7 +341,8 @@ TEST_F(VaViewsSim, HalvonAssistantWalksFromInvocationToItsAnswerAndErrors) {
     shot = Shoot("hv_answer");
     ASSERT_FALSE(shot.empty());
     EXPECT_GT(Bright(shot, 48, 56, 288, 136), 200) << "the answer is not drawn";
-    EXPECT_GT(Bright(shot, 68, 150, 268, 176), 30) << "no chip under the answer";
+    // the answer's box holds six lines; the first chip follows it in the list
+    EXPECT_GT(Bright(shot, 68, 214, 268, 248), 30) << "no chip under the answer";
 
     // The answer's device action: a timer created from the answer starts the
     // first free countdown and hands over to the timer application, and the

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -98,18 +99,24 @@ int LinesNeeded(const std::string& text, double width, double size) {
 
 // An element of a view dump with its box on the screen: its own x, y, width
 // and height moved by those of the svg and use elements around it.
+// Inside a scrolling list an element may stand partly below or above the
+// screen (it scrolls in), and a list that clips draws nothing outside its box.
 struct Shown {
     std::string tag, id, attrs;
     double box[4];
     bool hidden;
+    bool scrolls;
+    double clip[4];
 };
 
 std::vector<Shown> ShownElements(const std::string& dump) {
     struct Level {
         double x, y;
         bool hidden;
+        bool scrolls;
+        double clip[4];
     };
-    std::vector<Level> stack{{0, 0, false}};
+    std::vector<Level> stack{{0, 0, false, false, {0, 0, 336, 336}}};
     std::vector<Shown> out;
     const std::regex tag("<(/?)([A-Za-z][\\w-]*)((?:[^>'\"]|'[^']*'|\"[^\"]*\")*?)(/?)>");
     for (auto it = std::sregex_iterator(dump.begin(), dump.end(), tag); it != std::sregex_iterator(); ++it) {
@@ -121,18 +128,34 @@ std::vector<Shown> ShownElements(const std::string& dump) {
         const std::string name = m[2].str();
         const std::string attrs = m[3].str();
         const Level& up = stack.back();
-        Level here{up.x, up.y, up.hidden || Attr(attrs, "display") == "none" || name == "defs"};
+        Level here{up.x, up.y, up.hidden || Attr(attrs, "display") == "none" || name == "defs",
+                   up.scrolls || Attr(attrs, "type") == "tile-list",
+                   {up.clip[0], up.clip[1], up.clip[2], up.clip[3]}};
         const double x = up.x + Number(attrs, "x", 0);
         const double y = up.y + Number(attrs, "y", 0);
         out.push_back({name, Attr(attrs, "id"), attrs,
-                       {x, y, x + Number(attrs, "width", 0), y + Number(attrs, "height", 0)}, here.hidden});
+                       {x, y, x + Number(attrs, "width", 0), y + Number(attrs, "height", 0)}, here.hidden,
+                       up.scrolls, {up.clip[0], up.clip[1], up.clip[2], up.clip[3]}});
         if ((name == "svg" || name == "use") && stack.size() > 1) {
             here.x = x;
             here.y = y;
+            if (Attr(attrs, "overflow") == "hidden") {
+                const Shown& me = out.back();
+                for (int i = 0; i < 2; ++i) here.clip[i] = std::max(here.clip[i], me.box[i]);
+                for (int i = 2; i < 4; ++i) here.clip[i] = std::min(here.clip[i], me.box[i]);
+            }
         }
         if (m[4].length() == 0) stack.push_back(here);
     }
     return out;
+}
+
+// Part of the box within the clip of the list that holds it: false when none
+// of it is drawn.
+bool Clipped(const Shown& e, double box[4]) {
+    for (int i = 0; i < 2; ++i) box[i] = std::max(box[i], e.clip[i]);
+    for (int i = 2; i < 4; ++i) box[i] = std::min(box[i], e.clip[i]);
+    return box[2] > box[0] && box[3] > box[1];
 }
 
 // What is wrong with the shown texts of a view dump: an empty text, one that
@@ -175,8 +198,11 @@ std::vector<std::string> TextFaults(const std::string& dump) {
                 }
             }
             // Content scrolled wholly off the screen (a page below, a list's
-            // spare rows) is not seen and has no place to leave.
-            const bool unseen = box[2] <= 0 || box[0] >= 336 || box[3] <= 0 || box[1] >= 336;
+            // spare rows) or clipped by its list is not seen and has no place
+            // to leave; a list's content that the top or bottom edge cuts
+            // scrolls in.
+            const bool unseen = box[2] <= 0 || box[0] >= 336 || box[3] <= 0 || box[1] >= 336 ||
+                                !Clipped(e, box) || (e.scrolls && (box[1] < 0 || box[3] > 336));
             for (int corner = 0; corner < 4 && !unseen; ++corner) {
                 const double cx = box[corner & 1 ? 2 : 0];
                 const double cy = box[corner & 2 ? 3 : 1];
@@ -185,6 +211,88 @@ std::vector<std::string> TextFaults(const std::string& dump) {
                     break;
                 }
             }
+        }
+    }
+    return faults;
+}
+
+// The box of a shown text on the screen: a line of text estimated from its
+// anchor, font size and length, a text area as it gives it; false for an
+// element that is no text or is not shown.
+bool TextBox(const Shown& e, double box[4]) {
+    if ((e.tag != "text" && e.tag != "textArea" && e.tag != "textarea") || e.hidden) return false;
+    const std::string text = Unescape(Attr(e.attrs, "text-buffer"));
+    if (text.find_first_not_of(' ') == std::string::npos) return false;
+    const double size = Number(e.attrs, "font-size", 16);
+    if (e.tag == "text") {
+        const double width = 0.55 * size * static_cast<double>(text.size());
+        const std::string anchor = Attr(e.attrs, "text-anchor");
+        const double left = anchor == "middle" ? e.box[0] - width / 2 : anchor == "end" ? e.box[0] - width : e.box[0];
+        box[0] = left, box[1] = e.box[1] - 0.8 * size, box[2] = left + width, box[3] = e.box[1] + 0.2 * size;
+    } else {
+        for (int i = 0; i < 4; ++i) box[i] = e.box[i];
+    }
+    return true;
+}
+
+// A box, its corners rounded by the radius, lies within the round screen.
+bool InsideTheRound(const double box[4], double radius = 0) {
+    const double in = radius * (1 - std::sqrt(0.5));
+    for (int corner = 0; corner < 4; ++corner) {
+        const double x = corner & 1 ? box[2] - in : box[0] + in;
+        const double y = corner & 2 ? box[3] - in : box[1] + in;
+        if (std::hypot(x - 168, y - 168) > 168.5) return false;
+    }
+    return true;
+}
+
+// What is wrong with the layout of a dump: a shown button that leaves the
+// round screen, or one that lies over a shown text (its own label aside).
+// Content of a scrolling list that the screen's top or bottom edge cuts is
+// still to come and is not judged; what its list clips is not drawn.
+std::vector<std::string> LayoutFaults(const std::string& dump) {
+    std::vector<std::string> faults;
+    const std::vector<Shown> shown = ShownElements(dump);
+    struct Box {
+        const Shown* e;
+        double box[4];
+        double radius;
+    };
+    // What a later shown, filled rectangle over the whole screen (a splash
+    // page) is drawn over is not seen.
+    size_t from = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const Shown& e = shown[i];
+        const std::string fill = Attr(e.attrs, "fill");
+        if (e.tag == "rect" && !e.hidden && e.box[0] <= 0 && e.box[1] <= 0 && e.box[2] >= 336 && e.box[3] >= 336 &&
+            !fill.empty() && fill != "none" && Attr(e.attrs, "opacity").empty()) {
+            from = i + 1;
+        }
+    }
+    std::vector<Box> texts, buttons;
+    for (size_t i = from; i < shown.size(); ++i) {
+        const Shown& e = shown[i];
+        // The buttons of this system are drawn as pills and discs, their
+        // corners rounded by half their smaller side (the dump gives no radius).
+        Box b{&e, {}, std::min(e.box[2] - e.box[0], e.box[3] - e.box[1]) / 2};
+        if (TextBox(e, b.box) && Clipped(e, b.box)) texts.push_back(b);
+        if (e.tag == "svg" && Attr(e.attrs, "type") == "push-button" && !e.hidden && e.box[2] > e.box[0]) {
+            for (int i = 0; i < 4; ++i) b.box[i] = e.box[i];
+            if (Clipped(e, b.box)) buttons.push_back(b);
+        }
+    }
+    for (const Box& b : buttons) {
+        const bool cut = b.box[1] < 0 || b.box[3] > 336;
+        const bool seen = b.box[2] > 0 && b.box[0] < 336 && b.box[3] > 0 && b.box[1] < 336;
+        if (seen && !(b.e->scrolls && cut) && !InsideTheRound(b.box, b.radius)) {
+            faults.push_back("button " + b.e->id + " leaves the round screen");
+        }
+        for (const Box& t : texts) {
+            const bool own = t.box[0] >= b.box[0] - 1 && t.box[2] <= b.box[2] + 1 && t.box[1] >= b.box[1] - 1 &&
+                             t.box[3] <= b.box[3] + 1;
+            const bool overlap =
+                t.box[0] < b.box[2] && b.box[0] < t.box[2] && t.box[1] < b.box[3] && b.box[1] < t.box[3];
+            if (overlap && !own) faults.push_back("button " + b.e->id + " covers the text " + t.e->id);
         }
     }
     return faults;
@@ -343,6 +451,7 @@ void PopupGallerySim::CheckGallery(const std::vector<GalleryCase>& cases) {
         std::string dump;
         if (!Open(c, &before, &dump)) continue;
         for (const std::string& f : TextFaults(dump)) ADD_FAILURE() << f;
+        for (const std::string& f : LayoutFaults(dump)) ADD_FAILURE() << f;
         const std::string path = dir_ + "/popup_" + std::to_string(c.id) + ".png";
         for (const std::string& f : ImageFaults(dump, sim_.root + "/Contents", QxSim_ReadScreenPng(path))) {
             ADD_FAILURE() << f << "; see " << path;
