@@ -638,7 +638,7 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     }
     // 4,000 steps of the goal's 10,000, its figures in the tile's digits; the
     // watch counts in miles.
-    EXPECT_EQ(TextBelow(dump, "steps-tile", "tile-footer"), "&#x16;,&#x10;&#x10;&#x10; to go");
+    EXPECT_EQ(TextBelow(dump, "steps-tile", "tile-footer"), "&#xE016;,&#xE010;&#xE010;&#xE010; to go");
     EXPECT_EQ(TextBelow(dump, "distance-tile", "tile-value-label"), "mi");
     EXPECT_EQ(MissedLookups(watch), missed_before) << watch.sim_.output;
     EXPECT_EQ(watch.sim_.output.find("Unable to get system strings"), std::string::npos);
