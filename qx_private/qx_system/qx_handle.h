@@ -42,9 +42,9 @@ enum eQxHandleType : uint8_t {
 };
 
 // Results of Qx_Handle_Create below 1.
-constexpr tQxHandle kqx_handle_err_full = -2;             // table full or quota used
+constexpr tQxHandle kqx_handle_err_full = -2;  // table full or quota used
 constexpr tQxHandle kqx_handle_err_not_initialised = -3;
-constexpr tQxHandle kqx_handle_err_not_permitted = -6;    // shared asked by an application
+constexpr tQxHandle kqx_handle_err_not_permitted = -6;  // shared asked by an application
 constexpr tQxHandle kqx_handle_err_bad_argument = -7;
 
 // Entry flag bits.

@@ -39,10 +39,9 @@ namespace {
 
 constexpr char kUuid[] = "0123abcd-0000-4000-8000-0000000040e2";
 
-const char* kManifest =
-    R"({"uuid": "0123abcd-0000-4000-8000-0000000040e2", "name": "Tapper", "buildId": "0x40", )"
-    R"("apiVersion": "7.0.0", "appType": "app", "main": "index.js", "svgMain": "index.view", )"
-    R"("svgWidgets": "widgets.defs", "supports": {"screenSize": {"w": 336, "h": 336}}})";
+const char* kManifest = R"({"uuid": "0123abcd-0000-4000-8000-0000000040e2", "name": "Tapper", "buildId": "0x40", )"
+                        R"("apiVersion": "7.0.0", "appType": "app", "main": "index.js", "svgMain": "index.view", )"
+                        R"("svgWidgets": "widgets.defs", "supports": {"screenSize": {"w": 336, "h": 336}}})";
 
 const char* kView =
     "<svg id=\"main\" width=\"336\" height=\"336\">"
@@ -87,16 +86,15 @@ void prv_pump(tQxVosMsgQueueHandle owner) {
 // an assertion when it is made again, and the handles the first run's tests
 // took stay in it.
 class RunJsAppView : public ::testing::Test {
-   protected:
+protected:
     static void SetUpTestSuite() {
         QxTestPkgEnv_Init();
         QxTestPkgEnv_StartAppmgr();
-        ASSERT_TRUE(QxTestZip_WriteVirtual(
-            "/system/cache/tapper.zip",
-            QxTestZip_Build({{"manifest.json", kManifest},
-                             {"index.js", kScript},
-                             {"index.view", kView},
-                             {"widgets.defs", "<svg id=\"widgets\"/>"}})));
+        ASSERT_TRUE(QxTestZip_WriteVirtual("/system/cache/tapper.zip",
+                                           QxTestZip_Build({{"manifest.json", kManifest},
+                                                            {"index.js", kScript},
+                                                            {"index.view", kView},
+                                                            {"widgets.defs", "<svg id=\"widgets\"/>"}})));
         QxTestQuietStdout quiet;
         ASSERT_EQ(kqx_ok, QxTestPkgEnv_Install("/system/cache/tapper.zip"));
     }
@@ -150,7 +148,8 @@ TEST_F(RunJsAppView, ScriptTextTapAndBackKey) {
     ASSERT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner_);
         return State() == kqx_app_state_foreground && Qx_Gui_Launcher_HasPainted(app_);
-    })) << "state " << State();
+    })) << "state "
+        << State();
     // The script ran: the label shows its text in a frame presented after it.
     ASSERT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner_);
@@ -183,7 +182,8 @@ TEST_F(RunJsAppView, ScriptTextTapAndBackKey) {
     EXPECT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner_);
         return State() == kqx_app_state_terminating || State() == 0;
-    })) << "state " << State();
+    })) << "state "
+        << State();
     Qx_Gui_Launcher_NotifyAppExited(app_);
     EXPECT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner_);

@@ -13,7 +13,7 @@
 namespace {
 
 class VimoPools : public ::testing::Test {
-  protected:
+protected:
     void Init(int32_t index, uint32_t size) {
         areas_[index].assign(size / 8 + 1, 0);
         QxGui_VimoMem_InitPool(&host_.pools[index], &host_, index, areas_[index].data(), size, "test");

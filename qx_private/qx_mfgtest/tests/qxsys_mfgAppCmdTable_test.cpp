@@ -35,7 +35,7 @@ std::string Tail(const std::string& out, const std::string& expected) {
 }
 
 class MfgAppMenus : public testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
         ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
@@ -124,8 +124,7 @@ TEST_F(MfgAppMenus, DebugCommands) {
     const int32_t values[5] = {0, 10, 20, 30, 40};
     memcpy(geometry.data(), values, sizeof(values));
     app = AnswerOnce(6, queue, geometry, &seen);
-    EXPECT_EQ("*hdr,id,ancestor|*dat,title,\r\n*hdr,x,y,w,h|*dat,10,20,30,40\r\n" + kPass,
-              Console("app xywh 6 title"));
+    EXPECT_EQ("*hdr,id,ancestor|*dat,title,\r\n*hdr,x,y,w,h|*dat,10,20,30,40\r\n" + kPass, Console("app xywh 6 title"));
     app.join();
     EXPECT_EQ(39, seen.command.subtype);
     // The selection is only there while the console waits.
@@ -276,7 +275,7 @@ TEST_F(MfgAppMenus, EchoLogs) {
         const char* state;
         uint32_t threshold;
     } cases[] = {
-        {"echo logs off", "Disabled", 100}, {"echo logs OFF", "Disabled", 100}, {"echo logs 20", "Enabled", 20},
+        {"echo logs off", "Disabled", 100}, {"echo logs OFF", "Disabled", 100},  {"echo logs 20", "Enabled", 20},
         {"echo logs on", "Enabled", 10},    {"echo logs 0x64", "Disabled", 100},
     };
     for (const Case& c : cases) {

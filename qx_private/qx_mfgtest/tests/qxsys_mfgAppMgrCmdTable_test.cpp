@@ -88,8 +88,9 @@ TEST_F(MfgAppsTest, InstallListDeleteRoundTrip) {
     std::string path = HostPackage(kUuid, "Weather", "0x1f");
     EXPECT_TRUE(EndsWith(Console("apps install " + path), kPass));
     std::string listed = Quiet("apps list");
-    EXPECT_TRUE(Contains(listed, "App: Weather Display Name: Weather Local ID: 1 Ver 1.2.3 Build Id: 1f Size: 0 "
-                                 "Global ID: 0123abcd-0000-4000-8000-00000000beef App Type: 18"))
+    EXPECT_TRUE(Contains(listed,
+                         "App: Weather Display Name: Weather Local ID: 1 Ver 1.2.3 Build Id: 1f Size: 0 "
+                         "Global ID: 0123abcd-0000-4000-8000-00000000beef App Type: 18"))
         << listed;
     EXPECT_TRUE(Contains(listed, "No partially installed apps found.\r\n")) << listed;
     EXPECT_TRUE(Contains(listed, "Staged/Installing apps:\r\n")) << listed;
@@ -150,8 +151,9 @@ TEST_F(MfgAppsTest, ListPermsIsCaseBlindAndOtherWordsAreRefused) {
 TEST_F(MfgAppsTest, PlistGivesOneRecordPerApplication) {
     ASSERT_TRUE(EndsWith(Console("apps install " + HostPackage(kUuid, "Weather", "0xAB")), kPass));
     std::string out = Quiet("apps plist");
-    EXPECT_TRUE(Contains(out, "*hdr,name,d_name,L_id,v,build_id,size,G_id,type|*dat,Weather,Weather,1,1.2.3,ab,0,"
-                              "0123abcd-0000-4000-8000-00000000beef,18\r\n"))
+    EXPECT_TRUE(Contains(out,
+                         "*hdr,name,d_name,L_id,v,build_id,size,G_id,type|*dat,Weather,Weather,1,1.2.3,ab,0,"
+                         "0123abcd-0000-4000-8000-00000000beef,18\r\n"))
         << out;
     EXPECT_TRUE(EndsWith(out, kPass)) << out;
 }
@@ -193,7 +195,7 @@ TEST_F(MfgAppsTest, LocaleWordsOffsetsAndTheirNumberFormats) {
         const char* word;
         const char* output;  // a line the command logs
         std::string result;
-        uint32_t locale;     // the stored setting afterwards
+        uint32_t locale;  // the stored setting afterwards
         uint32_t decimal;
         uint32_t group;
         uint16_t size;
@@ -290,4 +292,3 @@ TEST_F(MfgAppsTest, DeleteRefusesIdsBeyondTheTableInsteadOfWrapping) {
 }
 
 }  // namespace
-

@@ -40,7 +40,8 @@ TEST(VoiceAssistantInterface, RegisteringCreatesTheHookOnceAndForwards) {
     Qx_Voice_Assistant_SendDoNotDisturbChanged(true);
     Qx_Voice_Assistant_FreeMemory("popup");
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_THAT(out, HasSubstr("Qx_Voice_AssistantOverride_SendSetAlertResponse called with success:1, token:\"tok\"."));
+    EXPECT_THAT(out,
+                HasSubstr("Qx_Voice_AssistantOverride_SendSetAlertResponse called with success:1, token:\"tok\"."));
     EXPECT_THAT(out, HasSubstr("Qx_Voice_AssistantOverride_SendAlertSnoozed called with token:\"abc\"."));
     EXPECT_THAT(out, HasSubstr("Qx_Voice_AssistantOverride_SendDoNotDisturbChanged called with enabled:\"1\"."));
     EXPECT_THAT(out, HasSubstr("Qx_Voice_AssistantOverride_Free_Memory called with context from \"popup\"."));

@@ -130,8 +130,7 @@ protected:
         std::map<std::string, std::vector<QxTestZipMember>> packages;
         for (const tBlock& b : blocks_) {
             const std::vector<std::string> words = Words(b.info);
-            const bool file = words.size() >= 2 && words[0] != "cli" && words[0] != "console" &&
-                              words[0] != "jsonrpc";
+            const bool file = words.size() >= 2 && words[0] != "cli" && words[0] != "console" && words[0] != "jsonrpc";
             if (file) {
                 std::string text;
                 for (const std::string& l : b.lines) text += l + "\n";
@@ -252,7 +251,8 @@ TEST_F(ReadmeExamples, EveryConsoleLineDoesWhatTheReadmeShows) {
                 if (b.lines[j].empty()) continue;
                 shown = true;
                 EXPECT_NE(out.find(b.lines[j]), std::string::npos)
-                    << "README line \"" << line << "\" shows \"" << b.lines[j] << "\"; it printed:\n" << out;
+                    << "README line \"" << line << "\" shows \"" << b.lines[j] << "\"; it printed:\n"
+                    << out;
             }
             if (!shown) {
                 EXPECT_NE(out.find("*dat,PASS"), std::string::npos) << "README line \"" << line << "\":\n" << out;
@@ -264,7 +264,8 @@ TEST_F(ReadmeExamples, EveryConsoleLineDoesWhatTheReadmeShows) {
                 // (an animation, a launch): look again until it gets there.
                 for (const tPixel& p : pixels_) {
                     if (Localise(p.png, folder_) != png) continue;
-                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
+                    const auto deadline =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
                     while (PixelAt(png, p.x, p.y) != p.rgb && std::chrono::steady_clock::now() < deadline) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(200));
                         QxSim_RunConsoleLine(&sim, command, kCommandTimeoutMs);
@@ -325,8 +326,8 @@ TEST_F(ReadmeExamples, EveryCommandLineStartsTheSimulator) {
             ++started;
             QxSimProcess sim;
             const bool script = std::find(words.begin(), words.end(), "--simulator-script") != words.end();
-            ASSERT_TRUE(QxSim_Start(&sim, words, script ? QxSimStdin::kEmptyFile : QxSimStdin::kPipe,
-                                    {"HOME=" + folder_}))
+            ASSERT_TRUE(
+                QxSim_Start(&sim, words, script ? QxSimStdin::kEmptyFile : QxSimStdin::kPipe, {"HOME=" + folder_}))
                 << raw;
             if (script) {
                 EXPECT_TRUE(QxSim_WaitExit(&sim, kStartTimeoutMs)) << raw << "\n" << sim.output;
@@ -334,9 +335,10 @@ TEST_F(ReadmeExamples, EveryCommandLineStartsTheSimulator) {
             } else {
                 EXPECT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << raw << "\n" << sim.output;
                 if (std::find(words.begin(), words.end(), "--simulator-control-port") != words.end()) {
-                    EXPECT_TRUE(QxSim_WaitForOutput(&sim, "Simulator control server starting on 127.0.0.1:",
-                                                    kStartTimeoutMs))
-                        << raw << "\n" << sim.output;
+                    EXPECT_TRUE(
+                        QxSim_WaitForOutput(&sim, "Simulator control server starting on 127.0.0.1:", kStartTimeoutMs))
+                        << raw << "\n"
+                        << sim.output;
                 }
             }
             QxSim_Kill(&sim);
