@@ -504,6 +504,13 @@ eQxStatus Qx_MfgApp_GetDebugElementId(uint32_t which, char* buffer, uint32_t* si
 
 void Qx_MfgEda_SetSleep(eQxStatus (*sleep)(uint32_t ms)) { s_eda_sleep = sleep != nullptr ? sleep : Qx_Vos_Sleep; }
 
+void Qx_MfgEda_ResetForTest() {
+    s_eda_queue = 0;
+    s_eda_base = 0;
+    s_eda_slot = 0;
+    s_eda_record = {};
+}
+
 eQxStatus Qx_MfgEda_StoreSecond(uint8_t valid, uint8_t activation, float conductance) {
     tEdaSample& sample = s_eda_record.samples[s_eda_slot];
     sample.valid = valid;

@@ -172,6 +172,15 @@ void Qx_MfgTact_SetOps(const tQxMfgTactOps* ops) {
     }
 }
 
+void Qx_MfgTact_ResetForTest() {
+    prv_lock();
+    s_state = kNeverStarted;
+    s_count_a = 0;
+    s_count_b = 0;
+    s_count_mode = 0;
+    prv_unlock();
+}
+
 void Qx_MfgTact_PrintCounts() {
     if (s_state == kNeverStarted) {
         Qx_Print_Format("  Tact Counter uninitalized!\r\n");

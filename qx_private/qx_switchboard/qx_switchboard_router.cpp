@@ -85,10 +85,9 @@ bool prv_dispatch_range(pb_istream_t* stream, uint16_t field_number, tDispatchCt
 }
 }  // namespace
 
-void Qx_Switchboard_Router_Init() {
-    tRouterLock lock;
-    memset(s_slots, 0, sizeof(s_slots));
-}
+// A start over registrations already made closes their channels: clearing
+// the slots alone would leave those channels open, out of the router's reach.
+void Qx_Switchboard_Router_Init() { Qx_Switchboard_Router_Deinit(); }
 
 void Qx_Switchboard_EarlyInit() { Qx_Switchboard_Router_Init(); }
 

@@ -423,3 +423,21 @@ void Qx_Handle_DumpAll(const char* name) {
     }
     std::fflush(stdout);
 }
+
+void Qx_Handle_ForgetForTest(tQxHandleTable* table) {
+    if (table == nullptr || !table->initialised) {
+        return;
+    }
+    {
+        tQxVosLock guard(&s_tables_mutex);
+        for (tQxHandleTable** link = &s_tables; *link != nullptr; link = &(*link)->next) {
+            if (*link == table) {
+                *link = table->next;
+                break;
+            }
+        }
+    }
+    (void)Qx_Vos_MutexDelete(&table->mutex);
+    table->next = nullptr;
+    table->initialised = 0;
+}

@@ -129,3 +129,7 @@ eQxStatus Qx_Handle_CleanupHandlesForApp(uint32_t app_id, tQxHandleTable* table)
 void Qx_Handle_Dump(tQxHandleTable* table);
 // Every initialised table but "MQueue", or only the one named (null: all).
 void Qx_Handle_DumpAll(const char* name);
+// Tests only: takes the table out of the list of tables and deletes its mutex,
+// so the same record can be initialised again by a later test. Its clean-up
+// stays registered (registering the same table again changes nothing).
+void Qx_Handle_ForgetForTest(tQxHandleTable* table);

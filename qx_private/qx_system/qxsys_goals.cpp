@@ -160,6 +160,10 @@ eQxStatus Qxsys_Goals_Init() {
         s_goals.fill({});
         s_subs.fill({});
     }
+    // A second start gives back the store handle of the first before it opens one.
+    if (s_kv != 0) {
+        (void)Qx_Kv_Close(s_kv);
+    }
     s_kv = 0;
     QX_CHECK_AT(Qx_Kv_Open(kqx_kv_store_system, &s_kv) == kqx_ok, kQxSource, __LINE__);
     tQxGoalsRecord record{};

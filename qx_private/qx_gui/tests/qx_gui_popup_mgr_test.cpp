@@ -76,10 +76,6 @@ uint32_t RecordingNotice(uint32_t op, tQxPopupContext* context, uint32_t, uint16
     return it == g_answer.end() ? kqx_popup_req_no_change : it->second;
 }
 
-// Runs once per process (no --gtest_repeat): the set-up makes the process's
-// handle table (Qx_Handle_Init), which is made once per process and records
-// an assertion when it is made again, and the handles the first run's tests
-// took stay in it.
 class PopupMgr : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -682,6 +678,7 @@ void RecordLock(bool lock) { g_locks.push_back(lock); }
 
 // Op 6 is the switcher's own lock; op 5 turns the display on before telling the manager.
 TEST_F(PopupMgr, DebugLockAndDisplayRequestsReachTheSwitcher) {
+    g_locks.clear();
     tQxPopupMgrDebugRequest request{};
     tQxPopupMgrDebugReply reply{};
     request.op = kqx_popupmgr_req_lock;

@@ -40,10 +40,16 @@ protected:
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
         ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
     }
-    void SetUp() override { Qx_MfgEda_SetSleep(NoSleep); }
+    void SetUp() override {
+        Qx_MfgEda_ResetForTest();
+        Qx_MfgEda_SetSleep(NoSleep);
+    }
     void TearDown() override {
         for (uint32_t id : ids_) {
             FakeLauncher_SetAppQueue(id, 0);
+        }
+        for (tQxVosMsgQueueHandle queue : queues_) {
+            Qx_Vos_MsgQueueDelete(queue);
         }
         FakeLauncher_SetForegroundApp(127);
         Qx_MfgEda_SetSleep(nullptr);
@@ -53,10 +59,12 @@ protected:
         EXPECT_GT(queue, 0);
         FakeLauncher_SetAppQueue(app_id, queue);
         ids_.push_back(app_id);
+        queues_.push_back(queue);
         return queue;
     }
     static std::string Console(const std::string& line) { return QxTest_MftestLine(qxsys_mfgCmdTable, line); }
     std::vector<uint32_t> ids_;
+    std::vector<tQxVosMsgQueueHandle> queues_;
 };
 
 TEST_F(MfgAppMenus, MessageToAnApplication) {
@@ -173,9 +181,6 @@ std::vector<EdaSample> Samples(const QxTestMsg& msg) {
     return out;
 }
 
-// The scan session, once started, lives for the process (the console has no
-// command that ends it): the case runs once per process, and a later run of
-// it (--gtest_repeat) finds the session of the first.
 TEST_F(MfgAppMenus, ScanSession) {
     // Before "init": nothing to post to.
     EXPECT_EQ(Fail(2), Console("app eda_scan eda5s 1 1"));

@@ -66,16 +66,15 @@ uint16_t Setting16(uint32_t id) {
     return value;
 }
 
-// Runs once per process (no --gtest_repeat): the set-up makes the process's
-// handle table (Qx_Handle_Init), which is made once per process and records
-// an assertion when it is made again, and the handles the first run's tests
-// took stay in it.
 class MfgAppsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QxTestPkgEnv_Init(); }
     void SetUp() override {
         // The locale and the sideloading words an earlier test stored.
         QxSystemSettings_ResetForTest();
+        // No foreground application and the launcher's default answer.
+        FakeLauncher_SetForegroundApp(127);
+        FakeLauncher_SetLaunchResult(static_cast<eQxStatus>(18));
         QxTestPkgEnv_StartAppmgr();
     }
     void TearDown() override {
@@ -178,10 +177,11 @@ TEST_F(MfgAppsTest, LaunchFindsTheApplicationAndAsksTheForegroundOneToEnd) {
     // Waiting behind a foreground application: that one is asked to end.
     FakeLauncher_SetLaunchResult(kqx_pending);
     FakeLauncher_SetForegroundApp(9);
+    const uint32_t terminates = FakeLauncher_TerminateRequests();
     EXPECT_EQ(Quiet(std::string("apps launch ") + kUuid + " g"),
               "Launching app with local id 1 [0123abcd-0000-4000-8000-00000000beef]\r\n" + kPass);
     EXPECT_EQ(FakeLauncher_LastLaunch().argc, 0u);
-    EXPECT_EQ(FakeLauncher_TerminateRequests(), 1u);
+    EXPECT_EQ(FakeLauncher_TerminateRequests(), terminates + 1);
     EXPECT_EQ(FakeLauncher_LastTerminatedApp(), 9u);
 
     uint32_t launches = FakeLauncher_Launches();

@@ -39,6 +39,7 @@ class MfgInjection : public testing::Test {
 protected:
     void SetUp() override {
         g_log.clear();
+        Qx_MfgTact_ResetForTest();
         const tQxMfgGfxOps gfx = {RecordTouch, RecordSleep};
         Qx_MfgGfx_SetOps(&gfx);
         const tQxMfgTactOps tact = {RecordButton, RecordSleep};
@@ -251,9 +252,6 @@ TEST_F(MfgInjection, ButtonRows) {
     Qx_ServiceButton_SetDoubleClickTime(200);
 }
 
-// Runs last among the counter's cases: the counter's state lives for the
-// process, so the case runs once per process (a later run of it, with
-// --gtest_repeat, finds the counter started).
 TEST_F(MfgInjection, PressCounter) {
     const std::string usage = "  Error: Invalid subcommand. Usage: count <start|stop|print>\r\n" + Fail(0);
     EXPECT_EQ(usage, Console("tact count"));

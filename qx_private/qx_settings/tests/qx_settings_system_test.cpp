@@ -86,10 +86,6 @@ std::vector<uint32_t> Announced() {
     return ids;
 }
 
-// Runs once per process (no --gtest_repeat): the set-up makes the process's
-// handle table (Qx_Handle_Init), which is made once per process and records
-// an assertion when it is made again, and the handles the first run's tests
-// took stay in it.
 class SystemSettings : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -100,7 +96,30 @@ protected:
         QxTestSettings_ServiceQueue();
         Announced();
     }
-    void TearDown() override { FakeClock_Uninstall(); }
+    // The subscriptions and their queues go with the test.
+    void TearDown() override {
+        for (int32_t handle : opened) {
+            Qx_SettingsMgr_Close(handle);
+        }
+        for (tQxVosMsgQueueHandle queue : queues) {
+            Qx_Vos_MsgQueueDelete(queue);
+        }
+        FakeClock_Uninstall();
+    }
+    // A subscriber's handle on a queue of its own.
+    int32_t Subscribe(const char* name, tQxVosMsgQueueHandle* queue) {
+        *queue = Qx_Vos_MsgQueueCreate(name, 80, 4);
+        if (*queue > 0) {
+            queues.push_back(*queue);
+        }
+        const int32_t handle = Qx_SettingsMgr_Open(QX_SETTINGS_PROVIDER_SYSTEM, *queue);
+        if (handle > 0) {
+            opened.push_back(handle);
+        }
+        return handle;
+    }
+    std::vector<int32_t> opened;
+    std::vector<tQxVosMsgQueueHandle> queues;
 };
 
 TEST_F(SystemSettings, FreshStoreReadsEveryDefaultAtItsSize) {
@@ -361,10 +380,10 @@ TEST_F(SystemSettings, ResetAnnouncesEverySettingInRowOrderToEverySubscriber) {
     ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_vibe, &off, 4), kqx_ok);
     const uint16_t delay = 20000;
     ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_backlight_delay, &delay, 2), kqx_ok);
-    const tQxVosMsgQueueHandle first = Qx_Vos_MsgQueueCreate("sub1", 80, 4);
-    const tQxVosMsgQueueHandle second = Qx_Vos_MsgQueueCreate("sub2", 80, 4);
-    const int32_t h1 = Qx_SettingsMgr_Open(QX_SETTINGS_PROVIDER_SYSTEM, first);
-    const int32_t h2 = Qx_SettingsMgr_Open(QX_SETTINGS_PROVIDER_SYSTEM, second);
+    tQxVosMsgQueueHandle first = 0;
+    tQxVosMsgQueueHandle second = 0;
+    const int32_t h1 = Subscribe("sub1", &first);
+    const int32_t h2 = Subscribe("sub2", &second);
     ASSERT_GT(h1, 0);
     ASSERT_GT(h2, 0);
     QxSystemSettings_Reset();

@@ -13,8 +13,9 @@
 
 namespace {
 
-// Tables stay registered for dumps and the resource manager for the whole
-// process, so each test takes a fresh one from this static stock.
+// Tables stay registered with the resource manager for the whole process, so
+// each test takes fresh ones from this static stock, and the next test forgets
+// them and starts the stock again.
 constexpr uint32_t kStock = 40;
 std::array<tQxHandleTable, kStock> s_tables;
 std::array<std::array<tQxHandleEntry, QX_HANDLE_MAX_ENTRIES>, kStock> s_entries;
@@ -45,12 +46,15 @@ eQxStatus prv_failing_release(void* object) {
     return kqx_error;
 }
 
-// Runs once per process (no --gtest_repeat): the handle table is the process's
-// own and is made once; the handles the first run's tests took stay in it, and
-// deleting them again in a second run records assertions.
 class HandleTable : public ::testing::Test {
 protected:
-    void SetUp() override { s_released.clear(); }
+    void SetUp() override {
+        s_released.clear();
+        for (uint32_t i = 0; i < s_next_table && i < kStock; ++i) {
+            Qx_Handle_ForgetForTest(&s_tables[i]);
+        }
+        s_next_table = 0;
+    }
 };
 
 TEST_F(HandleTable, TwoEntryTableRefusesTheThirdCreate) {

@@ -21,6 +21,7 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_today_data_model_files.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/qx_test_queue.h"
@@ -45,10 +46,6 @@ tQxSmo* ReadTree(const std::string& path) {
     return tree;
 }
 
-// Runs once per process (no --gtest_repeat): the set-up makes the process's
-// handle table (Qx_Handle_Init), which is made once per process and records
-// an assertion when it is made again, and the handles the first run's tests
-// took stay in it.
 class TodayModel : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,6 +67,10 @@ protected:
     void TearDown() override {
         Qxapp_Today_ResetForTest();
         Qx_Vos_MsgQueueDelete(queue_);
+        if (appmgr_started_) {
+            QxTestPkgEnv_RemoveInstalled();
+            Qxsys_Appmgr_Deinit();
+        }
         Qx_AppFileTransfer_Deinit();
         Qx_AppData_Deinit();
         QxTestVfs_RemoveTree("/system/approot");
@@ -109,6 +110,8 @@ protected:
     }
 
     tQxVosMsgQueueHandle queue_ = 0;
+    // The application manager, with what a test installed, ends with the test that started it.
+    bool appmgr_started_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -560,6 +563,7 @@ TEST_F(TodayModel, LogsChangeTheSnapshotAndAreStagedForThePhone) {
 
 TEST_F(TodayModel, InformCompanionStagesTheRequestForTheTodayApplication) {
     QxTestCompanion_StartAppmgr();
+    appmgr_started_ = true;
     tQxSmoAllocator* heap = nullptr;
     EXPECT_EQ(Qxapp_Today_InformCompanion(heap), kqx_error);  // no heap context
     tQxSmoAllocator process_heap = {

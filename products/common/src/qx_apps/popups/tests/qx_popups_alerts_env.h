@@ -22,6 +22,7 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_switchboard/qx_switchboard_router.h"
+#include "qx_private/qx_switchboard/tests/qx_switchboard_fixture.h"
 #include "qx_private/qx_system/qx_alarms.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
@@ -122,21 +123,14 @@ protected:
         }
     }
 
-    // The notification record store is made once for the run, on a service
-    // queue each test makes afresh (StopRecordStore gives it back); making it
-    // resets the router, which loses the catalogue's event 48.
+    // A fresh notification record store for each test, on a service queue of
+    // its own; making it resets the router, which loses the catalogue's event
+    // 48: it goes back to the system application's queue.
     void StartRecordStore() {
-        Qxsys_ServiceThread_CreateQueue();
-        static bool store_made = false;
-        if (!store_made) {
-            store_made = true;
-            Qx_Switchboard_EarlyInit();
-            ASSERT_EQ(kqx_ok, Qx_Switchboard_Init());
-            Qx_Switchboard_Router_Unregister(48);
-            ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Register(48, queue_, 3));
-        }
+        swbtest::StartRecords();
+        ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Register(48, queue_, 3));
     }
-    static void StopRecordStore() { Qx_Vos_MsgQueueDelete(Qxsys_ServiceThread_GetQueue(0)); }
+    static void StopRecordStore() { swbtest::StopRecords(); }
 
     static uint32_t Now() { return Qx_Vos_GetRtcSeconds(nullptr); }
     // Moves the clock on and lets the popup manager's deadlines pass.
