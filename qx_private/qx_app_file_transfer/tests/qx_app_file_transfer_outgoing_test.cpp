@@ -333,7 +333,7 @@ TEST_F(Outgoing, AnApplicationStagesListsAndUnstagesItsOwnFiles) {
 
 TEST_F(Outgoing, ReleasingAConnectionNeverRequestedIsFatal) {
     EXPECT_DEATH(Qx_AppFileTransferOutgoing_ReleaseConnection(),
-                 QX_TEST_FATAL_AT("qx_app_file_transfer_outgoing.cpp", 717));
+                 QX_TEST_FATAL_AT("qx_app_file_transfer_outgoing.cpp", 706));
     ASSERT_EQ(Qx_AppFileTransferOutgoing_RequestConnection(), kqx_ok);
     EXPECT_EQ(Qx_AppFileTransferOutgoing_ReleaseConnection(), kqx_ok);
 }

@@ -56,8 +56,8 @@ TEST_F(VersionTest, TextsReportWhetherTheyFit) {
 }
 
 TEST(VersionDeathTest, NullArgumentsAreFatal) {
-    EXPECT_DEATH(Qxutil_Version_Get(nullptr), QX_TEST_FATAL_AT("qxutil_version.cpp", 22));
-    EXPECT_DEATH(Qxutil_Version_ToString(nullptr, 8), QX_TEST_FATAL_AT("qxutil_version.cpp", 37));
+    EXPECT_DEATH(Qxutil_Version_Get(nullptr), QX_TEST_FATAL_AT("qxutil_version.cpp", 20));
+    EXPECT_DEATH(Qxutil_Version_ToString(nullptr, 8), QX_TEST_FATAL_AT("qxutil_version.cpp", 33));
 }
 
 }  // namespace

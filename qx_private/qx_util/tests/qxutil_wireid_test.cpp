@@ -23,8 +23,8 @@ TEST(WireId, DesktopSourceGivesZeroBytesAndHex) {
 TEST(WireIdDeathTest, ShortOrNullBuffersAreFatal) {
     uint8_t id[6];
     char hex[13];
-    EXPECT_DEATH(Qxutil_WireId_Get(id, 5), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 11));
-    EXPECT_DEATH(Qxutil_WireId_Get(nullptr, 6), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 11));
+    EXPECT_DEATH(Qxutil_WireId_Get(id, 5), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 10));
+    EXPECT_DEATH(Qxutil_WireId_Get(nullptr, 6), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 10));
     EXPECT_DEATH(Qxutil_WireId_ToHex(hex, 12), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 21));
 }
 

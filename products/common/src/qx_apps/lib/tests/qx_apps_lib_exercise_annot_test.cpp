@@ -450,7 +450,7 @@ TEST_F(ExerciseAnnotTest, LapAndSplitRecords) {
 
 TEST_F(ExerciseAnnotTest, KindAboveEightEndsTheProcess) {
     Template(3);
-    EXPECT_DEATH(Qxapps_Lib_ExerciseAnnotWrite(&w, 9), QX_TEST_FATAL_AT("qx_apps_lib_exercise_annot.cpp", 406));
+    EXPECT_DEATH(Qxapps_Lib_ExerciseAnnotWrite(&w, 9), QX_TEST_FATAL_AT("qx_apps_lib_exercise_annot.cpp", 407));
 }
 
 }  // namespace
