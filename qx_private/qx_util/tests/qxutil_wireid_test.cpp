@@ -25,7 +25,7 @@ TEST(WireIdDeathTest, ShortOrNullBuffersAreFatal) {
     char hex[13];
     EXPECT_DEATH(Qxutil_WireId_Get(id, 5), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 10));
     EXPECT_DEATH(Qxutil_WireId_Get(nullptr, 6), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 10));
-    EXPECT_DEATH(Qxutil_WireId_ToHex(hex, 12), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 21));
+    EXPECT_DEATH(Qxutil_WireId_ToHex(hex, 12), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 19));
 }
 
 }  // namespace
